@@ -23,6 +23,36 @@ QString ApiException::textOf(std::exception_ptr failure)
     return QStringLiteral("The server is not reachable right now");
 }
 
+QString ApiException::textOr(std::exception_ptr failure, const QString& offline)
+{
+    const ApiException* e = in(failure);
+    return e ? e->message() : offline;
+}
+
+QString ApiException::refusalOr(std::exception_ptr failure, const QString& offline)
+{
+    const ApiException* e = in(failure);
+    return e && e->status() != 0 ? e->message() : offline;
+}
+
+int ApiException::statusOf(std::exception_ptr failure)
+{
+    const ApiException* e = in(failure);
+    return e ? e->status() : 0;
+}
+
+const ApiException* ApiException::in(const std::exception_ptr& failure)
+{
+    if (!failure) return nullptr;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return &e;
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 NetworkError::NetworkError(Kind kind, QString message)
     : std::runtime_error(message.toStdString()), kind_(kind), message_(std::move(message))
 {

@@ -23,6 +23,16 @@ public:
     // What to tell the user of a failed call: the server's or the check's text, else the
     // failure's own, else the words for a server out of reach.
     static QString textOf(std::exception_ptr failure);
+    // An ApiException's text (a refusal of the server, a check on the device, no server
+    // reached), else the given words for a call that broke off (a time-out, a lost connection).
+    static QString textOr(std::exception_ptr failure, const QString& offline);
+    // The server's text when a server answered and refused, else the given words: no server
+    // reached, a check on the device and a call that broke off all read as being offline.
+    static QString refusalOr(std::exception_ptr failure, const QString& offline);
+    // The status of the server's refusal; 0 for any other failure and for none.
+    static int statusOf(std::exception_ptr failure);
+    // The ApiException the failure holds, else nullptr; it lives as long as the failure does.
+    static const ApiException* in(const std::exception_ptr& failure);
 
 private:
     int status_;

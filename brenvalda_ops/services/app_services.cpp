@@ -1,6 +1,7 @@
 #include "services/app_services.h"
 
 #include "services/app_updater.h"
+#include "services/card_cache.h"
 #include "services/device_sensors.h"
 #include "services/offline_cache.h"
 #include "services/repo.h"
@@ -59,6 +60,7 @@ AppServices::AppServices(AppServicesOptions options, QObject* parent)
     session_ = std::make_unique<Session>(*repo_, SessionOptions{.secrets = secrets, .network = network_, .clock = clock_});
     sync_ = std::make_unique<SyncService>(*repo_, *session_, *clock_);
     uiPrefs_ = std::make_unique<UiPrefs>(*repo_);
+    cardCache_ = std::make_unique<CardCache>();
     version_ = options_.version.isEmpty() ? QString::fromLatin1(BuildInfo::versionLabel) : options_.version;
     updater_ = std::make_unique<AppUpdater>(AppUpdaterOptions{.currentVersion = version_,
                                                               .network = network_,
@@ -82,6 +84,7 @@ AppServices::~AppServices()
     // Users of the store go first; the store writes what is queued as it closes.
     delete flightRecorder_.data();
     offlineCache_.reset();
+    cardCache_.reset();
     updater_.reset();
     uiPrefs_.reset();
     sync_.reset();

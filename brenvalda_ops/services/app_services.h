@@ -1,9 +1,10 @@
 #pragma once
 
 // The services of the running program, built once at start in this order and kept for its
-// whole life: local store, session, synchronisation, UI preferences, version, updater, flight
-// recorder (set by its own subsystem), offline cache (built once the recorder is set, or on
-// first use where none is). Screens reach them through AppScope.
+// whole life: local store, session, synchronisation, UI preferences, what the server holds of
+// the person's cards, version, updater, flight recorder (set by its own subsystem), offline
+// cache (built once the recorder is set, or on first use where none is). Screens reach them
+// through AppScope.
 
 #include "services/life_guard.h"
 
@@ -21,6 +22,7 @@ class QNetworkAccessManager;
 class QWidget;
 class DeviceSensors;
 class AppUpdater;
+class CardCache;
 class OfflineCache;
 class Repo;
 class SecretStore;
@@ -67,6 +69,8 @@ public:
     const QString& version() const { return version_; }
     AppUpdater& updater() const { return *updater_; }
     OfflineCache& offlineCache() const;
+    // What the server holds of the signed-in person's cards.
+    CardCache& cardCache() const { return *cardCache_; }
     const std::shared_ptr<QNetworkAccessManager>& network() const { return network_; }
     const ServiceClock& clock() const { return *clock_; }
 
@@ -111,6 +115,7 @@ private:
     std::unique_ptr<AppUpdater> updater_;
     QPointer<QObject> flightRecorder_;
     mutable std::unique_ptr<OfflineCache> offlineCache_;
+    std::unique_ptr<CardCache> cardCache_;
     std::unique_ptr<ServiceTimer> prefetchTimer_;
     std::function<QCoro::Task<>()> prefetch_;
     QString startNotice_;

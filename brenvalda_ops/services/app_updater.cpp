@@ -4,6 +4,7 @@
 #include "services/app_services.h"
 #include "services/service_clock.h"
 #include "services/signal_await.h"
+#include "model/json_members.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,18 +19,6 @@
 namespace {
 
 constexpr std::int64_t kDescriptorWaitMillis = 60'000;
-
-QString text(const JsonObject& object, std::string_view key)
-{
-    const Json* value = object.if_contains(key);
-    return value ? jsonText(*value).value_or(QString()) : QString();
-}
-
-std::int64_t whole(const JsonObject& object, std::string_view key)
-{
-    const Json* value = object.if_contains(key);
-    return value && value->is_number() ? static_cast<std::int64_t>(value->to_number<double>()) : 0;
-}
 
 // The build number after "+", 0 without one.
 std::int64_t buildOf(const QString& version)
@@ -142,13 +131,13 @@ QCoro::Task<> AppUpdater::check(QString serverAddress)
             co_await client->getBytes(descriptorPath(), {}, std::move(request));
         if (!*alive) co_return;
         const JsonObject descriptor = ApiClient::decode(response);
-        UpdateOffer offer{.version = text(descriptor, "version"),
-                          .build = whole(descriptor, "build"),
-                          .minVersion = text(descriptor, "minVersion"),
-                          .url = text(descriptor, "url"),
-                          .size = whole(descriptor, "size"),
-                          .sha256 = text(descriptor, "sha256"),
-                          .notes = text(descriptor, "notes"),
+        UpdateOffer offer{.version = JsonMembers::stringOr(descriptor, "version"),
+                          .build = std::int64_t(JsonMembers::real(descriptor, "build").value_or(0)),
+                          .minVersion = JsonMembers::stringOr(descriptor, "minVersion"),
+                          .url = JsonMembers::stringOr(descriptor, "url"),
+                          .size = std::int64_t(JsonMembers::real(descriptor, "size").value_or(0)),
+                          .sha256 = JsonMembers::stringOr(descriptor, "sha256"),
+                          .notes = JsonMembers::stringOr(descriptor, "notes"),
                           .server = server};
         if (offer.build == 0) offer.build = buildOf(offer.version);
         const int order = AppServices::compareVersions(offer.version, options_.currentVersion);

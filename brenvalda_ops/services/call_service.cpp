@@ -1,5 +1,6 @@
 #include "services/call_service.h"
 
+#include "model/json_members.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
 #include "services/service_clock.h"
@@ -48,12 +49,6 @@ std::optional<CallInfo> callServiceCallOf(const JsonObject& object, std::string_
     const Json* value = object.if_contains(key);
     if (!value || !value->is_object()) return std::nullopt;
     return CallInfo(value->as_object());
-}
-
-QString callServiceText(const JsonObject& object, std::string_view key)
-{
-    const Json* value = object.if_contains(key);
-    return value ? jsonText(*value).value_or(QString()) : QString();
 }
 
 JsonObject callServiceDescription(const CallSessionDescription& d)
@@ -190,7 +185,7 @@ QCoro::Task<> CallService::handleAnswer(JsonObject answer)
 
 QCoro::Task<> CallService::handleEvent(const JsonObject& event)
 {
-    const QString type = callServiceText(event, "type");
+    const QString type = JsonMembers::stringOr(event, "type");
     if (const std::optional<CallInfo> call = callServiceCallOf(event, "call")) {
         const QString id = call->id();
         const auto it = std::find_if(calls_.begin(), calls_.end(), [&](const CallInfo& c) { return c.id() == id; });
@@ -212,11 +207,11 @@ QCoro::Task<> CallService::handleEvent(const JsonObject& event)
             applyMute();
         }
     }
-    if (type == QLatin1String("signal") && current_ && callServiceText(event, "toDevice") == deviceId_ &&
-        current_->id() == callServiceText(event, "callId")) {
+    if (type == QLatin1String("signal") && current_ && JsonMembers::stringOr(event, "toDevice") == deviceId_ &&
+        current_->id() == JsonMembers::stringOr(event, "callId")) {
         const Json* data = event.if_contains("data");
         JsonObject payload = data && data->is_object() ? data->as_object() : JsonObject{};
-        QCoro::Task<> handling = signal(callServiceText(event, "fromDevice"), std::move(payload));
+        QCoro::Task<> handling = signal(JsonMembers::stringOr(event, "fromDevice"), std::move(payload));
         co_await std::move(handling);
     }
 }
@@ -477,7 +472,7 @@ QCoro::Task<> CallService::signal(QString fromDevice, JsonObject payload)
     const Json* sdp = payload.if_contains("sdp");
     const Json* candidate = payload.if_contains("candidate");
     if (sdp && sdp->is_string()) {
-        const QString type = callServiceText(payload, "type");
+        const QString type = JsonMembers::stringOr(payload, "type");
         connection.setRemoteDescription({toQString(sdp->as_string()), type});
         described_.insert(fromDevice);
         const QList<CallIceCandidate> waiting = pending_.take(fromDevice);

@@ -1,7 +1,5 @@
 #include "services/forms_api.h"
 
-#include "services/api_exception.h"
-
 namespace FormsApi {
 
 QCoro::Task<> regenerate(std::shared_ptr<ApiClient> client, QString formId)
@@ -23,17 +21,6 @@ QCoro::Task<JsonObject> refreshMeteo(std::shared_ptr<ApiClient> client, QString 
     const RequestOptions options{.waitMillis = meteoMillis};
     JsonObject answer = co_await client->postJson(path, std::move(body), options);
     co_return answer;
-}
-
-QString failureText(std::exception_ptr failure, const QString& offline)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() > 0) return e.message();
-    } catch (...) {
-    }
-    return offline;
 }
 
 } // namespace FormsApi

@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 
-#include <exception>
 #include <memory>
 
 namespace FormsApi {
@@ -18,7 +17,5 @@ inline constexpr std::int64_t meteoMillis = 90'000;
 QCoro::Task<> regenerate(std::shared_ptr<ApiClient> client, QString formId);
 // POST "/api/meteo/refresh": the server fetches the duty's weather again.
 QCoro::Task<JsonObject> refreshMeteo(std::shared_ptr<ApiClient> client, QString dutyId);
-// What to tell of a failed call: the server's own words when it answered, else the offline text.
-QString failureText(std::exception_ptr failure, const QString& offline);
 
 } // namespace FormsApi

@@ -1,4 +1,5 @@
 #include "services/session.h"
+#include "model/json_members.h"
 
 #include <QNetworkAccessManager>
 #include <QSysInfo>
@@ -37,12 +38,6 @@ QString requiredText(const JsonObject& answer, std::string_view key)
 void requireSecure(const QString& server)
 {
     if (!ApiClient::isSecureUrl(QUrl(server))) throw ApiException(0, SessionTexts::insecureServer);
-}
-
-bool flag(const JsonObject& answer, std::string_view key)
-{
-    const Json* value = answer.if_contains(key);
-    return value && value->is_bool() && value->as_bool();
 }
 
 } // namespace
@@ -186,8 +181,8 @@ QCoro::Task<> Session::completeSignIn(QString server, JsonObject answer, bool le
     server_ = server;
     token_ = token;
     expired_ = false;
-    signedInByCode_ = flag(answer, "signedInByCode");
-    mustChangePassword_ = flag(answer, "mustChangePassword");
+    signedInByCode_ = JsonMembers::flag(answer, "signedInByCode");
+    mustChangePassword_ = JsonMembers::flag(answer, "mustChangePassword");
     repo_.setMeta(kMetaServer, server);
     if (signedInByCode_) repo_.setMeta(kMetaSignedInByCode, true);
     else repo_.removeMeta(kMetaSignedInByCode);

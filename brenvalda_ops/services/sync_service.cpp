@@ -1,5 +1,6 @@
 #include "services/sync_service.h"
 
+#include "model/json_members.h"
 #include "model/sync_record.h"
 #include "services/api_client.h"
 #include "services/repo.h"
@@ -128,12 +129,6 @@ std::optional<std::int64_t> wholeOf(const JsonObject& answer, std::string_view k
     if (value->is_uint64()) return static_cast<std::int64_t>(value->as_uint64());
     if (value->is_double()) return static_cast<std::int64_t>(value->as_double());
     throw AnswerError();
-}
-
-bool flagOf(const JsonObject& answer, std::string_view key)
-{
-    const Json* value = answer.if_contains(key);
-    return value && value->is_bool() && value->as_bool();
 }
 
 } // namespace
@@ -422,7 +417,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         apply.seq = wholeOf(answer, "seq");
         if (const std::optional<std::int64_t> serverNow = wholeOf(answer, "now"))
             apply.clockOffset = *serverNow - answeredAt;
-        bool more = flagOf(answer, "more");
+        bool more = JsonMembers::flag(answer, "more");
 
         // Sequences belong to one data set: after a change of data set, start over from 0.
         const Json* dataIdValue = answer.if_contains("dataId");

@@ -5,6 +5,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "roster_board_fixture.h"
+#include "support/screen_harness.h"
 #include "ui/base/base_picture.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/building_page.h"
@@ -29,33 +30,17 @@ using namespace RosterBoardTest;
 
 namespace {
 
-struct BaseScreenPage {
+struct BaseScreenPage : UiTest::ScreenHarness {
     Company company{false};
-    std::unique_ptr<QWidget> window = UiTest::shownWindow(900, 800);
-    PageStack* stack = nullptr;
 
-    BaseScreenPage()
-    {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(window.get());
-        layout->addWidget(stack);
-    }
-    void show(QWidget* page)
-    {
-        stack->setRoot(page);
-        UiTest::pump();
-    }
+    // The screens go before the store they show.
+    ~BaseScreenPage() { window.reset(); }
+
     void asPilot()
     {
         company.person("pil01", "Pia", "Pilot", "pilot");
         company.repo->setUser("pil01");
         UiTest::pump();
-    }
-    QString text(const char* name) const
-    {
-        auto* l = window->findChild<QLabel*>(name);
-        return l ? l->text() : QString();
     }
 };
 
@@ -109,7 +94,7 @@ TEST(BaseScreenTiles, ManagersSeeEveryBaseAndAddOthersSeeActiveOnes)
     p.company.repo->patch("base", "b3", {{"name", Json("Ghost")}, {"active", Json(false)}, {"order", Json(3)}});
     p.company.repo->patch("settings", "settings",
                           {{"lidPresets", Json(JsonArray{JsonObject{{"lid", "L1"}}, JsonObject{{"lid", ""}}, JsonObject{{"lid", "L3"}}})}});
-    p.show(new BaseScreen(p.company.repo.get()));
+    p.show(new BaseScreen(p.company.repo.get()), 900, 800);
     ASSERT_NE(p.window->findChild<QWidget*>("base-tile-b3"), nullptr);
     EXPECT_EQ(p.window->findChild<QWidget*>("base-tile-b3")->findChild<QLabel*>("tile-name")->text(), "Ghost (inactive)");
     EXPECT_EQ(p.text("global-lids-subtitle"), "L1, L3");
@@ -155,7 +140,7 @@ TEST(BaseScreenTiles, NobodyToShow)
     BaseScreenPage p;
     for (const char* b : {"b1", "b2"}) p.company.repo->patch("base", b, {{"active", Json(false)}});
     p.asPilot();
-    p.show(new BaseScreen(p.company.repo.get()));
+    p.show(new BaseScreen(p.company.repo.get()), 900, 800);
     auto* hint = p.window->findChild<EmptyHint*>();
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), "No bases yet");
@@ -174,7 +159,7 @@ TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
     c.repo->patch("roster", Ids::roster("a1", today, "day"), {{"phoneUserId", Json("cre01")}, {"p.cre01", Json(true)}});
     c.repo->patch("activity", "a1", {{"forms", Json(JsonArray{"ofp", "meteo", "loadsheet", "tlog", "ms"})}, {"shifts", Json(JsonArray{"night", "day"})}});
     BaseScreenLaunches launches;
-    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow));
+    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow), 900, 800);
 
     EXPECT_EQ(p.text("base-callsign"), "Nord 1");
     EXPECT_EQ(p.text("holder-name"), "Cleo Creator") << "the day roster's holder wins";
@@ -207,7 +192,7 @@ TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
 TEST(BaseScreenDay, TheDateBarStepsThroughDays)
 {
     BaseScreenPage p;
-    p.show(new BaseDetail(p.company.repo.get(), "b1", fixedNow));
+    p.show(new BaseDetail(p.company.repo.get(), "b1", fixedNow), 900, 800);
     auto* chip = p.window->findChild<QPushButton*>("base-day-chip");
     EXPECT_EQ(chip->text(), "Fri 10/07/2026 · today");
     EXPECT_EQ(p.window->findChild<QWidget*>("base-today"), nullptr);
@@ -233,7 +218,7 @@ TEST(BaseScreenDay, TheDateBarStepsThroughDays)
 TEST(BaseScreenTiles, StationLoginsForManagersStayOpenAcrossRebuilds)
 {
     BaseScreenPage p;
-    p.show(new BaseScreen(p.company.repo.get()));
+    p.show(new BaseScreen(p.company.repo.get()), 900, 800);
     auto* bases = p.window->findChild<StationLoginsCard*>("base-station-logins");
     auto* terminals = p.window->findChild<StationLoginsCard*>("terminal-station-logins");
     ASSERT_NE(bases, nullptr);
@@ -263,7 +248,7 @@ TEST(BaseScreenDay, ThePhoneHoldersAvatarOpensTheirPhoto)
     const QString today = isoDate(kToday);
     c.shift("a1", today, "day", {{"captain", "pil01"}});
     c.repo->patch("roster", Ids::roster("a1", today, "day"), {{"phoneUserId", Json("pil01")}});
-    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow));
+    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow), 900, 800);
     const auto openPhoto = [&]() -> QDialog* {
         auto* avatar = p.window->findChild<QWidget*>("holder-avatar");
         if (!avatar) return nullptr;

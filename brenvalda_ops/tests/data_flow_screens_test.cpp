@@ -153,6 +153,27 @@ TEST(DataFlowScreen, ShowingInTheMapSelectsTheFirstIdAgainEvenAfterTheUserCleare
     EXPECT_EQ(map->selected(), "tab:roster");
 }
 
+// A change of look builds the views again in its colours, on the same tab and with the same
+// box chosen, also when the person cleared the box the pipeline had asked for.
+TEST(DataFlowScreen, AChangeOfLookKeepsTheTabAndTheChosenBox)
+{
+    applyDisplayTheme(ResolvedDisplay::night);
+    FlowGuide g;
+    g.screen->showInMap({"tab:roster"});
+    g.screen->map()->select("tab:authority");
+    applyDisplayTheme(ResolvedDisplay::day);
+    UiTest::pump();
+    EXPECT_EQ(g.screen->tabs()->currentIndex(), 2);
+    EXPECT_EQ(g.screen->currentView(), g.screen->map());
+    EXPECT_EQ(g.screen->map()->selected(), "tab:authority");
+    EXPECT_TRUE(g.screen->tabs()->styleSheet().contains(buildDisplayTheme(ResolvedDisplay::day).scheme.primary.name()));
+
+    g.click(g.screen->map()->info()->findChild<QToolButton*>("flow-info-close"));
+    applyDisplayTheme(ResolvedDisplay::night);
+    UiTest::pump();
+    EXPECT_TRUE(g.screen->map()->selected().isEmpty()) << "the focus the pipeline set is not chosen again";
+}
+
 TEST(DataFlowScreen, TheNavigationOpensTheGuide)
 {
     const auto& table = Shell::navigationTable();

@@ -3,6 +3,7 @@
 // dialogs.
 
 #include "pdf_test_support.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui_stall_watch.h"
 
@@ -50,11 +51,8 @@
 
 namespace {
 
-struct DocumentsFixture : TodayFixture {
+struct DocumentsFixture : TodayFixture, UiTest::ScreenHarness {
     QString dutyId;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
     DocumentsFixture()
     {
         repo.patch("activity", "a-1", {{"forms", JsonArray{"atl", "start_end_duty"}}});
@@ -70,40 +68,10 @@ struct DocumentsFixture : TodayFixture {
                     {"path", toJson("North/HEMS/2024-05-01/" + fileName)}, {"fileName", toJson(fileName)},
                     {"generatedAt", "2024-05-01T08:15:00.000Z"}});
     }
-    void show(QWidget* root)
-    {
-        window = UiTest::shownWindow(900, 1100);
-        auto* l = new QVBoxLayout(window.get());
-        stack = new PageStack;
-        stack->setRoot(root);
-        l->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
-    void tap(const QString& name)
-    {
-        auto* w = find<QWidget>(name);
-        ASSERT_TRUE(w) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 10));
-        UiTest::pump();
-    }
     QString subtitleOf(const QString& name) const
     {
-        auto* e = find<ListEntry>(name);
+        auto* e = maybe<ListEntry>(name);
         return e && e->subtitleLabel() ? e->subtitleLabel()->text() : QStringLiteral("<none>");
-    }
-    template <typename T>
-    static T* shownTop(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == name)
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
     }
 };
 
@@ -122,10 +90,10 @@ TEST(DocumentsScreens, ADayOfDocumentsFromTheTabToEachDocumentsState)
 {
     DocumentsFixture f;
     f.storePdf("ATL_North.pdf");
-    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
     EXPECT_EQ(f.subtitleOf("documents-activity-a-1"), "North/HEMS");
 
-    f.tap("documents-activity-a-1");
+    f.click("documents-activity-a-1");
     ASSERT_TRUE(qobject_cast<ActivityDaysScreen*>(f.stack->top()));
     // The form made from the duty and the period form not started count; the night shift,
     // without a duty, does not.
@@ -133,11 +101,11 @@ TEST(DocumentsScreens, ADayOfDocumentsFromTheTabToEachDocumentsState)
     EXPECT_EQ(f.find<ListEntry>("day-tile-2024-05-01")->titleLabel()->text(), "Wed 01/05/2024");
     EXPECT_FALSE(f.find<ListEntry>("day-tile-2024-05-01")->property("complete").toBool());
 
-    f.tap("day-tile-2024-05-01");
+    f.click("day-tile-2024-05-01");
     ASSERT_TRUE(qobject_cast<DutiesOfDayScreen*>(f.stack->top()));
     EXPECT_EQ(f.subtitleOf("duty-tile-" + f.dutyId), "active · Anna Rossi · 0 of 2 complete");
 
-    f.tap("duty-tile-" + f.dutyId);
+    f.click("duty-tile-" + f.dutyId);
     auto* day = qobject_cast<DayView*>(f.stack->top());
     ASSERT_TRUE(day);
     EXPECT_EQ(f.subtitleOf("day-entry-" + f.atlId()), "ATL_North.pdf · " + hhmm(toLocal(QDateTime::fromString("2024-05-01T08:15:00.000Z", Qt::ISODateWithMs))));
@@ -149,7 +117,7 @@ TEST(DocumentsScreens, ADayOfDocumentsFromTheTabToEachDocumentsState)
     EXPECT_EQ(f.find<SectionCard>("day-summary")->title(), "0 of 2 documents complete");
 
     // The row opens: what is missing, then the form and its PDF.
-    f.tap("day-entry-" + f.atlId());
+    f.click("day-entry-" + f.atlId());
     auto* open = f.find<QWidget>("day-row-" + f.atlId())->findChild<QPushButton*>("day-open");
     ASSERT_TRUE(open && open->isVisible());
     EXPECT_TRUE(f.find<QWidget>("day-row-" + f.atlId())->findChild<QPushButton*>("day-pdf"));
@@ -167,7 +135,7 @@ TEST(DocumentsScreens, ADayOfDocumentsFromTheTabToEachDocumentsState)
 TEST(DocumentsScreens, TheWholeDayListsEveryShiftAndAPlaceholderHasNoButtons)
 {
     DocumentsFixture f;
-    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01"));
+    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01"), 900, 1100);
     EXPECT_EQ(f.find<SectionCard>("day-shift-day")->title(), "Day shift");
     EXPECT_EQ(f.find<SectionCard>("day-shift-night")->title(), "Night shift");
     EXPECT_EQ(f.subtitleOf("day-entry-ATL - Night"), "No night duty recorded");
@@ -182,7 +150,7 @@ TEST(DocumentsScreens, TheWholeDayListsEveryShiftAndAPlaceholderHasNoButtons)
     // Without a configured server: no file list, no create-by-hand; the purge entry stays.
     EXPECT_FALSE(f.stack->top()->findChild<QToolButton*>("create-by-hand"));
     EXPECT_TRUE(f.stack->top()->findChild<QToolButton*>("day-menu"));
-    EXPECT_FALSE(f.find<QWidget>("day-files"));
+    EXPECT_FALSE(f.maybe<QWidget>("day-files"));
 
     // A duty's day view lists only that duty's documents.
     f.stack->push(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01", QStringLiteral("duty:none")));
@@ -195,7 +163,7 @@ TEST(DocumentsScreens, ACrewMemberSeesNoPurge)
 {
     DocumentsFixture f;
     f.signIn("u-anna");
-    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01"));
+    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01"), 900, 1100);
     EXPECT_FALSE(f.stack->top()->findChild<QToolButton*>("day-menu"));
 }
 
@@ -203,7 +171,7 @@ TEST(DocumentsScreens, APdfShownPrintedToAFileAndOpenedAgainFromItsData)
 {
     DocumentsFixture f;
     f.repo.patch("form", f.atlId(), {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
-    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
     PdfViewScreen* viewer = documentsPreview(f, f.atlId());
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(viewer->fileName().endsWith(".pdf"));
@@ -240,7 +208,7 @@ TEST(DocumentsScreens, AFormsPreviewLeavesTheWindowLive)
 {
     DocumentsFixture f;
     f.repo.patch("form", f.atlId(), {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
-    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
     UiTest::StallWatch watch;
     constexpr int kPreviews = 6;
     std::vector<QCoro::Task<>> running;
@@ -262,7 +230,7 @@ TEST(DocumentsScreens, AnExportedPdfOpensTheFormOnAnotherDevice)
         DocumentsFixture f;
         formId = f.atlId();
         f.repo.patch("form", formId, {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
-        f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+        f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
         PdfViewScreen* viewer = documentsPreview(f, formId);
         ASSERT_TRUE(viewer);
         pdf = viewer->bytes();
@@ -297,7 +265,7 @@ TEST(DocumentsScreens, AnExportedPdfOpensTheFormOnAnotherDevice)
 TEST(DocumentsScreens, APdfOfAnotherProgramChangesNothing)
 {
     DocumentsFixture f;
-    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
     QPrinter printer(QPrinter::HighResolution);
     QTemporaryDir dir;
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -329,7 +297,7 @@ TEST(DocumentsScreens, OlderDaysAddSixtyAndGoToDateStaysInItsRange)
         offered = std::tuple{first, initial, last};
         return QDate(2024, 6, 15);
     };
-    f.show(days);
+    f.show(days, 900, 1100);
     const auto tiles = [&] { return f.stack->top()->findChildren<ListEntry*>(QRegularExpression("^day-tile-")).size(); };
     EXPECT_EQ(tiles(), 40);
     auto* older = f.find<QPushButton>("days-older");
@@ -337,7 +305,7 @@ TEST(DocumentsScreens, OlderDaysAddSixtyAndGoToDateStaysInItsRange)
     QTest::mouseClick(older, Qt::LeftButton);
     UiTest::pump();
     EXPECT_EQ(tiles(), 100);
-    EXPECT_FALSE(f.find<QPushButton>("days-older"));
+    EXPECT_FALSE(f.maybe<QPushButton>("days-older"));
     auto* goTo = f.find<QToolButton>("days-go-to-date");
     ASSERT_NE(goTo, nullptr);
     QTest::mouseClick(goTo, Qt::LeftButton);
@@ -350,7 +318,7 @@ TEST(DocumentsScreens, OlderDaysAddSixtyAndGoToDateStaysInItsRange)
 TEST(DocumentsScreens, TheConfirmationUnlocksOnlyWithItsTick)
 {
     DocumentsFixture f;
-    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
     const PurgeSummary empty;
     auto* closing = new PurgeConfirmDialog(f.stack->top(), "HEMS North", "2024-05-01", empty, true);
     EXPECT_EQ(closing->findChild<QLabel*>("purge-lines")->text(), "Nothing else to remove: the day is only marked as closed.");
@@ -384,7 +352,7 @@ TEST(DocumentsScreens, TheShellsDocumentsSectionOpensTheTab)
 TEST(DocumentsScreens, AFormMadeByHandIsADraftWithItsScope)
 {
     DocumentsFixture f;
-    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
     auto made = (createByHand(f.stack->top(), &f.repo, "a-1", "2024-05-01"));
     ListEntry* row = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] { return (row = f.window->findChild<ListEntry*>("by-hand-ATL - Day")) != nullptr; }));

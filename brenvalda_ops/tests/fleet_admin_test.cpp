@@ -494,6 +494,23 @@ TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
     EXPECT_TRUE(f.find(QStringLiteral("kits-only-creator")));
 }
 
+TEST(FleetBoard, TheCardsFollowTheWidthOfTheWindow)
+{
+    FleetFixture f;
+    f.open(new FleetView(&f.repo), 600, 900);
+    const auto cardWidth = [&f] { return f.find(QStringLiteral("heli-card-h-9"))->width(); };
+    const auto boardWidth = [&f] { return f.window->findChild<FleetView*>()->width(); };
+    const int narrow = cardWidth();
+    EXPECT_EQ(FleetRules::layoutFor(boardWidth()).columns, 1);
+    EXPECT_EQ(narrow, int(FleetRules::layoutFor(boardWidth()).cardWidth));
+    // Wider, the board builds its cards again in three columns instead of keeping one wide card.
+    f.window->resize(1400, 900);
+    UiTest::pump();
+    EXPECT_EQ(FleetRules::layoutFor(boardWidth()).columns, 3);
+    EXPECT_EQ(cardWidth(), int(FleetRules::layoutFor(boardWidth()).cardWidth));
+    EXPECT_LT(cardWidth(), narrow);
+}
+
 TEST(FleetHelicopter, KitsAreTheCreatorsAndRemovalAsksForTheRegistration)
 {
     FleetFixture f;

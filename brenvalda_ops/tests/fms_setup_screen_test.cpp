@@ -2,6 +2,7 @@
 // choosing the next leg not yet landed, the leg chips, and the notices without a helicopter,
 // for a type without pages and without a loadsheet.
 #include "flight_recorder_support.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include "duty/ofp_flights.h"
@@ -24,11 +25,10 @@ using namespace FlightTest;
 
 namespace {
 
-struct FmsScreenFixture {
+// Screens in a shown window with a page stack, as the shell gives them.
+struct FmsScreenFixture : UiTest::ScreenHarness {
     World world{QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch()};
     std::unique_ptr<FlightRecorder> recorder;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
 
     explicit FmsScreenFixture(bool seeded = true)
     {
@@ -40,18 +40,6 @@ struct FmsScreenFixture {
     {
         window.reset();
         UiTest::pump();
-    }
-
-    // root in a shown window with a page stack, as the shell gives a screen.
-    void show(QWidget* root)
-    {
-        window = UiTest::shownWindow(900, 1000);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(root);
-        layout->addWidget(stack);
-        UiTest::pump(5);
     }
 
     FmsSetupScreen* screen() const { return qobject_cast<FmsSetupScreen*>(stack->top()); }
@@ -112,7 +100,7 @@ const QString fmsNoLoadsheet = QStringLiteral(
 TEST(FmsSetupScreen, WithoutDutyOrRecordingItShowsTheNoticesAndOneFlightSectionOfDashes)
 {
     FmsScreenFixture f(false);
-    f.show(new QWidget);
+    f.show(new QWidget, 900, 1000);
     ASSERT_TRUE(FmsSetupScreen::open(f.stack->top(), *f.world.repo, f.recorder.get()));
     UiTest::pump(3);
     FmsSetupScreen* screen = f.screen();
@@ -129,7 +117,7 @@ TEST(FmsSetupScreen, TheNextLegNotLandedIsShownUntilTheCrewPicksAnother)
 {
     FmsScreenFixture f;
     const auto [first, second] = f.twoLegs(QString(), QStringLiteral("HOSP"));
-    f.show(new QWidget);
+    f.show(new QWidget, 900, 1000);
     ASSERT_TRUE(FmsSetupScreen::open(f.stack->top(), *f.world.repo, f.recorder.get()));
     UiTest::pump(3);
     FmsSetupScreen* screen = f.screen();
@@ -169,7 +157,7 @@ TEST(FmsSetupScreen, ATypeWithoutPagesAndASingleLeg)
     f.world.put(QStringLiteral("heliType"), QStringLiteral("ht-1"), {{"name", "AW189"}});
     const Duty duty = *Lookups::duty(*f.world.repo, QStringLiteral("duty-1"));
     OfpFlights::newFlight(*f.world.repo, duty);
-    f.show(new QWidget);
+    f.show(new QWidget, 900, 1000);
     ASSERT_TRUE(FmsSetupScreen::open(f.stack->top(), *f.world.repo, f.recorder.get()));
     UiTest::pump(3);
     FmsSetupScreen* screen = f.screen();
@@ -185,7 +173,7 @@ TEST(FmsSetupScreen, TheFlightTabAndAChecklistLineOpenIt)
     FmsScreenFixture f;
     f.world.repo->setMeta(FlightScreen::lastHeliKey, "h-1");
     FlightHelicopterSelection::instance().reset();
-    f.show(new FlightScreen(*f.world.repo, f.recorder.get()));
+    f.show(new FlightScreen(*f.world.repo, f.recorder.get()), 900, 1000);
     auto* button = f.stack->top()->findChild<QPushButton*>(QStringLiteral("fms-setup"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
@@ -204,7 +192,7 @@ TEST(FmsSetupScreen, TheFlightTabAndAChecklistLineOpenIt)
                                                    {"items", JsonArray{JsonObject{{"id", "f"}, {"text", "FMS"}, {"trigger", "fmsSetup"}}}}}}}});
     f.world.repo->setMeta(ChecklistsScreen::lastHeliKey, "h-1");
     auto* checklists = new ChecklistsScreen(f.world.repo.get());
-    f.show(checklists);
+    f.show(checklists, 900, 1000);
     QWidget* section = f.window->findChild<QWidget*>(QStringLiteral("section-s1"));
     ASSERT_NE(section, nullptr);
     QTest::mouseClick(section, Qt::LeftButton, {}, section->rect().center());

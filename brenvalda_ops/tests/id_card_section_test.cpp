@@ -2,8 +2,10 @@
 // and shown, the number read from the front photo, the tax code read from the health card
 // into the profile, removals; the to-do items that wait for the server's answer; and the office's
 // view of another person's card.
-#include "devserver_support.h"
+#include "app_services_fixture.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
+#include "services/card_cache.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/profile/id_card_section.h"
 #include "ui/profile/profile_screen.h"
@@ -40,22 +42,24 @@ QByteArray idCardTestPhoto(const QString& printed, QColor colour = QColor(40, 90
     return CardPictures::jpeg(image);
 }
 
-class IdCardSectionTest : public DevServerTest {
+// The sections live in a window whose services hold the card cache, as in the program.
+class IdCardSectionTest : public AppServicesOnServerTest {
 protected:
     void SetUp() override
     {
-        IdCardCache::reset();
-        HealthCardCache::reset();
         pia = signedInDevice("pia");
+        services = build();
         window = UiTest::shownWindow(800, 900);
+        AppScope::install(window.get(), services.get());
     }
     void TearDown() override
     {
         PhotoSources::setChooser({});
-        IdCardCache::reset();
-        HealthCardCache::reset();
+        window.reset();
+        services.reset();
         DevServerTest::TearDown();
     }
+    CardCache& cards() const { return services->cardCache(); }
 
     void choose(std::optional<QByteArray> bytes)
     {
@@ -95,6 +99,7 @@ protected:
     }
 
     std::shared_ptr<Device> pia;
+    std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> window;
 };
 
@@ -112,22 +117,22 @@ TEST_F(IdCardSectionTest, TheOwnIdCardIsPhotographedReadAndRemoved)
     EXPECT_FALSE(child(section, "id-card-remove")) << "nothing stored";
     EXPECT_FALSE(child(section, "id-card-read-number"));
     EXPECT_EQ(child<QLabel>(section, "id-card-state")->text(), "Add both sides and the number.");
-    EXPECT_EQ(IdCardCache::have(), false);
+    EXPECT_EQ(cards().haveIdCard(), false);
 
     // Bytes that are no picture are refused before anything is sent.
     choose(QByteArray("not a picture"));
     ASSERT_TRUE(settledAfter(section, [&] { Q_EMIT child<TapArea>(section, "id-card-rear")->tapped(); }));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("message-text"))->text(), "This image format is not supported");
-    EXPECT_FALSE(idCardFlag(*section->status(), "rear"));
+    EXPECT_FALSE(JsonMembers::flag(*section->status(), "rear"));
 
     choose(idCardTestPhoto(QStringLiteral("CA12345AB")));
     ASSERT_TRUE(settledAfter(section, [&] { Q_EMIT child<TapArea>(section, "id-card-front")->tapped(); }));
-    EXPECT_TRUE(idCardFlag(*section->status(), "front"));
+    EXPECT_TRUE(JsonMembers::flag(*section->status(), "front"));
     EXPECT_TRUE(child(section, "id-card-front-picture")) << "the stored photo is shown";
     EXPECT_TRUE(child(section, "id-card-remove")) << "one side is enough to offer removal";
     auto* read = child<QToolButton>(section, "id-card-read-number");
     ASSERT_TRUE(read);
-    EXPECT_EQ(IdCardCache::have(), false) << "the rear is missing";
+    EXPECT_EQ(cards().haveIdCard(), false) << "the rear is missing";
 
     ASSERT_TRUE(settledAfter(section, [&] { read->click(); }));
     auto* number = child<AutoField>(section, "id-card-number");
@@ -138,7 +143,7 @@ TEST_F(IdCardSectionTest, TheOwnIdCardIsPhotographedReadAndRemoved)
     choose(idCardTestPhoto({}, QColor(200, 60, 60)));
     ASSERT_TRUE(settledAfter(section, [&] { Q_EMIT child<TapArea>(section, "id-card-rear")->tapped(); }));
     EXPECT_EQ(child<QLabel>(section, "id-card-state")->text(), "Complete.");
-    EXPECT_EQ(IdCardCache::have(), true);
+    EXPECT_EQ(cards().haveIdCard(), true);
 
     // A typed number replaces the read one and loses the automatic look.
     number = child<AutoField>(section, "id-card-number");
@@ -157,10 +162,10 @@ TEST_F(IdCardSectionTest, TheOwnIdCardIsPhotographedReadAndRemoved)
         answered = answerDialog("dialog-action");
     }));
     EXPECT_TRUE(answered);
-    EXPECT_FALSE(idCardFlag(*section->status(), "front"));
+    EXPECT_FALSE(JsonMembers::flag(*section->status(), "front"));
     EXPECT_FALSE(child(section, "id-card-remove"));
     EXPECT_FALSE(child(section, "id-card-front-picture")) << "no photo left behind from before";
-    EXPECT_EQ(IdCardCache::have(), false);
+    EXPECT_EQ(cards().haveIdCard(), false);
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/id_card_section.png")));
 }
 
@@ -170,13 +175,13 @@ TEST_F(IdCardSectionTest, TheHealthCardFillsAnEmptyTaxCodeAndTheToDoListWaitsFor
     pia->syncOnce();
     const auto titles = [&] {
         QStringList out;
-        for (const ForYouItem& item : forYouItems(pia->repo, {.client = pia->session.client()})) out << item.title;
+        for (const ForYouItem& item : forYouItems(pia->repo, {.client = pia->session.client(), .cards = &cards()})) out << item.title;
         return out;
     };
     const QString healthItem = QStringLiteral("Add your health card (tessera sanitaria photo, in your profile)");
     const QString idItem = QStringLiteral("Add your ID card (front and rear photo, in your profile)");
     EXPECT_FALSE(titles().contains(healthItem)) << "no item before the server answered";
-    ASSERT_TRUE(UiTest::waitUntil([] { return HealthCardCache::have().has_value() && IdCardCache::have().has_value(); }, 10'000));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return cards().haveHealthCard().has_value() && cards().haveIdCard().has_value(); }, 10'000));
     EXPECT_TRUE(titles().contains(healthItem));
     EXPECT_TRUE(titles().contains(idItem));
     EXPECT_FALSE(forYouItems(pia->repo).isEmpty());
@@ -194,7 +199,7 @@ TEST_F(IdCardSectionTest, TheHealthCardFillsAnEmptyTaxCodeAndTheToDoListWaitsFor
     choose(idCardTestPhoto(QStringLiteral("RSSPIA85M41H501X")));
     ASSERT_TRUE(settledAfter(health, [&] { Q_EMIT child<TapArea>(health, "health-card-photo")->tapped(); }));
     EXPECT_EQ(Lookups::person(pia->repo, "u-pia")->personal("taxCode"), "RSSPIA85M41H501X") << "an empty tax code is filled";
-    EXPECT_EQ(HealthCardCache::have(), true);
+    EXPECT_EQ(cards().haveHealthCard(), true);
     EXPECT_FALSE(titles().contains(healthItem));
     EXPECT_TRUE(titles().contains(idItem));
 
@@ -213,9 +218,9 @@ TEST_F(IdCardSectionTest, TheHealthCardFillsAnEmptyTaxCodeAndTheToDoListWaitsFor
         answered = answerDialog("dialog-action");
     }));
     EXPECT_TRUE(answered);
-    EXPECT_FALSE(idCardFlag(*health->status(), "health"));
+    EXPECT_FALSE(JsonMembers::flag(*health->status(), "health"));
     EXPECT_EQ(Lookups::person(pia->repo, "u-pia")->personal("taxCode"), "RSSPIA85M41H501Y") << "the profile keeps its code";
-    EXPECT_EQ(HealthCardCache::have(), false);
+    EXPECT_EQ(cards().haveHealthCard(), false);
     EXPECT_TRUE(titles().contains(healthItem));
 }
 

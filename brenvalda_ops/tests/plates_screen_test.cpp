@@ -2,6 +2,7 @@
 // by side or as its own page, night colours and sharing; with the stand-in server stopped, the
 // list and a chart opened before come from the device, one never opened fails with a retry.
 #include "devserver_support.h"
+#include "support/screen_harness.h"
 
 #include "services/offline_cache.h"
 #include "services/plates/plates_source.h"
@@ -50,32 +51,9 @@ const QByteArray platesTwoKinds = R"({"icao": "LIRF", "name": "Fiumicino", "sour
                {"id": "ils16", "title": "ILS RWY 16L", "kind": "approach", "url": "/b", "page": "AD 2-5"},
                {"id": "vor34", "title": "VOR RWY 34", "kind": "approach", "url": "/c"}]})";
 
-struct PlatesUi {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
-    void show(int width)
-    {
-        window = UiTest::shownWindow(width, 700);
-        stack = new PageStack(window.get());
-        stack->resize(width, 700);
-        stack->setRoot(new QWidget);
-        stack->show();
-    }
+// The plates open over an empty page.
+struct PlatesUi : UiTest::ScreenHarness {
     AirportPlatesScreen* screen() const { return qobject_cast<AirportPlatesScreen*>(stack->top()); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
-    void click(const QString& name) const
-    {
-        QWidget* w = find(name);
-        ASSERT_NE(w, nullptr) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
     QStringList visibleRows() const
     {
         UiTest::pump();
@@ -123,7 +101,7 @@ protected:
 
 TEST_F(PlatesScreenTest, KindChipsFilterTheListAndTheTitleAndFooterReadTheList)
 {
-    ui.show(700);
+    ui.show(new QWidget, 700, 700);
     PlatesScreen::open(ui.stack->top(), QStringLiteral(" lirf "), options());
     ASSERT_NE(ui.screen(), nullptr);
     EXPECT_EQ(ui.screen()->icao(), QStringLiteral("LIRF"));
@@ -136,7 +114,7 @@ TEST_F(PlatesScreenTest, KindChipsFilterTheListAndTheTitleAndFooterReadTheList)
     EXPECT_EQ(ui.find<QPushButton>(QStringLiteral("plates-kind-aerodrome"))->text(), QStringLiteral("APT 1"));
     EXPECT_EQ(ui.find<QPushButton>(QStringLiteral("plates-kind-approach"))->text(), QStringLiteral("IAP 2"));
     EXPECT_EQ(ui.find<QPushButton>(QStringLiteral("plates-kind-approach"))->toolTip(), QStringLiteral("Approaches"));
-    EXPECT_EQ(ui.find(QStringLiteral("plates-kind-departure")), nullptr) << "only kinds with charts";
+    EXPECT_FALSE(ui.has(QStringLiteral("plates-kind-departure"))) << "only kinds with charts";
     EXPECT_EQ(ui.headers(), 2);
     EXPECT_EQ(ui.visibleRows(), (QStringList{"plates-chart-adc", "plates-chart-ils16", "plates-chart-vor34"}));
     EXPECT_EQ(ui.find<QLabel>(QStringLiteral("plates-footer"))->text(), QStringLiteral("AIP Italia. Check NOTAMs before flight."));
@@ -159,7 +137,7 @@ TEST_F(PlatesScreenTest, KindChipsFilterTheListAndTheTitleAndFooterReadTheList)
 
 TEST_F(PlatesScreenTest, FromNineHundredPixelsTheViewerStandsBesideTheList)
 {
-    ui.show(900);
+    ui.show(new QWidget, 900, 700);
     PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options());
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->list().has_value(); }));
     ASSERT_NE(ui.find<EmptyHint>(QStringLiteral("plates-choose")), nullptr);
@@ -177,7 +155,7 @@ TEST_F(PlatesScreenTest, FromNineHundredPixelsTheViewerStandsBesideTheList)
     EXPECT_TRUE(ui.window->grab().save(UiTest::screenshotDir() + QStringLiteral("/plates_wide.png")));
 
     PlatesUi narrow;
-    narrow.show(899);
+    narrow.show(new QWidget, 899, 700);
     PlatesScreen::open(narrow.stack->top(), QStringLiteral("LIRF"), options());
     ASSERT_TRUE(UiTest::waitUntil([&] { return narrow.screen()->list().has_value(); }));
     narrow.click(QStringLiteral("plates-chart-adc"));
@@ -202,7 +180,7 @@ TEST_F(PlatesScreenTest, ListFailuresReadAsTheirCause)
     };
     for (const Case& c : cases) {
         connected = c.connected;
-        ui.show(700);
+        ui.show(new QWidget, 700, 700);
         PlatesScreen::open(ui.stack->top(), QString::fromLatin1(c.icao), options());
         ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->error().has_value(); })) << c.what;
         auto* hint = ui.find<EmptyHint>(QStringLiteral("plates-error"));
@@ -211,7 +189,7 @@ TEST_F(PlatesScreenTest, ListFailuresReadAsTheirCause)
     }
     // Nothing listens at all: the failure with its cause.
     server.close();
-    ui.show(700);
+    ui.show(new QWidget, 700, 700);
     PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options());
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->error().has_value(); }, 20000));
     EXPECT_TRUE(ui.screen()->error()->startsWith(QStringLiteral("Charts not available: "))) << ui.screen()->error()->toStdString();
@@ -267,7 +245,7 @@ TEST_F(PlatesDevServerTest, AChartOpenedOnceOpensWithTheServerStopped)
 {
     auto pilot = signedInDevice("pilot");
     PlatesUi ui;
-    ui.show(700);
+    ui.show(new QWidget, 700, 700);
     PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options(*pilot));
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->list().has_value(); }, 20000));
     EXPECT_FALSE(ui.screen()->offline());
@@ -299,7 +277,7 @@ TEST_F(PlatesDevServerTest, AChartOpenedOnceOpensWithTheServerStopped)
     ui.stack->pop();
 
     server->stop();
-    ui.show(700);
+    ui.show(new QWidget, 700, 700);
     PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options(*pilot));
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->list().has_value(); }, 20000));
     EXPECT_TRUE(ui.screen()->offline());

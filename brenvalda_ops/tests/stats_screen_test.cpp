@@ -149,8 +149,6 @@ TEST(StatsChartMath, ScaleSlotsArcsAndCaptions)
     week.flightMinutes = 185;
     week.legs = 4;
     EXPECT_EQ(StatsChartMath::stepCaption(week), "9 Mar (week): 3:05 h · 4 legs");
-    EXPECT_EQ(statsCount(1, "night shift"), "1 night shift");
-    EXPECT_EQ(statsCount(3, "base"), "3 bases");
 }
 
 TEST(StatsLayoutTest, PaddingAndColumnsFollowTheWidth)

@@ -12,11 +12,6 @@
 
 namespace {
 
-const char* const flightStatsMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-QString flightStatsMonthName(const QDate& date) { return QString::fromLatin1(flightStatsMonthNames[date.month() - 1]); }
-
 QDate flightStatsMonthStart(const QDate& date) { return QDate(date.year(), date.month(), 1); }
 
 StatsPeriod flightStatsRange(const QDate& from, const QDate& to, const char* name)
@@ -350,15 +345,15 @@ void FlightStats::seedTimeline()
         if (timelineByKey.contains(key)) continue;
         StatsBucket bucket;
         switch (step) {
-        case StatsStep::day: bucket = StatsBucket(key, QString::number(day.day()), flightStatsMonthName(day)); break;
+        case StatsStep::day: bucket = StatsBucket(key, QString::number(day.day()), shortMonthName(day.month())); break;
         case StatsStep::week: {
             const QDate monday = day.addDays(1 - day.dayOfWeek());
-            bucket = StatsBucket(key, QString::number(monday.day()) + u' ' + flightStatsMonthName(monday),
+            bucket = StatsBucket(key, QString::number(monday.day()) + u' ' + shortMonthName(monday.month()),
                                  QStringLiteral("week"));
             break;
         }
         case StatsStep::month:
-            bucket = StatsBucket(key, flightStatsMonthName(day), QString::number(day.year()));
+            bucket = StatsBucket(key, shortMonthName(day.month()), QString::number(day.year()));
             break;
         }
         timelineByKey.insert(key, timeline.size());

@@ -10,6 +10,7 @@
 #include "model/leg.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QDate>
@@ -40,11 +41,6 @@ QStringList dayPurgeTexts(const JsonObject& json, const char* key)
     for (const Json& item : v->as_array())
         if (item.is_string()) out.append(toQString(item.as_string()));
     return out;
-}
-
-QString dayPurgePlural(int n, const char* one, const char* many)
-{
-    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
 }
 
 } // namespace
@@ -102,14 +98,14 @@ PurgeSummary PurgeSummary::fromJson(const JsonObject& json)
 QStringList PurgeSummary::lines() const
 {
     QStringList out;
-    if (duties > 0) out << dayPurgePlural(duties, "duty", "duties") + QStringLiteral(" with crew and weights");
-    if (forms > 0) out << dayPurgePlural(forms, "form", "forms") + QStringLiteral(", checklists and signatures");
+    if (duties > 0) out << counted(duties, "duty", "duties") + QStringLiteral(" with crew and weights");
+    if (forms > 0) out << counted(forms, "form", "forms") + QStringLiteral(", checklists and signatures");
     if (flights > 0)
-        out << dayPurgePlural(flights, "flight", "flights") + QStringLiteral(" (OFP) with ") + dayPurgePlural(legs, "leg", "legs") +
+        out << counted(flights, "flight", "flights") + QStringLiteral(" (OFP) with ") + counted(legs, "leg", "legs") +
                    QStringLiteral(" and their loadsheets - their flight times leave the logbooks");
-    if (!files.isEmpty()) out << dayPurgePlural(static_cast<int>(files.size()), "PDF file", "PDF files") + QStringLiteral(" in the day folder");
-    if (meteo > 0) out << dayPurgePlural(meteo, "weather/NOTAM report", "weather/NOTAM reports");
-    if (fuel > 0) out << dayPurgePlural(fuel, "fuel uplift", "fuel uplifts") + QStringLiteral(" with their photos");
+    if (!files.isEmpty()) out << counted(static_cast<int>(files.size()), "PDF file", "PDF files") + QStringLiteral(" in the day folder");
+    if (meteo > 0) out << counted(meteo, "weather/NOTAM report", "weather/NOTAM reports");
+    if (fuel > 0) out << counted(fuel, "fuel uplift", "fuel uplifts") + QStringLiteral(" with their photos");
     return out;
 }
 

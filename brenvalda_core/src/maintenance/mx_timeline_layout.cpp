@@ -57,9 +57,8 @@ MxTimelineLayout MxTimelineLayout::build(const QList<MxEntry>& entries, const QS
         if (const auto left = entries[i].status.hoursLeft)
             out.hourMarks.append({i, std::clamp(*left / out.spanHours, 0.0, 1.0), false, entries[i].status.dueBy == u"hours"});
 
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (QDate m = QDate(today.year(), today.month(), 1).addMonths(1); today.daysTo(m) < out.spanDays; m = m.addMonths(1)) {
-        QString label = QString::fromLatin1(months[m.month() - 1]);
+        QString label = shortMonthName(m.month());
         if (m.month() == 1) label += u' ' + QString::number(m.year());
         out.monthTicks.append({double(today.daysTo(m)) / out.spanDays, label});
     }

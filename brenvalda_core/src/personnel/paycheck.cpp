@@ -7,6 +7,7 @@
 #include "model/sync_record.h"
 #include "roster/day_status.h"
 #include "travel/travel.h"
+#include "util/dates.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -232,12 +233,10 @@ JsonObject Paycheck::keyFields(const QString& userId, const QString& month)
 QString Paycheck::monthLabel(const QString& month)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}$"));
-    static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
     if (!shape.match(month).hasMatch()) return month;
     const int m = month.mid(5, 2).toInt();
     if (m < 1 || m > 12) return month;
-    return QStringLiteral("%1 %2").arg(QLatin1StringView(names[m - 1]), month.left(4));
+    return monthName(m) + u' ' + month.left(4);
 }
 
 QStringList Paycheck::datesOf(const QString& month)

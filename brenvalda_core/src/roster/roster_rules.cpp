@@ -7,6 +7,7 @@
 #include "model/lookups.h"
 #include "roster/roster_category.h"
 #include "roster/roster_events.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QHash>
@@ -42,11 +43,6 @@ QString numberText(const Number& n)
     const double d = n.toDouble();
     if (d == std::round(d)) return QString::number(static_cast<qint64>(d));
     return n.toText();
-}
-
-QString plural(qint64 n, const char* word)
-{
-    return QString::number(n) + u' ' + QString::fromLatin1(word) + (n == 1 ? "" : "s");
 }
 
 } // namespace
@@ -220,7 +216,7 @@ void checkRestPerDuty(const RosterRule& rule, const QString& personId, const QSt
         const auto need = static_cast<qint64>(std::ceil(static_cast<double>(o) * rule.number.toDouble() - 1e-9));
         if (m < n && t < need && m >= first && m <= last)
             out.append(RuleBreak{rule, personId, days[m],
-                                 QStringLiteral("Only ") + plural(t, "day") + QStringLiteral(" of rest after ") + plural(o, "duty day")
+                                 QStringLiteral("Only ") + counted(t, "day") + QStringLiteral(" of rest after ") + counted(o, "duty day")
                                      + QStringLiteral(" (needs ") + QString::number(need) + u')'});
         i = m;
     }

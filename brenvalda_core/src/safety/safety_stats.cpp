@@ -76,12 +76,11 @@ QStringList SmsStats::months(const QString& day)
 
 QString SmsStats::monthLabel(const QString& key)
 {
-    static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (key.size() < 7) return key;
     bool ok = false;
     const int month = key.mid(5, 2).toInt(&ok);
     if (!ok || month < 1 || month > 12) return key;
-    return QString::fromLatin1(names[month - 1]) + u' ' + key.left(4);
+    return shortMonthName(month) + u' ' + key.left(4);
 }
 
 QList<SmsKpi> SmsStats::kpis(const QList<Occurrence>& reports, const QList<Hazard>& hazards,

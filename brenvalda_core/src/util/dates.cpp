@@ -183,6 +183,15 @@ QString formatDuration(qint64 minutes)
 
 QString two(qint64 n) { return QString::number(n).rightJustified(2, u'0'); }
 
+QString monthName(int month)
+{
+    static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
+QString shortMonthName(int month) { return monthName(month).left(3); }
+
 QDateTime addDays(const QDateTime& time, int n)
 {
     if (!time.isValid()) return time;

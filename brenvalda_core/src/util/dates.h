@@ -75,6 +75,10 @@ std::optional<int> minutesBetween(std::optional<QStringView> from, std::optional
 QString formatDuration(qint64 minutes);
 // A whole number as at least two digits, zero padded.
 QString two(qint64 n);
+// The English name of the month, 1 to 12: "January"; "" outside that range.
+QString monthName(int month);
+// Its first three letters: "Jan".
+QString shortMonthName(int month);
 
 // A UTC time moved by n times 24 hours; a time in a zone (or local time) by n calendar days
 // keeping its wall-clock time (a wall time that the clock skips that day moves on by the

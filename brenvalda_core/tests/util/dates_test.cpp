@@ -229,6 +229,20 @@ TEST(Dates, FormDate)
     EXPECT_EQ(isoDate(QDate(987, 1, 2)), "0987-01-02");
 }
 
+TEST(Dates, MonthNamesInFullAndShortOnlyForTwelveMonths)
+{
+    EXPECT_EQ(monthName(1), "January");
+    EXPECT_EQ(monthName(9), "September");
+    EXPECT_EQ(monthName(12), "December");
+    EXPECT_EQ(shortMonthName(1), "Jan");
+    EXPECT_EQ(shortMonthName(9), "Sep");
+    EXPECT_EQ(shortMonthName(12), "Dec");
+    for (const int outside : {0, 13, -1}) {
+        EXPECT_EQ(monthName(outside), "");
+        EXPECT_EQ(shortMonthName(outside), "");
+    }
+}
+
 TEST(Names, SafeNamesAndSlugs)
 {
     const std::vector<std::pair<QString, QString>> safe = {

@@ -441,17 +441,28 @@ TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
     if (HasFatalFailure()) return;
     const DisplayMode turns[] = {DisplayMode::day, DisplayMode::nvis, DisplayMode::night};
     int turn = 0;
-    const auto changeLook = [&](const QString& screen) {
-        const DisplayTheme& before = displayThemeOf(root.get());
+    ResolvedDisplay before = ResolvedDisplay::night;
+    const auto staleNow = [&] {
+        QStringList out;
+        for (QWidget* w : windows())
+            for (const ScreenCheck::Finding& f : ScreenCheck::staleLook(w, buildDisplayTheme(before), displayThemeOf(root.get())))
+                out << ScreenCheck::describe({f});
+        return out;
+    };
+    // What the screen keeps of the look before, as a list of findings, and the change as words.
+    const auto changeLook = [&] {
+        before = displayThemeOf(root.get()).resolved;
         services->uiPrefs().setDisplayMode(turns[turn++ % 3]);
         UiTest::pump(10);
-        const DisplayTheme& now = displayThemeOf(root.get());
-        EXPECT_NE(before.resolved, now.resolved);
-        const QString change = QStringLiteral(" (%1 to %2)").arg(key(before.resolved), key(now.resolved));
-        for (QWidget* w : windows())
-            for (const ScreenCheck::Finding& f : ScreenCheck::staleLook(w, before, now))
-                problems << screen + change + QStringLiteral(": ") + ScreenCheck::describe({f});
-        return change;
+        const ResolvedDisplay now = displayThemeOf(root.get()).resolved;
+        EXPECT_NE(before, now);
+        return std::pair(QStringLiteral(" (%1 to %2)").arg(key(before), key(now)), staleNow());
+    };
+    // A colour that the screen opened anew in the look also has is its own in every look (a
+    // red that is the same in all of them), not one kept from the look before.
+    const auto report = [&](const QString& screen, const QString& change, const QStringList& stale, const QStringList& fresh) {
+        for (const QString& f : stale)
+            if (!fresh.contains(f)) problems << screen + change + QStringLiteral(": ") + f;
     };
     // The share of the window drawn otherwise than in a screen opened in the look.
     const auto differs = [](const QImage& a, const QImage& b) {
@@ -470,14 +481,23 @@ TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
         const QString id = section.id;
         root->shell()->select(id);
         UiTest::pump(10);
-        const QString change = changeLook(id);
+        const auto [change, stale] = changeLook();
         const QImage turned = root->grab().toImage();
         root->shell()->select(id == QLatin1String("home") ? QStringLiteral("settings") : QStringLiteral("home"));
         UiTest::pump(3);
         root->shell()->select(id);
         UiTest::pump(10);
-        const QImage fresh = root->grab().toImage();
-        if (const int share = differs(turned, fresh); share > 2) {
+        // A screen opened anew may wait a moment for the server's answer (the map for its
+        // fleet) before it shows what the turned one shows.
+        QImage fresh;
+        int share = 100;
+        UiTest::waitUntil([&] {
+            fresh = root->grab().toImage();
+            share = differs(turned, fresh);
+            return share <= 2;
+        }, 3000);
+        report(id, change, stale, stale.isEmpty() ? QStringList() : staleNow());
+        if (share > 2) {
             problems << id + change + QStringLiteral(": %1% of it is drawn otherwise than when opened in the look").arg(share);
             turned.save(UiTest::screenshotDir() + QStringLiteral("/look-turned-%1.png").arg(id));
             fresh.save(UiTest::screenshotDir() + QStringLiteral("/look-fresh-%1.png").arg(id));
@@ -485,13 +505,28 @@ TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
         for (const Route& route : routes()) {
             if (QLatin1String(route.section) != id || route.narrowOnly) continue;
             const QString screen = id + QStringLiteral(" › ") + QString::fromUtf8(route.name);
-            bool opened = true;
-            for (const QString& name : route.presses) opened = opened && press(name);
-            if (opened) changeLook(screen);
-            else problems << screen + QStringLiteral(": the way there is gone");
-            closeEverything();
-            root->shell()->select(id);
-            UiTest::pump(5);
+            const auto open = [&] {
+                bool opened = true;
+                for (const QString& name : route.presses) opened = opened && press(name);
+                return opened;
+            };
+            const auto reopen = [&] {
+                closeEverything();
+                root->shell()->select(id);
+                UiTest::pump(5);
+            };
+            if (open()) {
+                const auto [routeChange, routeStale] = changeLook();
+                QStringList fresh;
+                if (!routeStale.isEmpty()) {
+                    reopen();
+                    if (open()) fresh = staleNow();
+                }
+                report(screen, routeChange, routeStale, fresh);
+            } else {
+                problems << screen + QStringLiteral(": the way there is gone");
+            }
+            reopen();
         }
     }
     static const QStringList knownStale{

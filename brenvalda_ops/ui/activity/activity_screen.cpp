@@ -2,12 +2,13 @@
 #include "ui/theme/display_theme.h"
 
 #include "model/access.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/admin_api.h"
 #include "services/app_services.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/empty_hint.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/standard_keys.h"
 
 #include <QCalendarWidget>
@@ -124,17 +126,9 @@ QString activityDayHeader(const std::optional<QDateTime>& localTime, const QDate
 
 namespace {
 
-QString activityText(const JsonObject& e, const char* key)
-{
-    const Json* v = e.if_contains(key);
-    if (!v || v->is_null()) return {};
-    if (v->is_string()) return toQString(v->as_string());
-    return QString::fromUtf8(JsonText::serialize(*v));
-}
-
 std::optional<QDateTime> activityLocalTime(const JsonObject& e)
 {
-    const QString text = activityText(e, "at");
+    const QString text = JsonMembers::text(e, "at");
     if (text.isEmpty()) return std::nullopt;
     QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
@@ -158,7 +152,7 @@ QLabel* activitySmall(const QString& text)
 // One event: the badge of its type, its headline, who and when, the device; its details open on a tap.
 QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index)
 {
-    const ActivityType type = activityTypeOf(activityText(e, "kind"));
+    const ActivityType type = activityTypeOf(JsonMembers::text(e, "kind"));
     auto* tile = new QWidget;
     tile->setObjectName(QStringLiteral("activity-event-%1").arg(index));
     auto* row = new QHBoxLayout(tile);
@@ -171,7 +165,7 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     badge->setStyleSheet(QStringLiteral("border-radius:16px;background:%1;").arg(tint.name(QColor::HexArgb)));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
-    auto* title = new QLabel(activityText(e, "text"));
+    auto* title = new QLabel(JsonMembers::text(e, "text"));
     title->setObjectName(QStringLiteral("activity-title"));
     title->setWordWrap(true);
     QFont f = title->font();
@@ -180,10 +174,10 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     column->addWidget(title);
 
     QString who;
-    const QString userId = activityText(e, "userId");
+    const QString userId = JsonMembers::text(e, "userId");
     if (const SyncRecord* r = userId.isEmpty() ? nullptr : lookup.get(userId); r && r->type == Person::recordType)
         who = Person(*r).fullName();
-    if (who.isEmpty()) who = activityText(e, "userName");
+    if (who.isEmpty()) who = JsonMembers::text(e, "userName");
     if (who.isEmpty()) {
         const Json* login = e.if_contains("username");
         who = login && login->is_string() ? u'"' + toQString(login->as_string()) + u'"' : QStringLiteral("Unknown");
@@ -196,7 +190,7 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     column->addWidget(whoLabel);
     QStringList device;
     for (const char* k : {"device", "ip"})
-        if (const QString t = activityText(e, k); !t.isEmpty() && e.at(k).is_string()) device << t;
+        if (const QString t = JsonMembers::text(e, k); !t.isEmpty() && e.at(k).is_string()) device << t;
     if (!device.isEmpty()) column->addWidget(activitySmall(device.join(QStringLiteral("  ·  "))));
     if (const Json* r = e.if_contains("recovered"); r && r->is_bool() && r->as_bool()) {
         QLabel* rec = activitySmall(QStringLiteral("Recovered from data saved before the log started"));
@@ -326,29 +320,15 @@ QCoro::Task<> ActivityScreen::fetch(bool older, bool quiet)
         if (const Json* seq = events_.back().as_object().if_contains("seq"); seq && seq->is_number())
             cursor = static_cast<qint64>(seq->to_number<double>());
     const quint64 mine = ++generation_;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::activity(client, activityQuery(filters_, cursor));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(AdminApi::activity(client, activityQuery(filters_, cursor)));
     if (!self) co_return;
     // A newer fetch was started meanwhile (a filter changed): its answer decides the list.
     if (mine != generation_) co_return;
     loading_ = false;
-    if (failure) {
-        if (!(quiet && !events_.empty())) {
-            QString text = QStringLiteral("The server is not reachable right now");
-            try {
-                std::rethrow_exception(failure);
-            } catch (const ApiException& e) {
-                if (e.status() > 0) text = e.message();
-            } catch (...) {
-            }
-            error_ = text;
-        }
+    if (!reply) {
+        if (!(quiet && !events_.empty())) error_ = reply.refusalOr(QStringLiteral("The server is not reachable right now"));
     } else {
+        const JsonObject& answer = *reply;
         if (!older) events_.clear();
         if (const Json* list = answer.if_contains("events"); list && list->is_array())
             for (const Json& e : list->as_array())
@@ -407,10 +387,7 @@ QWidget* ActivityScreen::build()
     }
     column->addWidget(buildList(), 1);
     auto* page = new PageScaffold(QStringLiteral("Activity"), content);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("activity-refresh"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    auto* refresh = iconButton(QStringLiteral("activity-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setEnabled(!loading_);
     connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
     page->addAction(refresh);

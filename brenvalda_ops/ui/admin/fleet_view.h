@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class Repo;
 class RepoBuilder;
 
@@ -41,6 +43,11 @@ public:
     explicit FleetView(Repo* repo, QWidget* parent = nullptr);
     RepoBuilder* builder() const { return builder_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     RepoBuilder* builder_;
+    // The columns and card width of the board as built: the cards are as wide as the view was.
+    std::pair<int, int> built_;
 };

@@ -3,7 +3,6 @@
 #include "model/base.h"
 #include "model/lookups.h"
 #include "model/people_rules.h"
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
@@ -25,8 +24,10 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui/widgets/toggle_switch.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include "services/app_services.h"
@@ -131,17 +132,6 @@ QStringList personAdminTypeChoices(const RecordLookup& lookup, const Person& per
     QStringList out(set.begin(), set.end());
     std::sort(out.begin(), out.end());
     return out;
-}
-
-QString personAdminFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() > 0) return e.message();
-    } catch (...) {
-    }
-    return personAdminOffline;
 }
 
 } // namespace
@@ -453,15 +443,10 @@ QCoro::Task<> PersonAdmin::setPassword()
         showMessage(this, personAdminOffline, {.error = true});
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        co_await AdminApi::setUserPassword(client, userId_, typed->second, typed->first.trimmed());
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> set = co_await tryCall(AdminApi::setUserPassword(client, userId_, typed->second, typed->first.trimmed()));
     if (!self) co_return;
-    if (failure) {
-        showMessage(this, personAdminFailure(failure), {.error = true});
+    if (!set) {
+        showMessage(this, set.refusalOr(personAdminOffline), {.error = true});
         co_return;
     }
     if (services_.sync) co_await services_.sync->syncNow();
@@ -481,20 +466,15 @@ QCoro::Task<> PersonAdmin::logoutAll()
     if (!yes || !self) co_return;
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (!client) co_return;
-    std::exception_ptr failure;
-    int ended = 0;
-    try {
-        ended = co_await AdminApi::logoutUserEverywhere(client, userId_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<int> out = co_await tryCall(AdminApi::logoutUserEverywhere(client, userId_));
     if (!self) co_return;
-    if (failure) {
-        showMessage(this, personAdminFailure(failure), {.error = true});
+    if (!out) {
+        showMessage(this, out.refusalOr(personAdminOffline), {.error = true});
         co_return;
     }
+    const int ended = *out;
     showMessage(this, ended == 0 ? QStringLiteral("No device was signed in")
-                                 : QString::number(ended) + QStringLiteral(" device") + (ended == 1 ? QString() : QStringLiteral("s")) +
+                                 : counted(ended, QStringLiteral("device")) +
                                        QStringLiteral(" signed out"));
 }
 

@@ -7,19 +7,21 @@
 #include "ui/admin/server_settings_card.h"
 #include "ui/admin/training_partners.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/flight_folder_links.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/ui_prefs.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
 
@@ -39,13 +41,6 @@
 
 namespace {
 
-QString serverPageText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || v->is_null()) return QStringLiteral("-");
-    return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
-}
-
 QLabel* serverPageSelectable(const QString& text, bool mono)
 {
     auto* l = new QLabel(text);
@@ -58,13 +53,10 @@ QLabel* serverPageSelectable(const QString& text, bool mono)
 // The browser gets a short-lived ticket for the folder list, never the session token.
 QCoro::Task<> serverPageOpenFolders(QPointer<QWidget> from, std::shared_ptr<ApiClient> client)
 {
+    const CallResult<QUrl> url = co_await tryCall(FlightFolderLinks::openDocuments(*client));
     QString failure;
-    try {
-        const QUrl url = co_await FlightFolderLinks::openDocuments(*client);
-        if (!ServerAdminBody::browser()(url)) failure = QStringLiteral("No browser could be started");
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+    if (!url) failure = url.error();
+    else if (!ServerAdminBody::browser()(*url)) failure = QStringLiteral("No browser could be started");
     if (from && !failure.isEmpty()) showMessage(from, QStringLiteral("Could not open the document folders: ") + failure, {.error = true});
 }
 
@@ -108,10 +100,7 @@ QCoro::Task<> ServerGroupCard::load()
 void ServerGroupCard::rebuild()
 {
     delete content_;
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("server-group-refresh"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    auto* refresh = iconButton(QStringLiteral("server-group-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     auto* card = new SectionCard(QStringLiteral("Servers"),
                                  {.subtitle = QStringLiteral("Servers sharing the data. All of them work at the same time; when one goes away the apps move to another by themselves."),
@@ -138,7 +127,8 @@ void ServerGroupCard::rebuild()
     };
     const JsonObject& a = *answer_;
     const Json* name = a.if_contains("name");
-    const QString own = name && name->is_string() ? toQString(name->as_string()) : serverPageText(a, "serverId");
+    const QString own =
+        name && name->is_string() ? toQString(name->as_string()) : JsonMembers::str(a, "serverId").value_or(QStringLiteral("-"));
     const Json* runs = a.if_contains("runsJobs");
     row(QStringLiteral("check_circle"), QColor::fromRgba(0xFF3BE07A), own + QStringLiteral(" (this server)"),
         runs && runs->is_bool() && runs->as_bool() ? QStringLiteral("Sends the e-mails and runs the automatic jobs")
@@ -152,7 +142,8 @@ void ServerGroupCard::rebuild()
             const Json* online = peer.if_contains("online");
             const bool up = online && online->is_bool() && online->as_bool();
             const Json* peerName = peer.if_contains("name");
-            const QString title = peerName && peerName->is_string() ? toQString(peerName->as_string()) : serverPageText(peer, "id");
+            const QString title = peerName && peerName->is_string() ? toQString(peerName->as_string())
+                                                                    : JsonMembers::str(peer, "id").value_or(QStringLiteral("-"));
             QString line;
             if (up) {
                 line = QStringLiteral("Connected");
@@ -179,18 +170,13 @@ void ServerGroupCard::rebuild()
 QCoro::Task<> ServerGroupCard::addServer()
 {
     QPointer<ServerGroupCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/cluster/pair-code"), JsonObject());
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(client_->postJson(QStringLiteral("/api/admin/cluster/pair-code"), JsonObject()));
     if (!self) co_return;
-    if (failure) {
-        showMessage(this, ApiException::textOf(failure));
+    if (!reply) {
+        showMessage(this, reply.error());
         co_return;
     }
+    const JsonObject& answer = *reply;
     const Json* codeValue = answer.if_contains("code");
     const QString code = !codeValue || codeValue->is_null() ? QString()
                          : codeValue->is_string()          ? toQString(codeValue->as_string())
@@ -299,23 +285,19 @@ QCoro::Task<> ServerAdminBody::loadInfo()
 {
     QPointer<ServerAdminBody> self(this);
     std::shared_ptr<ApiClient> client = services_.session->client();
-    std::exception_ptr failure;
-    JsonObject info;
-    try {
-        info = co_await client->info();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(client->info());
     if (!self) co_return;
     infoDone_ = true;
-    if (failure) {
+    if (!reply) {
         info_ = QStringLiteral("Not reachable right now");
     } else {
+        const JsonObject& info = *reply;
         const Json* appValue = info.if_contains("app");
         const JsonObject app = appValue && appValue->is_object() ? appValue->as_object() : JsonObject();
-        info_ = QStringLiteral("Server ") + serverPageText(info, "serverVersion") + QStringLiteral(" · data model ") +
-                serverPageText(info, "dataModelVersion") + QStringLiteral("\nApp: minimum ") + serverPageText(app, "minVersion") +
-                QStringLiteral(", latest ") + serverPageText(app, "latestVersion") +
+        info_ = QStringLiteral("Server ") + JsonMembers::str(info, "serverVersion").value_or(QStringLiteral("-")) +
+                QStringLiteral(" · data model ") + JsonMembers::str(info, "dataModelVersion").value_or(QStringLiteral("-")) +
+                QStringLiteral("\nApp: minimum ") + JsonMembers::str(app, "minVersion").value_or(QStringLiteral("-")) +
+                QStringLiteral(", latest ") + JsonMembers::str(app, "latestVersion").value_or(QStringLiteral("-")) +
                 QStringLiteral("\nCreators change app versions, download links, NOTAM keys and e-mail below.");
     }
     if (builder_) builder_->scheduleRebuild();

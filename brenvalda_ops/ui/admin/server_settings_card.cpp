@@ -1,16 +1,17 @@
 #include "ui/admin/server_settings_card.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
 
-#include "services/api_exception.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
@@ -171,17 +172,6 @@ const QHash<QString, QString>& serverSettingsLabels()
 
 QString serverSettingsLastKey(const QString& path) { return path.section(QLatin1Char('.'), -1); }
 
-QString serverSettingsFailure(std::exception_ptr failure, const QString& otherwise)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() >= 400) return e.message();
-    } catch (...) {
-    }
-    return otherwise;
-}
-
 QString serverSettingsIcon(const char* name)
 {
     const QString icon = QString::fromLatin1(name);
@@ -340,18 +330,12 @@ QCoro::Task<> ServerSettingsCard::load()
 {
     QPointer<ServerSettingsCard> self(this);
     std::shared_ptr<ApiClient> client = client_;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::serverConfig(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(AdminApi::serverConfig(client));
     if (!self) co_return;
-    if (failure)
-        error_ = serverSettingsFailure(failure, QStringLiteral("Not reachable right now"));
+    if (!answer)
+        error_ = answer.refusalOr(QStringLiteral("Not reachable right now"));
     else
-        take(answer);
+        take(*answer);
     rebuild();
     Q_EMIT loaded();
 }
@@ -426,9 +410,7 @@ QWidget* ServerSettingsCard::keyGrid()
     flow->setContentsMargins(0, 0, 0, 8);
     // The tiles take the look's surfaces and texts: the night's dark tile with white names would
     // hide its name on the day's page, or show a white name on a pale wash.
-    const ColorScheme& scheme = displayThemeOf(this).scheme;
     const QColor green = QColor::fromRgba(0xFF3BE07A);
-    const QColor grey = scheme.onSurfaceVariant;
     for (const ServerSettingsKey* k : entries) {
         const QString path = QString::fromLatin1(k->path);
         const QString name = QString::fromUtf8(k->name);
@@ -438,15 +420,10 @@ QWidget* ServerSettingsCard::keyGrid()
         tile->setProperty("filled", filled);
         tile->setFixedSize(104, 78);
         tile->setAccessibleName(name + (filled ? QStringLiteral(", filled in") : QStringLiteral(", empty")));
-        QColor wash = green;
-        wash.setAlphaF(0.14);
-        tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                                .arg(filled ? green.name(QColor::HexArgb) : scheme.outlineVariant.name(QColor::HexArgb),
-                                     filled ? wash.name(QColor::HexArgb) : scheme.surfaceContainerHighest.name(QColor::HexArgb)));
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(4, 6, 4, 4);
         column->setSpacing(2);
-        auto* icon = new IconLabel(filled ? QStringLiteral("check_circle") : serverSettingsIcon(k->icon), 24, filled ? green : grey);
+        auto* icon = new IconLabel(filled ? QStringLiteral("check_circle") : serverSettingsIcon(k->icon), 24);
         icon->setAlignment(Qt::AlignCenter);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -459,9 +436,18 @@ QWidget* ServerSettingsCard::keyGrid()
         f.setPixelSize(12);
         text->setFont(f);
         text->setMaximumHeight(QFontMetrics(f).lineSpacing() * 2 + 2);
-        // A palette would give way to the style sheet of the tile it stands on.
-        text->setStyleSheet(QStringLiteral("color: %1;").arg((filled ? scheme.onSurface : grey).name()));
         column->addWidget(text);
+        followLook(tile, [tile, icon, text, filled, green](const DisplayTheme& theme) {
+            const ColorScheme& scheme = theme.scheme;
+            QColor wash = green;
+            wash.setAlphaF(0.14);
+            tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                                    .arg(filled ? green.name(QColor::HexArgb) : scheme.outlineVariant.name(QColor::HexArgb),
+                                         filled ? wash.name(QColor::HexArgb) : scheme.surfaceContainerHighest.name(QColor::HexArgb)));
+            icon->setColour(filled ? green : scheme.onSurfaceVariant);
+            // A palette would give way to the style sheet of the tile it stands on.
+            text->setStyleSheet(QStringLiteral("color: %1;").arg((filled ? scheme.onSurface : scheme.onSurfaceVariant).name()));
+        });
         connect(tile, &QPushButton::clicked, this, [this, path] { editKey(path); });
         flow->addWidget(tile);
     }
@@ -648,18 +634,13 @@ QCoro::Task<bool> ServerSettingsCard::saveDocument(bool announce)
     QPointer<ServerSettingsCard> self(this);
     std::shared_ptr<ApiClient> client = client_;
     const JsonObject collected = collect(*document_, texts_, switches_);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::saveServerConfig(client, collected);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(AdminApi::saveServerConfig(client, collected));
     if (!self) co_return false;
-    if (failure) {
-        say(serverSettingsFailure(failure, QStringLiteral("Needs a connection to the server")), true);
+    if (!reply) {
+        say(reply.refusalOr(QStringLiteral("Needs a connection to the server")), true);
         co_return false;
     }
+    const JsonObject& answer = *reply;
     QStringList changed;
     if (const Json* list = answer.if_contains("changed"); list && list->is_array())
         for (const Json& item : list->as_array())
@@ -725,15 +706,10 @@ QCoro::Task<> ServerSettingsCard::sendTest()
     if (saved) {
         std::shared_ptr<ApiClient> client = client_;
         const QString address = *to;
-        std::exception_ptr failure;
-        try {
-            co_await AdminApi::sendTestMail(client, address);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const auto sent = co_await tryCall(AdminApi::sendTestMail(client, address));
         if (!self) co_return;
-        if (failure)
-            say(serverSettingsFailure(failure, QStringLiteral("Needs a connection to the server")), true);
+        if (!sent)
+            say(sent.refusalOr(QStringLiteral("Needs a connection to the server")), true);
         else
             say(QStringLiteral("Test e-mail sent to ") + address);
     }

@@ -4,8 +4,8 @@
 #include "model/access.h"
 #include "model/base.h"
 #include "model/helicopter.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -17,6 +17,8 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
+#include "util/counted.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,17 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString stationLoginsFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() > 0) return e.message();
-    } catch (...) {
-    }
-    return QStringLiteral("Needs a connection to the server");
-}
 
 QString stationLoginsExplanation(const QString& word)
 {
@@ -170,25 +161,16 @@ QCoro::Task<> StationLoginsCard::activate(StationRow row, bool existing)
         showMessage(this, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::makeStationLogin(client, row.body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> made = co_await tryCall(AdminApi::makeStationLogin(client, row.body));
     if (!self) co_return;
-    if (failure) {
-        if (shown()) showMessage(this, stationLoginsFailure(failure), {.error = true});
+    if (!made) {
+        if (shown()) showMessage(this, made.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         co_return;
     }
+    const JsonObject& answer = *made;
     if (services_.sync) co_await services_.sync->syncNow();
     if (!shown()) co_return;
-    auto text = [&answer](const char* key) {
-        const Json* v = answer.if_contains(key);
-        return v && v->is_string() ? toQString(v->as_string()) : QString();
-    };
-    const QString password = text("password");
+    const QString password = JsonMembers::stringOr(answer, "password");
     auto* dialog = new AskDialog(this, row.title, QStringLiteral("Done"));
     dialog->setObjectName(QStringLiteral("station-credentials"));
     dialog->cancelButton()->hide();
@@ -196,7 +178,8 @@ QCoro::Task<> StationLoginsCard::activate(StationRow row, bool existing)
     auto* column = new QVBoxLayout(box);
     column->addWidget(new IconLabel(QStringLiteral("key"), 28));
     column->addWidget(new QLabel(QStringLiteral("Enter this once on each device. The password is not shown again.")));
-    auto* lines = new QLabel(QStringLiteral("Username: ") + text("username") + QStringLiteral("\nPassword: ") + password);
+    auto* lines =
+        new QLabel(QStringLiteral("Username: ") + JsonMembers::stringOr(answer, "username") + QStringLiteral("\nPassword: ") + password);
     lines->setObjectName(QStringLiteral("station-credentials-lines"));
     lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -230,20 +213,15 @@ QCoro::Task<> StationLoginsCard::logoutAll(StationRow row)
         showMessage(this, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    std::exception_ptr failure;
-    int ended = 0;
-    try {
-        ended = co_await AdminApi::logoutStationEverywhere(client, row.accountId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<int> out = co_await tryCall(AdminApi::logoutStationEverywhere(client, row.accountId));
     if (!shown()) co_return;
-    if (failure) {
-        showMessage(this, stationLoginsFailure(failure), {.error = true});
+    if (!out) {
+        showMessage(this, out.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         co_return;
     }
+    const int ended = *out;
     showMessage(this, ended == 0 ? QStringLiteral("No device was signed in")
-                                 : QString::number(ended) + QStringLiteral(" device") + (ended == 1 ? QString() : QStringLiteral("s")) +
+                                 : counted(ended, QStringLiteral("device")) +
                                        QStringLiteral(" signed out"));
     Q_EMIT finished();
 }

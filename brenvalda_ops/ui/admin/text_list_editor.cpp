@@ -1,5 +1,6 @@
 #include "ui/admin/text_list_editor.h"
 
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -26,15 +27,6 @@ std::optional<int> textListWholeNumber(const QString& text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     return ok ? std::optional<int>(v) : std::nullopt;
-}
-
-QToolButton* textListButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent, QColor colour = {})
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(materialIcon(icon, colour));
-    b->setToolTip(tip);
-    return b;
 }
 
 } // namespace
@@ -91,9 +83,10 @@ TextListEditor::TextListEditor(TextListEditorOptions options, QWidget* parent) :
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(sub ? 28 : 0, 0, 0, 0);
         if (options_.subItems) {
-            auto* indent = textListButton(sub ? QStringLiteral("format_indent_decrease") : QStringLiteral("format_indent_increase"),
-                                          sub ? QStringLiteral("Make it a main item") : QStringLiteral("Make it a sub-item of the one above"),
-                                          QStringLiteral("text-indent-") + QString::number(i), row);
+            auto* indent =
+                iconButton(QStringLiteral("text-indent-") + QString::number(i),
+                           sub ? QStringLiteral("format_indent_decrease") : QStringLiteral("format_indent_increase"),
+                           sub ? QStringLiteral("Make it a main item") : QStringLiteral("Make it a sub-item of the one above"), row);
             indent->setEnabled(!(i == 0 && !sub));
             connect(indent, &QToolButton::clicked, this, [this, items, i, sub, plain] {
                 QStringList next = items;
@@ -138,7 +131,8 @@ TextListEditor::TextListEditor(TextListEditorOptions options, QWidget* parent) :
             qty->setFixedWidth(96);
             h->addWidget(qty);
         }
-        auto* up = textListButton(QStringLiteral("arrow_upward"), QStringLiteral("Move up"), QStringLiteral("text-up-") + QString::number(i), row);
+        auto* up =
+            iconButton(QStringLiteral("text-up-") + QString::number(i), QStringLiteral("arrow_upward"), QStringLiteral("Move up"), row);
         up->setEnabled(i > 0);
         connect(up, &QToolButton::clicked, this, [this, items, i] {
             QStringList next = items;
@@ -146,7 +140,8 @@ TextListEditor::TextListEditor(TextListEditorOptions options, QWidget* parent) :
             save(next);
         });
         h->addWidget(up);
-        auto* down = textListButton(QStringLiteral("arrow_downward"), QStringLiteral("Move down"), QStringLiteral("text-down-") + QString::number(i), row);
+        auto* down = iconButton(QStringLiteral("text-down-") + QString::number(i), QStringLiteral("arrow_downward"),
+                                QStringLiteral("Move down"), row);
         down->setEnabled(i < count - 1);
         connect(down, &QToolButton::clicked, this, [this, items, i] {
             QStringList next = items;
@@ -154,8 +149,8 @@ TextListEditor::TextListEditor(TextListEditorOptions options, QWidget* parent) :
             save(next);
         });
         h->addWidget(down);
-        auto* remove = textListButton(QStringLiteral("close"), QStringLiteral("Remove"), QStringLiteral("text-remove-") + QString::number(i), row,
-                                      QColor::fromRgb(0xE31E24));
+        auto* remove = iconButton(QStringLiteral("text-remove-") + QString::number(i), QStringLiteral("close"), QStringLiteral("Remove"),
+                                  row, {.colour = QColor::fromRgb(0xE31E24)});
         connect(remove, &QToolButton::clicked, this, [this, items, i] {
             QStringList next = items;
             next.removeAt(i);

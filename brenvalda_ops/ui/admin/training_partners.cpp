@@ -1,14 +1,16 @@
 #include "ui/admin/training_partners.h"
 
-#include "services/api_exception.h"
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
+#include "model/json_members.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,13 +32,6 @@ namespace {
 // The preset partner's hosts.
 const QString partnersWebHost = QStringLiteral("https://www.dorvaviation.example");
 const QString partnersApiHost = QStringLiteral("https://api.dorvaviation.example");
-
-QString partnersText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || v->is_null()) return {};
-    return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
-}
 
 QWidget* partnersCopyLine(const QString& label, const QString& value, const QString& name)
 {
@@ -96,15 +91,15 @@ QString PartnersCard::syncText(const Json* lastSync)
 {
     if (!lastSync || !lastSync->is_object()) return QStringLiteral("-");
     const JsonObject& s = lastSync->as_object();
-    QString at = partnersText(s, "at");
+    QString at = JsonMembers::text(s, "at");
     at.replace(at.indexOf(u'T') >= 0 ? at.indexOf(u'T') : at.size(), at.indexOf(u'T') >= 0 ? 1 : 0, QStringLiteral(" "));
     QString out = at.left(16);
     const Json* ok = s.if_contains("ok");
     if (ok && ok->is_bool() && ok->as_bool()) {
         out += QStringLiteral(" OK");
-        if (s.contains("courses")) out += QStringLiteral(" (") + partnersText(s, "courses") + QStringLiteral(" courses)");
+        if (s.contains("courses")) out += QStringLiteral(" (") + JsonMembers::text(s, "courses") + QStringLiteral(" courses)");
     } else {
-        out += u' ' + partnersText(s, "error");
+        out += u' ' + JsonMembers::text(s, "error");
     }
     return out;
 }
@@ -132,10 +127,7 @@ QCoro::Task<> PartnersCard::load()
 void PartnersCard::rebuild()
 {
     delete content_;
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("partners-refresh"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    auto* refresh = iconButton(QStringLiteral("partners-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     auto* card = new SectionCard(QStringLiteral("Partners"),
                                  {.subtitle = QStringLiteral("Outside training companies that give courses inside the app (single sign-on, courses, assignments, completions)."),
@@ -143,24 +135,25 @@ void PartnersCard::rebuild()
     content_ = card;
     layout()->addWidget(card);
     if (!AdminCards::ready(card, error_, answer_.has_value(), QStringLiteral("partners-error"))) return;
-    card->addWidget(partnersCopyLine(QStringLiteral("Issuer and sign-in discovery"), partnersText(*answer_, "discovery"),
+    card->addWidget(partnersCopyLine(QStringLiteral("Issuer and sign-in discovery"), JsonMembers::text(*answer_, "discovery"),
                                      QStringLiteral("partners-discovery")));
     int count = 0;
     if (const Json* list = answer_->if_contains("partners"); list && list->is_array())
         for (const Json& item : list->as_array()) {
             if (!item.is_object()) continue;
             const JsonObject p = item.as_object();
-            const QString id = partnersText(p, "id");
+            const QString id = JsonMembers::text(p, "id");
             const Json* activeValue = p.if_contains("active");
             const bool active = activeValue && activeValue->is_bool() && activeValue->as_bool();
             auto* row = new QWidget;
             row->setObjectName(QStringLiteral("partner-") + id);
             auto* column = new QVBoxLayout(row);
             column->setContentsMargins(0, 4, 0, 4);
-            auto* head = new QPushButton(active ? materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(0xFF3BE07A))
-                                                : materialIcon(QStringLiteral("pause_circle_outline")),
-                                         partnersText(p, "name") + QStringLiteral("  ·  ") + partnersText(p, "courses") +
-                                             QStringLiteral(" courses · ") + partnersText(p, "students") + QStringLiteral(" students"));
+            auto* head =
+                new QPushButton(active ? materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(0xFF3BE07A))
+                                       : materialIcon(QStringLiteral("pause_circle_outline")),
+                                JsonMembers::text(p, "name") + QStringLiteral("  ·  ") + JsonMembers::text(p, "courses") +
+                                    QStringLiteral(" courses · ") + JsonMembers::text(p, "students") + QStringLiteral(" students"));
             head->setObjectName(QStringLiteral("partner-head"));
             head->setFlat(true);
             connect(head, &QPushButton::clicked, this, [this, id] {
@@ -172,19 +165,22 @@ void PartnersCard::rebuild()
             });
             column->addWidget(head);
             if (open_.contains(id)) {
-                column->addWidget(partnersCopyLine(QStringLiteral("Client ID"), partnersText(p, "clientId"), QStringLiteral("partner-client-id")));
+                column->addWidget(
+                    partnersCopyLine(QStringLiteral("Client ID"), JsonMembers::text(p, "clientId"), QStringLiteral("partner-client-id")));
                 auto dash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; };
                 QStringList uris;
                 if (const Json* u = p.if_contains("redirectUris"); u && u->is_array())
                     for (const Json& x : u->as_array())
                         if (x.is_string()) uris << toQString(x.as_string());
                 const Json* hasKey = p.if_contains("hasApiKey");
-                auto* block = new QLabel(
-                    QStringLiteral("Partner API key: ") + (hasKey && hasKey->is_bool() && hasKey->as_bool() ? QStringLiteral("set") : QStringLiteral("NOT SET")) +
-                    QStringLiteral("\nPartner API: ") + dash(partnersText(p, "apiBase")) + QStringLiteral("\nLogin start address: ") +
-                    dash(partnersText(p, "loginUri")) + QStringLiteral("\nRedirect addresses: ") + dash(uris.join(QStringLiteral(", "))) +
-                    QStringLiteral("\nLast catalogue read: ") + syncText(p.if_contains("lastSync")) + QStringLiteral("\nLast progress read: ") +
-                    dash(partnersText(p, "lastReconcile")));
+                auto* block =
+                    new QLabel(QStringLiteral("Partner API key: ") +
+                               (hasKey && hasKey->is_bool() && hasKey->as_bool() ? QStringLiteral("set") : QStringLiteral("NOT SET")) +
+                               QStringLiteral("\nPartner API: ") + dash(JsonMembers::text(p, "apiBase")) +
+                               QStringLiteral("\nLogin start address: ") + dash(JsonMembers::text(p, "loginUri")) +
+                               QStringLiteral("\nRedirect addresses: ") + dash(uris.join(QStringLiteral(", "))) +
+                               QStringLiteral("\nLast catalogue read: ") + syncText(p.if_contains("lastSync")) +
+                               QStringLiteral("\nLast progress read: ") + dash(JsonMembers::text(p, "lastReconcile")));
                 block->setObjectName(QStringLiteral("partner-details"));
                 block->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 column->addWidget(block);
@@ -258,14 +254,14 @@ QCoro::Task<std::optional<JsonObject>> PartnersCard::form(QString title, std::op
         connect(production, &QPushButton::clicked, test, [test] { test->setChecked(false); });
     }
     QLineEdit* api = field(QStringLiteral("Partner API address"),
-                           adding ? partnersApiHost + QStringLiteral("/api/academy/partner/v1") : partnersText(*partner, "apiBase"),
+                           adding ? partnersApiHost + QStringLiteral("/api/academy/partner/v1") : JsonMembers::text(*partner, "apiBase"),
                            QStringLiteral("partner-form-api"), QStringLiteral("https://..."));
     const Json* hasKey = partner ? partner->if_contains("hasApiKey") : nullptr;
     const bool keySet = hasKey && hasKey->is_bool() && hasKey->as_bool();
     QLineEdit* key = field(keySet ? QStringLiteral("Partner API key (set)") : QStringLiteral("Partner API key"), QString(),
                            QStringLiteral("partner-form-key"), keySet ? QStringLiteral("Paste to replace it") : QStringLiteral("From the partner"));
     key->setEchoMode(QLineEdit::Password);
-    const QString lang = partner ? partnersText(*partner, "lang") : QString();
+    const QString lang = partner ? JsonMembers::text(*partner, "lang") : QString();
     QLineEdit* language = field(QStringLiteral("Course language"), lang.isEmpty() ? QStringLiteral("it") : lang,
                                 QStringLiteral("partner-form-lang"), QStringLiteral("it or en"));
     column->addWidget(new QLabel(QStringLiteral("Redirect addresses")));
@@ -281,8 +277,10 @@ QCoro::Task<std::optional<JsonObject>> PartnersCard::form(QString title, std::op
     }
     column->addWidget(uris);
     login = field(QStringLiteral("Login start address"),
-                  adding ? partnersApiHost + QStringLiteral("/api/academy/sso/brenvalda/launch?course={courseId}") : partnersText(*partner, "loginUri"),
-                  QStringLiteral("partner-form-login"), QStringLiteral("Given by the partner; {courseId} becomes the partner id of the course"));
+                  adding ? partnersApiHost + QStringLiteral("/api/academy/sso/brenvalda/launch?course={courseId}")
+                         : JsonMembers::text(*partner, "loginUri"),
+                  QStringLiteral("partner-form-login"),
+                  QStringLiteral("Given by the partner; {courseId} becomes the partner id of the course"));
     if (test)
         connect(test, &QPushButton::toggled, dialog, [=](bool on) {
             const QString segment = on ? QStringLiteral("brenvalda-test") : QStringLiteral("brenvalda");
@@ -359,45 +357,35 @@ QCoro::Task<> PartnersCard::add()
     QPointer<PartnersCard> self(this);
     const std::optional<JsonObject> result = co_await form(QStringLiteral("Add a partner"), std::nullopt);
     if (!self || !result) co_return;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners"), *result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners"), *result));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
     co_await load();
     if (!self) co_return;
-    const Json* partnerValue = answer.if_contains("partner");
+    const Json* partnerValue = answer->if_contains("partner");
     const JsonObject partner = partnerValue && partnerValue->is_object() ? partnerValue->as_object() : JsonObject();
-    const Json* secrets = answer.if_contains("secrets");
-    const QString secret = secrets && secrets->is_object() ? partnersText(secrets->as_object(), "clientSecret") : QString();
+    const Json* secrets = answer->if_contains("secrets");
+    const QString secret = secrets && secrets->is_object() ? JsonMembers::text(secrets->as_object(), "clientSecret") : QString();
     QList<std::pair<QString, QString>> entries;
-    entries.append({QStringLiteral("Client ID (not secret)"), partnersText(partner, "clientId")});
+    entries.append({QStringLiteral("Client ID (not secret)"), JsonMembers::text(partner, "clientId")});
     entries.append({QStringLiteral("Client secret"), secret});
-    const QString title = QStringLiteral("Client secret of ") + partnersText(partner, "name");
-    const QString newId = partnersText(partner, "id");
+    const QString title = QStringLiteral("Client secret of ") + JsonMembers::text(partner, "name");
+    const QString newId = JsonMembers::text(partner, "id");
     co_await showSecrets(title, entries, newId, secret);
 }
 
 QCoro::Task<> PartnersCard::edit(JsonObject partner)
 {
     QPointer<PartnersCard> self(this);
-    const std::optional<JsonObject> result = co_await form(QStringLiteral("Settings of ") + partnersText(partner, "name"), partner);
+    const std::optional<JsonObject> result = co_await form(QStringLiteral("Settings of ") + JsonMembers::text(partner, "name"), partner);
     if (!self || !result) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id")), *result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> saved = co_await tryCall(
+        client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(JsonMembers::text(partner, "id")), *result));
     if (!self) co_return;
-    if (failure) say(ApiException::textOf(failure));
+    if (!saved) say(saved.error());
     co_await load();
 }
 
@@ -405,30 +393,24 @@ QCoro::Task<> PartnersCard::rotate(JsonObject partner)
 {
     QPointer<PartnersCard> self(this);
     const bool yes = co_await confirm(this, QStringLiteral("New client secret?"),
-                                      QStringLiteral("The old client secret of ") + partnersText(partner, "name") +
+                                      QStringLiteral("The old client secret of ") + JsonMembers::text(partner, "name") +
                                           QStringLiteral(" stops working at once. You will see the new one once."),
                                       QStringLiteral("Make a new one"));
     if (!yes || !self) co_return;
-    const QString id = partnersText(partner, "id");
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        JsonObject body;
-        body["which"] = "clientSecret";
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/rotate"),
-                                            std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QString id = JsonMembers::text(partner, "id");
+    JsonObject body;
+    body["which"] = "clientSecret";
+    const CallResult<JsonObject> answer =
+        co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/rotate"), std::move(body)));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
     co_await load();
     if (!self) co_return;
-    const Json* s = answer.if_contains("secret");
-    const QString secret = s && s->is_object() ? partnersText(s->as_object(), "value") : QString();
+    const Json* s = answer->if_contains("secret");
+    const QString secret = s && s->is_object() ? JsonMembers::text(s->as_object(), "value") : QString();
     QList<std::pair<QString, QString>> entries;
     entries.append({QStringLiteral("client secret"), secret});
     co_await showSecrets(QStringLiteral("New client secret"), entries, id, secret);
@@ -437,56 +419,41 @@ QCoro::Task<> PartnersCard::rotate(JsonObject partner)
 QCoro::Task<> PartnersCard::sync(QString id)
 {
     QPointer<PartnersCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        RequestOptions options;
-        options.waitMillis = 90'000;
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sync"),
-                                            JsonObject(), options);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    RequestOptions options;
+    options.waitMillis = 90'000;
+    const CallResult<JsonObject> answer =
+        co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sync"), JsonObject(), options));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
     co_await load();
     if (!self) co_return;
-    const Json* s = answer.if_contains("sync");
+    const Json* s = answer->if_contains("sync");
     const JsonObject result = s && s->is_object() ? s->as_object() : JsonObject();
-    auto flag = [&result](const char* key) {
-        const Json* v = result.if_contains(key);
-        return v && v->is_bool() && v->as_bool();
-    };
-    if (flag("ok") && flag("unchanged"))
-        say(QStringLiteral("Catalogue unchanged. Assignments sent: ") + partnersText(answer, "assignmentsSent"));
-    else if (flag("ok"))
-        say(partnersText(result, "courses") + QStringLiteral(" courses read, ") + partnersText(result, "hidden") +
-            QStringLiteral(" hidden. Assignments sent: ") + partnersText(answer, "assignmentsSent") + QStringLiteral(". Progress updated: ") +
-            partnersText(answer, "progressApplied"));
+    if (JsonMembers::flag(result, "ok") && JsonMembers::flag(result, "unchanged"))
+        say(QStringLiteral("Catalogue unchanged. Assignments sent: ") + JsonMembers::text(*answer, "assignmentsSent"));
+    else if (JsonMembers::flag(result, "ok"))
+        say(JsonMembers::text(result, "courses") + QStringLiteral(" courses read, ") + JsonMembers::text(result, "hidden") +
+            QStringLiteral(" hidden. Assignments sent: ") + JsonMembers::text(*answer, "assignmentsSent") +
+            QStringLiteral(". Progress updated: ") + JsonMembers::text(*answer, "progressApplied"));
     else
-        say(partnersText(result, "error"));
+        say(JsonMembers::text(result, "error"));
 }
 
 QCoro::Task<> PartnersCard::copySheet(QString id, std::optional<QString> secret)
 {
     QPointer<PartnersCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->getJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sheet"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer =
+        co_await tryCall(client_->getJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sheet")));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
-    QString sheet = partnersText(answer, "markdown");
-    if (secret) sheet.replace(partnersText(answer, "placeholder"), *secret);
+    QString sheet = JsonMembers::text(*answer, "markdown");
+    if (secret) sheet.replace(JsonMembers::text(*answer, "placeholder"), *secret);
     QApplication::clipboard()->setText(sheet);
     say(secret ? QStringLiteral("Sheet copied with the client secret in it: send it privately, do not keep it.")
                : QStringLiteral("Sheet copied. Secrets are placeholders: add them yourself, privately."));
@@ -495,34 +462,25 @@ QCoro::Task<> PartnersCard::copySheet(QString id, std::optional<QString> secret)
 QCoro::Task<> PartnersCard::setActive(QString id, bool active)
 {
     QPointer<PartnersCard> self(this);
-    std::exception_ptr failure;
-    try {
-        JsonObject body;
-        body["active"] = active;
-        co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id), std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    JsonObject body;
+    body["active"] = active;
+    const CallResult<JsonObject> saved = co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id), std::move(body)));
     if (!self) co_return;
-    if (failure) say(ApiException::textOf(failure));
+    if (!saved) say(saved.error());
     co_await load();
 }
 
 QCoro::Task<> PartnersCard::remove(JsonObject partner)
 {
     QPointer<PartnersCard> self(this);
-    const bool yes = co_await confirm(this, QStringLiteral("Remove ") + partnersText(partner, "name") + QStringLiteral("?"),
+    const bool yes = co_await confirm(this, QStringLiteral("Remove ") + JsonMembers::text(partner, "name") + QStringLiteral("?"),
                                       QStringLiteral("Its keys stop working and nobody can open its courses any more. The courses and what "
                                                      "people already completed stay in the app."),
                                       QStringLiteral("Remove"));
     if (!yes || !self) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await client_->deleteJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> removed = co_await tryCall(
+        client_->deleteJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(JsonMembers::text(partner, "id"))));
     if (!self) co_return;
-    if (failure) say(ApiException::textOf(failure));
+    if (!removed) say(removed.error());
     co_await load();
 }

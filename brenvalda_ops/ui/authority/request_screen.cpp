@@ -2,6 +2,7 @@
 
 #include "duty/generic_mission.h"
 #include "model/access.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "personnel/authority_fill.h"
@@ -400,15 +401,12 @@ QWidget* RequestScreen::build(BuiltPage* page)
             office->addWidget(received);
         } else if (status == AuthorityStatus::received) {
             const JsonObject& reply = doc.received();
-            auto text = [&reply](const char* k) {
-                const Json* v = reply.if_contains(k);
-                return v && v->is_string() ? QString::fromStdString(std::string(v->as_string())) : QString();
-            };
             QStringList under;
-            if (!text("expires").isEmpty()) under.append(QStringLiteral("valid until ") + formDate(text("expires")));
+            const QString expires = JsonMembers::stringOr(reply, "expires");
+            if (!expires.isEmpty()) under.append(QStringLiteral("valid until ") + formDate(expires));
             const QString returns = tpl.record().str("returns").value_or(QString());
             if (!returns.isEmpty()) under.append(QStringLiteral("in Skills: ") + requestScreenNode(tree, returns));
-            auto* e = new ListEntry(QStringLiteral("Received ") + formDate(text("taken")),
+            auto* e = new ListEntry(QStringLiteral("Received ") + formDate(JsonMembers::stringOr(reply, "taken")),
                                     {.icon = QStringLiteral("card_membership"), .subtitle = under.join(QStringLiteral(" · ")),
                                      .tappable = false});
             e->setObjectName(QStringLiteral("request-reply"));

@@ -2,8 +2,8 @@
 #include "ui/theme/display_theme.h"
 
 #include "model/backup_status.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -18,6 +18,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/standard_keys.h"
 #include "util/dates.h"
 
@@ -45,13 +46,6 @@ QString backupSize(qint64 bytes)
 }
 
 namespace {
-
-QString backupText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || v->is_null()) return {};
-    return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
-}
 
 QLabel* backupSmall(const QString& text, const QString& name = {})
 {
@@ -96,18 +90,12 @@ QCoro::Task<> BackupBody::load()
     QPointer<BackupBody> self(this);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (!client) co_return;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::backups(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    CallResult<JsonObject> answer = co_await tryCall(AdminApi::backups(client));
     if (!self) co_return;
-    if (failure) {
-        error_ = ApiException::textOf(failure);
+    if (!answer) {
+        error_ = answer.error();
     } else {
-        listing_ = std::move(answer);
+        listing_ = std::move(*answer);
         error_.reset();
         poll_.stop();
         const Json* making = listing_->if_contains("making");
@@ -129,21 +117,15 @@ QCoro::Task<> BackupBody::make()
     if (!client) co_return;
     requested_ = true;
     builder_->rebuild();
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::makeBackup(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    CallResult<JsonObject> answer = co_await tryCall(AdminApi::makeBackup(client));
     if (!self) co_return;
-    if (failure) {
+    if (!answer) {
         requested_ = false;
         builder_->scheduleRebuild();
-        say(ApiException::textOf(failure));
+        say(answer.error());
         co_return;
     }
-    listing_ = std::move(answer);
+    listing_ = std::move(*answer);
     poll_.stop();
     poll_.start();
     builder_->scheduleRebuild();
@@ -156,16 +138,10 @@ QCoro::Task<> BackupBody::cancel()
     if (!client || cancelling_) co_return;
     cancelling_ = true;
     builder_->rebuild();
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::cancelBackup(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(AdminApi::cancelBackup(client));
     if (!self) co_return;
     cancelling_ = false;
-    if (failure) say(ApiException::textOf(failure));
+    if (!answer) say(answer.error());
     // The make call ends with the server's word on it; a backup of another device stops too.
     poll_.stop();
     poll_.start();
@@ -177,18 +153,13 @@ QCoro::Task<> BackupBody::download(QString name)
     QPointer<BackupBody> self(this);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (!client) co_return;
-    std::exception_ptr failure;
-    QString path;
-    try {
-        path = co_await AdminApi::backupLink(client, name);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<QString> link = co_await tryCall(AdminApi::backupLink(client, name));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!link) {
+        say(link.error());
         co_return;
     }
+    const QString& path = *link;
     // Only a path of this server: an address in the answer must not send the browser elsewhere.
     if (!path.startsWith(u'/') || path.startsWith(QStringLiteral("//"))) {
         say(QStringLiteral("Could not open the browser"));
@@ -215,19 +186,13 @@ QCoro::Task<> BackupBody::markCopied(QString name)
     if (!yes || !self) co_return;
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (!client) co_return;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::backupSaved(client, name);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    CallResult<JsonObject> answer = co_await tryCall(AdminApi::backupSaved(client, name));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
-    listing_ = std::move(answer);
+    listing_ = std::move(*answer);
     builder_->scheduleRebuild();
     if (services_.sync) co_await services_.sync->syncNow();
 }
@@ -237,15 +202,10 @@ QCoro::Task<> BackupBody::setWarnDays(int days)
     QPointer<BackupBody> self(this);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (!client) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await AdminApi::backupSettings(client, days);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto saved = co_await tryCall(AdminApi::backupSettings(client, days));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!saved) {
+        say(saved.error());
         co_return;
     }
     if (services_.sync) co_await services_.sync->syncNow();
@@ -329,9 +289,9 @@ QWidget* BackupBody::build()
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     QString subtitle;
     if (listing_) {
-        const QString server = backupText(*listing_, "server");
+        const QString server = JsonMembers::text(*listing_, "server");
         subtitle = QStringLiteral("On ") + (server.isEmpty() ? QStringLiteral("the server") : server) + QStringLiteral(" in ") +
-                   backupText(*listing_, "folder") + QStringLiteral(". The newest ") + backupText(*listing_, "keep") +
+                   JsonMembers::text(*listing_, "folder") + QStringLiteral(". The newest ") + JsonMembers::text(*listing_, "keep") +
                    QStringLiteral(" stay there.");
     }
     auto* onServer = new SectionCard(QStringLiteral("Backups on the server"),
@@ -354,7 +314,7 @@ QWidget* BackupBody::build()
             for (const Json& item : list->as_array()) {
                 if (!item.is_object()) continue;
                 const JsonObject& b = item.as_object();
-                const QString name = backupText(b, "name");
+                const QString name = JsonMembers::text(b, "name");
                 const bool isSaved = status && status->savedName() == name;
                 auto* tile = new QWidget;
                 tile->setObjectName(QStringLiteral("backup-tile-") + name);
@@ -365,7 +325,7 @@ QWidget* BackupBody::build()
                 auto* texts = new QVBoxLayout;
                 texts->addWidget(new QLabel(name));
                 QStringList parts;
-                const QDateTime at = QDateTime::fromString(backupText(b, "at"), Qt::ISODateWithMs);
+                const QDateTime at = QDateTime::fromString(JsonMembers::text(b, "at"), Qt::ISODateWithMs);
                 if (at.isValid()) parts << backupTime(at);
                 const Json* size = b.if_contains("size");
                 parts << backupSize(size && size->is_number() ? static_cast<qint64>(size->to_number<double>()) : 0);

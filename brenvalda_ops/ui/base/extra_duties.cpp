@@ -3,6 +3,7 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_picker.h"
@@ -18,16 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* extraDutiesButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 
 } // namespace
 
@@ -72,10 +63,12 @@ void ExtraDutiesCard::build()
         f.setWeight(QFont::DemiBold);
         name->setFont(f);
         h->addWidget(name, 1);
-        auto* edit = extraDutiesButton(row, QStringLiteral("extra-duty-edit"), QStringLiteral("edit"), QStringLiteral("Change name or times"));
+        auto* edit = iconButton(QStringLiteral("extra-duty-edit"), QStringLiteral("edit"), QStringLiteral("Change name or times"), row,
+                                {.autoRaise = true});
         connect(edit, &QToolButton::clicked, this, [this, id] { changeDuty(id); });
         h->addWidget(edit);
-        auto* del = extraDutiesButton(row, QStringLiteral("extra-duty-remove"), QStringLiteral("delete"), QStringLiteral("Remove this extra duty"));
+        auto* del = iconButton(QStringLiteral("extra-duty-remove"), QStringLiteral("delete"), QStringLiteral("Remove this extra duty"), row,
+                               {.autoRaise = true});
         connect(del, &QToolButton::clicked, this, [this, id] { removeDuty(id); });
         h->addWidget(del);
         v->addWidget(row);
@@ -87,8 +80,8 @@ void ExtraDutiesCard::build()
             auto* ph = new QHBoxLayout(prow);
             ph->setContentsMargins(28, 0, 0, 0);
             ph->addWidget(new QLabel(p->fullName(), prow), 1);
-            auto* rm = extraDutiesButton(prow, QStringLiteral("extra-duty-person-remove"), QStringLiteral("remove_circle_outline"),
-                                         QStringLiteral("Remove from this duty"));
+            auto* rm = iconButton(QStringLiteral("extra-duty-person-remove"), QStringLiteral("remove_circle_outline"),
+                                  QStringLiteral("Remove from this duty"), prow, {.autoRaise = true});
             connect(rm, &QToolButton::clicked, this, [this, id, pid] { removePerson(id, pid); });
             ph->addWidget(rm);
             v->addWidget(prow);

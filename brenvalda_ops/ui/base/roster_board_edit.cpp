@@ -8,6 +8,7 @@
 #include "model/roster.h"
 #include "roster/day_status.h"
 #include "roster/roster_category.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 
 namespace roster_board_edit {
 namespace {
-
-QString daysLabel(int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" day") : QStringLiteral(" days")); }
 
 QString signedDays(bool longer, int k)
 {
@@ -540,8 +539,8 @@ std::optional<BoardGhost> RosterBoardEditor::slideGhost(const BoardDrag& drag, c
     BoardGhost ghost;
     ghost.firstDay = model_.indexOf(first.addDays(delta));
     ghost.length = length;
-    ghost.label = rbe::daysLabel(length) + QStringLiteral(" (") + (delta < 1 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
-                  QString::number(std::abs(delta)) + QStringLiteral(")");
+    ghost.label = counted(length, QStringLiteral("day")) + QStringLiteral(" (") +
+                  (delta < 1 ? QStringLiteral("\u2212") : QStringLiteral("+")) + QString::number(std::abs(delta)) + QStringLiteral(")");
     return ghost;
 }
 
@@ -585,7 +584,7 @@ BoardGhost RosterBoardEditor::handleGhost(const Run& run, bool startHandle, int 
     const int n = startHandle ? days - k : days + k;
     ghost.firstDay = startHandle ? run.start + k : run.start;
     ghost.length = n;
-    ghost.label = rbe::daysLabel(n);
+    ghost.label = counted(n, QStringLiteral("day"));
     if (k != 0) ghost.label += rbe::signedDays(startHandle ? k < 0 : k > 0, k);
     return ghost;
 }

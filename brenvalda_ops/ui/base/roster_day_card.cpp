@@ -14,6 +14,7 @@
 #include "roster/roster_route.h"
 #include "services/repo.h"
 #include "ui/base/extra_duties.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -37,16 +38,6 @@
 #include <QCoroSignal>
 
 namespace {
-
-QToolButton* dayCardButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 
 QWidget* dayCardLine(QWidget* parent, const QString& icon, const QString& title, const QString& subtitle, QHBoxLayout** row)
 {
@@ -118,12 +109,12 @@ RosterHelicopterRow::RosterHelicopterRow(Repo* repo, QString activityId, QString
     QHBoxLayout* row = nullptr;
     layout->addWidget(dayCardLine(this, QStringLiteral("flight"), own ? own->registration() : QStringLiteral("No helicopter"),
                                   changes.isEmpty() ? QStringLiteral("Helicopter of the shift") : QStringLiteral("From the start of the shift"), &row));
-    auto* set = dayCardButton(this, QStringLiteral("roster-heli-set"), QStringLiteral("edit"),
-                              own ? QStringLiteral("Change the helicopter") : QStringLiteral("Set the helicopter"));
+    auto* set = iconButton(QStringLiteral("roster-heli-set"), QStringLiteral("edit"),
+                           own ? QStringLiteral("Change the helicopter") : QStringLiteral("Set the helicopter"), this, {.autoRaise = true});
     connect(set, &QToolButton::clicked, this, [this] { setHelicopter(); });
     row->addWidget(set);
-    auto* more = dayCardButton(this, QStringLiteral("roster-heli-add-change"), QStringLiteral("more_time"),
-                               QStringLiteral("Add a helicopter change during the shift"));
+    auto* more = iconButton(QStringLiteral("roster-heli-add-change"), QStringLiteral("more_time"),
+                            QStringLiteral("Add a helicopter change during the shift"), this, {.autoRaise = true});
     connect(more, &QToolButton::clicked, this, [this] { addChange(); });
     row->addWidget(more);
     for (const HeliTime& c : changes) {
@@ -133,8 +124,8 @@ RosterHelicopterRow::RosterHelicopterRow(Repo* repo, QString activityId, QString
                                  {}, &r);
         line->setObjectName(QStringLiteral("roster-heli-change-") + c.time);
         line->setContentsMargins(28, 0, 0, 0);
-        auto* remove = dayCardButton(line, QStringLiteral("roster-heli-remove-") + c.time, QStringLiteral("remove_circle_outline"),
-                                     QStringLiteral("Remove this change"));
+        auto* remove = iconButton(QStringLiteral("roster-heli-remove-") + c.time, QStringLiteral("remove_circle_outline"),
+                                  QStringLiteral("Remove this change"), line, {.autoRaise = true});
         const QString time = c.time;
         connect(remove, &QToolButton::clicked, this, [this, time] { removeChange(time); });
         r->addWidget(remove);
@@ -237,13 +228,14 @@ RosterRouteRow::RosterRouteRow(Repo* repo, QString activityId, QString date, Shi
     layout->addWidget(dayCardLine(this, QStringLiteral("route"), route ? QStringLiteral("Route: ") + route->name() : QStringLiteral("No route for this day"),
                                   subtitle, &row));
     if (!manager) return;
-    auto* choose = dayCardButton(this, QStringLiteral("roster-route-choose"), route ? QStringLiteral("edit_road") : QStringLiteral("add_road"),
-                                 route ? QStringLiteral("Change the route") : QStringLiteral("Choose a saved route"));
+    auto* choose =
+        iconButton(QStringLiteral("roster-route-choose"), route ? QStringLiteral("edit_road") : QStringLiteral("add_road"),
+                   route ? QStringLiteral("Change the route") : QStringLiteral("Choose a saved route"), this, {.autoRaise = true});
     connect(choose, &QToolButton::clicked, this, [this] { chooseRoute(); });
     row->addWidget(choose);
     if (route) {
-        auto* remove = dayCardButton(this, QStringLiteral("roster-route-remove"), QStringLiteral("remove_circle_outline"),
-                                     QStringLiteral("Remove the route"));
+        auto* remove = iconButton(QStringLiteral("roster-route-remove"), QStringLiteral("remove_circle_outline"),
+                                  QStringLiteral("Remove the route"), this, {.autoRaise = true});
         connect(remove, &QToolButton::clicked, this, [this] { removeRoute(); });
         row->addWidget(remove);
     }
@@ -343,18 +335,19 @@ void RosterDayCard::build()
         auto* line = dayCardLine(content_, QStringLiteral("person"), p.fullName(), parts.join(QStringLiteral(" · ")), &row);
         line->setObjectName(QStringLiteral("roster-day-person-") + p.id());
         const QString id = p.id();
-        auto* time = dayCardButton(line, QStringLiteral("roster-time-") + id, own ? QStringLiteral("more_time") : QStringLiteral("schedule"),
-                                   QStringLiteral("Start and end time"));
+        auto* time = iconButton(QStringLiteral("roster-time-") + id, own ? QStringLiteral("more_time") : QStringLiteral("schedule"),
+                                QStringLiteral("Start and end time"), line, {.autoRaise = true});
         connect(time, &QToolButton::clicked, this, [this, id] { editTime(id); });
         row->addWidget(time);
-        auto* ph = dayCardButton(line, QStringLiteral("roster-phone-") + id, holds ? QStringLiteral("phone_in_talk") : QStringLiteral("phone"),
-                                 holds ? QStringLiteral("Has the base phone") : QStringLiteral("Give the base phone"));
+        auto* ph =
+            iconButton(QStringLiteral("roster-phone-") + id, holds ? QStringLiteral("phone_in_talk") : QStringLiteral("phone"),
+                       holds ? QStringLiteral("Has the base phone") : QStringLiteral("Give the base phone"), line, {.autoRaise = true});
         connect(ph, &QToolButton::clicked, this, [this, id, holds] {
             patch(FieldChanges{{QStringLiteral("phoneUserId"), holds ? Json() : Json(toJson(id))}});
         });
         row->addWidget(ph);
-        auto* remove = dayCardButton(line, QStringLiteral("roster-remove-") + id, QStringLiteral("remove_circle_outline"),
-                                     QStringLiteral("Remove from this day"));
+        auto* remove = iconButton(QStringLiteral("roster-remove-") + id, QStringLiteral("remove_circle_outline"),
+                                  QStringLiteral("Remove from this day"), line, {.autoRaise = true});
         connect(remove, &QToolButton::clicked, this, [this, id] { removePerson(id); });
         row->addWidget(remove);
         v->addWidget(line);
@@ -369,8 +362,8 @@ void RosterDayCard::build()
         QHBoxLayout* row = nullptr;
         auto* line = dayCardLine(content_, QStringLiteral("person_outline"), g.name, what, &row);
         line->setObjectName(QStringLiteral("roster-day-guest-") + g.id);
-        auto* remove = dayCardButton(line, QStringLiteral("roster-remove-guest-") + g.id, QStringLiteral("remove_circle_outline"),
-                                     QStringLiteral("Remove from this day"));
+        auto* remove = iconButton(QStringLiteral("roster-remove-guest-") + g.id, QStringLiteral("remove_circle_outline"),
+                                  QStringLiteral("Remove from this day"), line, {.autoRaise = true});
         const QString id = g.id, name = g.name;
         connect(remove, &QToolButton::clicked, this, [this, id, name] { removeGuest(id, name); });
         row->addWidget(remove);

@@ -1,9 +1,9 @@
 #include "ui/base/roster_draft.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "roster/roster_planner.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -12,6 +12,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QCalendarWidget>
@@ -37,12 +38,6 @@ RosterPlanServices RosterPlanServices::of(const QWidget* widget)
 }
 
 namespace {
-
-double rosterDraftNumber(const JsonObject& reply, std::string_view key)
-{
-    const Json* v = reply.if_contains(key);
-    return v && v->is_number() ? v->to_number<double>() : 0;
-}
 
 QString rosterDraftCount(double n) { return QString::number(static_cast<qint64>(n)); }
 
@@ -81,8 +76,8 @@ std::pair<QDate, QDate> initialRange(QDate today)
 
 QString plannedText(const JsonObject& reply)
 {
-    QString text = rosterDraftCount(rosterDraftNumber(reply, "entries")) + QStringLiteral(" shifts planned");
-    const double gaps = rosterDraftNumber(reply, "gaps");
+    QString text = rosterDraftCount(JsonMembers::real(reply, "entries").value_or(0)) + QStringLiteral(" shifts planned");
+    const double gaps = JsonMembers::real(reply, "gaps").value_or(0);
     if (gaps > 0) text += QStringLiteral(", ") + rosterDraftCount(gaps) + QStringLiteral(" positions could not be filled");
     return text;
 }
@@ -260,24 +255,16 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
         if (progress) progress->done(QDialog::Accepted);
     };
 
-    JsonObject reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await requestPlan(services.client, isoDate(range->first), isoDate(range->second), baseIds);
-    } catch (const ApiException& e) {
-        // Status 0: the device found no server to ask, which is no answer of the planner.
-        failure = e.status() >= 400 ? e.message() : QStringLiteral("Planning needs a connection to the server");
-    } catch (const std::exception&) {
-        failure = QStringLiteral("Planning needs a connection to the server");
-    }
-    if (failure) {
+    const CallResult<JsonObject> reply = co_await tryCall(requestPlan(services.client, isoDate(range->first), isoDate(range->second), baseIds));
+    if (!reply) {
         closeProgress();
-        if (context) showMessage(context, *failure, {.error = true});
+        // No server to ask (status 0) is no answer of the planner.
+        if (context) showMessage(context, reply.refusalOr(QStringLiteral("Planning needs a connection to the server")), {.error = true});
         co_return false;
     }
     if (services.syncNow) co_await services.syncNow();
     closeProgress();
-    if (context) showMessage(context, plannedText(reply));
+    if (context) showMessage(context, plannedText(*reply));
     co_return true;
 }
 

@@ -28,8 +28,6 @@ namespace {
 
 constexpr double kHeader = RosterBoardModel::kHeaderHeight;
 constexpr double kDragSlop = 4;
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdays[] = {"M", "T", "W", "T", "F", "S", "S"};
 
 QColor withAlpha(QColor c, double alpha)
@@ -251,7 +249,7 @@ void RosterGrid::paintHeader(QPainter& p, const QRectF& rect, int day)
         p.setFont(f);
         p.setPen(s.primary);
         p.drawText(QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
-                   QString::fromLatin1(kMonths[date.month() - 1]).left(3));
+                   shortMonthName(date.month()));
     } else {
         p.setFont(f);
         p.setPen(s.outline);

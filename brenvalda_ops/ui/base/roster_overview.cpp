@@ -35,6 +35,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/small_marks.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QApplication>
@@ -59,17 +60,6 @@
 
 namespace roster_overview {
 namespace {
-
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(static_cast<float>(alpha));
-    return c;
-}
-
-QString rulesTooltip(int n) { return QStringLiteral("%1 rule warning%2 this month").arg(n).arg(n == 1 ? "" : "s"); }
 
 // Cancel, Discard and Accept at the foot of a review dialog (objects named prefix + answer);
 // the one pressed is written to result and closes the dialog.
@@ -241,15 +231,17 @@ void RosterOverview::buildNotes(QVBoxLayout* layout)
     // Auto-roster banner.
     banner_ = new QFrame(this);
     banner_->setObjectName(QStringLiteral("roster-draft-banner"));
-    // The scheme has no tertiary container: the tertiary colour, lightly.
-    const QColor bannerFill = rov::withAlpha(displayThemeOf(this).scheme.tertiary, 0.25);
-    banner_->setStyleSheet(QStringLiteral("QFrame#roster-draft-banner { background: rgba(%1,%2,%3,64); border-radius: 12px; }")
-                               .arg(bannerFill.red()).arg(bannerFill.green()).arg(bannerFill.blue()));
     {
         auto* row = new QHBoxLayout(banner_);
         row->setContentsMargins(12, 8, 12, 8);
         auto* icon = new QLabel(banner_);
-        icon->setPixmap(materialIconPixmap(QStringLiteral("auto_awesome"), 22, displayThemeOf(this).scheme.onSurface, devicePixelRatioF()));
+        followLook(banner_, [this, icon](const DisplayTheme& theme) {
+            // The scheme has no tertiary container: the tertiary colour, lightly.
+            const QColor fill = theme.scheme.tertiary;
+            banner_->setStyleSheet(QStringLiteral("QFrame#roster-draft-banner { background: rgba(%1,%2,%3,64); border-radius: 12px; }")
+                                       .arg(fill.red()).arg(fill.green()).arg(fill.blue()));
+            icon->setPixmap(materialIconPixmap(QStringLiteral("auto_awesome"), 22, theme.scheme.onSurface, devicePixelRatioF()));
+        });
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         bannerTitle_ = new QLabel(banner_);
@@ -517,7 +509,7 @@ void RosterOverview::refreshFrame()
     }
     const int n = static_cast<int>(model_->breaks().size());
     warnings_->setVisible(n > 0);
-    warnings_->setToolTip(rov::rulesTooltip(n));
+    warnings_->setToolTip(counted(n, QStringLiteral("rule warning")) + QStringLiteral(" this month"));
     warnings_->setText(QString::number(n));
     warnings_->setIcon(materialIcon(QStringLiteral("warning"), s.error));
     wholeMonth_->setVisible(model_->chosenDayWidth().has_value());
@@ -562,7 +554,7 @@ void RosterOverview::refreshFrame()
     }
 
     const QDate m = shownMonth();
-    month_->setText(QString::fromLatin1(rov::kMonths[m.month() - 1]) + u' ' + QString::number(m.year()));
+    month_->setText(monthName(m.month()) + u' ' + QString::number(m.year()));
     lock_->setVisible(atBackLimit_ && !model_->unlocked());
 
     const auto& draft = model_->draft();

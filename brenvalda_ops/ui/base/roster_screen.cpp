@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr const char* kRosterScreenMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                                "July",    "August",   "September", "October", "November", "December"};
 constexpr const char* kRosterScreenDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 QPushButton* rosterScreenChip(const QString& text, const QString& name, bool selected, QWidget* parent)
@@ -283,7 +281,7 @@ QWidget* RosterScreen::buildFrame()
         connect(prev, &QToolButton::clicked, this, [this] { setMonth(month_.addMonths(-1)); });
         monthRow->addWidget(prev);
     }
-    auto* monthLabel = new QLabel(QString::fromLatin1(kRosterScreenMonths[month_.month() - 1]) + u' ' + QString::number(month_.year()), frame);
+    auto* monthLabel = new QLabel(monthName(month_.month()) + u' ' + QString::number(month_.year()), frame);
     monthLabel->setObjectName(QStringLiteral("roster-screen-month"));
     monthLabel->setAlignment(Qt::AlignCenter);
     monthLabel->setFixedWidth(170);

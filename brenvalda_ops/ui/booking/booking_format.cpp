@@ -2,6 +2,7 @@
 
 #include "services/api_client.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ QLabel* heading(const QString& text, QWidget* parent)
     font.setWeight(QFont::ExtraBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2.5);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(parent).scheme.onSurfaceVariant.name()));
+    styleFromLook(label, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()); });
     return label;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/booking/staff_booking.h"
 #include "ui/booking/standard_masses.h"
 #include "services/terminal_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/booking/line_flight_editor.h"
@@ -24,6 +25,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/past_days.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
@@ -91,9 +93,6 @@ QString bookingRaw(const LineFlight& flight)
 {
     return QString::fromUtf8(JsonText::serialize(flight.record()["bookedUpdatedAt"]));
 }
-
-const char* const kBookingMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
 
 } // namespace
 
@@ -188,22 +187,16 @@ QWidget* BookingFlightList::calendar(const QMap<QDate, QList<LineFlight>>& byDay
     v->setContentsMargins(0, 0, 0, 0);
 
     auto* header = new QHBoxLayout;
-    auto* prev = new QToolButton;
-    prev->setObjectName(QStringLiteral("cal-prev"));
-    prev->setIcon(materialIcon(QStringLiteral("chevron_left")));
-    prev->setToolTip(QStringLiteral("Previous month"));
+    auto* prev = iconButton(QStringLiteral("cal-prev"), QStringLiteral("chevron_left"), QStringLiteral("Previous month"));
     connect(prev, &QToolButton::clicked, this, [this] { go(-1); });
-    auto* title = new QLabel(QString::fromLatin1(kBookingMonths[month_.month() - 1]).toUpper() + u' ' + QString::number(month_.year()));
+    auto* title = new QLabel(monthName(month_.month()).toUpper() + u' ' + QString::number(month_.year()));
     title->setObjectName(QStringLiteral("cal-title"));
     title->setAlignment(Qt::AlignCenter);
     auto* today = new QPushButton(QStringLiteral("Today"));
     today->setObjectName(QStringLiteral("cal-today"));
     today->setFlat(true);
     connect(today, &QPushButton::clicked, this, [this] { pick(bookingToday(repo_)); });
-    auto* next = new QToolButton;
-    next->setObjectName(QStringLiteral("cal-next"));
-    next->setIcon(materialIcon(QStringLiteral("chevron_right")));
-    next->setToolTip(QStringLiteral("Next month"));
+    auto* next = iconButton(QStringLiteral("cal-next"), QStringLiteral("chevron_right"), QStringLiteral("Next month"));
     connect(next, &QToolButton::clicked, this, [this] { go(1); });
     header->addWidget(prev);
     header->addWidget(title, 1);
@@ -442,24 +435,14 @@ void FlightDetail::reload()
     const std::shared_ptr<bool> alive = alive_;
     [](FlightDetail* self, std::shared_ptr<bool> alive, int generation, std::shared_ptr<ApiClient> client,
        QString id) -> QCoro::Task<> {
-        BookingManifest manifest;
-        QString error;
-        bool ok = false;
-        try {
-            manifest = co_await BookingManifest::fetch(client, id);
-            ok = true;
-        } catch (const ApiException& e) {
-            error = e.message();
-        } catch (const RecordFormatError&) {
-            error = QStringLiteral("The passenger list from the server could not be read");
-        } catch (const std::exception&) {
-            error = QStringLiteral("Needs a connection to the server");
-        }
+        CallResult<BookingManifest> manifest = co_await tryCall(BookingManifest::fetch(client, id));
         // A newer fetch, or a closed detail, leaves this answer unused.
         if (!*alive || self->generation_ != generation) co_return;
-        self->fetch_ = ok ? Fetch::done : Fetch::failed;
-        self->manifest_ = std::move(manifest);
-        self->error_ = error;
+        self->fetch_ = manifest ? Fetch::done : Fetch::failed;
+        self->manifest_ = manifest ? std::move(*manifest) : BookingManifest();
+        self->error_ = manifest                                  ? QString()
+                       : manifest.holds<RecordFormatError>() ? QStringLiteral("The passenger list from the server could not be read")
+                                                                 : manifest.errorOr(QStringLiteral("Needs a connection to the server"));
         self->draw();
     }(this, alive, generation, client, flightId_);
 }
@@ -586,10 +569,7 @@ QWidget* FlightDetail::passengersPanel()
     const DisplayTheme& theme = displayThemeOf(this);
     QToolButton* reloadButton = nullptr;
     if (fetch_ != Fetch::none) {
-        reloadButton = new QToolButton;
-        reloadButton->setObjectName(QStringLiteral("booking-reload"));
-        reloadButton->setIcon(materialIcon(QStringLiteral("refresh")));
-        reloadButton->setToolTip(QStringLiteral("Reload"));
+        reloadButton = iconButton(QStringLiteral("booking-reload"), QStringLiteral("refresh"), QStringLiteral("Reload"));
         connect(reloadButton, &QToolButton::clicked, this, &FlightDetail::reload);
     }
     auto* panel = new BookingPanel(QStringLiteral("PASSENGERS"), reloadButton);
@@ -702,18 +682,14 @@ QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
         const Json* type = doc.if_contains("type");
         const Json* kind = doc.if_contains("kind");
         const bool pdf = type && jsonText(*type) == QStringLiteral("application/pdf");
-        auto* open = new QToolButton;
-        open->setObjectName(QStringLiteral("booking-document"));
-        open->setIcon(materialIcon(pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("badge")));
-        open->setToolTip(QStringLiteral("Open ") + (kind ? jsonText(*kind).value_or(QString()) : QString()));
+        auto* open = iconButton(QStringLiteral("booking-document"), pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("badge"),
+                                QStringLiteral("Open ") + (kind ? jsonText(*kind).value_or(QString()) : QString()));
         connect(open, &QToolButton::clicked, this, [this, doc] { StaffBooking::openDocument(this, bookingClient(this, session_), doc); });
         h->addWidget(open);
     }
     if (canRemove) {
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("booking-remove-") + pax.id);
-        remove->setIcon(materialIcon(QStringLiteral("person_remove")));
-        remove->setToolTip(QStringLiteral("Take off this flight"));
+        auto* remove =
+            iconButton(QStringLiteral("booking-remove-") + pax.id, QStringLiteral("person_remove"), QStringLiteral("Take off this flight"));
         const ManifestPax passenger = pax;
         connect(remove, &QToolButton::clicked, this, [this, passenger] {
             [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p) -> QCoro::Task<> {
@@ -930,10 +906,7 @@ void BookingScreen::refresh()
         page->setObjectName(QStringLiteral("booking-flight-page"));
         auto* v = new QVBoxLayout(page);
         auto* bar = new QHBoxLayout;
-        auto* back = new QToolButton;
-        back->setObjectName(QStringLiteral("booking-back"));
-        back->setIcon(materialIcon(QStringLiteral("arrow_back")));
-        back->setToolTip(QStringLiteral("Back"));
+        auto* back = iconButton(QStringLiteral("booking-back"), QStringLiteral("arrow_back"), QStringLiteral("Back"));
         connect(back, &QToolButton::clicked, this, [this] {
             pageFlight_.reset();
             builtWide_.reset();

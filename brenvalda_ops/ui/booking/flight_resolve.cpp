@@ -4,6 +4,7 @@
 #include "line/planned_links.h"
 #include "line/terminal_desk.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/api_client.h"
@@ -17,7 +18,9 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QCheckBox>
@@ -57,19 +60,6 @@ std::optional<Person> resolveMe(const Repo& repo)
 
 QDateTime resolveNow(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()); }
 
-QString resolveJsonText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v && v->is_string() ? toQString(v->as_string()) : QString();
-}
-
-// A number as the server gives it, whole.
-int resolveJsonWhole(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v && v->is_number() ? int(v->to_number<double>()) : 0;
-}
-
 QString resolveSentText(const JsonObject& o)
 {
     const Json* v = o.if_contains("sent");
@@ -90,8 +80,6 @@ QString resolveFailure(std::exception_ptr failure)
 }
 
 ModalResult<bool> resolveRun(QDialog* dialog) { return TerminalUi::run(dialog); }
-
-QString resolvePlural(int n, const QString& word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : QStringLiteral("s")); }
 
 } // namespace
 
@@ -155,6 +143,45 @@ QCoro::Task<std::optional<QString>> FlightResolve::askReason(QWidget* context, Q
     co_return typed->trimmed();
 }
 
+QCoro::Task<std::optional<QString>> FlightResolve::askCancelFlight(QWidget* context, LineFlight flight, CancelFlightAsk ask)
+{
+    auto* dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(ask.key);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Cancel this flight?"));
+    auto* l = new QVBoxLayout(dialog);
+    l->addWidget(resolveText(QStringLiteral("Cancel this flight?"), {}, {}, true));
+    l->addWidget(resolveText(flight.routeLabel() + QStringLiteral(", %1 booked. ").arg(flight.bookedAdults() + flight.bookedChildren()) +
+                                 ask.consequence,
+                             {}, QStringLiteral("cancel-flight-text")));
+    auto* text = new QLineEdit(ask.reason);
+    if (ask.reasonChoice) {
+        l->addWidget(reasonPicker(text));
+    } else {
+        text->setObjectName(QStringLiteral("cancel-reason"));
+        text->setPlaceholderText(QStringLiteral("Reason (goes into the e-mail)"));
+        l->addWidget(text);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* keep = new QPushButton(QStringLiteral("Keep the flight"));
+    keep->setObjectName(QStringLiteral("cancel-keep"));
+    auto* yes = new QPushButton(QStringLiteral("Cancel the flight"));
+    yes->setObjectName(QStringLiteral("cancel-confirm"));
+    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kAlertRed.name()));
+    buttons->addWidget(keep);
+    buttons->addWidget(yes);
+    l->addLayout(buttons);
+    QObject::connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto typed = std::make_shared<QString>();
+    QObject::connect(dialog, &QDialog::finished, text, [typed, text] { *typed = text->text(); });
+    const bool sure = (co_await resolveRun(dialog)).value_or(false);
+    if (!sure) co_return std::nullopt;
+    co_return typed->trimmed();
+}
+
 QCoro::Task<std::optional<QString>> FlightResolve::choose(QWidget* context, QString name, QString title, QList<Option> options,
                                                           QString emptyText)
 {
@@ -197,7 +224,7 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
         co_return;
     }
     if (!resolveShown(self)) co_return;
-    const int recipients = resolveJsonWhole(draft, "recipients");
+    const int recipients = int(JsonMembers::real(draft, "recipients").value_or(0));
     const bool notConfigured = draft.contains("notConfigured");
     auto* dialog = new QDialog(self->window());
     dialog->setObjectName(QStringLiteral("notice-mail-dialog"));
@@ -217,13 +244,13 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
                                              : QStringLiteral("No passenger with an e-mail is affected."),
                              {}, QStringLiteral("notice-mail-recipients")));
     if (notConfigured)
-        l->addWidget(resolveText(resolveJsonText(draft, "notConfigured"), kAlertRed, QStringLiteral("notice-mail-not-configured")));
+        l->addWidget(resolveText(JsonMembers::stringOr(draft, "notConfigured"), kAlertRed, QStringLiteral("notice-mail-not-configured")));
     l->addWidget(new QLabel(QStringLiteral("Subject")));
-    auto* subject = new QLineEdit(resolveJsonText(draft, "subject"));
+    auto* subject = new QLineEdit(JsonMembers::stringOr(draft, "subject"));
     subject->setObjectName(QStringLiteral("notice-mail-subject"));
     l->addWidget(subject);
     l->addWidget(new QLabel(QStringLiteral("Text")));
-    auto* text = new QPlainTextEdit(resolveJsonText(draft, "text"));
+    auto* text = new QPlainTextEdit(JsonMembers::stringOr(draft, "text"));
     text->setObjectName(QStringLiteral("notice-mail-text"));
     const int line = text->fontMetrics().lineSpacing();
     text->setMinimumHeight(line * 6 + 12);
@@ -263,7 +290,7 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
         co_return;
     }
     if (!resolveShown(self)) co_return;
-    const int failed = resolveJsonWhole(answer, "failed");
+    const int failed = int(JsonMembers::real(answer, "failed").value_or(0));
     if (failed != 0)
         showMessage(self, QStringLiteral("Sent to ") + resolveSentText(answer) + QStringLiteral(", %1 failed").arg(failed), {.error = failed > 0});
     else
@@ -308,42 +335,19 @@ QCoro::Task<> FlightResolve::cancelLineFlightFlow(QWidget* context, std::shared_
         if (self) showMessage(self, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    auto* dialog = new QDialog(self ? self->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("cancel-flight-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QStringLiteral("Cancel this flight?"));
-    auto* l = new QVBoxLayout(dialog);
-    l->addWidget(resolveText(QStringLiteral("Cancel this flight?"), {}, {}, true));
-    l->addWidget(resolveText(flight.routeLabel() + QStringLiteral(", %1 booked. ").arg(flight.bookedAdults() + flight.bookedChildren()) +
-                                 QStringLiteral("Passengers can no longer book it; the bookings stay. You see the e-mail first and send it yourself."),
-                             {}, QStringLiteral("cancel-flight-text")));
-    auto* text = new QLineEdit(reason);
-    l->addWidget(reasonPicker(text));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* keep = new QPushButton(QStringLiteral("Keep the flight"));
-    keep->setObjectName(QStringLiteral("cancel-keep"));
-    auto* yes = new QPushButton(QStringLiteral("Cancel the flight"));
-    yes->setObjectName(QStringLiteral("cancel-confirm"));
-    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kAlertRed.name()));
-    buttons->addWidget(keep);
-    buttons->addWidget(yes);
-    l->addLayout(buttons);
-    QObject::connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto typed = std::make_shared<QString>();
-    QObject::connect(dialog, &QDialog::finished, text, [typed, text] { *typed = text->text(); });
-    const bool sure = (co_await resolveRun(dialog)).value_or(false);
-    if (!sure || !resolveShown(self)) co_return;
-    try {
-        co_await TerminalApi::cancelFlight(client, flight.id(), typed->trimmed());
-    } catch (...) {
-        const QString failure = TerminalApi::errorText(std::current_exception());
-        if (resolveShown(self)) showMessage(self, failure, {.error = true});
+    // Made before the call: GCC 12 cannot keep an initializer list inside a co_await operand.
+    CancelFlightAsk ask{.key = QStringLiteral("cancel-flight-dialog"),
+                        .consequence = QStringLiteral("Passengers can no longer book it; the bookings stay. You see the e-mail first and send it yourself."),
+                        .reasonChoice = true,
+                        .reason = reason};
+    const std::optional<QString> typed = co_await askCancelFlight(self, flight, std::move(ask));
+    if (!typed || !resolveShown(self)) co_return;
+    const CallResult<JsonObject> cancelled = co_await tryCall(TerminalApi::cancelFlight(client, flight.id(), *typed));
+    if (!resolveShown(self)) co_return;
+    if (!cancelled) {
+        showMessage(self, TerminalApi::errorText(cancelled.failure()), {.error = true});
         co_return;
     }
-    if (!resolveShown(self)) co_return;
     co_await mailCancelledFlight(self, client, flight);
 }
 
@@ -492,7 +496,7 @@ QCoro::Task<> ResolveDialog::moveTo()
                         free >= n});
     }
     const std::optional<QString> to = co_await FlightResolve::choose(this, QStringLiteral("resolve-to"),
-                                                                     QStringLiteral("Move ") + resolvePlural(n, QStringLiteral("passenger")) +
+                                                                     QStringLiteral("Move ") + counted(n, QStringLiteral("passenger")) +
                                                                          QStringLiteral(" to"),
                                                                      options, QStringLiteral("No other flight on sale."));
     if (!*alive || !to) co_return;

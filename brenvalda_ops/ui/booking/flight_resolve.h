@@ -35,6 +35,19 @@ QWidget* reasonPicker(QLineEdit* text);
 // The trimmed reason; none when the planner went back.
 QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString initial);
 
+// How the office and the check-in desk ask before cancelling a line flight.
+struct CancelFlightAsk {
+    QString key;
+    // What follows "<route>, <n> booked. " for the passengers.
+    QString consequence;
+    // A choice among the notice reasons above the text (the office); else a plain text field.
+    bool reasonChoice = false;
+    QString reason;
+};
+// "Cancel this flight?" with the route, the number booked and the reason, "Keep the flight" or
+// "Cancel the flight"; the reason trimmed once the person cancels it, none otherwise.
+QCoro::Task<std::optional<QString>> askCancelFlight(QWidget* context, LineFlight flight, CancelFlightAsk ask);
+
 // One choice among options; the disabled ones are shown but cannot be chosen.
 struct Option {
     QString key;

@@ -108,11 +108,10 @@ QComboBox* timetableRouteChoice(const Repo& repo, const LineRoute& shown, std::f
 
 QString seasonStartLabel(const QString& start)
 {
-    static const QStringList months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const int month = start.left(2).toInt();
     const int day = start.mid(3, 2).toInt();
     if (month < 1 || month > 12) return start;
-    return QString::number(day) + u' ' + months[month - 1];
+    return QString::number(day) + u' ' + shortMonthName(month);
 }
 
 // --- Card ---

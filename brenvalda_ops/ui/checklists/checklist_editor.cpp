@@ -16,6 +16,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/tap_area.h"
 #include "util/owned_coroutine.h"
 
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,13 +48,12 @@ QWidget* editorLimited(QWidget* content)
 }
 
 // A row that runs its action when tapped.
-class EditorTapRow : public QFrame {
+class EditorTapRow : public TapArea {
 public:
     EditorTapRow(const QString& name, const QString& title, const QString& subtitle, std::function<void()> onTap)
-        : onTap_(std::move(onTap))
     {
         setObjectName(name);
-        setCursor(Qt::PointingHandCursor);
+        connect(this, &TapArea::tapped, this, std::move(onTap));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(6, 4, 6, 4);
         auto* t = checklistBold(title);
@@ -64,15 +63,6 @@ public:
         s->setObjectName(QStringLiteral("row-subtitle"));
         column->addWidget(s);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 // A dialog with "Cancel" and "OK" over a form; completes with the pressed button.

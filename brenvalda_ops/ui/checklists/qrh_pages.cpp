@@ -1,7 +1,6 @@
 #include "ui/checklists/qrh_pages.h"
 
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -9,6 +8,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/zoom_pan.h"
 
 #include <QCoro/QCoroTimer>
@@ -27,19 +27,6 @@
 namespace {
 
 const QString qrhPagesMissing = QStringLiteral("The QRH is not on this device yet. Connect to the server once to keep it.");
-
-QString qrhPagesErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The QRH could not be fetched.");
-}
 
 // A column of page images, each laid out at the column's width with its proportions kept.
 class QrhPageColumn : public QWidget {
@@ -337,16 +324,13 @@ QCoro::Task<> QrhPagesScreen::open()
     const std::optional<QString> document = document_;
     const QList<int> pages = section_.pages;
     std::optional<QByteArray> bytes;
-    QString failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         if (document) bytes = co_await QrhDocuments::shared().load(qrhClientOf(this), directory, *document);
-        if (!bytes) failure = qrhPagesMissing;
-    } catch (...) {
-        failure = qrhPagesErrorText(std::current_exception());
-    }
+    };
+    const CallResult<void> loaded = co_await tryCall(steps);
     if (!self) co_return;
-    if (!failure.isEmpty()) {
-        showFailure(failure);
+    if (!loaded || !bytes) {
+        showFailure(loaded ? qrhPagesMissing : loaded.error());
         co_return;
     }
     try {

@@ -33,13 +33,6 @@
 
 namespace {
 
-QToolButton* chatIconButton(const QString& name, const QString& icon, const QString& tip, QWidget* parent)
-{
-    QToolButton* b = iconButton(name, icon, tip, parent, {.iconSize = 24});
-    b->setAutoRaise(true);
-    return b;
-}
-
 QWidget* chatRoundIcon(const QString& icon, const QColor& background, const QColor& foreground, QWidget* parent)
 {
     auto* box = new QLabel(parent);
@@ -83,7 +76,8 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     composerBox_->setObjectName(QStringLiteral("chat-composer"));
     auto* row = new QHBoxLayout(composerBox_);
     row->setContentsMargins(8, 4, 8, 8);
-    auto* attachButton = chatIconButton(QStringLiteral("chat-attach"), QStringLiteral("add"), QStringLiteral("Attach"), composerBox_);
+    auto* attachButton = iconButton(QStringLiteral("chat-attach"), QStringLiteral("add"), QStringLiteral("Attach"), composerBox_,
+                                    {.iconSize = 24, .autoRaise = true});
     connect(attachButton, &QToolButton::clicked, this, [this] { attach(); });
     text_ = new QPlainTextEdit(composerBox_);
     text_->setObjectName(QStringLiteral("chat-text"));
@@ -92,13 +86,15 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     text_->setMaximumHeight(3 * text_->fontMetrics().lineSpacing() + 14);
     text_->setMinimumHeight(text_->fontMetrics().lineSpacing() + 14);
     text_->installEventFilter(this);
-    auto* voice = chatIconButton(QStringLiteral("chat-voice"), QStringLiteral("mic"), QStringLiteral("Voice message"), composerBox_);
+    auto* voice = iconButton(QStringLiteral("chat-voice"), QStringLiteral("mic"), QStringLiteral("Voice message"), composerBox_,
+                             {.iconSize = 24, .autoRaise = true});
     connect(voice, &QToolButton::clicked, this, [this] {
         if (ChatHooks::voiceRecorder() && !onBehalfOf_) ChatHooks::voiceRecorder()(this, chatId_);
     });
     voiceButton_ = voice;
     voiceButton_->setVisible(ChatHooks::voiceRecorder() && !onBehalfOf_);
-    auto* sendButton = chatIconButton(QStringLiteral("chat-send"), QStringLiteral("send"), QStringLiteral("Send"), composerBox_);
+    auto* sendButton = iconButton(QStringLiteral("chat-send"), QStringLiteral("send"), QStringLiteral("Send"), composerBox_,
+                                  {.iconSize = 24, .autoRaise = true});
     connect(sendButton, &QToolButton::clicked, this, &ChatView::send);
     row->addWidget(attachButton);
     row->addWidget(text_, 1);
@@ -274,14 +270,17 @@ QWidget* ChatView::buildHeader()
     const bool callable = ChatHooks::callStarter() && isMember && !baseId && !company && !alpineRegion &&
                           (!region || !CocPerson::isCoc(*me));
     if (callable) {
-        auto* call = chatIconButton(QStringLiteral("chat-call"), QStringLiteral("call"), QStringLiteral("Call"), header);
-        auto* video = chatIconButton(QStringLiteral("chat-video"), QStringLiteral("videocam"), QStringLiteral("Video call"), header);
+        auto* call = iconButton(QStringLiteral("chat-call"), QStringLiteral("call"), QStringLiteral("Call"), header,
+                                {.iconSize = 24, .autoRaise = true});
+        auto* video = iconButton(QStringLiteral("chat-video"), QStringLiteral("videocam"), QStringLiteral("Video call"), header,
+                                 {.iconSize = 24, .autoRaise = true});
         connect(call, &QToolButton::clicked, this, [this] { ChatHooks::callStarter()(this, chatId_, false); });
         connect(video, &QToolButton::clicked, this, [this] { ChatHooks::callStarter()(this, chatId_, true); });
         row->addWidget(call);
         row->addWidget(video);
     }
-    auto* menu = chatIconButton(QStringLiteral("chat-menu"), QStringLiteral("more_vert"), QStringLiteral("Chat options"), header);
+    auto* menu = iconButton(QStringLiteral("chat-menu"), QStringLiteral("more_vert"), QStringLiteral("Chat options"), header,
+                            {.iconSize = 24, .autoRaise = true});
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* options = new QMenu(menu);
     QAction* remove = options->addAction(materialIcon(QStringLiteral("delete")), QStringLiteral("Delete chat"));

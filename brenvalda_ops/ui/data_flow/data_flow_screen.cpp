@@ -3,6 +3,7 @@
 #include "ui/data_flow/doc_diagram.h"
 #include "ui/data_flow/flow_views.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
@@ -539,7 +540,6 @@ void FlowMapView::openDoc(int kindIndex)
 DataFlowScreen::DataFlowScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("data-flow"));
-    const DisplayTheme& theme = displayThemeOf(parent);
     focus_ = new FlowFocus(this);
     pulse_ = new QVariantAnimation(this);
     pulse_->setStartValue(0.0);
@@ -555,8 +555,10 @@ DataFlowScreen::DataFlowScreen(QWidget* parent) : QWidget(parent)
     tabs_->setObjectName(QStringLiteral("flow-tabs"));
     tabs_->setExpanding(false);
     tabs_->setDrawBase(false);
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; } QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
-                             .arg(theme.scheme.onSurfaceVariant.name(), theme.scheme.primary.name()));
+    styleFromLook(tabs_, [](const DisplayTheme& theme) {
+        return QStringLiteral("QTabBar::tab { color: %1; } QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
+            .arg(theme.scheme.onSurfaceVariant.name(), theme.scheme.primary.name());
+    });
     struct FlowScreenTab {
         const char* key;
         const char* text;
@@ -571,12 +573,19 @@ DataFlowScreen::DataFlowScreen(QWidget* parent) : QWidget(parent)
     }
     column->addWidget(tabs_);
     views_ = new QStackedWidget;
-    views_->addWidget(new FlowStoryView(pulse_, [this](const QStringList& ids) { showInMap(ids); }));
-    views_->addWidget(new FlowNetworkView(pulse_));
-    map_ = new FlowMapView(focus_);
-    views_->addWidget(map_);
+    buildViews();
     column->addWidget(views_, 1);
     connect(tabs_, &QTabBar::currentChanged, views_, &QStackedWidget::setCurrentIndex);
+    // The views take the look's colours as they are built: a new look builds them again, on the
+    // same tab and with the same box chosen.
+    onLookChange(this, [this] {
+        const QString selected = map_->selected();
+        while (views_->count() > 0) delete views_->widget(0);
+        buildViews();
+        views_->setCurrentIndex(tabs_->currentIndex());
+        // The new map takes the focus as it was last set; the person may have chosen since.
+        if (map_->selected() != selected) map_->select(selected.isEmpty() ? map_->selected() : selected);
+    });
 
     auto* scaffold = new PageScaffold(QStringLiteral("Data Flow"), body);
     auto* helpButton = new QToolButton;
@@ -590,6 +599,14 @@ DataFlowScreen::DataFlowScreen(QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
     pulse_->start();
+}
+
+void DataFlowScreen::buildViews()
+{
+    views_->addWidget(new FlowStoryView(pulse_, [this](const QStringList& ids) { showInMap(ids); }));
+    views_->addWidget(new FlowNetworkView(pulse_));
+    map_ = new FlowMapView(focus_);
+    views_->addWidget(map_);
 }
 
 DataFlowScreen::~DataFlowScreen()

@@ -155,6 +155,8 @@ public:
     void help();
 
 private:
+    void buildViews();
+
     QTabBar* tabs_;
     QStackedWidget* views_;
     QVariantAnimation* pulse_;

@@ -4,7 +4,6 @@
 #include "model/person.h"
 #include "pdf/resources.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/documents_api.h"
@@ -14,6 +13,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/server_call.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -47,7 +47,6 @@ bool manualDocsShown(const QPointer<QWidget>& page) { return page && page->isVis
 void manualDocsError(QWidget* page, const QString& text) { showMessage(page, text, {.error = true}); }
 
 // The server's own words for a refusal, the failure's otherwise.
-QString manualDocsText(std::exception_ptr failure) { return ApiException::textOf(failure); }
 
 QCoro::Task<bool> manualDocsRunEditor(QWidget* context, ManualDocEditorScreen* editor)
 {
@@ -149,22 +148,13 @@ QCoro::Task<bool> uploadManualDocument(QWidget* context, PeopleServices services
         co_return false;
     }
     const QString target = ManualDoc::fileName(name, QDateTime::currentDateTime());
-    std::exception_ptr failure;
-    bool refused = false;
-    try {
-        RequestOptions request{.waitMillis = ManualDocs::uploadMillis};
-        co_await client->putBytes(DocumentsApi::filePath(folder, target), bytes, QStringLiteral("application/pdf"),
-                                  std::move(request));
-    } catch (const ApiException& e) {
-        failure = std::current_exception();
-        refused = e.status() != 0;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!page) co_return !failure;
-    if (failure) {
-        manualDocsError(page, (refused ? QStringLiteral("Could not add the document: ") : QStringLiteral("Server not reachable: ")) +
-                                  manualDocsText(failure));
+    RequestOptions request{.waitMillis = ManualDocs::uploadMillis};
+    const CallResult<JsonObject> added =
+        co_await tryCall(client->putBytes(DocumentsApi::filePath(folder, target), bytes, QStringLiteral("application/pdf"), std::move(request)));
+    if (!page) co_return bool(added);
+    if (!added) {
+        manualDocsError(page, (added.status() != 0 ? QStringLiteral("Could not add the document: ") : QStringLiteral("Server not reachable: ")) +
+                                  added.error());
         co_return false;
     }
     showMessage(page, QStringLiteral("Added ") + target);
@@ -177,19 +167,17 @@ QCoro::Task<bool> editManualFile(QWidget* context, PeopleServices services, QStr
     std::shared_ptr<ApiClient> client = manualDocsClient(services);
     if (!client) co_return false;
     QByteArray pdf;
-    std::exception_ptr failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         RequestOptions request{.waitMillis = ManualDocs::downloadMillis};
         const ApiResponse answer = co_await client->getBytes(DocumentsApi::filePath(folder, fileName), {},
                                                              std::move(request));
         if (answer.status >= 400) throw std::runtime_error(QStringLiteral("Download failed (%1)").arg(answer.status).toStdString());
         pdf = answer.body;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    const CallResult<void> fetched = co_await tryCall(steps);
     if (!manualDocsShown(page)) co_return false;
-    if (failure) {
-        manualDocsError(page, QStringLiteral("Could not open the document: ") + manualDocsText(failure));
+    if (!fetched) {
+        manualDocsError(page, QStringLiteral("Could not open the document: ") + fetched.error());
         co_return false;
     }
     std::optional<ManualNote> note = ManualDoc::extract(pdf);
@@ -209,15 +197,10 @@ QCoro::Task<bool> deleteManualFile(QWidget* context, PeopleServices services, QS
     const bool sure = co_await confirm(context, QStringLiteral("Remove document?"),
                                        fileName + QStringLiteral(" will be deleted from the server folder."), QStringLiteral("Remove"));
     if (!sure || !page) co_return false;
-    std::exception_ptr failure;
-    try {
-        co_await client->deleteJson(DocumentsApi::filePath(folder, fileName));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!page) co_return !failure;
-    if (failure) {
-        manualDocsError(page, QStringLiteral("Could not remove the document: ") + manualDocsText(failure));
+    const CallResult<JsonObject> removed = co_await tryCall(client->deleteJson(DocumentsApi::filePath(folder, fileName)));
+    if (!page) co_return bool(removed);
+    if (!removed) {
+        manualDocsError(page, QStringLiteral("Could not remove the document: ") + removed.error());
         co_return false;
     }
     showMessage(page, QStringLiteral("Removed ") + fileName);
@@ -310,20 +293,18 @@ QCoro::Task<> ManualDocEditorScreen::save()
     const bool replace = note_ && fileName_ && note_->title == title;
     const QString target = replace ? *fileName_ : ManualDoc::fileName(title, now);
     const std::optional<QString> old = note_ && fileName_ && !replace ? fileName_ : std::nullopt;
-    std::exception_ptr failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         const QByteArray pdf = ManualDoc::buildText(note, manualDocsResources());
         const QString path = DocumentsApi::filePath(folder_, target) + (replace ? QStringLiteral("?replace=1") : QString());
         RequestOptions request{.waitMillis = ManualDocs::uploadMillis};
         co_await client->putBytes(path, pdf, QStringLiteral("application/pdf"), std::move(request));
         if (old) co_await client->deleteJson(DocumentsApi::filePath(folder_, *old));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    const CallResult<void> saved = co_await tryCall(steps);
     if (!self) co_return;
-    if (failure) {
+    if (!saved) {
         setBusy(false);
-        manualDocsError(this, QStringLiteral("Could not save: ") + manualDocsText(failure));
+        manualDocsError(this, QStringLiteral("Could not save: ") + saved.error());
         co_return;
     }
     result_.complete(true);

@@ -1,7 +1,6 @@
 #include "ui/documents/purge_day.h"
 
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
@@ -9,6 +8,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QCheckBox>
@@ -36,18 +36,6 @@ ModalResult<bool> purgeDayOpen(AskDialog* dialog)
     QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(false); });
     dialog->open();
     return result;
-}
-
-// The server's own words for a refusal; offline the given text.
-QString purgeDayFailureText(std::exception_ptr failure, const QString& offline)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() != 0) return e.message();
-    } catch (...) {
-    }
-    return offline;
 }
 
 } // namespace
@@ -155,18 +143,13 @@ QCoro::Task<bool> purgeDay(QWidget* page, PeopleServices services, QString activ
                          .dryRun = true,
                          .keepDocuments = choice.keepPdfs,
                          .close = closing};
-    PurgeSummary summary;
-    std::exception_ptr failure;
-    try {
-        summary = co_await DocumentsApi::purgeDay(client, request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<PurgeSummary> preview = co_await tryCall(DocumentsApi::purgeDay(client, request));
     if (!self) co_return false;
-    if (failure) {
-        showMessage(page, purgeDayFailureText(failure, QStringLiteral("Deleting a day needs a connection to the server.")), {.error = true});
+    if (!preview) {
+        showMessage(page, preview.refusalOr(QStringLiteral("Deleting a day needs a connection to the server.")), {.error = true});
         co_return false;
     }
+    const PurgeSummary& summary = *preview;
     if (summary.total == 0 && summary.files.isEmpty() && !closing) {
         showMessage(page, QStringLiteral("There is no data for ") + formDate(date) + QStringLiteral(" to delete."));
         co_return false;
@@ -177,15 +160,10 @@ QCoro::Task<bool> purgeDay(QWidget* page, PeopleServices services, QString activ
     if (!self || !confirmed) co_return false;
 
     request.dryRun = false;
-    failure = nullptr;
-    try {
-        co_await DocumentsApi::purgeDay(client, request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<PurgeSummary> purged = co_await tryCall(DocumentsApi::purgeDay(client, request));
     if (!self) co_return false;
-    if (failure) {
-        showMessage(page, purgeDayFailureText(failure, QStringLiteral("The server could not be reached - nothing was deleted.")), {.error = true});
+    if (!purged) {
+        showMessage(page, purged.refusalOr(QStringLiteral("The server could not be reached - nothing was deleted.")), {.error = true});
         co_return false;
     }
     if (services.sync) co_await services.sync->syncNow();

@@ -25,6 +25,7 @@
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "util/dates.h"
 
 #include <QDesktopServices>
@@ -118,6 +119,7 @@ FlightDetailScreen::FlightDetailScreen(Repo& repo, FlightRecorder* recorder, QSt
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &FlightDetailScreen::rebuild);
     connect(&repo_, &Repo::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
+    onLookChange(this, [this] { rebuildSoon_.start(); });
     if (recorder_) connect(recorder_, &FlightRecorder::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
     rebuild();
 }

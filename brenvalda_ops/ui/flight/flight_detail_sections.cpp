@@ -9,11 +9,11 @@
 #include "ui/flight/hud_blocks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,25 +39,6 @@ QString detailSectionUserName(const Repo& repo, const QString& userId)
     if (!r || r->type != QLatin1String("user")) return {};
     return detailSectionName(repo, userId);
 }
-
-// A list tile that opens another recording when tapped.
-class DetailMergedTile : public QFrame {
-public:
-    DetailMergedTile(std::function<void()> open, QWidget* parent) : QFrame(parent), open_(std::move(open))
-    {
-        if (open_) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (open_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_();
-    }
-
-private:
-    std::function<void()> open_;
-};
 
 QLabel* detailSectionLabel(const QString& text, const QString& key, QWidget* parent, const QString& css = {})
 {
@@ -223,7 +204,10 @@ QWidget* flightMergedSection(Repo& repo, const FlightLog& log, bool mayUse, std:
         const QString memberId = member.id();
         std::function<void()> openThis;
         if (!own && open) openThis = [open, memberId] { open(memberId); };
-        auto* tile = new DetailMergedTile(openThis, section);
+        auto* tile = new TapArea(section);
+        tile->setTappable(bool(openThis));
+        tile->setHighlight(bool(openThis));
+        if (openThis) QObject::connect(tile, &TapArea::tapped, tile, openThis);
         tile->setObjectName(QStringLiteral("merged-") + member.id());
         auto* row = new QHBoxLayout(tile);
         auto* icon = new QLabel(tile);

@@ -15,6 +15,7 @@
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/preplanned_flights.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "duty/duty_actions.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
@@ -146,6 +147,7 @@ MyFlightsScreen::MyFlightsScreen(Repo& repo, FlightRecorder* recorder, QWidget* 
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &MyFlightsScreen::rebuild);
     connect(&repo_, &Repo::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
+    onLookChange(this, [this] { rebuildSoon_.start(); });
     if (recorder_) connect(recorder_, &FlightRecorder::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
     connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, [this] {
         const auto& value = FlightHelicopterSelection::instance().value();

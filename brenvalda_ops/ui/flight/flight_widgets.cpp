@@ -764,7 +764,8 @@ EventGridLayout EventGridLayout::of(int width, bool bounded)
 
 EventGrid::EventGrid(Repo& repo, const std::optional<FlightLog>& log, std::optional<FlightEvent> next,
                      EventActions actions, QMap<FlightEvent, QString> planned, QWidget* parent)
-    : QWidget(parent), repo_(repo), log_(log), next_(next), actions_(std::move(actions)), planned_(std::move(planned))
+    : QWidget(parent), repo_(repo), log_(log), next_(next), actions_(std::move(actions)), planned_(std::move(planned)),
+      look_(displayThemeOf(parent).resolved)
 {
     setObjectName(QStringLiteral("flight-event-grid"));
     build();
@@ -779,7 +780,8 @@ EventTile* EventGrid::tile(FlightEvent event) const
 
 void EventGrid::animateFrom(const EventGrid* previous)
 {
-    if (!previous) return;
+    // A grid of another look goes at once: its colours are not the start of this one's.
+    if (!previous || previous->look_ != look_) return;
     for (EventTile* t : tiles_)
         if (const EventTile* before = previous->tile(t->event())) t->animateFrom(before->shownLook());
 }

@@ -5,6 +5,7 @@
 // four tiles out. None of them changes data: every change goes to an action of the screen.
 
 #include "flight/flight_log.h"
+#include "services/display_mode.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -197,7 +198,7 @@ public:
               EventActions actions, QMap<FlightEvent, QString> planned = {}, QWidget* parent = nullptr);
 
     EventTile* tile(FlightEvent event) const;
-    // The tiles move from the looks of the grid shown before.
+    // The tiles move from the looks of the grid shown before, built in the same display look.
     void animateFrom(const EventGrid* previous);
 
 protected:
@@ -214,5 +215,6 @@ private:
     int builtColumns_ = 0;
     std::optional<int> builtMax_;
     QList<EventTile*> tiles_;
+    ResolvedDisplay look_;
 };
 

@@ -13,6 +13,7 @@
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/wx_brief_view.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_openers.h"
 #include "util/dates.h"
@@ -30,18 +31,6 @@ PreplannedMap::ShowPlanned& preplannedShowHook()
 {
     static PreplannedMap::ShowPlanned hook;
     return hook;
-}
-
-QToolButton* preplannedIconButton(QWidget* parent, const QString& key, const QString& icon, const QString& tip,
-                                  const QColor& colour)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setIcon(materialIcon(icon, colour));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
 }
 
 QString preplannedPersonName(const Repo& repo, const QString& id)
@@ -174,20 +163,20 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
         sent->setToolTip(QStringLiteral("Sent to ARO"));
         right->addWidget(sent);
     }
-    auto* map = preplannedIconButton(this, QStringLiteral("planned-map-") + id, QStringLiteral("map"),
-                                     QStringLiteral("Show on the map"), primary);
+    auto* map = iconButton(QStringLiteral("planned-map-") + id, QStringLiteral("map"), QStringLiteral("Show on the map"), this,
+                           {.iconSize = 22, .colour = primary, .autoRaise = true});
     connect(map, &QToolButton::clicked, this, [this] { showOnMap(false); });
     // Offered only where the map can show a planned flight.
     map->setVisible(bool(PreplannedMap::showPlanned()));
     right->addWidget(map);
     if (canTask) {
-        auto* edit = preplannedIconButton(this, QStringLiteral("planned-edit-") + id, QStringLiteral("edit_location_alt"),
-                                          QStringLiteral("Edit route, date and time"), primary);
+        auto* edit = iconButton(QStringLiteral("planned-edit-") + id, QStringLiteral("edit_location_alt"),
+                                QStringLiteral("Edit route, date and time"), this, {.iconSize = 22, .colour = primary, .autoRaise = true});
         connect(edit, &QToolButton::clicked, this, [this] { showOnMap(true); });
         edit->setVisible(bool(PreplannedMap::showPlanned()));
         right->addWidget(edit);
-        auto* cancel = preplannedIconButton(this, QStringLiteral("planned-cancel-") + id, QStringLiteral("cancel"),
-                                            QStringLiteral("Cancel this flight"), theme.look.bad);
+        auto* cancel = iconButton(QStringLiteral("planned-cancel-") + id, QStringLiteral("cancel"), QStringLiteral("Cancel this flight"),
+                                  this, {.iconSize = 22, .colour = theme.look.bad, .autoRaise = true});
         connect(cancel, &QToolButton::clicked, this, [this, tasking] { cancelFlight(this, repo_, tasking); });
         right->addWidget(cancel);
     }

@@ -1,6 +1,7 @@
 #include "ui/flight/stats_charts.h"
 
 #include "ui/theme/display_theme.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QLinearGradient>
@@ -27,11 +28,6 @@ void statsChartsText(QPainter& p, const QString& text, const QColor& colour, con
 }
 
 } // namespace
-
-QString statsCount(int count, const QString& word)
-{
-    return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
-}
 
 double StatsChartMath::niceMax(double x)
 {
@@ -96,7 +92,7 @@ QString StatsChartMath::busiestHour(const QList<int>& hours)
         }
     if (best == 0) return {};
     return QStringLiteral("Busiest hour ") + two(hour) + QStringLiteral(":00 - ") + two(hour + 1) + QStringLiteral(":00 · ") +
-           statsCount(best, QStringLiteral("takeoff"));
+           counted(best, QStringLiteral("takeoff"));
 }
 
 QString StatsChartMath::stepCaption(const StatsBucket& bucket)

@@ -44,7 +44,6 @@ QString stepCaption(const StatsBucket& bucket);
 } // namespace StatsChartMath
 
 // The count and the word, with "s" unless the count is 1: "1 night shift", "3 bases".
-QString statsCount(int count, const QString& word);
 
 class StatsTimelinePlot : public QWidget {
     Q_OBJECT

@@ -7,12 +7,13 @@
 #include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -73,29 +74,6 @@ protected:
 
 private:
     QList<std::pair<QColor, double>> parts_;
-};
-
-// A row that reports taps.
-class StatsTapRow : public QFrame {
-public:
-    explicit StatsTapRow(std::function<void()> onTap) : onTap_(std::move(onTap))
-    {
-        if (onTap_) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            event->accept();
-            onTap_();
-            return;
-        }
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 QString statsPanelsDash(int minutes) { return minutes != 0 ? formatDuration(minutes) : QStringLiteral("—"); }
@@ -172,7 +150,7 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
         {QStringLiteral("event_available"), QStringLiteral("Duties flown"), QString::number(s.dutiesFlown),
          QStringLiteral("of ") + QString::number(s.duties), flown, std::nullopt, false},
         {QStringLiteral("dark_mode"), QStringLiteral("Night"), formatDuration(s.nightMinutes), QStringLiteral("h"),
-         statsCount(s.nightLegs, QStringLiteral("leg")) + QStringLiteral(" · ") + statsCount(s.nightShifts, QStringLiteral("night shift")),
+         counted(s.nightLegs, QStringLiteral("leg")) + QStringLiteral(" · ") + counted(s.nightShifts, QStringLiteral("night shift")),
          statsPanelsNight, false},
         {QStringLiteral("timer"), QStringLiteral("Average leg"), formatDuration(s.averageLegMinutes()), QStringLiteral("h"),
          QStringLiteral("flight time per leg"), std::nullopt, false},
@@ -185,7 +163,7 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
          s.fuelKg == 0 ? QStringLiteral("—") : QString::number(statsPanelsRound(s.fuelKg)), QStringLiteral("kg"),
          QString::number(s.uplifts) + (s.uplifts == 1 ? QStringLiteral(" uplift") : QStringLiteral(" uplifts")), warn, false},
         {QStringLiteral("flight"), QStringLiteral("Helicopters"), QString::number(helicopters), QStringLiteral("flew"),
-         statsCount(bases, QStringLiteral("base")) + QStringLiteral(" active"), std::nullopt, false},
+         counted(bases, QStringLiteral("base")) + QStringLiteral(" active"), std::nullopt, false},
     };
 }
 
@@ -304,14 +282,16 @@ QWidget* StatsPanels::ranking(const QList<StatsBucket>& buckets, const StatsKind
     column->setSpacing(2);
     const int top = buckets.first().flightMinutes;
     for (const StatsBucket& b : buckets) {
-        auto* row = new StatsTapRow([onTap, b] {
+        auto* row = new TapArea;
+        QObject::connect(row, &TapArea::tapped, row, [onTap, b] {
             if (onTap) onTap(b);
         });
         row->setObjectName(QStringLiteral("stats-row-") + b.key);
         const bool selected = selectedKey && *selectedKey == b.key;
         row->setProperty("selected", selected);
+        row->setAttribute(Qt::WA_StyledBackground, selected);
         if (selected)
-            row->setStyleSheet(QStringLiteral("StatsTapRow, QFrame#%1 { background: rgba(%2,%3,%4,0.12); border-radius: 8px; }")
+            row->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,0.12); border-radius: 8px; }")
                                    .arg(row->objectName())
                                    .arg(theme.scheme.primary.red())
                                    .arg(theme.scheme.primary.green())
@@ -338,7 +318,7 @@ QWidget* StatsPanels::ranking(const QList<StatsBucket>& buckets, const StatsKind
         auto* bar = new StatsProportionBar(parts, 6);
         bar->setObjectName(QStringLiteral("stats-row-bar"));
         lines->addWidget(bar);
-        lines->addWidget(statsPanelsLabel(statsCount(b.legs, QStringLiteral("leg")) + QStringLiteral(" · ") +
+        lines->addWidget(statsPanelsLabel(counted(b.legs, QStringLiteral("leg")) + QStringLiteral(" · ") +
                                               QString::number(b.dutyIds.size()) +
                                               (b.dutyIds.size() == 1 ? QStringLiteral(" duty") : QStringLiteral(" duties")) +
                                               QStringLiteral(" · block ") + formatDuration(b.blockMinutes) + QStringLiteral(" h"),
@@ -386,15 +366,20 @@ QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool sh
             Repo* r = &repo;
             open = [box, r, userId, name] { pushPage(box, new LogbookScreen(*r, userId, name, false)); };
         }
-        auto* row = new StatsTapRow(open);
+        auto* row = new TapArea;
+        row->setTappable(bool(open));
+        row->setHighlight(bool(open));
+        if (open) QObject::connect(row, &TapArea::tapped, row, open);
         row->setObjectName(QStringLiteral("stats-person"));
         row->setProperty("userId", person.userId.value_or(QString()));
-        row->setStyleSheet(QStringLiteral("QFrame#stats-person { border-top: 1px solid %1; }").arg(theme.scheme.outlineVariant.name()));
+        row->setAttribute(Qt::WA_StyledBackground);
+        row->setStyleSheet(QStringLiteral("#stats-person { border-top: 1px solid %1; }").arg(theme.scheme.outlineVariant.name()));
         auto* nameLabel = statsPanelsLabel(person.name, QStringLiteral("font-weight: bold;"), QStringLiteral("stats-person-name"));
         nameLabel->setWordWrap(true);
         if (wide) {
             auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 6, 0, 6);
+            // Below the border.
+            line->setContentsMargins(0, 7, 0, 6);
             auto* nameColumn = new QVBoxLayout;
             nameColumn->addWidget(nameLabel);
             nameColumn->addSpacing(4);
@@ -419,7 +404,7 @@ QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool sh
             }
         } else {
             auto* lines = new QVBoxLayout(row);
-            lines->setContentsMargins(0, 6, 0, 6);
+            lines->setContentsMargins(0, 7, 0, 6);
             auto* head = new QHBoxLayout;
             head->addWidget(nameLabel, 1);
             head->addWidget(statsPanelsLabel(formatDuration(person.flightMinutes) + QStringLiteral(" h"),
@@ -429,7 +414,7 @@ QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool sh
             lines->addWidget(miniBar(person.flightMinutes, most));
             lines->addSpacing(3);
             QStringList parts{QString::number(person.dutyIds.size()) + (person.dutyIds.size() == 1 ? QStringLiteral(" duty") : QStringLiteral(" duties")),
-                              statsCount(person.legs, QStringLiteral("leg"))};
+                              counted(person.legs, QStringLiteral("leg"))};
             if (captain > 0) parts << QStringLiteral("Capt ") + formatDuration(captain);
             if (copilot > 0) parts << QStringLiteral("F/O ") + formatDuration(copilot);
             if (other > 0) parts << QStringLiteral("crew ") + formatDuration(other);

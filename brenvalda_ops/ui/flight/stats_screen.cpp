@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "ui/flight/stats_panels.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
@@ -143,6 +144,7 @@ StatsScreen::StatsScreen(Repo& repo, std::function<QDate()> today, QWidget* pare
     rebuildSoon_.setSingleShot(true);
     connect(&rebuildSoon_, &QTimer::timeout, this, &StatsScreen::rebuild);
     connect(&repo_, &Repo::changed, this, [this] { rebuildSoon_.start(0); });
+    onLookChange(this, [this] { rebuildSoon_.start(0); });
     rebuild();
 }
 

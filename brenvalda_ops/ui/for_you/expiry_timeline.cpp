@@ -23,9 +23,6 @@ constexpr int expiryTimelineLane = 30;
 
 QDateTime expiryTimelineMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), localZone()); }
 
-const char* const expiryTimelineMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // One circle on the axis: a tap opens the item's tab, a right click offers to hide it.
 class ExpiryTimelineMarkerButton : public QWidget {
 public:
@@ -239,7 +236,7 @@ void ExpiryTimelineView::paintEvent(QPaintEvent*)
         c.setAlphaF(0.7);
         p.setPen(QPen(c, 1.2));
         p.drawLine(QPointF(x, a + 5), QPointF(x, a + 12));
-        const QString name = QString::fromLatin1(expiryTimelineMonths[tick.month() - 1]);
+        const QString name = shortMonthName(tick.month());
         p.setPen(Hud::text());
         p.drawText(QPointF(x - fm.horizontalAdvance(name) / 2, a + 14 + fm.ascent()), name);
     }

@@ -1,6 +1,6 @@
 #include "ui/for_you/for_you_items.h"
 
-#include "ui/profile/id_card_section.h"
+#include "services/card_cache.h"
 
 #include "comms/coc_person.h"
 #include "comms/comms_lookups.h"
@@ -26,6 +26,7 @@
 #include "duty/duty_actions.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QCoroTask>
@@ -36,11 +37,6 @@ namespace {
 QDateTime forYouNow(const Repo& repo, const ForYouInputs& inputs)
 {
     return inputs.now ? *inputs.now : QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
-}
-
-QString forYouPlural(qsizetype n, const QString& one, const QString& many)
-{
-    return n == 1 ? one : QString::number(n) + many;
 }
 
 QString forYouDutyLabel(const Duty& duty)
@@ -150,12 +146,12 @@ void forYouMessages(Repo& repo, const Person& person, const QDateTime& now, QLis
     const auto missions = CommsLookups::unreadMissions(repo, person).size();
     if (missions >= 1)
         out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("emergency"),
-                    .title = forYouPlural(missions, QStringLiteral("1 mission not read yet"), QStringLiteral(" missions not read yet")),
+                    .title = counted(missions, QStringLiteral("mission not read yet"), QStringLiteral("missions not read yet")),
                     .tab = QStringLiteral("comms"), .urgent = true});
     const int unread = CommsLookups::unreadCount(repo, person, now);
     if (unread > 0)
         out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("forum"),
-                    .title = forYouPlural(unread, QStringLiteral("1 unread message"), QStringLiteral(" unread messages")),
+                    .title = counted(unread, QStringLiteral("unread message")),
                     .tab = QStringLiteral("comms")});
     for (const Poll& poll : PollLookups::unvotedPolls(repo, person, now))
         out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("how_to_vote"),
@@ -195,7 +191,7 @@ void forYouCompany(Repo& repo, const Person& person, const QDateTime& now, QList
         const int toReview = static_cast<int>(PaycheckLookups::paychecks(repo, {.status = PaycheckStatus::sent}).size());
         if (toReview > 0)
             out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("fact_check"),
-                        .title = forYouPlural(toReview, QStringLiteral("1 paycheck to review"), QStringLiteral(" paychecks to review")),
+                        .title = counted(toReview, QStringLiteral("paycheck to review"), QStringLiteral("paychecks to review")),
                         .tab = QStringLiteral("paychecks")});
         if (RosterDraft::current(repo))
             out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("calendar_month"),
@@ -274,12 +270,12 @@ void forYouYou(Repo& repo, const Person& person, const QDateTime& now, const For
         item.badge = QString::number(missing.size()) + " missing";
         out.append(item);
     }
-    HealthCardCache::ensure(inputs.client);
-    if (HealthCardCache::have() == false)
+    if (!inputs.cards) return;
+    inputs.cards->ensure(inputs.client);
+    if (inputs.cards->haveHealthCard() == false)
         out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("health_and_safety"),
                     .title = QStringLiteral("Add your health card (tessera sanitaria photo, in your profile)"), .tab = QStringLiteral("me")});
-    IdCardCache::ensure(inputs.client);
-    if (IdCardCache::have() == false)
+    if (inputs.cards->haveIdCard() == false)
         out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("credit_card"),
                     .title = QStringLiteral("Add your ID card (front and rear photo, in your profile)"), .tab = QStringLiteral("me")});
 }

@@ -45,9 +45,10 @@ struct ForYouInputs {
     UiPrefs* prefs = nullptr;
     // The present moment; the store's wall clock when unset.
     std::optional<QDateTime> now = std::nullopt;
-    // The signed-in person's server client: asks once per run whether the ID and health cards
-    // are stored; their items wait for that answer.
+    // The signed-in person's server client and the window's card cache, which asks it once
+    // whether the ID and health cards are stored; their items wait for that answer.
     std::shared_ptr<ApiClient> client = nullptr;
+    CardCache* cards = nullptr;
 };
 
 QList<ForYouItem> forYouItems(Repo& repo, const ForYouInputs& inputs = {});

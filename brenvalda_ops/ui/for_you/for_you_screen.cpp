@@ -2,12 +2,12 @@
 #include "ui/theme/display_theme.h"
 
 #include "services/session.h"
-#include "ui/profile/id_card_section.h"
 
 #include "comms/coc_person.h"
 #include "model/lookups.h"
 #include "model/notification.h"
 #include "services/app_services.h"
+#include "services/card_cache.h"
 #include "services/repo.h"
 #include "ui/for_you/duty_tasks_card.h"
 #include "ui/for_you/expiry_timeline.h"
@@ -105,7 +105,6 @@ ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock cl
     l->addWidget(title);
     builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     l->addWidget(builder_, 1);
-    connect(&CardCacheNotifier::instance(), &CardCacheNotifier::changed, builder_, &RepoBuilder::scheduleRebuild);
 }
 
 QDateTime ForYouScreen::now() const
@@ -139,8 +138,17 @@ QWidget* ForYouScreen::build()
         if (AppServices* services = AppScope::of(this)) prefs = &services->uiPrefs();
     const QSet<QString> hiddenKeys = HiddenItems::of(person);
     std::shared_ptr<ApiClient> client;
-    if (AppServices* services = AppScope::of(this)) client = services->session().client();
-    const QList<ForYouItem> items = forYouItems(repo_, {.prefs = prefs, .now = t, .client = client});
+    CardCache* cards = nullptr;
+    if (AppServices* services = AppScope::of(this)) {
+        client = services->session().client();
+        cards = &services->cardCache();
+        // The card items wait for the server's answer: it rebuilds the list when it comes.
+        if (cards != cards_) {
+            cards_ = cards;
+            connect(cards, &CardCache::changed, builder_, &RepoBuilder::scheduleRebuild);
+        }
+    }
+    const QList<ForYouItem> items = forYouItems(repo_, {.prefs = prefs, .now = t, .client = client, .cards = cards});
     QList<ForYouItem> hidden, visible, undated;
     for (const ForYouItem& item : items) {
         if (HiddenItems::isHidden(hiddenKeys, item)) {

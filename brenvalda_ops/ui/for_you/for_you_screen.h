@@ -5,12 +5,14 @@
 // item leads somewhere: a tap opens the shell section named by its tab or runs its action.
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class AppNotification;
+class CardCache;
 class Repo;
 class RepoBuilder;
 class UiPrefs;
@@ -37,4 +39,5 @@ private:
     Select onSelect_;
     Clock clock_;
     RepoBuilder* builder_ = nullptr;
+    QPointer<CardCache> cards_;
 };

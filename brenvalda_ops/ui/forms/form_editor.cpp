@@ -1,6 +1,7 @@
 #include "ui/forms/form_editor.h"
 #include "ui/theme/display_theme.h"
 #include "services/app_services.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/pdf_open.h"
 #include "ui/widgets/material_icon.h"
 
@@ -11,6 +12,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/forms_api.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/small_marks.h"
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -179,16 +181,12 @@ FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scaffold_ = new PageScaffold(QStringLiteral("Document"), scroll, this);
-    auto* preview = new QToolButton(scaffold_);
-    preview->setObjectName(QStringLiteral("form-preview"));
-    preview->setIcon(materialIcon(QStringLiteral("preview")));
-    preview->setToolTip(QStringLiteral("Preview PDF (works offline)"));
+    auto* preview =
+        iconButton(QStringLiteral("form-preview"), QStringLiteral("preview"), QStringLiteral("Preview PDF (works offline)"), scaffold_);
     connect(preview, &QToolButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
     scaffold_->addAction(preview);
-    serverPdf_ = new QToolButton(scaffold_);
-    serverPdf_->setObjectName(QStringLiteral("form-server-pdf"));
-    serverPdf_->setIcon(materialIcon(QStringLiteral("picture_as_pdf")));
-    serverPdf_->setToolTip(QStringLiteral("Open the PDF on the server"));
+    serverPdf_ = iconButton(QStringLiteral("form-server-pdf"), QStringLiteral("picture_as_pdf"),
+                            QStringLiteral("Open the PDF on the server"), scaffold_);
     connect(serverPdf_, &QToolButton::clicked, this, [this] {
         const auto doc = Lookups::documentFor(*repo_, formId_);
         if (!doc || !doc->hasFile()) return;
@@ -460,15 +458,13 @@ void FormEditorScreen::regenerate()
     std::shared_ptr<ApiClient> client = app ? app->session().client() : nullptr;
     if (!client) return;
     [](QPointer<FormEditorScreen> page, std::shared_ptr<ApiClient> client, AppServices* app, QString formId) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
+        const auto steps = [&]() -> QCoro::Task<> {
             co_await FormsApi::regenerate(client, formId);
             co_await app->sync().syncNow();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        };
+        const CallResult<void> made = co_await tryCall(steps);
         if (!page) co_return;
-        if (failure) showMessage(page, FormsApi::failureText(failure, QStringLiteral("Needs a connection to the server")), {.error = true});
+        if (!made) showMessage(page, made.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         else showMessage(page, QStringLiteral("PDF regenerated"));
     }(QPointer<FormEditorScreen>(this), client, app, formId_);
 }

@@ -11,6 +11,7 @@
 #include "ui/map/weather_views.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -183,15 +184,13 @@ void MeteoView::refresh()
     busy_ = true;
     build();
     [](QPointer<MeteoView> self, std::shared_ptr<ApiClient> client, AppServices* app, QString dutyId) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
+        const auto steps = [&]() -> QCoro::Task<> {
             co_await FormsApi::refreshMeteo(client, dutyId);
             co_await app->sync().syncNow();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        };
+        const CallResult<void> refreshed = co_await tryCall(steps);
         if (!self) co_return;
-        if (failure) showMessage(self, FormsApi::failureText(failure, QStringLiteral("Needs a connection to the server.")), {.error = true});
+        if (!refreshed) showMessage(self, refreshed.refusalOr(QStringLiteral("Needs a connection to the server.")), {.error = true});
         self->busy_ = false;
         self->build();
     }(QPointer<MeteoView>(this), client, app, ctx_.duty()->id());

@@ -13,6 +13,7 @@
 #include "planning/ntc_fuel.h"
 #include "services/repo.h"
 #include "ui/fuel/fuel_widgets.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
@@ -126,17 +127,6 @@ Json olcParseNumber(QString text)
 bool olcLinked(const RecordLookup& repo, const Leg& leg)
 {
     return leg.flightLogId() && LandingSiteLookups::flightLog(repo, leg.flightLogId()).has_value();
-}
-
-QToolButton* olcIconButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    return b;
 }
 
 QWidget* olcPill(const QString& icon, const QString& text, const QString& name, QWidget* parent)
@@ -271,11 +261,13 @@ QWidget* OfpLegCard::header(const Leg& leg)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(0);
     if (options_.onMergePrevious) {
-        auto* merge = olcIconButton(QStringLiteral("merge"), QStringLiteral("Merge with previous flight (they are one flight)"), QStringLiteral("ofp-leg-merge"), head);
+        auto* merge = iconButton(QStringLiteral("ofp-leg-merge"), QStringLiteral("merge"),
+                                 QStringLiteral("Merge with previous flight (they are one flight)"), head, {.autoRaise = true});
         connect(merge, &QToolButton::clicked, this, [run = options_.onMergePrevious] { run(); });
         actions->addWidget(merge);
     }
-    auto* del = olcIconButton(QStringLiteral("delete"), QStringLiteral("Delete leg"), QStringLiteral("ofp-leg-delete"), head);
+    auto* del =
+        iconButton(QStringLiteral("ofp-leg-delete"), QStringLiteral("delete"), QStringLiteral("Delete leg"), head, {.autoRaise = true});
     const int number = options_.number;
     connect(del, &QToolButton::clicked, this, [this, number] {
         [](QPointer<OfpLegCard> card, Repo* repo, QString id, int n) -> QCoro::Task<> {
@@ -382,11 +374,8 @@ struct OlcFields {
         o.hint = QStringLiteral("hh:mm");
         Repo* r = repo;
         const QString id = leg.id();
-        auto* now = new QToolButton;
-        now->setObjectName(name(key) + QStringLiteral("/now"));
-        now->setIcon(materialIcon(QStringLiteral("schedule")));
-        now->setToolTip(label + QStringLiteral(" now"));
-        now->setAutoRaise(true);
+        auto* now = iconButton(name(key) + QStringLiteral("/now"), QStringLiteral("schedule"), label + QStringLiteral(" now"), nullptr,
+                               {.autoRaise = true});
         QObject::connect(now, &QToolButton::clicked, now, [r, id, key] {
             writeLegValue(*r, id, key, toJson(hhmm(toLocal(QDateTime::fromMSecsSinceEpoch(r->wallMillis())))));
             proposeLegNight(*r, id);
@@ -457,7 +446,8 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
     const OlcFields f = olcFieldsOf(repo_, leg);
     auto* body = olcBody(this);
     auto* bl = static_cast<QVBoxLayout*>(body->layout());
-    auto* presets = olcIconButton(QStringLiteral("bookmarks"), QStringLiteral("Preset LIDs"), QStringLiteral("leg/") + leg.id() + QStringLiteral("/presets"), nullptr);
+    auto* presets = iconButton(QStringLiteral("leg/") + leg.id() + QStringLiteral("/presets"), QStringLiteral("bookmarks"),
+                               QStringLiteral("Preset LIDs"), nullptr, {.autoRaise = true});
     Repo* repo = repo_;
     const QString id = leg.id();
     const auto activity = ctx_.activity();
@@ -579,7 +569,8 @@ QWidget* OfpLegCard::fuelGroup(const Leg& leg)
     const bool fobMissing = !leg.fob() && !autoFob;
     Repo* repo = repo_;
     const QString id = leg.id();
-    auto* uplift = olcIconButton(kFuelPumpIcon, QStringLiteral("Take FOB from a fuel uplift"), QStringLiteral("leg/") + id + QStringLiteral("/fob-uplift"), nullptr);
+    auto* uplift = iconButton(QStringLiteral("leg/") + id + QStringLiteral("/fob-uplift"), kFuelPumpIcon,
+                              QStringLiteral("Take FOB from a fuel uplift"), nullptr, {.autoRaise = true});
     const auto heli = ctx_.helicopter();
     const std::optional<QString> heliId = heli ? std::optional(heli->id()) : std::nullopt;
     connect(uplift, &QToolButton::clicked, this, [this, repo, id, heliId] {

@@ -20,12 +20,12 @@
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/standard_keys.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -49,21 +49,6 @@ QString landingSitesIcon(LandingSiteKind kind)
     }
     return QStringLiteral("place");
 }
-
-// A list row that opens its site when clicked.
-class LandingSiteTile : public QFrame {
-public:
-    LandingSiteTile(std::function<void()> onTap) : onTap_(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
 
 } // namespace
 
@@ -207,7 +192,8 @@ QWidget* LandingSitesScreen::buildList(const std::vector<LandingSite>& sites, co
     for (const LandingSite& site : sites) {
         const std::vector<LandingSite> overlaps = overlappingSites(site, all);
         // Looked up again on the tap: the store may have changed since this row was built.
-        auto* tile = new LandingSiteTile([this, id = site.id()] {
+        auto* tile = new TapArea;
+        connect(tile, &TapArea::tapped, this, [this, id = site.id()] {
             if (const auto s = LandingSiteLookups::landingSite(*repo_, id)) open(*s, LandingSiteLookups::landingSites(*repo_));
         });
         tile->setObjectName(QStringLiteral("landing-site-") + site.id());

@@ -2,6 +2,7 @@
 
 #include "line/booking.h"
 #include "line/terminal_desk.h"
+#include "model/json_members.h"
 #include "model/person.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
@@ -62,12 +63,6 @@ QString cancellationsWhen(const std::optional<QDateTime>& time)
     if (!time) return {};
     const QDateTime local = toLocal(*time);
     return formDate(isoDate(local.date())) + u' ' + hhmm(local);
-}
-
-QString cancellationsField(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v ? jsonText(*v).value_or(QString()) : QString();
 }
 
 std::optional<Person> cancellationsMe(const Repo& repo)
@@ -210,26 +205,28 @@ QWidget* LineCancellations::passengers()
     if (cancelled_.isEmpty()) note(QStringLiteral("Nobody cancelled in the last week."));
     for (const JsonObject& p : cancelled_) {
         auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("cancelled-pax-") + cancellationsField(p, "bookingId") + u'-' + cancellationsField(p, "travellerId"));
+        row->setObjectName(QStringLiteral("cancelled-pax-") + JsonMembers::stringOr(p, "bookingId") + u'-' +
+                           JsonMembers::stringOr(p, "travellerId"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
-        const bool byPassenger = cancellationsField(p, "cancelledBy") == u"passenger";
+        const bool byPassenger = JsonMembers::stringOr(p, "cancelledBy") == u"passenger";
         h->addWidget(byPassenger ? cancellationsPill(QStringLiteral("PASSENGER"), theme.look.warn) : cancellationsPill(QStringLiteral("OFFICE"), theme.look.bad),
                      0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         const PaxCategory category = p.contains("category") ? parsePaxCategory(p.at("category")) : PaxCategory::adult;
-        texts->addWidget(cancellationsText(cancellationsField(p, "name") + QStringLiteral(" · ") + label(category), {}, QStringLiteral("cancelled-pax-name"), true));
-        const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, cancellationsField(p, "flightId"));
+        texts->addWidget(cancellationsText(JsonMembers::stringOr(p, "name") + QStringLiteral(" · ") + label(category), {},
+                                           QStringLiteral("cancelled-pax-name"), true));
+        const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, JsonMembers::stringOr(p, "flightId"));
         QString flightText;
         if (flight && flight->departAt())
             flightText = formDate(flight->date()) + u' ' + hhmm(toLocal(*flight->departAt())) + u' ' + flight->routeLabel();
         QStringList parts{flightText.isEmpty() ? QStringLiteral("flight removed") : flightText};
         if (flight && flight->status() == LineFlightStatus::cancelled) parts.append(QStringLiteral("flight cancelled too"));
-        if (const QString ref = cancellationsField(p, "ref"); !ref.isEmpty()) parts.append(ref);
-        const QString byName = cancellationsField(p, "cancelledByName");
+        if (const QString ref = JsonMembers::stringOr(p, "ref"); !ref.isEmpty()) parts.append(ref);
+        const QString byName = JsonMembers::stringOr(p, "cancelledByName");
         parts.append(QStringLiteral("cancelled by ") +
                      (byPassenger ? QStringLiteral("the passenger") : byName.isEmpty() ? QStringLiteral("the office") : byName));
-        const QDateTime at = QDateTime::fromString(cancellationsField(p, "cancelledAt"), Qt::ISODateWithMs);
+        const QDateTime at = QDateTime::fromString(JsonMembers::stringOr(p, "cancelledAt"), Qt::ISODateWithMs);
         if (at.isValid()) parts.append(cancellationsWhen(at));
         texts->addWidget(cancellationsText(parts.join(QStringLiteral(" · ")), theme.scheme.onSurfaceVariant, QStringLiteral("cancelled-pax-line")));
         h->addLayout(texts, 1);

@@ -40,8 +40,6 @@
 
 namespace {
 
-const QStringList kRosterMonths{"January", "February", "March", "April", "May", "June",
-                                "July", "August", "September", "October", "November", "December"};
 const QStringList kRosterDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 QDateTime lineRosterMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), localZone()); }
@@ -286,7 +284,7 @@ QWidget* LineRoster::header(bool plans)
         });
         h->addWidget(prev);
     }
-    auto* title = new QLabel(kRosterMonths[month_.month() - 1] + u' ' + QString::number(month_.year()));
+    auto* title = new QLabel(monthName(month_.month()) + u' ' + QString::number(month_.year()));
     title->setObjectName(QStringLiteral("line-month"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
     h->addWidget(title);

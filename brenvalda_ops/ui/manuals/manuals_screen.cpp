@@ -22,6 +22,7 @@
 #include "ui/widgets/offline_note.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QFile>
@@ -223,31 +224,14 @@ QCoro::Task<T> manualsBusy(QWidget* context, QString text, std::function<QCoro::
     const QMetaObject::Connection stay = QObject::connect(dialog, &QDialog::rejected, dialog, [dialog] { dialog->show(); });
     QPointer<QDialog> guard(dialog);
     dialog->show();
-    std::exception_ptr failure;
-    std::optional<T> value;
-    try {
-        value = co_await task();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    CallResult<T> value = co_await tryCall(task);
     if (guard) {
         QObject::disconnect(stay);
         guard->hide();
         guard->deleteLater();
     }
-    if (failure) std::rethrow_exception(failure);
+    if (!value) std::rethrow_exception(value.failure());
     co_return std::move(*value);
-}
-
-QString manualsFailureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (...) {
-        return QStringLiteral("Server not reachable: ") + ApiException::textOf(failure);
-    }
 }
 
 } // namespace
@@ -521,7 +505,9 @@ QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, boo
     auto* row = new QHBoxLayout(box);
     auto* lead = new IconLabel(has ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"), 22);
     lead->setObjectName(QStringLiteral("manual-icon-") + point.id);
-    if (has) lead->setStyleSheet(QStringLiteral("color: white; background: #3BE07A; border-radius: 16px;"));
+    // The look's green: the night's is the disc's own, the day's a deeper one under the white icon.
+    if (has)
+        lead->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 16px;").arg(displayThemeOf(this).look.ok.name()));
     row->addWidget(lead);
     auto* texts = new QVBoxLayout;
     auto* title = manualsLabel(label);
@@ -609,16 +595,14 @@ QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, boo
 QCoro::Task<> ManualsScreen::run(std::function<QCoro::Task<>()> call, QString message)
 {
     QPointer<ManualsScreen> self(this);
-    std::exception_ptr failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         co_await call();
         co_await manualsScreenSync(this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    const CallResult<void> done = co_await tryCall(steps);
     if (!self) co_return;
-    if (failure)
-        showMessage(this, manualsFailureText(failure), {.error = true});
+    if (!done)
+        showMessage(this, done.errorOr(QStringLiteral("Server not reachable: ") + done.error()), {.error = true});
     else
         showMessage(this, message);
 }
@@ -707,8 +691,7 @@ QCoro::Task<> ManualsScreen::upload(ManualPoint point)
     const QByteArray bytes = picked->bytes;
     const QString id = point.id;
     const QString rev = *revision;
-    std::exception_ptr failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         const QString busy = QStringLiteral("Uploading ") + fileName + QStringLiteral("...");
         const std::function<QCoro::Task<bool>()> task = [client, id, bytes, fileName, rev]() -> QCoro::Task<bool> {
             co_await ManualsScreens::uploadManual(client, id, bytes, fileName, rev);
@@ -716,23 +699,15 @@ QCoro::Task<> ManualsScreen::upload(ManualPoint point)
         };
         co_await manualsBusy<bool>(this, busy, task);
         co_await manualsScreenSync(this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    const CallResult<void> done = co_await tryCall(steps);
     if (!self) co_return;
-    if (!failure) {
+    if (done) {
         showMessage(this, QStringLiteral("Uploaded ") + fileName + QStringLiteral(" to ") + point.label);
         co_return;
     }
-    QString text;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        text = QStringLiteral("Could not upload: ") + e.message();
-    } catch (...) {
-        text = QStringLiteral("Server not reachable: ") + ApiException::textOf(failure);
-    }
-    showMessage(this, text, {.error = true});
+    showMessage(this, (done.isApiError() ? QStringLiteral("Could not upload: ") : QStringLiteral("Server not reachable: ")) + done.error(),
+                {.error = true});
 }
 
 QCoro::Task<> ManualsScreen::remove(ManualPoint point)
@@ -747,18 +722,16 @@ QCoro::Task<> ManualsScreen::remove(ManualPoint point)
                                           QStringLiteral(" for everyone. It stays in the versions."),
                                       QStringLiteral("Remove"));
     if (!yes || !self) co_return;
-    QString failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         co_await ManualsScreens::deleteManual(client, point.id);
         co_await manualsScreenSync(this);
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+    };
+    const CallResult<void> done = co_await tryCall(steps);
     if (!self) co_return;
-    if (failure.isEmpty())
+    if (done)
         showMessage(this, QStringLiteral("Removed ") + fileName);
     else
-        showMessage(this, QStringLiteral("Could not remove the manual: ") + failure, {.error = true});
+        showMessage(this, QStringLiteral("Could not remove the manual: ") + done.error(), {.error = true});
 }
 
 QCoro::Task<> ManualsScreen::showVersions(ManualPoint point)
@@ -844,9 +817,8 @@ QCoro::Task<> ManualsScreen::open(ManualPoint point, std::optional<int> version,
     shown = ManualsScreens::safeFileName(shown);
     OfflineCache* cache = ManualsPlatform::cacheOf()(this);
     const QString id = point.id;
-    QString failure;
     CachedFile file;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         if (version) {
             const int n = *version;
             const QString busy = QStringLiteral("Opening ") + name + QStringLiteral("...");
@@ -872,12 +844,11 @@ QCoro::Task<> ManualsScreen::open(ManualPoint point, std::optional<int> version,
             };
             file = co_await manualsBusy<CachedFile>(this, busy, task);
         }
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+    };
+    const CallResult<void> opened = co_await tryCall(steps);
     if (!self) co_return;
-    if (!failure.isEmpty()) {
-        showMessage(this, QStringLiteral("Could not open the manual: ") + failure, {.error = true});
+    if (!opened) {
+        showMessage(this, QStringLiteral("Could not open the manual: ") + opened.error(), {.error = true});
         co_return;
     }
     if (file.offline) {

@@ -1,5 +1,6 @@
 #include "ui/map/landing_site_layer.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 
 #include "flight/flight_log.h"
 #include "model/base.h"
@@ -205,8 +206,9 @@ SiteKindFilterRow::SiteKindFilterRow(SiteKindFilters::KindSet hidden, QMap<Landi
         chip->setCheckable(true);
         chip->setChecked(!hidden.contains(kind));
         // Colours from the look: a shown kind is filled as every chosen chip is.
-        chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 8px; }")
-                                .arg(displayThemeOf(this).scheme.outline.name()));
+        styleFromLook(chip, [](const DisplayTheme& theme) {
+            return QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 8px; }").arg(theme.scheme.outline.name());
+        });
         connect(chip, &QToolButton::toggled, this, [state, kind, onChange](bool shown) {
             if (shown) state->removeAll(kind);
             else if (!state->contains(kind)) *state << kind;

@@ -1,5 +1,6 @@
 #include "ui/map/map_bases.h"
 
+#include "model/json_members.h"
 #include "model/sync_record.h"
 
 #include <algorithm>
@@ -7,23 +8,6 @@
 #include <numbers>
 
 namespace MapBases {
-
-namespace {
-
-std::optional<double> baseNumber(const JsonObject& object, std::string_view key)
-{
-    const Json* v = object.if_contains(key);
-    if (!v || !v->is_number()) return std::nullopt;
-    return v->to_number<double>();
-}
-
-QString baseText(const JsonObject& object, std::string_view key)
-{
-    const Json* v = object.if_contains(key);
-    return v && v->is_string() ? jsonText(*v).value_or(QString()) : QString();
-}
-
-} // namespace
 
 QList<SiteBuilding> buildingsOf(const Base& base, const GeoPoint& fallback)
 {
@@ -44,18 +28,18 @@ QList<SiteBuilding> buildingsOf(const Base& base, const GeoPoint& fallback)
         for (const Json& entry : r.list("buildings")) {
             if (!entry.is_object()) continue;
             const JsonObject& o = entry.as_object();
-            const QString id = baseText(o, "id");
-            const auto blat = baseNumber(o, "lat"), blon = baseNumber(o, "lon");
+            const QString id = JsonMembers::stringOr(o, "id");
+            const auto blat = JsonMembers::real(o, "lat"), blon = JsonMembers::real(o, "lon");
             if (id.isEmpty() || !blat || !blon) continue;
             SiteBuilding b;
             b.id = id;
-            b.name = baseText(o, "name");
-            b.kind = parseBuildingKind(baseText(o, "kind"));
+            b.name = JsonMembers::stringOr(o, "name");
+            b.kind = parseBuildingKind(JsonMembers::stringOr(o, "kind"));
             b.centre = {*blat, *blon};
-            b.rotation = baseNumber(o, "rot").value_or(0);
-            b.length = baseNumber(o, "len").value_or(40);
-            b.width = baseNumber(o, "wid").value_or(24);
-            b.scanId = baseText(o, "scanId");
+            b.rotation = JsonMembers::real(o, "rot").value_or(0);
+            b.length = JsonMembers::real(o, "len").value_or(40);
+            b.width = JsonMembers::real(o, "wid").value_or(24);
+            b.scanId = JsonMembers::stringOr(o, "scanId");
             list.append(b);
         }
     }
@@ -139,7 +123,7 @@ FieldChanges savedBuilding(const Base& base, const SiteBuilding& b)
     JsonArray list;
     bool placed = false;
     for (const Json& old : base.record().list("buildings")) {
-        if (old.is_object() && baseText(old.as_object(), "id") == b.id) {
+        if (old.is_object() && JsonMembers::stringOr(old.as_object(), "id") == b.id) {
             list.push_back(entry);
             placed = true;
         } else {

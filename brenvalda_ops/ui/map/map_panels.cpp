@@ -1,6 +1,7 @@
 #include "ui/map/map_panels.h"
 
 #include "model/base.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
 
@@ -61,11 +62,13 @@ QWidget* miniTile(const QString& label, const QString& value, QWidget* parent)
 }
 
 // A fleet row that reports taps.
-class FleetRow : public QFrame {
+class FleetRow : public TapArea {
 public:
-    FleetRow(const Craft& craft, std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap))
+    FleetRow(const Craft& craft, std::function<void()> tap, QWidget* parent) : TapArea(parent)
     {
+        if (tap) connect(this, &TapArea::tapped, this, std::move(tap));
         setObjectName(QStringLiteral("fleet-row-") + craft.helicopter.id());
+        setAttribute(Qt::WA_StyledBackground);
         const QColor colour = craft.colour();
         QColor fill = colour;
         fill.setAlphaF(0.07f);
@@ -75,7 +78,8 @@ public:
                           .arg(objectName(), panelColour(fill),
                                craft.signal == CraftSignal::none ? QStringLiteral("#FF22395C") : panelColour(border)));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 8, 10, 8);
+        // Inside the border.
+        row->setContentsMargins(11, 9, 11, 9);
         row->setSpacing(8);
         row->addWidget(panelLight(colour, 8, this));
         row->addWidget(panelLabel(craft.helicopter.registration(), panelText, 13, true, this), 1);
@@ -86,18 +90,7 @@ public:
             row->addWidget(badge);
         }
         if (craft.base) row->addWidget(panelLabel(craft.base->name().toUpper(), panelGrey, 10, false, this));
-        setCursor(Qt::PointingHandCursor);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
-    }
-
-private:
-    std::function<void()> tap_;
 };
 
 // The dark barrier under the fleet list; a press on it closes the list.
@@ -123,12 +116,7 @@ private:
 
 QToolButton* panelClose(QWidget* parent, const QString& key)
 {
-    auto* close = new QToolButton(parent);
-    close->setObjectName(key);
-    close->setToolTip(QStringLiteral("Close"));
-    close->setIcon(materialIcon(QStringLiteral("close"), panelText));
-    close->setAutoRaise(true);
-    return close;
+    return iconButton(key, QStringLiteral("close"), QStringLiteral("Close"), parent, {.colour = panelText, .autoRaise = true});
 }
 
 } // namespace

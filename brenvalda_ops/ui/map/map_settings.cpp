@@ -1,5 +1,6 @@
 #include "ui/map/map_settings.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 
 #include "model/access.h"
 #include "model/lookups.h"
@@ -74,8 +75,9 @@ MapStyleTile::MapStyleTile(MapStyleMode mode, bool day, std::function<void(MapSt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 6);
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(day ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 22,
-                                  displayThemeOf(this).scheme.primary, this));
+    auto* icon = new IconLabel(day ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 22, {}, this);
+    followLook(icon, [icon](const DisplayTheme& theme) { icon->setColour(theme.scheme.primary); });
+    head->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->addWidget(settingsText(QStringLiteral("Map style"), true, this));
     texts->addWidget(settingsText(subtitle(mode, day), false, this));

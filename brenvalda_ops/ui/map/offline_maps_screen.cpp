@@ -3,7 +3,6 @@
 #include "model/base_places.h"
 #include "model/lookups.h"
 #include "planning/italy_regions.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/offline_maps/map_pack.h"
 #include "services/repo.h"
@@ -12,6 +11,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/server_call.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -70,13 +70,6 @@ QLabel* offlineLabel(const QString& text, const QString& name, bool muted = fals
     label->setWordWrap(true);
     if (muted) label->setProperty("muted", true);
     return label;
-}
-
-QToolButton* offlineIconButton(const QString& icon, const QString& tip, const QString& name)
-{
-    QToolButton* b = iconButton(name, icon, tip);
-    b->setAutoRaise(true);
-    return b;
 }
 
 // Two lines: title and a second line (text or view), with an optional icon before and
@@ -175,20 +168,10 @@ QCoro::Task<> OfflineMapsScreen::open()
     std::function<QCoro::Task<std::optional<JsonObject>>()> infoOf = options_.serverInfo;
     if (!infoOf && services) infoOf = [services] { return OfflineMaps::serverInfo(*services); };
     if (!infoOf) co_return;
-    std::optional<JsonObject> info;
-    std::optional<QString> error;
-    try {
-        info = co_await infoOf();
-    } catch (const ApiException& e) {
-        error = e.message();
-    } catch (const NetworkError& e) {
-        error = e.message();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    CallResult<std::optional<JsonObject>> info = co_await tryCall(infoOf);
     if (!*alive) co_return;
-    serverInfo_ = std::move(info);
-    if (error) serverError_ = OfflineMaps::unreachableText(*error);
+    serverInfo_ = info ? std::move(*info) : std::nullopt;
+    if (!info) serverError_ = OfflineMaps::unreachableText(info.error());
     rebuild();
 }
 
@@ -297,21 +280,23 @@ QWidget* OfflineMapsScreen::packRow(const InstalledPack& pack)
     }
     QList<QWidget*> actions;
     if (busy) {
-        QToolButton* stop = offlineIconButton(QStringLiteral("stop"), QStringLiteral("Stop"), QStringLiteral("offline-stop-") + id);
+        QToolButton* stop =
+            iconButton(QStringLiteral("offline-stop-") + id, QStringLiteral("stop"), QStringLiteral("Stop"), nullptr, {.autoRaise = true});
         connect(stop, &QToolButton::clicked, this, [this, id] {
             if (manager_) manager_->cancel(id);
         });
         actions << stop;
     } else {
         if (!ready && serverReady()) {
-            QToolButton* go = offlineIconButton(QStringLiteral("play_arrow"), QStringLiteral("Continue"), QStringLiteral("offline-continue-") + id);
+            QToolButton* go = iconButton(QStringLiteral("offline-continue-") + id, QStringLiteral("play_arrow"), QStringLiteral("Continue"),
+                                         nullptr, {.autoRaise = true});
             connect(go, &QToolButton::clicked, this, [this, spec = pack.spec] {
                 if (manager_) manager_->install(spec);
             });
             actions << go;
         }
-        QToolButton* del = offlineIconButton(QStringLiteral("delete"), QStringLiteral("Delete from this device"),
-                                             QStringLiteral("offline-delete-") + id);
+        QToolButton* del = iconButton(QStringLiteral("offline-delete-") + id, QStringLiteral("delete"),
+                                      QStringLiteral("Delete from this device"), nullptr, {.autoRaise = true});
         connect(del, &QToolButton::clicked, this, [this, id] { askDelete(id); });
         actions << del;
     }

@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "ui/map/flights_board.h"
 #include "ui/map/lid_presets.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/map_aircraft.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/tasking_plan.h"
@@ -158,16 +159,6 @@ ListEntry* routeToolsRow(const QString& key, const QString& icon, const QString&
         s->setMaximumHeight(s->fontMetrics().lineSpacing() * 2 + 2);
     }
     return row;
-}
-
-QToolButton* routeToolsIconButton(const QString& key, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
 }
 
 // Coroutines take their values by copy: the button that started one may be rebuilt meanwhile.
@@ -331,7 +322,8 @@ private:
                 QToolButton* del = nullptr;
                 // Deleting writes: offered only to those who may task, as on the saved-routes page.
                 if (mayTask) {
-                    del = routeToolsIconButton(QStringLiteral("load-sector-delete-") + r.id(), QStringLiteral("delete"), QStringLiteral("Delete sector"));
+                    del = iconButton(QStringLiteral("load-sector-delete-") + r.id(), QStringLiteral("delete"),
+                                     QStringLiteral("Delete sector"), nullptr, {.autoRaise = true});
                     connect(del, &QToolButton::clicked, this, [this, r] { deleteSectorOrTrip(this, repo_, r); });
                 }
                 auto* row = routeToolsRow(QStringLiteral("load-sector-") + r.id(), QStringLiteral("arrow_forward"), r.name(), sectorLine(r), del);
@@ -358,10 +350,12 @@ private:
                     buttons = new QWidget;
                     auto* h = new QHBoxLayout(buttons);
                     h->setContentsMargins(0, 0, 0, 0);
-                    auto* edit = routeToolsIconButton(QStringLiteral("load-trip-edit-") + r.id(), QStringLiteral("edit"), QStringLiteral("Edit trip"));
+                    auto* edit = iconButton(QStringLiteral("load-trip-edit-") + r.id(), QStringLiteral("edit"), QStringLiteral("Edit trip"),
+                                            nullptr, {.autoRaise = true});
                     connect(edit, &QToolButton::clicked, this, [this, r] { showTripBuilder(this, repo_, r); });
                     h->addWidget(edit);
-                    auto* del = routeToolsIconButton(QStringLiteral("load-trip-delete-") + r.id(), QStringLiteral("delete"), QStringLiteral("Delete trip"));
+                    auto* del = iconButton(QStringLiteral("load-trip-delete-") + r.id(), QStringLiteral("delete"),
+                                           QStringLiteral("Delete trip"), nullptr, {.autoRaise = true});
                     connect(del, &QToolButton::clicked, this, [this, r] { deleteSectorOrTrip(this, repo_, r); });
                     h->addWidget(del);
                 }
@@ -439,12 +433,14 @@ QWidget* PresetRoutesScreen::build()
             buttons = new QWidget;
             auto* h = new QHBoxLayout(buttons);
             h->setContentsMargins(0, 0, 0, 0);
-            auto* edit = routeToolsIconButton(QStringLiteral("saved-route-edit-") + r.id(), QStringLiteral("edit"), QStringLiteral("Edit route"));
+            auto* edit = iconButton(QStringLiteral("saved-route-edit-") + r.id(), QStringLiteral("edit"), QStringLiteral("Edit route"),
+                                    nullptr, {.autoRaise = true});
             connect(edit, &QToolButton::clicked, this, [this, r] {
                 if (onEdit_) onEdit_(r);
             });
             h->addWidget(edit);
-            auto* del = routeToolsIconButton(QStringLiteral("saved-route-delete-") + r.id(), QStringLiteral("delete"), QStringLiteral("Delete route"));
+            auto* del = iconButton(QStringLiteral("saved-route-delete-") + r.id(), QStringLiteral("delete"), QStringLiteral("Delete route"),
+                                   nullptr, {.autoRaise = true});
             connect(del, &QToolButton::clicked, this, [this, r] { routeToolsDeleteRoute(this, repo_, r.id(), r.name()); });
             h->addWidget(del);
         }

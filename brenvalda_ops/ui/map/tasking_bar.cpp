@@ -13,6 +13,7 @@
 #include "ui/map/route_tools.h"
 #include "ui/map/save_flight.h"
 #include "ui/map/tasking_plan.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -37,16 +38,6 @@ constexpr QRgb taskingBarAmber = 0xFFFFB547;
 constexpr QRgb taskingBarQuiet = 0xFF22395C;
 
 QString taskingBarHex(QRgb c) { return QColor::fromRgba(c).name(QColor::HexRgb); }
-
-QToolButton* taskingBarTool(QWidget* parent, const QString& key, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon, QColor::fromRgba(taskingBarCyan)));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 
 } // namespace
 
@@ -190,17 +181,20 @@ void TaskingBar::build()
     titleLabel->setFont(bold);
     head->addWidget(titleLabel, 1);
     if (!points.isEmpty()) {
-        auto* undo = taskingBarTool(this, QStringLiteral("tasking-undo"), QStringLiteral("undo"), QStringLiteral("Undo last point"));
+        auto* undo = iconButton(QStringLiteral("tasking-undo"), QStringLiteral("undo"), QStringLiteral("Undo last point"), this,
+                                {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
         connect(undo, &QToolButton::clicked, this, [plan = plan_] { plan->undo(); });
         head->addWidget(undo);
     }
-    auto* load = taskingBarTool(this, QStringLiteral("tasking-load"), QStringLiteral("folder_open"), QStringLiteral("Load"));
+    auto* load = iconButton(QStringLiteral("tasking-load"), QStringLiteral("folder_open"), QStringLiteral("Load"), this,
+                            {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
     connect(load, &QToolButton::clicked, this, [this] {
         if (actions_.load) actions_.load();
     });
     head->addWidget(load);
     if (helicopter_ && !points.isEmpty()) {
-        auto* save = taskingBarTool(this, QStringLiteral("tasking-routes-save"), QStringLiteral("route"), QStringLiteral("Save as a route"));
+        auto* save = iconButton(QStringLiteral("tasking-routes-save"), QStringLiteral("route"), QStringLiteral("Save as a route"), this,
+                                {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
         connect(save, &QToolButton::clicked, this, [this] { saveChoice(); });
         head->addWidget(save);
     }
@@ -276,7 +270,8 @@ void TaskingBar::build()
     connect(when, &QToolButton::clicked, this, [this] { chooseTime(); });
     bottom->addWidget(when);
     if (plan_->when()) {
-        auto* clear = taskingBarTool(this, QStringLiteral("tasking-when-clear"), QStringLiteral("close"), QStringLiteral("No time"));
+        auto* clear = iconButton(QStringLiteral("tasking-when-clear"), QStringLiteral("close"), QStringLiteral("No time"), this,
+                                 {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
         connect(clear, &QToolButton::clicked, this, [plan = plan_] { plan->setWhen(std::nullopt); });
         bottom->addWidget(clear);
     }
@@ -338,8 +333,9 @@ QWidget* TaskingBar::chipRow()
         text->setText(text->fontMetrics().elidedText(TaskingBarText::chip(points[i]), Qt::ElideRight, 140));
         text->setToolTip(TaskingBarText::chip(points[i]));
         h->addWidget(text, 1);
-        auto* remove = taskingBarTool(chip, QStringLiteral("tasking-chip-remove-%1").arg(i), QStringLiteral("close"),
-                                      QStringLiteral("Remove this point"));
+        auto* remove =
+            iconButton(QStringLiteral("tasking-chip-remove-%1").arg(i), QStringLiteral("close"), QStringLiteral("Remove this point"), chip,
+                       {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
         connect(remove, &QToolButton::clicked, this, [plan = plan_, i] { plan->removeAt(i); });
         h->addWidget(remove);
         // The chip and its labels report presses here: a click picks the LID, a drag moves it.
@@ -511,11 +507,8 @@ TaskingSummary::TaskingSummary(Repo* repo, const Tasking& tasking, bool mayClose
     head->addWidget(title, 1);
     const QString id = tasking.id();
     if (mayTask) {
-        auto* cancel = new QToolButton(this);
-        cancel->setObjectName(QStringLiteral("tasking-cancel-") + id);
-        cancel->setIcon(materialIcon(QStringLiteral("close"), QColor(0xE6, 0xEE, 0xF8)));
-        cancel->setToolTip(QStringLiteral("Cancel this tasking"));
-        cancel->setAutoRaise(true);
+        auto* cancel = iconButton(QStringLiteral("tasking-cancel-") + id, QStringLiteral("close"), QStringLiteral("Cancel this tasking"),
+                                  this, {.colour = QColor(0xE6, 0xEE, 0xF8), .autoRaise = true});
         connect(cancel, &QToolButton::clicked, this, [this, repo, tasking] {
             cancelFlight(this, *repo, tasking, QStringLiteral("Legs already in the flight plan stay; the crew removes them if needed."));
         });

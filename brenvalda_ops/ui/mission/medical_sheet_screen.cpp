@@ -5,6 +5,7 @@
 #include "medical/medical_rules.h"
 #include "medical/medical_sheet.h"
 #include "model/duty.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/mission/body_map.h"
@@ -115,17 +116,11 @@ const QHash<QString, std::pair<QString, MedCheck>>& medChecks()
     return checks;
 }
 
-QString medCell(const JsonObject& row, const QString& column)
-{
-    const Json* v = row.if_contains(column.toStdString());
-    return v ? textOf(*v).value_or(QString()) : QString();
-}
-
 // Whether a monitoring row holds a cell that cannot be used.
 bool medRowUnusable(const JsonObject& row)
 {
     for (const auto& [column, label] : MedTable::monitoringColumns())
-        if (const MedCheck check = medColumnCheck(column); check && check(medCell(row, column))) return true;
+        if (const MedCheck check = medColumnCheck(column); check && check(JsonMembers::text(row, column.toStdString()))) return true;
     return false;
 }
 
@@ -143,7 +138,7 @@ SyncRecord medPrintable(const SyncRecord& record)
             if (!row.is_object()) continue;
             JsonObject cleaned = row.as_object();
             for (const auto& [column, label] : MedTable::monitoringColumns())
-                if (const MedCheck check = medColumnCheck(column); check && check(medCell(cleaned, column)))
+                if (const MedCheck check = medColumnCheck(column); check && check(JsonMembers::text(cleaned, column.toStdString())))
                     cleaned.erase(column.toStdString());
             kept.push_back(cleaned);
         }
@@ -579,7 +574,8 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
             h->setSpacing(4);
             for (const auto& [colKey, colLabel] : cols) {
                 const QString name = QStringLiteral("mon-%1-%2-%3").arg(i).arg(colKey).arg(rows.size());
-                MedInput cell = medTextInput({colKey, colLabel}, medCell(rows[i], colKey), false, locked, name, medColumnCheck(colKey),
+                MedInput cell = medTextInput({colKey, colLabel}, JsonMembers::text(rows[i], colKey.toStdString()), false, locked, name,
+                                             medColumnCheck(colKey),
                                              [stored, i, write](const QString& key, const Json& value) {
                                                  QList<JsonObject> next = stored();
                                                  if (i >= next.size()) return;
@@ -591,7 +587,7 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
                 h->addWidget(cell.box, 1);
                 refreshers_.push_back([refresh = cell.refresh, i, colKey](const MedicalSheet& s) {
                     const QList<JsonObject> now = s.monitoring();
-                    if (i < now.size()) refresh(medCell(now[i], colKey), false);
+                    if (i < now.size()) refresh(JsonMembers::text(now[i], colKey.toStdString()), false);
                 });
             }
             auto* remove = new QToolButton;

@@ -17,6 +17,7 @@
 #include "ui/mission/mission_map_view.h"
 #include "ui/mission/mission_positions.h"
 #include "ui/mission/mission_type_icon.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
@@ -125,16 +126,6 @@ void missionClear(QWidget* box)
         }
         delete item;
     }
-}
-
-QToolButton* missionIconButton(const QString& key, const QString& icon, const QString& tooltip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tooltip);
-    b->setAutoRaise(true);
-    return b;
 }
 
 // Rows are named by their place, so a removal renames the rows after it: the names stay unique
@@ -290,9 +281,11 @@ QWidget* MissionFields::pickButtons(QLineEdit* edit, bool hospital)
     auto* box = new QWidget;
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* onMap = missionIconButton(QStringLiteral("pick-map-") + w, QStringLiteral("map"), QStringLiteral("Pick the ") + w + QStringLiteral(" on the map"));
-    auto* fromList = missionIconButton(QStringLiteral("pick-list-") + w, QStringLiteral("list"),
-                                       hospital ? QStringLiteral("Choose a registered hospital") : QStringLiteral("Choose a registered place"));
+    auto* onMap = iconButton(QStringLiteral("pick-map-") + w, QStringLiteral("map"),
+                             QStringLiteral("Pick the ") + w + QStringLiteral(" on the map"), nullptr, {.autoRaise = true});
+    auto* fromList = iconButton(QStringLiteral("pick-list-") + w, QStringLiteral("list"),
+                                hospital ? QStringLiteral("Choose a registered hospital") : QStringLiteral("Choose a registered place"),
+                                nullptr, {.autoRaise = true});
     QPointer<QLineEdit> target(edit);
     std::weak_ptr<bool> alive = alive_;
     connect(onMap, &QToolButton::clicked, this, ownedSlot([this, target, alive, hospital]() -> QCoro::Task<> {
@@ -324,7 +317,8 @@ void MissionFields::addTextRow(QList<TextRow*>& rows, QVBoxLayout* into, const Q
     row->edit->setObjectName((hospital ? QStringLiteral("more-hospital-") : QStringLiteral("more-landing-")) + QString::number(rows.size()));
     h->addWidget(row->edit, 1);
     h->addWidget(pickButtons(row->edit, hospital));
-    auto* remove = missionIconButton(QStringLiteral("remove-row"), QStringLiteral("close"), QStringLiteral("Remove"));
+    auto* remove =
+        iconButton(QStringLiteral("remove-row"), QStringLiteral("close"), QStringLiteral("Remove"), nullptr, {.autoRaise = true});
     connect(remove, &QToolButton::clicked, this, [this, &rows, row, hospital] {
         set([&rows, row, hospital] {
             rows.removeOne(row);
@@ -372,7 +366,7 @@ void MissionFields::addStopRow(const QString& label, std::optional<ChatPosition>
     row->label->setObjectName(QStringLiteral("stop-label"));
     connect(row->label, &QLineEdit::textEdited, this, &MissionFields::changed);
     h->addWidget(row->label, 1);
-    row->menu = missionIconButton(QStringLiteral("stop-position"), QString(), QString());
+    row->menu = iconButton(QStringLiteral("stop-position"), QString(), QString(), nullptr, {.autoRaise = true});
     row->menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(row->menu);
     std::weak_ptr<bool> alive = alive_;
@@ -388,7 +382,8 @@ void MissionFields::addStopRow(const QString& label, std::optional<ChatPosition>
     }
     row->menu->setMenu(menu);
     h->addWidget(row->menu);
-    auto* remove = missionIconButton(QStringLiteral("stop-remove"), QStringLiteral("close"), QStringLiteral("Remove"));
+    auto* remove =
+        iconButton(QStringLiteral("stop-remove"), QStringLiteral("close"), QStringLiteral("Remove"), nullptr, {.autoRaise = true});
     connect(remove, &QToolButton::clicked, this, [this, row] {
         set([this, row] {
             stops_.removeOne(row);
@@ -413,7 +408,8 @@ void MissionFields::addContactRow(const QString& name, const QString& phone)
     row->name->setPlaceholderText(QStringLiteral("Contact name"));
     row->name->setObjectName(QStringLiteral("contact-name"));
     top->addWidget(row->name, 1);
-    auto* remove = missionIconButton(QStringLiteral("contact-remove"), QStringLiteral("close"), QStringLiteral("Remove this contact"));
+    auto* remove = iconButton(QStringLiteral("contact-remove"), QStringLiteral("close"), QStringLiteral("Remove this contact"), nullptr,
+                              {.autoRaise = true});
     connect(remove, &QToolButton::clicked, this, [this, row] {
         set([this, row] {
             contacts_.removeOne(row);
@@ -451,10 +447,12 @@ QWidget* MissionFields::positionSection()
     auto* search = new MissionPlaceSearch(repo_, QStringLiteral("Street, town, landing site or coordinates"),
                                           [this](const PlaceHit& hit) { picked(hit); });
     row->addWidget(search, 1);
-    auto* pick = missionIconButton(QStringLiteral("position-pick-map"), QStringLiteral("map"), QStringLiteral("Pick on the map"));
+    auto* pick = iconButton(QStringLiteral("position-pick-map"), QStringLiteral("map"), QStringLiteral("Pick on the map"), nullptr,
+                            {.autoRaise = true});
     connect(pick, &QToolButton::clicked, this, &MissionFields::pickOnMap);
     row->addWidget(pick, 0, Qt::AlignTop);
-    auto* gps = missionIconButton(QStringLiteral("position-gps"), QStringLiteral("my_location"), QStringLiteral("My position"));
+    auto* gps = iconButton(QStringLiteral("position-gps"), QStringLiteral("my_location"), QStringLiteral("My position"), nullptr,
+                           {.autoRaise = true});
     connect(gps, &QToolButton::clicked, this, &MissionFields::myPosition);
     row->addWidget(gps, 0, Qt::AlignTop);
     v->addLayout(row);
@@ -518,7 +516,8 @@ void MissionFields::rebuildPositionExtras()
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(new PositionCard(&repo_, *p, true), 1);
-        auto* remove = missionIconButton(QStringLiteral("position-remove"), QStringLiteral("close"), QStringLiteral("Remove the position"));
+        auto* remove = iconButton(QStringLiteral("position-remove"), QStringLiteral("close"), QStringLiteral("Remove the position"),
+                                  nullptr, {.autoRaise = true});
         connect(remove, &QToolButton::clicked, this, [this] { map_->setPosition(std::nullopt); });
         h->addWidget(remove);
         v->addWidget(line);
@@ -536,7 +535,8 @@ void MissionFields::rebuildPositionExtras()
         auto* text = new QLabel((m.label.isEmpty() ? MapMark::nameOf(m.kind) : m.label) + QStringLiteral(" · ") + where);
         text->setObjectName(QStringLiteral("drawn-text"));
         h->addWidget(text, 1);
-        auto* remove = missionIconButton(QStringLiteral("drawn-remove-") + QString::number(i), QStringLiteral("close"), QStringLiteral("Remove"));
+        auto* remove = iconButton(QStringLiteral("drawn-remove-") + QString::number(i), QStringLiteral("close"), QStringLiteral("Remove"),
+                                  nullptr, {.autoRaise = true});
         const quint64 handle = map_->handleOf(i);
         connect(remove, &QToolButton::clicked, this, [this, handle] { map_->removeMark(handle); });
         h->addWidget(remove);

@@ -3,6 +3,7 @@
 #include "ui/mission/passengers_section.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
+#include "model/json_members.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,13 +28,6 @@ QString paxPointsPlace(const BoardFlight& f, bool leaving)
 std::optional<QString> paxPointsOf(const QString& choice)
 {
     return choice.isEmpty() ? std::nullopt : std::optional<QString>(choice);
-}
-
-std::optional<QString> paxPointsRead(const JsonObject& map, const char* key)
-{
-    const auto it = map.find(key);
-    if (it == map.end()) return std::nullopt;
-    return jsonText(it->value());
 }
 
 // The choices of one end in the times-on-board sheet.
@@ -241,10 +235,11 @@ CrewBoarding crewBoarding(const Duty& duty, CrewRole role)
     if (const auto it = field.find("segs"); it != field.end())
         if (const JsonArray* list = it->value().if_array())
             for (const Json& item : *list)
-                if (const JsonObject* seg = item.if_object()) out.segments.append(BoardSegment{paxPointsRead(*seg, "on"), paxPointsRead(*seg, "off")});
+                if (const JsonObject* seg = item.if_object())
+                    out.segments.append(BoardSegment{JsonMembers::string(*seg, "on"), JsonMembers::string(*seg, "off")});
     if (out.segments.size() < 2) out.segments.clear();
-    const std::optional<QString> on = out.several() ? out.segments.first().boardAt : paxPointsRead(field, "on");
-    const std::optional<QString> off = out.several() ? out.segments.last().exitAt : paxPointsRead(field, "off");
+    const std::optional<QString> on = out.several() ? out.segments.first().boardAt : JsonMembers::string(field, "on");
+    const std::optional<QString> off = out.several() ? out.segments.last().exitAt : JsonMembers::string(field, "off");
     out.on = on.value_or(Boarding::flightPlace(1));
     out.off = off.value_or(QStringLiteral("last"));
     return out;

@@ -16,6 +16,8 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
+#include "util/counted.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -39,8 +41,6 @@ ModalResult<bool> paycheckActionsOpen(AskDialog* dialog)
     dialog->open();
     return result;
 }
-
-QString paycheckActionsDays(int n) { return n == 1 ? QStringLiteral("day") : QStringLiteral("days"); }
 
 std::optional<Person> paycheckActionsMe(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
 
@@ -134,7 +134,7 @@ QCoro::Task<> signAndSend(QWidget* context, Repo* repo, QString month)
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* summary = new QLabel(QString::number(days) + u' ' + paycheckActionsDays(days) + QStringLiteral(" with services · costs ") +
+    auto* summary = new QLabel(counted(days, QStringLiteral("day")) + QStringLiteral(" with services · costs ") +
                                Paycheck::formatEuro(costs) + QStringLiteral(" · ") + Number(km).toText() +
                                QStringLiteral(" km driven."));
     summary->setObjectName(QStringLiteral("paycheck-send-summary"));
@@ -242,7 +242,7 @@ QCoro::Task<> resetToRoster(QWidget* context, Repo* repo, QString userId, QStrin
     }
     const int n = static_cast<int>(written.size());
     if (!co_await confirm(context, QStringLiteral("Reset ") + label + QStringLiteral(" to the roster?"),
-                          QStringLiteral("Everything you wrote down on ") + QString::number(n) + u' ' + paycheckActionsDays(n) +
+                          QStringLiteral("Everything you wrote down on ") + counted(n, QStringLiteral("day")) +
                               QStringLiteral(" (trips, costs, notes, changes to services) is removed and the roster fills "
                                              "the month again."),
                           QStringLiteral("Continue")))
@@ -279,25 +279,19 @@ QCoro::Task<> openPdf(QWidget* context, Repo* repo, QString paycheckId)
     const QString fileName = PaycheckPdf::fileName(*record, Lookups::person(*repo, paycheck.userId()));
     const QString path = QStringLiteral("/api/paychecks/") + QString::fromUtf8(QUrl::toPercentEncoding(paycheck.userId())) + u'/' +
                          paycheck.month() + QStringLiteral("/pdf");
-    QByteArray bytes;
-    QString failure;
-    try {
-        RequestOptions request{.waitMillis = 60'000};
-        const ApiResponse answer = co_await client->getBytes(path, {}, std::move(request));
-        bytes = answer.body;
-    } catch (const ApiException& e) {
-        failure = e.status() == 404 ? QStringLiteral("The PDF is still being made - try again in a moment.")
-                  : e.status() >= 400 ? QStringLiteral("Server error ") + QString::number(e.status())
-                                      : ApiException::textOf(std::current_exception());
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+    RequestOptions request{.waitMillis = 60'000};
+    const CallResult<ApiResponse> answer = co_await tryCall(client->getBytes(path, {}, std::move(request)));
     if (!self) co_return;
-    if (!failure.isEmpty()) {
-        showMessage(context, QStringLiteral("Could not open the PDF: ") + failure, {.error = true});
+    if (!answer) {
+        const int status = answer.status();
+        showMessage(context,
+                    QStringLiteral("Could not open the PDF: ") + (status == 404 ? QStringLiteral("The PDF is still being made - try again in a moment.")
+                                                                  : status != 0 ? ApiException::serverErrorText(status)
+                                                                                : answer.error()),
+                    {.error = true});
         co_return;
     }
-    pushPage(context, new PdfViewScreen(bytes, fileName));
+    pushPage(context, new PdfViewScreen(answer->body, fileName));
 }
 
 } // namespace PaycheckActions

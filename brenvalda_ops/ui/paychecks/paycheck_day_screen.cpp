@@ -5,6 +5,7 @@
 #include "model/person.h"
 #include "personnel/pay.h"
 #include "services/repo.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/paychecks/statino_card.h"
@@ -41,15 +42,7 @@ std::optional<Number> paycheckDayNumber(const QString& text)
 
 QString paycheckDayPlain(double v) { return Number(v).toText(); }
 
-QToolButton* paycheckDayAdd(const QString& key, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(key);
-    b->setIcon(materialIcon(QStringLiteral("add")));
-    b->setToolTip(tip);
-    b->setText(tip);
-    return b;
-}
+QToolButton* paycheckDayAdd(const QString& key, const QString& tip) { return iconButton(key, QStringLiteral("add"), tip); }
 
 QCoro::Task<> paycheckDayAskRemove(QWidget* page, QString what, QString detail, std::function<void()> then)
 {
@@ -155,15 +148,9 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
 {
     const QDate d = QDate::fromString(date_, Qt::ISODate);
     page->scaffold()->setTitle(QLocale(QLocale::English).dayName(d.dayOfWeek()) + u' ' + formDate(date_));
-    auto* prev = new QToolButton;
-    prev->setObjectName(QStringLiteral("paycheck-prev-day"));
-    prev->setIcon(materialIcon(QStringLiteral("chevron_left")));
-    prev->setToolTip(QStringLiteral("Previous day"));
+    auto* prev = iconButton(QStringLiteral("paycheck-prev-day"), QStringLiteral("chevron_left"), QStringLiteral("Previous day"));
     prev->setEnabled(d.day() != 1);
-    auto* next = new QToolButton;
-    next->setObjectName(QStringLiteral("paycheck-next-day"));
-    next->setIcon(materialIcon(QStringLiteral("chevron_right")));
-    next->setToolTip(QStringLiteral("Next day"));
+    auto* next = iconButton(QStringLiteral("paycheck-next-day"), QStringLiteral("chevron_right"), QStringLiteral("Next day"));
     next->setEnabled(d.addDays(1).month() == d.month());
     connect(prev, &QToolButton::clicked, this, [this] { step(-1); });
     connect(next, &QToolButton::clicked, this, [this] { step(+1); });
@@ -347,10 +334,7 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
         });
         top->addWidget(vehicle, 1);
         if (editable) {
-            auto* remove = new QToolButton;
-            remove->setObjectName(QStringLiteral("paycheck-trip-remove"));
-            remove->setIcon(materialIcon(QStringLiteral("delete")));
-            remove->setToolTip(QStringLiteral("Remove trip"));
+            auto* remove = iconButton(QStringLiteral("paycheck-trip-remove"), QStringLiteral("delete"), QStringLiteral("Remove trip"));
             connect(remove, &QToolButton::clicked, this, [this, day, id = trip.id] {
                 paycheckDayAskRemove(this, QStringLiteral("this trip"), QString(), [this, day, id] {
                     PaycheckDay next = day;

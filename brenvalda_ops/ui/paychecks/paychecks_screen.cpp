@@ -8,6 +8,7 @@
 #include "travel/travel.h"
 #include "travel/travel_totals.h"
 #include "ui/base/personal_calendar.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/paychecks/pay_rates_screen.h"
 #include "ui/paychecks/paycheck_actions.h"
@@ -28,6 +29,7 @@
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QDate>
@@ -45,8 +47,6 @@ const QColor paychecksScreenBlue = QColor::fromRgba(0xFF1565C0);
 const QColor paychecksScreenTeal = QColor::fromRgba(0xFF00838F);
 const QColor paychecksScreenOrange = QColor::fromRgba(0xFFEF6C00);
 const QColor paychecksScreenRed = QColor::fromRgba(0xFFFF4D4F);
-
-QString paychecksScreenDays(int n, const QString& one, const QString& many) { return n == 1 ? one : many; }
 
 // formDate and hhmm in local time; empty for a text that is no time.
 QString paychecksScreenTime(const std::optional<QString>& text)
@@ -72,16 +72,6 @@ QPushButton* paychecksScreenButton(const QString& key, const QString& icon, cons
     b->setProperty("filled", filled);
     if (colour.isValid() && !filled) b->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(colour).name()));
     if (colour.isValid() && filled) b->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(colour.name(), readableOn(colour).name()));
-    return b;
-}
-
-QToolButton* paychecksScreenAction(const QString& key, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    b->setText(tip);
     return b;
 }
 
@@ -223,7 +213,7 @@ QWidget* paychecksScreenStatusCard(const Repo& repo, const Paycheck& paycheck, b
         if (!paycheck.reviewNote().isEmpty()) parts << paycheck.reviewNote();
         parts << (paycheck.hasPdf() ? QStringLiteral("PDF in the Paychecks folder") : QStringLiteral("The PDF is being made..."));
         subtitle = parts.join(QStringLiteral(" · "));
-        auto* open = paychecksScreenAction(QStringLiteral("paycheck-open-pdf"), QStringLiteral("picture_as_pdf"), QStringLiteral("Open PDF"));
+        auto* open = iconButton(QStringLiteral("paycheck-open-pdf"), QStringLiteral("picture_as_pdf"), QStringLiteral("Open PDF"));
         QObject::connect(open, &QToolButton::clicked, page, [page, writable, id = paycheck.id()] { PaycheckActions::openPdf(page, writable, id); });
         trailing = open;
     } else {
@@ -284,7 +274,7 @@ QWidget* paychecksScreenExtraCosts(Repo* repo, QWidget* page, const QString& use
     for (const PaycheckCost& c : costs) total += c.amount ? c.amount->toDouble() : 0;
     QWidget* add = nullptr;
     if (editable) {
-        auto* b = paychecksScreenAction(QStringLiteral("paycheck-extra-add"), QStringLiteral("add"), QStringLiteral("Add a cost without a date"));
+        auto* b = iconButton(QStringLiteral("paycheck-extra-add"), QStringLiteral("add"), QStringLiteral("Add a cost without a date"));
         QObject::connect(b, &QToolButton::clicked, page, [repo, userId, month, costs] {
             QList<PaycheckCost> next = costs;
             next.append(PaycheckCost{.id = newId()});
@@ -360,8 +350,8 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     auto* header = new QWidget;
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(0, 0, 0, 0);
-    auto* prev = paychecksScreenAction(QStringLiteral("paycheck-prev-month"), QStringLiteral("chevron_left"), QStringLiteral("Previous month"));
-    auto* next = paychecksScreenAction(QStringLiteral("paycheck-next-month"), QStringLiteral("chevron_right"), QStringLiteral("Next month"));
+    auto* prev = iconButton(QStringLiteral("paycheck-prev-month"), QStringLiteral("chevron_left"), QStringLiteral("Previous month"));
+    auto* next = iconButton(QStringLiteral("paycheck-next-month"), QStringLiteral("chevron_right"), QStringLiteral("Next month"));
     QObject::connect(prev, &QToolButton::clicked, page, [onMonth, month] { onMonth(paycheckShiftMonth(month, -1)); });
     QObject::connect(next, &QToolButton::clicked, page, [onMonth, month] { onMonth(paycheckShiftMonth(month, +1)); });
     auto* middle = new QVBoxLayout;
@@ -391,15 +381,15 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->addWidget(paychecksScreenFigure(QStringLiteral("badge"), paychecksScreenGreen, QString::number(serviceDays),
-                                        paychecksScreenDays(serviceDays, "day of service", "days of service"), "paycheck-figure-service"), 1);
+                                        oneOrMany(serviceDays, "day of service", "days of service"), "paycheck-figure-service"), 1);
     rl->addWidget(paychecksScreenFigure(QStringLiteral("flight"), paychecksScreenBlue, QString::number(travelDates.size()),
-                                        paychecksScreenDays(static_cast<int>(travelDates.size()), "day of travel", "days of travel"),
+                                        oneOrMany(travelDates.size(), "day of travel", "days of travel"),
                                         "paycheck-figure-travel"), 1);
     rl->addWidget(paychecksScreenFigure(QStringLiteral("euro"), paychecksScreenOrange, Paycheck::formatEuro(expected), "expected",
                                         "paycheck-figure-expected"), 1);
     figures->addWidget(row);
     QString explain = QStringLiteral("Expected = service ") + Paycheck::formatEuro(pay.sum(PayItem::service)) + QStringLiteral(" + duty (") +
-                      QString::number(dutyDays) + u' ' + paychecksScreenDays(dutyDays, "day", "days") + QStringLiteral(") ") +
+                      counted(dutyDays, "day") + QStringLiteral(") ") +
                       Paycheck::formatEuro(pay.sum(PayItem::duty)) + QStringLiteral(" + travel ") +
                       Paycheck::formatEuro(pay.sum(PayItem::travel)) + QStringLiteral(" + costs ") + Paycheck::formatEuro(costTotal);
     const double km = paycheck ? paycheck->km().toDouble() : 0;
@@ -480,16 +470,16 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
     const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
     const bool reviewer = me && me->canManageBases();
     QList<QWidget*> actions;
-    auto* mine = paychecksScreenAction(QStringLiteral("paychecks-folder"), QStringLiteral("folder"), QStringLiteral("My paychecks"));
+    auto* mine = iconButton(QStringLiteral("paychecks-folder"), QStringLiteral("folder"), QStringLiteral("My paychecks"));
     mine->setEnabled(me.has_value());
     connect(mine, &QToolButton::clicked, this, [this] {
         if (repo_->userId()) pushPage(this, new PaycheckFolderScreen(repo_, *repo_->userId()));
     });
     actions << mine;
     if (reviewer) {
-        auto* rates = paychecksScreenAction(QStringLiteral("paychecks-rates"), QStringLiteral("payments"), QStringLiteral("Pay per day"));
+        auto* rates = iconButton(QStringLiteral("paychecks-rates"), QStringLiteral("payments"), QStringLiteral("Pay per day"));
         connect(rates, &QToolButton::clicked, this, [this] { pushPage(this, new PayRatesScreen(repo_)); });
-        auto* types = paychecksScreenAction(QStringLiteral("paychecks-types"), QStringLiteral("category"), QStringLiteral("Service types"));
+        auto* types = iconButton(QStringLiteral("paychecks-types"), QStringLiteral("category"), QStringLiteral("Service types"));
         connect(types, &QToolButton::clicked, this, [this] { pushPage(this, new ServiceTypesScreen(repo_)); });
         actions << rates << types;
     }

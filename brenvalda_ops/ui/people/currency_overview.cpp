@@ -3,6 +3,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -22,11 +23,6 @@ const QColor kCurrencyAmber = QColor::fromRgb(0xFFC400);
 const QColor kCurrencyRed = QColor::fromRgb(0xFF5252);
 const QColor kCurrencyMuted = QColor::fromRgb(0x7FA6B8);
 const QColor kCurrencyPale = QColor::fromRgb(0xE6F7FF);
-
-QString plural(qint64 n, const char* one, const char* many)
-{
-    return QString::number(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
-}
 
 QString currencyCss(const QColor& c, double alpha = 1.0)
 {
@@ -53,7 +49,7 @@ LogTotals ofType(const LogbookCurrency& currency, const QString& type)
 
 QString periodDetail(const QString& title, const LogTotals& t, const QStringList& extra)
 {
-    QString text = title + u'\n' + plural(t.flights, "flight", "flights") + QStringLiteral(" · ") +
+    QString text = title + u'\n' + counted(t.flights, "flight", "flights") + QStringLiteral(" · ") +
                    formatDuration(t[LogColumn::total]) + QStringLiteral(" · ") + QString::number(t.landings()) +
                    QStringLiteral(" ldg");
     for (LogColumn c : allLogColumns)
@@ -113,7 +109,7 @@ QWidget* periodTile(const QString& key, const QString& title, const QString& ico
     auto* total = currencyLabel(formatDuration(t[LogColumn::total]), kCurrencyCyan, 28, true);
     total->setObjectName(key + QStringLiteral("-total"));
     col->addWidget(total);
-    col->addWidget(currencyLabel(plural(t.flights, "flight", "flights") + QStringLiteral(" · ") +
+    col->addWidget(currencyLabel(counted(t.flights, "flight", "flights") + QStringLiteral(" · ") +
                                      QString::number(t.landings()) + QStringLiteral(" ldg"),
                                  kCurrencyPale, 12));
     if (t[LogColumn::total] > 0)
@@ -218,7 +214,7 @@ QStringList typeLines(const LogbookCurrency& currency)
 QString typeDetail(const LogbookCurrency& currency, const QString& type)
 {
     const LogTotals t = ofType(currency, type);
-    return type + QStringLiteral(", last 12 months\n") + plural(t.flights, "flight", "flights") + QStringLiteral(" · ") +
+    return type + QStringLiteral(", last 12 months\n") + counted(t.flights, "flight", "flights") + QStringLiteral(" · ") +
            formatDuration(t[LogColumn::total]) + QStringLiteral(" · ") + QString::number(t.landings()) +
            QStringLiteral(" ldg");
 }

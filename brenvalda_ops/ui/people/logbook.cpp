@@ -26,6 +26,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/standard_keys.h"
+#include "util/counted.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 
@@ -54,11 +55,6 @@
 #include <set>
 
 namespace {
-
-QString logPlural(qint64 n, const char* one, const char* many)
-{
-    return QString::number(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
-}
 
 QLabel* logText(const QString& text, const char* style = "body")
 {
@@ -189,8 +185,8 @@ QString summary(const QList<LogbookLine>& lines)
     std::set<QString> days;
     for (const LogbookLine& l : lines)
         if (!l.hidden) days.insert(l.date);
-    QString text = logPlural(t.flights, "flight", "flights") + QStringLiteral(" on ") +
-                   logPlural(qint64(days.size()), "day", "days") + QStringLiteral(" · total ") +
+    QString text = counted(t.flights, "flight", "flights") + QStringLiteral(" on ") +
+                   counted(qint64(days.size()), "day", "days") + QStringLiteral(" · total ") +
                    formatDuration(t[LogColumn::total]);
     if (t[LogColumn::sim] > 0) text += QStringLiteral(" · simulator ") + formatDuration(t[LogColumn::sim]);
     return text;

@@ -1,6 +1,7 @@
 #include "ui/people/new_person.h"
 #include "ui/theme/display_theme.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
 #include "services/id_chip.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
+#include "ui/widgets/server_call.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
@@ -421,7 +423,7 @@ QCoro::Task<> NewPersonCard::fromIdCardPicture()
 
     IdCardData data;
     std::optional<QString> problem;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         RequestOptions request{.waitMillis = idCardReadMillis, .repeatable = false};
         const ApiResponse answer = co_await client->send("POST", QStringLiteral("/api/office/id-card"), std::nullopt, jpeg,
                                                          QStringLiteral("image/jpeg"),
@@ -430,12 +432,11 @@ QCoro::Task<> NewPersonCard::fromIdCardPicture()
         const Json* values = body.if_contains("data");
         data = IdCardData::fromJson(values && values->is_object() ? values->as_object() : JsonObject{});
         if (!data.hasName()) problem = QStringLiteral("The name could not be read. Please type it, or try a sharper photo.");
-    } catch (const ApiException& e) {
+    };
+    const CallResult<void> read = co_await tryCall(steps);
+    if (!read) {
         data = IdCardData{};
-        problem = e.status() != 0 ? e.message() : QStringLiteral("Reading identity cards needs a connection to the server.");
-    } catch (...) {
-        data = IdCardData{};
-        problem = QStringLiteral("Reading identity cards needs a connection to the server.");
+        problem = read.refusalOr(QStringLiteral("Reading identity cards needs a connection to the server."));
     }
     if (readingShown) {
         readingShown->removeEventFilter(this);
@@ -504,28 +505,24 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray
         }
     }
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
-    JsonObject answer;
-    try {
-        if (!client) throw std::runtime_error("no client");
-        answer = co_await client->postJson(QStringLiteral("/api/admin/users"), accountRequest(form));
-    } catch (const ApiException& e) {
-        // Status 0: no server answered, which is no refusal of the account.
-        if (self) showMessage(this, e.status() != 0 ? e.message() : QStringLiteral("Creating accounts needs a connection to the server"), {.error = true});
-        end();
-        co_return;
-    } catch (...) {
-        if (self) showMessage(this, QStringLiteral("Creating accounts needs a connection to the server"), {.error = true});
+    const QString offline = QStringLiteral("Creating accounts needs a connection to the server");
+    if (!client) {
+        if (self) showMessage(this, offline, {.error = true});
         end();
         co_return;
     }
+    const CallResult<JsonObject> made = co_await tryCall(client->postJson(QStringLiteral("/api/admin/users"), accountRequest(form)));
+    if (!made) {
+        // No server answering (status 0) is no refusal of the account.
+        if (self) showMessage(this, made.refusalOr(offline), {.error = true});
+        end();
+        co_return;
+    }
+    const JsonObject& answer = *made;
     if (!self) co_return;
     if (services_.sync) co_await services_.sync->syncNow();
     if (!self) co_return;
-    const auto text = [&](const char* key) {
-        const Json* v = answer.if_contains(key);
-        return v && v->is_string() ? toQString(v->as_string()) : QString();
-    };
-    const QString userId = text("userId");
+    const QString userId = JsonMembers::stringOr(answer, "userId");
     if (photo && !userId.isEmpty() && services_.repo) {
         const QByteArray face = *photo;
         QFuture<std::optional<QByteArray>> squared = QtConcurrent::run([face] { return prepareProfilePhoto(face); });
@@ -536,7 +533,8 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray
     }
     Q_EMIT created(userId);
     const QString email = form.privateEmail.trimmed();
-    auto* login = new LoginCreatedDialog(text("username"), text("password"), email, window());
+    auto* login =
+        new LoginCreatedDialog(JsonMembers::stringOr(answer, "username"), JsonMembers::stringOr(answer, "password"), email, window());
     login->setAttribute(Qt::WA_DeleteOnClose);
     const PeopleServices services = services_;
     QPointer<LoginCreatedDialog> shown(login);

@@ -11,6 +11,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -361,13 +362,7 @@ QCoro::Task<> NewPersonCard::fromChip()
             progress->setValue(int(qBound(0.0, fraction, 1.0) * 1000));
         };
         const std::shared_ptr<const IcaoAccessKey> chosen = *key;
-        std::optional<ChipRead> read;
-        std::exception_ptr failure;
-        try {
-            read = co_await IdChip::read(chosen, onProgress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const CallResult<ChipRead> read = co_await tryCall(IdChip::read(chosen, onProgress));
         if (reading) {
             reading->hide();
             reading->deleteLater();
@@ -379,6 +374,7 @@ QCoro::Task<> NewPersonCard::fromChip()
             co_await review(merged, face);
             co_return;
         }
+        const std::exception_ptr failure = read.failure();
         if (chipIs<NfcCancelledException>(chipCauseOf(failure)) || chipIs<NfcCancelledException>(failure)) co_return;
 
         auto* problem = new ChipProblemDialog(failure, usedDates, window());

@@ -418,6 +418,13 @@ void PeopleChart::resizeEvent(QResizeEvent* event)
     QTimer::singleShot(0, this, [this] { fitIfNeeded(); });
 }
 
+// A rebuilt view gets its size after it is built: the fit waits for it.
+bool PeopleChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && view_ && watched == view_->viewport()) QTimer::singleShot(0, this, [this] { fitIfNeeded(); });
+    return QWidget::eventFilter(watched, event);
+}
+
 void PeopleChart::fitIfNeeded()
 {
     if (!view_ || chartSize_.isEmpty()) return;
@@ -595,6 +602,7 @@ QWidget* PeopleChart::build()
                                   }});
     view->setObjectName(QStringLiteral("people-chart-view"));
     view_ = view;
+    view->viewport()->installEventFilter(this);
     view->viewport()->setCursor(Qt::OpenHandCursor);
     v->addWidget(view, 1);
     auto* foot = new QHBoxLayout;

@@ -3,13 +3,13 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/people/sign_in_qr.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -92,19 +92,15 @@ QCoro::Task<bool> openSignInLinkInMailApp(QWidget* context, PeopleServices servi
     QPointer<QWidget> self(context);
     const std::shared_ptr<ApiClient> client = signInMailClient(services);
     if (!client) co_return false;
-    JsonObject answer;
-    try {
-        answer = co_await client->postJson(QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(person.id())) +
-                                               QStringLiteral("/mail-app-link"),
-                                           JsonObject());
-    } catch (const ApiException& e) {
-        if (self) showMessage(self, e.message(), {.error = true});
-        co_return false;
-    } catch (...) {
-        if (self) showMessage(self, QStringLiteral("Could not open the e-mail app"), {.error = true});
+    const CallResult<JsonObject> link = co_await tryCall(client->postJson(
+        QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(person.id())) + QStringLiteral("/mail-app-link"),
+        JsonObject()));
+    if (!link) {
+        if (self) showMessage(self, link.errorOr(QStringLiteral("Could not open the e-mail app")), {.error = true});
         co_return false;
     }
     if (!self) co_return false;
+    const JsonObject& answer = *link;
     const QUrl mail = signInMailto(signInAnswerText(answer, "to"), signInMailText(person, answer));
     if (!signInMailOpen(mail)) {
         showMessage(self, QStringLiteral("No e-mail app found on this device"), {.error = true});
@@ -139,17 +135,16 @@ QCoro::Task<bool> sendLoginByMail(QWidget* context, PeopleServices services, QSt
                                      QStringLiteral("A new password is made and e-mailed with the username. Any older password stops working."),
                                      QStringLiteral("Send"));
     if (!go || !self) co_return false;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         if (!client) throw std::runtime_error("no server");
         co_await client->postJson(QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(userId)) +
                                       QStringLiteral("/send-login"),
                                   JsonObject());
         if (services.sync) co_await services.sync->syncNow();
-    } catch (const ApiException& e) {
-        if (self) showMessage(self, e.status() != 0 ? e.message() : QStringLiteral("Sending needs a connection to the server"), {.error = true});
-        co_return false;
-    } catch (...) {
-        if (self) showMessage(self, QStringLiteral("Sending needs a connection to the server"), {.error = true});
+    };
+    const CallResult<void> sent = co_await tryCall(steps);
+    if (!sent) {
+        if (self) showMessage(self, sent.refusalOr(QStringLiteral("Sending needs a connection to the server")), {.error = true});
         co_return false;
     }
     if (self) showMessage(self, QStringLiteral("Login sent to ") + email);
@@ -166,16 +161,14 @@ QCoro::Task<> sendEmailSignInLink(QWidget* context, PeopleServices services, Per
         if (self) co_await openSignInLinkInMailApp(self, services, person);
         co_return;
     }
-    try {
-        const JsonObject answer = co_await client->postJson(
-            QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(person.id())) + QStringLiteral("/email-link"),
-            JsonObject());
-        if (self)
-            showMessage(self, QStringLiteral("Sign-in link sent to ") + signInAnswerText(answer, "to") + QStringLiteral(". It works once, for ") +
-                                  QString::number(signInMailMinutes(answer)) + QStringLiteral(" minutes."));
-    } catch (const ApiException& e) {
-        if (self) showMessage(self, e.message(), {.error = true});
-    } catch (...) {
-        if (self) showMessage(self, QStringLiteral("Needs a connection to the server"), {.error = true});
+    const CallResult<JsonObject> sent = co_await tryCall(client->postJson(
+        QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(person.id())) + QStringLiteral("/email-link"),
+        JsonObject()));
+    if (!self) co_return;
+    if (!sent) {
+        showMessage(self, sent.errorOr(QStringLiteral("Needs a connection to the server")), {.error = true});
+        co_return;
     }
+    showMessage(self, QStringLiteral("Sign-in link sent to ") + signInAnswerText(*sent, "to") + QStringLiteral(". It works once, for ") +
+                          QString::number(signInMailMinutes(*sent)) + QStringLiteral(" minutes."));
 }

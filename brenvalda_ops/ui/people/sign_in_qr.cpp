@@ -7,6 +7,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/qr_code_view.h"
+#include "ui/widgets/server_call.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -116,20 +117,12 @@ QCoro::Task<> SignInQrDialog::makeCode()
     if (!client) {
         error_ = QStringLiteral("Not connected to a server");
     } else {
-        try {
-            const JsonObject answer = co_await client->postJson(
-                QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(personId_)) +
-                    QStringLiteral("/login-code"),
-                JsonObject{});
-            if (!self) co_return;
-            answer_ = answer;
-        } catch (const ApiException& e) {
-            if (!self) co_return;
-            error_ = e.message();
-        } catch (...) {
-            if (!self) co_return;
-            error_ = QStringLiteral("Needs a connection to the server");
-        }
+        const CallResult<JsonObject> answer = co_await tryCall(client->postJson(
+            QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(personId_)) + QStringLiteral("/login-code"),
+            JsonObject{}));
+        if (!self) co_return;
+        if (answer) answer_ = *answer;
+        else error_ = answer.errorOr(QStringLiteral("Needs a connection to the server"));
     }
     busy_ = false;
     rebuild();

@@ -4,13 +4,14 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -122,18 +123,18 @@ QCoro::Task<> AlarmToneSection::replace(QString id)
     if (!file.open(QIODevice::ReadOnly)) co_return;
     const QByteArray bytes = file.readAll();
     const QString name = QFileInfo(*path).fileName();
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         co_await session_->client()->putBytes(QStringLiteral("/api/alarm-tones/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
-                                                             QStringLiteral("?file=") + QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                                                         bytes, QStringLiteral("application/octet-stream"));
+                                                  QStringLiteral("?file=") + QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                                              bytes, QStringLiteral("application/octet-stream"));
         if (!self) co_return;
         co_await load();
         if (self) showMessage(this, name + QStringLiteral(" is now \"") + nameOf(id) + u'"');
-    } catch (const ApiException& e) {
-        if (self) showMessage(this, QStringLiteral("Could not upload: ") + e.message(), {.error = true});
-    } catch (const std::exception& e) {
-        if (self) showMessage(this, QStringLiteral("Server not reachable: ") + QString::fromUtf8(e.what()), {.error = true});
-    }
+    };
+    const CallResult<void> uploaded = co_await tryCall(steps);
+    if (uploaded || !self) co_return;
+    showMessage(this, (uploaded.isApiError() ? QStringLiteral("Could not upload: ") : QStringLiteral("Server not reachable: ")) + uploaded.error(),
+                {.error = true});
 }
 
 QCoro::Task<> AlarmToneSection::reset(QString id)
@@ -200,10 +201,7 @@ QWidget* AlarmToneSection::build()
             connect(play, &QToolButton::clicked, this, [this, id = tone.id] { listen(id); }, Qt::QueuedConnection);
             h->addWidget(play);
             if (company && manages) {
-                auto* change = new QToolButton;
-                change->setObjectName(QStringLiteral("change"));
-                change->setToolTip(QStringLiteral("Change this tone"));
-                change->setIcon(materialIcon(QStringLiteral("more_vert")));
+                auto* change = iconButton(QStringLiteral("change"), QStringLiteral("more_vert"), QStringLiteral("Change this tone"));
                 change->setPopupMode(QToolButton::InstantPopup);
                 auto* menu = new QMenu(change);
                 menu->addAction(QStringLiteral("Use a sound file..."), this, [this, id = tone.id] { replace(id); });

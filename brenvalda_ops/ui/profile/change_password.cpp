@@ -1,11 +1,11 @@
 #include "ui/profile/change_password.h"
 
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/session.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/server_call.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,16 +59,12 @@ QCoro::Task<> changePassword(QWidget* context, Session& session)
         if (page) showMessage(page, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    try {
-        JsonObject request;
-        if (!byCode) request["oldPassword"] = toJson(oldPassword);
-        request["newPassword"] = toJson(newPassword);
-        co_await client->postJson(QStringLiteral("/api/password"), std::move(request));
-    } catch (const ApiException& e) {
-        if (page) showMessage(page, e.message(), {.error = true});
-        co_return;
-    } catch (const std::exception&) {
-        if (page) showMessage(page, QStringLiteral("Needs a connection to the server"), {.error = true});
+    JsonObject request;
+    if (!byCode) request["oldPassword"] = toJson(oldPassword);
+    request["newPassword"] = toJson(newPassword);
+    const CallResult<JsonObject> changed = co_await tryCall(client->postJson(QStringLiteral("/api/password"), std::move(request)));
+    if (!changed) {
+        if (page) showMessage(page, changed.errorOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         co_return;
     }
     session.passwordChosen();

@@ -1,9 +1,13 @@
 #include "ui/profile/id_card_section.h"
 
+#include "model/json_members.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/card_cache.h"
 #include "services/image_prep.h"
 #include "services/session.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -30,33 +34,13 @@
 
 namespace {
 
-struct IdCardCacheState {
-    std::optional<bool> have;
-    bool inFlight = false;
-};
+QString idCardText(const JsonObject& status, const char* key) { return JsonMembers::string(status, key).value_or(QString()); }
 
-IdCardCacheState& idCacheState()
+// The card cache of the window the section lives in; none outside a window with services.
+CardCache* idCardCacheOf(const QWidget* section)
 {
-    static IdCardCacheState s;
-    return s;
-}
-
-struct HealthCardCacheState {
-    std::optional<bool> have;
-    QString taxCodeRead;
-    bool inFlight = false;
-};
-
-HealthCardCacheState& healthCacheState()
-{
-    static HealthCardCacheState s;
-    return s;
-}
-
-QString idCardText(const JsonObject& status, const char* key)
-{
-    const Json* v = status.if_contains(key);
-    return v && v->is_string() ? toQString(v->as_string()) : QString();
+    AppServices* app = AppScope::of(section);
+    return app ? &app->cardCache() : nullptr;
 }
 
 QString idCardPersonPath(const QString& person)
@@ -167,70 +151,6 @@ QCoro::Task<std::optional<QByteArray>> idCardChooseJpeg(QWidget* context)
 
 } // namespace
 
-bool idCardFlag(const JsonObject& status, const char* key)
-{
-    const Json* v = status.if_contains(key);
-    return v && v->is_bool() && v->as_bool();
-}
-
-CardCacheNotifier& CardCacheNotifier::instance()
-{
-    static CardCacheNotifier n;
-    return n;
-}
-
-void IdCardCache::ensure(const std::shared_ptr<ApiClient>& client)
-{
-    IdCardCacheState& s = idCacheState();
-    if (!client || s.have || s.inFlight) return;
-    s.inFlight = true;
-    [](std::shared_ptr<ApiClient> c) -> QCoro::Task<> {
-        try {
-            const JsonObject status = co_await idCardFetchStatus(c, QStringLiteral("me"));
-            IdCardCache::set(status);
-        } catch (...) {
-        }
-        idCacheState().inFlight = false;
-    }(client);
-}
-
-void IdCardCache::set(const JsonObject& status)
-{
-    idCacheState().have = idCardFlag(status, "front") && idCardFlag(status, "rear");
-    Q_EMIT CardCacheNotifier::instance().changed();
-}
-
-std::optional<bool> IdCardCache::have() { return idCacheState().have; }
-
-void IdCardCache::reset() { idCacheState() = {}; }
-
-void HealthCardCache::ensure(const std::shared_ptr<ApiClient>& client)
-{
-    HealthCardCacheState& s = healthCacheState();
-    if (!client || s.have || s.inFlight) return;
-    s.inFlight = true;
-    [](std::shared_ptr<ApiClient> c) -> QCoro::Task<> {
-        try {
-            const JsonObject status = co_await idCardFetchStatus(c, QStringLiteral("me"));
-            HealthCardCache::set(status);
-        } catch (...) {
-        }
-        healthCacheState().inFlight = false;
-    }(client);
-}
-
-void HealthCardCache::set(const JsonObject& status)
-{
-    HealthCardCacheState& s = healthCacheState();
-    s.taxCodeRead = idCardText(status, "taxCodeRead");
-    s.have = idCardFlag(status, "health");
-    Q_EMIT CardCacheNotifier::instance().changed();
-}
-
-std::optional<bool> HealthCardCache::have() { return healthCacheState().have; }
-QString HealthCardCache::taxCodeRead() { return healthCacheState().taxCodeRead; }
-void HealthCardCache::reset() { healthCacheState() = {}; }
-
 // ---- identity card ----------------------------------------------------------------------------
 
 IdCardSection::IdCardSection(Session* session, QWidget* parent) : QWidget(parent), session_(session)
@@ -279,28 +199,26 @@ void IdCardSection::rebuild()
     if (busy_) content_->addWidget(idCardBusyBar());
     const QString number = idCardText(status, "number");
     QToolButton* read = nullptr;
-    if (idCardFlag(status, "front")) {
-        read = new QToolButton;
-        read->setObjectName(QStringLiteral("id-card-read-number"));
-        read->setIcon(materialIcon(QStringLiteral("document_scanner")));
-        read->setToolTip(QStringLiteral("Read the number from the photo"));
+    if (JsonMembers::flag(status, "front")) {
+        read = iconButton(QStringLiteral("id-card-read-number"), QStringLiteral("document_scanner"),
+                          QStringLiteral("Read the number from the photo"));
         read->setEnabled(!busy_);
         connect(read, &QToolButton::clicked, this, [this] { readNumber(); });
     }
     auto* field = new AutoField(number, [this](const QString& typed) { sendNumber(typed); },
                                 {.label = QStringLiteral("Document number"),
-                                 .automatic = idCardFlag(status, "numberAuto") && !number.isEmpty(),
+                                 .automatic = JsonMembers::flag(status, "numberAuto") && !number.isEmpty(),
                                  .automaticSource = QStringLiteral("photo of the ID card"),
                                  .suffixView = read});
     field->setObjectName(QStringLiteral("id-card-number"));
     content_->addWidget(field);
-    const bool complete = idCardFlag(status, "complete");
+    const bool complete = JsonMembers::flag(status, "complete");
     auto* state = new QLabel(complete ? QStringLiteral("Complete.") : QStringLiteral("Add both sides and the number."));
     state->setObjectName(QStringLiteral("id-card-state"));
     state->setProperty("small", true);
     state->setStyleSheet(complete ? QStringLiteral("color: #2e7d32;") : QStringLiteral("color: palette(mid);"));
     content_->addWidget(state);
-    if (idCardFlag(status, "front") || idCardFlag(status, "rear") || !number.isEmpty()) {
+    if (JsonMembers::flag(status, "front") || JsonMembers::flag(status, "rear") || !number.isEmpty()) {
         auto* remove = new QPushButton(QStringLiteral("Remove my ID card"));
         remove->setObjectName(QStringLiteral("id-card-remove"));
         remove->setFlat(true);
@@ -323,13 +241,13 @@ QCoro::Task<> IdCardSection::load()
         const JsonObject status = co_await idCardFetchStatus(client, QStringLiteral("me"));
         QMap<QString, QByteArray> photos;
         for (const QString& side : {QStringLiteral("front"), QStringLiteral("rear")}) {
-            if (!idCardFlag(status, side == u"front" ? "front" : "rear")) continue;
+            if (!JsonMembers::flag(status, side == u"front" ? "front" : "rear")) continue;
             const std::optional<QByteArray> bytes = co_await idCardFetchPhoto(client, QStringLiteral("me"), side);
             if (bytes) photos.insert(side, *bytes);
         }
         if (!self) co_return;
         status_ = status;
-        IdCardCache::set(status);
+        if (CardCache* cards = idCardCacheOf(this)) cards->setIdCard(status);
         photos_ = photos;
         error_.clear();
     } catch (const std::exception& e) {
@@ -383,7 +301,7 @@ QCoro::Task<> IdCardSection::sendNumber(QString number)
         const JsonObject status = ApiClient::decode(answer);
         if (!self) co_return;
         status_ = status;
-        IdCardCache::set(status);
+        if (CardCache* cards = idCardCacheOf(this)) cards->setIdCard(status);
         rebuild();
     } catch (const std::exception& e) {
         if (self) showMessage(this, idCardErrorText(e), {.error = true});
@@ -403,7 +321,7 @@ QCoro::Task<> IdCardSection::readNumber()
             co_await client->postJson(QStringLiteral("/api/id-card/me/read-number"), {}, std::move(request));
         if (self) {
             status_ = status;
-            IdCardCache::set(status);
+            if (CardCache* cards = idCardCacheOf(this)) cards->setIdCard(status);
         }
     } catch (const std::exception& e) {
         if (self) showMessage(this, idCardErrorText(e), {.error = true});
@@ -471,7 +389,7 @@ void HealthCardSection::rebuild()
     });
     content_->addWidget(slot);
     if (busy_) content_->addWidget(idCardBusyBar());
-    if (idCardFlag(*status_, "health")) {
+    if (JsonMembers::flag(*status_, "health")) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         auto* read = new QPushButton(materialIcon(QStringLiteral("document_scanner")), QStringLiteral("Read the tax code"));
@@ -501,9 +419,9 @@ QCoro::Task<> HealthCardSection::load(bool fill)
     try {
         const JsonObject status = co_await idCardFetchStatus(client, QStringLiteral("me"));
         std::optional<QByteArray> photo;
-        if (idCardFlag(status, "health")) photo = co_await idCardFetchPhoto(client, QStringLiteral("me"), QStringLiteral("health"));
+        if (JsonMembers::flag(status, "health")) photo = co_await idCardFetchPhoto(client, QStringLiteral("me"), QStringLiteral("health"));
         if (!self) co_return;
-        HealthCardCache::set(status);
+        if (CardCache* cards = idCardCacheOf(this)) cards->setHealthCard(status);
         const QString read = idCardText(status, "taxCodeRead");
         if (fill && !read.isEmpty() && (!taxCode_ || taxCode_().trimmed().isEmpty()) && onTaxCode_) onTaxCode_(read);
         status_ = status;
@@ -558,7 +476,7 @@ QCoro::Task<> HealthCardSection::readTaxCode()
         const JsonObject status =
             co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, std::move(request));
         if (self) {
-            HealthCardCache::set(status);
+            if (CardCache* cards = idCardCacheOf(this)) cards->setHealthCard(status);
             if (onTaxCode_) onTaxCode_(idCardText(status, "taxCodeRead"));
             status_ = status;
         }
@@ -579,9 +497,10 @@ QCoro::Task<> HealthCardSection::remove()
     if (!sure || !self) co_return;
     const std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
     if (!client) co_return;
+    const QPointer<CardCache> cards = idCardCacheOf(this);
     try {
         const JsonObject status = co_await client->deleteJson(QStringLiteral("/api/id-card/me/health"));
-        HealthCardCache::set(status);
+        if (cards) cards->setHealthCard(status);
     } catch (const std::exception& e) {
         if (self) {
             showMessage(this, idCardErrorText(e), {.error = true});
@@ -625,8 +544,8 @@ QCoro::Task<> showIdCardDialog(QWidget* context, Session* session, QString name,
     QString error;
     try {
         status = co_await idCardFetchStatus(client, userId);
-        if (idCardFlag(*status, "front")) front = co_await idCardFetchPhoto(client, userId, QStringLiteral("front"));
-        if (idCardFlag(*status, "rear")) rear = co_await idCardFetchPhoto(client, userId, QStringLiteral("rear"));
+        if (JsonMembers::flag(*status, "front")) front = co_await idCardFetchPhoto(client, userId, QStringLiteral("front"));
+        if (JsonMembers::flag(*status, "rear")) rear = co_await idCardFetchPhoto(client, userId, QStringLiteral("rear"));
     } catch (const std::exception& e) {
         error = idCardErrorText(e);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The signed-in person's identity card (front, rear, number) and health card photo, kept on the
-// company server only; whether they are stored, known once per run for the to-do list; and the
-// dialog that shows another person's stored identity card.
+// company server only (what the sections learn of them goes to the window's CardCache, for the
+// to-do list); and the dialog that shows another person's stored identity card.
 
 #include "util/json.h"
 
@@ -22,37 +22,6 @@ class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 class Session;
-
-// One flag of a card status: only JSON true counts.
-bool idCardFlag(const JsonObject& status, const char* key);
-
-// Tells its listeners that one of the caches changed.
-class CardCacheNotifier : public QObject {
-    Q_OBJECT
-public:
-    static CardCacheNotifier& instance();
-Q_SIGNALS:
-    void changed();
-};
-
-class IdCardCache {
-public:
-    // Asks the server once (no answer known yet, none in flight); failures leave it unknown.
-    static void ensure(const std::shared_ptr<ApiClient>& client);
-    // True exactly when both photos are stored.
-    static void set(const JsonObject& status);
-    static std::optional<bool> have();
-    static void reset();
-};
-
-class HealthCardCache {
-public:
-    static void ensure(const std::shared_ptr<ApiClient>& client);
-    static void set(const JsonObject& status);
-    static std::optional<bool> have();
-    static QString taxCodeRead();
-    static void reset();
-};
 
 class IdCardSection : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "services/api_client.h"
 #include "services/session.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -9,7 +10,9 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
+#include "model/json_members.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -25,25 +28,6 @@
 namespace {
 
 const QString devicesOffline = QStringLiteral("Needs a connection to the server");
-
-QString devicesText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || v->is_null()) return {};
-    if (v->is_string()) return toQString(v->as_string());
-    return QString::fromStdString(boost::json::serialize(*v));
-}
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (...) {
-        return devicesOffline;
-    }
-}
 
 } // namespace
 
@@ -80,10 +64,7 @@ MyDevicesScreen::MyDevicesScreen(Session* session, std::function<QDateTime()> no
     content_ = new QVBoxLayout(holder);
     content_->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QStringLiteral("My devices"), holder);
-    refresh_ = new QToolButton;
-    refresh_->setObjectName(QStringLiteral("devices-refresh"));
-    refresh_->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh_->setToolTip(QStringLiteral("Refresh"));
+    refresh_ = iconButton(QStringLiteral("devices-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refresh_, &QToolButton::clicked, this, [this] { load(); });
     scaffold->addAction(refresh_);
     auto* layout = new QVBoxLayout(this);
@@ -103,19 +84,13 @@ QCoro::Task<> MyDevicesScreen::load()
         Q_EMIT loaded();
         co_return;
     }
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client->getJson(QStringLiteral("/api/me/sessions"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(client->getJson(QStringLiteral("/api/me/sessions")));
     if (!self) co_return;
-    if (failure) {
-        error_ = failureText(failure);
+    if (!answer) {
+        error_ = answer.errorOr(devicesOffline);
     } else {
         JsonArray list;
-        if (const Json* s = answer.if_contains("sessions"); s && s->is_array())
+        if (const Json* s = answer->if_contains("sessions"); s && s->is_array())
             for (const Json& e : s->as_array())
                 if (e.is_object()) list.push_back(e);
         sessions_ = std::move(list);
@@ -130,21 +105,15 @@ QCoro::Task<> MyDevicesScreen::run(std::function<QCoro::Task<QString>()> action)
     QPointer<MyDevicesScreen> self(this);
     busy_ = true;
     rebuild();
-    std::exception_ptr failure;
-    QString text;
-    try {
-        text = co_await action();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<QString> text = co_await tryCall(action);
     if (!self) co_return;
     busy_ = false;
-    if (failure) {
-        showMessage(this, failureText(failure), {.error = true});
+    if (!text) {
+        showMessage(this, text.errorOr(devicesOffline), {.error = true});
         rebuild();
         co_return;
     }
-    showMessage(this, text);
+    showMessage(this, *text);
     co_await load();
 }
 
@@ -197,23 +166,20 @@ void MyDevicesScreen::rebuild()
     const QDateTime now = now_();
     for (const Json& e : *sessions_) {
         const JsonObject& s = e.as_object();
-        const QString id = devicesText(s, "id");
+        const QString id = JsonMembers::text(s, "id");
         const Json* cur = s.if_contains("current");
         const bool current = cur && cur->is_bool() && cur->as_bool();
         anyOther = anyOther || !current;
-        QString device = devicesText(s, "device");
+        QString device = JsonMembers::text(s, "device");
         if (device.isEmpty()) device = QStringLiteral("Unknown device");
         QStringList lines;
         if (current) lines << QStringLiteral("This device");
-        lines << QStringLiteral("Last used ") + sessionAgo(devicesText(s, "lastSeen"), now);
-        if (const QString ip = devicesText(s, "ip"); !ip.isEmpty()) lines << QStringLiteral("Address ") + ip;
-        lines << QStringLiteral("Signed in ") + sessionAgo(devicesText(s, "created"), now);
+        lines << QStringLiteral("Last used ") + sessionAgo(JsonMembers::text(s, "lastSeen"), now);
+        if (const QString ip = JsonMembers::text(s, "ip"); !ip.isEmpty()) lines << QStringLiteral("Address ") + ip;
+        lines << QStringLiteral("Signed in ") + sessionAgo(JsonMembers::text(s, "created"), now);
         QToolButton* out = nullptr;
         if (!current) {
-            out = new QToolButton;
-            out->setObjectName(QStringLiteral("device-logout"));
-            out->setIcon(materialIcon(QStringLiteral("logout")));
-            out->setToolTip(QStringLiteral("Log out this device"));
+            out = iconButton(QStringLiteral("device-logout"), QStringLiteral("logout"), QStringLiteral("Log out this device"));
             out->setEnabled(!busy_);
             std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
             connect(out, &QToolButton::clicked, this, [this, client, id] {

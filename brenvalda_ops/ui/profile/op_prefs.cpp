@@ -57,8 +57,6 @@ QString markIcon(DayMark mark)
     return {};
 }
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 } // namespace
@@ -229,7 +227,7 @@ QWidget* OperationalPrefsSection::build()
     prev->setToolTip(QStringLiteral("Previous month"));
     prev->setIcon(materialIcon(QStringLiteral("chevron_left")));
     connect(prev, &QToolButton::clicked, this, [this] { showMonth(month_.addMonths(-1)); });
-    auto* title = prefsText(QString::fromLatin1(kMonthNames[month_.month() - 1]) + u' ' + QString::number(month_.year()), "title");
+    auto* title = prefsText(monthName(month_.month()) + u' ' + QString::number(month_.year()), "title");
     title->setObjectName(QStringLiteral("prefs-month"));
     title->setAlignment(Qt::AlignCenter);
     title->setFixedWidth(160);

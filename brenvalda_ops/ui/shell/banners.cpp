@@ -4,6 +4,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "model/json_members.h"
 #include "model/person.h"
 #include "ui/profile/change_password.h"
 #include "ui/shell/login_screen.h"
@@ -27,19 +28,11 @@ namespace {
 
 const QString kUpdateIcon = QStringLiteral("system_update");
 
-// A text member, or none when absent or of another kind.
-std::optional<QString> textOf(const JsonObject& object, std::string_view key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->value().is_string()) return std::nullopt;
-    return toQString(it->value().as_string());
-}
-
 QUrl downloadUrl(const BannerInputs& in)
 {
     const auto downloads = in.app.find("downloads");
     if (downloads == in.app.end() || !downloads->value().is_object()) return {};
-    const std::optional<QString> path = textOf(downloads->value().as_object(), in.platformKey.toStdString());
+    const std::optional<QString> path = JsonMembers::string(downloads->value().as_object(), in.platformKey.toStdString());
     if (!path || path->trimmed().isEmpty()) return {};
     const QUrl url = QUrl(in.serverAddress).resolved(QUrl(path->trimmed()));
     // Only web addresses go to the browser.
@@ -137,8 +130,8 @@ std::vector<BannerSpec> bannerSpecs(const BannerInputs& in)
         out.push_back({.kind = BannerKind::keptRows, .icon = QStringLiteral("warning"), .text = in.keptRowsNotice,
                        .alarming = true});
 
-    const std::optional<QString> minVersion = textOf(in.app, "minVersion");
-    const std::optional<QString> latest = textOf(in.app, "latestVersion");
+    const std::optional<QString> minVersion = JsonMembers::string(in.app, "minVersion");
+    const std::optional<QString> latest = JsonMembers::string(in.app, "latestVersion");
     const bool tooOld = minVersion && AppServices::compareVersions(in.runningVersion, *minVersion) < 0;
     const bool newer = latest && AppServices::compareVersions(in.runningVersion, *latest) < 0;
     if ((tooOld || newer) && in.update == UpdateState::none) {
@@ -149,7 +142,7 @@ std::vector<BannerSpec> bannerSpecs(const BannerInputs& in)
                 + (latest ? *latest : *minVersion) + QStringLiteral(".");
         } else {
             text = QStringLiteral("A new version (") + *latest + QStringLiteral(") is available.");
-            const std::optional<QString> message = textOf(in.app, "message");
+            const std::optional<QString> message = JsonMembers::string(in.app, "message");
             if (message && !message->isEmpty()) text += QLatin1Char(' ') + *message;
         }
         const QUrl url = downloadUrl(in);

@@ -276,7 +276,7 @@ std::vector<SectionSpec> makeTable()
     for (SectionSpec& s : t) {
         if (s.id != QLatin1String("foryou")) continue;
         s.page = [](const ShellContext& c) -> QWidget* { return new ForYouScreen(*c.repo); };
-        s.badge = [](const ShellContext& c) { return c.repo ? ForYouCounts::count(*c.repo) : 0; };
+        s.badge = [](const ShellContext& c) { return c.repo ? ForYouCounts::count(*c.repo, {.cards = c.cards}) : 0; };
         s.dynamicLabel = [](const ShellContext& c) {
             return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("Warning") : QStringLiteral("For you");
         };

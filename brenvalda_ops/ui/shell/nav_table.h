@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class CardCache;
 class Repo;
 class SyncRecord;
 
@@ -23,6 +24,7 @@ struct ShellContext {
     const SyncRecord* person = nullptr; // the signed-in person's record; nullptr when none
     bool wide = true;                   // 760 logical pixels or more
     bool creatorAllRoles = true;        // the device's act-as-all-roles preference
+    CardCache* cards = nullptr;         // the window's, for the To-do items of the cards
 };
 
 // Sections that exist only in one frame of the shell.

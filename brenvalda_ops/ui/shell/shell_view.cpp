@@ -1,6 +1,7 @@
 #include "ui/shell/shell_view.h"
 
 #include "model/person.h"
+#include "services/app_services.h"
 #include "services/repo.h"
 #include "services/repo_reads.h"
 #include "ui/comms/oc_view.h"
@@ -65,6 +66,7 @@ ShellContext ShellView::context() const
     c.person = repo_ ? repo_->me() : nullptr;
     c.wide = wide_;
     c.creatorAllRoles = options_.creatorAllRoles ? options_.creatorAllRoles() : true;
+    if (AppServices* app = AppScope::of(this)) c.cards = &app->cardCache();
     return c;
 }
 

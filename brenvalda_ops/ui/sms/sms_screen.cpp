@@ -9,6 +9,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -181,15 +182,13 @@ QWidget* smsScreenSectionCard(Repo* repo, QWidget* from, SmsSection section)
 
 QString SmsTexts::hint(const SmsPage& page, int count)
 {
-    const auto plural = [count](const char* one, const char* many) {
-        return count == 1 ? QString::fromLatin1(one) : QString::number(count) + QString::fromLatin1(many);
-    };
     switch (page.kind) {
-    case SmsPageKind::occurrences: return plural("1 report", " reports");
-    case SmsPageKind::hazards: return plural("1 hazard", " hazards");
+    case SmsPageKind::occurrences: return counted(count, QStringLiteral("report"));
+    case SmsPageKind::hazards: return counted(count, QStringLiteral("hazard"));
     case SmsPageKind::matrix: return QStringLiteral("Risk matrix of the hazards and reports");
-    case SmsPageKind::actions: return plural("1 open action", " open actions");
-    case SmsPageKind::entries: return count == 0 ? QStringLiteral("Nothing yet") : plural("1 entry", " entries");
+    case SmsPageKind::actions: return counted(count, QStringLiteral("open action"));
+    case SmsPageKind::entries:
+        return count == 0 ? QStringLiteral("Nothing yet") : counted(count, QStringLiteral("entry"), QStringLiteral("entries"));
     case SmsPageKind::analysis:
         return QStringLiteral("Figures from the reports") + (page.exportable ? QStringLiteral(", export") : QString());
     }
@@ -274,19 +273,19 @@ QWidget* SmsScreen::build(BuiltPage* page)
     heading->setObjectName(QStringLiteral("sms-followups-heading"));
     body->addWidget(heading);
     if (manager && fresh > 0) {
-        auto* row = new GearRow(fresh == 1 ? QStringLiteral("1 new safety report") : QString::number(fresh) + QStringLiteral(" new safety reports"),
+        auto* row = new GearRow(counted(fresh, QStringLiteral("new safety report")),
                                 {.subtitle = QStringLiteral("Not looked at yet"), .dot = SmsColours::cyan, .onTap = [this] {
                                      openSmsPage(this, repo_, *SmsPage::byId(QStringLiteral("safety-reports")));
                                  }});
         row->setObjectName(QStringLiteral("sms-fresh-reports"));
         body->addWidget(row);
     }
-    QString line = mine == 1 ? QStringLiteral("1 action for you") : QString::number(mine) + QStringLiteral(" actions for you");
+    QString line = counted(mine, QStringLiteral("action for you"), QStringLiteral("actions for you"));
     if (manager) {
         int overdue = 0;
         for (const SmsAction& a : SmsLookups::smsActions(*repo_))
             if (a.overdue(today)) ++overdue;
-        line += QStringLiteral(" · ") + (overdue == 1 ? QStringLiteral("1 overdue") : QString::number(overdue) + QStringLiteral(" overdue"));
+        line += QStringLiteral(" · ") + QString::number(overdue) + QStringLiteral(" overdue");
     }
     auto* row = new GearRow(QStringLiteral("Follow-ups"), {.subtitle = line,
                                                            .leading = new IconLabel(QStringLiteral("campaign"), 22, SmsColours::cyan),

@@ -4,7 +4,6 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -12,6 +11,7 @@
 #include "ui/mission/mission_map_host.h"
 #include "ui/people/sign_in_mail.h"
 #include "ui/stay/stay_picker.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
@@ -22,6 +22,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
@@ -63,15 +64,6 @@ QLabel* stayScreenMuted(const QString& text, const QString& key)
     l->setProperty("muted", true);
     l->setWordWrap(true);
     return l;
-}
-
-QToolButton* stayScreenButton(const QString& key, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    return b;
 }
 
 QString stayScreenPosition(std::optional<double> lat, std::optional<double> lon)
@@ -147,12 +139,13 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
     if (hotel && !hotel->notes().isEmpty()) col->addWidget(stayScreenMuted(hotel->notes(), QStringLiteral("stay-place-notes")));
     row->addLayout(col, 1);
     if (editor && place.kind == StayKind::hotel) {
-        auto* list = stayScreenButton(QStringLiteral("stay-booking-list"), QStringLiteral("forward_to_inbox"), QStringLiteral("Booking list for the hotel"));
+        auto* list = iconButton(QStringLiteral("stay-booking-list"), QStringLiteral("forward_to_inbox"),
+                                QStringLiteral("Booking list for the hotel"));
         connect(list, &QToolButton::clicked, this, [this, id = place.id] { pushPage(this, new StayBookingListPage(repo_, id)); });
         row->addWidget(list);
     }
     if (editor && hotel) {
-        auto* edit = stayScreenButton(QStringLiteral("stay-edit"), QStringLiteral("edit"), QStringLiteral("Edit"));
+        auto* edit = iconButton(QStringLiteral("stay-edit"), QStringLiteral("edit"), QStringLiteral("Edit"));
         connect(edit, &QToolButton::clicked, this, [this, id = place.id] { editStayPlace(this, repo_, id); });
         row->addWidget(edit);
     }
@@ -172,7 +165,7 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
                 rc->addWidget(stayScreenMuted(pos, QStringLiteral("stay-room-position")));
             rl->addLayout(rc, 1);
             if (editor) {
-                auto* edit = stayScreenButton(QStringLiteral("stay-room-edit"), QStringLiteral("edit"), QStringLiteral("Edit the room"));
+                auto* edit = iconButton(QStringLiteral("stay-room-edit"), QStringLiteral("edit"), QStringLiteral("Edit the room"));
                 edit->setIconSize({20, 20});
                 connect(edit, &QToolButton::clicked, this, [this, id = hotel->id(), room] { editStayRoom(this, repo_, id, room); });
                 rl->addWidget(edit);
@@ -198,8 +191,8 @@ QWidget* StayScreen::build()
     for (StayKind kind : {StayKind::base, StayKind::hotel, StayKind::privateAccommodation}) {
         QToolButton* add = nullptr;
         if (editor && kind != StayKind::base) {
-            add = stayScreenButton(QStringLiteral("stay-add-") + key(kind), QStringLiteral("add"),
-                                   kind == StayKind::hotel ? QStringLiteral("Add a hotel") : QStringLiteral("Add private accommodation"));
+            add = iconButton(QStringLiteral("stay-add-") + key(kind), QStringLiteral("add"),
+                             kind == StayKind::hotel ? QStringLiteral("Add a hotel") : QStringLiteral("Add private accommodation"));
             connect(add, &QToolButton::clicked, this, [this, kind] { editStayPlace(this, repo_, std::nullopt, kind); });
         }
         auto* card = new SectionCard(label(kind), {.subtitle = kind == StayKind::base ? QStringLiteral("From the Base tab") : QString(),
@@ -611,27 +604,19 @@ QCoro::Task<> StayBookingListPage::send()
     if (!client || sending_) co_return;
     sending_ = true;
     builder_->rebuild();
-    QString said;
-    bool error = false;
-    try {
-        JsonObject request;
-        request["placeId"] = toJson(placeId_);
-        request["from"] = toJson(from_);
-        request["to"] = toJson(to_);
-        const QString path = QStringLiteral("/api/stay/booking-mail");
-        const JsonObject answer = co_await client->postJson(path, request);
-        const Json* to = answer.if_contains("to");
-        said = QStringLiteral("Sent to ") + (to && to->is_string() ? toQString(to->as_string()) : QString());
-    } catch (const ApiException& e) {
-        said = e.status() > 0 ? e.message() : QStringLiteral("Needs a connection to the server");
-        error = true;
-    } catch (...) {
-        // A time-out or a broken connection is told like every other failed server call.
-        said = QStringLiteral("Needs a connection to the server");
-        error = true;
-    }
+    JsonObject request;
+    request["placeId"] = toJson(placeId_);
+    request["from"] = toJson(from_);
+    request["to"] = toJson(to_);
+    const QString path = QStringLiteral("/api/stay/booking-mail");
+    const CallResult<JsonObject> answer = co_await tryCall(client->postJson(path, request));
     if (!self) co_return;
     sending_ = false;
     builder_->scheduleRebuild();
-    showMessage(this, said, {.error = error});
+    if (!answer) {
+        showMessage(this, answer.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
+        co_return;
+    }
+    const Json* to = answer->if_contains("to");
+    showMessage(this, QStringLiteral("Sent to ") + (to && to->is_string() ? toQString(to->as_string()) : QString()));
 }

@@ -3,6 +3,7 @@
 #include "forms/form_catalog.h"
 #include "line/line_swap.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "roster/day_status.h"
@@ -12,8 +13,10 @@
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/booking/flight_resolve.h"
 #include "ui/terminal/day_list.h"
 #include "services/terminal_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/desk_parts.h"
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/theme/display_theme.h"
@@ -22,6 +25,7 @@
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -41,16 +45,6 @@
 #include <cmath>
 
 namespace {
-
-QToolButton* terminalFlightIconButton(const QString& icon, const QString& tip, const QString& name, const QColor& colour = {})
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setIcon(materialIcon(icon, colour));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 
 QString terminalFlightWhen(const std::optional<QDateTime>& t)
 {
@@ -231,7 +225,8 @@ void TerminalFlight::draw()
     BookingFormat::drop(body_);
     const auto flight = LineFlightLookups::lineFlight(repo_, flightId_);
     const std::shared_ptr<ApiClient> api = client();
-    auto* reloadButton = terminalFlightIconButton(QStringLiteral("refresh"), QStringLiteral("Reload"), QStringLiteral("terminal-reload"));
+    auto* reloadButton =
+        iconButton(QStringLiteral("terminal-reload"), QStringLiteral("refresh"), QStringLiteral("Reload"), nullptr, {.autoRaise = true});
     connect(reloadButton, &QToolButton::clicked, this, &TerminalFlight::reload);
     QWidget* body = nullptr;
     if (!flight) {
@@ -359,17 +354,17 @@ QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<L
                          : p.checkedIn ? TerminalUi::text(QStringLiteral("Checked in"), theme.look.ok, QStringLiteral("pax-status"))
                                        : TerminalUi::text(QStringLiteral("Waiting"), muted, QStringLiteral("pax-status")));
         h->addLayout(texts, 1);
-        auto* in = terminalFlightIconButton(QStringLiteral("how_to_reg"), QStringLiteral("Checked in"), QStringLiteral("terminal-checkin-") + p.id,
-                                            p.checkedIn && !p.noShow ? theme.look.ok : muted);
+        auto* in = iconButton(QStringLiteral("terminal-checkin-") + p.id, QStringLiteral("how_to_reg"), QStringLiteral("Checked in"),
+                              nullptr, {.colour = p.checkedIn && !p.noShow ? theme.look.ok : muted, .autoRaise = true});
         connect(in, &QToolButton::clicked, this, [this, p] { present(p); });
         h->addWidget(in);
-        auto* no = terminalFlightIconButton(QStringLiteral("person_off"), QStringLiteral("No-show"), QStringLiteral("terminal-noshow-") + p.id,
-                                            p.noShow ? kAlertRed : muted);
+        auto* no = iconButton(QStringLiteral("terminal-noshow-") + p.id, QStringLiteral("person_off"), QStringLiteral("No-show"), nullptr,
+                              {.colour = p.noShow ? kAlertRed : muted, .autoRaise = true});
         connect(no, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::noShow()); });
         h->addWidget(no);
-        auto* board = terminalFlightIconButton(QStringLiteral("airline_seat_recline_normal"),
-                                               p.boarded ? QStringLiteral("On board") : QStringLiteral("Boarding"),
-                                               QStringLiteral("terminal-board-") + p.id, p.boarded ? theme.scheme.primary : muted);
+        auto* board = iconButton(QStringLiteral("terminal-board-") + p.id, QStringLiteral("airline_seat_recline_normal"),
+                                 p.boarded ? QStringLiteral("On board") : QStringLiteral("Boarding"), nullptr,
+                                 {.colour = p.boarded ? theme.scheme.primary : muted, .autoRaise = true});
         board->setEnabled(!p.noShow);
         connect(board, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::boardingToggle(p)); });
         h->addWidget(board);
@@ -464,7 +459,8 @@ QWidget* TerminalFlight::legacyPanel(const LineFlight& flight, int legs)
     v->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < legs; ++i) v->addWidget(new LegBlock(repo_, flight, i, manifest_));
     blocks->setVisible(false);
-    auto* toggle = terminalFlightIconButton(QStringLiteral("expand_more"), QStringLiteral("Show"), QStringLiteral("legacy-toggle"));
+    auto* toggle =
+        iconButton(QStringLiteral("legacy-toggle"), QStringLiteral("expand_more"), QStringLiteral("Show"), nullptr, {.autoRaise = true});
     connect(toggle, &QToolButton::clicked, blocks, [blocks] { blocks->setVisible(!blocks->isVisible()); });
     panel->titleRow()->addWidget(toggle);
     panel->addRow(blocks);
@@ -493,8 +489,8 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
     if (const auto at = heli.changedAt()) source += QStringLiteral(", ") + terminalFlightWhen(at);
     texts->addWidget(TerminalUi::text(source, theme.scheme.onSurfaceVariant, QStringLiteral("terminal-heli-source"), true));
     row->addLayout(texts, 1);
-    auto* pick = terminalFlightIconButton(QStringLiteral("swap_horiz"), QStringLiteral("Look at another helicopter"),
-                                          QStringLiteral("terminal-heli-pick"), theme.scheme.primary);
+    auto* pick = iconButton(QStringLiteral("terminal-heli-pick"), QStringLiteral("swap_horiz"),
+                            QStringLiteral("Look at another helicopter"), nullptr, {.colour = theme.scheme.primary, .autoRaise = true});
     pick->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(pick);
     menu->setObjectName(QStringLiteral("terminal-heli-menu"));
@@ -807,7 +803,8 @@ QWidget* TerminalFlight::loadPanel(const LineFlight& flight, const QList<LineSto
         if (stops.size() > 2) below.append(stopName(item.from) + QStringLiteral(" → ") + stopName(item.to.value_or(int(stops.size()) - 1)));
         if (!below.isEmpty()) texts->addWidget(TerminalUi::text(below.join(QStringLiteral(" · ")), muted, QStringLiteral("cargo-detail"), true));
         h->addLayout(texts, 1);
-        auto* remove = terminalFlightIconButton(QStringLiteral("delete_outline"), QStringLiteral("Remove"), QStringLiteral("terminal-cargo-remove-") + item.id);
+        auto* remove = iconButton(QStringLiteral("terminal-cargo-remove-") + item.id, QStringLiteral("delete_outline"),
+                                  QStringLiteral("Remove"), nullptr, {.autoRaise = true});
         connect(remove, &QToolButton::clicked, this, [this, item] { removeCargo(item); });
         h->addWidget(remove);
         panel->addRow(row);
@@ -929,40 +926,14 @@ QCoro::Task<> TerminalFlight::cancelFlight()
     const auto flight = LineFlightLookups::lineFlight(repo_, flightId_);
     if (!api || !flight) co_return;
     QPointer<TerminalFlight> self(this);
-    auto* dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("cancel-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QStringLiteral("Cancel this flight?"));
-    auto* l = new QVBoxLayout(dialog);
-    l->addWidget(new QLabel(QStringLiteral("Cancel this flight?")));
-    l->addWidget(TerminalUi::text(flight->routeLabel() + QStringLiteral(", %1 booked. ").arg(flight->bookedAdults() + flight->bookedChildren())
-                                  + QStringLiteral("Passengers can no longer book it; the bookings stay so they can be told and refunded.")));
-    auto* reason = new QLineEdit;
-    reason->setObjectName(QStringLiteral("cancel-reason"));
-    reason->setPlaceholderText(QStringLiteral("Reason (goes into the e-mail)"));
-    l->addWidget(reason);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* keep = new QPushButton(QStringLiteral("Keep the flight"));
-    keep->setObjectName(QStringLiteral("cancel-keep"));
-    auto* yes = new QPushButton(QStringLiteral("Cancel the flight"));
-    yes->setObjectName(QStringLiteral("cancel-confirm"));
-    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kAlertRed.name()));
-    buttons->addWidget(keep);
-    buttons->addWidget(yes);
-    l->addLayout(buttons);
-    connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    QString typed;
-    connect(dialog, &QDialog::finished, reason, [&typed, reason] { typed = reason->text(); });
-    const bool sure = (co_await TerminalUi::run(dialog)).value_or(false);
-    if (!sure || !self || !self->isVisible()) co_return;
-    try {
-        co_await TerminalApi::cancelFlight(api, self->flightId_, typed.trimmed());
-    } catch (...) {
-        const QString text = TerminalApi::errorText(std::current_exception());
-        if (self && self->isVisible()) showMessage(self, text, {.error = true});
+    // Made before the call: GCC 12 cannot keep an initializer list inside a co_await operand.
+    FlightResolve::CancelFlightAsk ask{.key = QStringLiteral("cancel-dialog"),
+                                       .consequence = QStringLiteral("Passengers can no longer book it; the bookings stay so they can be told and refunded.")};
+    const std::optional<QString> typed = co_await FlightResolve::askCancelFlight(this, *flight, std::move(ask));
+    if (!typed || !self || !self->isVisible()) co_return;
+    const CallResult<JsonObject> cancelled = co_await tryCall(TerminalApi::cancelFlight(api, self->flightId_, *typed));
+    if (!cancelled) {
+        if (self && self->isVisible()) showMessage(self, TerminalApi::errorText(cancelled.failure()), {.error = true});
         co_return;
     }
     if (self) BookingCalls::fetchFigures(self);
@@ -983,13 +954,9 @@ QCoro::Task<> TerminalFlight::mailPassengers()
         co_return;
     }
     if (!self) co_return;
-    const auto textOf = [&](const char* k) {
-        const Json* v = draft.if_contains(k);
-        return v && v->is_string() ? toQString(v->as_string()) : QString();
-    };
     const Json* r = draft.if_contains("recipients");
     const int recipients = r && r->is_number() ? int(r->to_number<double>()) : 0;
-    const QString notConfigured = textOf("notConfigured");
+    const QString notConfigured = JsonMembers::stringOr(draft, "notConfigured");
     auto* dialog = new QDialog(self->window());
     dialog->setObjectName(QStringLiteral("cancel-mail-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -1002,11 +969,11 @@ QCoro::Task<> TerminalFlight::mailPassengers()
                                                   : QStringLiteral("No passenger with an e-mail booked this flight."),
                                   {}, QStringLiteral("cancel-mail-recipients")));
     if (draft.contains("notConfigured")) l->addWidget(TerminalUi::text(notConfigured, kAlertRed, QStringLiteral("cancel-mail-not-configured")));
-    auto* subject = new QLineEdit(textOf("subject"));
+    auto* subject = new QLineEdit(JsonMembers::stringOr(draft, "subject"));
     subject->setObjectName(QStringLiteral("cancel-mail-subject"));
     l->addWidget(new QLabel(QStringLiteral("Subject")));
     l->addWidget(subject);
-    auto* text = new QPlainTextEdit(textOf("text"));
+    auto* text = new QPlainTextEdit(JsonMembers::stringOr(draft, "text"));
     text->setObjectName(QStringLiteral("cancel-mail-text"));
     l->addWidget(new QLabel(QStringLiteral("Text")));
     l->addWidget(text);
@@ -1043,12 +1010,8 @@ QCoro::Task<> TerminalFlight::mailPassengers()
     }
     if (!self) co_return;
     BookingCalls::fetchFigures(self);
-    const auto count = [&](const char* k) {
-        const Json* v = answer.if_contains(k);
-        return v && v->is_number() ? int(v->to_number<double>()) : 0;
-    };
-    const int sent = count("sent");
-    const int failed = count("failed");
+    const int sent = int(JsonMembers::real(answer, "sent").value_or(0));
+    const int failed = int(JsonMembers::real(answer, "failed").value_or(0));
     if (failed != 0) showMessage(self, QStringLiteral("Sent to %1, %2 failed").arg(sent).arg(failed), {.error = failed > 0});
     else showMessage(self, QStringLiteral("Sent to %1 passengers").arg(sent));
 }

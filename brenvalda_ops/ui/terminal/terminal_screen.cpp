@@ -17,6 +17,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimeZone>
@@ -35,22 +35,6 @@
 namespace {
 
 const QString kTerminalBaseKey = QStringLiteral("ui.terminalBase");
-
-// A frame that runs an action when clicked anywhere.
-class TerminalScreenTap : public QFrame {
-public:
-    explicit TerminalScreenTap(std::function<void()> onTap) : onTap_(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
 
 std::optional<QString> terminalScreenStation(const Repo& repo)
 {
@@ -197,16 +181,19 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
 {
     const DisplayTheme& theme = displayThemeOf(this);
     const LineFlight copy = flight;
-    auto* tile = new TerminalScreenTap([this, copy] { open(copy); });
+    auto* tile = new TapArea;
+    connect(tile, &TapArea::tapped, this, [this, copy] { open(copy); });
     tile->setObjectName(QStringLiteral("terminal-") + flight.id());
     tile->setProperty("selected", selected);
     // Record ids hold ":", which a style sheet's id selector cannot name.
     tile->setProperty("terminalTile", true);
-    tile->setStyleSheet(QStringLiteral("QFrame[terminalTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("TapArea[terminalTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
                             .arg((selected ? theme.scheme.surfaceContainerHigh : theme.scheme.surface).name(),
                                  (selected ? theme.scheme.primary : theme.scheme.outlineVariant).name()));
     auto* h = new QHBoxLayout(tile);
-    h->setContentsMargins(12, 10, 12, 10);
+    // Inside the border.
+    h->setContentsMargins(13, 11, 13, 11);
     auto* when = new QVBoxLayout;
     const auto depart = flight.departAt();
     when->addWidget(TerminalUi::text(depart ? hhmm(toLocal(*depart)) : QStringLiteral("--:--"), theme.scheme.primary, QStringLiteral("tile-time")));
@@ -247,7 +234,8 @@ QWidget* TerminalScreen::dayGroup(const QDate& day, const QString& title, const 
     group->setObjectName(QStringLiteral("terminal-day-") + iso);
     auto* v = new QVBoxLayout(group);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* header = new TerminalScreenTap([this, iso] { toggleDay(iso); });
+    auto* header = new TapArea;
+    connect(header, &TapArea::tapped, this, [this, iso] { toggleDay(iso); });
     header->setObjectName(QStringLiteral("terminal-day-header"));
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(0, 4, 0, 4);

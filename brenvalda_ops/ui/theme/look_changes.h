@@ -10,6 +10,9 @@
 
 #include <functional>
 
+struct DisplayTheme;
+class QWidget;
+
 class LookChanges : public QObject {
     Q_OBJECT
 public:
@@ -21,3 +24,11 @@ Q_SIGNALS:
 
 // Calls rebuild for each change of the look while context lives.
 void onLookChange(QObject* context, std::function<void()> rebuild);
+
+// Calls apply with the look in force now and again at each change while context lives: for the
+// colours of a part built once, which its screen does not build again (it holds what a person
+// is typing, or its state).
+void followLook(QObject* context, std::function<void(const DisplayTheme&)> apply);
+
+// The widget's own style sheet made from the look in force, now and at each change.
+void styleFromLook(QWidget* widget, std::function<QString(const DisplayTheme&)> style);

@@ -8,11 +8,13 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/forms_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/field_column.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QLabel>
@@ -52,17 +54,15 @@ QString meteoCardMetar(const JsonObject& metars, const QString& station)
 QCoro::Task<> meteoCardRefresh(QPointer<MeteoCard> card, QPointer<QWidget> window, std::shared_ptr<ApiClient> client,
                                QPointer<AppServices> app, QString dutyId, std::function<void()> done)
 {
-    std::exception_ptr failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         co_await FormsApi::refreshMeteo(client, dutyId);
         // The server wrote the weather record; synchronisation brings it.
         if (app) co_await app->sync().syncNow();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    const CallResult<void> refreshed = co_await tryCall(steps);
     // The tab may have rebuilt the card meanwhile; the message still belongs to its window.
     QWidget* page = card ? static_cast<QWidget*>(card.data()) : window.data();
-    if (failure && page) showMessage(page, FormsApi::failureText(failure, meteoCardOffline), {.error = true});
+    if (!refreshed && page) showMessage(page, refreshed.refusalOr(meteoCardOffline), {.error = true});
     if (card) done();
 }
 
@@ -133,11 +133,8 @@ QWidget* MeteoCard::build()
         circle->setFixedSize(20, 20);
         trailing = circle;
     } else {
-        auto* fetch = new QToolButton;
-        fetch->setObjectName(QStringLiteral("meteo-refresh"));
-        fetch->setIcon(materialIcon(QStringLiteral("refresh")));
-        fetch->setToolTip(QStringLiteral("Fetch new weather and NOTAM"));
-        fetch->setAutoRaise(true);
+        auto* fetch = iconButton(QStringLiteral("meteo-refresh"), QStringLiteral("refresh"), QStringLiteral("Fetch new weather and NOTAM"),
+                                 nullptr, {.autoRaise = true});
         connect(fetch, &QToolButton::clicked, this, [this] { refresh(); });
         trailing = fetch;
     }

@@ -3,12 +3,14 @@
 #include "flight/flight_log.h"
 #include "line/line_types.h"
 #include "line/website.h"
+#include "model/json_members.h"
 #include "model/person.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/booking/booking_format.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/linked_look.h"
@@ -77,13 +79,6 @@ bool websiteIsBlobId(const QString& s)
     return true;
 }
 
-QString websiteStoredText(const JsonObject& o, const QString& key)
-{
-    const Json* v = o.if_contains(toStdView(key.toUtf8()));
-    const auto t = v ? jsonText(*v) : std::nullopt;
-    return t ? t->trimmed() : QString();
-}
-
 const JsonObject& websiteObject(const JsonObject& o, const char* key)
 {
     static const JsonObject empty;
@@ -98,7 +93,7 @@ QLabel* websiteNote(const QString& text, QWidget* parent = nullptr)
     QFont f = l->font();
     f = scaledFont(f, 0.9);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(l).scheme.onSurfaceVariant.name()));
+    styleFromLook(l, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()); });
     return l;
 }
 
@@ -249,7 +244,7 @@ void WebsiteScreen::load()
     const WebsiteSettings settings = WebsiteSettings::of(repo_);
     const JsonObject& stored = websiteObject(settings.website, "texts");
     for (const WebsiteText& t : texts()) {
-        const QString text = websiteStoredText(stored, t.key);
+        const QString text = JsonMembers::stringOr(stored, t.key.toStdString()).trimmed();
         QWidget* field = nullptr;
         if (t.defaultText.contains(u'\n')) {
             auto* box = new QPlainTextEdit(text);
@@ -289,7 +284,7 @@ void WebsiteScreen::load()
     }
     const JsonObject& photos = websiteObject(settings.website, "photos");
     for (const auto& [key, label] : websitePhotosTable()) {
-        const QString id = websiteStoredText(photos, key);
+        const QString id = JsonMembers::stringOr(photos, key.toStdString()).trimmed();
         photos_.insert(key, websiteIsBlobId(id) ? std::optional(id) : std::nullopt);
     }
     stopOptions_ = LineTypeLookups::lineStopOptions(repo_);
@@ -503,7 +498,6 @@ QWidget* WebsiteScreen::photosBox()
 void WebsiteScreen::rebuildPhotos()
 {
     BookingFormat::dropAll(photoRows_);
-    const DisplayTheme& theme = displayThemeOf(this);
     for (const auto& [key, label] : websitePhotosTable()) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("web-photo-") + key);
@@ -519,8 +513,10 @@ void WebsiteScreen::rebuildPhotos()
             auto* frame = new QLabel;
             frame->setFixedSize(96, 60);
             frame->setAlignment(Qt::AlignCenter);
-            frame->setPixmap(materialIconPixmap(QStringLiteral("image"), 28, theme.scheme.outline, devicePixelRatioF()));
-            frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(theme.scheme.surfaceContainerHighest.name()));
+            followLook(frame, [this, frame](const DisplayTheme& theme) {
+                frame->setPixmap(materialIconPixmap(QStringLiteral("image"), 28, theme.scheme.outline, devicePixelRatioF()));
+                frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(theme.scheme.surfaceContainerHighest.name()));
+            });
             h->addWidget(frame);
         }
         h->addWidget(new QLabel(label), 1);

@@ -139,9 +139,10 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QS
                         IconButtonOptions options)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(materialIcon(icon));
+    button->setIcon(materialIcon(icon, options.colour));
     if (options.iconSize > 0) button->setIconSize(QSize(options.iconSize, options.iconSize));
     button->setCheckable(options.checkable);
+    button->setAutoRaise(options.autoRaise);
     nameIconButton(button, objectName, label);
     return button;
 }

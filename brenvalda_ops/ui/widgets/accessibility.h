@@ -6,6 +6,7 @@
 // tooltip and a stable key, made through one helper; one made without it is named by its tooltip.
 
 #include <QAccessible>
+#include <QColor>
 #include <QString>
 
 class QAbstractButton;
@@ -24,6 +25,8 @@ void setAccessibleSelected(QWidget* widget, bool selected);
 struct IconButtonOptions {
     int iconSize = 0; // the style's size when 0
     bool checkable = false;
+    QColor colour = {};     // the icon's; the look's text colour when not valid
+    bool autoRaise = false; // no frame until the pointer is over it
 };
 
 // A button that shows only an icon: objectName is its key, label its tooltip and its name.

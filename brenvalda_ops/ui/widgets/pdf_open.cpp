@@ -2,7 +2,6 @@
 
 #include "forms/form_catalog.h"
 #include "pdf/resources.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/documents_api.h"
 #include "services/offline_cache.h"
@@ -12,6 +11,7 @@
 #include "ui/widgets/offline_note.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/pdf_viewer.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/work_busy.h"
 
 #include <QDateTime>
@@ -37,11 +37,11 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
         co_return;
     }
     QByteArray bytes;
-    std::exception_ptr failure;
     bool cancelled = false;
+    CallResult<void> made;
     {
         WorkBusy busy(page, QStringLiteral("Making the PDF"));
-        try {
+        const auto steps = [&]() -> QCoro::Task<> {
             // The build reads the context by reference: it stays alive with the build, also
             // when the person cancels and this goes on without it.
             auto context = std::make_shared<const FormContext>(*ctx);
@@ -50,15 +50,14 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
             std::optional<QByteArray> built = co_await unlessCancelled(std::move(building), busy.control(), context);
             cancelled = !built;
             if (built) bytes = std::move(*built);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        };
+        made = co_await tryCall(steps);
     }
     if (!self || cancelled) co_return;
     // The store may have changed during the build; the form is read again for the notice.
     ctx = formContext(*repo, formId, now);
-    if (failure || !ctx) {
-        showMessage(page, QStringLiteral("Preview not possible: ") + (failure ? ApiException::textOf(failure) : QStringLiteral("the form is gone")),
+    if (!made || !ctx) {
+        showMessage(page, QStringLiteral("Preview not possible: ") + (!made ? made.error() : QStringLiteral("the form is gone")),
                     {.error = true});
         co_return;
     }
@@ -78,8 +77,7 @@ QCoro::Task<> openServerPdf(QWidget* page, Repo* repo, Session* session, Documen
     const QString serverPath = DocumentsApi::filePath(folder, path.section(u'/', -1));
     AppServices* app = AppScope::of(page);
     CachedFile file;
-    std::exception_ptr failure;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         if (app) {
             // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
             OfflineCache::Fetch fetch = [client, serverPath](std::optional<QString> etag) { return client->fetchCached(serverPath, etag); };
@@ -88,17 +86,16 @@ QCoro::Task<> openServerPdf(QWidget* page, Repo* repo, Session* session, Documen
             const ApiResponse answer = co_await client->getBytes(serverPath);
             file.bytes = answer.body;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    const CallResult<void> fetched = co_await tryCall(steps);
     if (!self) co_return;
-    if (!failure) {
+    if (fetched) {
         if (const std::optional<QString> note = offlineNote(file)) showMessage(page, *note);
         pushPage(page, new PdfViewScreen(file.bytes, fileName));
         co_return;
     }
     if (!repo || !formContext(*repo, formId)) {
-        showMessage(page, QStringLiteral("Could not open the PDF: ") + ApiException::textOf(failure), {.error = true});
+        showMessage(page, QStringLiteral("Could not open the PDF: ") + fetched.error(), {.error = true});
         co_return;
     }
     showMessage(page, QStringLiteral("Server not reachable - showing the version generated on this device."));

@@ -2,6 +2,7 @@
 
 #include "flight/flight_log.h"
 #include "model/base_places.h"
+#include "model/json_members.h"
 #include "model/landing_site.h"
 #include "model/lookups.h"
 #include "planning/geo_formats.h"
@@ -17,14 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QString placeText(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    if (!v || v->is_null()) return {};
-    if (v->is_string()) return toQString(v->as_string());
-    return QString::fromStdString(JsonText::serializeStd(*v));
-}
 
 std::optional<double> placeNumber(const Json* v)
 {
@@ -56,8 +49,8 @@ std::optional<PlaceHit> placeHitFromJson(const Json& value)
     const std::optional<double> lat = placeNumber(map.if_contains("lat"));
     const std::optional<double> lon = placeNumber(map.if_contains("lon"));
     if (!lat || !lon) return std::nullopt;
-    return PlaceHit{placeText(map, "name"), placeText(map, "display"), QStringLiteral("Place"), {*lat, *lon},
-                    placeText(map, "address"), placeText(map, "city"), placeText(map, "country")};
+    return PlaceHit{JsonMembers::text(map, "name"), JsonMembers::text(map, "display"), QStringLiteral("Place"), {*lat, *lon},
+                    JsonMembers::text(map, "address"), JsonMembers::text(map, "city"), JsonMembers::text(map, "country")};
 }
 
 PlaceHit coordinatePlaceHit(const GeoPoint& point, const QString& via)
@@ -85,10 +78,10 @@ std::optional<SearchEntry> SearchEntry::fromJson(const Json& value)
     const std::optional<double> t = placeNumber(map.if_contains("t"));
     if (!lat || !lon || !t || !std::isfinite(*t)) return std::nullopt;
     SearchEntry e;
-    e.query = placeText(map, "q");
-    e.name = placeText(map, "n");
-    e.description = placeText(map, "d");
-    if (map.if_contains("k")) e.kind = placeText(map, "k");
+    e.query = JsonMembers::text(map, "q");
+    e.name = JsonMembers::text(map, "n");
+    e.description = JsonMembers::text(map, "d");
+    if (map.if_contains("k")) e.kind = JsonMembers::text(map, "k");
     e.point = {*lat, *lon};
     e.at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::trunc(*t)), Qt::UTC);
     return e;
@@ -183,8 +176,8 @@ QString MapAeroAirport::kind() const
 MapAeroData MapAeroData::fromJson(const JsonObject& map)
 {
     MapAeroData data;
-    data.source = placeText(map, "source");
-    if (const Json* error = map.if_contains("error"); error && !error->is_null()) data.error = placeText(map, "error");
+    data.source = JsonMembers::text(map, "source");
+    if (const Json* error = map.if_contains("error"); error && !error->is_null()) data.error = JsonMembers::text(map, "error");
     const auto listOf = [&map](const char* key) -> JsonArray {
         const Json* v = map.if_contains(key);
         return v && v->is_array() ? v->as_array() : JsonArray{};
@@ -196,14 +189,15 @@ MapAeroData MapAeroData::fromJson(const JsonObject& map)
         const std::optional<double> lat = placeLooseNumber(m.if_contains("lat"));
         const std::optional<double> lon = placeLooseNumber(m.if_contains("lon"));
         if (!lat || !lon) continue;
-        MapAeroAirport a{placeText(m, "ident"), placeText(m, "icao"), placeText(m, "name"), placeText(m, "type"),
-                      {*lat, *lon}, placeLooseNumber(m.if_contains("elevationFt")), {}};
+        MapAeroAirport a{JsonMembers::text(m, "ident"), JsonMembers::text(m, "icao"), JsonMembers::text(m, "name"),
+                         JsonMembers::text(m, "type"), {*lat, *lon}, placeLooseNumber(m.if_contains("elevationFt")), {}};
         if (const Json* freqs = m.if_contains("freqs"); freqs && freqs->is_array())
             for (const Json& f : freqs->as_array()) {
                 if (!f.is_object()) continue;
                 const std::optional<double> mhz = placeLooseNumber(f.as_object().if_contains("mhz"));
                 if (!mhz) continue;
-                a.freqs << MapAeroFrequency{placeText(f.as_object(), "description"), *mhz, placeText(f.as_object(), "type")};
+                a.freqs << MapAeroFrequency{JsonMembers::text(f.as_object(), "description"), *mhz,
+                                            JsonMembers::text(f.as_object(), "type")};
             }
         if (idents.contains(a.ident)) continue;
         idents.insert(a.ident);
@@ -216,8 +210,8 @@ MapAeroData MapAeroData::fromJson(const JsonObject& map)
         const std::optional<double> lat = placeLooseNumber(m.if_contains("lat"));
         const std::optional<double> lon = placeLooseNumber(m.if_contains("lon"));
         if (!lat || !lon) continue;
-        MapAeroNavaid n{placeText(m, "ident"), placeText(m, "name"), placeText(m, "type"), {*lat, *lon},
-                     placeText(m, "frequency"), placeText(m, "dmeChannel")};
+        MapAeroNavaid n{JsonMembers::text(m, "ident"), JsonMembers::text(m, "name"), JsonMembers::text(m, "type"), {*lat, *lon},
+                     JsonMembers::text(m, "frequency"), JsonMembers::text(m, "dmeChannel")};
         const QString key = n.ident + u'-' + n.type + u'-' + QString::number(*lat, 'f', 4) + u'-' + QString::number(*lon, 'f', 4);
         if (navKeys.contains(key)) continue;
         navKeys.insert(key);

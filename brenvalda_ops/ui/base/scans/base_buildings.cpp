@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/api_client.h"
+#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -133,7 +134,7 @@ QCoro::Task<> openBaseBuildings(QWidget* context, Base base, OpenBaseBuildingsOp
         co_await baseBuildingsOpen(context, *scope, finished[chosen->toInt()]);
     } catch (...) {
         if (guard)
-            showMessage(context, QStringLiteral("The buildings could not be loaded: ") + ScanUi::failureText(std::current_exception()),
+            showMessage(context, QStringLiteral("The buildings could not be loaded: ") + ApiException::textOf(std::current_exception()),
                         {.error = true});
     }
 }
@@ -156,7 +157,7 @@ QCoro::Task<> startBuildingScan(QWidget* context, Base base)
         co_await baseBuildingsOpen(context, *scope, scan);
     } catch (...) {
         if (guard)
-            showMessage(context, QStringLiteral("The scan could not be started: ") + ScanUi::failureText(std::current_exception()),
+            showMessage(context, QStringLiteral("The scan could not be started: ") + ApiException::textOf(std::current_exception()),
                         {.error = true});
     }
 }

@@ -3,6 +3,7 @@
 #include "services/api_exception.h"
 #include "services/scan_api.h"
 #include "ui/base/scans/scan_detail_screen.h"
+#include "ui/widgets/server_call.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,15 +52,9 @@ struct LocalBuildState {
 
 QCoro::Task<> localBuildReport(std::shared_ptr<ScanApi> api, QString id, QString stage, double fraction)
 {
-    bool conflict = false;
-    try {
-        co_await api->localProgress(id, stage, fraction);
-    } catch (const ApiException& e) {
-        conflict = e.status() == 409;
-    } catch (...) {
-    }
+    const CallResult<void> reported = co_await tryCall(api->localProgress(id, stage, fraction));
     // The server no longer expects this build.
-    if (conflict) co_await LocalBuild::cancel(id);
+    if (reported.status() == 409) co_await LocalBuild::cancel(id);
 }
 
 void localBuildSay(const std::shared_ptr<LocalBuildState>& state, const QString& text, double fraction)
@@ -292,7 +287,7 @@ QCoro::Task<> LocalBuild::run(std::shared_ptr<ScanApi> api, BuildingScan scan, S
         }
         if (failure && !localBuildCancelled().contains(id)) {
             try {
-                co_await api->localFailed(id, ScanUi::failureText(failure));
+                co_await api->localFailed(id, ApiException::textOf(failure));
             } catch (...) {
             }
         }

@@ -1,25 +1,7 @@
 #include "ui/base/scans/photo_uploader.h"
 
-#include "services/api_exception.h"
 #include "services/service_clock.h"
-
-namespace {
-
-bool photoUploaderRefusal(std::exception_ptr failure, QString* message)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() >= 400 && e.status() <= 499 && e.status() != 408 && e.status() != 429) {
-            *message = e.message();
-            return true;
-        }
-    } catch (...) {
-    }
-    return false;
-}
-
-} // namespace
+#include "ui/widgets/server_call.h"
 
 PhotoUploader::PhotoUploader(Send send, std::function<void()> onChange, const ServiceClock& clock)
     : send_(std::move(send)), onChange_(std::move(onChange)), clock_(clock)
@@ -47,26 +29,22 @@ QCoro::Task<> PhotoUploader::run()
     const std::shared_ptr<bool> stopped = stopped_;
     while (!*stopped && !queue_.isEmpty()) {
         const auto entry = queue_.front();
-        std::exception_ptr failure;
-        try {
-            co_await send_(entry.first, entry.second);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const CallResult<void> sent = co_await tryCall(send_(entry.first, entry.second));
         if (*stopped) co_return; // this uploader may be gone
-        if (!failure) {
+        if (sent) {
             if (!queue_.isEmpty()) queue_.removeFirst();
             ++sent_;
             lastError_ = nullptr;
         } else {
             ++failed_;
-            lastError_ = failure;
+            lastError_ = sent.failure();
             if (onChange_) onChange_();
-            QString message;
-            if (photoUploaderRefusal(failure, &message)) {
+            // Refusals the server would repeat; a time-out or too many requests are tried again.
+            const int status = sent.status();
+            if (status >= 400 && status <= 499 && status != 408 && status != 429) {
                 if (!queue_.isEmpty()) queue_.removeFirst();
                 ++refused_;
-                lastRefusal_ = message;
+                lastRefusal_ = sent.error();
             } else {
                 co_await sleepFor(clock_, retryMillis);
                 if (*stopped) co_return;

@@ -47,26 +47,6 @@ CameraCheck& cameraCheck()
 
 } // namespace ScanCapture
 
-namespace {
-
-QString scanCaptureErrorText(std::exception_ptr failure)
-{
-    if (!failure) return QStringLiteral("no connection");
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const NetworkError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("no connection");
-}
-
-} // namespace
-
 ScanCaptureScreen::ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan scan, QWidget* parent)
     : QWidget(parent), api_(std::move(api)), scan_(std::move(scan)), nextIndex_(static_cast<int>(scan_.photoCount))
 {
@@ -423,7 +403,7 @@ QCoro::Task<> ScanCaptureScreen::done()
         auto* text = new QLabel(QStringLiteral("%1 photo(s) could not be sent (%2). Leaving now loses them; you can also "
                                                "wait and try again.")
                                     .arg(uploader_->waiting())
-                                    .arg(scanCaptureErrorText(uploader_->lastError())));
+                                    .arg(uploader_->lastError() ? ApiException::textOf(uploader_->lastError()) : QStringLiteral("no connection")));
         text->setObjectName(QStringLiteral("dialog-message"));
         text->setWordWrap(true);
         layout->addWidget(text);

@@ -7,11 +7,13 @@
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/base/scans/scan_photos_screen.h"
 #include "ui/base/scans/scan_room_tabs.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
 #include "ui/theme/display_theme.h"
 
 #include <QButtonGroup>
@@ -48,21 +50,6 @@ EngineCheck& engineCheck()
 } // namespace ScanProcessing
 
 namespace ScanUi {
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const NetworkError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown failure");
-}
 
 ModalResult<bool> dialogResult(QDialog* dialog)
 {
@@ -122,15 +109,11 @@ ScanDetailScreen::ScanDetailScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
     if (canManage_) {
-        auto* photos = new QToolButton;
-        photos->setObjectName(QStringLiteral("scan-look-photos"));
-        photos->setIcon(materialIcon(QStringLiteral("photo_library")));
-        photos->setToolTip(QStringLiteral("Look at the photos"));
+        auto* photos =
+            iconButton(QStringLiteral("scan-look-photos"), QStringLiteral("photo_library"), QStringLiteral("Look at the photos"));
         connect(photos, &QToolButton::clicked, this, [this] { pushPage(this, new ScanPhotosScreen(api_, scan_)); });
-        auto* download = new QToolButton;
-        download->setObjectName(QStringLiteral("scan-download-photos"));
-        download->setIcon(materialIcon(QStringLiteral("download")));
-        download->setToolTip(QStringLiteral("Download the photos"));
+        auto* download =
+            iconButton(QStringLiteral("scan-download-photos"), QStringLiteral("download"), QStringLiteral("Download the photos"));
         connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
         menuButton_ = new QToolButton;
         menuButton_->setObjectName(QStringLiteral("scan-menu"));
@@ -194,7 +177,7 @@ QCoro::Task<> ScanDetailScreen::refresh()
         rebuild();
         if (isDone(scan_.status) && !model_ && !loading_) co_await loadModel();
     } catch (...) {
-        if (*alive) setError(ScanUi::failureText(std::current_exception()));
+        if (*alive) setError(ApiException::textOf(std::current_exception()));
     }
 }
 
@@ -209,7 +192,7 @@ QCoro::Task<> ScanDetailScreen::run(std::function<QCoro::Task<BuildingScan>()> a
         rebuild();
         if (isDone(scan_.status) && !model_) co_await loadModel();
     } catch (...) {
-        if (*alive) setError(ScanUi::failureText(std::current_exception()));
+        if (*alive) setError(ApiException::textOf(std::current_exception()));
     }
 }
 
@@ -226,7 +209,7 @@ QCoro::Task<> ScanDetailScreen::loadModel()
         rooms_.reset(plan);
     } catch (...) {
         if (!*alive) co_return;
-        error_ = QStringLiteral("The model could not be loaded: ") + ScanUi::failureText(std::current_exception());
+        error_ = QStringLiteral("The model could not be loaded: ") + ApiException::textOf(std::current_exception());
         rebuild();
     }
     loading_ = false;
@@ -254,7 +237,7 @@ QCoro::Task<> ScanDetailScreen::saveNow()
     } catch (...) {
         if (!*alive) co_return;
         saveState_ = QStringLiteral("failed");
-        error_ = QStringLiteral("Rooms not saved: ") + ScanUi::failureText(std::current_exception());
+        error_ = QStringLiteral("Rooms not saved: ") + ApiException::textOf(std::current_exception());
     }
     rebuild();
 }
@@ -478,7 +461,7 @@ QCoro::Task<> ScanDetailScreen::takePhotos()
         const bool added = co_await captureBuilding(this, api_, scan_);
         if (*alive && added) co_await refresh();
     } catch (...) {
-        if (*alive) setError(QStringLiteral("The camera could not be used: ") + ScanUi::failureText(std::current_exception()));
+        if (*alive) setError(QStringLiteral("The camera could not be used: ") + ApiException::textOf(std::current_exception()));
     }
 }
 
@@ -626,7 +609,7 @@ QCoro::Task<bool> ScanDetailScreen::installColmap()
         release = co_await NativeColmap::latestRelease(api->http());
     } catch (...) {
         if (*alive)
-            setError(QStringLiteral("COLMAP could not be looked up: ") + ScanUi::failureText(std::current_exception()) +
+            setError(QStringLiteral("COLMAP could not be looked up: ") + ApiException::textOf(std::current_exception()) +
                      QStringLiteral(". Build on the server instead."));
         co_return false;
     }
@@ -646,20 +629,14 @@ QCoro::Task<bool> ScanDetailScreen::installColmap()
     const NativeColmap::InstallProgress onProgress = [progress](const QString& text, std::optional<double> fraction) {
         if (progress) progress->report(text, fraction);
     };
-    std::exception_ptr failure;
-    try {
-        co_await LocalBuild::install(release, api->http(), onProgress);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && *alive)
-        setError(QStringLiteral("COLMAP could not be installed: ") + ScanUi::failureText(failure) +
-                 QStringLiteral(". Build on the server instead."));
+    const CallResult<QString> installed = co_await tryCall(LocalBuild::install(release, api->http(), onProgress));
+    if (!installed && *alive)
+        setError(QStringLiteral("COLMAP could not be installed: ") + installed.error() + QStringLiteral(". Build on the server instead."));
     if (progress) {
-        progress->done(failure ? QDialog::Rejected : QDialog::Accepted);
+        progress->done(installed ? QDialog::Accepted : QDialog::Rejected);
         progress->deleteLater();
     }
-    co_return !failure && *alive;
+    co_return installed && *alive;
 }
 
 QCoro::Task<> ScanDetailScreen::buildHere()
@@ -671,17 +648,12 @@ QCoro::Task<> ScanDetailScreen::buildHere()
         self->scan_.stage = text;
         self->rebuild();
     };
-    std::exception_ptr failure;
-    try {
-        co_await LocalBuild::run(api_, scan_, onStatus);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<void> built = co_await tryCall(LocalBuild::run(api_, scan_, onStatus));
     if (!*alive) co_return;
     // The server's state first: a refresh clears the page's error, and this one must stay.
     co_await refresh();
-    if (!*alive || !failure) co_return;
-    const QString text = ScanUi::failureText(failure);
+    if (!*alive || built) co_return;
+    const QString text = built.error();
     if (text != QLatin1String("Stopped")) setError(QStringLiteral("Build on this computer failed: ") + text);
 }
 
@@ -757,6 +729,6 @@ QCoro::Task<> ScanDetailScreen::deleteScan()
         deleted_ = true;
         if (!popPage(this)) deleteLater();
     } catch (...) {
-        if (*alive) setError(ScanUi::failureText(std::current_exception()));
+        if (*alive) setError(ApiException::textOf(std::current_exception()));
     }
 }

@@ -37,8 +37,6 @@ class QDialog;
 
 // What the scan screens share of dialogs and failures.
 namespace ScanUi {
-// The server's message, else the failure's description.
-QString failureText(std::exception_ptr failure);
 // A question with a cancelling and a filled confirming button; true only for the latter.
 QCoro::Task<bool> ask(QWidget* context, QString title, QString text, QString cancelLabel, QString actionLabel);
 // Opens the dialog; whether it was accepted (a destroyed dialog counts as not).

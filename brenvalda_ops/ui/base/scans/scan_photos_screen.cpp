@@ -2,6 +2,7 @@
 
 #include "services/api_exception.h"
 #include "services/scan_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -62,19 +63,6 @@ void scanPhotoShow(QLabel* label, const std::shared_ptr<ScanPhotoDownload>& down
     });
 }
 
-QString scanPhotosFailureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const NetworkError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 } // namespace
 
 ScanPhotosScreen::ScanPhotosScreen(std::shared_ptr<ScanApi> api, BuildingScan scan, QWidget* parent)
@@ -83,10 +71,8 @@ ScanPhotosScreen::ScanPhotosScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
     setObjectName(QStringLiteral("scan-photos"));
     body_ = new QWidget;
     scaffold_ = new PageScaffold(QString(), body_, this);
-    auto* download = new QToolButton;
-    download->setObjectName(QStringLiteral("scan-photos-download"));
-    download->setIcon(materialIcon(QStringLiteral("download")));
-    download->setToolTip(QStringLiteral("Download all photos to this device"));
+    auto* download = iconButton(QStringLiteral("scan-photos-download"), QStringLiteral("download"),
+                                QStringLiteral("Download all photos to this device"));
     connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
     scaffold_->addAction(download);
     auto* layout = new QVBoxLayout(this);
@@ -107,7 +93,7 @@ void ScanPhotosScreen::load()
             self->indices_ = std::move(list);
         } catch (...) {
             if (!self) co_return;
-            self->error_ = scanPhotosFailureText(std::current_exception());
+            self->error_ = ApiException::textOf(std::current_exception());
         }
         self->rebuild();
     };

@@ -2,9 +2,11 @@
 
 #include "scan/room_edit_controller.h"
 #include "ui/base/scans/room_plan_editor.h"
+#include "services/api_exception.h"
 #include "services/scan_api.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/scan_viewer.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -106,10 +108,7 @@ ScanPlanTab::ScanPlanTab(ScanDetailScreen* screen, QWidget* parent)
         auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(0, 0, 0, 0);
         auto tool = [row, this](const QString& name, const QString& icon, const QString& tip, auto action) {
-            auto* b = new QToolButton;
-            b->setObjectName(name);
-            b->setIcon(materialIcon(icon));
-            b->setToolTip(tip);
+            auto* b = iconButton(name, icon, tip);
             connect(b, &QToolButton::clicked, this, action);
             row->addWidget(b);
             return b;
@@ -332,6 +331,6 @@ QCoro::Task<> ScanDetailScreen::findRooms()
         showMessage(this, QString::number(found->rooms().size()) +
                               QStringLiteral(" room(s) found. Undo brings your earlier rooms back."));
     } catch (...) {
-        if (*alive) setError(QStringLiteral("The rooms could not be found again: ") + ScanUi::failureText(std::current_exception()));
+        if (*alive) setError(QStringLiteral("The rooms could not be found again: ") + ApiException::textOf(std::current_exception()));
     }
 }
