@@ -1,7 +1,8 @@
 // The For you badge of a crew member, counted as the shell counts it on every notice of the
 // store, over the large demo company (200 people, 6 bases) with no days before today stored,
-// 15 months and five years: it must not grow with the duties stored. Every run checks that the
-// person's assigned duty of today is among the items.
+// 15 months and five years: it must not grow with the duties stored. The times are those of
+// the counts after the first, which also builds the indexes the count reads (first_ms). Every
+// run checks that the person's assigned duty of today is among the items.
 #include "large_demo.h"
 #include "services/repo.h"
 #include "ui/for_you/for_you_items.h"
@@ -27,6 +28,8 @@ struct ForYouBenchStore {
     QTemporaryDir dir;
     std::unique_ptr<Repo> repo;
     QString person;
+    // The first count, which builds the store's indexes it reads; the others keep them up to date.
+    double firstMs = 0;
 };
 
 // One store per history for the whole program.
@@ -47,6 +50,10 @@ ForYouBenchStore& forYouBenchStore(int days)
         s.repo->setUser(s.person);
         s.repo->flush();
         QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(ForYouCounts::count(*s.repo, {.now = kNow}));
+        s.firstMs = double(clock.nsecsElapsed()) / 1e6;
     }
     return s;
 }
@@ -63,6 +70,7 @@ void BM_ForYouBadge(benchmark::State& state)
     if (assigned == 0) state.SkipWithError("the person's duty of today is not among the items");
     state.counters["badge"] = count;
     state.counters["duties"] = double(store.repo->ofType(QStringLiteral("duty")).size());
+    state.counters["first_ms"] = store.firstMs;
 }
 BENCHMARK(BM_ForYouBadge)->ArgName("days")->Arg(0)->Arg(455)->Arg(1826)->Unit(benchmark::kMillisecond);
 

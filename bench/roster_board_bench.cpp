@@ -2,9 +2,9 @@
 // of rosters, duties and flights stored and once with only the days of the board's window
 // around today: building the board's model, painting the whole month in view, and one cell
 // change on the board as the program shows it (the store's patch and change notice, the
-// board's upkeep and the repaint of what changed). The cell change should stay under 16 ms and
-// must not grow with the years stored (within 1.1 times the store of the window alone). Every
-// run checks what the board shows.
+// board's upkeep and the repaint of what changed). The cell change should stay under 16 ms;
+// it and the full build must not grow with the years stored (within 1.1 times the store of the
+// window alone). Every run checks what the board shows.
 #include "demo/demo_context.h"
 #include "large_demo.h"
 #include "services/repo.h"
@@ -108,31 +108,73 @@ struct RosterBenchBoard {
     }
 };
 
+double rosterBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// One full build of the board's model and every cell of the month in view, as the first frame
+// builds them; the number of lines, or -1 when the board shows no rosters.
+int rosterBenchBuild(Repo& repo)
+{
+    RosterBoardModel model(repo, kToday, kToday, kToday.addDays(-7));
+    model.size(1400);
+    BoardInputs in;
+    in.editing = true;
+    in.seesBreaks = true;
+    // As the board builds on screen: with the store's notices since its last build (none before
+    // the first). Without them a build keeps the stamp of every roster record stored, to compare
+    // them all at the next one.
+    const RecordChanges noticed;
+    model.build(in, &noticed);
+    for (int i = 0; i < model.lines().size(); ++i)
+        for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(model.cachedCell(i, model.indexOf(kToday) + d));
+    const int line = rosterBenchLine(model);
+    if (line < 0 || model.cachedCell(line, model.indexOf(*tryParseIsoDay(kCellDay))).chips.isEmpty()) return -1;
+    return int(model.lines().size());
+}
+
 void BM_BuildBoardModel(benchmark::State& state)
 {
     Repo& repo = rosterBenchRepo(state.range(0));
     int lines = 0;
-    for (auto _ : state) {
-        RosterBoardModel model(repo, kToday, kToday, kToday.addDays(-7));
-        model.size(1400);
-        BoardInputs in;
-        in.editing = true;
-        in.seesBreaks = true;
-        model.build(in);
-        // Every cell of the month in view, as the first frame builds them.
-        for (int i = 0; i < model.lines().size(); ++i)
-            for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(model.cachedCell(i, model.indexOf(kToday) + d));
-        lines = int(model.lines().size());
-        const int line = rosterBenchLine(model);
-        if (line < 0 || model.cachedCell(line, model.indexOf(*tryParseIsoDay(kCellDay))).chips.isEmpty()) {
+    for (auto _ : state)
+        if ((lines = rosterBenchBuild(repo)) < 0) {
             state.SkipWithError("the board shows no rosters");
             break;
         }
-    }
     state.counters["lines"] = lines;
     state.counters["records"] = double(repo.ofType(QStringLiteral("roster")).size());
 }
 BENCHMARK(BM_BuildBoardModel)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The time is that of the store with five years; each iteration builds the board of the
+// window's days alone too, and the ratio is that of the medians (at most 1.1).
+void BM_BuildBoardModelOverTheYears(benchmark::State& state)
+{
+    Repo& window = rosterBenchRepo(0);
+    Repo& years = rosterBenchRepo(5);
+    std::vector<double> windowTimes, yearsTimes;
+    int windowLines = 0, yearsLines = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        windowLines = rosterBenchBuild(window);
+        windowTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        yearsLines = rosterBenchBuild(years);
+        yearsTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(yearsTimes.back() / 1e3);
+    }
+    if (windowLines < 0 || yearsLines < 0) state.SkipWithError("the board shows no rosters");
+    if (windowLines != yearsLines) state.SkipWithError("the two boards have different lines");
+    state.counters["window_ms"] = rosterBenchMedian(windowTimes);
+    state.counters["years_ms"] = rosterBenchMedian(yearsTimes);
+    state.counters["ratio"] = rosterBenchMedian(yearsTimes) / rosterBenchMedian(windowTimes);
+    state.counters["ratio_limit"] = 1.1;
+}
+BENCHMARK(BM_BuildBoardModelOverTheYears)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 void BM_RepaintVisibleMonth(benchmark::State& state)
 {
@@ -171,12 +213,6 @@ struct RosterBenchCell {
     bool shows() { return rosterBenchShows(board.board.model(), kCellPerson()) == on; }
     int rebuilt() { return board.board.model().fullBuilds() - fullBuilds; }
 };
-
-double rosterBenchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // The time is that of the store with five years; each iteration changes the cell on the board
 // of the window's days alone too, and the ratio is that of the medians (at most 1.1).

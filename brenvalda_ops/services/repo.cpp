@@ -486,7 +486,7 @@ void Repo::setUser(const std::optional<QString>& userId)
     userId_ = userId && !userId->isEmpty() ? userId : std::nullopt;
     builder_.setAuthor(userId_);
     setMeta(kMetaUser, userId_ ? std::optional<Json>(toJson(*userId_)) : std::nullopt);
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::setClockOffset(std::int64_t millis)
@@ -717,6 +717,12 @@ bool Repo::flush() { return writer_->flush(); }
 void Repo::recordsChanged()
 {
     ++revision_;
+    scheduleNotify();
+}
+
+void Repo::changedBeside()
+{
+    pendingChanges_.beside = true;
     scheduleNotify();
 }
 
@@ -1134,7 +1140,7 @@ void Repo::resetRecords(const std::vector<SyncRecord>& records)
     if (changed) {
         recordsChanged();
     } else if (pendingCount() != pendingBefore) {
-        scheduleNotify();
+        changedBeside();
     }
 }
 
@@ -1143,7 +1149,7 @@ void Repo::acknowledge(const std::vector<SyncRecord>& posted)
     StoreChange change;
     if (!acknowledgeInto(posted, change)) return;
     submit(std::move(change));
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::mergeRemote(const std::vector<SyncRecord>& records)
@@ -1191,7 +1197,7 @@ void Repo::applySync(SyncApplication answer)
     if (changed) {
         recordsChanged();
     } else if (pendingCount() != pendingBefore) {
-        scheduleNotify();
+        changedBeside();
     }
 }
 
@@ -1266,7 +1272,7 @@ void Repo::blobUploaded(const QString& id)
     blobQueue_.erase(*found);
     blobQueueIndex_.erase(found);
     submit({StoreOp::DequeueBlob{id}});
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::blobRefused(const QString& id, const QString& reason)
@@ -1278,7 +1284,7 @@ void Repo::blobRefused(const QString& id, const QString& reason)
     StoreChange change{StoreOp::DequeueBlob{id}};
     keepRefused(SyncRecord(id, kBlobType), reason, change);
     submit(std::move(change));
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::keepRefused(SyncRecord record, const QString& reason, StoreChange& change)
@@ -1331,7 +1337,7 @@ QString Repo::addBlob(const QByteArray& bytes, const QString& contentType)
         blobQueue_.emplace(order, PendingBlob{id, type});
     }
     submit({StoreOp::PutBlob{id, type, bytes}, StoreOp::QueueBlob{id, type}});
-    scheduleNotify();
+    changedBeside();
     runChangeHook();
     return id;
 }
@@ -1397,6 +1403,25 @@ QList<const SyncRecord*> Repo::indexedAny(const RecordIndexSpec& spec, const QSt
     const std::vector<std::string> wanted = RecordIndexSpec::keysFrom(keys);
     return withStaged(spec, index_.itemsAny(spec, wanted),
                       [&](const SyncRecord& copy) { return spec.filesAny(copy, wanted); });
+}
+
+qsizetype Repo::indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const
+{
+    RepoReads::type(this, spec.type());
+    const std::string wanted = key.toStdString();
+    auto n = static_cast<qsizetype>(index_.countIn(spec, wanted, from, to));
+    if (staged_.empty() || !stagedTypes_.contains(spec.type())) return n;
+    // Staged copies take the place of their live records, as in withStaged.
+    const auto counts = [&](const SyncRecord& record) {
+        if (!spec.files(record, wanted)) return false;
+        const std::int64_t order = spec.orderOf(record);
+        return order >= from && order <= to;
+    };
+    for (const QString& id : stagedOrder_) {
+        if (const SyncRecord* original = liveRecord(id); original && counts(*original)) --n;
+        if (counts(*staged_.at(id))) ++n;
+    }
+    return n;
 }
 
 QList<const SyncRecord*> Repo::withStaged(const RecordIndexSpec& spec, std::vector<RecordIndex::Item> items,

@@ -124,6 +124,7 @@ public:
     QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const override;
     QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const override;
     QList<const SyncRecord*> indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const override;
+    qsizetype indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const override;
     // Throws InvalidPatch, and changes nothing, for an id, type or field key that cannot
     // travel, or an outbox record that would grow past the server's record size.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
@@ -374,6 +375,8 @@ private:
     StoreOperation putClock() const;
     void submit(StoreChange change);
     void recordsChanged();
+    // The signed-in user, the pending counts or the blob queue changed.
+    void changedBeside();
     void scheduleNotify();
     void deliverNotice();
     void runChangeHook();

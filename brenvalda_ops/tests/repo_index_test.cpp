@@ -17,6 +17,7 @@
 #include "model/hlc.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,15 @@ protected:
         for (const QString person : {"u-anna", "u-ben", "u-cleo"})
             EXPECT_EQ(ids(repo.indexed(Duty::byPerson(), person)), ids(repo.RecordLookup::indexed(Duty::byPerson(), person)))
                 << step << ": duties of " << person.toStdString();
+        // Rosters by activity counted by their day: staged types among the changes.
+        static const RecordIndexSpec rostersInTime(
+            "roster", [](const SyncRecord& r, std::vector<std::string>& keys) { keys.push_back(r.str("activityId").value_or("").toStdString()); },
+            [](const SyncRecord& r) { return QDate::fromString(r.str("date").value_or(""), Qt::ISODate).toJulianDay(); });
+        const qint64 may1 = QDate(2024, 5, 1).toJulianDay();
+        for (const QString activity : {"a1", ""})
+            for (const auto& [from, to] : std::vector<std::pair<qint64, qint64>>{{may1, may1}, {may1, may1 + 1}, {may1 + 1, may1 + 40}, {0, 0}})
+                EXPECT_EQ(repo.indexedCount(rostersInTime, activity, from, to), repo.RecordLookup::indexedCount(rostersInTime, activity, from, to))
+                    << step << ": rosters of " << activity.toStdString() << " counted from day " << from - may1;
     }
 
     FieldValue remoteField(Json v, qint64 offset) const { return FieldValue{std::move(v), Hlc{now + offset, 0, "server"}.pack(), {}}; }

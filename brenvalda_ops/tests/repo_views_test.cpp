@@ -211,6 +211,41 @@ TEST_F(RepoViews, ListenersHearOnlyTheNoticesOfWhatTheyRead)
     EXPECT_EQ(everything, 3);
 }
 
+// A sign-in in the same pass of the event loop as record changes: the one notice still tells
+// the listeners of other types, and a bulk hold keeps it too.
+TEST_F(RepoViews, ASignInMergedWithRecordChangesConcernsEveryListener)
+{
+    QObject context;
+    int duties = 0;
+    repo->onChanged(&context, {.types = {QStringLiteral("duty")}}, [&] { ++duties; });
+    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    builder->setWatchedTypes({QStringLiteral("duty")});
+    builder->show();
+    settle();
+    const int builds = builder->builds();
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Nord"))}});
+    repo->setUser(QStringLiteral("u-anna"));
+    settle();
+    EXPECT_EQ(duties, 1);
+    EXPECT_EQ(builder->builds(), builds + 1);
+    {
+        Repo::BulkNotices hold(*repo);
+        repo->setUser(QStringLiteral("u-marco"));
+        std::vector<SyncRecord> page(1, SyncRecord(QStringLiteral("b2"), QStringLiteral("base")));
+        page.front().setField(QStringLiteral("name"), FieldValue{toJson(QStringLiteral("Sud")), Hlc{1, 0, QStringLiteral("n")}.pack(), {}});
+        repo->mergeRemote(page);
+        settle();
+    }
+    settle();
+    EXPECT_EQ(duties, 2);
+    EXPECT_EQ(builder->builds(), builds + 2);
+    // The next notice of records alone is theirs only.
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Est"))}});
+    settle();
+    EXPECT_EQ(duties, 2);
+    EXPECT_EQ(builder->builds(), builds + 2);
+}
+
 // Pages of a first synchronisation arrive in separate passes of the event loop; the screens
 // hear of them once, with every record of the pages in that notice.
 TEST_F(RepoViews, ABulkChangeGathersItsNoticesIntoOne)

@@ -6,8 +6,12 @@
 #include "model/lookups.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -24,6 +28,61 @@ bool chatHiddenBy(const ChatMessage& message, const std::optional<QDateTime>& hi
 }
 
 void chatSortByTime(QList<ChatMessage>& messages) { std::stable_sort(messages.begin(), messages.end(), ChatMessage::byTime); }
+
+constexpr std::int64_t chatUntimed = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t chatLatest = std::numeric_limits<std::int64_t>::max();
+
+// The messages not removed, by chat and by chat and sender, in time order (untimed ones
+// first): the unread of a chat are counted without reading its years of messages.
+const RecordIndexSpec& chatShownInTime()
+{
+    static const RecordIndexSpec spec(
+        ChatMessage::recordType,
+        [](const SyncRecord& record, std::vector<std::string>& keys) {
+            const ChatMessage message(record);
+            if (message.isDeleted()) return;
+            const std::string chat = message.chatId().toStdString();
+            keys.push_back(chat);
+            keys.push_back(chat + '\0' + message.from().toStdString());
+        },
+        [](const SyncRecord& record) {
+            const std::optional<QDateTime> at = ChatMessage(record).at();
+            return at ? at->toMSecsSinceEpoch() : chatUntimed;
+        });
+    return spec;
+}
+
+// The open missions by each recipient who has not read them: what waits for a person is found
+// without reading the years of missions read long ago.
+const RecordIndexSpec& unreadMissionsByRecipient()
+{
+    static const RecordIndexSpec spec(ChatMessage::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        const ChatMessage message(record);
+        if (!message.isOpenMission()) return;
+        for (const QString& user : message.recipients())
+            if (!FlightTime::parse(record[ChatMessage::readKey(user)])) keys.push_back(user.toStdString());
+    });
+    return spec;
+}
+
+QString chatSenderKey(const QString& chatId, const QString& from) { return chatId + QChar(u'\0') + from; }
+
+// What chatsOf counts as the chat's unread for the person reading it: messages neither removed
+// nor sent by the person, shown (untimed, or after the time the chat was hidden) and after the
+// read mark (untimed ones only without one).
+int chatUnread(const RecordLookup& store, const SyncRecord* read, const QString& personId, const QString& chatId)
+{
+    if (chatId.isEmpty()) return 0;
+    const RecordIndexSpec& spec = chatShownInTime();
+    const auto count = [&](std::int64_t from, std::int64_t to) {
+        return store.indexedCount(spec, chatId, from, to) - store.indexedCount(spec, chatSenderKey(chatId, personId), from, to);
+    };
+    const std::optional<QDateTime> readAt = chatReadTime(read, ChatRead::key(chatId));
+    const std::optional<QDateTime> hiddenAt = chatReadTime(read, ChatRead::hiddenKey(chatId));
+    const std::int64_t shownAfter = hiddenAt ? hiddenAt->toMSecsSinceEpoch() : chatUntimed;
+    if (readAt) return int(count(std::max<std::int64_t>(shownAfter, readAt->toMSecsSinceEpoch()) + 1, chatLatest));
+    return int(count(chatUntimed, chatUntimed) + count(shownAfter + 1, chatLatest));
+}
 
 // A consistent total order of the list: timed entries newest first; untimed region entries
 // before all timed ones, untimed other entries after them; untimed entries of one side by
@@ -54,6 +113,45 @@ std::optional<QDateTime> CommsLookups::chatReadAt(const RecordLookup& store, con
     return chatReadTime(store.get(ChatRead::idFor(userId)), ChatRead::key(chatId));
 }
 
+namespace {
+
+// The person's chats in list order, without their messages: the region and alpine chats of the
+// regions listed, the company chat, the bases listed, then the direct chats given that are the
+// person's. `skip` leaves out a chat other than a direct one.
+QList<ChatInfo> chatListOf(const RecordLookup& store, const Person& person, const CommsRules::Moment& time,
+                           const QStringList& direct, const std::function<bool(const QString&)>& skip)
+{
+    const auto hiddenAndEmpty = [&](const QString& chatId) { return skip && skip(chatId); };
+    QList<ChatInfo> out;
+    for (const CocRegion& region : CommsLookups::cocRegions(store)) {
+        if (!CommsRules::listsRegion(person, region, store, time)) continue;
+        if (!hiddenAndEmpty(region.id()))
+            out.append({region.id(), "OC " + region.displayName(), false, std::nullopt, region, std::nullopt, {}, 0});
+        const QString alpine = ChatIds::alpine(region.id());
+        if (!hiddenAndEmpty(alpine))
+            out.append({alpine, "Alpine " + region.displayName(), false, std::nullopt, region, std::nullopt, {}, 0});
+    }
+    if (person.active() && !hiddenAndEmpty(ChatIds::company))
+        out.append({ChatIds::company, QStringLiteral("Brenvalda"), true, std::nullopt, std::nullopt, std::nullopt, {}, 0});
+    for (const Base& base : Lookups::bases(store)) {
+        const QString chatId = ChatIds::base(base.id());
+        if (hiddenAndEmpty(chatId) || !CommsRules::listsBase(person, base.id(), store, time)) continue;
+        out.append({chatId, "Base " + base.name(), false, std::nullopt, std::nullopt, base.id(), {}, 0});
+    }
+    for (const QString& chatId : direct) {
+        const auto people = ChatIds::directPeople(chatId);
+        if (!people || (people->first != person.id() && people->second != person.id())) continue;
+        const QString otherId = people->first == person.id() ? people->second : people->first;
+        std::optional<Person> other;
+        if (const SyncRecord* rec = store.get(otherId); rec && rec->type == Person::recordType) other = Person(*rec);
+        out.append({chatId, other ? other->fullName() : QStringLiteral("Former colleague"), false, other, std::nullopt,
+                    std::nullopt, {}, 0});
+    }
+    return out;
+}
+
+} // namespace
+
 QList<ChatInfo> CommsLookups::chatsOf(const RecordLookup& store, const Person& person, const CommsRules::Moment& time,
                                       const std::optional<QString>& readerId)
 {
@@ -80,35 +178,9 @@ QList<ChatInfo> CommsLookups::chatsOf(const RecordLookup& store, const Person& p
         const ChatMessage message(*rec);
         if (!firstMet.contains(message.chatId()) && shown(message)) firstMet.append(message.chatId());
     }
-    const auto hiddenAndEmpty = [&](const QString& chatId) {
+    QList<ChatInfo> out = chatListOf(store, person, time, firstMet, [&](const QString& chatId) {
         return read && read->has(ChatRead::hiddenKey(chatId)) && messagesIn(chatId).isEmpty();
-    };
-
-    QList<ChatInfo> out;
-    for (const CocRegion& region : cocRegions(store)) {
-        if (!CommsRules::listsRegion(person, region, store, time)) continue;
-        if (!hiddenAndEmpty(region.id()))
-            out.append({region.id(), "OC " + region.displayName(), false, std::nullopt, region, std::nullopt, {}, 0});
-        const QString alpine = ChatIds::alpine(region.id());
-        if (!hiddenAndEmpty(alpine))
-            out.append({alpine, "Alpine " + region.displayName(), false, std::nullopt, region, std::nullopt, {}, 0});
-    }
-    if (person.active() && !hiddenAndEmpty(ChatIds::company))
-        out.append({ChatIds::company, QStringLiteral("Brenvalda"), true, std::nullopt, std::nullopt, std::nullopt, {}, 0});
-    for (const Base& base : Lookups::bases(store)) {
-        const QString chatId = ChatIds::base(base.id());
-        if (hiddenAndEmpty(chatId) || !CommsRules::listsBase(person, base.id(), store, time)) continue;
-        out.append({chatId, "Base " + base.name(), false, std::nullopt, std::nullopt, base.id(), {}, 0});
-    }
-    for (const QString& chatId : firstMet) {
-        const auto people = ChatIds::directPeople(chatId);
-        if (!people || (people->first != person.id() && people->second != person.id())) continue;
-        const QString otherId = people->first == person.id() ? people->second : people->first;
-        std::optional<Person> other;
-        if (const SyncRecord* rec = store.get(otherId); rec && rec->type == Person::recordType) other = Person(*rec);
-        out.append({chatId, other ? other->fullName() : QStringLiteral("Former colleague"), false, other, std::nullopt,
-                    std::nullopt, {}, 0});
-    }
+    });
 
     for (ChatInfo& info : out) {
         QList<ChatMessage> messages = messagesIn(info.chatId);
@@ -127,8 +199,19 @@ QList<ChatInfo> CommsLookups::chatsOf(const RecordLookup& store, const Person& p
 
 int CommsLookups::unreadCount(const RecordLookup& store, const Person& person, const CommsRules::Moment& time)
 {
+    const SyncRecord* read = store.get(ChatRead::idFor(person.id()));
+    // A chat hidden with nothing shown, or a direct chat with nothing shown, has nothing unread:
+    // the list need not leave them out.
+    QStringList direct;
+    QSet<QString> met;
+    for (const SyncRecord* rec : store.indexed(ChatMessage::byDirectPerson(), person.id()))
+        if (const QString chatId = ChatMessage(*rec).chatId(); !met.contains(chatId)) {
+            met.insert(chatId);
+            direct.append(chatId);
+        }
     int total = 0;
-    for (const ChatInfo& info : chatsOf(store, person, time)) total += info.unread;
+    for (const ChatInfo& info : chatListOf(store, person, time, direct, {}))
+        total += chatUnread(store, read, person.id(), info.chatId);
     return total;
 }
 
@@ -180,7 +263,7 @@ QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup&
 QList<ChatMessage> CommsLookups::unreadMissions(const RecordLookup& store, const Person& person)
 {
     QList<ChatMessage> out;
-    for (const SyncRecord* rec : store.indexed(ChatMessage::byRecipient(), person.id())) {
+    for (const SyncRecord* rec : store.indexed(unreadMissionsByRecipient(), person.id())) {
         const ChatMessage m(*rec);
         if (!m.isOpenMission() || !m.recipients().contains(person.id())) continue;
         if (FlightTime::parse(m.record()[ChatMessage::readKey(person.id())])) continue;

@@ -151,6 +151,7 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
 
     // The crew's names by user id: the same few hundred people fill every duty.
     QHash<QString, std::optional<QString>> names;
+    std::vector<CrewDuties> crewDuties;
     const QList<const SyncRecord*> inPeriod = lookup.indexedIn(dutiesByDate, period.from, period.to);
     // Most duties fly: the whole's sets grow to about their number, without rehashing on the way.
     out.total.dutyIds.reserve(inPeriod.size());
@@ -190,9 +191,27 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         ++out.duties;
         if (duty.shift() == Shift::night) ++out.nightShifts;
         if (!dutyFacts.isEmpty()) ++out.dutiesFlown;
-        out.addCrew(lookup, duty, crew, dutyFacts, names);
-        for (qsizetype i = 0; i < dutyFacts.size(); ++i)
-            out.addFact(dutyFacts[i], i == 0, i == 0 || dutyFacts[i].flightId != dutyFacts[i - 1].flightId);
+        out.addCrew(lookup, duty, crew, dutyFacts, names, crewDuties);
+        if (dutyFacts.isEmpty()) continue;
+        const auto heliKey = [](const LegFact& fact) { return fact.helicopter ? fact.helicopter->id() : QString(); };
+        const auto timeline = out.timelineByKey.constFind(out.bucketKey(duty.date()));
+        FactPlace place{.newDuty = true, .newDutyOnHelicopter = true, .newFlight = true,
+                        .timeline = timeline == out.timelineByKey.constEnd() ? -1 : *timeline};
+        for (qsizetype i = 0; i < dutyFacts.size(); ++i) {
+            place.newDuty = i == 0;
+            // The duty's flights may change helicopter, and change back.
+            place.newDutyOnHelicopter = true;
+            for (qsizetype j = 0; j < i && place.newDutyOnHelicopter; ++j)
+                place.newDutyOnHelicopter = heliKey(dutyFacts[j]) != heliKey(dutyFacts[i]);
+            place.newFlight = i == 0 || dutyFacts[i].flightId != dutyFacts[i - 1].flightId;
+            out.addFact(dutyFacts[i], place);
+        }
+    }
+
+    for (std::size_t i = 0; i < crewDuties.size(); ++i) {
+        PersonStats& stats = out.crew.at(qsizetype(i));
+        stats.dutyIds = QSet<QString>(crewDuties[i].duties.begin(), crewDuties[i].duties.end());
+        stats.flownDutyIds = QSet<QString>(crewDuties[i].flown.begin(), crewDuties[i].flown.end());
     }
 
     // In the order of fuelUplifts(): the sums come out the same to the last digit.
@@ -218,8 +237,10 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     return out;
 }
 
-void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newFlight)
+void FlightStats::addFact(const LegFact& fact, const FactPlace& place)
 {
+    const bool newDuty = place.newDuty;
+    const bool newFlight = place.newFlight;
     facts.append(fact);
     total.add(fact, newDuty, newFlight);
     if (fact.night()) {
@@ -238,7 +259,7 @@ void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newFlight)
                  return fact.helicopter ? StatsBucket(heliKey, fact.helicopter->registration(), fact.helicopter->model())
                                         : StatsBucket(heliKey, QStringLiteral("No helicopter"));
              })
-        .add(fact, newDuty, newFlight);
+        .add(fact, place.newDutyOnHelicopter, newFlight);
 
     const QString activityKey = fact.activity ? fact.activity->id() : QString();
     byActivity
@@ -256,12 +277,12 @@ void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newFlight)
     if (const QString to = fact.leg.to().trimmed().toUpper(); !to.isEmpty()) ++destinations.get(to, [] { return 0; });
     if (const auto hour = fact.takeoffHour(); hour && *hour >= 0 && *hour < 24) ++takeoffHours[*hour];
 
-    if (const auto it = timelineByKey.constFind(bucketKey(fact.duty.date())); it != timelineByKey.constEnd())
-        timeline[*it].add(fact, newDuty, newFlight);
+    if (place.timeline >= 0) timeline[place.timeline].add(fact, newDuty, newFlight);
 }
 
 void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QList<CrewSeat>& crewSeats,
-                          const QList<LegFact>& dutyFacts, QHash<QString, std::optional<QString>>& names)
+                          const QList<LegFact>& dutyFacts, QHash<QString, std::optional<QString>>& names,
+                          std::vector<CrewDuties>& crewDuties)
 {
     for (const CrewSeat& seat : crewSeats) {
         // The person's full name, none when the slot's user is no person.
@@ -277,14 +298,20 @@ void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QL
         const QString name = known ? *known : seat.slot.name.value_or(QString()).trimmed();
         if (name.isEmpty()) continue;
         const QString personKey = seat.slot.userId ? *seat.slot.userId : QStringLiteral("name:") + name.toLower();
-        PersonStats& stats = crew.get(personKey, [&] {
+        const qsizetype place = crew.place(personKey, [&] {
             PersonStats made;
             made.name = name;
             made.userId = seat.slot.userId;
             return made;
         });
-        stats.dutyIds.insert(duty.id());
-        if (!dutyFacts.isEmpty()) stats.flownDutyIds.insert(duty.id());
+        PersonStats& stats = crew.at(place);
+        if (std::size_t(place) >= crewDuties.size()) crewDuties.resize(std::size_t(place) + 1);
+        // Duties come one after another: a second seat of the same person is the last id.
+        CrewDuties& ids = crewDuties[std::size_t(place)];
+        if (ids.duties.isEmpty() || ids.duties.last() != duty.id()) {
+            ids.duties.append(duty.id());
+            if (!dutyFacts.isEmpty()) ids.flown.append(duty.id());
+        }
         for (const LegFact& fact : dutyFacts) {
             const int minutes = fact.flightMinutes();
             ++stats.legs;

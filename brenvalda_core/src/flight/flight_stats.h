@@ -141,11 +141,18 @@ public:
     template <class Make>
     T& get(const QString& key, Make make)
     {
-        if (T* found = find(key)) return *found;
-        index_.insert(key, items_.size());
-        items_.emplace_back(key, make());
-        return items_.back().second;
+        return items_[std::size_t(place(key, make))].second;
     }
+    // The same, as the value's place in first-seen order.
+    template <class Make>
+    qsizetype place(const QString& key, Make make)
+    {
+        if (const auto it = index_.constFind(key); it != index_.constEnd()) return *it;
+        index_.insert(key, qsizetype(items_.size()));
+        items_.emplace_back(key, make());
+        return qsizetype(items_.size()) - 1;
+    }
+    T& at(qsizetype place) { return items_[std::size_t(place)].second; }
     qsizetype size() const { return qsizetype(items_.size()); }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -206,7 +213,22 @@ public:
 private:
     FlightStats() = default;
     void seedTimeline();
-    void addFact(const LegFact& fact, bool newDuty, bool newFlight);
+    // Where a fact goes: whether it is its duty's first (on its helicopter), its flight's first,
+    // and its timeline bucket (-1 for none).
+    struct FactPlace {
+        bool newDuty;
+        bool newDutyOnHelicopter;
+        bool newFlight;
+        qsizetype timeline;
+    };
+    void addFact(const LegFact& fact, const FactPlace& place);
+    // The duty ids of a crew member's sets, each once: the sets are made at the end, each at
+    // its size, rather than grown one id at a time.
+    struct CrewDuties {
+        QStringList duties;
+        QStringList flown;
+    };
+    // crewDuties by place in crew.
     void addCrew(const RecordLookup& lookup, const Duty& duty, const QList<CrewSeat>& crewSeats, const QList<LegFact>& dutyFacts,
-                 QHash<QString, std::optional<QString>>& names);
+                 QHash<QString, std::optional<QString>>& names, std::vector<CrewDuties>& crewDuties);
 };

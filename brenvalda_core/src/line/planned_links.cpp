@@ -11,6 +11,7 @@
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
+#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -247,7 +248,11 @@ QList<PlannedBlock> PlannedLinks::blocks(const RecordLookup& lookup, const Duty&
 
         QList<PlannedBlock> lineBlocks;
         QSet<QString> taken;
-        for (const LineFlight& flight : LineFlightLookups::lineFlights(lookup)) {
+        // The line flights departing on the duty's day only, not those of every year stored.
+        QList<LineFlight> flights;
+        if (const QDate day = QDate::fromString(date, Qt::ISODate); day.isValid())
+            flights = LineFlightLookups::lineFlights(lookup, {day.startOfDay(localZone()), day.addDays(1).startOfDay(localZone())});
+        for (const LineFlight& flight : flights) {
             if (flight.helicopterId() != *helicopter || flight.date() != date) continue;
             if (flight.status() == LineFlightStatus::cancelled || flight.status() == LineFlightStatus::draft) continue;
             const QStringList names = stopsOf(flight);

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 
 std::optional<CrewSlot> CrewSlot::fromJson(const Json& value)
 {
@@ -58,7 +59,17 @@ QString Duty::label() const
 
 QString Duty::slotKey(CrewRole role) { return QStringLiteral("crew.") + key(role); }
 
-std::optional<CrewSlot> Duty::slot(CrewRole role) const { return CrewSlot::fromJson(record()[slotKey(role)]); }
+std::optional<CrewSlot> Duty::slot(CrewRole role) const
+{
+    // Interned once: reports read the crew of every duty of years, and a key made of text is
+    // looked up by its text each time.
+    static const auto keys = [] {
+        std::array<InternedKey, allCrewRoles.size()> out;
+        for (CrewRole r : allCrewRoles) out[static_cast<std::size_t>(r)] = InternedKey(slotKey(r));
+        return out;
+    }();
+    return CrewSlot::fromJson(record()[keys[static_cast<std::size_t>(role)]]);
+}
 
 QList<CrewSeat> Duty::crew() const
 {

@@ -53,3 +53,8 @@ QList<const SyncRecord*> MemoryLookup::indexedAny(const RecordIndexSpec& spec, c
 {
     return index_.findAny(spec, keys);
 }
+
+qsizetype MemoryLookup::indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const
+{
+    return static_cast<qsizetype>(index_.countIn(spec, key.toStdString(), from, to));
+}

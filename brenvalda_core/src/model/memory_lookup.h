@@ -28,6 +28,7 @@ public:
     QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const override;
     QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const override;
     QList<const SyncRecord*> indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const override;
+    qsizetype indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const override;
     // Patches are stamped with the lookup's own clock (node "memory") and the author set here.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
     bool hasPending(const QString&) const override { return false; }

@@ -80,17 +80,22 @@ std::vector<std::string> RecordIndexSpec::keysFrom(const QStringList& texts)
 }
 
 // One spec's index: the records by key, each bucket in store order, and where each record of
-// the type is filed (records without keys too, so their place in store order is kept).
+// the type is filed (records without keys too, so their place in store order is kept). An
+// ordered spec also keeps each key's orders sorted, for counting.
 struct RecordIndex::Built {
     const RecordIndexSpec* spec = nullptr;
     std::map<std::string, std::vector<Item>, std::less<>> buckets;
+    std::map<std::string, std::vector<std::int64_t>, std::less<>> orders;
     struct Slot {
         std::uint64_t order;
         std::vector<std::string> keys;
+        std::int64_t rank = 0;
     };
     std::unordered_map<const SyncRecord*, Slot> where;
     std::uint64_t next = 0;
     std::vector<std::string> scratch;
+    // While the index is first built: the orders are sorted once at the end.
+    bool building = false;
 
     void file(const SyncRecord* record, const Slot& slot)
     {
@@ -100,6 +105,10 @@ struct RecordIndex::Built {
             // Nearly always the last: records come in store order.
             if (bucket.empty() || bucket.back().order < slot.order) bucket.push_back(item);
             else bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), item, itemBefore), item);
+            if (!spec->ordered()) continue;
+            std::vector<std::int64_t>& ranks = orders[key];
+            if (building) ranks.push_back(slot.rank);
+            else ranks.insert(std::upper_bound(ranks.begin(), ranks.end(), slot.rank), slot.rank);
         }
     }
     void unfile(const SyncRecord* record, const Slot& slot)
@@ -111,12 +120,19 @@ struct RecordIndex::Built {
             const auto at = std::lower_bound(items.begin(), items.end(), Item{slot.order, record}, itemBefore);
             if (at != items.end() && at->record == record) items.erase(at);
             if (items.empty()) buckets.erase(bucket);
+            if (!spec->ordered()) continue;
+            const auto ranked = orders.find(key);
+            if (ranked == orders.end()) continue;
+            std::vector<std::int64_t>& ranks = ranked->second;
+            const auto rank = std::lower_bound(ranks.begin(), ranks.end(), slot.rank);
+            if (rank != ranks.end() && *rank == slot.rank) ranks.erase(rank);
+            if (ranks.empty()) orders.erase(ranked);
         }
     }
     void add(const SyncRecord& record)
     {
         if (where.contains(&record)) return;
-        Slot slot{next++, {}};
+        Slot slot{next++, {}, spec->orderOf(record)};
         spec->keysOf(record, slot.keys);
         file(&record, slot);
         where.emplace(&record, std::move(slot));
@@ -129,9 +145,11 @@ struct RecordIndex::Built {
             return;
         }
         spec->keysOf(record, scratch);
-        if (scratch == found->second.keys) return;
+        const std::int64_t rank = spec->orderOf(record);
+        if (scratch == found->second.keys && rank == found->second.rank) return;
         unfile(&record, found->second);
         found->second.keys.swap(scratch);
+        found->second.rank = rank;
         file(&record, found->second);
     }
     void remove(const SyncRecord& record)
@@ -153,7 +171,10 @@ RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
     if (found != built_.end()) return *found->second;
     auto made = std::make_unique<Built>();
     made->spec = &spec;
+    made->building = true;
     for (const SyncRecord* record : source_(spec.type())) made->add(*record);
+    made->building = false;
+    for (auto& [key, ranks] : made->orders) std::sort(ranks.begin(), ranks.end());
     return *built_.emplace(&spec, std::move(made)).first->second;
 }
 
@@ -243,6 +264,18 @@ std::optional<std::uint64_t> RecordIndex::orderOf(const RecordIndexSpec& spec, c
     const auto found = index.where.find(&record);
     if (found == index.where.end()) return std::nullopt;
     return found->second.order;
+}
+
+std::size_t RecordIndex::countIn(const RecordIndexSpec& spec, const std::string& key, std::int64_t from,
+                                 std::int64_t to) const
+{
+    if (to < from) return 0;
+    const Built& index = built(spec);
+    const auto found = index.orders.find(key);
+    if (found == index.orders.end()) return 0;
+    const std::vector<std::int64_t>& ranks = found->second;
+    return static_cast<std::size_t>(std::upper_bound(ranks.begin(), ranks.end(), to) -
+                                    std::lower_bound(ranks.begin(), ranks.end(), from));
 }
 
 void RecordIndex::added(const SyncRecord& record)

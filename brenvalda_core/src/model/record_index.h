@@ -23,8 +23,15 @@ class RecordIndexSpec
 {
 public:
     using KeysOf = std::function<void(const SyncRecord&, std::vector<std::string>& keys)>;
+    // A number the records under each key are also ordered by (a time, say), so that an index
+    // counts those within a span of it at the cost of two searches.
+    using OrderOf = std::function<std::int64_t(const SyncRecord&)>;
 
     RecordIndexSpec(QString type, KeysOf keysOf) : type_(std::move(type)), keysOf_(std::move(keysOf)) {}
+    RecordIndexSpec(QString type, KeysOf keysOf, OrderOf orderOf)
+        : type_(std::move(type)), keysOf_(std::move(keysOf)), orderOf_(std::move(orderOf))
+    {
+    }
     RecordIndexSpec(const RecordIndexSpec&) = delete;
     RecordIndexSpec& operator=(const RecordIndexSpec&) = delete;
 
@@ -42,10 +49,14 @@ public:
     bool filesAny(const SyncRecord& record, const std::vector<std::string>& keys) const;
     // The texts as keys: sorted, each once.
     static std::vector<std::string> keysFrom(const QStringList& texts);
+    bool ordered() const { return bool(orderOf_); }
+    // 0 for a spec without an order.
+    std::int64_t orderOf(const SyncRecord& record) const { return orderOf_ ? orderOf_(record) : 0; }
 
 private:
     QString type_;
     KeysOf keysOf_;
+    OrderOf orderOf_;
 };
 
 // Indexes over a store's records, built on first use from the records of the spec's type and
@@ -83,6 +94,9 @@ public:
     std::vector<Item> itemsAny(const RecordIndexSpec& spec, const std::vector<std::string>& keys) const;
     // The record's place in store order in the spec's index (built when it is not).
     std::optional<std::uint64_t> orderOf(const RecordIndexSpec& spec, const SyncRecord& record) const;
+    // With an ordered spec: how many records filed under the key have an order from..to (both
+    // included).
+    std::size_t countIn(const RecordIndexSpec& spec, const std::string& key, std::int64_t from, std::int64_t to) const;
 
     // --- Upkeep, called by the store ---
     // A new record, last in its type's store order.

@@ -24,3 +24,13 @@ QList<const SyncRecord*> RecordLookup::indexedAny(const RecordIndexSpec& spec, c
         if (spec.filesAny(*record, wanted)) out.append(record);
     return out;
 }
+
+qsizetype RecordLookup::indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const
+{
+    const std::string wanted = key.toStdString();
+    qsizetype n = 0;
+    for (const SyncRecord* record : ofType(spec.type()))
+        if (spec.files(*record, wanted))
+            if (const std::int64_t order = spec.orderOf(*record); order >= from && order <= to) ++n;
+    return n;
+}

@@ -27,6 +27,9 @@ public:
     virtual QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const;
     // The same under any of the keys, each record once.
     virtual QList<const SyncRecord*> indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const;
+    // With an ordered spec: how many records it files under the key with an order from..to
+    // (both included), deleted ones included.
+    virtual qsizetype indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const;
     // Stamps and stores the field changes in the record with that id and type, creating it
     // when the store has none. A null value clears the field; an empty change map does
     // nothing.

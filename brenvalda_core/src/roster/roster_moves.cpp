@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <cstdint>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -62,6 +64,30 @@ struct Stay {
     QString baseId;
 };
 
+// The shifts a move can start from, by each helicopter they name, in the order of their day; a
+// date that is no plain ISO day counts before any. Whether a helicopter has such a shift before
+// a day is then two searches, not a walk back through the years.
+const RecordIndexSpec& shiftsByHelicopter()
+{
+    static const RecordIndexSpec spec(
+        Roster::recordType,
+        [](const SyncRecord& record, std::vector<std::string>& keys) {
+            const Roster roster(record);
+            if (roster.isDeleted() || roster.activityId().isEmpty() || roster.isExtra() || roster.date().isEmpty() ||
+                roster.baseId().isEmpty())
+                return;
+            if (const auto own = roster.helicopterId()) keys.push_back(own->toStdString());
+            for (const HeliTime& change : RosterHelicopterTimes::helicopterTimes(roster))
+                keys.push_back(change.helicopterId.toStdString());
+        },
+        [](const SyncRecord& record) -> std::int64_t {
+            const QString date = Roster(record).date();
+            const QDate day = QDate::fromString(date, Qt::ISODate);
+            return day.isValid() && day.toString(Qt::ISODate) == date ? day.toJulianDay() : std::numeric_limits<std::int64_t>::min();
+        });
+    return spec;
+}
+
 } // namespace
 
 QList<HeliMove> HeliMoves::of(const RecordLookup& lookup, const QString& from, const QString& to)
@@ -100,6 +126,11 @@ QList<HeliMove> HeliMoves::of(const RecordLookup& lookup, const QString& from, c
     QSet<QString> wanted = inRange;
     QString below = from;
     const QDate first = QDate::fromString(from, Qt::ISODate);
+    // A helicopter with no shift before the range (new in the fleet) is not looked for.
+    if (first.isValid() && first.toString(Qt::ISODate) == from)
+        wanted.removeIf([&](const QString& heli) {
+            return lookup.indexedCount(shiftsByHelicopter(), heli, std::numeric_limits<std::int64_t>::min(), first.toJulianDay() - 1) == 0;
+        });
     for (qint64 span = 7; !wanted.isEmpty(); span *= 2) {
         const QDate start = first.isValid() ? first.addDays(-span) : QDate();
         const bool last = !start.isValid() || start.year() < 1;

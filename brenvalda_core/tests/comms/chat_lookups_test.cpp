@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct ChatListFixture : DutyFixture {
@@ -61,6 +63,48 @@ TEST(ChatListTest, HidingReadingAndUnreadCounts)
     EXPECT_FALSE(f.titles().join(",").contains("Base Bari")) << "hidden and empty leaves the list, even for its crew";
     f.msg("m8", "base:b1", "ann", "2024-05-02T09:00:01Z");
     EXPECT_TRUE(f.titles().join(",").contains("Base Bari=1"));
+}
+
+// The badge's count, taken from an index of the messages by chat and time, is the sum of the
+// list's as messages come, move, change their time, sender or removal and as the marks move;
+// times in other zones and with milliseconds compare as instants.
+TEST(ChatListTest, UnreadCountIsWhatTheListSums)
+{
+    ChatListFixture f;
+    f.msg("m1", "base:b1", "ann", "2024-05-02T07:00:00Z");
+    f.msg("m2", "base:b1", "ann", "2024-05-02T09:00:00.001+02:00");
+    f.msg("m3", "base:b1", "me", "2024-05-02T08:30:00Z");
+    f.msg("m4", "base:b1", "ann", nullptr);
+    f.msg("m5", "dm:ann|me", "ann", "2024-05-02T06:00:00.250Z");
+    f.msg("m6", "company:brenvalda", "ann", "2024-05-02T06:00:00Z");
+    const Person me(*f.store.get("me"));
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        int unread;
+    } steps[] = {
+        {"no marks: all from others", [] {}, 5},
+        {"read to the instant of m1", [&] { f.put("chatRead", "chatRead:me", {{"c.base:b1", "2024-05-02T09:00:00+02:00"}}); }, 3},
+        {"read a millisecond before m2", [&] { f.put("chatRead", "chatRead:me", {{"c.base:b1", "2024-05-02T07:00:00.000Z"}}); }, 3},
+        {"read to m2", [&] { f.put("chatRead", "chatRead:me", {{"c.base:b1", "2024-05-02T07:00:00.001Z"}}); }, 2},
+        {"m1 moves after the mark", [&] { f.msg("m1", "base:b1", "ann", "2024-05-02T11:00:00Z"); }, 3},
+        {"m1 turns out to be mine", [&] { f.msg("m1", "base:b1", "me", "2024-05-02T11:00:00Z"); }, 2},
+        {"m1 moves to the company chat", [&] { f.msg("m1", "company:brenvalda", "ann", "2024-05-02T11:00:00Z"); }, 3},
+        {"m1 loses its time", [&] { f.put("chatMessage", "m1", {{"at", nullptr}}); }, 3},
+        {"m6 removed", [&] { f.put("chatMessage", "m6", {{"_deleted", true}}); }, 2},
+        {"the direct chat hidden past m5", [&] { f.put("chatRead", "chatRead:me", {{"h.dm:ann|me", "2024-05-02T06:00:00.250Z"}}); }, 1},
+        {"the company chat hidden", [&] { f.put("chatRead", "chatRead:me", {{"h.company:brenvalda", "2024-05-02T12:00:00Z"}}); }, 1},
+        {"the company chat read after hiding", [&] { f.put("chatRead", "chatRead:me", {{"c.company:brenvalda", "2024-05-02T05:00:00Z"}}); }, 0},
+        {"a new message in the direct chat", [&] { f.msg("m7", "dm:ann|me", "ann", "2024-05-02T12:00:00Z"); }, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        int listed = 0;
+        for (const ChatInfo& c : CommsLookups::chatsOf(f.store, me, f.now)) listed += c.unread;
+        EXPECT_EQ(CommsLookups::unreadCount(f.store, me, f.now), listed);
+        EXPECT_EQ(listed, s.unread);
+    }
 }
 
 TEST(ChatListTest, UntimedRegionEntriesLeadAndOthersTrail)
@@ -144,6 +188,10 @@ TEST(ChatListTest, ListsFollowMessagesWhoseChatKindOrRecipientsChange)
     f.put("chatMessage", "m3", {{"kind", "mission"}});
     EXPECT_EQ(ids(CommsLookups::unreadMissions(f.store, me)), QStringList{"m3"});
     EXPECT_EQ(ids(CommsLookups::missions(f.store)), QStringList{"m3"});
+    f.put("chatMessage", "m3", {{"read.me", "2024-05-02T08:05:00Z"}});
+    EXPECT_TRUE(CommsLookups::unreadMissions(f.store, me).isEmpty()) << "read";
+    f.put("chatMessage", "m3", {{"read.me", nullptr}});
+    EXPECT_EQ(ids(CommsLookups::unreadMissions(f.store, me)), QStringList{"m3"}) << "its read mark cleared";
     f.put("chatMessage", "m3", {{"recipients", JsonArray{"ann"}}});
     EXPECT_TRUE(CommsLookups::unreadMissions(f.store, me).isEmpty());
     f.put("chatMessage", "m3", {{"kind", "calling"}});

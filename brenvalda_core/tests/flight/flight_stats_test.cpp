@@ -356,6 +356,29 @@ TEST(FlightStatsTest, Filters)
     EXPECT_TRUE(all.crew.find("carla")) << "a duty without flights still counts its crew";
 }
 
+// One duty flown on h1, then h2, then h1 again: each helicopter counts the duty once.
+TEST(FlightStatsTest, ADutyFlownOnTwoHelicoptersCountsInBoth)
+{
+    StatsFixture f;
+    f.dutyOf("d1", "2026-03-10", "a1", "h1");
+    const char* helicopters[] = {"h1", "h2", "h1"};
+    for (int k = 0; k < 3; ++k) {
+        const QString flight = QString("f%1").arg(k);
+        f.flight(flight, "d1", "2026-03-10T08:00:00Z", {{"helicopterId", helicopters[k]}});
+        f.leg(flight + "a", flight, "d1", 0);
+        f.leg(flight + "b", flight, "d1", 1);
+    }
+    const FlightStats s = FlightStats::compute(f.store, march2026);
+    ASSERT_TRUE(s.byHelicopter.find("h1") && s.byHelicopter.find("h2"));
+    EXPECT_EQ(s.byHelicopter.find("h1")->dutyIds, QSet<QString>{"d1"});
+    EXPECT_EQ(s.byHelicopter.find("h2")->dutyIds, QSet<QString>{"d1"});
+    EXPECT_EQ(s.byHelicopter.find("h1")->flights, (QSet<QString>{"f0", "f2"}));
+    EXPECT_EQ(s.byHelicopter.find("h2")->flights, QSet<QString>{"f1"});
+    EXPECT_EQ(s.byHelicopter.find("h1")->legs, 4);
+    EXPECT_EQ(s.total.dutyIds, QSet<QString>{"d1"});
+    EXPECT_EQ(s.total.flights.size(), 3);
+}
+
 TEST(FlightStatsTest, NoBaseNoHelicopterNoActivity)
 {
     StatsFixture f;

@@ -23,7 +23,58 @@ const RecordIndexSpec& byTag()
     return spec;
 }
 
+// Notes by tag, in the order of their number "n" (0 without one).
+const RecordIndexSpec& byTagInOrder()
+{
+    static const RecordIndexSpec spec(
+        "note",
+        [](const SyncRecord& record, std::vector<std::string>& keys) {
+            for (const QString& tag : record.strings("tags")) keys.push_back(tag.toStdString());
+        },
+        [](const SyncRecord& record) { return record.whole("n").value_or(0); });
+    return spec;
+}
+
 } // namespace
+
+// Counts by order within a key as records come, change key or order, tie and go; the
+// store's index agrees with filtering the type throughout.
+TEST(RecordIndex, OrderedSpecCountsTheRecordsOfASpan)
+{
+    MemoryLookup store;
+    store.patch("note", "n1", {{"tags", JsonArray{"a"}}, {"n", 5}});
+    store.patch("note", "n2", {{"tags", JsonArray{"a", "b"}}, {"n", 9}});
+    store.patch("note", "n3", {{"tags", JsonArray{"a"}}, {"n", 5}});
+    store.patch("note", "n4", {{"tags", JsonArray{"b"}}});
+    store.patch("other", "x1", {{"tags", JsonArray{"a"}}, {"n", 5}});
+    const RecordIndexSpec& spec = byTagInOrder();
+    struct Span {
+        const char* key;
+        qint64 from;
+        qint64 to;
+    };
+    const Span spans[] = {{"a", 5, 5}, {"a", 0, 100}, {"a", 6, 9}, {"a", 9, 5}, {"b", 0, 0}, {"b", 1, 9}, {"c", 0, 9}};
+    const auto expectAgree = [&](const char* step) {
+        for (const Span& s : spans)
+            EXPECT_EQ(store.indexedCount(spec, s.key, s.from, s.to), store.RecordLookup::indexedCount(spec, s.key, s.from, s.to))
+                << step << ": " << s.key << " " << s.from << ".." << s.to;
+    };
+    EXPECT_EQ(store.indexedCount(spec, "a", 5, 5), 2) << "equal orders both count";
+    EXPECT_EQ(store.indexedCount(spec, "a", 0, 100), 3);
+    EXPECT_EQ(store.indexedCount(spec, "a", 9, 5), 0);
+    expectAgree("built");
+    store.patch("note", "n1", {{"n", 7}});
+    EXPECT_EQ(store.indexedCount(spec, "a", 5, 5), 1) << "a new order leaves the old one";
+    expectAgree("order changed");
+    store.patch("note", "n3", {{"tags", JsonArray{"b"}}});
+    EXPECT_EQ(store.indexedCount(spec, "a", 0, 100), 2);
+    EXPECT_EQ(store.indexedCount(spec, "b", 5, 5), 1);
+    expectAgree("key changed");
+    store.patch("note", "n2", {{"tags", JsonArray{}}, {"n", 1}});
+    store.patch("note", "n5", {{"tags", JsonArray{"a"}}, {"n", -3}});
+    EXPECT_EQ(store.indexedCount(spec, "a", -10, 7), 2);
+    expectAgree("keys dropped, a new record");
+}
 
 TEST(RecordIndex, AnswersInStoreOrderAsKeysComeAndGo)
 {

@@ -130,6 +130,13 @@ TEST(RosterMovesHeli, TheShiftBeforeTheRangeMayLieFarBack)
     EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-01", "2024-05-03")),
               (QStringList{"H1 2024-05-01|day C>B", "H4 2024-05-01|day E>A", "H2 2024-05-03|day C>D"}))
         << "moves of one shift by helicopter";
+    // Whether a helicopter is new follows its shifts as they come and go.
+    f.shift("c3", "2023-01-05", "day", {}, {{"baseId", "F"}, {"helicopterId", "H3"}});
+    EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-01", "2024-05-03")),
+              (QStringList{"H1 2024-05-01|day C>B", "H4 2024-05-01|day E>A", "H3 2024-05-02|day F>E", "H2 2024-05-03|day C>D"}));
+    f.put("roster", Ids::roster("c3", "2023-01-05", "day"), {{"_deleted", true}});
+    EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-01", "2024-05-03")),
+              (QStringList{"H1 2024-05-01|day C>B", "H4 2024-05-01|day E>A", "H2 2024-05-03|day C>D"}));
     // Dates that are no calendar days still sort as text.
     f.put("roster", "roster:c6:odd", {{"activityId", "c6"}, {"date", "2024-04"}, {"baseId", "G"}, {"helicopterId", "H3"}});
     EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-02", "2024-05-02")), QStringList{"H3 2024-05-02|day G>E"});

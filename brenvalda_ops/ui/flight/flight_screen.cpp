@@ -145,7 +145,7 @@ void FlightScreen::followRecording(bool recorderOnly)
 {
     const RecordChanges& changes = repo_.changes();
     const bool trackOnly = recorder_ && recorder_->recording() &&
-                           (recorderOnly || (changes.types.size() == 1 && changes.touches(FlightLog::recordType))) &&
+                           (recorderOnly || (!changes.beside && changes.types.size() == 1 && changes.touches(FlightLog::recordType))) &&
                            recordingKey() == builtKey_;
     const qint64 since = built_.isValid() ? built_.elapsed() : liveMillis;
     if (!trackOnly || since >= liveMillis) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ApiClient;
+class CardCache;
 class QWidget;
 class Repo;
 class UiPrefs;

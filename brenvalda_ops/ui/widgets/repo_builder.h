@@ -25,8 +25,8 @@ public:
 
     QWidget* content() const { return content_; }
     int builds() const { return builds_; }
-    // Only notices that touch one of these record types (or no record at all: the signed-in
-    // user, pending counts) rebuild. Unless told, a builder watches what its builds read from
+    // Only notices that touch one of these record types (or hold a change beside the records:
+    // the signed-in user, pending counts) rebuild. Unless told, a builder watches what its builds read from
     // the store: the types it listed or looked up by index and the records it asked for by id.
     void setWatchedTypes(QSet<QString> types) { setWatched({std::move(types), {}}); }
     // The same with single records too, for content that shows one record of a type that has
