@@ -210,7 +210,7 @@ void j2kCountWork(const J2kSize& size, int64_t tile, int component, const J2kSty
             work += blocks(rx0, ry0, rx1, ry1);
         } else {
             const int64_t half = scale * 2;
-            for (const auto [ox, oy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+            for (const auto& [ox, oy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
                 work += blocks(j2kCeilDiv(cx0 - scale * ox, half), j2kCeilDiv(cy0 - scale * oy, half), j2kCeilDiv(cx1 - scale * ox, half),
                                j2kCeilDiv(cy1 - scale * oy, half));
         }
