@@ -17,14 +17,6 @@
 
 namespace {
 
-// A number unchanged, a text with a decimal comma or point; anything else nothing.
-std::optional<Number> paycheckNumber(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v) return std::nullopt;
-    return v->is_string() ? Numbers::parse(toQString(v->get_string())) : Numbers::fromJson(*v);
-}
-
 QStringList paycheckTexts(const JsonObject& o, std::string_view key)
 {
     QStringList out;
@@ -99,7 +91,7 @@ std::optional<PaycheckTrip> PaycheckTrip::fromJson(const Json& value)
     t.vehicleId = JsonMembers::nonEmpty(*o, "vehicleId");
     t.from = JsonMembers::text(*o, "from");
     t.to = JsonMembers::text(*o, "to");
-    t.km = paycheckNumber(*o, "km");
+    t.km = JsonMembers::number(*o, "km");
     return t;
 }
 
