@@ -32,6 +32,9 @@ void chatSortByTime(QList<ChatMessage>& messages) { std::stable_sort(messages.be
 constexpr std::int64_t chatUntimed = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t chatLatest = std::numeric_limits<std::int64_t>::max();
 
+// The key of a chat's messages from one sender.
+QString chatSenderKey(const QString& chatId, const QString& from) { return chatId + QChar(u'\0') + from; }
+
 // The messages not removed, by chat and by chat and sender, in time order (untimed ones
 // first): the unread of a chat are counted without reading its years of messages.
 const RecordIndexSpec& chatShownInTime()
@@ -41,9 +44,8 @@ const RecordIndexSpec& chatShownInTime()
         [](const SyncRecord& record, std::vector<std::string>& keys) {
             const ChatMessage message(record);
             if (message.isDeleted()) return;
-            const std::string chat = message.chatId().toStdString();
-            keys.push_back(chat);
-            keys.push_back(chat + '\0' + message.from().toStdString());
+            keys.push_back(message.chatId().toStdString());
+            keys.push_back(chatSenderKey(message.chatId(), message.from()).toStdString());
         },
         [](const SyncRecord& record) {
             const std::optional<QDateTime> at = ChatMessage(record).at();
@@ -64,8 +66,6 @@ const RecordIndexSpec& unreadMissionsByRecipient()
     });
     return spec;
 }
-
-QString chatSenderKey(const QString& chatId, const QString& from) { return chatId + QChar(u'\0') + from; }
 
 // What chatsOf counts as the chat's unread for the person reading it: messages neither removed
 // nor sent by the person, shown (untimed, or after the time the chat was hidden) and after the
