@@ -266,7 +266,9 @@ TEST_P(AdminJourney, HerDayFromABackupToItsRestore)
     EXPECT_EQ(serverConfig(), 7);
     screenshot(QStringLiteral("admin-server-settings"));
 
-    // The activity log shows her backup, the new base and the settings, under her name.
+    // The activity log shows her backup, the new base and the settings, under her name: the
+    // server logs the base once the program has sent it, which a slow exchange may still be doing.
+    ASSERT_TRUE(waitFor([&] { return repo().pendingCount() == 0; }, 30'000)) << "the new base is never sent";
     go(QStringLiteral("activity"));
     clickWhenEnabled(QStringLiteral("activity-refresh"));
     ASSERT_TRUE(waitForText(QStringLiteral("Made the full backup ") + backupName, 15'000)) << "the activity log does not show the backup";
