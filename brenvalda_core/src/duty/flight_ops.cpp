@@ -1,4 +1,4 @@
-#include "flight/flight_ops.h"
+#include "duty/flight_ops.h"
 
 #include "comms/alarm.h"
 #include "comms/comms.h"

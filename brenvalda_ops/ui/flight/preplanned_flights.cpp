@@ -1,7 +1,7 @@
 #include "ui/flight/preplanned_flights.h"
 
+#include "duty/flight_ops.h"
 #include "duty/tasking.h"
-#include "flight/flight_ops.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"

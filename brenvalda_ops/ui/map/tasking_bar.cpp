@@ -1,6 +1,6 @@
 #include "ui/map/tasking_bar.h"
 
-#include "flight/flight_ops.h"
+#include "duty/flight_ops.h"
 #include "line/preset_route.h"
 #include "model/activity.h"
 #include "model/duty.h"
