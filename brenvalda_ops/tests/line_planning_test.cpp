@@ -1,11 +1,11 @@
 // The line planners' screens as a person uses them, against a store with fixture records: the
 // timetable card and editor, the line roster with its day plans and trips dialog, the trip
 // labels, and the trip types with the check of their pilots' route.
+#include "duty/preset_route.h"
 #include "line/line_plan.h"
 #include "line/line_timetable.h"
 #include "line/line_types.h"
 #include "line/planned_links.h"
-#include "line/preset_route.h"
 #include "line/website.h"
 #include "services/repo.h"
 #include "store_test_support.h"

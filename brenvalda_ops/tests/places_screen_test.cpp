@@ -5,7 +5,7 @@
 #include "flight/flight_log.h"
 #include "today_fixture.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "model/memory_lookup.h"
 #include "services/service_clock.h"
 #include "ui/map/map_screen.h"

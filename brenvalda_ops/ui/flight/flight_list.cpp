@@ -2,7 +2,7 @@
 
 #include "ui/widgets/page_stack.h"
 
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 #include "flight/flight_merge.h"
 #include "model/access.h"
 #include "model/helicopter.h"

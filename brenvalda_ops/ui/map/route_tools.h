@@ -6,8 +6,8 @@
 // map stores what the answer asks for.
 
 #include "duty/flight_ops.h"
+#include "duty/preset_route.h"
 #include "duty/tasking.h"
-#include "line/preset_route.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
