@@ -2,7 +2,6 @@
 
 #include "line/planned_links.h"
 
-#include "duty/ofp_flights.h"
 #include "duty/current_duty.h"
 #include "duty/duty_start.h"
 #include "flight/flight_fuel.h"
@@ -16,6 +15,7 @@
 #include "model/lookups.h"
 #include "model/notification.h"
 #include "model/sample_data.h"
+#include "operations/ofp_flights.h"
 #include "services/app_services.h"
 #include "services/qt_device_sensors.h"
 #include "services/repo.h"

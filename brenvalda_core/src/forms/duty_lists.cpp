@@ -1,4 +1,4 @@
-#include "duty/duty_lists.h"
+#include "forms/duty_lists.h"
 
 #include "comms/oc_report.h"
 #include "forms/defs/alpine_report_form.h"

@@ -1,6 +1,7 @@
 #include "ui/documents/day_view.h"
 
 #include "forms/day_documents.h"
+#include "forms/duty_lists.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/pdf_open.h"
 #include "ui/documents/purge_day.h"
 #include "ui/widgets/page_openers.h"
-#include "duty/duty_lists.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"

@@ -1,8 +1,8 @@
 #include "ui/today/duty_documents.h"
 #include "ui/widgets/oc_report_card.h"
 
-#include "duty/duty_lists.h"
-#include "duty/duty_testing.h"
+#include "forms/duty_lists.h"
+#include "forms/duty_testing.h"
 #include "forms/form_catalog.h"
 #include "forms/form_writes.h"
 #include "model/form_record.h"
