@@ -1,4 +1,4 @@
-#include "line/line_load.h"
+#include "forms/line_load.h"
 
 #include "crew/crew_names.h"
 #include "flight/crew_weight.h"
