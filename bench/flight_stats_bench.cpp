@@ -3,9 +3,9 @@
 // record type, so its time per duty should stay flat as the store grows (complexity O(N)).
 // Then the report of the large demo company (200 people, 6 bases, 20 helicopters) with its five
 // years stored, for the last twelve months and for all five years: well under a second.
-#include "flight/flight_stats.h"
 #include "large_demo.h"
 #include "model/memory_lookup.h"
+#include "operations/flight_stats.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "flight/flight_stats.h"
+#include "operations/flight_stats.h"
 #include "support/flight_plan_fixture.h"
 #include "util/dates.h"
 
