@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -58,6 +59,20 @@ inline void clickOn(QWidget* widget)
     pump();
 }
 
+// Replaces what the line or text box holds by typing, and stays in it: in a dialog, Enter would
+// press its default button.
+inline void typeKeys(QWidget* editor, const QString& text)
+{
+    ASSERT_NE(editor, nullptr) << "nothing to type into";
+    editor->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+    pump();
+}
+
 // Replaces what the field, line or text box holds by typing, then leaves it as a person does:
 // a field commits, a line takes Enter.
 inline void typeInto(QWidget* widget, const QString& text)
@@ -66,12 +81,7 @@ inline void typeInto(QWidget* widget, const QString& text)
     auto* field = qobject_cast<AutoField*>(widget);
     QWidget* editor = field ? field->editor() : widget;
     ASSERT_NE(editor, nullptr);
-    editor->setFocus();
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
-    else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
+    typeKeys(editor, text);
     if (field) field->commit();
     else if (qobject_cast<QLineEdit*>(editor)) QTest::keyClick(editor, Qt::Key_Return);
     pump();
@@ -104,6 +114,58 @@ inline QString shownText(const QWidget* widget)
     return {};
 }
 
+// The widget of that name under the root (a dialog, a card), after what is queued has run; a test
+// failure when there is none.
+template <typename T = QWidget>
+T* findIn(const QWidget* root, const QString& name)
+{
+    pump();
+    T* found = root ? root->findChild<T*>(name) : nullptr;
+    EXPECT_NE(found, nullptr) << "no " << name.toStdString() << " in " << (root ? root->objectName().toStdString() : "nothing");
+    return found;
+}
+inline void clickIn(QWidget* root, const QString& name) { clickOn(findIn<QWidget>(root, name)); }
+
+// The open dialog of that name over the window; a test failure when there is none.
+inline QDialog* openDialog(const QWidget* window, const QString& name)
+{
+    pump();
+    for (QDialog* d : window->findChildren<QDialog*>(name))
+        if (d->isVisible()) return d;
+    ADD_FAILURE() << "no open dialog " << name.toStdString();
+    return nullptr;
+}
+
+// The widget alone in a shown window of its own that the caller keeps, for a test with several
+// windows side by side.
+inline std::unique_ptr<QWidget> windowWith(QWidget* widget, int width = 900, int height = 900)
+{
+    auto window = shownWindow(width, height);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widget);
+    pump();
+    return window;
+}
+
+// The shown window (a dialog, a sheet) of that name once it has opened, as it may from a queued
+// call; a test failure when none came in time.
+template <typename T = QDialog>
+T* waitForShown(const QString& name, int maxMillis = 5000)
+{
+    T* found = nullptr;
+    const bool came = waitUntil([&] { return (found = shownTop<T>(name)) != nullptr; }, maxMillis);
+    EXPECT_TRUE(came) << "no " << name.toStdString() << " opened";
+    return found;
+}
+// Presses the button of that name in the dialog of that name, once the dialog has opened.
+inline void clickInShown(const QString& dialog, const QString& button, int maxMillis = 5000)
+{
+    QDialog* shown = waitForShown<QDialog>(dialog, maxMillis);
+    ASSERT_NE(shown, nullptr);
+    clickIn(shown, button);
+}
+
 // One screen in a window on a page stack. Derive a fixture from it (beside the store fixture),
 // or hold one as a member.
 class ScreenHarness {
@@ -124,6 +186,9 @@ public:
 
     // The page on top of the stack: the screen, or what it opened over itself.
     QWidget* page() const { return stack ? stack->top() : window.get(); }
+    // Where names are looked up: a dialog over the screen while one is set, else the top page.
+    QWidget* root() const { return scope ? scope.data() : page(); }
+    void lookIn(QWidget* dialog) { scope = dialog; }
 
     // The widget of that name on the top page, after what is queued has run; a test failure
     // when there is none.
@@ -131,7 +196,7 @@ public:
     T* find(const QString& name) const
     {
         T* found = maybe<T>(name);
-        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << " on the page";
+        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << (scope ? " in the dialog" : " on the page");
         return found;
     }
     // The same without the failure, for what may or may not be there.
@@ -139,14 +204,20 @@ public:
     T* maybe(const QString& name) const
     {
         pump();
-        QWidget* in = page();
+        QWidget* in = root();
         return in ? in->findChild<T*>(name) : nullptr;
     }
     bool has(const QString& name) const { return maybe<QWidget>(name) != nullptr; }
 
+    template <typename T = QWidget>
+    static T* findIn(const QWidget* root, const QString& name) { return UiTest::findIn<T>(root, name); }
+    static void clickIn(QWidget* root, const QString& name) { UiTest::clickIn(root, name); }
+
     void click(const QString& name) { clickOn(find<QWidget>(name)); }
     static void click(QWidget* widget) { clickOn(widget); }
     void type(const QString& name, const QString& text) { typeInto(find<QWidget>(name), text); }
+    // Types without leaving the line.
+    void fill(const QString& name, const QString& text) { typeKeys(find<QWidget>(name), text); }
     static void type(QWidget* widget, const QString& text) { typeInto(widget, text); }
     QString text(const QString& name) const
     {
@@ -157,7 +228,12 @@ public:
     QString message() const
     {
         MessageBar* bar = stack ? MessageBar::of(stack) : nullptr;
-        return bar ? bar->text() : QString();
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+    bool messageIsError() const
+    {
+        MessageBar* bar = stack ? MessageBar::of(stack) : nullptr;
+        return bar && bar->isVisible() && bar->isError();
     }
 
     // Bounded waits by processing events: false when the state did not come in time.
@@ -177,6 +253,7 @@ public:
 
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;
+    QPointer<QWidget> scope;
 };
 
 // A page stack with the screen as its root, in a new window that the list keeps to the end of
