@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,7 +70,17 @@ inline void typeKeys(QWidget* editor, const QString& text)
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
     else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+            QTest::keyClick(editor, char(c.unicode()));
+        } else {
+            // A key the test keyboard has no code for ("€", "ü") arrives as its text alone.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+        }
+    }
     pump();
 }
 
@@ -190,35 +201,45 @@ public:
     QWidget* root() const { return scope ? scope.data() : page(); }
     void lookIn(QWidget* dialog) { scope = dialog; }
 
-    // The widget of that name on the top page, after what is queued has run; a test failure
-    // when there is none.
+    // The widget of that name on the top page (or under the given root), after what is queued
+    // has run; a test failure when there is none.
     template <typename T = QWidget>
-    T* find(const QString& name) const
+    T* find(const QString& name, const QWidget* in = nullptr) const
     {
-        T* found = maybe<T>(name);
-        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << (scope ? " in the dialog" : " on the page");
+        T* found = maybe<T>(name, in);
+        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << (in || scope ? " in the dialog" : " on the page");
         return found;
     }
     // The same without the failure, for what may or may not be there.
     template <typename T = QWidget>
-    T* maybe(const QString& name) const
+    T* maybe(const QString& name, const QWidget* in = nullptr) const
     {
         pump();
-        QWidget* in = root();
+        if (!in) in = root();
         return in ? in->findChild<T*>(name) : nullptr;
     }
     bool has(const QString& name) const { return maybe<QWidget>(name) != nullptr; }
+    // The open dialog over the screen's window, of that name or any, or nullptr.
+    template <typename T = QDialog>
+    T* dialog(const QString& name = {}) const
+    {
+        pump();
+        if (window)
+            for (T* d : window->findChildren<T*>(name))
+                if (d->isVisible()) return d;
+        return nullptr;
+    }
 
     template <typename T = QWidget>
     static T* findIn(const QWidget* root, const QString& name) { return UiTest::findIn<T>(root, name); }
     static void clickIn(QWidget* root, const QString& name) { UiTest::clickIn(root, name); }
 
-    void click(const QString& name) { clickOn(find<QWidget>(name)); }
+    void click(const QString& name, const QWidget* in = nullptr) { clickOn(find<QWidget>(name, in)); }
     static void click(QWidget* widget) { clickOn(widget); }
-    void type(const QString& name, const QString& text) { typeInto(find<QWidget>(name), text); }
-    // Types without leaving the line.
-    void fill(const QString& name, const QString& text) { typeKeys(find<QWidget>(name), text); }
+    void type(const QString& name, const QString& text, const QWidget* in = nullptr) { typeInto(find<QWidget>(name, in), text); }
     static void type(QWidget* widget, const QString& text) { typeInto(widget, text); }
+    // Types without leaving the line.
+    void fill(const QString& name, const QString& text, const QWidget* in = nullptr) { typeKeys(find<QWidget>(name, in), text); }
     QString text(const QString& name) const
     {
         const QWidget* w = find<QWidget>(name);
