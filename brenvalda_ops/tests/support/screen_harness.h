@@ -240,9 +240,9 @@ public:
     static void type(QWidget* widget, const QString& text) { typeInto(widget, text); }
     // Types without leaving the line.
     void fill(const QString& name, const QString& text, const QWidget* in = nullptr) { typeKeys(find<QWidget>(name, in), text); }
-    QString text(const QString& name) const
+    QString text(const QString& name, const QWidget* in = nullptr) const
     {
-        const QWidget* w = find<QWidget>(name);
+        const QWidget* w = find<QWidget>(name, in);
         return w ? shownText(w) : QString();
     }
     // The message bar's text over the page, empty when it shows none.
