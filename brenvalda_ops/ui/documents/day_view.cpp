@@ -215,7 +215,7 @@ QWidget* DayView::checkRow(const ExpectedDoc& doc)
         auto* open = new QPushButton(QStringLiteral("Open / correct"), details);
         open->setObjectName(QStringLiteral("day-open"));
         const QString formId = *doc.formId;
-        connect(open, &QPushButton::clicked, this, [this, formId] { openForm(this, services_.repo, formId); });
+        connect(open, &QPushButton::clicked, this, [this, formId] { openForm(this, *services_.repo, formId); });
         buttons->addWidget(open);
     }
     if (doc.generated()) {

@@ -64,6 +64,6 @@ QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo* repo, QStr
     }
     fields.set(QStringLiteral("draft"), Json(true));
     repo->patch(QStringLiteral("form"), formId, fields);
-    openForm(page, repo, formId);
+    openForm(page, *repo, formId);
     co_return formId;
 }

@@ -148,7 +148,7 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
     fpl->setObjectName(QStringLiteral("planned-fpl-") + id);
     fpl->setFlat(true);
     connect(fpl, &QPushButton::clicked, this, [this, id] {
-        if (pageOpeners().aroFlightPlan) pageOpeners().aroFlightPlan(this, &repo_, id);
+        if (pageOpeners().aroFlightPlan) pageOpeners().aroFlightPlan(this, repo_, id);
     });
     middle->addWidget(fpl, 0, Qt::AlignLeft);
     middle->addStretch();

@@ -544,7 +544,7 @@ QWidget* MissionScreen::stillToFill(const QString& dutyId)
         for (qsizetype i = 0; i < std::min<qsizetype>(5, form.items.size()); ++i) chip(MissionStill::shortItem(form.items[i]), true);
         if (form.items.size() > 5) chip(QStringLiteral("+%1 more").arg(form.items.size() - 5), false);
         col->addWidget(chips);
-        connect(block, &TapArea::tapped, this, [this, block, id = form.id] { openForm(block, &repo_, id); });
+        connect(block, &TapArea::tapped, this, [this, block, id = form.id] { openForm(block, repo_, id); });
         section->addWidget(block);
     }
     return section;
