@@ -85,7 +85,7 @@ Terrain3dInputs Map3dMode::inputs()
                                 .here = {}};
     if (s.here_) f.here = s.here_->point();
     if (s.pickServed()) f.pick = s.pick_->point();
-    if (s.replay_) f.replay = replayFeatures(*s.replay_);
+    if (FlightTrackReplay* replay = s.replay()) f.replay = replayFeatures(*replay);
     in.features = mapFeatureCollection(Map3dFeeds::features(*s.repo_, f));
     in.helis = Map3dFeeds::helis(plottable, s.dutyHeliId_);
     in.pads = pads_.of(*s.repo_, s.repo_->revision(), s.hiddenKinds_);

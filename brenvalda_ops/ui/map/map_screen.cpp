@@ -58,6 +58,7 @@
 #include "ui/map/map_3d.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
+#include "ui/map/map_replay_state.h"
 #include "util/dates.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
@@ -212,7 +213,12 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     if (options_.editPlanned && options_.plannedId)
         if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, options_.editRouteId)) plan_->editRoute(route->id(), route->points());
-    startReplay();
+    if (options_.flightLogId) {
+        replay_ = new MapReplayState(*repo_, *options_.flightLogId, clock(), *view_, this);
+        connect(replay_, &MapReplayState::redrawn, this, [this] {
+            if (mode3d_) mode3d_->refresh();
+        });
+    }
     startTimers();
     startPeople();
     scheduleRebuild();
@@ -420,7 +426,7 @@ void MapScreen::rebuild()
         fitted_ = true;
         QMetaObject::invokeMethod(this, [this, all] {
             if (jumped_) return;
-            if (const QList<GeoPoint> bounds = replay_ ? replay_->bounds() : QList<GeoPoint>{}; bounds.size() >= 2) {
+            if (const QList<GeoPoint> bounds = replay_ ? replay_->replay().bounds() : QList<GeoPoint>{}; bounds.size() >= 2) {
                 fitAll(bounds, 14);
                 return;
             }
@@ -479,9 +485,7 @@ void MapScreen::buildLayers()
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !focus) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
     if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
-    replayAt_ = layers.size();
-    layers.append(replayLayersNow());
-    replayCount_ = layers.size() - replayAt_;
+    if (replay_) replay_->appendLayers(layers);
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);
@@ -582,8 +586,8 @@ void MapScreen::buildLayers()
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));
     if (const std::optional<MapLayer> pin = pick_->pinLayer(); pin && pickServed()) layers.append(*pin);
-    builtLayers_ = layers;
-    view_->setLayers(layers);
+    if (replay_) replay_->built(layers);
+    view_->setLayers(std::move(layers));
     if (mode3d_) mode3d_->refresh();
 }
 
@@ -825,7 +829,7 @@ void MapScreen::placeControls()
     placePickControls();
     placeProcedureChooser();
     placeMissionControls();
-    placeReplayControls();
+    if (replay_) replay_->placeBar();
     if (webcamPanel_) {
         if (wide_) {
             int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;

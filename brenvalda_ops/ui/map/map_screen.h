@@ -54,6 +54,7 @@ class Trip;
 namespace MapPeople { struct GearGroup; }
 class MapPickState;
 class MapEditState;
+class MapReplayState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -201,7 +202,7 @@ public:
     static QCoro::Task<> showPlanned(QWidget* context, Repo* repo, QString taskingId, bool edit = false);
 
     // The replay of the flight of flightLogId and its bar; nullptr without one.
-    FlightTrackReplay* replay() const { return replay_.get(); }
+    FlightTrackReplay* replay() const;
     FlightReplayBar* replayBar() const;
     // Pushes a page with the title and the map replaying that recorded flight; completes when it
     // closes.
@@ -318,12 +319,6 @@ private:
     QList<MapLayer> editLayersNow();
     void buildEditControls();
     void placeEditControls();
-    // The flight replay (ui/map/map_screen_replay): its layers, redrawn alone on its changes,
-    // and its bar.
-    void startReplay();
-    QList<MapLayer> replayLayersNow();
-    void replayChanged();
-    void placeReplayControls();
     // The procedure phase chooser (ui/map/map_screen_procedures).
     void buildProcedureChooser();
     void placeProcedureChooser();
@@ -436,12 +431,8 @@ private:
     std::optional<GeoPoint> missionCentre_;
     QPointer<QWidget> missionBox_;
     QPointer<MissionMapPanel> missionPanel_;
-    // The replay, its bar, and where its layers lie in the layers last built.
-    std::unique_ptr<FlightTrackReplay> replay_;
-    QPointer<FlightReplayBar> replayBar_;
-    QList<MapLayer> builtLayers_;
-    qsizetype replayAt_ = 0;
-    qsizetype replayCount_ = 0;
+    // The replay of the flight of flightLogId, with its bar; none without one.
+    MapReplayState* replay_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // The 3D view is fed from the screen's state.
