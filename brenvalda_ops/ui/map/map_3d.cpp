@@ -79,7 +79,7 @@ Terrain3dInputs Map3dMode::inputs()
                                 .hiddenKinds = s.hiddenKinds_,
                                 .crafts = plottable,
                                 .dutyHelicopterId = s.dutyHeliId_,
-                                .planned = s.showPlanned_ || s.nextFlightsOn_,
+                                .planned = s.showPlanned() || s.nextFlightsOn_,
                                 .now = now,
                                 .plan = s.plan_->points(),
                                 .here = {}};

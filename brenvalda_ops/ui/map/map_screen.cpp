@@ -58,6 +58,7 @@
 #include "ui/map/map_3d.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
+#include "ui/map/map_planned_state.h"
 #include "ui/map/map_replay_state.h"
 #include "util/dates.h"
 #include "ui/map/planned_layers.h"
@@ -208,8 +209,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     pendingFocusId_ = options_.focusHelicopterId;
     routeId_ = options_.routeId;
     // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
-    showPlanned_ = options_.plannedId.has_value();
-    plannedSel_ = options_.plannedId;
+    planned_ = new MapPlannedState(*repo_, *plan_, *this, options_.plannedId, this);
     if (options_.editPlanned && options_.plannedId)
         if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, options_.editRouteId)) plan_->editRoute(route->id(), route->points());
@@ -580,7 +580,7 @@ void MapScreen::buildLayers()
     if (pressureOn_ && !focus)
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
-    if ((showPlanned_ || nextFlightsOn_) && !focus) layers.append(plannedLayersNow(t));
+    if ((planned_->shown() || nextFlightsOn_) && !focus) layers.append(planned_->layers(t));
     if (!focus) layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
     if (!focus) layers.append(travelGearLayersNow(t));
     if (!focusId_) layers.append(here_->markLayer());
@@ -591,7 +591,7 @@ void MapScreen::buildLayers()
     if (mode3d_) mode3d_->refresh();
 }
 
-HudButton* MapScreen::hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
+HudButton* MapScreen::addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                                 std::function<void()> action)
 {
     auto* b = new HudButton(key, icon, tooltip, this);
@@ -633,24 +633,24 @@ void MapScreen::buildControls()
 
     // Round buttons, from the bottom up.
     if (mode3d_ && Map3dMode::available())
-        hudButton(QStringLiteral("map-3d-button"), QStringLiteral("view_in_ar"),
+        addButton(QStringLiteral("map-3d-button"), QStringLiteral("view_in_ar"),
                   mode3d_->on() ? QStringLiteral("2D map") : QStringLiteral("3D view"), mode3d_->on(), [this] { mode3d_->toggle(); });
-    hudButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
+    addButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
               [this] { openSettings(); });
-    hudButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
+    addButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
               proceduresOn_ ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), proceduresOn_,
               [this] {
                   proceduresOn_ = !proceduresOn_;
                   repo_->setMeta(QStringLiteral("map.procedures"), proceduresOn_);
                   scheduleRebuild();
               });
-    hudButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
+    addButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
               routesOn_ ? QStringLiteral("Hide the routes") : QStringLiteral("Show the routes"), routesOn_, [this] {
                   routesOn_ = !routesOn_;
                   repo_->setMeta(QStringLiteral("map.routesOn"), routesOn_);
                   scheduleRebuild();
               });
-    hudButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
+    addButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
               nextFlightsOn_, [this] {
                   nextFlightsOn_ = !nextFlightsOn_;
                   scheduleRebuild();
@@ -661,16 +661,16 @@ void MapScreen::buildControls()
         for (const SyncRecord* r : repo_->ofType(QStringLiteral("trip")))
             if (r && !r->isDeleted()) trips = true;
     if (trips)
-        hudButton(QStringLiteral("map-travel-button"), QStringLiteral("luggage"), QStringLiteral("Travel"), travelOn_, [this] {
+        addButton(QStringLiteral("map-travel-button"), QStringLiteral("luggage"), QStringLiteral("Travel"), travelOn_, [this] {
             travelOn_ = !travelOn_;
             scheduleRebuild();
         });
-    hudButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
+    addButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
               woodsOn_, [this] {
                   woodsOn_ = !woodsOn_;
                   scheduleRebuild();
               });
-    hudButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
+    addButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
               pressureOn_, [this] {
                   pressureOn_ = !pressureOn_;
                   if (pressureOn_) startPackLayers();
@@ -678,13 +678,12 @@ void MapScreen::buildControls()
               });
     buildPeopleControls();
     if (mayTask())
-        hudButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), showPlanned_ || (plan_ && plan_->active()),
+        addButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), planned_->shown() || (plan_ && plan_->active()),
                   [this] { openLoad(); })
             ->setDot(PlannedMap::weatherWarning(*repo_));
 
     // The card of the selected aircraft, else of the selected base.
-    card_ = nullptr;
-    buildPlannedControls(t);
+    card_ = planned_->buildControls(t);
     if (!card_ && focusId_) {
         const Craft* craft = nullptr;
         for (const Craft& c : crafts_)
@@ -824,7 +823,7 @@ void MapScreen::placeControls()
         buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
     }
     placePlanControls();
-    placePlannedControls();
+    planned_->placeList(fleet_ ? fleet_->geometry().bottom() + 8 : 12);
     placePeopleControls();
     placePickControls();
     placeProcedureChooser();
@@ -833,7 +832,7 @@ void MapScreen::placeControls()
     if (webcamPanel_) {
         if (wide_) {
             int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;
-            if (plannedList_ && plannedList_->isVisible()) top = plannedList_->geometry().bottom() + 8;
+            if (const QWidget* list = planned_->list(); list && list->isVisible()) top = list->geometry().bottom() + 8;
             webcamPanel_->setGeometry(W - 12 - 240, top, 240, std::max(0, std::min(H - 34 - top, 520)));
         } else {
             const int height = webcamPanel_->sizeHint().height();

@@ -10,6 +10,7 @@
 #include "model/kinds.h"
 #include "ui/widgets/map_aircraft.h"
 #include "ui/map/map_bases.h"
+#include "ui/map/map_host.h"
 #include "ui/widgets/map_layers.h"
 #include "ui/widgets/map_style.h"
 #include "ui/map/mission_focus.h"
@@ -55,6 +56,7 @@ namespace MapPeople { struct GearGroup; }
 class MapPickState;
 class MapEditState;
 class MapReplayState;
+class MapPlannedState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -84,7 +86,7 @@ struct MapScreenOptions {
     std::optional<QString> flightLogId{};
 };
 
-class MapScreen : public QWidget {
+class MapScreen : public QWidget, private MapHost {
     Q_OBJECT
 
 public:
@@ -107,21 +109,21 @@ public:
     // One poll of the fleet positions; failures leave the last ones.
     QCoro::Task<> load();
     void firstPollDone(const std::shared_ptr<bool>& alive);
-    void scheduleRebuild();
-    void rebuild();
+    void scheduleRebuild() override;
+    void rebuild() override;
     int builds() const { return builds_; }
 
-    const QList<Craft>& crafts() const { return crafts_; }
+    const QList<Craft>& crafts() const override { return crafts_; }
     const QList<BasePlace>& basePlaces() const { return places_; }
     const std::optional<QString>& focusId() const { return focusId_; }
-    void setFocusId(std::optional<QString> id);
+    void setFocusId(std::optional<QString> id) override;
     const std::optional<QString>& movingBaseId() const { return movingBaseId_; }
     const std::optional<QString>& buildingBaseId() const { return buildingBaseId_; }
     // Placing one of a base's buildings (the main one unless an id is given).
     void startBuilding(const BasePlace& place, const QString& buildingId = QStringLiteral("main"));
     void saveBuilding();
     bool fleetOpen() const { return fleetOpen_; }
-    bool wide() const { return wide_; }
+    bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
     MapStyleMode style() const { return style_; }
     bool proceduresOn() const { return proceduresOn_; }
@@ -132,8 +134,8 @@ public:
 
     // The camera moves of the map: to a point at a zoom, and to fit points (a single point
     // gets a second one 0.2° north-east so that the fit has an extent).
-    void moveMap(const GeoPoint& point, double zoom);
-    void fitAll(QList<GeoPoint> points, double maxZoom = 10);
+    void moveMap(const GeoPoint& point, double zoom) override;
+    void fitAll(QList<GeoPoint> points, double maxZoom = 10) override;
     // The zoom buttons: clamp(zoom + delta, 4, 21) about the centre.
     void zoomBy(int delta);
     // The "THIS POINT" menu of a map point at a global position; nothing while a mission is
@@ -164,7 +166,7 @@ public:
     // Where a helicopter's planned line starts: its latest position, else its base.
     std::optional<GeoPoint> startOf(const QString& helicopterId) const;
     // May send taskings ("Fly to…").
-    bool mayTask() const;
+    bool mayTask() const override;
 
     // Planning starts: the load dialog (and what its answer asks for) and the saved-routes page.
     QCoro::Task<> openLoad();
@@ -186,15 +188,15 @@ public:
     QSet<QString> airborne() const;
 
     // The screen's clock time (the 3D view's helicopters are those plottable then).
-    QDateTime clockNow() const { return now(); }
+    QDateTime clockNow() const override { return now(); }
     // The last positions of any map, shared so that a new map draws the aircraft at once.
     static std::optional<FleetPositions>& sharedPositions();
 
     // Flights planned for later: shown with their list and card, the selected one, its menu and
     // selection (the map fits its line, at most zoom 11).
-    bool showPlanned() const { return showPlanned_; }
+    bool showPlanned() const;
     void setShowPlanned(bool on);
-    const std::optional<QString>& plannedSelection() const { return plannedSel_; }
+    const std::optional<QString>& plannedSelection() const;
     void selectPlanned(const Tasking& tasking);
     void plannedOptions(const Tasking& tasking, const QPoint& global);
     // Pushes a page titled "Preplanned flight" with the map on that flight; completes when it
@@ -287,11 +289,6 @@ private:
     // The map position of the base nearest to the point; none when no base has one.
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
     bool offersMissionHere() const;
-    // The planned flights' layers, list and card.
-    QList<MapLayer> plannedLayersNow(const QDateTime& now);
-    void buildPlannedControls(const QDateTime& now);
-    void placePlannedControls();
-    std::optional<Tasking> selectedPlanned(const QDateTime& now) const;
     QList<MapLayer> siteLayersNow();
     // Travel and equipment go under the marks of the map, people and missions on top.
     void startPeople();
@@ -322,8 +319,10 @@ private:
     // The procedure phase chooser (ui/map/map_screen_procedures).
     void buildProcedureChooser();
     void placeProcedureChooser();
-    HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
-                         std::function<void()> action);
+    QWidget* hostWidget() override { return this; }
+    void addControl(QWidget* control) override { controls_.append(control); }
+    HudButton* addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
+                         std::function<void()> action) override;
 
     Repo* repo_;
     MapScreenOptions options_;
@@ -412,10 +411,7 @@ private:
     QList<QPointer<HudButton>> buttons_;
     MapAttribution* attribution_ = nullptr;
     TaskingPlan* plan_ = nullptr;
-    // Planned flights: shown, the selected one, and its list.
-    bool showPlanned_ = false;
-    std::optional<QString> plannedSel_;
-    QPointer<QWidget> plannedList_;
+    MapPlannedState* planned_ = nullptr;
     // The zoom band of the landing-site layer last drawn.
     int siteBand_ = 0;
     MyLocation* me_ = nullptr;

@@ -63,7 +63,7 @@ void MapScreen::buildMissionControls()
     missionBox_ = nullptr;
     missionPanel_ = nullptr;
     if (!activeMission_) return;
-    hudButton(QStringLiteral("map-mission-button"), QStringLiteral("flag"), QStringLiteral("Mission: show only the mission"),
+    addButton(QStringLiteral("map-mission-button"), QStringLiteral("flag"), QStringLiteral("Mission: show only the mission"),
               missionFocus_.inFocus(), [this] { toggleMissionFocus(); });
     if (!missionFocus_.inFocus()) return;
     auto* box = new QWidget(this);

@@ -182,7 +182,7 @@ void MapScreen::buildPeopleControls()
         gear = GearLookups::gearPoint(*repo_, item).has_value();
     }
     if (gear)
-        hudButton(QStringLiteral("map-gear-button"), QStringLiteral("inventory_2"), QStringLiteral("Gear"), gearOn_, [this] {
+        addButton(QStringLiteral("map-gear-button"), QStringLiteral("inventory_2"), QStringLiteral("Gear"), gearOn_, [this] {
             gearOn_ = !gearOn_;
             scheduleRebuild();
         });
