@@ -58,6 +58,7 @@
 #include "ui/map/map_3d.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
+#include "ui/map/map_people_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_replay_state.h"
 #include "util/dates.h"
@@ -220,7 +221,8 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         });
     }
     startTimers();
-    startPeople();
+    people_ = new MapPeopleState(*repo_, *this, *view_, options_.myLocation, this);
+    people_->start();
     scheduleRebuild();
 }
 
@@ -353,7 +355,7 @@ void MapScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     ensureTiles();
     startPackLayers();
-    startPeople();
+    people_->start();
     // The map is the page on screen while it is shown; a hidden one stops polling.
     setActive(true);
 }
@@ -582,7 +584,7 @@ void MapScreen::buildLayers()
                                                    view_->zoom()));
     if ((planned_->shown() || nextFlightsOn_) && !focus) layers.append(planned_->layers(t));
     if (!focus) layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
-    if (!focus) layers.append(travelGearLayersNow(t));
+    if (!focus) layers.append(people_->travelGearLayers(t, zoomBelow8_));
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));
     if (const std::optional<MapLayer> pin = pick_->pinLayer(); pin && pickServed()) layers.append(*pin);
@@ -656,15 +658,7 @@ void MapScreen::buildControls()
                   scheduleRebuild();
               });
     buildMissionControls();
-    bool trips = travelOn_;
-    if (!trips)
-        for (const SyncRecord* r : repo_->ofType(QStringLiteral("trip")))
-            if (r && !r->isDeleted()) trips = true;
-    if (trips)
-        addButton(QStringLiteral("map-travel-button"), QStringLiteral("luggage"), QStringLiteral("Travel"), travelOn_, [this] {
-            travelOn_ = !travelOn_;
-            scheduleRebuild();
-        });
+    people_->addTravelButton();
     addButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
               woodsOn_, [this] {
                   woodsOn_ = !woodsOn_;
@@ -676,7 +670,7 @@ void MapScreen::buildControls()
                   if (pressureOn_) startPackLayers();
                   scheduleRebuild();
               });
-    buildPeopleControls();
+    people_->buildControls();
     if (mayTask())
         addButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), planned_->shown() || (plan_ && plan_->active()),
                   [this] { openLoad(); })
@@ -824,7 +818,7 @@ void MapScreen::placeControls()
     }
     placePlanControls();
     planned_->placeList(fleet_ ? fleet_->geometry().bottom() + 8 : 12);
-    placePeopleControls();
+    people_->placeControls();
     placePickControls();
     placeProcedureChooser();
     placeMissionControls();

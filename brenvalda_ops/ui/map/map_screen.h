@@ -57,6 +57,7 @@ class MapPickState;
 class MapEditState;
 class MapReplayState;
 class MapPlannedState;
+class MapPeopleState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -217,9 +218,9 @@ public:
 
     // People, travel, equipment and missions: the own position service (none without one),
     // the switches and the menus of their pins.
-    MyLocation* myLocation() const { return me_; }
-    bool travelOn() const { return travelOn_; }
-    bool gearOn() const { return gearOn_; }
+    MyLocation* myLocation() const;
+    bool travelOn() const;
+    bool gearOn() const;
     void personOptions(const LiveLocation& location, const QPoint& global);
     void tripOptions(const Trip& trip, const QPoint& global);
     void gearOptions(const MapPeople::GearGroup& group, const QPoint& global);
@@ -290,12 +291,8 @@ private:
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
     bool offersMissionHere() const;
     QList<MapLayer> siteLayersNow();
-    // Travel and equipment go under the marks of the map, people and missions on top.
-    void startPeople();
-    QList<MapLayer> travelGearLayersNow(const QDateTime& now);
+    // People (unless left out), the mission being edited and the missions, on top of the map.
     QList<MapLayer> peopleMissionLayersNow(const QDateTime& now, bool people = true);
-    void buildPeopleControls();
-    void placePeopleControls();
     // Picking (ui/map/map_screen_pick): the LID presets for the plan, the pick state, its
     // banner and a base pin picked as its landing site.
     void startPick();
@@ -379,7 +376,6 @@ private:
     WhatsHereHost* here_ = nullptr;
     PlaceSearchBox* search_ = nullptr;
     bool nextFlightsOn_ = false;
-    bool travelOn_ = false;
     bool pressureOn_ = true;
     bool woodsOn_ = true;
     bool fleetOpen_ = false;
@@ -414,9 +410,7 @@ private:
     MapPlannedState* planned_ = nullptr;
     // The zoom band of the landing-site layer last drawn.
     int siteBand_ = 0;
-    MyLocation* me_ = nullptr;
-    bool gearOn_ = false;
-    QPointer<QWidget> sharingChip_;
+    MapPeopleState* people_ = nullptr;
     MapPickState* pick_ = nullptr;
     QPointer<QWidget> pickBanner_;
     MapEditState* edit_ = nullptr;
