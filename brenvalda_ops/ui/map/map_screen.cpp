@@ -59,6 +59,7 @@
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/map/map_people_state.h"
+#include "ui/map/map_plan_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_replay_state.h"
 #include "util/dates.h"
@@ -208,7 +209,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     startPick();
     startEdit();
     pendingFocusId_ = options_.focusHelicopterId;
-    routeId_ = options_.routeId;
+    planBar_ = new MapPlanState(*repo_, *plan_, *this, *view_, *here_, options_.clock, options_.routeId, this);
     // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
     planned_ = new MapPlannedState(*repo_, *plan_, *this, options_.plannedId, this);
     if (options_.editPlanned && options_.plannedId)
@@ -432,7 +433,7 @@ void MapScreen::rebuild()
                 fitAll(bounds, 14);
                 return;
             }
-            if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !routeLine(*route).isEmpty()) {
+            if (const auto route = PresetRouteLookups::presetRoute(*repo_, planBar_->routeId()); route && !routeLine(*route).isEmpty()) {
                 fitAll(routeLine(*route), 11);
                 return;
             }
@@ -484,7 +485,7 @@ void MapScreen::buildLayers()
     const bool picking = pickServed();
     if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
     if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
-    if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !focus) layers.append(routeLayers(*route));
+    if (const auto route = PresetRouteLookups::presetRoute(*repo_, planBar_->routeId()); route && !focus) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
     if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
     if (replay_) replay_->appendLayers(layers);
@@ -685,7 +686,7 @@ void MapScreen::buildControls()
         if (craft) {
             GlassCard* card = MapPanels::craftCard(repo_, *craft, t, this);
             card->body()->insertWidget(0, new HelicopterLook(repo_, craft->helicopter, 170, card));
-            for (QWidget* item : taskingExtra(*craft, card)) card->body()->addWidget(item);
+            for (QWidget* item : planBar_->taskingExtra(*craft, card)) card->body()->addWidget(item);
             connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
             card_ = card;
         } else {
@@ -744,7 +745,7 @@ void MapScreen::buildControls()
             }
     }
 
-    buildPlanControls();
+    planBar_->buildControls();
     buildPickControls();
     buildProcedureChooser();
 
@@ -816,7 +817,7 @@ void MapScreen::placeControls()
         const int height = buildingBar_->sizeHint().height();
         buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
     }
-    placePlanControls();
+    planBar_->placeControls();
     planned_->placeList(fleet_ ? fleet_->geometry().bottom() + 8 : 12);
     people_->placeControls();
     placePickControls();

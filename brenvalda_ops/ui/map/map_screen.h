@@ -57,6 +57,7 @@ class MapPickState;
 class MapEditState;
 class MapReplayState;
 class MapPlannedState;
+class MapPlanState;
 class MapPeopleState;
 struct PointAction;
 
@@ -176,7 +177,7 @@ public:
     void openSavedRoutes();
     // The preset route shown with its banner; the camera fits it (at most zoom 11).
     void showPresetRoute(const QString& routeId);
-    const std::optional<QString>& routeId() const { return routeId_; }
+    const std::optional<QString>& routeId() const;
     // Pushes a page titled "Route" with the map on the preset route; completes when it closes.
     static QCoro::Task<> showRoute(QWidget* context, Repo* repo, QString routeId);
     // The planning bar while a route is planned; nullptr otherwise.
@@ -277,15 +278,10 @@ private:
     void windyStep(int step);
     void updateWeatherOverlay();
     bool weatherHasPointer() const { return overlayFocus_ && overlayStep_ > 0; }
-    // The planning bar and the route banner; their places on the screen.
-    void buildPlanControls();
-    void placePlanControls();
     // Opens the packs for the two vector tile layers and starts the pressure centres' load.
     void startPackLayers();
     // The tile layers to draw now: the base map (or the offline one) and the woods over it.
     QList<MapTileLayer*> tileLayersNow() const;
-    // What the aircraft card shows below its content: the current tasking and "Fly to…".
-    QList<QWidget*> taskingExtra(const Craft& craft, QWidget* parent);
     bool mayManageBases() const;
     // The map position of the base nearest to the point; none when no base has one.
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
@@ -397,9 +393,8 @@ private:
     QPointer<QWidget> dropdown_;
     QPointer<QWidget> moveBar_;
     QPointer<QWidget> buildingBar_;
-    QPointer<TaskingBar> taskingBar_;
-    QPointer<QWidget> routeBanner_;
-    std::optional<QString> routeId_;
+    // The planning bar, the preset route and its banner.
+    MapPlanState* planBar_ = nullptr;
     // The offline vector base map and the woods overlay, once the packs are open.
     std::unique_ptr<MapPackTiles> packTiles_;
     bool zoomAtMost8_ = true;

@@ -8,6 +8,7 @@
 #include "ui/map/lid_presets.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/map_aircraft.h"
+#include "ui/map/map_plan_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/tasking_plan.h"
@@ -518,13 +519,7 @@ QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo* 
     co_return PresetRouteLookups::presetRoute(*repo, picked->toString());
 }
 
-QSet<QString> MapScreen::airborne() const
-{
-    QSet<QString> out;
-    for (const Craft& c : crafts_)
-        if (c.signal == CraftSignal::live && c.fix && !c.fix->onGround) out.insert(c.helicopter.id());
-    return out;
-}
+QSet<QString> MapScreen::airborne() const { return planBar_->airborne(); }
 
 QCoro::Task<> MapScreen::openLoad()
 {
