@@ -79,13 +79,13 @@ Terrain3dInputs Map3dMode::inputs()
                                 .hiddenKinds = s.hiddenKinds_,
                                 .crafts = plottable,
                                 .dutyHelicopterId = s.dutyHeliId_,
-                                .planned = s.showPlanned_ || s.nextFlightsOn_,
+                                .planned = s.showPlanned() || s.nextFlightsOn_,
                                 .now = now,
                                 .plan = s.plan_->points(),
                                 .here = {}};
     if (s.here_) f.here = s.here_->point();
     if (s.pickServed()) f.pick = s.pick_->point();
-    if (s.replay_) f.replay = replayFeatures(*s.replay_);
+    if (FlightTrackReplay* replay = s.replay()) f.replay = replayFeatures(*replay);
     in.features = mapFeatureCollection(Map3dFeeds::features(*s.repo_, f));
     in.helis = Map3dFeeds::helis(plottable, s.dutyHeliId_);
     in.pads = pads_.of(*s.repo_, s.repo_->revision(), s.hiddenKinds_);

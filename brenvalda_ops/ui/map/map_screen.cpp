@@ -58,6 +58,10 @@
 #include "ui/map/map_3d.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
+#include "ui/map/map_people_state.h"
+#include "ui/map/map_plan_state.h"
+#include "ui/map/map_planned_state.h"
+#include "ui/map/map_replay_state.h"
 #include "util/dates.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
@@ -205,16 +209,21 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     startPick();
     startEdit();
     pendingFocusId_ = options_.focusHelicopterId;
-    routeId_ = options_.routeId;
+    planBar_ = new MapPlanState(*repo_, *plan_, *this, *view_, *here_, options_.clock, options_.routeId, this);
     // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
-    showPlanned_ = options_.plannedId.has_value();
-    plannedSel_ = options_.plannedId;
+    planned_ = new MapPlannedState(*repo_, *plan_, *this, options_.plannedId, this);
     if (options_.editPlanned && options_.plannedId)
         if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, options_.editRouteId)) plan_->editRoute(route->id(), route->points());
-    startReplay();
+    if (options_.flightLogId) {
+        replay_ = new MapReplayState(*repo_, *options_.flightLogId, clock(), *view_, this);
+        connect(replay_, &MapReplayState::redrawn, this, [this] {
+            if (mode3d_) mode3d_->refresh();
+        });
+    }
     startTimers();
-    startPeople();
+    people_ = new MapPeopleState(*repo_, *this, *view_, options_.myLocation, this);
+    people_->start();
     scheduleRebuild();
 }
 
@@ -347,7 +356,7 @@ void MapScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     ensureTiles();
     startPackLayers();
-    startPeople();
+    people_->start();
     // The map is the page on screen while it is shown; a hidden one stops polling.
     setActive(true);
 }
@@ -420,11 +429,11 @@ void MapScreen::rebuild()
         fitted_ = true;
         QMetaObject::invokeMethod(this, [this, all] {
             if (jumped_) return;
-            if (const QList<GeoPoint> bounds = replay_ ? replay_->bounds() : QList<GeoPoint>{}; bounds.size() >= 2) {
+            if (const QList<GeoPoint> bounds = replay_ ? replay_->replay().bounds() : QList<GeoPoint>{}; bounds.size() >= 2) {
                 fitAll(bounds, 14);
                 return;
             }
-            if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !routeLine(*route).isEmpty()) {
+            if (const auto route = PresetRouteLookups::presetRoute(*repo_, planBar_->routeId()); route && !routeLine(*route).isEmpty()) {
                 fitAll(routeLine(*route), 11);
                 return;
             }
@@ -476,12 +485,10 @@ void MapScreen::buildLayers()
     const bool picking = pickServed();
     if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
     if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
-    if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !focus) layers.append(routeLayers(*route));
+    if (const auto route = PresetRouteLookups::presetRoute(*repo_, planBar_->routeId()); route && !focus) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
     if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
-    replayAt_ = layers.size();
-    layers.append(replayLayersNow());
-    replayCount_ = layers.size() - replayAt_;
+    if (replay_) replay_->appendLayers(layers);
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);
@@ -576,18 +583,18 @@ void MapScreen::buildLayers()
     if (pressureOn_ && !focus)
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
-    if ((showPlanned_ || nextFlightsOn_) && !focus) layers.append(plannedLayersNow(t));
+    if ((planned_->shown() || nextFlightsOn_) && !focus) layers.append(planned_->layers(t));
     if (!focus) layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
-    if (!focus) layers.append(travelGearLayersNow(t));
+    if (!focus) layers.append(people_->travelGearLayers(t, zoomBelow8_));
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));
     if (const std::optional<MapLayer> pin = pick_->pinLayer(); pin && pickServed()) layers.append(*pin);
-    builtLayers_ = layers;
-    view_->setLayers(layers);
+    if (replay_) replay_->built(layers);
+    view_->setLayers(std::move(layers));
     if (mode3d_) mode3d_->refresh();
 }
 
-HudButton* MapScreen::hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
+HudButton* MapScreen::addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                                 std::function<void()> action)
 {
     auto* b = new HudButton(key, icon, tooltip, this);
@@ -629,58 +636,49 @@ void MapScreen::buildControls()
 
     // Round buttons, from the bottom up.
     if (mode3d_ && Map3dMode::available())
-        hudButton(QStringLiteral("map-3d-button"), QStringLiteral("view_in_ar"),
+        addButton(QStringLiteral("map-3d-button"), QStringLiteral("view_in_ar"),
                   mode3d_->on() ? QStringLiteral("2D map") : QStringLiteral("3D view"), mode3d_->on(), [this] { mode3d_->toggle(); });
-    hudButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
+    addButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
               [this] { openSettings(); });
-    hudButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
+    addButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
               proceduresOn_ ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), proceduresOn_,
               [this] {
                   proceduresOn_ = !proceduresOn_;
                   repo_->setMeta(QStringLiteral("map.procedures"), proceduresOn_);
                   scheduleRebuild();
               });
-    hudButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
+    addButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
               routesOn_ ? QStringLiteral("Hide the routes") : QStringLiteral("Show the routes"), routesOn_, [this] {
                   routesOn_ = !routesOn_;
                   repo_->setMeta(QStringLiteral("map.routesOn"), routesOn_);
                   scheduleRebuild();
               });
-    hudButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
+    addButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
               nextFlightsOn_, [this] {
                   nextFlightsOn_ = !nextFlightsOn_;
                   scheduleRebuild();
               });
     buildMissionControls();
-    bool trips = travelOn_;
-    if (!trips)
-        for (const SyncRecord* r : repo_->ofType(QStringLiteral("trip")))
-            if (r && !r->isDeleted()) trips = true;
-    if (trips)
-        hudButton(QStringLiteral("map-travel-button"), QStringLiteral("luggage"), QStringLiteral("Travel"), travelOn_, [this] {
-            travelOn_ = !travelOn_;
-            scheduleRebuild();
-        });
-    hudButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
+    people_->addTravelButton();
+    addButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
               woodsOn_, [this] {
                   woodsOn_ = !woodsOn_;
                   scheduleRebuild();
               });
-    hudButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
+    addButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
               pressureOn_, [this] {
                   pressureOn_ = !pressureOn_;
                   if (pressureOn_) startPackLayers();
                   scheduleRebuild();
               });
-    buildPeopleControls();
+    people_->buildControls();
     if (mayTask())
-        hudButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), showPlanned_ || (plan_ && plan_->active()),
+        addButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), planned_->shown() || (plan_ && plan_->active()),
                   [this] { openLoad(); })
             ->setDot(PlannedMap::weatherWarning(*repo_));
 
     // The card of the selected aircraft, else of the selected base.
-    card_ = nullptr;
-    buildPlannedControls(t);
+    card_ = planned_->buildControls(t);
     if (!card_ && focusId_) {
         const Craft* craft = nullptr;
         for (const Craft& c : crafts_)
@@ -688,7 +686,7 @@ void MapScreen::buildControls()
         if (craft) {
             GlassCard* card = MapPanels::craftCard(repo_, *craft, t, this);
             card->body()->insertWidget(0, new HelicopterLook(repo_, craft->helicopter, 170, card));
-            for (QWidget* item : taskingExtra(*craft, card)) card->body()->addWidget(item);
+            for (QWidget* item : planBar_->taskingExtra(*craft, card)) card->body()->addWidget(item);
             connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
             card_ = card;
         } else {
@@ -747,7 +745,7 @@ void MapScreen::buildControls()
             }
     }
 
-    buildPlanControls();
+    planBar_->buildControls();
     buildPickControls();
     buildProcedureChooser();
 
@@ -819,17 +817,17 @@ void MapScreen::placeControls()
         const int height = buildingBar_->sizeHint().height();
         buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
     }
-    placePlanControls();
-    placePlannedControls();
-    placePeopleControls();
+    planBar_->placeControls();
+    planned_->placeList(fleet_ ? fleet_->geometry().bottom() + 8 : 12);
+    people_->placeControls();
     placePickControls();
     placeProcedureChooser();
     placeMissionControls();
-    placeReplayControls();
+    if (replay_) replay_->placeBar();
     if (webcamPanel_) {
         if (wide_) {
             int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;
-            if (plannedList_ && plannedList_->isVisible()) top = plannedList_->geometry().bottom() + 8;
+            if (const QWidget* list = planned_->list(); list && list->isVisible()) top = list->geometry().bottom() + 8;
             webcamPanel_->setGeometry(W - 12 - 240, top, 240, std::max(0, std::min(H - 34 - top, 520)));
         } else {
             const int height = webcamPanel_->sizeHint().height();

@@ -10,6 +10,7 @@
 #include "model/kinds.h"
 #include "ui/widgets/map_aircraft.h"
 #include "ui/map/map_bases.h"
+#include "ui/map/map_host.h"
 #include "ui/widgets/map_layers.h"
 #include "ui/widgets/map_style.h"
 #include "ui/map/mission_focus.h"
@@ -54,6 +55,10 @@ class Trip;
 namespace MapPeople { struct GearGroup; }
 class MapPickState;
 class MapEditState;
+class MapReplayState;
+class MapPlannedState;
+class MapPlanState;
+class MapPeopleState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -83,7 +88,7 @@ struct MapScreenOptions {
     std::optional<QString> flightLogId{};
 };
 
-class MapScreen : public QWidget {
+class MapScreen : public QWidget, private MapHost {
     Q_OBJECT
 
 public:
@@ -106,21 +111,21 @@ public:
     // One poll of the fleet positions; failures leave the last ones.
     QCoro::Task<> load();
     void firstPollDone(const std::shared_ptr<bool>& alive);
-    void scheduleRebuild();
-    void rebuild();
+    void scheduleRebuild() override;
+    void rebuild() override;
     int builds() const { return builds_; }
 
-    const QList<Craft>& crafts() const { return crafts_; }
+    const QList<Craft>& crafts() const override { return crafts_; }
     const QList<BasePlace>& basePlaces() const { return places_; }
     const std::optional<QString>& focusId() const { return focusId_; }
-    void setFocusId(std::optional<QString> id);
+    void setFocusId(std::optional<QString> id) override;
     const std::optional<QString>& movingBaseId() const { return movingBaseId_; }
     const std::optional<QString>& buildingBaseId() const { return buildingBaseId_; }
     // Placing one of a base's buildings (the main one unless an id is given).
     void startBuilding(const BasePlace& place, const QString& buildingId = QStringLiteral("main"));
     void saveBuilding();
     bool fleetOpen() const { return fleetOpen_; }
-    bool wide() const { return wide_; }
+    bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
     MapStyleMode style() const { return style_; }
     bool proceduresOn() const { return proceduresOn_; }
@@ -131,8 +136,8 @@ public:
 
     // The camera moves of the map: to a point at a zoom, and to fit points (a single point
     // gets a second one 0.2° north-east so that the fit has an extent).
-    void moveMap(const GeoPoint& point, double zoom);
-    void fitAll(QList<GeoPoint> points, double maxZoom = 10);
+    void moveMap(const GeoPoint& point, double zoom) override;
+    void fitAll(QList<GeoPoint> points, double maxZoom = 10) override;
     // The zoom buttons: clamp(zoom + delta, 4, 21) about the centre.
     void zoomBy(int delta);
     // The "THIS POINT" menu of a map point at a global position; nothing while a mission is
@@ -163,7 +168,7 @@ public:
     // Where a helicopter's planned line starts: its latest position, else its base.
     std::optional<GeoPoint> startOf(const QString& helicopterId) const;
     // May send taskings ("Fly to…").
-    bool mayTask() const;
+    bool mayTask() const override;
 
     // Planning starts: the load dialog (and what its answer asks for) and the saved-routes page.
     QCoro::Task<> openLoad();
@@ -172,7 +177,7 @@ public:
     void openSavedRoutes();
     // The preset route shown with its banner; the camera fits it (at most zoom 11).
     void showPresetRoute(const QString& routeId);
-    const std::optional<QString>& routeId() const { return routeId_; }
+    const std::optional<QString>& routeId() const;
     // Pushes a page titled "Route" with the map on the preset route; completes when it closes.
     static QCoro::Task<> showRoute(QWidget* context, Repo* repo, QString routeId);
     // The planning bar while a route is planned; nullptr otherwise.
@@ -185,15 +190,15 @@ public:
     QSet<QString> airborne() const;
 
     // The screen's clock time (the 3D view's helicopters are those plottable then).
-    QDateTime clockNow() const { return now(); }
+    QDateTime clockNow() const override { return now(); }
     // The last positions of any map, shared so that a new map draws the aircraft at once.
     static std::optional<FleetPositions>& sharedPositions();
 
     // Flights planned for later: shown with their list and card, the selected one, its menu and
     // selection (the map fits its line, at most zoom 11).
-    bool showPlanned() const { return showPlanned_; }
+    bool showPlanned() const;
     void setShowPlanned(bool on);
-    const std::optional<QString>& plannedSelection() const { return plannedSel_; }
+    const std::optional<QString>& plannedSelection() const;
     void selectPlanned(const Tasking& tasking);
     void plannedOptions(const Tasking& tasking, const QPoint& global);
     // Pushes a page titled "Preplanned flight" with the map on that flight; completes when it
@@ -201,7 +206,7 @@ public:
     static QCoro::Task<> showPlanned(QWidget* context, Repo* repo, QString taskingId, bool edit = false);
 
     // The replay of the flight of flightLogId and its bar; nullptr without one.
-    FlightTrackReplay* replay() const { return replay_.get(); }
+    FlightTrackReplay* replay() const;
     FlightReplayBar* replayBar() const;
     // Pushes a page with the title and the map replaying that recorded flight; completes when it
     // closes.
@@ -214,9 +219,9 @@ public:
 
     // People, travel, equipment and missions: the own position service (none without one),
     // the switches and the menus of their pins.
-    MyLocation* myLocation() const { return me_; }
-    bool travelOn() const { return travelOn_; }
-    bool gearOn() const { return gearOn_; }
+    MyLocation* myLocation() const;
+    bool travelOn() const;
+    bool gearOn() const;
     void personOptions(const LiveLocation& location, const QPoint& global);
     void tripOptions(const Trip& trip, const QPoint& global);
     void gearOptions(const MapPeople::GearGroup& group, const QPoint& global);
@@ -273,31 +278,17 @@ private:
     void windyStep(int step);
     void updateWeatherOverlay();
     bool weatherHasPointer() const { return overlayFocus_ && overlayStep_ > 0; }
-    // The planning bar and the route banner; their places on the screen.
-    void buildPlanControls();
-    void placePlanControls();
     // Opens the packs for the two vector tile layers and starts the pressure centres' load.
     void startPackLayers();
     // The tile layers to draw now: the base map (or the offline one) and the woods over it.
     QList<MapTileLayer*> tileLayersNow() const;
-    // What the aircraft card shows below its content: the current tasking and "Fly to…".
-    QList<QWidget*> taskingExtra(const Craft& craft, QWidget* parent);
     bool mayManageBases() const;
     // The map position of the base nearest to the point; none when no base has one.
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
     bool offersMissionHere() const;
-    // The planned flights' layers, list and card.
-    QList<MapLayer> plannedLayersNow(const QDateTime& now);
-    void buildPlannedControls(const QDateTime& now);
-    void placePlannedControls();
-    std::optional<Tasking> selectedPlanned(const QDateTime& now) const;
     QList<MapLayer> siteLayersNow();
-    // Travel and equipment go under the marks of the map, people and missions on top.
-    void startPeople();
-    QList<MapLayer> travelGearLayersNow(const QDateTime& now);
+    // People (unless left out), the mission being edited and the missions, on top of the map.
     QList<MapLayer> peopleMissionLayersNow(const QDateTime& now, bool people = true);
-    void buildPeopleControls();
-    void placePeopleControls();
     // Picking (ui/map/map_screen_pick): the LID presets for the plan, the pick state, its
     // banner and a base pin picked as its landing site.
     void startPick();
@@ -318,17 +309,13 @@ private:
     QList<MapLayer> editLayersNow();
     void buildEditControls();
     void placeEditControls();
-    // The flight replay (ui/map/map_screen_replay): its layers, redrawn alone on its changes,
-    // and its bar.
-    void startReplay();
-    QList<MapLayer> replayLayersNow();
-    void replayChanged();
-    void placeReplayControls();
     // The procedure phase chooser (ui/map/map_screen_procedures).
     void buildProcedureChooser();
     void placeProcedureChooser();
-    HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
-                         std::function<void()> action);
+    QWidget* hostWidget() override { return this; }
+    void addControl(QWidget* control) override { controls_.append(control); }
+    HudButton* addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
+                         std::function<void()> action) override;
 
     Repo* repo_;
     MapScreenOptions options_;
@@ -385,7 +372,6 @@ private:
     WhatsHereHost* here_ = nullptr;
     PlaceSearchBox* search_ = nullptr;
     bool nextFlightsOn_ = false;
-    bool travelOn_ = false;
     bool pressureOn_ = true;
     bool woodsOn_ = true;
     bool fleetOpen_ = false;
@@ -407,9 +393,8 @@ private:
     QPointer<QWidget> dropdown_;
     QPointer<QWidget> moveBar_;
     QPointer<QWidget> buildingBar_;
-    QPointer<TaskingBar> taskingBar_;
-    QPointer<QWidget> routeBanner_;
-    std::optional<QString> routeId_;
+    // The planning bar, the preset route and its banner.
+    MapPlanState* planBar_ = nullptr;
     // The offline vector base map and the woods overlay, once the packs are open.
     std::unique_ptr<MapPackTiles> packTiles_;
     bool zoomAtMost8_ = true;
@@ -417,15 +402,10 @@ private:
     QList<QPointer<HudButton>> buttons_;
     MapAttribution* attribution_ = nullptr;
     TaskingPlan* plan_ = nullptr;
-    // Planned flights: shown, the selected one, and its list.
-    bool showPlanned_ = false;
-    std::optional<QString> plannedSel_;
-    QPointer<QWidget> plannedList_;
+    MapPlannedState* planned_ = nullptr;
     // The zoom band of the landing-site layer last drawn.
     int siteBand_ = 0;
-    MyLocation* me_ = nullptr;
-    bool gearOn_ = false;
-    QPointer<QWidget> sharingChip_;
+    MapPeopleState* people_ = nullptr;
     MapPickState* pick_ = nullptr;
     QPointer<QWidget> pickBanner_;
     MapEditState* edit_ = nullptr;
@@ -436,12 +416,8 @@ private:
     std::optional<GeoPoint> missionCentre_;
     QPointer<QWidget> missionBox_;
     QPointer<MissionMapPanel> missionPanel_;
-    // The replay, its bar, and where its layers lie in the layers last built.
-    std::unique_ptr<FlightTrackReplay> replay_;
-    QPointer<FlightReplayBar> replayBar_;
-    QList<MapLayer> builtLayers_;
-    qsizetype replayAt_ = 0;
-    qsizetype replayCount_ = 0;
+    // The replay of the flight of flightLogId, with its bar; none without one.
+    MapReplayState* replay_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // The 3D view is fed from the screen's state.

@@ -8,6 +8,8 @@
 #include "ui/map/lid_presets.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/map_aircraft.h"
+#include "ui/map/map_plan_state.h"
+#include "ui/map/map_planned_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/save_flight.h"
@@ -517,13 +519,7 @@ QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo* 
     co_return PresetRouteLookups::presetRoute(*repo, picked->toString());
 }
 
-QSet<QString> MapScreen::airborne() const
-{
-    QSet<QString> out;
-    for (const Craft& c : crafts_)
-        if (c.signal == CraftSignal::live && c.fix && !c.fix->onGround) out.insert(c.helicopter.id());
-    return out;
-}
+QSet<QString> MapScreen::airborne() const { return planBar_->airborne(); }
 
 QCoro::Task<> MapScreen::openLoad()
 {
@@ -532,11 +528,11 @@ QCoro::Task<> MapScreen::openLoad()
     if (!self || !load || !plan_) co_return;
     // A flight planned for later is selected among the shown planned flights.
     if (load->entry && load->entry->tasking && load->entry->tasking->waitingAt(now())) {
-        showPlanned_ = true;
-        selectPlanned(*load->entry->tasking);
+        planned_->setShown(true);
+        planned_->select(*load->entry->tasking);
         co_return;
     }
-    if (!load->entry) showPlanned_ = true;
+    if (!load->entry) planned_->setShown(true);
     if (load->tasking) {
         plan_->edit(*load->tasking);
     } else if (load->route) {

@@ -142,7 +142,7 @@ PlanSaveOutcome applyFlightSave(Repo& repo, TaskingPlan& plan, const FlightSave&
     return out;
 }
 
-TaskingBar::TaskingBar(Repo* repo, TaskingPlan* plan, std::optional<Helicopter> helicopter, TaskingBarActions actions,
+TaskingBar::TaskingBar(Repo& repo, TaskingPlan* plan, std::optional<Helicopter> helicopter, TaskingBarActions actions,
                        QWidget* parent)
     : QFrame(parent), repo_(repo), plan_(plan), helicopter_(std::move(helicopter)), actions_(std::move(actions))
 {
@@ -155,7 +155,7 @@ TaskingBar::TaskingBar(Repo* repo, TaskingPlan* plan, std::optional<Helicopter> 
 
 std::optional<PresetRoute> TaskingBar::editedRoute() const
 {
-    return PresetRouteLookups::presetRoute(*repo_, plan_->editingRouteId());
+    return PresetRouteLookups::presetRoute(repo_, plan_->editingRouteId());
 }
 
 void TaskingBar::build()
@@ -446,7 +446,7 @@ QCoro::Task<> TaskingBar::chooseLid(qsizetype index)
     if (index < 0 || index >= points.size()) co_return;
     QPointer<TaskingPlan> plan(plan_);
     const TaskPoint point = points[index];
-    const std::optional<QString> lid = co_await pickLid(this, repo_, point.lid, point.routeName());
+    const std::optional<QString> lid = co_await pickLid(this, &repo_, point.lid, point.routeName());
     if (plan && lid) plan->setLid(index, *lid);
 }
 
@@ -475,7 +475,7 @@ QCoro::Task<> TaskingBar::saveChoice()
 {
     QPointer<TaskingBar> self(this);
     QPointer<TaskingPlan> plan(plan_);
-    Repo* repo = repo_;
+    Repo* repo = &repo_;
     const std::optional<PresetRoute> edited = editedRoute();
     const std::function<void()> send = actions_.send;
     QWidget* messages = parentWidget() ? parentWidget() : this;
@@ -491,8 +491,9 @@ QCoro::Task<> TaskingBar::saveChoice()
     if (messageHost && !outcome.message.isEmpty()) showMessage(messageHost, outcome.message);
 }
 
-TaskingSummary::TaskingSummary(Repo* repo, const Tasking& tasking, bool mayClose, bool mayTask, QWidget* parent) : QFrame(parent)
+TaskingSummary::TaskingSummary(Repo& store, const Tasking& tasking, bool mayClose, bool mayTask, QWidget* parent) : QFrame(parent)
 {
+    Repo* repo = &store;
     setObjectName(QStringLiteral("tasking-summary-") + tasking.id());
     setStyleSheet(QStringLiteral("#%1 { background: #1FFFB547; border: 1px solid %2; border-radius: 10px; }")
                       .arg(objectName().replace(QLatin1Char(':'), QStringLiteral("\\:")), taskingBarHex(taskingBarAmber)));

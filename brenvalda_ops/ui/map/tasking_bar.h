@@ -68,7 +68,7 @@ struct TaskingBarActions {
 class TaskingBar : public QFrame {
     Q_OBJECT
 public:
-    TaskingBar(Repo* repo, TaskingPlan* plan, std::optional<Helicopter> helicopter, TaskingBarActions actions,
+    TaskingBar(Repo& repo, TaskingPlan* plan, std::optional<Helicopter> helicopter, TaskingBarActions actions,
                QWidget* parent = nullptr);
 
     // The preset route the plan is editing, or none.
@@ -87,7 +87,7 @@ private:
     QCoro::Task<> chooseTime();
     int chipIndexAt(int x) const;
 
-    Repo* repo_;
+    Repo& repo_;
     TaskingPlan* plan_;
     std::optional<Helicopter> helicopter_;
     TaskingBarActions actions_;
@@ -105,5 +105,5 @@ private:
 class TaskingSummary : public QFrame {
     Q_OBJECT
 public:
-    TaskingSummary(Repo* repo, const Tasking& tasking, bool mayClose, bool mayTask, QWidget* parent = nullptr);
+    TaskingSummary(Repo& repo, const Tasking& tasking, bool mayClose, bool mayTask, QWidget* parent = nullptr);
 };

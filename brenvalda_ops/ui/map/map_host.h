@@ -1,0 +1,42 @@
+#pragma once
+
+// What the operational map's controllers ask of the screen that owns them: the widget their
+// controls sit on, its clock and layout, the camera moves, the rebuilds, and a place among the
+// controls that every build makes again.
+
+#include "model/geo_point.h"
+#include "ui/widgets/map_aircraft.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class HudButton;
+class QWidget;
+
+class MapHost {
+public:
+    // The parent of the controllers' widgets, and the context of their menus and dialogs.
+    virtual QWidget* hostWidget() = 0;
+    virtual QDateTime clockNow() const = 0;
+    virtual bool wide() const = 0;
+    virtual void scheduleRebuild() = 0;
+    virtual void rebuild() = 0;
+    virtual void moveMap(const GeoPoint& point, double zoom) = 0;
+    virtual void fitAll(QList<GeoPoint> points, double maxZoom = 10) = 0;
+    virtual void setFocusId(std::optional<QString> id) = 0;
+    virtual bool mayTask() const = 0;
+    // The aircraft of the last build.
+    virtual const QList<Craft>& crafts() const = 0;
+    // Shown with this build's controls and taken away with them.
+    virtual void addControl(QWidget* control) = 0;
+    // A round button in the column, below those added before it.
+    virtual HudButton* addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
+                                 std::function<void()> action) = 0;
+
+protected:
+    ~MapHost() = default;
+};
