@@ -239,7 +239,7 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         [this](const QString& id, const QString& reason) {
             unreadable_.push_back({"records", id, {}, reason});
         },
-        !savedClock);
+        !savedClock, [this](const SyncRecord& record) { byId_.prefetch(record.id); });
 
     loadFieldRows(db, "recordFields", false, savedClock ? nullptr : &latest);
 

@@ -47,6 +47,15 @@ SyncRecord* RepoRecordTable::find(const QString& id) const
     }
 }
 
+void RepoRecordTable::prefetch(const QString& id) const
+{
+#if defined(__GNUC__) || defined(__clang__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(hashOf(id))], 1);
+#else
+    (void)id;
+#endif
+}
+
 SyncRecord* RepoRecordTable::add(std::unique_ptr<SyncRecord> record)
 {
     if ((size_ + 1) * kMaxLoadDen > slots_.size() * kMaxLoadNum) grow(slotsFor(size_ + 1));

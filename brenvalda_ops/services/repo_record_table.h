@@ -26,6 +26,8 @@ public:
     ~RepoRecordTable();
 
     SyncRecord* find(const QString& id) const;
+    // Starts fetching the slot where a search for the id begins, for an add or find soon after.
+    void prefetch(const QString& id) const;
     bool contains(const QString& id) const { return find(id) != nullptr; }
     // Takes the record and gives where it is kept; nullptr, with the record dropped, when a
     // record with its id is there already.
