@@ -12,8 +12,8 @@
 //    a few minutes).
 // The first synchronisation beside the server's serving is sync_bench's figure. Both sides
 // read the file from the operating system's cache.
-// "--store-scale-make N PATH" only writes a store of N records of 40 fields to PATH, to
-// profile a load of it with "--store-scale-child load PATH all".
+// "--store-scale-make N PATH" only writes a store of N records of 40 fields to PATH ("program"
+// after it: of the program's 12), to profile a load of it with "--store-scale-child load PATH all".
 #include "model/hlc.h"
 #include "services/repo.h"
 #include "services/store/sqlite.h"
@@ -313,8 +313,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], kScaleChildFlag) == 0)
         return runScaleChild(argv[2], QString::fromLocal8Bit(argv[3]), argv[4]);
-    if (argc == 4 && std::strcmp(argv[1], kMakeFlag) == 0) {
-        const ScaleStore store = makeScaleStore(std::atoi(argv[2]), Shape::wide, false, QString::fromLocal8Bit(argv[3]));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], kMakeFlag) == 0) {
+        const Shape shape = argc == 5 && std::strcmp(argv[4], "program") == 0 ? Shape::program : Shape::wide;
+        const ScaleStore store = makeScaleStore(std::atoi(argv[2]), shape, false, QString::fromLocal8Bit(argv[3]));
         std::printf("%lld bytes of JSON\n", static_cast<long long>(store.jsonBytes));
         return 0;
     }

@@ -225,12 +225,11 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
     FieldStamp latest = RecordLoader::loadTable(
         db, path_, "records",
         [&](std::unique_ptr<SyncRecord> record, RecordLoader::Form form) {
-            const auto [place, added] = byId_.try_emplace(record->id);
-            if (!added) return;
-            if (form != RecordLoader::Form::packed)
-                repack.push_back(StoreOp::PutRecord{record->id, record->type, record->seq, record->packedFields()});
-            place->second = std::move(record);
-            const SyncRecord* stored = place->second.get();
+            const RecordLoader::Form was = form;
+            const SyncRecord* stored = byId_.add(std::move(record));
+            if (!stored) return;
+            if (was != RecordLoader::Form::packed)
+                repack.push_back(StoreOp::PutRecord{stored->id, stored->type, stored->seq, stored->packedFields()});
             if (!lastTypeList || stored->type != lastType) {
                 lastType = stored->type;
                 lastTypeList = &byType_[lastType];
@@ -240,7 +239,7 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         [this](const QString& id, const QString& reason) {
             unreadable_.push_back({"records", id, {}, reason});
         },
-        !savedClock);
+        !savedClock, [this](const SyncRecord& record) { byId_.prefetch(record.id); });
 
     loadFieldRows(db, "recordFields", false, savedClock ? nullptr : &latest);
 
@@ -368,8 +367,7 @@ QString Repo::keptAsideNotice() const
 
 SyncRecord* Repo::liveRecord(const QString& id) const
 {
-    const auto found = byId_.find(id);
-    return found == byId_.end() ? nullptr : found->second.get();
+    return byId_.find(id);
 }
 
 const SyncRecord* Repo::get(const QString& id) const
@@ -507,8 +505,7 @@ SyncRecord& Repo::adoptLive(SyncRecord&& record)
     auto owned = std::make_unique<SyncRecord>(std::move(record));
     SyncRecord& ref = *owned;
     byType_[ref.type].append(&ref);
-    const QString id = ref.id;
-    byId_.emplace(id, std::move(owned));
+    byId_.add(std::move(owned));
     index_.added(ref);
     pendingChanges_.add(ref);
     return ref;
@@ -520,7 +517,7 @@ SyncRecord& Repo::ensureLive(const QString& type, const QString& id)
     auto record = std::make_unique<SyncRecord>(id, type);
     SyncRecord& ref = *record;
     byType_[type].append(record.get());
-    byId_.emplace(id, std::move(record));
+    byId_.add(std::move(record));
     index_.added(ref);
     pendingChanges_.add(ref);
     return ref;
@@ -528,9 +525,8 @@ SyncRecord& Repo::ensureLive(const QString& type, const QString& id)
 
 void Repo::dropLive(const QString& id)
 {
-    const auto found = byId_.find(id);
-    if (found == byId_.end()) return;
-    const SyncRecord* record = found->second.get();
+    const SyncRecord* record = byId_.find(id);
+    if (!record) return;
     index_.removed(*record);
     pendingChanges_.add(*record);
     auto type = byType_.find(record->type);
@@ -538,8 +534,7 @@ void Repo::dropLive(const QString& id)
         type->removeOne(record);
         if (type->isEmpty()) byType_.erase(type);
     }
-    retired_.push_back(std::move(found->second));
-    byId_.erase(found);
+    retired_.push_back(byId_.take(id));
 }
 
 void Repo::reindex(SyncRecord& record, const QString& oldType)
@@ -576,7 +571,8 @@ SyncRecord& Repo::ensureOutbox(const QString& type, const QString& id)
 
 void Repo::queueAuthoredInto(const QString& author, StoreChange& change)
 {
-    for (const auto& [id, live] : byId_) {
+    for (const SyncRecord* live : byId_) {
+        const QString& id = live->id;
         QStringList keys;
         for (const auto& entry : live->fields())
             if (entry.value.b == author) keys.append(entry.key);
@@ -964,7 +960,7 @@ QString Repo::startOver(const QString& label, const QStringList& metaKeys)
     // Through dropLive, so the indexes and the change notice follow and views stay readable.
     QStringList ids;
     ids.reserve(static_cast<qsizetype>(byId_.size()));
-    for (const auto& entry : byId_) ids.append(entry.first);
+    for (const SyncRecord* live : byId_) ids.append(live->id);
     for (const QString& id : std::as_const(ids)) dropLive(id);
     outbox_.clear();
     outboxOrder_.clear();

@@ -10,6 +10,7 @@
 #include "model/record_changes.h"
 #include "model/record_index.h"
 #include "model/record_lookup.h"
+#include "services/repo_record_table.h"
 #include "services/store/store_file.h"
 #include "services/store/store_lock.h"
 #include "services/store/store_writer.h"
@@ -394,12 +395,7 @@ private:
     int bulkHolds_ = 0;
     QTimer* bulkNotice_ = nullptr;
 
-    // Not noexcept on purpose: the table then keeps each id's hash beside its entry, so that
-    // finding an id compares hashes, not the texts of other ids far apart in memory.
-    struct IdHash {
-        std::size_t operator()(const QString& id) const { return qHash(id); }
-    };
-    std::unordered_map<QString, std::unique_ptr<SyncRecord>, IdHash> byId_;
+    RepoRecordTable byId_;
     QHash<QString, QList<const SyncRecord*>> byType_;
     RecordIndex index_;
     // Records the store let go (reset away, staged copies after staging), kept until the store

@@ -13,6 +13,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -198,15 +199,24 @@ Decoded decode(const Batch& batch, bool pack, bool findLatest)
     return out;
 }
 
+// How many records before the sink ahead is told of one: about the time a fetch from memory
+// takes while the sink files the records before it.
+constexpr std::size_t kAhead = 8;
+
 // Readable and unreadable rows go out in row order.
-void handOver(Decoded& decoded, FieldStamp& latest, const Sink& sink, const Unreadable& unreadable)
+void handOver(Decoded& decoded, FieldStamp& latest, const Sink& sink, const Unreadable& unreadable,
+              const Ahead& ahead = {})
 {
     takeLatest(latest, decoded.latest);
+    const std::size_t count = decoded.records.size();
+    if (ahead)
+        for (std::size_t i = 0; i < std::min(kAhead, count); ++i) ahead(*decoded.records[i].first);
     std::size_t next = 0;
     std::size_t row = 0;
     for (std::size_t f = 0; f <= decoded.failures.size(); ++f) {
         const std::size_t until = f < decoded.failures.size() ? decoded.failures[f].row : SIZE_MAX;
-        while (next < decoded.records.size() && row < until) {
+        while (next < count && row < until) {
+            if (ahead && next + kAhead < count) ahead(*decoded.records[next + kAhead].first);
             auto& [record, form] = decoded.records[next++];
             sink(std::move(record), form);
             ++row;
@@ -365,7 +375,7 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
 }
 
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
-                     const Unreadable& unreadable, bool findLatest)
+                     const Unreadable& unreadable, bool findLatest, const Ahead& ahead)
 {
     FieldStamp latest;
     std::int64_t first = 0;
@@ -409,7 +419,7 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
         }
         for (std::size_t range = 0; range < ranges.count(); ++range) {
             Decoded decoded = ranges.take(range, db);
-            handOver(decoded, latest, sink, unreadable);
+            handOver(decoded, latest, sink, unreadable, ahead);
         }
     } catch (...) {
         joinWorkers();

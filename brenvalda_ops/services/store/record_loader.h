@@ -19,6 +19,9 @@ enum class Form { packed, unsummed, text };
 
 using Sink = std::function<void(std::unique_ptr<SyncRecord>, Form)>;
 using Unreadable = std::function<void(const QString& id, const QString& reason)>;
+// Told of each record a few records before the sink gets it, so that the sink's memory for it
+// can be fetched while the records before it are handed over.
+using Ahead = std::function<void(const SyncRecord&)>;
 
 // rows yields (id, data) or (id, data, type, seq, sum) per row. Calls sink for every record in
 // row order on the calling thread, and unreadable with the id and the reason for a row that
@@ -34,9 +37,10 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
 // load, with pack, for a table whose rowid is "pos", in the order of pos: the rows are read in
 // ranges of pos, each by whichever thread takes it first, on read-only connections of their
 // own to the file at path; the calling thread reads ranges on db as well, and hands the
-// records over in order. Opening takes little longer than a plain read of the file.
+// records over in order. Opening takes little longer than a plain read of the file. ahead,
+// when given, is told of the records before the sink gets them.
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
-                     const Unreadable& unreadable, bool findLatest);
+                     const Unreadable& unreadable, bool findLatest, const Ahead& ahead = {});
 
 // Gives the memory freed while loading back to the system: the rows' text and the parsers'
 // scratch leave holes between the records that the allocator would otherwise keep resident.
