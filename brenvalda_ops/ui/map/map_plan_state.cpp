@@ -1,7 +1,7 @@
 #include "ui/map/map_plan_state.h"
 
+#include "duty/preset_route.h"
 #include "duty/tasking.h"
-#include "line/preset_route.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/map_host.h"
