@@ -354,17 +354,22 @@ const RecordIndexSpec& bookingLineFlightsByTasking()
 }
 
 // The first in departure order (store order among equals) of the line flights whose tasking
-// holds the leg, as lineFlights() lists them; held tells whether any tasking holds it.
-std::optional<LineLeg> bookingTaskingLineLeg(const RecordLookup& lookup, const QString& legId, bool& held)
+// holds the leg, as lineFlights() lists them; held tells whether any tasking holds it, and
+// carried, when asked, whether a line flight stands for any tasking, removed or not, that
+// holds it.
+std::optional<LineLeg> bookingTaskingLineLeg(const RecordLookup& lookup, const QString& legId, bool& held, bool* carried = nullptr)
 {
     QStringList taskings;
+    QStringList removed;
     for (const SyncRecord* rec : lookup.indexed(bookingTaskingsByLeg(), legId))
-        if (!rec->isDeleted()) taskings.append(rec->id);
+        (rec->isDeleted() ? removed : taskings).append(rec->id);
     held = !taskings.isEmpty();
+    if (carried) *carried = false;
     std::optional<std::pair<qint64, LineLeg>> first;
     if (held)
         for (const SyncRecord* rec : lookup.indexedAny(bookingLineFlightsByTasking(), taskings)) {
             if (rec->isDeleted()) continue;
+            if (carried) *carried = true;
             const LineFlight flight(*rec);
             const auto at = flight.departAt();
             const auto taskingId = flight.taskingId();
@@ -377,6 +382,9 @@ std::optional<LineLeg> bookingTaskingLineLeg(const RecordLookup& lookup, const Q
             if (!first || ms < first->first) first = std::pair(ms, LineLeg{flight, static_cast<int>(index)});
         }
     if (first) return first->second;
+    if (carried && !*carried && !removed.isEmpty())
+        for (const SyncRecord* rec : lookup.indexedAny(bookingLineFlightsByTasking(), removed))
+            if (!rec->isDeleted()) *carried = true;
     return std::nullopt;
 }
 
@@ -425,12 +433,13 @@ std::optional<LineLeg> LineLegLookups::DutyLineLegs::of(const Leg& leg) const
     const SyncRecord* stored = lookup_.get(leg.id());
     if (!stored_ || stored != &leg.record() || leg.dutyId() != duty_.id()) return lineLeg(lookup_, leg.id());
     bool held = false;
-    if (auto booked = bookingTaskingLineLeg(lookup_, leg.id(), held)) return booked;
+    bool carried = false;
+    if (auto booked = bookingTaskingLineLeg(lookup_, leg.id(), held, &carried)) return booked;
     if (stored->type != Leg::recordType) return std::nullopt;
-    if (!held) {
-        if (!linkedByHand_) linkedByHand_ = PlannedLinks::linkedByHand(duty_);
-        if (!linkedByHand_->contains(leg.id())) return std::nullopt;
-    }
+    // Only line flights give a line leg, and a line flight's block holds the leg through a hand
+    // link, or through the tasking it stands for: with neither the blocks need not be made.
+    if (!linkedByHand_) linkedByHand_ = PlannedLinks::linkedByHand(duty_);
+    if (!linkedByHand_->contains(leg.id()) && (!held || !carried)) return std::nullopt;
     if (!planned_) {
         auto made = std::make_shared<Planned>();
         for (PlannedBlock& block : PlannedLinks::blocks(lookup_, duty_)) {

@@ -205,6 +205,9 @@ TEST(PlannedLinkBoarding, BoardingOnAPlannedFlightMovesToTheLegsThatFlewIt)
     PlannedLinksFixture fx;
     fx.tasking("tasking:7", 7, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:a", "leg:b"}}});
     fx.tasking("tasking:10", 10, JsonArray{linkPoint("Base", 46.5, 11.3)});
+    fx.tasking("tasking:dropped", 18, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:dropped"}}});
+    fx.flight("lineFlight:removed", {{"departAt", lineUtc(2026, 6, 1, 18, 0)}, {"helicopterId", "h1"}, {"status", "open"},
+                                     {"taskingId", "tasking:dropped"}, {"_deleted", true}});
     fx.leg("leg:a", 0);
     fx.leg("leg:b", 1);
     fx.applyToDuty(FieldChanges{
@@ -406,6 +409,9 @@ TEST(PlannedLinkLineLegs, ALegLinkedToALineSectorFliesThatSector)
     fx.flight("lineFlight:tasked", {{"departAt", lineUtc(2026, 6, 1, 15, 0)}, {"helicopterId", "h1"}, {"status", "open"},
                                     {"taskingId", "tasking:carried"}});
     fx.tasking("tasking:bare", 17, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:tasked", "leg:out"}}});
+    fx.tasking("tasking:dropped", 18, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:dropped"}}});
+    fx.flight("lineFlight:removed", {{"departAt", lineUtc(2026, 6, 1, 18, 0)}, {"helicopterId", "h1"}, {"status", "open"},
+                                     {"taskingId", "tasking:dropped"}, {"_deleted", true}});
     fx.leg("leg:a", 0);
     fx.leg("leg:b", 1);
     fx.leg("leg:c", 2);
@@ -413,6 +419,7 @@ TEST(PlannedLinkLineLegs, ALegLinkedToALineSectorFliesThatSector)
     fx.leg("leg:held", 4);
     fx.leg("leg:tasked", 5);
     fx.leg("leg:out", 6);
+    fx.leg("leg:dropped", 7);
     fx.applyToDuty(FieldChanges{{"planlink.lineFlight:two#1", JsonArray{"leg:a"}},
                                 {"planlink.lineFlight:one", JsonArray{"leg:b", "leg:c", "leg:out"}},
                                 {"planOut.tasking:bare", JsonArray{"leg:out"}}});
@@ -439,6 +446,7 @@ TEST(PlannedLinkLineLegs, ALegLinkedToALineSectorFliesThatSector)
         {"leg:held", "lineFlight:tasked#0", "held by the tasking a line flight carries"},
         {"leg:tasked", "none", "held by a tasking no line flight carries"},
         {"leg:out", "lineFlight:one#2", "taken out of its tasking and linked by hand"},
+        {"leg:dropped", "none", "held by a tasking whose line flight was removed"},
         {"leg:other", "lineFlight:one#0", "a leg of another duty, linked by that duty"},
     };
     for (const Case& c : cases) {
