@@ -4,9 +4,9 @@
 // Then the report of the large demo company (200 people, 6 bases, 20 helicopters) with its five
 // years stored, for the last twelve months and for all five years, and with five years more
 // before them, for all ten: well under a second.
-#include "flight/flight_stats.h"
 #include "large_demo.h"
 #include "model/memory_lookup.h"
+#include "operations/flight_stats.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>

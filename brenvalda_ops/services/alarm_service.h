@@ -8,7 +8,7 @@
 #include "services/alarm_device.h"
 #include "services/life_guard.h"
 
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 
 #include <QDateTime>
 #include <QHash>

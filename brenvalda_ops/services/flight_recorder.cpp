@@ -2,7 +2,6 @@
 
 #include "line/planned_links.h"
 
-#include "duty/ofp_flights.h"
 #include "duty/current_duty.h"
 #include "duty/duty_start.h"
 #include "flight/flight_fuel.h"
@@ -10,12 +9,13 @@
 #include "flight/flight_plausibility.h"
 #include "flight/flight_source.h"
 #include "flight/hoist.h"
-#include "flight/leg_auto.h"
 #include "flight/leg_link.h"
+#include "line/leg_auto.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/notification.h"
 #include "model/sample_data.h"
+#include "operations/ofp_flights.h"
 #include "services/app_services.h"
 #include "services/qt_device_sensors.h"
 #include "services/repo.h"

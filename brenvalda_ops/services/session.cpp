@@ -28,10 +28,7 @@ QStringList listFromJsonText(const std::optional<QString>& text)
 
 QString requiredText(const JsonObject& answer, std::string_view key)
 {
-    const Json* value = answer.if_contains(key);
-    std::optional<QString> text = value ? jsonText(*value) : std::nullopt;
-    if (!text || text->isEmpty()) throw ApiException(0, SessionTexts::badAnswer);
-    return *text;
+    return JsonMembers::requiredText(answer, key, [](std::string_view) { return ApiException(0, SessionTexts::badAnswer); });
 }
 
 // The password, the code and the token would cross the network in the clear.

@@ -1,6 +1,7 @@
 // Cancelling a planned flight as the operations staff do it from the Flight tab: the reason
 // chips, the missing-reason notice, the weather brief attached, and what lands on the tasking.
 #include "flight_recorder_support.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include "duty/tasking.h"
@@ -35,15 +36,12 @@ const char* const cancelFlightBriefJson = R"({
 
 CancelFlightDialog* cancelFlightDialogShown()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == u"cancel-flight-dialog") return qobject_cast<CancelFlightDialog*>(w);
-    return nullptr;
+    return UiTest::shownTop<CancelFlightDialog>(QStringLiteral("cancel-flight-dialog"));
 }
 
 // Pia, who may send taskings, with the Flight tab on h-1 and one planned flight two days ahead.
-struct CancelFlightFixture {
+struct CancelFlightFixture : UiTest::ScreenHarness {
     World world{QDateTime::currentDateTimeUtc().toMSecsSinceEpoch()};
-    std::unique_ptr<QWidget> window;
     FlightScreen* screen = nullptr;
     const QDateTime planned = QDateTime::currentDateTimeUtc().addDays(2);
 
@@ -60,10 +58,7 @@ struct CancelFlightFixture {
         world.put("tasking", "tasking:p1", tasking);
         world.repo->setMeta(FlightScreen::lastHeliKey, "h-1");
         FlightHelicopterSelection::instance().reset();
-        window = UiTest::shownWindow(900, 1000);
-        auto* l = new QVBoxLayout(window.get());
-        screen = new FlightScreen(*world.repo, nullptr);
-        l->addWidget(screen);
+        screen = show(new FlightScreen(*world.repo, nullptr), 900, 1000);
         UiTest::pump(10);
     }
     ~CancelFlightFixture()
@@ -77,19 +72,8 @@ struct CancelFlightFixture {
 
     CancelFlightDialog* open()
     {
-        auto* button = screen->findChild<QPushButton*>("flight-planned-cancel-tasking:p1");
-        if (!button) return nullptr;
-        QTest::mouseClick(button, Qt::LeftButton);
-        UiTest::pump();
+        click(QStringLiteral("flight-planned-cancel-tasking:p1"));
         return cancelFlightDialogShown();
-    }
-
-    static void click(CancelFlightDialog* d, const QString& name)
-    {
-        auto* b = d->findChild<QPushButton*>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-        UiTest::pump();
     }
 };
 
@@ -132,13 +116,13 @@ TEST(CancelFlightDialogTest, AWeatherCancellationWithoutDetailsKeepsTheBriefsFin
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->isVisible());
 
-    CancelFlightFixture::click(d, "cancel-flight-ok");
+    f.clickIn(d, "cancel-flight-ok");
     EXPECT_TRUE(d->isVisible()) << "no reason: the dialog stays";
     EXPECT_TRUE(missing->isVisible());
     EXPECT_EQ(missing->text(), "Pick a reason first");
     EXPECT_EQ(f.tasking().str(u"status"), "active");
 
-    CancelFlightFixture::click(d, "cancel-reason-weather");
+    f.clickIn(d, "cancel-reason-weather");
     EXPECT_FALSE(missing->isVisible()) << "picking a reason hides the notice";
     auto* note = d->findChild<QPlainTextEdit*>("cancel-note");
     ASSERT_TRUE(note);
@@ -151,7 +135,7 @@ TEST(CancelFlightDialogTest, AWeatherCancellationWithoutDetailsKeepsTheBriefsFin
     EXPECT_TRUE(texts.contains("WX " + label(WxVerdict::noGo)));
     EXPECT_TRUE(texts.contains("• No-go: LIBD METAR: ceiling 300 ft"));
 
-    CancelFlightFixture::click(d, "cancel-flight-ok");
+    f.clickIn(d, "cancel-flight-ok");
     UiTest::pump();
     EXPECT_FALSE(cancelFlightDialogShown());
     const SyncRecord& t = f.tasking();
@@ -185,7 +169,7 @@ TEST(CancelFlightDialogTest, TypedDetailsAndOtherReasons)
         CancelFlightFixture f(true, c.brief);
         CancelFlightDialog* d = f.open();
         ASSERT_TRUE(d);
-        CancelFlightFixture::click(d, c.chip);
+        f.clickIn(d, c.chip);
         if (!c.brief) {
             auto* none = d->findChild<QLabel*>("cancel-wx-none");
             ASSERT_TRUE(none && none->isVisible());
@@ -195,7 +179,7 @@ TEST(CancelFlightDialogTest, TypedDetailsAndOtherReasons)
         auto* note = d->findChild<QPlainTextEdit*>("cancel-note");
         note->setFocus();
         QTest::keyClicks(note, c.typed);
-        CancelFlightFixture::click(d, "cancel-flight-ok");
+        f.clickIn(d, "cancel-flight-ok");
         UiTest::pump();
         const SyncRecord& t = f.tasking();
         EXPECT_EQ(t.str(u"status"), "cancelled");
@@ -209,8 +193,8 @@ TEST(CancelFlightDialogTest, KeepingTheFlightWritesNothing)
     CancelFlightFixture f;
     CancelFlightDialog* d = f.open();
     ASSERT_TRUE(d);
-    CancelFlightFixture::click(d, "cancel-reason-crew");
-    CancelFlightFixture::click(d, "cancel-flight-keep");
+    f.clickIn(d, "cancel-reason-crew");
+    f.clickIn(d, "cancel-flight-keep");
     UiTest::pump();
     EXPECT_FALSE(cancelFlightDialogShown());
     EXPECT_EQ(f.tasking().str(u"status"), "active");
@@ -219,7 +203,7 @@ TEST(CancelFlightDialogTest, KeepingTheFlightWritesNothing)
     // Closed with Escape.
     d = f.open();
     ASSERT_TRUE(d);
-    CancelFlightFixture::click(d, "cancel-reason-other");
+    f.clickIn(d, "cancel-reason-other");
     QTest::keyClick(d, Qt::Key_Escape);
     UiTest::pump();
     EXPECT_FALSE(cancelFlightDialogShown());

@@ -24,6 +24,7 @@
 #include "ui/theme/nvis_filter.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/page_stack.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include <QAction>
@@ -88,17 +89,12 @@ struct CommsStore {
     int count = 0;
 };
 
-template <typename T = QWidget>
-T* named(const QWidget* root, const QString& name)
-{
-    return root->findChild<T*>(name);
-}
 
 // The headings and rows of the chat list, top to bottom.
 QStringList listOrder(const QWidget* screen)
 {
     QStringList out;
-    QWidget* list = named(screen, QStringLiteral("comms-chat-list"));
+    QWidget* list = screen->findChild<QWidget*>(QStringLiteral("comms-chat-list"));
     QList<QWidget*> items;
     for (QWidget* w : list->findChildren<QWidget*>())
         if (w->objectName().startsWith(QStringLiteral("chat-row-")) && !w->objectName().startsWith(QStringLiteral("chat-row-t")) &&
@@ -111,7 +107,7 @@ QStringList listOrder(const QWidget* screen)
     return out;
 }
 
-class CommsScreenTest : public ::testing::Test {
+class CommsScreenTest : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
     void TearDown() override
     {
@@ -120,29 +116,9 @@ protected:
         UiTest::pump();
     }
 
-    CommsScreen* open(int width)
-    {
-        window = UiTest::shownWindow(width, 700);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(window.get());
-        auto* screen = new CommsScreen(*s.repo);
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-        return screen;
-    }
-
-    void tap(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        UiTest::pump();
-    }
+    CommsScreen* open(int width) { return show(new CommsScreen(*s.repo), width, 700); }
 
     CommsStore s;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
 };
 
 } // namespace
@@ -164,15 +140,15 @@ TEST_F(CommsScreenTest, ListsTheCentreCompanyAndDirectChatsInTheirGroups)
     EXPECT_EQ(listOrder(screen),
               (QStringList{"EMERGENCY GROUP CHATS", "alpine:region:n", "region:n", "COMPANY GROUP CHATS", "company:brenvalda", "base:b-2",
                            "base:b-3", "base:b-1", "DIRECT CHATS", ChatIds::direct("u-me", "u-pia"), ChatIds::direct("u-gone", "u-me")}));
-    const QWidget* former = named(screen, QStringLiteral("chat-row-") + ChatIds::direct("u-gone", "u-me"));
-    EXPECT_EQ(named<QLabel>(former, QStringLiteral("chat-row-title"))->text(), QStringLiteral("Former colleague"));
-    const QWidget* company = named(screen, QStringLiteral("chat-row-company:brenvalda"));
-    EXPECT_EQ(named<QLabel>(company, QStringLiteral("chat-row-subtitle"))->text(), QStringLiteral("You: Briefing at 9"));
-    const QWidget* pia = named(screen, QStringLiteral("chat-row-") + ChatIds::direct("u-me", "u-pia"));
-    EXPECT_EQ(named<QLabel>(pia, QStringLiteral("chat-row-unread"))->text(), QStringLiteral("1"));
-    EXPECT_EQ(named<QLabel>(named(screen, QStringLiteral("chat-row-alpine:region:n")), QStringLiteral("chat-row-subtitle"))->text(),
+    const QWidget* former = maybe(QStringLiteral("chat-row-") + ChatIds::direct("u-gone", "u-me"), screen);
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("chat-row-title"), former)->text(), QStringLiteral("Former colleague"));
+    const QWidget* company = maybe(QStringLiteral("chat-row-company:brenvalda"), screen);
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("chat-row-subtitle"), company)->text(), QStringLiteral("You: Briefing at 9"));
+    const QWidget* pia = maybe(QStringLiteral("chat-row-") + ChatIds::direct("u-me", "u-pia"), screen);
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("chat-row-unread"), pia)->text(), QStringLiteral("1"));
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("chat-row-subtitle"), maybe(QStringLiteral("chat-row-alpine:region:n"), screen))->text(),
               QStringLiteral("Alpine rescue centre chat"));
-    EXPECT_EQ(named(screen, QStringLiteral("comms-no-direct")), nullptr);
+    EXPECT_EQ(maybe(QStringLiteral("comms-no-direct"), screen), nullptr);
 }
 
 TEST_F(CommsScreenTest, APersonWithoutChatsSeesOnlyTheDirectChatsHint)
@@ -181,7 +157,7 @@ TEST_F(CommsScreenTest, APersonWithoutChatsSeesOnlyTheDirectChatsHint)
     s.repo->setUser(QStringLiteral("u-me"));
     CommsScreen* screen = open(700);
     EXPECT_EQ(listOrder(screen), QStringList{"DIRECT CHATS"});
-    EXPECT_EQ(named<QLabel>(screen, QStringLiteral("comms-no-direct"))->text(),
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("comms-no-direct"), screen)->text(),
               QStringLiteral("No direct chats yet. Start one with \"New chat\"."));
 }
 
@@ -197,8 +173,8 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     CommsScreen* screen = open(900);
     window->activateWindow();
     ASSERT_TRUE(screen->isWide());
-    EXPECT_TRUE(named(screen, QStringLiteral("comms-list-column"))->isVisible());
-    tap(named(screen, QStringLiteral("chat-row-") + chat));
+    EXPECT_TRUE(maybe(QStringLiteral("comms-list-column"), screen)->isVisible());
+    click(maybe(QStringLiteral("chat-row-") + chat, screen));
     EXPECT_EQ(screen->selectedChatId(), chat);
     EXPECT_EQ(stack->depth(), 1) << "no page pushed";
     auto* view = screen->findChild<ChatView*>();
@@ -207,18 +183,18 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     UiTest::pump();
     EXPECT_EQ(QApplication::focusWidget(), view->findChild<QWidget*>(QStringLiteral("chat-text")))
         << "the keyboard goes to the message field";
-    EXPECT_TRUE(named(screen, QStringLiteral("chat-row-") + chat)->property("selected").toBool());
+    EXPECT_TRUE(maybe(QStringLiteral("chat-row-") + chat, screen)->property("selected").toBool());
 
     OcViewHolder::instance().setCentre(QStringLiteral("u-oc"));
     UiTest::pump();
     EXPECT_FALSE(screen->selectedChatId());
-    EXPECT_EQ(named<QLabel>(screen, QStringLiteral("comms-title"))->text(), QStringLiteral("Comms · Centre Rossi"));
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("comms-title"), screen)->text(), QStringLiteral("Comms · Centre Rossi"));
 
     // Narrow: a page of its own, which the chat menu's "Delete chat" closes.
     OcViewHolder::instance().setCentre(std::nullopt);
     window->resize(700, 700);
     UiTest::pump();
-    tap(named(screen, QStringLiteral("chat-row-") + chat));
+    click(maybe(QStringLiteral("chat-row-") + chat, screen));
     ASSERT_EQ(stack->depth(), 2);
     EXPECT_FALSE(screen->selectedChatId());
     UiTest::pump();
@@ -236,7 +212,7 @@ TEST_F(CommsScreenTest, TheChatScreenInEveryLook)
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
         applyDisplayTheme(look);
         CommsScreen* screen = open(1100);
-        tap(named(screen, QStringLiteral("chat-row-") + chat));
+        click(maybe(QStringLiteral("chat-row-") + chat, screen));
         const QImage picture = window->grab().toImage();
         const QString path = UiTest::screenshotDir() + QStringLiteral("/comms-%1.png").arg(key(look));
         EXPECT_TRUE(picture.save(path)) << path.toStdString();
@@ -325,8 +301,8 @@ TEST_F(CommsScreenTest, OwnBubblesShowSendingDeliveredAndReadByTheReaders)
 
     const auto tickOf = [&](const QString& id) {
         ChatBubble bubble(*s.repo, *CommsLookups::chatMessage(*s.repo, id), true, false, std::nullopt, kCommsNow);
-        auto* tick = named<QToolButton>(&bubble, QStringLiteral("bubble-read"));
-        auto* count = named<QLabel>(&bubble, QStringLiteral("bubble-read-count"));
+        auto* tick = maybe<QToolButton>(QStringLiteral("bubble-read"), &bubble);
+        auto* count = maybe<QLabel>(QStringLiteral("bubble-read-count"), &bubble);
         return std::pair(tick->accessibleName(), count ? count->text() : QString());
     };
     EXPECT_EQ(tickOf(inGroup), std::pair(QStringLiteral("Sending"), QString()));
@@ -343,16 +319,16 @@ TEST_F(CommsScreenTest, OwnBubblesShowSendingDeliveredAndReadByTheReaders)
     const QString call = s.message(group, QStringLiteral("u-a"), QString(), 5, FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("call")));
     s.repo->patch(ChatMessage::recordType, inGroup, {{"_deleted", true}});
     ChatBubble removed(*s.repo, *CommsLookups::chatMessage(*s.repo, inGroup), true, false, std::nullopt, kCommsNow);
-    EXPECT_EQ(named(&removed, QStringLiteral("bubble-options")), nullptr);
-    EXPECT_EQ(named(&removed, QStringLiteral("bubble-read")), nullptr);
-    EXPECT_EQ(named<QLabel>(&removed, QStringLiteral("bubble-content"))->text(), QStringLiteral("Message removed"));
+    EXPECT_EQ(maybe(QStringLiteral("bubble-options"), &removed), nullptr);
+    EXPECT_EQ(maybe(QStringLiteral("bubble-read"), &removed), nullptr);
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("bubble-content"), &removed)->text(), QStringLiteral("Message removed"));
     ChatBubble callBubble(*s.repo, *CommsLookups::chatMessage(*s.repo, call), false, true, std::nullopt, kCommsNow);
-    EXPECT_EQ(named(&callBubble, QStringLiteral("bubble-options")), nullptr);
+    EXPECT_EQ(maybe(QStringLiteral("bubble-options"), &callBubble), nullptr);
     // Without the player hook a voice message is a line of text.
     const QString voice = s.message(group, QStringLiteral("u-a"), QString(), 4,
                                     FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("voice")).set(QStringLiteral("voiceMs"), Json(7000)));
     ChatBubble voiceBubble(*s.repo, *CommsLookups::chatMessage(*s.repo, voice), false, true, std::nullopt, kCommsNow);
-    EXPECT_EQ(named<QLabel>(&voiceBubble, QStringLiteral("bubble-content"))->text(), QStringLiteral("Voice message 0:07"));
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("bubble-content"), &voiceBubble)->text(), QStringLiteral("Voice message 0:07"));
 }
 
 TEST_F(CommsScreenTest, TheSenderLineTrustsOnlyAStampedAuthorWhoMayActForTheCentre)
@@ -437,11 +413,11 @@ TEST_F(CommsScreenTest, AFallbackRunRecordsTheStepsTicksAndOutcomeAndTheEditorSa
     UiTest::pump();
     EXPECT_EQ(page->chosenBase(), QStringLiteral("b-1")) << "the only mission base is chosen";
     EXPECT_FALSE(page->runId()) << "nothing written before the first tick";
-    tap(named(page, QStringLiteral("fallback-dial")));
-    tap(named(page, QStringLiteral("fallback-sms")));
+    click(maybe(QStringLiteral("fallback-dial"), page));
+    click(maybe(QStringLiteral("fallback-sms"), page));
     EXPECT_EQ(launched, (QList<QUrl>{QUrl(QStringLiteral("tel:+39080123")), QUrl(QStringLiteral("sms:+39080123"))}));
 
-    named<QCheckBox>(page, QStringLiteral("fallback-step-base"))->click();
+    maybe<QCheckBox>(QStringLiteral("fallback-step-base"), page)->click();
     UiTest::pump();
     ASSERT_TRUE(page->runId());
     const SyncRecord* run = s.repo->get(*page->runId());
@@ -450,32 +426,32 @@ TEST_F(CommsScreenTest, AFallbackRunRecordsTheStepsTicksAndOutcomeAndTheEditorSa
     EXPECT_EQ(run->str("startedBy"), QStringLiteral("u-me"));
     EXPECT_EQ(FallbackRun(*run).steps().size(), 8) << "the built-in steps, frozen in the run";
     EXPECT_TRUE(FallbackRun(*run).tickedAt(QStringLiteral("base")));
-    EXPECT_FALSE(named<QComboBox>(page, QStringLiteral("fallback-base"))->isEnabled()) << "the base is locked from the first tick";
-    named<QCheckBox>(page, QStringLiteral("fallback-step-base"))->click();
+    EXPECT_FALSE(maybe<QComboBox>(QStringLiteral("fallback-base"), page)->isEnabled()) << "the base is locked from the first tick";
+    maybe<QCheckBox>(QStringLiteral("fallback-step-base"), page)->click();
     UiTest::pump();
     EXPECT_TRUE(s.repo->get(*page->runId())->field(FallbackRun::tickKey(QStringLiteral("base")))->v.is_null());
 
-    named<QPlainTextEdit>(page, QStringLiteral("fallback-outcome"))->setPlainText(QStringLiteral("  Captain reached at 10:02  "));
-    tap(named(page, QStringLiteral("fallback-finish")));
+    maybe<QPlainTextEdit>(QStringLiteral("fallback-outcome"), page)->setPlainText(QStringLiteral("  Captain reached at 10:02  "));
+    click(maybe(QStringLiteral("fallback-finish"), page));
     run = s.repo->get(*page->runId());
     EXPECT_EQ(run->str("outcome"), QStringLiteral("Captain reached at 10:02"));
     EXPECT_TRUE(FallbackRun(*run).finishedAt());
-    EXPECT_TRUE(named<QLabel>(page, QStringLiteral("fallback-finished"))->text().endsWith(QStringLiteral(" on this device, sent when the server is back")));
-    EXPECT_FALSE(named<QCheckBox>(page, QStringLiteral("fallback-step-base"))->isEnabled());
+    EXPECT_TRUE(maybe<QLabel>(QStringLiteral("fallback-finished"), page)->text().endsWith(QStringLiteral(" on this device, sent when the server is back")));
+    EXPECT_FALSE(maybe<QCheckBox>(QStringLiteral("fallback-step-base"), page)->isEnabled());
     FallbackLinks::launcher() = [](const QUrl&) {};
 
     // The editor: a blank step is dropped, an added one keeps its eight-digit id; draft off.
     auto* editor = new FallbackEditor(*s.repo);
     layout->addWidget(editor);
     UiTest::pump();
-    named<QPlainTextEdit>(editor, QStringLiteral("fallback-text-note"))->setPlainText(QStringLiteral("   "));
+    maybe<QPlainTextEdit>(QStringLiteral("fallback-text-note"), editor)->setPlainText(QStringLiteral("   "));
     editor->addStep();
     QPlainTextEdit* added = nullptr;
     for (QPlainTextEdit* t : editor->findChildren<QPlainTextEdit*>())
         if (t->toPlainText().isEmpty()) added = t;
     ASSERT_NE(added, nullptr);
     added->setPlainText(QStringLiteral("Tell the duty manager"));
-    named<QAbstractButton>(editor, QStringLiteral("fallback-draft-switch"))->setChecked(false);
+    maybe<QAbstractButton>(QStringLiteral("fallback-draft-switch"), editor)->setChecked(false);
     editor->save();
     const FallbackChecklist saved = FallbackLookups::fallbackChecklist(*s.repo);
     ASSERT_EQ(saved.steps().size(), 8);
@@ -519,11 +495,7 @@ TEST_F(CommsScreenTest, FrequencyClustersDistancesAndTheCompanyList)
         s.repo->patch(QStringLiteral("frequency"), QStringLiteral("frequency:") + QString::fromLatin1(name),
                       {{"name", toJson(QString::fromLatin1(name))}, {"mhz", toJson(QStringLiteral("122.825"))},
                        {"order", static_cast<std::int64_t>(name[0] - 'A')}});
-    window = UiTest::shownWindow(700, 900);
-    auto* layout = new QVBoxLayout(window.get());
-    auto* view = new FrequenciesView(*s.repo);
-    layout->addWidget(view);
-    UiTest::pump();
+    auto* view = show(new FrequenciesView(*s.repo), 700, 900);
     view->move(0, 2);
     QStringList order;
     for (const CompanyFrequency& f : FrequencyLookups::frequencies(*s.repo)) order << f.name();
@@ -558,25 +530,21 @@ TEST_F(CommsScreenTest, TheNewChatPageJoinsABaseChatForADayAndNeverListsCentresA
              FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:none")));
     s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}});
     s.repo->setUser(QStringLiteral("u-me"));
-    window = UiTest::shownWindow(700, 900);
-    auto* layout = new QVBoxLayout(window.get());
-    auto* page = new NewChatPage(*s.repo, std::nullopt);
-    layout->addWidget(page);
-    UiTest::pump();
-    EXPECT_EQ(named(page, QStringLiteral("new-chat-person-u-me")), nullptr) << "the page's person is never listed";
-    EXPECT_EQ(named(page, QStringLiteral("new-chat-person-u-oc")), nullptr) << "a centre is no person of the groups";
-    EXPECT_NE(named(page, QStringLiteral("new-chat-centre-u-oc")), nullptr);
-    EXPECT_EQ(named<QLabel>(named(page, QStringLiteral("new-chat-centre-u-oc")), QStringLiteral("tile-subtitle"))->text(), QStringLiteral("Region -"));
+    auto* page = show(new NewChatPage(*s.repo, std::nullopt), 700, 900);
+    EXPECT_EQ(maybe(QStringLiteral("new-chat-person-u-me"), page), nullptr) << "the page's person is never listed";
+    EXPECT_EQ(maybe(QStringLiteral("new-chat-person-u-oc"), page), nullptr) << "a centre is no person of the groups";
+    EXPECT_NE(maybe(QStringLiteral("new-chat-centre-u-oc"), page), nullptr);
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("tile-subtitle"), maybe(QStringLiteral("new-chat-centre-u-oc"), page))->text(), QStringLiteral("Region -"));
     page->search()->setText(QStringLiteral("  capt "));
     UiTest::pump();
-    EXPECT_NE(named(page, QStringLiteral("new-chat-person-u-pia")), nullptr) << "part of a role's label finds its holders";
-    EXPECT_EQ(named(page, QStringLiteral("new-chat-person-u-oc")), nullptr);
+    EXPECT_NE(maybe(QStringLiteral("new-chat-person-u-pia"), page), nullptr) << "part of a role's label finds its holders";
+    EXPECT_EQ(maybe(QStringLiteral("new-chat-person-u-oc"), page), nullptr);
     page->search()->setText(QString());
     UiTest::pump();
 
     std::optional<QString> chosen;
     QObject::connect(page, &NewChatPage::chosen, [&](const QString& id) { chosen = id; });
-    tap(named(page, QStringLiteral("new-chat-join-b-1")));
+    click(maybe(QStringLiteral("new-chat-join-b-1"), page));
     EXPECT_EQ(chosen, QStringLiteral("base:b-1"));
     EXPECT_EQ(s.repo->get(ChatRead::idFor(QStringLiteral("u-me")))->str(ChatRead::joinKey(QStringLiteral("base:b-1"))),
               commsTimeText(kCommsNow.addSecs(24 * 3600)));
@@ -593,17 +561,17 @@ TEST_F(CommsScreenTest, ARegionalCentreThatJoinsABaseChatFindsItInTheListAndWrit
     CommsScreen* screen = open(900);
     EXPECT_FALSE(listOrder(screen).contains(QStringLiteral("base:b-2")));
 
-    tap(named(screen, QStringLiteral("comms-new-chat")));
+    click(maybe(QStringLiteral("comms-new-chat"), screen));
     ASSERT_EQ(stack->depth(), 2);
-    tap(named(stack->top(), QStringLiteral("new-chat-join-b-2")));
+    click(maybe(QStringLiteral("new-chat-join-b-2"), stack->top()));
     ASSERT_EQ(stack->depth(), 1);
     EXPECT_EQ(screen->selectedChatId(), QStringLiteral("base:b-2"));
     EXPECT_TRUE(listOrder(screen).contains(QStringLiteral("base:b-2"))) << "a joined base chat is among the chats";
     auto* view = screen->findChild<ChatView*>();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(named<QLabel>(view, QStringLiteral("chat-subtitle"))->text().endsWith(
+    EXPECT_TRUE(maybe<QLabel>(QStringLiteral("chat-subtitle"), view)->text().endsWith(
         QStringLiteral(". You joined until ") + toLocal(kCommsNow.addSecs(24 * 3600)).toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-    ASSERT_TRUE(named(view, QStringLiteral("chat-composer"))->isVisible()) << "the centre can write to the crew";
+    ASSERT_TRUE(maybe(QStringLiteral("chat-composer"), view)->isVisible()) << "the centre can write to the crew";
     view->composer()->setPlainText(QStringLiteral("Call the centre"));
     view->send();
     const QList<ChatMessage> sent = CommsLookups::messagesOf(*s.repo, QStringLiteral("base:b-2"), QStringLiteral("u-me"));
@@ -800,23 +768,19 @@ TEST_F(CommsScreenTest, AStationLoginSeesTheAerodromesAroundItsHomeBaseAndNoLoca
     const QByteArray aero = R"({"airports":[{"ident":"LIDT","icao":"LIDT","name":"Trento Mattarello","lat":46.0214,"lon":11.1242,
         "freqs":[{"type":"TWR","description":"Tower","mhz":122.1},{"type":"ATIS","description":"ATIS","mhz":126.0}]}]})";
     FrequencyHooks::aeroLoader() = [aero](QWidget*) -> QCoro::Task<QByteArray> { co_return aero; };
-    window = UiTest::shownWindow(700, 900);
-    auto* layout = new QVBoxLayout(window.get());
-    auto* view = new FrequenciesView(*s.repo);
-    layout->addWidget(view);
-    UiTest::pump();
+    auto* view = show(new FrequenciesView(*s.repo), 700, 900);
     FrequencyHooks::aeroLoader() = {};
     EXPECT_TRUE(view->aeroLoaded());
-    EXPECT_EQ(named(view, QStringLiteral("frequencies-locate")), nullptr) << "station logins take no position";
-    EXPECT_EQ(named<QLabel>(view, QStringLiteral("section-subtitle"))->text(), QStringLiteral("Around Trento base"));
+    EXPECT_EQ(maybe(QStringLiteral("frequencies-locate"), view), nullptr) << "station logins take no position";
+    EXPECT_EQ(maybe<QLabel>(QStringLiteral("section-subtitle"), view)->text(), QStringLiteral("Around Trento base"));
     QStringList figures;
     for (QWidget* w : view->findChildren<QWidget*>())
         if (w->objectName().startsWith(QStringLiteral("frequency-row-"))) figures << w->objectName().mid(14);
     EXPECT_EQ(figures.mid(0, 2), (QStringList{"126.000", "122.100"})) << "ATIS before the tower";
-    EXPECT_NE(named(view, QStringLiteral("frequencies-aero-note")), nullptr);
+    EXPECT_NE(maybe(QStringLiteral("frequencies-aero-note"), view), nullptr);
 
     // A long press copies the figure; a tap does not.
-    QWidget* atis = named(view, QStringLiteral("frequency-row-126.000"));
+    QWidget* atis = maybe(QStringLiteral("frequency-row-126.000"), view);
     const QPointF centre(atis->width() / 2.0, atis->height() / 2.0);
     QGuiApplication::clipboard()->clear();
     UiTest::click(atis, centre, 10'000);
@@ -868,8 +832,8 @@ TEST_F(CommsScreenTest, AViewActingForACentreWritesForItAndMarksReadForTheManage
     auto* view = new ChatView(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-oc"));
     layout->addWidget(view);
     UiTest::pump();
-    EXPECT_FALSE(named(view, QStringLiteral("chat-voice"))->isVisible()) << "no voice messages for a centre";
-    ASSERT_TRUE(named(view, QStringLiteral("chat-composer"))->isVisible());
+    EXPECT_FALSE(maybe(QStringLiteral("chat-voice"), view)->isVisible()) << "no voice messages for a centre";
+    ASSERT_TRUE(maybe(QStringLiteral("chat-composer"), view)->isVisible());
     view->composer()->setPlainText(QStringLiteral("Mission follows"));
     view->send();
     UiTest::pump();
@@ -890,7 +854,7 @@ TEST_F(CommsScreenTest, ALongPressOnAChatRowOffersDeleteChat)
     const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 5);
     CommsScreen* screen = open(700);
-    QWidget* row = named(screen, QStringLiteral("chat-row-") + chat);
+    QWidget* row = maybe(QStringLiteral("chat-row-") + chat, screen);
     ASSERT_NE(row, nullptr);
     const QPointF centre(row->width() / 2.0, row->height() / 2.0);
     UiTest::sendMouse(row, QEvent::MouseButtonPress, centre, 10'000, Qt::LeftButton, Qt::LeftButton);
@@ -905,6 +869,6 @@ TEST_F(CommsScreenTest, ALongPressOnAChatRowOffersDeleteChat)
     ASSERT_NE(dialog, nullptr);
     dialog->actionButton()->click();
     UiTest::pump();
-    EXPECT_EQ(named(screen, QStringLiteral("chat-row-") + chat), nullptr);
-    EXPECT_NE(named(screen, QStringLiteral("comms-no-direct")), nullptr);
+    EXPECT_EQ(maybe(QStringLiteral("chat-row-") + chat, screen), nullptr);
+    EXPECT_NE(maybe(QStringLiteral("comms-no-direct"), screen), nullptr);
 }

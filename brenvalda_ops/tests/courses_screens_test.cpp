@@ -175,7 +175,7 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
 {
     CoursesScreens f;
     f.signIn("u-anna");
-    auto* card = new AtoLicenceCard(&f.repo, "u-anna", AtoLicence::ppl);
+    auto* card = new AtoLicenceCard(f.repo, "u-anna", AtoLicence::ppl);
     f.show(card);
     int required = 0;
     for (const AtoDocSpec& d : AtoLicences::docs(AtoLicence::ppl)) required += d.required;

@@ -9,6 +9,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/zoom_pan.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include <QDialog>
@@ -24,24 +25,14 @@
 
 namespace {
 
-struct FlowGuide {
-    std::unique_ptr<QWidget> window;
+struct FlowGuide : UiTest::ScreenHarness {
     DataFlowScreen* screen = nullptr;
 
-    explicit FlowGuide(int width = 1400, int height = 900)
-    {
-        window = UiTest::shownWindow(width, height);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new DataFlowScreen;
-        layout->addWidget(screen);
-        UiTest::pump();
-    }
+    explicit FlowGuide(int width = 1400, int height = 900) { screen = show(new DataFlowScreen, width, height); }
     template <typename T = QWidget>
     T* find(const QString& name) const
     {
-        UiTest::pump();
-        T* found = screen->findChild<T*>(name);
+        T* found = maybe<T>(name);
         // Boxes live in the scenes of the zoom views, outside the screen's children.
         if (!found)
             for (ZoomPanView* view : screen->findChildren<ZoomPanView*>())
@@ -49,12 +40,6 @@ struct FlowGuide {
                     found = view->child()->objectName() == name ? qobject_cast<T*>(view->child()) : view->child()->findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     void openTab(int index)
     {

@@ -3,6 +3,7 @@
 // devices recorded it, merging and deleting, the planned flights' buttons by right, and the
 // merged recordings, sensor summary, OFP line, folder and note of one flight.
 #include "flight_recorder_support.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include "flight/flight_merge.h"
@@ -32,11 +33,10 @@ using namespace FlightTest;
 namespace {
 
 // The recorder's clock stands at noon UTC of 1 May 2024; "today" and "yesterday" follow it.
-struct FlightListFx {
+struct FlightListFx : UiTest::ScreenHarness {
     World world{QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()};
     FakeSensors* sensors = new FakeSensors;
     std::unique_ptr<FlightRecorder> recorder;
-    std::unique_ptr<QWidget> window;
 
     FlightListFx()
     {
@@ -67,10 +67,7 @@ struct FlightListFx {
     template <typename T>
     T* show(T* screen, int width = 800)
     {
-        window = UiTest::shownWindow(width, 1000);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(screen);
+        ScreenHarness::show(screen, width, 1000);
         UiTest::pump(10);
         return screen;
     }
@@ -83,21 +80,6 @@ struct FlightListFx {
         return out;
     }
 };
-
-QString flightListText(QWidget* in, const QString& name)
-{
-    if (auto* label = in->findChild<QLabel*>(name)) return label->text();
-    if (auto* button = in->findChild<QPushButton*>(name)) return button->text();
-    return QStringLiteral("(none)");
-}
-
-void flightListClick(QWidget* in, const QString& name)
-{
-    auto* button = in->findChild<QAbstractButton*>(name);
-    ASSERT_TRUE(button) << name.toStdString();
-    button->click();
-    UiTest::pump(10);
-}
 
 } // namespace
 
@@ -174,22 +156,22 @@ TEST(FlightListGroups, OneRowPerFlightGroupedByDayWithTheExpectedFlightsApart)
     auto* list = f.show(new MyFlightsScreen(*f.world.repo, f.recorder.get()));
 
     EXPECT_EQ(f.rows(list), QStringList{"flightLog:otto"}) << "one row for the two devices, the earlier one stands for it";
-    EXPECT_EQ(flightListText(list, "recorded-by-flightLog:otto"), "Recorded by Otto Berg, Pia Rossi");
-    EXPECT_EQ(flightListText(list, "flights-group-today"), "TODAY'S RECORDED FLIGHTS (1)");
-    EXPECT_EQ(flightListText(list, "flights-group-yesterday"), "YESTERDAY'S FLIGHTS (3)") << "two loose flights and one expected";
-    EXPECT_EQ(flightListText(list, "flights-group-earlier"), "PREVIOUS FLIGHTS (1)");
+    EXPECT_EQ(f.text("recorded-by-flightLog:otto", list), "Recorded by Otto Berg, Pia Rossi");
+    EXPECT_EQ(f.text("flights-group-today", list), "TODAY'S RECORDED FLIGHTS (1)");
+    EXPECT_EQ(f.text("flights-group-yesterday", list), "YESTERDAY'S FLIGHTS (3)") << "two loose flights and one expected";
+    EXPECT_EQ(f.text("flights-group-earlier", list), "PREVIOUS FLIGHTS (1)");
     EXPECT_TRUE(list->findChild<QWidget*>("preplanned-flights")) << "today's panel works out its own flights";
 
-    flightListClick(list, "flights-group-yesterday");
+    f.click("flights-group-yesterday", list);
     EXPECT_EQ(f.rows(list), (QStringList{"flightLog:otto", "flightLog:y2", "flightLog:y1"}));
     EXPECT_TRUE(list->findChild<QWidget*>("planned-tasking:y"));
     EXPECT_TRUE(list->findChild<QWidget*>("flight-log-flightLog:flown")) << "the flown recording shows under its plan";
     // The merge buttons lead back through the days; the oldest loose flight has none.
-    flightListClick(list, "flights-group-earlier");
+    f.click("flights-group-earlier", list);
     EXPECT_TRUE(list->findChild<QPushButton*>("merge-flight-flightLog:y1"));
     EXPECT_FALSE(list->findChild<QPushButton*>("merge-flight-flightLog:old"));
     // A click on a group's header closes it again.
-    flightListClick(list, "flights-group-today");
+    f.click("flights-group-today", list);
     EXPECT_FALSE(f.rows(list).contains("flightLog:otto"));
 }
 
@@ -207,25 +189,25 @@ TEST(FlightListGroups, FlightsAllLinkedToPlansLeaveTheHintAndModesChooseTheFligh
     EXPECT_TRUE(list->findChild<QWidget*>("planned-tasking:t"));
     EXPECT_TRUE(f.rows(list).isEmpty());
 
-    flightListClick(list, "my-flights-mode-all");
+    f.click("my-flights-mode-all", list);
     EXPECT_EQ(list->mode(), FlightsMode::all);
     EXPECT_EQ(f.rows(list), QStringList{"flightLog:otto"});
     EXPECT_FALSE(list->findChild<QLabel*>("flights-empty"));
 
     // One helicopter: no helicopter chosen yet opens the picker; a cancelled pick lists the user's own.
-    flightListClick(list, "my-flights-mode-helicopter");
+    f.click("my-flights-mode-helicopter", list);
     BottomSheet* picker = nullptr;
     for (QWidget* w : QApplication::allWidgets())
         if (auto* s = qobject_cast<BottomSheet*>(w); s && s->isVisible() && s->objectName() == "flight-heli-picker") picker = s;
     ASSERT_TRUE(picker);
     picker->dismiss();
     UiTest::pump(10);
-    EXPECT_EQ(flightListText(list, "my-flights-pick-heli"), "Choose the helicopter");
+    EXPECT_EQ(f.text("my-flights-pick-heli", list), "Choose the helicopter");
     EXPECT_TRUE(f.rows(list).isEmpty());
     // The Flight tab's choice reaches the open list.
     FlightHelicopterSelection::instance().set(QStringLiteral("h-2"));
     UiTest::pump(10);
-    EXPECT_EQ(flightListText(list, "my-flights-pick-heli"), "Flights of I-ALPS");
+    EXPECT_EQ(f.text("my-flights-pick-heli", list), "Flights of I-ALPS");
     EXPECT_EQ(f.rows(list), QStringList{"flightLog:otto"});
     FlightHelicopterSelection::instance().reset();
 }
@@ -237,7 +219,7 @@ TEST(FlightListRows, MergeJoinsTheFlightBeforeAndDeleteAsksAndKeepsTheOtherDevic
     f.flight("flightLog:second", "u-pia", "h-1", "2024-05-01", "09:00", "09:20");
     auto* list = f.show(new MyFlightsScreen(*f.world.repo, f.recorder.get()));
     EXPECT_EQ(f.rows(list), (QStringList{"flightLog:second", "flightLog:first"}));
-    flightListClick(list, "merge-flight-flightLog:second");
+    f.click("merge-flight-flightLog:second", list);
     EXPECT_EQ(LandingSiteLookups::flightLog(*f.world.repo, "flightLog:second")->mergedInto(), "flightLog:first");
     EXPECT_EQ(f.rows(list), QStringList{"flightLog:first"});
     EXPECT_EQ(toLocal(*LandingSiteLookups::flightLog(*f.world.repo, "flightLog:first")->time(FlightEvent::engineOff)).toUTC().time(),
@@ -252,12 +234,12 @@ TEST(FlightListRows, MergeJoinsTheFlightBeforeAndDeleteAsksAndKeepsTheOtherDevic
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
     QApplication::sendEvent(row, &menu);
     UiTest::pump(10);
-    EXPECT_EQ(flightListText(list, "flight-delete-question-flightLog:twin-a"), "Delete this flight?");
-    flightListClick(list, "flight-delete-no-flightLog:twin-a");
+    EXPECT_EQ(f.text("flight-delete-question-flightLog:twin-a", list), "Delete this flight?");
+    f.click("flight-delete-no-flightLog:twin-a", list);
     EXPECT_FALSE(list->findChild<QPushButton*>("flight-delete-yes-flightLog:twin-a"));
     QApplication::sendEvent(list->findChild<QWidget*>("flight-row-flightLog:twin-a"), &menu);
     UiTest::pump(10);
-    flightListClick(list, "flight-delete-yes-flightLog:twin-a");
+    f.click("flight-delete-yes-flightLog:twin-a", list);
     EXPECT_FALSE(LandingSiteLookups::flightLog(*f.world.repo, "flightLog:twin-a"));
     EXPECT_TRUE(f.rows(list).contains("flightLog:twin-b"));
 }
@@ -268,7 +250,7 @@ TEST(FlightListRows, OthersFlightsCannotBeDeletedOrMergedAndTheActiveOneClosesTh
     f.flight("flightLog:mine", "u-pia", "h-1", "2024-05-01", "08:00", "08:20");
     f.flight("flightLog:his", "u-otto", "h-1", "2024-05-01", "09:00", "09:20");
     auto* list = f.show(new MyFlightsScreen(*f.world.repo, f.recorder.get()));
-    flightListClick(list, "my-flights-mode-all");
+    f.click("my-flights-mode-all", list);
     auto* merge = list->findChild<QPushButton*>("merge-flight-flightLog:his");
     ASSERT_TRUE(merge);
     EXPECT_FALSE(merge->isEnabled()) << "the merge would change Otto's recording";
@@ -282,7 +264,7 @@ TEST(FlightListRows, OthersFlightsCannotBeDeletedOrMergedAndTheActiveOneClosesTh
     ASSERT_EQ(f.recorder->activeId, live);
     QApplication::sendEvent(list->findChild<QWidget*>("flight-row-" + live), &menu);
     UiTest::pump(10);
-    flightListClick(list, "flight-delete-yes-" + live);
+    f.click("flight-delete-yes-" + live, list);
     UiTest::pump(10);
     EXPECT_FALSE(f.recorder->activeId) << "the recorder let go of the recording first";
     EXPECT_FALSE(LandingSiteLookups::flightLog(*f.world.repo, live));
@@ -320,14 +302,14 @@ TEST(PreplannedFlightTiles, TilesShowWhenWhoAndWhatAndOnlyPlannersEditOrCancel)
                                                    f.recorder->now()));
         const bool planner = QString::fromLatin1(who) == "u-olga";
         EXPECT_EQ(panel->tileCount(), 3) << "a flight cancelled for another reason is not expected";
-        EXPECT_EQ(flightListText(panel, "planned-time-tasking:any"), "any time");
-        EXPECT_EQ(flightListText(panel, "planned-date-tasking:any"), "01/05/2024");
-        EXPECT_EQ(flightListText(panel, "planned-time-tasking:sent"), toLocal(flightUtc("2024-05-01T11:00:00Z")).toString("HH:mm"))
+        EXPECT_EQ(f.text("planned-time-tasking:any", panel), "any time");
+        EXPECT_EQ(f.text("planned-date-tasking:any", panel), "01/05/2024");
+        EXPECT_EQ(f.text("planned-time-tasking:sent", panel), toLocal(flightUtc("2024-05-01T11:00:00Z")).toString("HH:mm"))
             << "without a planned time the sending time stands in";
-        EXPECT_EQ(flightListText(panel, "planned-route-tasking:any"), "Base → Lake");
-        EXPECT_TRUE(flightListText(panel, "planned-status-tasking:any").startsWith("Planned by Olga Neri · 30/04/2024 "));
-        EXPECT_TRUE(flightListText(panel, "planned-status-tasking:sent").startsWith("marked done by someone · "));
-        EXPECT_EQ(flightListText(panel, "planned-status-tasking:new"), "a newer flight took its place");
+        EXPECT_EQ(f.text("planned-route-tasking:any", panel), "Base → Lake");
+        EXPECT_TRUE(f.text("planned-status-tasking:any", panel).startsWith("Planned by Olga Neri · 30/04/2024 "));
+        EXPECT_TRUE(f.text("planned-status-tasking:sent", panel).startsWith("marked done by someone · "));
+        EXPECT_EQ(f.text("planned-status-tasking:new", panel), "a newer flight took its place");
         EXPECT_TRUE(panel->findChild<QLabel*>("planned-aro-sent-tasking:any"));
         EXPECT_FALSE(panel->findChild<QLabel*>("planned-aro-sent-tasking:sent"));
         EXPECT_TRUE(panel->findChild<QPushButton*>("planned-fpl-tasking:any")) << who;
@@ -340,8 +322,8 @@ TEST(PreplannedFlightTiles, TilesShowWhenWhoAndWhatAndOnlyPlannersEditOrCancel)
     PreplannedMap::setShowPlanned([&](QWidget*, const QString& id, bool edit) { shown << id + (edit ? "/edit" : ""); });
     auto* panel = f.show(new PreplannedFlights(*f.world.repo, f.recorder.get(), QStringLiteral("h-1"), std::nullopt, true, nullptr,
                                                f.recorder->now()));
-    flightListClick(panel, "planned-map-tasking:any");
-    flightListClick(panel, "planned-edit-tasking:any");
+    f.click("planned-map-tasking:any", panel);
+    f.click("planned-edit-tasking:any", panel);
     PreplannedMap::setShowPlanned({});
     EXPECT_EQ(shown, (QStringList{"tasking:any", "tasking:any/edit"}));
 }
@@ -350,7 +332,7 @@ TEST(PreplannedFlightTiles, AnEmptyPanelShowsItsTextOnlyWithTheHeading)
 {
     FlightListFx f;
     auto* headed = f.show(new PreplannedFlights(*f.world.repo, f.recorder.get(), std::nullopt, std::nullopt, true, nullptr, f.recorder->now()));
-    EXPECT_EQ(flightListText(headed, "preplanned-heading"), "EXPECTED FLIGHTS");
+    EXPECT_EQ(f.text("preplanned-heading", headed), "EXPECTED FLIGHTS");
     EXPECT_TRUE(headed->findChild<QLabel*>("preplanned-none"));
     auto* bare = f.show(new PreplannedFlights(*f.world.repo, f.recorder.get(), std::nullopt, QList<ExpectedEntry>{}, false, nullptr));
     EXPECT_TRUE(bare->findChildren<QLabel*>().isEmpty());
@@ -405,33 +387,33 @@ TEST(FlightDetailMerged, TheGroupsRecordingsShowWhichCountsAndWhichTimesWereLeft
              {{"t.takeoff", "2024-05-01T09:03:00.000Z"}, {"auto.takeoff", true}});
     auto* detail = f.show(new FlightDetailScreen(*f.world.repo, f.recorder.get(), "flightLog:a"));
     ASSERT_TRUE(detail->findChild<QWidget*>("flight-merged"));
-    EXPECT_EQ(flightListText(detail, "merged-title-flightLog:a"), "Pia Rossi (this recording)");
+    EXPECT_EQ(f.text("merged-title-flightLog:a", detail), "Pia Rossi (this recording)");
     auto* otto = detail->findChild<QLabel*>("merged-times-flightLog:b");
     ASSERT_TRUE(otto);
     EXPECT_TRUE(otto->text().contains(toLocal(flightUtc("2024-05-01T09:08:00Z")).toString("HH:mm") + " auto (left out)"));
     EXPECT_TRUE(otto->property("leftOut").toBool());
     // Exactly two minutes from the median (09:05) is still counted.
     EXPECT_FALSE(detail->findChild<QLabel*>("merged-times-flightLog:c")->property("leftOut").toBool());
-    EXPECT_EQ(flightListText(detail, "merged-device-flightLog:a"), "device: windows · no sensors");
-    EXPECT_EQ(flightListText(detail, "merged-device-flightLog:b"), "device not recorded · no sensors");
+    EXPECT_EQ(f.text("merged-device-flightLog:a", detail), "device: windows · no sensors");
+    EXPECT_EQ(f.text("merged-device-flightLog:b", detail), "device not recorded · no sensors");
 
     // One recording chosen: it counts, the others are not used.
     f.world.put("flightLog", "flightLog:c", {{"primary", true}});
     UiTest::pump(10);
-    EXPECT_EQ(flightListText(detail, "merged-title-flightLog:a"), "Pia Rossi (this recording) (not used)");
-    EXPECT_EQ(flightListText(detail, "merged-title-flightLog:c"), "Pia Rossi (the one that counts)");
-    EXPECT_EQ(flightListText(detail, "use-only-flightLog:c"), "Use all recordings");
+    EXPECT_EQ(f.text("merged-title-flightLog:a", detail), "Pia Rossi (this recording) (not used)");
+    EXPECT_EQ(f.text("merged-title-flightLog:c", detail), "Pia Rossi (the one that counts)");
+    EXPECT_EQ(f.text("use-only-flightLog:c", detail), "Use all recordings");
 
     // The group holds Otto's recording, so Pia may not choose for it.
     EXPECT_FALSE(detail->findChild<QPushButton*>("use-only-flightLog:a")->isEnabled());
     f.world.put("user", "u-pia", {{"accessAdd", JsonArray{"fn.managePeople"}}});
     UiTest::pump(10);
-    flightListClick(detail, "use-only-flightLog:a");
+    f.click("use-only-flightLog:a", detail);
     const auto primary = [&](const char* id) { return LandingSiteLookups::flightLog(*f.world.repo, QString::fromLatin1(id))->primary(); };
     EXPECT_TRUE(primary("flightLog:a"));
     EXPECT_FALSE(primary("flightLog:b"));
     EXPECT_FALSE(primary("flightLog:c"));
-    flightListClick(detail, "use-only-flightLog:a");
+    f.click("use-only-flightLog:a", detail);
     EXPECT_FALSE(primary("flightLog:a")) << "\"Use all recordings\" clears the flag everywhere";
 
     // The legend lists the flight first, then the others.
@@ -451,20 +433,20 @@ TEST(FlightDetailLines, OfpFolderNoteAndGoingOnFollowTheRecord)
     FlightListFx f;
     f.world.put("flightLog", "flightLog:open", {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"}, {"t.engineOn", "2024-05-01T09:00:00.000Z"}});
     auto* detail = f.show(new FlightDetailScreen(*f.world.repo, f.recorder.get(), "flightLog:open"));
-    EXPECT_TRUE(flightListText(detail, "flight-ofp-line").startsWith("Not used in an OFP yet. In the OFP, the button \"Link recorded flight\""));
-    EXPECT_EQ(flightListText(detail, "flight-folder"), "Saved on this device. The folder is made when the device reaches the server.");
+    EXPECT_TRUE(f.text("flight-ofp-line", detail).startsWith("Not used in an OFP yet. In the OFP, the button \"Link recorded flight\""));
+    EXPECT_EQ(f.text("flight-folder", detail), "Saved on this device. The folder is made when the device reaches the server.");
     EXPECT_TRUE(detail->findChild<QPushButton*>("flight-go-on")) << "an unfinished flight that is not being recorded";
     EXPECT_FALSE(detail->findChild<QWidget*>("flight-recording-dot"));
 
     f.world.put("leg", "leg-1", {{"to", "HOSP"}});
     f.world.put("flightLog", "flightLog:open", {{"legId", "leg-1"}, {"folder", "flights/2024-05-01/open"}});
     UiTest::pump(10);
-    EXPECT_EQ(flightListText(detail, "flight-ofp-line"), "Used for leg .") << "a leg without \"from\"";
-    EXPECT_EQ(flightListText(detail, "flight-folder"), "flights/2024-05-01/open");
+    EXPECT_EQ(f.text("flight-ofp-line", detail), "Used for leg .") << "a leg without \"from\"";
+    EXPECT_EQ(f.text("flight-folder", detail), "flights/2024-05-01/open");
     EXPECT_FALSE(detail->findChild<QPushButton*>("flight-open-folder")) << "no server client, no folder buttons";
     f.world.put("leg", "leg-1", {{"from", "BASE"}});
     UiTest::pump(10);
-    EXPECT_EQ(flightListText(detail, "flight-ofp-line"), "Used for leg BASE - HOSP.");
+    EXPECT_EQ(f.text("flight-ofp-line", detail), "Used for leg BASE - HOSP.");
 
     // The note is saved trimmed and survives the rebuild its own save causes.
     auto* note = detail->findChild<AutoField*>("flightLog:open/note");
@@ -483,7 +465,7 @@ TEST(FlightDetailLines, OfpFolderNoteAndGoingOnFollowTheRecord)
     EXPECT_FALSE(f.world.repo->get("flightLog:open")->has(u"note"));
 
     // Going on makes it the active recording: the dot shows and the button goes.
-    flightListClick(detail, "flight-go-on");
+    f.click("flight-go-on", detail);
     UiTest::pump(10);
     EXPECT_EQ(f.recorder->activeId, "flightLog:open");
     EXPECT_TRUE(detail->findChild<QWidget*>("flight-recording-dot"));

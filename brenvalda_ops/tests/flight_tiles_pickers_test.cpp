@@ -5,8 +5,8 @@
 #include "flight_recorder_support.h"
 #include "ui_test_support.h"
 
+#include "duty/expected_flight.h"
 #include "services/flight_recorder.h"
-#include "flight/expected_flight.h"
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_pickers.h"
 #include "ui/flight/flight_screen.h"

@@ -5,7 +5,7 @@
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
 
-#include "duty/ofp_flights.h"
+#include "operations/ofp_flights.h"
 #include "planning/fms_setup.h"
 #include "model/lookups.h"
 #include "ui/checklists/checklist_section_view.h"

@@ -2,10 +2,10 @@
 // the duty, the card on the flight plan, and the sheet that confirms what the server mails.
 #include "today_fixture.h"
 
+#include "forms/duty_lists.h"
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "ui/widgets/oc_report_card.h"
-#include "duty/duty_lists.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -5,6 +5,7 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include "flight/flight_log.h"
@@ -32,36 +33,10 @@ protected:
     }
 };
 
-struct LandingSitesDevWindow {
-    std::unique_ptr<QWidget> window = UiTest::shownWindow(900, 700);
-    PageStack* stack = new PageStack;
+struct LandingSitesDevWindow : UiTest::ScreenHarness {
     LandingSitesScreen* screen;
 
-    explicit LandingSitesDevWindow(Repo& repo) : screen(new LandingSitesScreen(repo))
-    {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->addWidget(stack);
-        stack->setRoot(screen);
-        UiTest::pump();
-    }
-    void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
-    void type(const QString& prefix, const QString& text)
-    {
-        UiTest::pump();
-        AutoField* field = nullptr;
-        for (AutoField* f : stack->top()->findChildren<AutoField*>())
-            if (f->objectName().startsWith(prefix)) field = f;
-        ASSERT_NE(field, nullptr) << prefix.toStdString();
-        field->editor()->setFocus();
-        QTest::keyClicks(field->editor(), text);
-        field->commit();
-        UiTest::pump();
-    }
+    explicit LandingSitesDevWindow(Repo& repo) : screen(show(new LandingSitesScreen(repo), 900, 700)) {}
 };
 
 } // namespace

@@ -1,11 +1,11 @@
 // The line planners' screens as a person uses them, against a store with fixture records: the
 // timetable card and editor, the line roster with its day plans and trips dialog, the trip
 // labels, and the trip types with the check of their pilots' route.
+#include "duty/preset_route.h"
 #include "line/line_plan.h"
 #include "line/line_timetable.h"
 #include "line/line_types.h"
 #include "line/planned_links.h"
-#include "line/preset_route.h"
 #include "line/website.h"
 #include "services/repo.h"
 #include "store_test_support.h"
@@ -22,6 +22,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/rich_tooltip.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 
@@ -88,44 +89,20 @@ struct PlanningStore {
     QList<LineFlight> flightsOn(const char* date) const { return LinePlanner::flightsOn(*repo, QString::fromLatin1(date)); }
 };
 
-class LinePlanningTest : public ::testing::Test {
+class LinePlanningTest : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
-    void TearDown() override { applyDisplayTheme(ResolvedDisplay::night); }
+    void TearDown() override
+    {
+        // The screen goes before the store it reads.
+        window.reset();
+        UiTest::pump();
+        applyDisplayTheme(ResolvedDisplay::night);
+    }
 
-    // A window with a page stack whose root is the screen.
     template <typename W>
     W* open(W* screen, int width = 1300, int height = 900)
     {
-        window = UiTest::shownWindow(width, height);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-        return screen;
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name, QWidget* in = nullptr)
-    {
-        T* found = (in ? in : window.get())->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void click(const QString& name, QWidget* in = nullptr)
-    {
-        auto* w = find<QAbstractButton>(name, in);
-        ASSERT_NE(w, nullptr);
-        w->click();
-        UiTest::pump();
-    }
-    void type(const QString& name, const QString& text, QWidget* in = nullptr)
-    {
-        auto* field = find<QLineEdit>(name, in);
-        ASSERT_NE(field, nullptr);
-        field->selectAll();
-        field->setText(text);
-        UiTest::pump();
+        return show(screen, width, height);
     }
     void choose(const QString& name, const QString& data, QWidget* in = nullptr)
     {
@@ -137,25 +114,6 @@ protected:
         Q_EMIT box->activated(at);
         UiTest::pump();
     }
-    QString message() const
-    {
-        MessageBar* bar = MessageBar::of(window.get());
-        return bar && bar->isVisible() ? bar->text() : QString();
-    }
-    bool messageIsError() const
-    {
-        MessageBar* bar = MessageBar::of(window.get());
-        return bar && bar->isError();
-    }
-    // The open dialog of that name; every dialog is a child of the window.
-    template <typename T = QDialog>
-    T* dialog(const QString& name = {})
-    {
-        UiTest::pump();
-        for (T* d : window->findChildren<T*>(name))
-            if (d->isVisible()) return d;
-        return nullptr;
-    }
     void pickDay(const QDate& day)
     {
         auto* d = dialog();
@@ -166,8 +124,6 @@ protected:
     }
 
     PlanningStore s;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
 };
 
 } // namespace
@@ -185,8 +141,8 @@ TEST_F(LinePlanningTest, ASeasonEditedInTheTimetableIsStoredAndThePaintedFlights
     auto* editor = qobject_cast<TimetableEditor*>(stack->top());
     ASSERT_NE(editor, nullptr);
     click(QStringLiteral("tt-add"), editor);
-    type(QStringLiteral("tt-name-0"), QStringLiteral(" Summer "), editor);
-    type(QStringLiteral("tt-times-0"), QStringLiteral("16.00; 8:30  1100, 08:30"), editor);
+    fill(QStringLiteral("tt-name-0"), QStringLiteral(" Summer "), editor);
+    fill(QStringLiteral("tt-times-0"), QStringLiteral("16.00; 8:30  1100, 08:30"), editor);
     // The route rows follow the typing: each departure once, in order.
     EXPECT_NE(editor->findChild<QComboBox*>(QStringLiteral("tt-route-0-08:30")), nullptr);
     EXPECT_NE(editor->findChild<QComboBox*>(QStringLiteral("tt-route-0-16:00")), nullptr);
@@ -194,12 +150,12 @@ TEST_F(LinePlanningTest, ASeasonEditedInTheTimetableIsStoredAndThePaintedFlights
     choose(QStringLiteral("tt-route-0-16:00"), QStringLiteral("longCw"), editor);
     choose(QStringLiteral("tt-route-0-11:00"), QStringLiteral("short"), editor);
     choose(QStringLiteral("tt-heli-0"), QStringLiteral("h-2"), editor);
-    type(QStringLiteral("tt-seats-0"), QStringLiteral("5"), editor);
-    type(QStringLiteral("tt-adult-0"), QStringLiteral("€ 49,5"), editor);
-    type(QStringLiteral("tt-child-0"), QStringLiteral("25"), editor);
+    fill(QStringLiteral("tt-seats-0"), QStringLiteral("5"), editor);
+    fill(QStringLiteral("tt-adult-0"), QStringLiteral("€ 49,5"), editor);
+    fill(QStringLiteral("tt-child-0"), QStringLiteral("25"), editor);
     find<QToolButton>(QStringLiteral("tt-day-0-7"), editor)->click();
     editor->findChild<QAbstractButton*>(QStringLiteral("tt-enabled"))->click();
-    type(QStringLiteral("tt-days"), QStringLiteral("90"), editor);
+    fill(QStringLiteral("tt-days"), QStringLiteral("90"), editor);
     click(QStringLiteral("tt-start-0"), editor);
     pickDay(QDate(QDate::currentDate().year(), 3, 1));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("tt-start-0"), editor)->text(), QStringLiteral("From 1 Mar"));
@@ -240,8 +196,8 @@ TEST_F(LinePlanningTest, ASeasonEditedInTheTimetableIsStoredAndThePaintedFlights
     UiTest::pump();
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("tt-adult-0"), again)->text(), QStringLiteral("49,50"));
     choose(QStringLiteral("tt-heli-0"), QStringLiteral("h-1"), again);
-    type(QStringLiteral("tt-seats-0"), QStringLiteral("6"), again);
-    type(QStringLiteral("tt-adult-0"), QStringLiteral("59"), again);
+    fill(QStringLiteral("tt-seats-0"), QStringLiteral("6"), again);
+    fill(QStringLiteral("tt-adult-0"), QStringLiteral("59"), again);
     click(QStringLiteral("tt-save"), again);
     roster->setRange(QDate(2026, 3, 12), QDate(2026, 3, 12));
     click(QStringLiteral("line-apply"), roster);
@@ -261,8 +217,8 @@ TEST_F(LinePlanningTest, TheTimetableShowsTheLastFailingCheckAndWritesNothing)
     click(QStringLiteral("tt-add"), editor);
     for (int i = 0; i < 2; ++i) {
         choose(QStringLiteral("tt-heli-%1").arg(i), QStringLiteral("h-1"), editor);
-        type(QStringLiteral("tt-seats-%1").arg(i), QStringLiteral("6"), editor);
-        type(QStringLiteral("tt-times-%1").arg(i), QStringLiteral("09:00"), editor);
+        fill(QStringLiteral("tt-seats-%1").arg(i), QStringLiteral("6"), editor);
+        fill(QStringLiteral("tt-times-%1").arg(i), QStringLiteral("09:00"), editor);
     }
     // Every check runs; the message is the last failing one's, and nothing is written.
     const auto saved = [&] {
@@ -270,20 +226,20 @@ TEST_F(LinePlanningTest, TheTimetableShowsTheLastFailingCheckAndWritesNothing)
         EXPECT_TRUE(messageIsError());
         return message();
     };
-    type(QStringLiteral("tt-times-0"), QStringLiteral("09:00, 24:00"), editor);
-    type(QStringLiteral("tt-days"), QStringLiteral("0"), editor);
+    fill(QStringLiteral("tt-times-0"), QStringLiteral("09:00, 24:00"), editor);
+    fill(QStringLiteral("tt-days"), QStringLiteral("0"), editor);
     EXPECT_EQ(saved(), QStringLiteral("Days ahead from 1 to 366"));
-    type(QStringLiteral("tt-days"), QStringLiteral("60"), editor);
+    fill(QStringLiteral("tt-days"), QStringLiteral("60"), editor);
     EXPECT_EQ(saved(), QStringLiteral("Departure \"24:00\" is not a time like 08:30"));
-    type(QStringLiteral("tt-seats-1"), QStringLiteral("31"), editor);
+    fill(QStringLiteral("tt-seats-1"), QStringLiteral("31"), editor);
     EXPECT_EQ(saved(), QStringLiteral("Seats from 1 to 30")) << "the later season's failure wins";
-    type(QStringLiteral("tt-seats-1"), QStringLiteral("6"), editor);
+    fill(QStringLiteral("tt-seats-1"), QStringLiteral("6"), editor);
     for (const char* bad : {"-1", "1.234,50", "abc"}) {
-        type(QStringLiteral("tt-infant-1"), QString::fromLatin1(bad), editor);
+        fill(QStringLiteral("tt-infant-1"), QString::fromLatin1(bad), editor);
         EXPECT_EQ(saved(), QStringLiteral("Prices in euro, like 49 or 49,50")) << bad;
     }
-    type(QStringLiteral("tt-infant-1"), QString(), editor);
-    type(QStringLiteral("tt-times-0"), QStringLiteral("09:00"), editor);
+    fill(QStringLiteral("tt-infant-1"), QString(), editor);
+    fill(QStringLiteral("tt-times-0"), QStringLiteral("09:00"), editor);
     click(QStringLiteral("tt-add"), editor);
     EXPECT_EQ(saved(), QStringLiteral("Two seasons start on the same day"));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("tt-start-2"), editor)->text(), QStringLiteral("From 1 Jul"));
@@ -354,18 +310,18 @@ TEST_F(LinePlanningTest, ADayPlanIsMadeInTheTripsDialogAndPaintedOverTheChosenWe
     ASSERT_NE(trips, nullptr);
     EXPECT_EQ(trips->windowTitle(), QStringLiteral("New day plan"));
     for (int i = 0; i < 3; ++i) click(QStringLiteral("line-trip-add"), trips);
-    type(QStringLiteral("line-trip-time-0"), QStringLiteral(" 10:15 "), trips);
-    type(QStringLiteral("line-trip-time-1"), QStringLiteral("0840"), trips);
-    type(QStringLiteral("line-trip-time-2"), QStringLiteral("8:4"), trips);
+    fill(QStringLiteral("line-trip-time-0"), QStringLiteral(" 10:15 "), trips);
+    fill(QStringLiteral("line-trip-time-1"), QStringLiteral("0840"), trips);
+    fill(QStringLiteral("line-trip-time-2"), QStringLiteral("8:4"), trips);
     choose(QStringLiteral("line-trip-type-0"), QStringLiteral("longCw"), trips);
     click(QStringLiteral("line-trips-save"), trips);
     ASSERT_NE(MessageBar::of(trips), nullptr);
     EXPECT_EQ(MessageBar::of(trips)->text(), QStringLiteral("Times look like 08:40"));
     EXPECT_TRUE(trips->isVisible()) << "a time that does not read keeps the dialog open";
-    type(QStringLiteral("line-trip-time-2"), QStringLiteral("9.05"), trips);
+    fill(QStringLiteral("line-trip-time-2"), QStringLiteral("9.05"), trips);
     click(QStringLiteral("line-trips-save"), trips);
     EXPECT_TRUE(trips->isVisible()) << "a day plan needs a name";
-    type(QStringLiteral("line-plan-name"), QStringLiteral("  Weekday "), trips);
+    fill(QStringLiteral("line-plan-name"), QStringLiteral("  Weekday "), trips);
     click(QStringLiteral("line-trips-save"), trips);
     UiTest::pump();
     const QList<LineDayPlan> plans = LinePlanner::plans(*s.repo);
@@ -429,7 +385,7 @@ TEST_F(LinePlanningTest, OneDayIsEditedInTheTripsDialogAndSavingNoTripsClearsIt)
     EXPECT_EQ(trips->findChild<QLineEdit*>(QStringLiteral("line-plan-name")), nullptr);
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("line-trip-time-0"), trips)->text(), QStringLiteral("09:30"));
     click(QStringLiteral("line-trip-add"), trips);
-    type(QStringLiteral("line-trip-time-1"), QStringLiteral("7:15"), trips);
+    fill(QStringLiteral("line-trip-time-1"), QStringLiteral("7:15"), trips);
     click(QStringLiteral("line-trips-save"), trips);
     QStringList times;
     for (const LineFlight& f : s.flightsOn("2026-03-12")) times.append(hhmm(toLocal(*f.departAt())));
@@ -463,7 +419,7 @@ TEST_F(LinePlanningTest, ATripThatMakesNoFlightIsNamedWithWhatIsMissing)
         auto* trips = dialog<TripsDialog>();
         ASSERT_NE(trips, nullptr);
         click(QStringLiteral("line-trip-add"), trips);
-        type(QStringLiteral("line-trip-time-0"), time, trips);
+        fill(QStringLiteral("line-trip-time-0"), time, trips);
         choose(QStringLiteral("line-trip-type-0"), tripType, trips);
         click(QStringLiteral("line-trips-save"), trips);
     };
@@ -717,19 +673,19 @@ TEST_F(LinePlanningTest, SavingATripTypeWritesItsValuesAndLegsAndTheComingFlight
     for (const Refusal& r : refusals) {
         auto* field = find<QLineEdit>(QString::fromLatin1(r.field), typePage);
         const QString kept = field->text();
-        type(QString::fromLatin1(r.field), QString::fromLatin1(r.text), typePage);
+        fill(QString::fromLatin1(r.field), QString::fromLatin1(r.text), typePage);
         click(QStringLiteral("line-type-save"), typePage);
         EXPECT_EQ(message(), r.message) << r.field << " " << r.text;
         EXPECT_TRUE(messageIsError());
-        type(QString::fromLatin1(r.field), kept, typePage);
+        fill(QString::fromLatin1(r.field), kept, typePage);
     }
     EXPECT_EQ(JsonText::serialize(Json(s.settingsField("website"))), before) << "nothing written";
 
-    type(QStringLiteral("line-type-name"), QStringLiteral(" Shorty "), typePage);
-    type(QStringLiteral("line-type-code"), QStringLiteral("sh"), typePage);
+    fill(QStringLiteral("line-type-name"), QStringLiteral(" Shorty "), typePage);
+    fill(QStringLiteral("line-type-code"), QStringLiteral("sh"), typePage);
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("line-type-code"), typePage)->text(), QStringLiteral("SH")) << "typed in capitals";
     EXPECT_EQ(typePage->findChild<TripLabel*>(QStringLiteral("line-type-preview"))->mainText(), QStringLiteral("08:40 SH"));
-    type(QStringLiteral("line-type-leg-valdora-lago"), QStringLiteral("25"), typePage);
+    fill(QStringLiteral("line-type-leg-valdora-lago"), QStringLiteral("25"), typePage);
     click(QStringLiteral("line-type-save"), typePage);
     EXPECT_EQ(message(), QStringLiteral("Saved: 1 coming flight follows the change"));
     EXPECT_EQ(JsonText::serialize(Json(s.settingsField("lineTypes"))), R"({"short":{"name":"Shorty","code":"SH"}})");
@@ -741,8 +697,8 @@ TEST_F(LinePlanningTest, SavingATripTypeWritesItsValuesAndLegsAndTheComingFlight
         << "the leg twice and one stop on the ground";
 
     // Back to the built-in values: the entry goes.
-    type(QStringLiteral("line-type-name"), shortType.name, typePage);
-    type(QStringLiteral("line-type-code"), QString(), typePage);
+    fill(QStringLiteral("line-type-name"), shortType.name, typePage);
+    fill(QStringLiteral("line-type-code"), QString(), typePage);
     click(QStringLiteral("line-type-save"), typePage);
     EXPECT_TRUE(s.settingsField("lineTypes").empty());
 }
@@ -940,7 +896,7 @@ TEST_F(LinePlanningTest, SpecialPricesAreSetOnDaysAndRunsAndRemovedWhole)
     EXPECT_EQ(find<QLabel>(QStringLiteral("pr-selection"), editor)->text(), QStringLiteral("Selected: 2026-07-10 to 2026-07-20"));
     click(QStringLiteral("pr-apply"), editor);
     EXPECT_EQ(message(), QStringLiteral("Enter at least one price"));
-    type(QStringLiteral("pr-adult"), QStringLiteral("-3"), editor);
+    fill(QStringLiteral("pr-adult"), QStringLiteral("-3"), editor);
     click(QStringLiteral("pr-apply"), editor);
     EXPECT_EQ(message(), QStringLiteral("Prices in euro, like 49 or 49,50"));
 
@@ -948,7 +904,7 @@ TEST_F(LinePlanningTest, SpecialPricesAreSetOnDaysAndRunsAndRemovedWhole)
     const auto set = [&](const QDate& a, const QDate& b, const char* adult) {
         editor->pick(a);
         editor->pick(b);
-        type(QStringLiteral("pr-adult"), QString::fromLatin1(adult), editor);
+        fill(QStringLiteral("pr-adult"), QString::fromLatin1(adult), editor);
         click(QStringLiteral("pr-apply"), editor);
         EXPECT_EQ(message(), QStringLiteral("Price saved"));
     };
@@ -966,8 +922,8 @@ TEST_F(LinePlanningTest, SpecialPricesAreSetOnDaysAndRunsAndRemovedWhole)
     EXPECT_EQ(price("2026-07-15"), QString()) << "a rule of valdora → lago does not cover lago → valdora";
     editor->pick(QDate(2026, 7, 15));
     editor->pick(QDate(2026, 7, 15));
-    type(QStringLiteral("pr-adult"), QString(), editor);
-    type(QStringLiteral("pr-child"), QStringLiteral("25"), editor);
+    fill(QStringLiteral("pr-adult"), QString(), editor);
+    fill(QStringLiteral("pr-child"), QStringLiteral("25"), editor);
     click(QStringLiteral("pr-apply"), editor);
     EXPECT_EQ(price("2026-07-15"), QStringLiteral("25"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("pr-rule-amounts"), editor)->text(), QStringLiteral("adult – · child € 25,00 · infant –"));
@@ -1009,16 +965,16 @@ TEST_F(LinePlanningTest, TheFlightEditorChecksItsEntriesInOrderAndWritesTheFligh
     refused(QStringLiteral("Choose the helicopter"));
     choose(QStringLiteral("line-heli"), QStringLiteral("h-1"), editor);
     refused(QStringLiteral("Maximum passengers: 1 to 30"));
-    type(QStringLiteral("line-maxpax"), QStringLiteral("12.5"), editor);
+    fill(QStringLiteral("line-maxpax"), QStringLiteral("12.5"), editor);
     refused(QStringLiteral("Maximum passengers: 1 to 30"));
-    type(QStringLiteral("line-maxpax"), QStringLiteral("6"), editor);
-    type(QStringLiteral("line-child"), QStringLiteral("abc"), editor);
+    fill(QStringLiteral("line-maxpax"), QStringLiteral("6"), editor);
+    fill(QStringLiteral("line-child"), QStringLiteral("abc"), editor);
     refused(QStringLiteral("Prices in euro, e.g. 49 or 49.50"));
-    type(QStringLiteral("line-child"), QStringLiteral("€25,5"), editor);
-    type(QStringLiteral("line-adult"), QString(), editor);
+    fill(QStringLiteral("line-child"), QStringLiteral("€25,5"), editor);
+    fill(QStringLiteral("line-adult"), QString(), editor);
     click(QStringLiteral("line-status-open"), editor);
     refused(QStringLiteral("Set the adult price before putting the flight on sale"));
-    type(QStringLiteral("line-adult"), QStringLiteral("49"), editor);
+    fill(QStringLiteral("line-adult"), QStringLiteral("49"), editor);
     click(QStringLiteral("line-save"), editor);
     EXPECT_EQ(stack->depth(), 1) << "the page closes after a save";
     const LineFlight saved(*s.repo->get(QStringLiteral("lineFlight:x")));

@@ -14,6 +14,7 @@
 #include "ui/widgets/toggle_switch.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
+#include "support/screen_harness.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -77,56 +78,20 @@ QByteArray websitePng()
     return TestPng::filled(QSize(40, 30), Qt::blue);
 }
 
-class LineWebsiteTest : public ::testing::Test {
+class LineWebsiteTest : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
     void TearDown() override
     {
+        // The screen goes before the store it reads.
+        window.reset();
+        UiTest::pump();
         PhotoSources::setChooser({});
         applyDisplayTheme(ResolvedDisplay::night);
     }
 
-    WebsiteScreen* open(WebsiteScreen* screen, int width = 1300)
-    {
-        window = UiTest::shownWindow(width, 900);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(screen);
-        UiTest::pump();
-        return screen;
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name)
-    {
-        T* found = window->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void type(const QString& name, const QString& text)
-    {
-        auto* field = find<QLineEdit>(name);
-        ASSERT_NE(field, nullptr);
-        field->setText(text);
-    }
-    void click(const QString& name)
-    {
-        auto* b = find<QAbstractButton>(name);
-        ASSERT_NE(b, nullptr);
-        b->click();
-        UiTest::pump();
-    }
-    QString message() const
-    {
-        MessageBar* bar = MessageBar::of(window.get());
-        return bar && bar->isVisible() ? bar->text() : QString();
-    }
-    bool messageIsError() const
-    {
-        MessageBar* bar = MessageBar::of(window.get());
-        return bar && bar->isError();
-    }
+    WebsiteScreen* open(WebsiteScreen* screen, int width = 1300) { return show(screen, width, 900); }
 
     WebsiteStore s;
-    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(LineWebsiteTest, OnlyPlannersSeeThePage)

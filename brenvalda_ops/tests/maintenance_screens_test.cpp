@@ -20,6 +20,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include "record_store.h"
@@ -37,42 +38,6 @@
 using namespace ServiceTest;
 
 namespace {
-
-template <typename T = QWidget>
-T* mxFind(const QWidget* root, const QString& name)
-{
-    T* found = root->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
-
-void mxClick(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    UiTest::pump();
-}
-
-// The dialog of that name that is still open.
-QDialog* mxDialog(const QWidget* window, const QString& name)
-{
-    for (QDialog* d : window->findChildren<QDialog*>(name))
-        if (d->isVisible()) return d;
-    ADD_FAILURE() << "no open dialog " << name.toStdString();
-    return nullptr;
-}
-
-void mxAccept(QDialog* dialog) { mxClick(dialog->findChild<QPushButton*>(QStringLiteral("dialog-action"))); }
-
-std::unique_ptr<QWidget> mxShow(QWidget* screen, int width = 900, int height = 900)
-{
-    auto window = UiTest::shownWindow(width, height);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(screen);
-    UiTest::pump();
-    return window;
-}
 
 // Sets fields of a user record on the server, as the office would have.
 void mxServerFields(DevServerHarness& server, const std::string& id, const std::string& json)
@@ -122,18 +87,18 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
 
     ASSERT_NE(pilot->repo.me(), nullptr);
     ASSERT_TRUE(MelRules::canReport(Person(*pilot->repo.me()))) << pilot->repo.me()->toJson();
-    auto pilotWindow = mxShow(new MaintenanceScreen(pilot->repo));
-    auto techWindow = mxShow(new MelScreen(tech->repo));
-    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
+    auto pilotWindow = UiTest::windowWith(new MaintenanceScreen(pilot->repo));
+    auto techWindow = UiTest::windowWith(new MelScreen(tech->repo));
+    EXPECT_EQ(UiTest::findIn<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
 
     // Reported on the pilot's device.
-    mxClick(mxFind(pilotWindow.get(), "report-defect:h1"));
-    QDialog* report = mxDialog(pilotWindow.get(), "report-defect-dialog");
+    UiTest::clickIn(pilotWindow.get(), "report-defect:h1");
+    QDialog* report = UiTest::openDialog(pilotWindow.get(), "report-defect-dialog");
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->windowTitle(), "Defect of I-HELI (AW169)");
-    QTest::keyClicks(mxFind(report, "defect-text"), "  Landing light inoperative ");
-    QTest::keyClicks(mxFind(report, "defect-ata"), "33");
-    mxAccept(report);
+    QTest::keyClicks(UiTest::findIn(report, "defect-text"), "  Landing light inoperative ");
+    QTest::keyClicks(UiTest::findIn(report, "defect-ata"), "33");
+    UiTest::clickIn(report, QStringLiteral("dialog-action"));
     const QList<Defect> reported = MelLookups::defects(pilot->repo);
     ASSERT_EQ(reported.size(), 1);
     const QString defectId = reported[0].id();
@@ -142,23 +107,23 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
     EXPECT_EQ(reported[0].reportedAt(), "2024-05-01T07:30:00.000Z");
     // Crew report but do not assess.
     EXPECT_EQ(pilotWindow->findChild<QWidget*>("link-defect:" + defectId), nullptr);
-    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::notAssessed);
+    EXPECT_EQ(UiTest::findIn<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::notAssessed);
     pilot->syncOnce();
     tech->syncOnce();
     UiTest::pump();
 
     // Assessed on the technician's device.
     EXPECT_EQ(MelScreen::badge(&tech->repo), 1);
-    EXPECT_EQ(mxFind<QLabel>(techWindow.get(), "defect-state")->text(), "Not assessed: Not yet compared with the MEL.");
-    mxClick(mxFind(techWindow.get(), "link-defect:" + defectId));
-    QDialog* assess = mxDialog(techWindow.get(), "assess-defect-dialog");
+    EXPECT_EQ(UiTest::findIn<QLabel>(techWindow.get(), "defect-state")->text(), "Not assessed: Not yet compared with the MEL.");
+    UiTest::clickIn(techWindow.get(), "link-defect:" + defectId);
+    QDialog* assess = UiTest::openDialog(techWindow.get(), "assess-defect-dialog");
     ASSERT_NE(assess, nullptr);
-    auto* pick = mxFind<QComboBox>(assess, "mel-item-pick");
+    auto* pick = UiTest::findIn<QComboBox>(assess, "mel-item-pick");
     ASSERT_EQ(pick->count(), 2);
     EXPECT_EQ(pick->itemText(1), "33-40-1 Landing light (C)");
     pick->setCurrentIndex(1);
-    QTest::keyClicks(mxFind(assess, "defect-measure"), "Night flights suspended");
-    mxAccept(assess);
+    QTest::keyClicks(UiTest::findIn(assess, "defect-measure"), "Night flights suspended");
+    UiTest::clickIn(assess, QStringLiteral("dialog-action"));
     tech->syncOnce();
     pilot->syncOnce();
     UiTest::pump();
@@ -171,8 +136,8 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
         EXPECT_EQ(status.checks[0].text, "MEL 33-40-1: category C, until 11/05/2024.");
         EXPECT_EQ(MelScreen::badge(&d->repo), 0);
     }
-    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::deferred);
-    EXPECT_EQ(mxFind<QLabel>(pilotWindow.get(), "defect-state")->text(),
+    EXPECT_EQ(UiTest::findIn<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::deferred);
+    EXPECT_EQ(UiTest::findIn<QLabel>(pilotWindow.get(), "defect-state")->text(),
               "Dispatch with MEL: MEL 33-40-1: category C, until 11/05/2024.");
     EXPECT_EQ(server->record(defectId.toStdString())->fields.at("melItemId").at("v"), Json("melItem:lights"));
 
@@ -182,16 +147,16 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
     EXPECT_EQ(server->record(defectId.toStdString())->fields.at("melItemId").at("v"), Json("melItem:lights"));
 
     // Rectified by the technician: the helicopter is serviceable on both.
-    mxClick(mxFind(techWindow.get(), "close-defect:" + defectId));
-    QDialog* close = mxDialog(techWindow.get(), "close-defect-dialog");
+    UiTest::clickIn(techWindow.get(), "close-defect:" + defectId);
+    QDialog* close = UiTest::openDialog(techWindow.get(), "close-defect-dialog");
     ASSERT_NE(close, nullptr);
-    QTest::keyClicks(mxFind(close, "defect-work"), "Lamp replaced");
-    mxAccept(close);
+    QTest::keyClicks(UiTest::findIn(close, "defect-work"), "Lamp replaced");
+    UiTest::clickIn(close, QStringLiteral("dialog-action"));
     tech->syncOnce();
     pilot->syncOnce();
     UiTest::pump();
     EXPECT_EQ(MelLookups::melStatus(tech->repo, "h1", "2024-05-01").level(), MelLevel::ok);
-    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
+    EXPECT_EQ(UiTest::findIn<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
     EXPECT_EQ(pilotWindow->findChild<QWidget*>("defect-tile:" + defectId), nullptr);
 }
 
@@ -216,10 +181,10 @@ TEST_F(MxSharedDefectTest, TheOfficeEntersTheCaCodeInSkillsAndTheTechnicianThenS
 
     // Without a code the technician's release cannot be signed, and his own CA node in Skills
     // tells him who adds it: a right to sign is not one's own to grant.
-    auto techWindow = mxShow(new MaintenanceScreen(tech->repo));
-    mxClick(mxFind(techWindow.get(), "mx-release-h1"));
-    EXPECT_FALSE(mxFind<QPushButton>(techWindow.get(), "mx-release-sign")->isEnabled());
-    EXPECT_EQ(mxFind<QLabel>(techWindow.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
+    auto techWindow = UiTest::windowWith(new MaintenanceScreen(tech->repo));
+    UiTest::clickIn(techWindow.get(), "mx-release-h1");
+    EXPECT_FALSE(UiTest::findIn<QPushButton>(techWindow.get(), "mx-release-sign")->isEnabled());
+    EXPECT_EQ(UiTest::findIn<QLabel>(techWindow.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
     if (auto* sheet = techWindow->findChild<BottomSheet*>()) sheet->close({});
     auto techSkills = UiTest::shownWindow(1000, 800);
     auto* techStack = new PageStack(techSkills.get());
@@ -236,7 +201,7 @@ TEST_F(MxSharedDefectTest, TheOfficeEntersTheCaCodeInSkillsAndTheTechnicianThenS
     UiTest::clickAsSeen(own->treeView()->item("ca"), QPoint(70, 27));
     UiTest::pump();
     ASSERT_NE(techSkills->findChild<QWidget*>("course-sheet"), nullptr) << "a click on the node opens it";
-    EXPECT_EQ(mxFind<QLabel>(techSkills.get(), "course-not-held")->text(), "Not held yet. The office, management or a creator adds it.");
+    EXPECT_EQ(UiTest::findIn<QLabel>(techSkills.get(), "course-not-held")->text(), "Not held yet. The office, management or a creator adds it.");
     EXPECT_EQ(techSkills->findChild<QPushButton*>("course-dates-button"), nullptr);
 
     // The office opens his CA node on the tree and enters the code with the authorisation.
@@ -253,27 +218,27 @@ TEST_F(MxSharedDefectTest, TheOfficeEntersTheCaCodeInSkillsAndTheTechnicianThenS
     ASSERT_NE(skills->treeView()->item("ca"), nullptr);
     UiTest::clickAsSeen(skills->treeView()->item("ca"), QPoint(70, 27));
     UiTest::pump();
-    mxClick(mxFind<QPushButton>(officeWindow.get(), "course-dates-button"));
+    UiTest::clickOn(UiTest::findIn<QPushButton>(officeWindow.get(), "course-dates-button"));
     SkillDatesDialog* dates = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->objectName() == "course-dates") dates = qobject_cast<SkillDatesDialog*>(top);
     ASSERT_NE(dates, nullptr);
-    QTest::keyClicks(mxFind(dates, "course-ca-code"), "  BRV.145.CS-042 ");
-    mxClick(dates->actionButton());
+    QTest::keyClicks(UiTest::findIn(dates, "course-ca-code"), "  BRV.145.CS-042 ");
+    UiTest::clickOn(dates->actionButton());
     UiTest::pump();
-    EXPECT_EQ(mxFind<QLabel>(officeWindow.get(), "course-row-code-value")->text(), "BRV.145.CS-042");
+    EXPECT_EQ(UiTest::findIn<QLabel>(officeWindow.get(), "course-row-code-value")->text(), "BRV.145.CS-042");
     office->syncOnce();
     tech->syncOnce();
     UiTest::pump();
 
     // The technician's own sheet shows it, and the release is signed with it.
-    EXPECT_EQ(mxFind<QLabel>(techSkills.get(), "course-row-code-value")->text(), "BRV.145.CS-042");
-    mxClick(mxFind(techWindow.get(), "mx-release-h1"));
-    auto* sign = mxFind<QPushButton>(techWindow.get(), "mx-release-sign");
+    EXPECT_EQ(UiTest::findIn<QLabel>(techSkills.get(), "course-row-code-value")->text(), "BRV.145.CS-042");
+    UiTest::clickIn(techWindow.get(), "mx-release-h1");
+    auto* sign = UiTest::findIn<QPushButton>(techWindow.get(), "mx-release-sign");
     ASSERT_NE(sign, nullptr);
-    EXPECT_EQ(mxFind<QLabel>(techWindow.get(), "mx-rel-ca-code")->text(), "BRV.145.CS-042");
+    EXPECT_EQ(UiTest::findIn<QLabel>(techWindow.get(), "mx-rel-ca-code")->text(), "BRV.145.CS-042");
     ASSERT_TRUE(sign->isEnabled());
-    mxClick(sign);
+    UiTest::clickOn(sign);
     tech->syncOnce();
     const QString releaseId = MxRelease::idFor("h1", isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(kStartMillis, Qt::UTC)).date()));
     const auto stored = server->record(releaseId.toStdString());
@@ -326,18 +291,18 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
     w.repo->patch(MxItem::recordType, "mxItem:hours", {{"kind", Json("expiry")}, {"helicopterId", Json("h1")}, {"title", Json("Tail rotor")},
                                                        {"category", Json("component")}, {"dueHours", Json(1045)}});
     auto* screen = new MxExpiriesScreen(*w.repo);
-    auto window = mxShow(screen);
+    auto window = UiTest::windowWith(screen);
 
-    EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-usage")->text(), "Airframe 1030 h · 7 h/week lately");
-    auto* section = mxFind<CollapsibleSection>(window.get(), "mx-exp-h1");
+    EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "mx-usage")->text(), "Airframe 1030 h · 7 h/week lately");
+    auto* section = UiTest::findIn<CollapsibleSection>(window.get(), "mx-exp-h1");
     EXPECT_TRUE(section->isOpen());
     // Ten days to the date: soon; 15 hours at one a day: the hour limit comes first, on 25 May.
     const auto subtitle = [&](const char* id) {
-        return mxFind<ListEntry>(window.get(), QString("mx-row-mxItem:") + id)->subtitleLabel()->text();
+        return UiTest::findIn<ListEntry>(window.get(), QString("mx-row-mxItem:") + id)->subtitleLabel()->text();
     };
     EXPECT_EQ(subtitle("date"), "Other · 20/05/2024 · 10 days");
     EXPECT_EQ(subtitle("hours"), "Component life · 1045 h · 15 h left · about 25/05/2024 at the recent pace");
-    auto* timeline = mxFind<MxTimeline>(window.get(), "mx-timeline");
+    auto* timeline = UiTest::findIn<MxTimeline>(window.get(), "mx-timeline");
     EXPECT_EQ(timeline->layout().spanDays, 90);
     EXPECT_EQ(timeline->layout().spanHours, 50);
     EXPECT_NE(window->findChild<QWidget*>("mx-mark-mxItem:date-f"), nullptr);
@@ -350,28 +315,28 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
     screen->screen()->rebuild();
     UiTest::pump();
     EXPECT_EQ(subtitle("date"), "Other · 20/05/2024 · 5 days");
-    EXPECT_EQ(mxFind<MxPill>(section = mxFind<CollapsibleSection>(window.get(), "mx-exp-h1"), "mx-pill")->text(), "Critical");
+    EXPECT_EQ(UiTest::findIn<MxPill>(section = UiTest::findIn<CollapsibleSection>(window.get(), "mx-exp-h1"), "mx-pill")->text(), "Critical");
     EXPECT_EQ(MxExpiriesScreen::attention(w.repo.get()), 1);
     const QList<MxEntry> entries = MxExpiries::entries(*w.repo, "h1", MxPlan::usage(*w.repo, "h1", "2024-05-15"), {}, "2024-05-15");
     EXPECT_EQ(entries[0].item.id(), "mxItem:date");
 
     // Done: it leaves the list and is listed as repaired.
-    mxClick(mxFind(window.get(), "mx-done-mxItem:date"));
+    UiTest::clickIn(window.get(), "mx-done-mxItem:date");
     EXPECT_EQ(window->findChild<QWidget*>("mx-row-mxItem:date"), nullptr);
     EXPECT_EQ(w.repo->get("mxItem:date")->str("doneOn"), "2024-05-15");
-    auto repairedWindow = mxShow(new MxRepairedScreen(*w.repo));
-    EXPECT_EQ(mxFind<ListEntry>(repairedWindow.get(), "mx-repaired-row")->subtitleLabel()->text(),
+    auto repairedWindow = UiTest::windowWith(new MxRepairedScreen(*w.repo));
+    EXPECT_EQ(UiTest::findIn<ListEntry>(repairedWindow.get(), "mx-repaired-row")->subtitleLabel()->text(),
               "15/05/2024 · I-HELI · expiry renewed by " + Person(*w.repo->me()).formName());
 
     // A new expiry through the dialog: hour fields that are not numbers are stored as null.
-    mxClick(mxFind(window.get(), "mx-add-h1"));
-    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    UiTest::clickIn(window.get(), "mx-add-h1");
+    QDialog* dialog = UiTest::openDialog(window.get(), "mx-item-dialog");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(mxFind<QPushButton>(dialog, "mx-save")->isEnabled());
-    QTest::keyClicks(mxFind(dialog, "mx-title"), " Battery ");
-    QTest::keyClicks(mxFind(dialog, "mx-due-hours"), "1100,5");
-    QTest::keyClicks(mxFind(dialog, "mx-start-hours"), "soon");
-    mxClick(mxFind(dialog, "mx-save"));
+    EXPECT_FALSE(UiTest::findIn<QPushButton>(dialog, "mx-save")->isEnabled());
+    QTest::keyClicks(UiTest::findIn(dialog, "mx-title"), " Battery ");
+    QTest::keyClicks(UiTest::findIn(dialog, "mx-due-hours"), "1100,5");
+    QTest::keyClicks(UiTest::findIn(dialog, "mx-start-hours"), "soon");
+    UiTest::clickIn(dialog, "mx-save");
     QList<MxItem> battery;
     for (const MxItem& i : MaintenancePlanLookups::mxItems(*w.repo, false))
         if (i.title() == "Battery") battery.append(i);
@@ -382,39 +347,39 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
     EXPECT_EQ(battery[0].source(), MxSource::technician);
 
     // Technicians edit but do not set the thresholds.
-    EXPECT_FALSE(mxFind(window.get(), "mx-thresholds")->isVisible());
+    EXPECT_FALSE(UiTest::findIn(window.get(), "mx-thresholds")->isVisible());
 }
 
 TEST(MxExpiriesScreenTest, TheOfficeSetsTheThresholdsAndTheHoursDialogIgnoresWords)
 {
     MxWorkshop w("secretary");
-    auto window = mxShow(new MxExpiriesScreen(*w.repo));
+    auto window = UiTest::windowWith(new MxExpiriesScreen(*w.repo));
     EXPECT_EQ(window->findChild<ScopeBanner*>()->text(), "Technicians and CAMO add expiries; changes are saved for everybody");
-    mxClick(mxFind(window.get(), "mx-thresholds"));
-    QDialog* dialog = mxDialog(window.get(), "mx-thresholds-dialog");
+    UiTest::clickIn(window.get(), "mx-thresholds");
+    QDialog* dialog = UiTest::openDialog(window.get(), "mx-thresholds-dialog");
     ASSERT_NE(dialog, nullptr);
-    auto* soon = mxFind<QLineEdit>(dialog, "mx-warn-inspection-usedSoon");
+    auto* soon = UiTest::findIn<QLineEdit>(dialog, "mx-warn-inspection-usedSoon");
     EXPECT_EQ(soon->text(), "80");
     soon->setText("90");
-    mxFind<QLineEdit>(dialog, "mx-warn-inspection-usedCritical")->setText("85");
-    mxFind<QLineEdit>(dialog, "mx-warn-other-daysSoon")->setText("3");
-    mxClick(mxFind(dialog, "mx-thresholds-save"));
+    UiTest::findIn<QLineEdit>(dialog, "mx-warn-inspection-usedCritical")->setText("85");
+    UiTest::findIn<QLineEdit>(dialog, "mx-warn-other-daysSoon")->setText("3");
+    UiTest::clickIn(dialog, "mx-thresholds-save");
     const MxThresholds t = MxRepo::mxThresholds(w.repo.get());
     EXPECT_DOUBLE_EQ(t.of(MxCategory::inspection).usedSoon, 0.85);
     EXPECT_DOUBLE_EQ(t.of(MxCategory::inspection).usedCritical, 0.85);
     EXPECT_EQ(t.of(MxCategory::other).daysSoon, 7);
     EXPECT_EQ(t.byCategory.size(), 4);
 
-    mxClick(mxFind(window.get(), "mx-hours-h1"));
-    QDialog* hours = mxDialog(window.get(), "mx-hours-dialog");
+    UiTest::clickIn(window.get(), "mx-hours-h1");
+    QDialog* hours = UiTest::openDialog(window.get(), "mx-hours-dialog");
     ASSERT_NE(hours, nullptr);
-    QTest::keyClicks(mxFind(hours, "mx-hours-field"), "many");
-    mxAccept(hours);
+    QTest::keyClicks(UiTest::findIn(hours, "mx-hours-field"), "many");
+    UiTest::clickIn(hours, QStringLiteral("dialog-action"));
     EXPECT_EQ(w.repo->get(MxHours::idFor("h1")), nullptr);
-    mxClick(mxFind(window.get(), "mx-hours-h1"));
-    hours = mxDialog(window.get(), "mx-hours-dialog");
-    QTest::keyClicks(mxFind(hours, "mx-hours-field"), "1250,5");
-    mxAccept(hours);
+    UiTest::clickIn(window.get(), "mx-hours-h1");
+    hours = UiTest::openDialog(window.get(), "mx-hours-dialog");
+    QTest::keyClicks(UiTest::findIn(hours, "mx-hours-field"), "1250,5");
+    UiTest::clickIn(hours, QStringLiteral("dialog-action"));
     EXPECT_EQ(w.repo->get(MxHours::idFor("h1"))->real("hours"), 1250.5);
     EXPECT_EQ(w.repo->get(MxHours::idFor("h1"))->str("date"), "2024-05-10");
 }
@@ -423,40 +388,40 @@ TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheC
 {
     MxWorkshop w;
     auto* screen = new MaintenanceScreen(*w.repo);
-    auto window = mxShow(screen);
+    auto window = UiTest::windowWith(screen);
     EXPECT_TRUE(MaintenanceScreen::attention(w.repo.get()));
-    EXPECT_EQ(mxFind<QPushButton>(window.get(), "daily-day")->text(), "Daily checks · 10/05/2024 (today) · 0 of 1 confirmed");
+    EXPECT_EQ(UiTest::findIn<QPushButton>(window.get(), "daily-day")->text(), "Daily checks · 10/05/2024 (today) · 0 of 1 confirmed");
 
-    mxClick(mxFind(window.get(), "daily-confirm"));
-    QDialog* confirm = mxDialog(window.get(), "daily-confirm-dialog");
+    UiTest::clickIn(window.get(), "daily-confirm");
+    QDialog* confirm = UiTest::openDialog(window.get(), "daily-confirm-dialog");
     ASSERT_NE(confirm, nullptr);
-    QTest::keyClicks(mxFind(confirm, "daily-notes"), "Oil topped up");
-    mxAccept(confirm);
+    QTest::keyClicks(UiTest::findIn(confirm, "daily-notes"), "Oil topped up");
+    UiTest::clickIn(confirm, QStringLiteral("dialog-action"));
     EXPECT_FALSE(MaintenanceScreen::attention(w.repo.get()));
-    EXPECT_EQ(mxFind<QLabel>(window.get(), "daily-status")->text(), "Daily check · " + Person(*w.repo->me()).formName() + " 10:00");
-    mxClick(mxFind(window.get(), "daily-withdraw"));
-    mxAccept(mxDialog(window.get(), "ask-dialog"));
-    EXPECT_EQ(mxFind<QLabel>(window.get(), "daily-status")->text(), "Daily check not confirmed");
+    EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "daily-status")->text(), "Daily check · " + Person(*w.repo->me()).formName() + " 10:00");
+    UiTest::clickIn(window.get(), "daily-withdraw");
+    UiTest::clickIn(UiTest::openDialog(window.get(), "ask-dialog"), QStringLiteral("dialog-action"));
+    EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "daily-status")->text(), "Daily check not confirmed");
     EXPECT_EQ(w.repo->get("dailyCheck:h1:2024-05-10")->str("notes"), "Oil topped up");
     // Another day's check is that day's record; the dot only looks at today.
-    mxClick(mxFind(window.get(), "daily-next"));
-    mxClick(mxFind(window.get(), "daily-confirm"));
-    mxAccept(mxDialog(window.get(), "daily-confirm-dialog"));
+    UiTest::clickIn(window.get(), "daily-next");
+    UiTest::clickIn(window.get(), "daily-confirm");
+    UiTest::clickIn(UiTest::openDialog(window.get(), "daily-confirm-dialog"), QStringLiteral("dialog-action"));
     EXPECT_TRUE(MaintenanceLookups::dailyCheckDone(*w.repo, "h1", "2024-05-11"));
     EXPECT_TRUE(MaintenanceScreen::attention(w.repo.get()));
-    mxClick(mxFind(window.get(), "daily-previous"));
+    UiTest::clickIn(window.get(), "daily-previous");
 
     // The release lists an open defect and is signed with the CA code at 10:00 local time.
     w.repo->patch(Defect::recordType, "defect:old", {{"machineId", Json("h1")}, {"description", Json("Seat belt frayed")},
                                                      {"status", Json("open")}, {"reportedAt", Json("2024-05-08T09:00:00.000Z")}});
     UiTest::pump();
-    mxClick(mxFind(window.get(), "mx-release-h1"));
-    auto* sign = mxFind<QPushButton>(window.get(), "mx-release-sign");
+    UiTest::clickIn(window.get(), "mx-release-h1");
+    auto* sign = UiTest::findIn<QPushButton>(window.get(), "mx-release-sign");
     ASSERT_NE(sign, nullptr);
     EXPECT_TRUE(sign->isEnabled());
     EXPECT_NE(window->findChild<QWidget*>("mx-rel-defect-defect:old"), nullptr);
-    EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-rel-ca-code")->text(), "CA-7");
-    mxClick(sign);
+    EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "mx-rel-ca-code")->text(), "CA-7");
+    UiTest::clickOn(sign);
     UiTest::pump();
     const auto release = MaintenancePlanLookups::mxRelease(*w.repo, "h1", "2024-05-10");
     ASSERT_TRUE(release);
@@ -464,7 +429,7 @@ TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheC
     EXPECT_EQ(release->caCode(), "CA-7");
     ASSERT_EQ(release->defects().size(), 1);
     EXPECT_FALSE(release->defects()[0].solved);
-    EXPECT_EQ(mxFind<QPushButton>(window.get(), "mx-release-h1")->text(), "Release signed 10:00");
+    EXPECT_EQ(UiTest::findIn<QPushButton>(window.get(), "mx-release-h1")->text(), "Release signed 10:00");
 }
 
 TEST(MaintenanceScreenTest, TheBoardReflowsItsCardsWithoutAWarning)
@@ -479,7 +444,7 @@ TEST(MaintenanceScreenTest, TheBoardReflowsItsCardsWithoutAWarning)
         MxWorkshop w;
         for (const char* reg : {"I-HELB", "I-HELC", "I-HELD"})
             w.repo->patch("helicopter", QString("h-") + reg, {{"registration", Json(reg)}, {"model", Json("AW139")}});
-        auto window = mxShow(new MaintenanceScreen(*w.repo), 1200, 800);
+        auto window = UiTest::windowWith(new MaintenanceScreen(*w.repo), 1200, 800);
         auto* grid = window->findChild<WrapGrid*>();
         ASSERT_NE(grid, nullptr);
         QList<int> columns;
@@ -503,14 +468,14 @@ TEST(MaintenanceScreenTest, TheHelicopterOfTheCurrentDutyLeadsTheDailyBoard)
     MxWorkshop w;
     w.repo->patch("helicopter", "h0", {{"registration", Json("I-AAAA")}, {"model", Json("H135")}});
     {
-        auto window = mxShow(new MaintenanceScreen(*w.repo));
+        auto window = UiTest::windowWith(new MaintenanceScreen(*w.repo));
         EXPECT_EQ(window->findChild<QLabel*>("daily-yours"), nullptr) << "no duty, nothing featured";
     }
     // Teo commands today's duty with I-HELI: its card comes first, apart from the grid.
     w.repo->patch("duty", "duty:a-1:2024-05-10:day", {{"date", Json("2024-05-10")}, {"shift", Json("day")}, {"helicopterId", Json("h1")},
                                                        {"crew.commander", Json(JsonObject{{"userId", "u-teo"}})}});
-    auto window = mxShow(new MaintenanceScreen(*w.repo));
-    auto* yours = mxFind<QLabel>(window.get(), "daily-yours");
+    auto window = UiTest::windowWith(new MaintenanceScreen(*w.repo));
+    auto* yours = UiTest::findIn<QLabel>(window.get(), "daily-yours");
     ASSERT_NE(yours, nullptr);
     EXPECT_EQ(yours->text(), "Your helicopter");
     EXPECT_EQ(yours->parentWidget()->objectName(), "daily-h1");
@@ -520,17 +485,17 @@ TEST(MaintenanceScreenTest, TheHelicopterOfTheCurrentDutyLeadsTheDailyBoard)
     EXPECT_NE(grid->findChild<QWidget*>("daily-h0"), nullptr);
     // A finished duty features nothing.
     w.repo->patch("duty", "duty:a-1:2024-05-10:day", {{"finishedAt", Json("2024-05-10T07:00:00.000Z")}});
-    auto later = mxShow(new MaintenanceScreen(*w.repo));
+    auto later = UiTest::windowWith(new MaintenanceScreen(*w.repo));
     EXPECT_EQ(later->findChild<QLabel*>("daily-yours"), nullptr);
 }
 
 TEST(MaintenanceScreenTest, WithoutACaCodeTheReleaseCannotBeSigned)
 {
     MxWorkshop w("technician", false);
-    auto window = mxShow(new MaintenanceScreen(*w.repo));
-    mxClick(mxFind(window.get(), "mx-release-h1"));
-    EXPECT_FALSE(mxFind<QPushButton>(window.get(), "mx-release-sign")->isEnabled());
-    EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
+    auto window = UiTest::windowWith(new MaintenanceScreen(*w.repo));
+    UiTest::clickIn(window.get(), "mx-release-h1");
+    EXPECT_FALSE(UiTest::findIn<QPushButton>(window.get(), "mx-release-sign")->isEnabled());
+    EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
     bool hint = false;
     for (QLabel* l : window->findChildren<QLabel*>()) hint |= l->text() == "Add your CA code in Skills first.";
     EXPECT_TRUE(hint);
@@ -541,22 +506,22 @@ TEST(MelScreenTest, TheEditorWritesAllTwelveFieldsAndTheSearchFilters)
     MxWorkshop w;
     w.repo->patch("heliType", "ht1", {{"name", Json("AW169")}});
     auto* screen = new MelScreen(*w.repo);
-    auto window = mxShow(screen);
-    mxClick(mxFind(window.get(), "add-mel-item"));
-    QDialog* dialog = mxDialog(window.get(), "mel-item-dialog");
+    auto window = UiTest::windowWith(screen);
+    UiTest::clickIn(window.get(), "add-mel-item");
+    QDialog* dialog = UiTest::openDialog(window.get(), "mel-item-dialog");
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(mxFind(dialog, "mel-ata"), "21");
-    QTest::keyClicks(mxFind(dialog, "mel-number"), "21-50-1");
-    QTest::keyClicks(mxFind(dialog, "mel-title"), " Cabin heater ");
-    auto* type = mxFind<QComboBox>(dialog, "mel-type");
+    QTest::keyClicks(UiTest::findIn(dialog, "mel-ata"), "21");
+    QTest::keyClicks(UiTest::findIn(dialog, "mel-number"), "21-50-1");
+    QTest::keyClicks(UiTest::findIn(dialog, "mel-title"), " Cabin heater ");
+    auto* type = UiTest::findIn<QComboBox>(dialog, "mel-type");
     type->setCurrentIndex(type->findData("ht1"));
-    QTest::keyClicks(mxFind(dialog, "mel-installed"), "2");
-    QTest::keyClicks(mxFind(dialog, "mel-required"), "2.5");
-    auto* category = mxFind<QComboBox>(dialog, "mel-category");
+    QTest::keyClicks(UiTest::findIn(dialog, "mel-installed"), "2");
+    QTest::keyClicks(UiTest::findIn(dialog, "mel-required"), "2.5");
+    auto* category = UiTest::findIn<QComboBox>(dialog, "mel-category");
     EXPECT_EQ(category->itemText(0), "A (as stated in the remarks)");
     EXPECT_EQ(category->itemText(1), "B (3 days)");
     category->setCurrentIndex(1);
-    mxAccept(dialog);
+    UiTest::clickIn(dialog, QStringLiteral("dialog-action"));
     const QList<MelItem> items = MelLookups::melItems(*w.repo).values();
     ASSERT_EQ(items.size(), 1);
     const SyncRecord& r = items[0].record();
@@ -571,11 +536,11 @@ TEST(MelScreenTest, TheEditorWritesAllTwelveFieldsAndTheSearchFilters)
 
     const auto tile = [&] { return window->findChild<QWidget*>("mel-item:" + items[0].id()); };
     ASSERT_NE(tile(), nullptr);
-    auto* search = mxFind<QLineEdit>(window.get(), "mel-search");
+    auto* search = UiTest::findIn<QLineEdit>(window.get(), "mel-search");
     QTest::keyClicks(search, "HEATER");
     UiTest::pump();
     EXPECT_NE(tile(), nullptr);
-    QTest::keyClicks(mxFind<QLineEdit>(window.get(), "mel-search"), "x");
+    QTest::keyClicks(UiTest::findIn<QLineEdit>(window.get(), "mel-search"), "x");
     UiTest::pump();
     EXPECT_EQ(tile(), nullptr);
     bool nothing = false;
@@ -588,24 +553,24 @@ TEST(MxPartsTest, ACamoPartIsRequestedThenMovedOnInThePartsOrder)
     MxWorkshop w;
     w.repo->patch(MxPart::recordType, "mxPart:seal", {{"helicopterId", Json("h1")}, {"name", Json("Seal")}, {"source", Json("camo")},
                                                       {"status", Json("needed")}});
-    auto camo = mxShow(new MxCamoScreen(*w.repo));
-    auto parts = mxShow(new MxPartsScreen(*w.repo));
+    auto camo = UiTest::windowWith(new MxCamoScreen(*w.repo));
+    auto parts = UiTest::windowWith(new MxPartsScreen(*w.repo));
     EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 0);
-    mxClick(mxFind(camo.get(), "mx-camo-request-all"));
+    UiTest::clickIn(camo.get(), "mx-camo-request-all");
     EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 1);
     EXPECT_EQ(camo->findChild<QWidget*>("mx-camo-request-all"), nullptr);
-    mxClick(mxFind(parts.get(), "mx-part-next-mxPart:seal"));
+    UiTest::clickIn(parts.get(), "mx-part-next-mxPart:seal");
     EXPECT_EQ(w.repo->get("mxPart:seal")->str("status"), "ordered");
-    EXPECT_EQ(mxFind<QPushButton>(parts.get(), "mx-part-next-mxPart:seal")->text(), "Mark arrived");
+    EXPECT_EQ(UiTest::findIn<QPushButton>(parts.get(), "mx-part-next-mxPart:seal")->text(), "Mark arrived");
 
     // A part added by hand: quantity that is no number is stored as 1, and it starts to order.
-    mxClick(mxFind(parts.get(), "mx-add-part"));
-    QDialog* dialog = mxDialog(parts.get(), "mx-part-dialog");
+    UiTest::clickIn(parts.get(), "mx-add-part");
+    QDialog* dialog = UiTest::openDialog(parts.get(), "mx-part-dialog");
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(mxFind(dialog, "mx-part-name"), "Filter");
-    auto* quantity = mxFind<QLineEdit>(dialog, "mx-part-quantity");
+    QTest::keyClicks(UiTest::findIn(dialog, "mx-part-name"), "Filter");
+    auto* quantity = UiTest::findIn<QLineEdit>(dialog, "mx-part-quantity");
     quantity->setText("abc");
-    mxClick(mxFind(dialog, "mx-part-save"));
+    UiTest::clickIn(dialog, "mx-part-save");
     QList<MxPart> filters;
     for (const MxPart& p : MaintenancePlanLookups::mxParts(*w.repo))
         if (p.name() == "Filter") filters.append(p);
@@ -635,7 +600,7 @@ TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
             {"mel", new MelScreen(*w.repo)},
         };
         for (const auto& s : screens) {
-            auto window = mxShow(s.screen, 900, 800);
+            auto window = UiTest::windowWith(s.screen, 900, 800);
             const QImage shot = window->grab().toImage();
             // Checked in memory: the saved file is for review and may be rewritten by a parallel run.
             ASSERT_TRUE(shot.save(UiTest::screenshotDir() + "/mx-" + s.name + "-" + key(look) + ".png"));
@@ -670,11 +635,11 @@ TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)
     FieldChanges duty = dutyFields(GenericMission::maintenanceFlight, "2024-05-10", QStringLiteral("u-teo"), now);
     duty.set("helicopterId", QStringLiteral("h1"));
     w.repo->patch("duty", "duty:mx1", duty);
-    auto card = mxShow(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
-    auto* report = mxFind<QPlainTextEdit>(card.get(), "mx-report-duty:mx1");
+    auto card = UiTest::windowWith(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    auto* report = UiTest::findIn<QPlainTextEdit>(card.get(), "mx-report-duty:mx1");
     QTest::keyClicks(report, "Vibration check");
     EXPECT_EQ(w.repo->get("duty:mx1")->str("mxf.report"), "Vibration check");
-    mxClick(mxFind(card.get(), "mx-outcome-ok"));
+    UiTest::clickIn(card.get(), "mx-outcome-ok");
     EXPECT_EQ(w.repo->get("duty:mx1")->str("mxf.outcome"), "ok");
 
     auto stack = UiTest::shownWindow(900, 800);
@@ -683,23 +648,23 @@ TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)
     pages->setRoot(new MxFlightsScreen(*w.repo));
     pages->show();
     UiTest::pump();
-    auto* row = mxFind<ListEntry>(pages, "mx-flight-duty:mx1");
+    auto* row = UiTest::findIn<ListEntry>(pages, "mx-flight-duty:mx1");
     EXPECT_EQ(row->titleLabel()->text(), "10/05/2024 · I-HELI");
     EXPECT_EQ(row->subtitleLabel()->text(), "Serviceable");
-    mxClick(row);
+    UiTest::clickOn(row);
     ASSERT_EQ(pages->depth(), 2);
-    EXPECT_EQ(mxFind<QLabel>(pages->top(), "mx-detail-report")->text(), "Vibration check");
+    EXPECT_EQ(UiTest::findIn<QLabel>(pages->top(), "mx-detail-report")->text(), "Vibration check");
 
     // A report of spaces is no report; the chosen outcome chosen again is none.
     report->selectAll();
     QTest::keyClicks(report, "   ");
     EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.report"].is_null());
     card.reset();
-    card = mxShow(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
-    mxClick(mxFind(card.get(), "mx-outcome-ok"));
+    card = UiTest::windowWith(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    UiTest::clickIn(card.get(), "mx-outcome-ok");
     EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.outcome"].is_null());
     UiTest::pump();
-    EXPECT_EQ(mxFind<QLabel>(pages->top(), "mx-detail-report")->text(), "No report written.");
+    EXPECT_EQ(UiTest::findIn<QLabel>(pages->top(), "mx-detail-report")->text(), "No report written.");
     w.repo->remove("duty", "duty:mx1");
     UiTest::pump();
     bool gone = false;
@@ -734,8 +699,8 @@ TEST(MxProgrammedTest, CardsShowTheirDayAndEditingKeepsTheKind)
     w.repo->patch(MxItem::recordType, "mxItem:today", {{"kind", Json("programmed")}, {"helicopterId", Json("h1")}, {"title", Json("Today")},
                                                        {"plannedDate", Json("2024-05-10")}, {"category", Json("directive")}});
     auto* screen = new MxProgrammedScreen(*w.repo);
-    auto window = mxShow(screen);
-    const auto card = [&](const char* id) { return mxFind<ListEntry>(window.get(), QString("mx-prog-mxItem:") + id); };
+    auto window = UiTest::windowWith(screen);
+    const auto card = [&](const char* id) { return UiTest::findIn<ListEntry>(window.get(), QString("mx-prog-mxItem:") + id); };
     EXPECT_EQ(card("late")->subtitleLabel()->text(), "09/05/2024 · [Sample] Hangar North · Other");
     EXPECT_EQ(card("late")->findChild<IconLabel*>()->colour(), MxColours::critical());
     EXPECT_EQ(card("today")->findChild<IconLabel*>()->colour(), MxColours::soon());
@@ -746,53 +711,53 @@ TEST(MxProgrammedTest, CardsShowTheirDayAndEditingKeepsTheKind)
     for (ListEntry* e : window->findChildren<ListEntry*>())
         if (e->objectName().startsWith("mx-prog-")) order << e->objectName();
     EXPECT_EQ(order, (QStringList{"mx-prog-mxItem:late", "mx-prog-mxItem:today", "mx-prog-mxItem:undated"}));
-    mxClick(mxFind(window.get(), "mx-heli-h1"));
+    UiTest::clickIn(window.get(), "mx-heli-h1");
     EXPECT_EQ(window->findChild<QWidget*>("mx-prog-mxItem:undated"), nullptr);
 
     // Edited here, the item stays programmed and keeps its place.
-    mxClick(card("late"));
-    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    UiTest::clickOn(card("late"));
+    QDialog* dialog = UiTest::openDialog(window.get(), "mx-item-dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Edit");
-    EXPECT_EQ(mxFind<QComboBox>(dialog, "mx-site")->currentData().toString(), "mxSite:h");
-    auto* title = mxFind<QLineEdit>(dialog, "mx-title");
+    EXPECT_EQ(UiTest::findIn<QComboBox>(dialog, "mx-site")->currentData().toString(), "mxSite:h");
+    auto* title = UiTest::findIn<QLineEdit>(dialog, "mx-title");
     title->setText("Late work");
-    mxClick(mxFind(dialog, "mx-save"));
+    UiTest::clickIn(dialog, "mx-save");
     const SyncRecord* late = w.repo->get("mxItem:late");
     EXPECT_EQ(late->str("kind"), "programmed");
     EXPECT_EQ(late->str("siteId"), "mxSite:h");
     EXPECT_EQ(late->str("plannedDate"), "2024-05-09");
     EXPECT_EQ(late->str("title"), "Late work");
 
-    mxClick(mxFind(window.get(), "mx-done-mxItem:today"));
+    UiTest::clickIn(window.get(), "mx-done-mxItem:today");
     EXPECT_EQ(window->findChild<QWidget*>("mx-prog-mxItem:today"), nullptr);
 }
 
 TEST(MxLocationsTest, TheOfficeKeepsThePlacesAndTechniciansOnlyRead)
 {
     MxWorkshop office("secretary");
-    auto window = mxShow(new MxLocationsScreen(*office.repo));
-    mxClick(mxFind(window.get(), "mx-add-site"));
-    QDialog* dialog = mxDialog(window.get(), "mx-site-dialog");
+    auto window = UiTest::windowWith(new MxLocationsScreen(*office.repo));
+    UiTest::clickIn(window.get(), "mx-add-site");
+    QDialog* dialog = UiTest::openDialog(window.get(), "mx-site-dialog");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(mxFind<QPushButton>(dialog, "mx-site-save")->isEnabled());
-    QTest::keyClicks(mxFind(dialog, "mx-site-name"), "Hangar 2");
-    mxClick(mxFind(dialog, "mx-site-major"));
-    mxFind<QPlainTextEdit>(dialog, "mx-site-capabilities")->setPlainText("Engine change\n\n  Paint  ");
-    mxClick(mxFind(dialog, "mx-site-save"));
+    EXPECT_FALSE(UiTest::findIn<QPushButton>(dialog, "mx-site-save")->isEnabled());
+    QTest::keyClicks(UiTest::findIn(dialog, "mx-site-name"), "Hangar 2");
+    UiTest::clickIn(dialog, "mx-site-major");
+    UiTest::findIn<QPlainTextEdit>(dialog, "mx-site-capabilities")->setPlainText("Engine change\n\n  Paint  ");
+    UiTest::clickIn(dialog, "mx-site-save");
     const QList<MxSite> sites = MaintenancePlanLookups::mxSites(*office.repo);
     ASSERT_EQ(sites.size(), 1);
     EXPECT_EQ(sites[0].level(), "major");
     EXPECT_EQ(sites[0].capabilities(), (QStringList{"Engine change", "Paint"}));
-    EXPECT_EQ(mxFind<ListEntry>(window.get(), "mx-site-" + sites[0].id())->subtitleLabel()->text(), "Major maintenance\nEngine change\nPaint");
+    EXPECT_EQ(UiTest::findIn<ListEntry>(window.get(), "mx-site-" + sites[0].id())->subtitleLabel()->text(), "Major maintenance\nEngine change\nPaint");
 
     MxWorkshop tech;
     tech.repo->patch(MxSite::recordType, "mxSite:1", {{"name", Json("Base")}, {"level", Json("big")}});
-    auto readOnly = mxShow(new MxLocationsScreen(*tech.repo));
+    auto readOnly = UiTest::windowWith(new MxLocationsScreen(*tech.repo));
     EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
     EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-site"), nullptr);
-    EXPECT_EQ(mxFind<ListEntry>(readOnly.get(), "mx-site-mxSite:1")->subtitleLabel()->text(), "Minor maintenance");
-    mxClick(mxFind(readOnly.get(), "mx-site-mxSite:1"));
+    EXPECT_EQ(UiTest::findIn<ListEntry>(readOnly.get(), "mx-site-mxSite:1")->subtitleLabel()->text(), "Minor maintenance");
+    UiTest::clickIn(readOnly.get(), "mx-site-mxSite:1");
     EXPECT_TRUE(readOnly->findChildren<QDialog*>().isEmpty());
 }
 
@@ -822,21 +787,21 @@ TEST(MxTimelineTest, EditorsOpenAnItemFromItsMarkAndOthersCannot)
     CollapsibleSection::forgetAll();
     MxWorkshop w;
     w.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
-    auto window = mxShow(new MxExpiriesScreen(*w.repo));
-    auto* mark = mxFind<QWidget>(window.get(), "mx-mark-mxItem:a-f");
+    auto window = UiTest::windowWith(new MxExpiriesScreen(*w.repo));
+    auto* mark = UiTest::findIn<QWidget>(window.get(), "mx-mark-mxItem:a-f");
     EXPECT_EQ(mark->toolTip(), "Fire bottle\nDate: 01/06/2024 (22 days)\nDue soon");
-    mxClick(mark);
-    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    UiTest::clickOn(mark);
+    QDialog* dialog = UiTest::openDialog(window.get(), "mx-item-dialog");
     ASSERT_NE(dialog, nullptr);
     dialog->reject();
     UiTest::pump();
 
     MxWorkshop pilot("pilot");
     pilot.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
-    auto readOnly = mxShow(new MxExpiriesScreen(*pilot.repo));
+    auto readOnly = UiTest::windowWith(new MxExpiriesScreen(*pilot.repo));
     EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
     EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-h1"), nullptr);
-    mxClick(mxFind(readOnly.get(), "mx-mark-mxItem:a-f"));
+    UiTest::clickIn(readOnly.get(), "mx-mark-mxItem:a-f");
     EXPECT_TRUE(readOnly->findChildren<QDialog*>().isEmpty());
 }
 
@@ -846,16 +811,16 @@ TEST(MelScreenTest, ARemovedItemLeavesItsDefectsNotAssessed)
     w.repo->patch(MelItem::recordType, "melItem:1", {{"itemNo", Json("1")}, {"title", Json("Heater")}});
     w.repo->patch(Defect::recordType, "defect:1", {{"machineId", Json("h1")}, {"description", Json("Cold")}, {"status", Json("open")},
                                                    {"melItemId", Json("melItem:1")}, {"deferredOn", Json("2024-05-09")}});
-    auto window = mxShow(new MelScreen(*w.repo));
-    EXPECT_EQ(mxFind<QLabel>(window.get(), "defect-state")->text(), "Dispatch with MEL: MEL 1: category C, until 19/05/2024.");
-    auto* tile = mxFind(window.get(), "mel-item:melItem:1");
-    mxClick(mxFind(tile, "mel-item-head"));
-    mxClick(mxFind(tile, "mel-remove"));
-    QDialog* ask = mxDialog(window.get(), "ask-dialog");
+    auto window = UiTest::windowWith(new MelScreen(*w.repo));
+    EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "defect-state")->text(), "Dispatch with MEL: MEL 1: category C, until 19/05/2024.");
+    auto* tile = UiTest::findIn(window.get(), "mel-item:melItem:1");
+    UiTest::clickIn(tile, "mel-item-head");
+    UiTest::clickIn(tile, "mel-remove");
+    QDialog* ask = UiTest::openDialog(window.get(), "ask-dialog");
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->windowTitle(), "Remove 1 Heater?");
-    mxAccept(ask);
+    UiTest::clickIn(ask, QStringLiteral("dialog-action"));
     EXPECT_TRUE(w.repo->get("melItem:1")->isDeleted());
-    EXPECT_EQ(mxFind<QLabel>(window.get(), "defect-state")->text(), "Not assessed: The linked MEL item no longer exists.");
+    EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "defect-state")->text(), "Not assessed: The linked MEL item no longer exists.");
     EXPECT_EQ(MelScreen::badge(w.repo.get()), 1);
 }

@@ -1,5 +1,6 @@
 // The reporting offices dialog as the office uses it: the list it starts from, rows removed,
 // added and given regions, what Save stores, and the addresses and people it refuses.
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/map/aro_flight_plan.h"
 
@@ -13,14 +14,14 @@
 
 namespace {
 
-struct AroFixture : TodayFixture {
-    std::unique_ptr<QWidget> window = UiTest::shownWindow(700, 800);
+struct AroFixture : TodayFixture, UiTest::ScreenHarness {
     QPointer<AroOfficesDialog> dialog;
     bool closed = false;
 
     void open()
     {
         // Through the call the flight plan page makes.
+        if (!window) show(new QWidget, 700, 800);
         dialog = nullptr;
         closed = false;
         [](AroFixture* f) -> QCoro::Task<> {
@@ -31,27 +32,7 @@ struct AroFixture : TodayFixture {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<AroOfficesDialog*>(w); d && d->isVisible()) dialog = d;
         ASSERT_TRUE(dialog);
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name)
-    {
-        UiTest::pump();
-        T* w = dialog ? dialog->findChild<T*>(name) : nullptr;
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-    void click(QAbstractButton* b)
-    {
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-        UiTest::pump();
-    }
-    void type(const QString& name, const QString& text)
-    {
-        auto* edit = find<QLineEdit>(name);
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        lookIn(dialog);
     }
     Json stored() const
     {
@@ -84,8 +65,8 @@ TEST(AroOfficesTest, TheListStartsFromTheStoredOfficesAndSaveReplacesItWhole)
     f.open();
     f.click(f.find<QPushButton>("aro-add"));
     ASSERT_EQ(f.rows(), 2);
-    f.type("aro-name-1", "  ARO Genova ");
-    f.type("aro-email-1", " aro.genova@example.org  ");
+    f.fill("aro-name-1", "  ARO Genova ");
+    f.fill("aro-email-1", " aro.genova@example.org  ");
     f.click(f.find<QPushButton>("aro-region-1-Liguria"));
     f.click(f.find<QPushButton>("aro-region-1-Piemonte"));
     f.click(f.find<QToolButton>("aro-remove-0"));
@@ -93,7 +74,7 @@ TEST(AroOfficesTest, TheListStartsFromTheStoredOfficesAndSaveReplacesItWhole)
     EXPECT_EQ(f.find<QLineEdit>("aro-name-0")->text(), "  ARO Genova ");
     // A row with a name and no e-mail is left out.
     f.click(f.find<QPushButton>("aro-add"));
-    f.type("aro-name-1", "Nobody");
+    f.fill("aro-name-1", "Nobody");
     f.click(f.find<QPushButton>("aro-save"));
     const Json expected = JsonArray{JsonObject{{"name", "ARO Genova"}, {"email", "aro.genova@example.org"},
                                                {"regions", JsonArray{"Liguria", "Piemonte"}}}};
@@ -113,7 +94,7 @@ TEST(AroOfficesTest, TheListStartsFromTheStoredOfficesAndSaveReplacesItWhole)
     // Cancel stores nothing.
     f.open();
     f.click(f.find<QPushButton>("aro-add"));
-    f.type("aro-email-1", "x@example.org");
+    f.fill("aro-email-1", "x@example.org");
     f.click(f.find<QPushButton>("aro-cancel"));
     EXPECT_TRUE(f.closed);
     EXPECT_EQ(f.stored(), Json(JsonArray{}));
@@ -141,7 +122,7 @@ TEST(AroOfficesTest, AnAddressThatWouldChangeTheMailIsRefused)
     AroFixture f;
     f.signIn("u-olga");
     f.open();
-    f.type("aro-email-0", "aro@example.it?bcc=outside@example.com");
+    f.fill("aro-email-0", "aro@example.it?bcc=outside@example.com");
     f.click(f.find<QPushButton>("aro-save"));
     EXPECT_FALSE(f.closed);
     EXPECT_TRUE(f.stored().is_null());

@@ -2,6 +2,7 @@
 // comes back as the same point, out-of-range numbers follow the blocks' limits, and text that
 // makes no position is refused with the panel's message.
 #include "ui/map/coordinate_fields.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -17,41 +18,18 @@
 
 namespace {
 
-struct CoordPanel {
-    std::unique_ptr<QWidget> window = UiTest::shownWindow(520, 520);
+struct CoordPanel : UiTest::ScreenHarness {
     std::optional<GeoPoint> got;
     QString format;
     int calls = 0;
-    CoordinateFields* panel = new CoordinateFields(
-        [this](const GeoPoint& p, const QString& f) {
-            got = p;
-            format = f;
-            ++calls;
-        },
-        window.get());
+    CoordinateFields* panel = show(new CoordinateFields([this](const GeoPoint& p, const QString& f) {
+                                       got = p;
+                                       format = f;
+                                       ++calls;
+                                   }),
+                                   520, 520);
 
-    CoordPanel()
-    {
-        panel->resize(520, 520);
-        panel->show();
-        UiTest::pump();
-    }
-    void type(const char* key, const QString& text)
-    {
-        QLineEdit* edit = panel->field(QString::fromLatin1(key));
-        ASSERT_NE(edit, nullptr) << key;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-    void click(const QString& name)
-    {
-        auto* b = panel->findChild<QPushButton*>(name);
-        ASSERT_NE(b, nullptr) << name.toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-        UiTest::pump();
-    }
+    void type(const char* key, const QString& text) { UiTest::typeKeys(panel->field(QString::fromLatin1(key)), text); }
 };
 
 // Degrees, minutes and seconds of a magnitude, the seconds with enough digits to keep the point.

@@ -1,10 +1,10 @@
 // A recorded flight replayed on the operational map as a person meets it: the track and the
 // arrow drawn among the map's layers, the bar at the top that plays, changes speed and scrubs,
 // the first fit on the replay, the 3D view fed with the replay, and a flight that is gone.
+#include "duty/preset_route.h"
 #include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
-#include "line/preset_route.h"
 #include "services/platform/plugin_registry.h"
 #include "ui/map/flight_track_layer.h"
 #include "ui/map/map_screen.h"

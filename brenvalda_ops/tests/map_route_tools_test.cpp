@@ -5,7 +5,7 @@
 #include "shell_test_support.h"
 #include "ui_test_support.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "model/ids.h"
 #include "services/repo.h"
 #include "ui/procedures/procedure_helicopter.h"

@@ -4,10 +4,10 @@
 // sends with the right message; saving a drawn route as a sector or a route; the current
 // tasking's summary; a preset route shown on its own map page; the map's objects as the
 // GeoJSON features the 3D view takes; the pressure marks and the woods painted from pack tiles.
+#include "duty/preset_route.h"
 #include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
-#include "line/preset_route.h"
 #include "model/lookups.h"
 #include "util/dates.h"
 #include "map_vector_tile_builder.h"

@@ -1,6 +1,7 @@
 // The weather minima screen as the office fills it in and as crews read it: what it shows on a
 // company without minima, what Save stores from complete and half-filled rows, and the
 // read-only screen of someone without the right.
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/map/wx_minima_editor.h"
 #include "ui/widgets/message_bar.h"
@@ -18,44 +19,15 @@
 
 namespace {
 
-struct WxMinimaFixture : TodayFixture {
-    std::unique_ptr<QWidget> window = UiTest::shownWindow(800, 1000);
-    PageStack* stack = new PageStack;
+struct WxMinimaFixture : TodayFixture, UiTest::ScreenHarness {
     WxMinimaScreen* screen = nullptr;
 
-    WxMinimaFixture()
-    {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->addWidget(stack);
-        stack->setRoot(new QWidget);
-    }
+    WxMinimaFixture() { show(new QWidget, 800, 1000); }
     void open()
     {
         screen = new WxMinimaScreen(repo);
         stack->push(screen);
         UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name)
-    {
-        UiTest::pump();
-        T* w = screen->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-    void click(QAbstractButton* b)
-    {
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-        UiTest::pump();
-    }
-    void type(const QString& name, const QString& text)
-    {
-        auto* edit = find<QLineEdit>(name);
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
     }
     Json stored() const
     {

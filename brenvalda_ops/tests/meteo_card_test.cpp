@@ -7,8 +7,8 @@
 
 #include "demo_weather.h"
 #include "model/lookups.h"
+#include "operations/duty_actions.h"
 #include "services/session.h"
-#include "duty/duty_actions.h"
 #include "ui/today/meteo_card.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/message_bar.h"

@@ -15,6 +15,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/page_stack.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include <QDrag>
@@ -64,16 +65,6 @@ protected:
         const auto it = rec->fields.find(key);
         return it == rec->fields.end() ? Json() : it->value().as_object().at("v");
     }
-    PageStack* stackFor(QWidget* root)
-    {
-        windows.push_back(UiTest::shownWindow(900, 1300));
-        auto* stack = new PageStack(windows.back().get());
-        stack->resize(900, 1300);
-        stack->setRoot(root);
-        stack->show();
-        UiTest::pump();
-        return stack;
-    }
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC); }
 
     std::vector<std::unique_ptr<QWidget>> windows;
@@ -96,7 +87,7 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     QWidget* change = editMissionButton(centre->repo, *CommsLookups::chatMessage(centre->repo, id));
     ASSERT_NE(change, nullptr) << "the centre of the base's region may change it";
     rootLayout->addWidget(change);
-    PageStack* stack = stackFor(root);
+    PageStack* stack = UiTest::shownStack(windows, root, 900, 1300);
     static_cast<QPushButton*>(change)->click();
     UiTest::pump();
     auto* editor = qobject_cast<MissionEditPage*>(stack->top());
@@ -124,7 +115,7 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     // The crew's device receives it and takes it.
     crew->syncOnce();
     auto* tab = new MissionScreen(crew->repo, [this] { return now(); });
-    PageStack* crewStack = stackFor(tab);
+    PageStack* crewStack = UiTest::shownStack(windows, tab, 900, 1300);
     auto* take = tab->findChild<QPushButton*>(QStringLiteral("mission-accept"));
     ASSERT_NE(take, nullptr);
     ASSERT_TRUE(take->isEnabled());
@@ -139,7 +130,7 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     // Otto has no duty: nothing to take, and the take a changed program writes is refused.
     other->syncOnce();
     auto* otherTab = new MissionScreen(other->repo, [this] { return now(); });
-    stackFor(otherTab);
+    UiTest::shownStack(windows, otherTab, 900, 1300);
     EXPECT_EQ(otherTab->findChild<QWidget*>(QStringLiteral("mission-accept")), nullptr);
     other->repo.patch(ChatMessage::recordType, *id, {{"takenBy", Json(JsonObject{{"userId", "u-otto"}})}});
     other->syncOnce();

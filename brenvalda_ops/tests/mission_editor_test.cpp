@@ -3,6 +3,7 @@
 // the drawn marks and the big-map edit.
 #include "comms/comms.h"
 #include "medical_fixture.h"
+#include "support/screen_harness.h"
 #include "ui/widgets/map_view.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_map_controller.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr auto kMissionId = "chatMessage:m-1";
 
-struct EditorSetup {
+struct EditorSetup : UiTest::ScreenHarness {
     explicit EditorSetup(const char* user = "u-oc", JsonObject sheet = {})
     {
         missionEditDrafts().clear();
@@ -55,32 +56,11 @@ struct EditorSetup {
         stack->push(page);
         UiTest::pump();
     }
-    template <typename T = QWidget>
-    T* named(const QString& name, QWidget* in = nullptr)
-    {
-        return (in ? in : stack->top())->findChild<T*>(name);
-    }
-    void click(const QString& name)
-    {
-        auto* b = named<QAbstractButton>(name);
-        ASSERT_NE(b, nullptr) << name.toStdString();
-        b->click();
-        UiTest::pump();
-    }
-    void type(const QString& name, const QString& text)
-    {
-        auto* e = named<QLineEdit>(name);
-        ASSERT_NE(e, nullptr) << name.toStdString();
-        e->clear();
-        QTest::keyClicks(e, text);
-        UiTest::pump();
-    }
     CocMission value() { return page->fields()->value(); }
     CocMission stored() { return *CommsLookups::chatMessage(f.repo, QString::fromLatin1(kMissionId))->mission(); }
 
     MedicalFixture f;
     QWidget* root;
-    PageStack* stack;
     MissionEditPage* page;
 };
 
@@ -91,7 +71,7 @@ bool missionChecked(QAbstractButton* b) { return b && b->isChecked(); }
 TEST(MissionEditor, TilesFollowTheirRules)
 {
     EditorSetup s;
-    EXPECT_TRUE(missionChecked(s.named<QAbstractButton>(QStringLiteral("type-Mission")))) << "the default type has its own tile";
+    EXPECT_TRUE(missionChecked(s.maybe<QAbstractButton>(QStringLiteral("type-Mission")))) << "the default type has its own tile";
     s.click(QStringLiteral("type-Mission"));
     EXPECT_EQ(s.value().type, QStringLiteral("Mission"));
 
@@ -99,12 +79,12 @@ TEST(MissionEditor, TilesFollowTheirRules)
     EXPECT_EQ(s.value().patients, 2);
     s.click(QStringLiteral("patients-2"));
     EXPECT_FALSE(s.value().patients) << "the selected tile clears";
-    s.type(QStringLiteral("patients-more"), QStringLiteral("3"));
-    EXPECT_TRUE(missionChecked(s.named<QAbstractButton>(QStringLiteral("patients-3"))));
-    s.type(QStringLiteral("patients-more"), QStringLiteral("7"));
+    s.fill(QStringLiteral("patients-more"), QStringLiteral("3"));
+    EXPECT_TRUE(missionChecked(s.maybe<QAbstractButton>(QStringLiteral("patients-3"))));
+    s.fill(QStringLiteral("patients-more"), QStringLiteral("7"));
     EXPECT_EQ(s.value().patients, 7);
-    for (int n = 0; n <= 5; ++n) EXPECT_FALSE(missionChecked(s.named<QAbstractButton>(QStringLiteral("patients-%1").arg(n))));
-    s.type(QStringLiteral("patients-more"), QStringLiteral("many"));
+    for (int n = 0; n <= 5; ++n) EXPECT_FALSE(missionChecked(s.maybe<QAbstractButton>(QStringLiteral("patients-%1").arg(n))));
+    s.fill(QStringLiteral("patients-more"), QStringLiteral("many"));
     EXPECT_FALSE(s.value().patients);
 
     s.click(QStringLiteral("kind-primary"));
@@ -120,7 +100,7 @@ TEST(MissionEditor, TilesFollowTheirRules)
 
     s.click(QStringLiteral("type-Road accident"));
     EXPECT_EQ(s.value().type, QStringLiteral("Road accident"));
-    EXPECT_EQ(s.named(QStringLiteral("type-Mission")), nullptr) << "a listed type needs no extra tile";
+    EXPECT_EQ(s.maybe(QStringLiteral("type-Mission")), nullptr) << "a listed type needs no extra tile";
 }
 
 TEST(MissionEditor, EmptyRowsAreLeftOutAndPlainContactsMoveIntoTheList)
@@ -154,19 +134,19 @@ TEST(MissionEditor, EmptyRowsAreLeftOutAndPlainContactsMoveIntoTheList)
 TEST(MissionEditor, DraftsSurviveClosingUntilSaved)
 {
     EditorSetup s;
-    s.type(QStringLiteral("mission-town"), QStringLiteral("Bra"));
+    s.fill(QStringLiteral("mission-town"), QStringLiteral("Bra"));
     s.stack->pop();
     UiTest::pump();
     ASSERT_TRUE(missionEditDrafts().contains(QString::fromLatin1(kMissionId)));
     s.open();
-    EXPECT_EQ(s.named<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
-    EXPECT_EQ(s.named(QStringLiteral("mission-changed-meanwhile")), nullptr);
+    EXPECT_EQ(s.maybe<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
+    EXPECT_EQ(s.maybe(QStringLiteral("mission-changed-meanwhile")), nullptr);
     // Someone else saves meanwhile: the draft still shows, with a word that saving replaces it.
     s.stack->pop();
     s.f.repo.patch(ChatMessage::recordType, kMissionId, {{"mission", Json(JsonObject{{"baseId", "b-1"}, {"notes", "Wind 30 kt"}})}});
     s.open();
-    EXPECT_EQ(s.named<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
-    EXPECT_NE(s.named(QStringLiteral("mission-changed-meanwhile")), nullptr);
+    EXPECT_EQ(s.maybe<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
+    EXPECT_NE(s.maybe(QStringLiteral("mission-changed-meanwhile")), nullptr);
     s.click(QStringLiteral("mission-save-send"));
     EXPECT_FALSE(missionEditDrafts().contains(QString::fromLatin1(kMissionId)));
     EXPECT_FALSE(missionEditDraftBases().contains(QString::fromLatin1(kMissionId)));
@@ -179,7 +159,7 @@ TEST(MissionEditor, DraftsSurviveClosingUntilSaved)
 TEST(MissionEditor, SavingWithoutTheRightWritesNothing)
 {
     EditorSetup s("u-pil");
-    s.type(QStringLiteral("mission-town"), QStringLiteral("Alba"));
+    s.fill(QStringLiteral("mission-town"), QStringLiteral("Alba"));
     s.click(QStringLiteral("mission-save"));
     EXPECT_TRUE(s.stored().town.isEmpty());
     EXPECT_EQ(s.stack->top(), s.page) << "the page stays open";
@@ -191,10 +171,10 @@ TEST(MissionEditor, SavingWithoutTheRightWritesNothing)
 TEST(MissionEditor, PositionsThatDoNotReadAreRefused)
 {
     EditorSetup s;
-    s.type(QStringLiteral("mission-position-search"), QStringLiteral("45.123 1234.5"));
-    EXPECT_EQ(s.named<QLabel>(QStringLiteral("mission-position-status"))->text(), QStringLiteral("Not recognised yet"));
-    EXPECT_TRUE(s.named<QListWidget>(QStringLiteral("mission-position-results"))->isHidden());
-    QTest::keyClick(s.named<QLineEdit>(QStringLiteral("mission-position-search")), Qt::Key_Return);
+    s.fill(QStringLiteral("mission-position-search"), QStringLiteral("45.123 1234.5"));
+    EXPECT_EQ(s.maybe<QLabel>(QStringLiteral("mission-position-status"))->text(), QStringLiteral("Not recognised yet"));
+    EXPECT_TRUE(s.maybe<QListWidget>(QStringLiteral("mission-position-results"))->isHidden());
+    QTest::keyClick(s.maybe<QLineEdit>(QStringLiteral("mission-position-search")), Qt::Key_Return);
     EXPECT_FALSE(s.value().position) << "nothing is taken from text that does not read";
 
     CoordinatesDialog dialog;
@@ -208,15 +188,15 @@ TEST(MissionEditor, PositionsThatDoNotReadAreRefused)
     EXPECT_TRUE(dialog.status()->text().startsWith(QStringLiteral("Recognised: ")));
 
     // Coordinates that read become the position, named in degrees and minutes; town and place empty.
-    s.type(QStringLiteral("mission-town"), QStringLiteral("Old town"));
-    s.type(QStringLiteral("mission-position-search"), QStringLiteral("45.5, 9.2"));
-    s.named<QListWidget>(QStringLiteral("mission-position-results"))->setCurrentRow(0);
-    QTest::keyClick(s.named<QLineEdit>(QStringLiteral("mission-position-search")), Qt::Key_Return);
+    s.fill(QStringLiteral("mission-town"), QStringLiteral("Old town"));
+    s.fill(QStringLiteral("mission-position-search"), QStringLiteral("45.5, 9.2"));
+    s.maybe<QListWidget>(QStringLiteral("mission-position-results"))->setCurrentRow(0);
+    QTest::keyClick(s.maybe<QLineEdit>(QStringLiteral("mission-position-search")), Qt::Key_Return);
     UiTest::pump();
     ASSERT_TRUE(s.value().position);
     EXPECT_NEAR(s.value().position->lat, 45.5, 1e-9);
     EXPECT_TRUE(s.value().town.isEmpty()) << "a result that is no address empties the town";
-    ASSERT_NE(s.named(QStringLiteral("position-card")), nullptr);
+    ASSERT_NE(s.maybe(QStringLiteral("position-card")), nullptr);
     s.click(QStringLiteral("position-remove"));
     EXPECT_FALSE(s.value().position);
 }
@@ -225,7 +205,7 @@ TEST(MissionEditor, PickOnTheMapNamesOnlyNamedPlaces)
 {
     EditorSetup s;
     s.page->fields()->map().setPosition(ChatPosition{.lat = 45, .lon = 7.6, .label = QStringLiteral("Before")});
-    s.type(QStringLiteral("mission-town"), QStringLiteral("Torino"));
+    s.fill(QStringLiteral("mission-town"), QStringLiteral("Torino"));
     const auto pickAt = [&](const GeoPoint& where) {
         s.click(QStringLiteral("position-pick-map"));
         QWidget* pick = MissionPlacePick::page();
@@ -257,8 +237,8 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
     area.lon = 7;
     area.radiusM = 1500;
     EditorSetup s("u-oc", JsonObject{{"baseId", "b-1"}, {"patients", 2}, {"marks", JsonArray{Json(area.toJson())}}});
-    EXPECT_EQ(s.named<QLabel>(QStringLiteral("drawn-text"))->text(), QStringLiteral("Area · radius 1 km"));
-    EXPECT_EQ(s.named(QStringLiteral("drawn-remove-all")), nullptr) << "one mark: no remove-all";
+    EXPECT_EQ(s.maybe<QLabel>(QStringLiteral("drawn-text"))->text(), QStringLiteral("Area · radius 1 km"));
+    EXPECT_EQ(s.maybe(QStringLiteral("drawn-remove-all")), nullptr) << "one mark: no remove-all";
 
     // The shell hosts the edit in the program; here the test does, with the map laid over the
     // editor as the shell would.
@@ -303,7 +283,7 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
     EXPECT_EQ(s.stack->top(), s.page);
     ASSERT_EQ(s.value().marks.size(), 2) << "the form takes the marks drawn on the big map";
     EXPECT_EQ(s.value().marks[1].label, QStringLiteral("Patient 1"));
-    EXPECT_NE(s.named(QStringLiteral("drawn-remove-all")), nullptr);
+    EXPECT_NE(s.maybe(QStringLiteral("drawn-remove-all")), nullptr);
     s.click(QStringLiteral("drawn-remove-all"));
     EXPECT_TRUE(s.value().marks.isEmpty());
 }
@@ -311,12 +291,12 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
 TEST(MissionEditor, DocumentationOpensAtTheRebuildAfterItGetsText)
 {
     EditorSetup s;
-    EXPECT_NE(s.named(QStringLiteral("documentation-false")), nullptr);
-    s.type(QStringLiteral("mission-scheda"), QStringLiteral("42"));
-    EXPECT_NE(s.named(QStringLiteral("documentation-false")), nullptr) << "typing alone does not rebuild";
+    EXPECT_NE(s.maybe(QStringLiteral("documentation-false")), nullptr);
+    s.fill(QStringLiteral("mission-scheda"), QStringLiteral("42"));
+    EXPECT_NE(s.maybe(QStringLiteral("documentation-false")), nullptr) << "typing alone does not rebuild";
     s.click(QStringLiteral("kind-other"));
     UiTest::pump();
-    EXPECT_NE(s.named(QStringLiteral("documentation-true")), nullptr);
+    EXPECT_NE(s.maybe(QStringLiteral("documentation-true")), nullptr);
     EXPECT_EQ(s.value().schedaNumber, QStringLiteral("42"));
 }
 
@@ -403,7 +383,7 @@ TEST(MissionEditor, MoreLandingSitesAndHospitalsOpenOnceEachAndSaveAsEdited)
     EXPECT_EQ(untouched.moreLandingSites, (QStringList{"Piazzale A", "Piazzale B"}));
     EXPECT_EQ(untouched.moreHospitals, QStringList{"Ospedale Sud"});
 
-    QLineEdit* first = s.named<QLineEdit>(QStringLiteral("more-landing-0"));
+    QLineEdit* first = s.maybe<QLineEdit>(QStringLiteral("more-landing-0"));
     ASSERT_NE(first, nullptr);
     auto* remove = first->parentWidget()->findChild<QAbstractButton*>(QStringLiteral("remove-row"));
     ASSERT_NE(remove, nullptr);
@@ -419,7 +399,7 @@ TEST(MissionEditor, MoreLandingSitesAndHospitalsOpenOnceEachAndSaveAsEdited)
 TEST(MissionEditor, RowsAddedAfterARemovalTakeNamesOfTheirOwn)
 {
     EditorSetup s("u-oc", JsonObject{{"baseId", "b-1"}, {"moreLandingSites", JsonArray{"Piazzale A", "Piazzale B"}}});
-    QLineEdit* first = s.named<QLineEdit>(QStringLiteral("more-landing-0"));
+    QLineEdit* first = s.maybe<QLineEdit>(QStringLiteral("more-landing-0"));
     ASSERT_NE(first, nullptr);
     auto* remove = first->parentWidget()->findChild<QAbstractButton*>(QStringLiteral("remove-row"));
     ASSERT_NE(remove, nullptr);
@@ -432,5 +412,5 @@ TEST(MissionEditor, RowsAddedAfterARemovalTakeNamesOfTheirOwn)
         if (e->objectName().startsWith(QStringLiteral("more-landing-"))) names.append(e->objectName());
     names.sort();
     EXPECT_EQ(names, (QStringList{"more-landing-0", "more-landing-1"}));
-    EXPECT_EQ(s.named<QLineEdit>(QStringLiteral("more-landing-0"))->text(), "Piazzale B");
+    EXPECT_EQ(s.maybe<QLineEdit>(QStringLiteral("more-landing-0"))->text(), "Piazzale B");
 }

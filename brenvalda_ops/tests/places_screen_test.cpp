@@ -3,9 +3,10 @@
 // the chips, what those without the right to task flights may not do, and the map a route
 // opens on.
 #include "flight/flight_log.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "model/memory_lookup.h"
 #include "services/service_clock.h"
 #include "ui/map/map_screen.h"
@@ -128,7 +129,7 @@ TEST(PlacesData, AKmlRouteBecomesASavedRouteBetweenItsEnds)
 
 namespace {
 
-class PlacesScreenTest : public ::testing::Test {
+class PlacesScreenTest : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
     void SetUp() override
     {
@@ -141,21 +142,10 @@ protected:
         f.signIn(user);
         if (!options.loadKml) options.loadKml = []() -> QCoro::Task<std::vector<KmlSource>> { co_return placesSources(); };
         options.showPoint = [this](const GeoPoint& p) { shownPoints.append(p); };
-        window = UiTest::shownWindow(700, 900);
-        stack = new PageStack(window.get());
-        stack->resize(700, 900);
-        auto* screen = new PlacesScreen(f.repo, std::move(options));
-        stack->setRoot(screen);
-        stack->show();
+        auto* screen = ScreenHarness::show(new PlacesScreen(f.repo, std::move(options)), 700, 900);
         EXPECT_TRUE(UiTest::waitUntil([screen] { return !screen->loading(); }));
         UiTest::pump();
         return screen;
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name)
-    {
-        UiTest::pump();
-        return stack->findChild<T*>(name);
     }
     QStringList rowIds()
     {
@@ -168,22 +158,16 @@ protected:
     QStringList chipsOf(const QString& row)
     {
         QStringList out;
-        if (QWidget* w = find(row))
+        if (QWidget* w = maybe(row, stack))
             for (QToolButton* b : w->findChildren<QToolButton*>(QStringLiteral("place-chip"))) out << b->text();
         return out;
     }
     QToolButton* chip(const QString& row, const QString& text)
     {
-        if (QWidget* w = find(row))
+        if (QWidget* w = maybe(row, stack))
             for (QToolButton* b : w->findChildren<QToolButton*>(QStringLiteral("place-chip")))
                 if (b->text() == text) return b;
         return nullptr;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     static AskDialog* dialog()
     {
@@ -193,9 +177,14 @@ protected:
         return nullptr;
     }
 
+    void TearDown() override
+    {
+        // The screen goes before the store it reads.
+        window.reset();
+        UiTest::pump();
+    }
+
     TodayFixture f;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     QList<GeoPoint> shownPoints;
 };
 
@@ -211,19 +200,19 @@ TEST_F(PlacesScreenTest, AWaypointOnASiteShowsAsTheSiteAndAKmlRouteIsSavedOnceAn
     EXPECT_EQ(chipsOf("place-site-s-aaa"), (QStringList{"Hospital?", "Company waypoint", "1 routes"}));
     EXPECT_EQ(chipsOf("place-wp-test|0/0-ZED"), (QStringList{"1 routes"}));
     EXPECT_EQ(chipsOf(kmlRow), (QStringList{"AAA", "BBB"}));
-    EXPECT_EQ(find(kmlRow)->findChild<QLabel*>("place-subtitle")->text(), QStringLiteral("KML route · 1500 ft · Routes"));
+    EXPECT_EQ(maybe(kmlRow, stack)->findChild<QLabel*>("place-subtitle")->text(), QStringLiteral("KML route · 1500 ft · Routes"));
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/places_all.png")));
 
-    click(find(QStringLiteral("save-kml-route-") + placesAaaKey));
+    click(maybe(QStringLiteral("save-kml-route-") + placesAaaKey, stack));
     ASSERT_NE(f.repo.get(placesAaaId), nullptr);
     const QString savedRow = QStringLiteral("place-route-") + placesAaaId;
     EXPECT_FALSE(rowIds().contains(kmlRow)) << "a saved KML route is listed only as its saved route";
     ASSERT_TRUE(rowIds().contains(savedRow));
-    EXPECT_EQ(find(savedRow)->findChild<QLabel*>("place-subtitle")->text(), QStringLiteral("AAA → BBB  ·  from KML"));
+    EXPECT_EQ(maybe(savedRow, stack)->findChild<QLabel*>("place-subtitle")->text(), QStringLiteral("AAA → BBB  ·  from KML"));
     EXPECT_EQ(chipsOf(savedRow), (QStringList{"AAA", "BBB"}));
     EXPECT_EQ(chipsOf("place-site-s-aaa").last(), QStringLiteral("1 routes")) << "the saved route's point counts now";
 
-    click(find(QStringLiteral("saved-route-delete-") + placesAaaId));
+    click(maybe(QStringLiteral("saved-route-delete-") + placesAaaId, stack));
     AskDialog* ask = dialog();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->windowTitle(), QStringLiteral("Delete \"AAA ⇆ BBB\"?"));
@@ -237,36 +226,36 @@ TEST_F(PlacesScreenTest, AWaypointOnASiteShowsAsTheSiteAndAKmlRouteIsSavedOnceAn
 TEST_F(PlacesScreenTest, SearchChipsAndViewsNarrowTheList)
 {
     PlacesScreen* screen = show(QStringLiteral("u-olga"));
-    auto* field = find<QLineEdit>(QStringLiteral("places-search"));
+    auto* field = maybe<QLineEdit>(QStringLiteral("places-search"), stack);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search places and routes"));
-    EXPECT_FALSE(find(QStringLiteral("places-search-clear"))->isVisible());
+    EXPECT_FALSE(maybe(QStringLiteral("places-search-clear"), stack)->isVisible());
     QTest::keyClicks(field, QStringLiteral("zed"));
     EXPECT_EQ(rowIds(), (QStringList{"place-wp-test|0/0-ZED", "place-kml-route-Routes|ZED ⇆ CCC|45.2000,9.2000"}));
     QTest::keyClicks(field, QStringLiteral("qq"));
-    ASSERT_NE(find<EmptyHint>(QString()), nullptr);
+    ASSERT_NE(maybe<EmptyHint>(QString(), stack), nullptr);
     EXPECT_EQ(stack->findChild<EmptyHint*>()->text(), QStringLiteral("Nothing here for this search."));
-    click(find(QStringLiteral("places-search-clear")));
+    click(maybe(QStringLiteral("places-search-clear"), stack));
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(rowIds().size(), 5);
 
     // The site's route chip shows the Routes view for its ident.
     click(chip("place-site-s-aaa", "1 routes"));
     EXPECT_EQ(screen->view(), PlaceView::routes);
-    EXPECT_EQ(find<QLineEdit>(QStringLiteral("places-search"))->text(), QStringLiteral("AAA"));
+    EXPECT_EQ(maybe<QLineEdit>(QStringLiteral("places-search"), stack)->text(), QStringLiteral("AAA"));
     EXPECT_EQ(rowIds(), (QStringList{QStringLiteral("place-kml-route-") + placesAaaKey}));
-    ASSERT_NE(find(QStringLiteral("save-all-kml-routes")), nullptr);
+    ASSERT_NE(maybe(QStringLiteral("save-all-kml-routes"), stack), nullptr);
     // A route's end chip shows everything named by it.
     click(chip(QStringLiteral("place-kml-route-") + placesAaaKey, "BBB"));
     EXPECT_EQ(screen->view(), PlaceView::all);
     EXPECT_EQ(rowIds(), (QStringList{QStringLiteral("place-kml-route-") + placesAaaKey}));
 
     // Waypoints: each waypoint once, by its site or by itself; the view keeps the search.
-    click(find(QStringLiteral("places-search-clear")));
-    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::waypoints))));
+    click(maybe(QStringLiteral("places-search-clear"), stack));
+    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::waypoints)), stack));
     EXPECT_EQ(rowIds(), (QStringList{"place-site-s-aaa", "place-wp-test|0/0-ZED"}));
     // A row's tap shows its place on the map.
-    click(find(QStringLiteral("place-wp-test|0/0-ZED")));
+    click(maybe(QStringLiteral("place-wp-test|0/0-ZED"), stack));
     ASSERT_EQ(shownPoints.size(), 1);
     EXPECT_EQ(shownPoints[0], (GeoPoint{45.2, 9.2}));
 }
@@ -274,8 +263,8 @@ TEST_F(PlacesScreenTest, SearchChipsAndViewsNarrowTheList)
 TEST_F(PlacesScreenTest, SaveAllWritesEveryUnsavedKmlRouteAndSaysHowMany)
 {
     show(QStringLiteral("u-olga"));
-    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::routes))));
-    auto* line = find(QStringLiteral("save-all-kml-routes"));
+    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::routes)), stack));
+    auto* line = maybe(QStringLiteral("save-all-kml-routes"), stack);
     ASSERT_NE(line, nullptr);
     QStringList texts;
     for (QLabel* l : line->findChildren<QLabel*>()) texts << l->text();
@@ -284,7 +273,7 @@ TEST_F(PlacesScreenTest, SaveAllWritesEveryUnsavedKmlRouteAndSaysHowMany)
     EXPECT_EQ(PresetRouteLookups::presetRoutes(f.repo).size(), 2);
     ASSERT_NE(MessageBar::of(stack), nullptr);
     EXPECT_EQ(MessageBar::of(stack)->text(), QStringLiteral("2 routes saved"));
-    EXPECT_EQ(find(QStringLiteral("save-all-kml-routes")), nullptr) << "nothing left to save";
+    EXPECT_EQ(maybe(QStringLiteral("save-all-kml-routes"), stack), nullptr) << "nothing left to save";
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/places_routes.png")));
 }
 
@@ -294,9 +283,9 @@ TEST_F(PlacesScreenTest, TheHospitalChipAndTheRouteButtonsNeedTheRightToTask)
     QToolButton* hospital = chip("place-site-s-aaa", "Hospital?");
     ASSERT_NE(hospital, nullptr);
     EXPECT_FALSE(hospital->isEnabled());
-    EXPECT_EQ(find(QStringLiteral("save-kml-route-") + placesAaaKey), nullptr);
-    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::routes))));
-    EXPECT_EQ(find(QStringLiteral("save-all-kml-routes")), nullptr);
+    EXPECT_EQ(maybe(QStringLiteral("save-kml-route-") + placesAaaKey, stack), nullptr);
+    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::routes)), stack));
+    EXPECT_EQ(maybe(QStringLiteral("save-all-kml-routes"), stack), nullptr);
 
     show(QStringLiteral("u-olga"));
     click(chip("place-site-s-aaa", "Hospital?"));
@@ -313,9 +302,9 @@ TEST_F(PlacesScreenTest, TheLandingSitesViewIsTheLandingSitesPage)
                                         page->setObjectName(QStringLiteral("sites-page"));
                                         return static_cast<QWidget*>(page);
                                     }});
-    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::sites))));
-    EXPECT_NE(find(QStringLiteral("sites-page")), nullptr);
-    EXPECT_EQ(find(QStringLiteral("places-search")), nullptr);
+    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::sites)), stack));
+    EXPECT_NE(maybe(QStringLiteral("sites-page"), stack), nullptr);
+    EXPECT_EQ(maybe(QStringLiteral("places-search"), stack), nullptr);
 }
 
 TEST(PlacesNavigation, ThePlacesSectionOpensThePlacesScreen)

@@ -8,6 +8,7 @@
 #include "ui/base/brush_bar.h"
 #include "ui/base/roster_overview.h"
 #include "ui/base/unassigned_filter.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -26,9 +27,8 @@ using namespace RosterBoardTest;
 
 namespace {
 
-struct BrushScreen {
+struct BrushScreen : UiTest::ScreenHarness {
     Company company{false};
-    std::unique_ptr<QWidget> window = UiTest::shownWindow(1280, 900);
     RosterOverview* board = nullptr;
 
     BrushScreen()
@@ -36,23 +36,13 @@ struct BrushScreen {
         company.repo->patch("presetRoute", "r1",
                             {{"name", Json("Morning")}, {"time", Json("07:30")},
                              {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}}})}});
-        auto* layout = new QVBoxLayout(window.get());
-        board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}, window.get());
-        layout->addWidget(board);
-        UiTest::pump();
-        QTest::mouseClick(board->findChild<QPushButton*>("roster-edit-start"), Qt::LeftButton);
-        UiTest::pump();
+        board = show(new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}), 1280, 900);
+        click("roster-edit-start");
     }
-    template <typename T = QToolButton>
-    T* find(const QString& name) const
+    ~BrushScreen()
     {
-        T* w = board->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-    void click(const QString& name)
-    {
-        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+        // The board goes before the company it shows.
+        window.reset();
         UiTest::pump();
     }
     QString hint() const { return board->findChild<QLabel*>("brush-hint")->text(); }
@@ -125,7 +115,7 @@ TEST(BrushBar, APresentationTeamIsPaintedAsOneTeam)
     s.click("brush-presentation-team");
     ASSERT_FALSE(s.board->editor().team.isEmpty());
     EXPECT_TRUE(s.company.repo->get("sample-presentation-tavio")->flag(u"sample"));
-    EXPECT_TRUE(s.find("brush-slot-captain")->text().contains("Tavio"));
+    EXPECT_TRUE(s.find<QToolButton>("brush-slot-captain")->text().contains("Tavio"));
     EXPECT_NE(s.board->findChild<QLabel*>("brush-team-colour"), nullptr);
     EXPECT_EQ(s.hint(), "Drag over the days to put the team there.");
 
@@ -139,7 +129,7 @@ TEST(BrushBar, APresentationTeamIsPaintedAsOneTeam)
     EXPECT_FALSE(s.company.repo->hasPending(r->id)) << "the roster waits for Accept";
 
     s.click("brush-slot-clear-captain");
-    EXPECT_FALSE(s.find("brush-slot-captain")->text().contains("Tavio"));
+    EXPECT_FALSE(s.find<QToolButton>("brush-slot-captain")->text().contains("Tavio"));
     s.click("brush-stop");
     EXPECT_TRUE(s.board->editor().team.isEmpty());
     EXPECT_EQ(s.board->editor().mode, BrushMode::add);

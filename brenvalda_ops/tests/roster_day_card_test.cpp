@@ -12,6 +12,7 @@
 #include "ui/map/map_screen.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -28,24 +29,8 @@ using namespace RosterBoardTest;
 
 namespace {
 
-QDialog* shownDialog(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == name && d->isVisible()) return d;
-    return nullptr;
-}
-
-void clickIn(QWidget* root, const QString& name)
-{
-    auto* b = root ? root->findChild<QAbstractButton*>(name) : nullptr;
-    ASSERT_NE(b, nullptr) << name.toStdString();
-    QTest::mouseClick(b, Qt::LeftButton);
-    UiTest::pump();
-}
-
-struct DayScreen {
+struct DayScreen : UiTest::ScreenHarness {
     Company company;
-    std::unique_ptr<QWidget> window = UiTest::shownWindow(1280, 900);
     RosterOverview* board = nullptr;
     const QString date = day(14);
 
@@ -55,11 +40,13 @@ struct DayScreen {
         company.repo->patch("presetRoute", "r1",
                             {{"name", Json("Valley")}, {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}}})}});
         company.repo->patch("helicopter", "h2", {{"registration", Json("I-EFGH")}});
-        auto* layout = new QVBoxLayout(window.get());
-        board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}, window.get());
-        layout->addWidget(board);
-        UiTest::pump();
-        QTest::mouseClick(board->findChild<QPushButton*>("roster-edit-start"), Qt::LeftButton);
+        board = show(new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}), 1280, 900);
+        click("roster-edit-start");
+    }
+    ~DayScreen()
+    {
+        // The board goes before the company it shows.
+        window.reset();
         UiTest::pump();
     }
     QDialog* openDay()
@@ -71,7 +58,7 @@ struct DayScreen {
         const QPoint p = board->grid()->cellPoint(line, board->model().indexOf(kFirst.addDays(14)), board->model().dayWidth() / 2, 6);
         UiTest::click(board->grid()->viewport(), p, 20'000);
         UiTest::pump(10);
-        return shownDialog(QStringLiteral("roster-day-sheet"));
+        return UiTest::shownTop<QDialog>(QStringLiteral("roster-day-sheet"));
     }
     const SyncRecord* roster() const { return company.repo->get(Ids::roster("a1", date, "day")); }
 };
@@ -89,14 +76,14 @@ TEST(RosterDayCard, PhoneHoursAndPeopleByHand)
     const QString captain = Roster(*s.roster()).team().first().personId;
 
     // The phone goes to the captain and, given again, away.
-    clickIn(card, "roster-phone-" + captain);
+    UiTest::clickIn(card, "roster-phone-" + captain);
     EXPECT_EQ(s.roster()->str("phoneUserId"), captain);
-    clickIn(card, "roster-phone-" + captain);
+    UiTest::clickIn(card, "roster-phone-" + captain);
     EXPECT_FALSE(s.roster()->has(u"phoneUserId"));
 
     // Own hours: a one-digit hour cannot be saved; one side alone can.
-    clickIn(card, "roster-time-" + captain);
-    QDialog* hours = shownDialog("roster-time-dialog");
+    UiTest::clickIn(card, "roster-time-" + captain);
+    QDialog* hours = UiTest::shownTop<QDialog>("roster-time-dialog");
     ASSERT_NE(hours, nullptr);
     auto* from = hours->findChild<QLineEdit*>("roster-time-start");
     auto* save = hours->findChild<QPushButton*>("roster-time-save");
@@ -112,7 +99,7 @@ TEST(RosterDayCard, PhoneHoursAndPeopleByHand)
     EXPECT_TRUE(card->findChild<QWidget*>("roster-day-person-" + captain)->findChild<QLabel*>("line-subtitle")->text().contains("from 07:30"));
 
     // Removing asks first and takes slot and hours too; all of it staged.
-    clickIn(card, "roster-remove-" + captain);
+    UiTest::clickIn(card, "roster-remove-" + captain);
     QDialog* ask = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d != sheet && d->windowTitle().startsWith("Remove")) ask = d;
@@ -143,22 +130,22 @@ TEST(RosterDayCard, HelicopterChangesAndTheRoute)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<QLabel*>("line-title")->text(), "No helicopter");
 
-    clickIn(row, "roster-heli-set");
-    QDialog* pick = shownDialog("roster-heli-picker");
+    UiTest::clickIn(row, "roster-heli-set");
+    QDialog* pick = UiTest::shownTop<QDialog>("roster-heli-picker");
     ASSERT_NE(pick, nullptr);
-    clickIn(pick, "roster-heli-picker-h1");
+    UiTest::clickIn(pick, "roster-heli-picker-h1");
     EXPECT_EQ(s.roster()->str("helicopterId"), "h1");
 
     // A change during the shift at 11:00 to the other helicopter, then removed again.
     row = sheet->findChild<RosterHelicopterRow*>();
-    clickIn(row, "roster-heli-add-change");
-    QDialog* time = shownDialog("roster-heli-time");
+    UiTest::clickIn(row, "roster-heli-add-change");
+    QDialog* time = UiTest::shownTop<QDialog>("roster-heli-time");
     ASSERT_NE(time, nullptr);
     time->accept();
     UiTest::pump(10);
-    pick = shownDialog("roster-heli-picker");
+    pick = UiTest::shownTop<QDialog>("roster-heli-picker");
     ASSERT_NE(pick, nullptr);
-    clickIn(pick, "roster-heli-picker-h2");
+    UiTest::clickIn(pick, "roster-heli-picker-h2");
     ASSERT_TRUE(s.roster()->map("heliAt").contains("11:00")) << textOf(Json(s.roster()->map("heliAt"))).value_or("-").toStdString();
     EXPECT_EQ(s.roster()->map("heliAt").at("11:00"), Json("h2"));
     row = sheet->findChild<RosterHelicopterRow*>();
@@ -168,7 +155,7 @@ TEST(RosterDayCard, HelicopterChangesAndTheRoute)
     // The route: none, then chosen from the saved routes.
     auto* route = sheet->findChild<RosterRouteRow*>();
     EXPECT_EQ(route->findChild<QLabel*>("line-title")->text(), "No route for this day");
-    clickIn(route, "roster-route-choose");
+    UiTest::clickIn(route, "roster-route-choose");
     auto* routes = sheet->findChild<BottomSheet*>();
     ASSERT_NE(routes, nullptr) << "the route comes from the saved-route picker";
     QWidget* valley = routes->findChild<QWidget*>("route-r1");
@@ -189,8 +176,8 @@ TEST(ExtraDuties, AddedWithNormalisedTimesAndStaffed)
     auto* card = sheet->findChild<ExtraDutiesCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_NE(card->findChild<QLabel*>("extra-duties-none"), nullptr);
-    clickIn(card, "extra-duty-add");
-    QDialog* ask = shownDialog("extra-duty-dialog");
+    UiTest::clickIn(card, "extra-duty-add");
+    QDialog* ask = UiTest::shownTop<QDialog>("extra-duty-dialog");
     ASSERT_NE(ask, nullptr);
     auto* save = ask->findChild<QPushButton*>("extra-duty-save");
     ask->findChild<QLineEdit*>("extra-duty-name")->setText("Ferry");
@@ -224,11 +211,8 @@ TEST(RouteOfDayCard, PointsOfTheRouteAndItsLegsInTheFlightPlan)
     company.shift("a1", day(9), "day", {});
     company.repo->patch("roster", Ids::roster("a1", day(9), "day"), {{"routeId", Json("r1")}});
     company.repo->patch("duty", "d1", {{"activityId", Json("a1")}, {"date", toJson(day(9))}, {"shift", Json("day")}});
-    auto window = UiTest::shownWindow(500, 400);
-    auto* layout = new QVBoxLayout(window.get());
-    auto* card = new RouteOfDayCard(company.repo.get(), "d1", window.get());
-    layout->addWidget(card);
-    UiTest::pump();
+    UiTest::ScreenHarness ui;
+    auto* card = ui.show(new RouteOfDayCard(company.repo.get(), "d1"), 500, 400);
     EXPECT_EQ(card->objectName(), "route-of-day-r1");
     QStringList lines;
     for (QLabel* l : card->findChildren<QLabel*>("route-of-day-point")) lines.append(l->text());
@@ -237,10 +221,7 @@ TEST(RouteOfDayCard, PointsOfTheRouteAndItsLegsInTheFlightPlan)
 
     company.repo->patch("duty", "d1", {{"helicopterId", Json("h1")}});
     UiTest::pump(10);
-    auto* add = card->findChild<QPushButton*>("route-of-day-add");
-    ASSERT_NE(add, nullptr);
-    QTest::mouseClick(add, Qt::LeftButton);
-    UiTest::pump();
+    ui.click("route-of-day-add");
     QStringList to;
     for (const SyncRecord* r : company.repo->ofType("leg"))
         if (!r->isDeleted()) to.append(r->str("to").value_or(QString()) + "<" + r->str("from").value_or(QString()));
@@ -259,27 +240,21 @@ TEST(RouteOfDayCard, OnTheMapAndATapOnTheRouteRowOpenTheRoutePage)
     company.shift("a1", day(9), "day", {});
     company.repo->patch("roster", Ids::roster("a1", day(9), "day"), {{"routeId", Json("r1")}});
     company.repo->patch("duty", "d1", {{"activityId", Json("a1")}, {"date", toJson(day(9))}, {"shift", Json("day")}});
-    auto window = UiTest::shownWindow(900, 700);
-    auto* stack = new PageStack(window.get());
-    stack->setGeometry(0, 0, 900, 700);
     auto* root = new QWidget;
     auto* layout = new QVBoxLayout(root);
     auto* card = new RouteOfDayCard(company.repo.get(), "d1", root);
     layout->addWidget(card);
     auto* row = new RosterRouteRow(company.repo.get(), "a1", day(9), Shift::day, root);
     layout->addWidget(row);
-    stack->setRoot(root);
-    stack->show();
-    UiTest::pump();
+    UiTest::ScreenHarness ui;
+    ui.show(root, 900, 700);
+    PageStack* stack = ui.stack;
     const auto shownRoute = [&]() -> std::optional<QString> {
         if (stack->depth() != 2) return std::nullopt;
         auto* map = stack->top()->findChild<MapScreen*>();
         return map ? map->routeId() : std::nullopt;
     };
-    auto* onMap = card->findChild<QPushButton*>("route-of-day-map");
-    ASSERT_NE(onMap, nullptr);
-    QTest::mouseClick(onMap, Qt::LeftButton);
-    UiTest::pump(5);
+    ui.click("route-of-day-map");
     EXPECT_EQ(shownRoute(), QStringLiteral("r1"));
     stack->pop();
     UiTest::pump(5);

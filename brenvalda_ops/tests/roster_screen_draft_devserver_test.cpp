@@ -9,6 +9,7 @@
 #include "ui/base/roster_overview.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/message_bar.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include <QDialog>
@@ -21,13 +22,6 @@
 using namespace ServiceTest;
 
 namespace {
-
-QDialog* rosterScreenShownDialog(QWidget* window, const QString& name)
-{
-    for (QDialog* d : window->findChildren<QDialog*>(name))
-        if (d->isVisible()) return d;
-    return nullptr;
-}
 
 class RosterScreenDraftDevServer : public DevServerTest {
 protected:
@@ -121,22 +115,14 @@ TEST_F(RosterScreenDraftDevServer, OnlyPeopleManagersMayPlanAndOnlyRealRanges)
 TEST_F(RosterScreenDraftDevServer, ThePlannerAsksWhichDaysAndBasesAndTellsTheResult)
 {
     auto window = UiTest::shownWindow(900, 700);
-    const auto clickIn = [&](const char* dialogName, const char* button) {
-        QDialog* d = nullptr;
-        EXPECT_TRUE(UiTest::waitUntil([&] { return (d = rosterScreenShownDialog(window.get(), dialogName)); })) << dialogName;
-        if (!d) return;
-        auto* b = d->findChild<QPushButton*>(button);
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    };
     // 15 March: the picker opens on April, the whole month.
     EXPECT_EQ(RosterDraftUi::initialRange(QDate(2026, 3, 15)), std::make_pair(QDate(2026, 4, 1), QDate(2026, 4, 30)));
     EXPECT_EQ(RosterDraftUi::initialRange(QDate(2026, 12, 3)), std::make_pair(QDate(2027, 1, 1), QDate(2027, 1, 31)));
 
     auto planned = track(RosterDraftUi::planRoster(window.get(), servicesOf(*planner), QDate(2026, 7, 15)));
-    clickIn("roster-range-picker", "range-confirm");
+    UiTest::clickInShown("roster-range-picker", "range-confirm");
     QDialog* plan = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (plan = rosterScreenShownDialog(window.get(), "roster-plan-dialog")); }));
+    ASSERT_TRUE(plan = UiTest::waitForShown<QDialog>("roster-plan-dialog"));
     // Without a base "Plan" cannot be pressed.
     auto* north = plan->findChild<QPushButton*>("plan-base-b1");
     auto* south = plan->findChild<QPushButton*>("plan-base-b2");
@@ -158,8 +144,8 @@ TEST_F(RosterScreenDraftDevServer, ThePlannerAsksWhichDaysAndBasesAndTellsTheRes
 
     // Planning again warns of the waiting draft; a person without the right is told the server's words.
     auto second = track(RosterDraftUi::planRoster(window.get(), servicesOf(*planner), QDate(2026, 7, 15)));
-    clickIn("roster-range-picker", "range-confirm");
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (plan = rosterScreenShownDialog(window.get(), "roster-plan-dialog")); }));
+    UiTest::clickInShown("roster-range-picker", "range-confirm");
+    ASSERT_TRUE(plan = UiTest::waitForShown<QDialog>("roster-plan-dialog"));
     auto* waiting = plan->findChild<QLabel*>("plan-waiting");
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->text(), "This replaces the draft that is waiting for review (01/08/2026 to 31/08/2026).");
@@ -168,8 +154,8 @@ TEST_F(RosterScreenDraftDevServer, ThePlannerAsksWhichDaysAndBasesAndTellsTheRes
     EXPECT_FALSE(second->get());
 
     auto refused = track(RosterDraftUi::planRoster(window.get(), servicesOf(*pia), QDate(2026, 7, 15)));
-    clickIn("roster-range-picker", "range-confirm");
-    clickIn("roster-plan-dialog", "plan-go");
+    UiTest::clickInShown("roster-range-picker", "range-confirm");
+    UiTest::clickInShown("roster-plan-dialog", "plan-go");
     ASSERT_TRUE(UiTest::waitUntil([&] { return refused->done; }, 20000));
     EXPECT_FALSE(refused->get());
     EXPECT_EQ(MessageBar::of(window.get())->text(), "Only people managers may plan the roster");
@@ -182,12 +168,8 @@ TEST_F(RosterScreenDraftDevServer, AServerOutOfReachIsToldAsSuch)
     auto window = UiTest::shownWindow(900, 700);
     server->stop();
     auto planned = track(RosterDraftUi::planRoster(window.get(), servicesOf(*planner), QDate(2026, 7, 15)));
-    for (const char* step : {"roster-range-picker|range-confirm", "roster-plan-dialog|plan-go"}) {
-        const QStringList parts = QString::fromLatin1(step).split('|');
-        QDialog* d = nullptr;
-        ASSERT_TRUE(UiTest::waitUntil([&] { return (d = rosterScreenShownDialog(window.get(), parts[0])); }));
-        QTest::mouseClick(d->findChild<QPushButton*>(parts[1]), Qt::LeftButton);
-    }
+    UiTest::clickInShown("roster-range-picker", "range-confirm");
+    UiTest::clickInShown("roster-plan-dialog", "plan-go");
     ASSERT_TRUE(UiTest::waitUntil([&] { return planned->done; }, 60000));
     EXPECT_FALSE(planned->get());
     EXPECT_EQ(MessageBar::of(window.get())->text(), "Planning needs a connection to the server");
@@ -196,27 +178,18 @@ TEST_F(RosterScreenDraftDevServer, AServerOutOfReachIsToldAsSuch)
 
 TEST_F(RosterScreenDraftDevServer, ThePlannerAsksOnTheBoardReviewsTheDraftAndAcceptsIt)
 {
-    auto window = UiTest::shownWindow(1280, 900);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* stack = new PageStack(window.get());
-    layout->addWidget(stack);
+    UiTest::ScreenHarness ui;
     Device* device = planner.get();
     const auto now = [] { return QDateTime(QDate(2026, 7, 15), QTime(12, 0)); };
-    auto* board = new RosterOverview(&planner->repo, RosterOverview::Options{.now = now, .planServices = [device] { return servicesOf(*device); }});
-    stack->setRoot(board);
-    UiTest::pump();
-    auto* autoRoster = window->findChild<QToolButton*>("roster-auto");
+    auto* board = ui.show(new RosterOverview(&planner->repo, RosterOverview::Options{.now = now, .planServices = [device] { return servicesOf(*device); }}),
+                          1280, 900);
+    PageStack* stack = ui.stack;
+    auto* autoRoster = ui.find<QToolButton>("roster-auto");
     ASSERT_NE(autoRoster, nullptr);
     ASSERT_TRUE(autoRoster->isVisible()) << "the planner is offered the automatic roster";
-    QTest::mouseClick(autoRoster, Qt::LeftButton);
-    const auto clickIn = [&](const char* dialogName, const char* button) {
-        QDialog* d = nullptr;
-        ASSERT_TRUE(UiTest::waitUntil([&] { return (d = rosterScreenShownDialog(window.get(), dialogName)); }, 20000)) << dialogName;
-        QTest::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton);
-    };
-    clickIn("roster-range-picker", "range-confirm");
-    clickIn("roster-plan-dialog", "plan-go");
+    ui.click(autoRoster);
+    UiTest::clickInShown("roster-range-picker", "range-confirm", 20000);
+    UiTest::clickInShown("roster-plan-dialog", "plan-go", 20000);
     // The review of the new draft opens on top of the board.
     RosterOverview* review = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] { return (review = qobject_cast<RosterOverview*>(stack->top())) && review != board; }, 20000));
@@ -225,8 +198,8 @@ TEST_F(RosterScreenDraftDevServer, ThePlannerAsksOnTheBoardReviewsTheDraftAndAcc
     EXPECT_EQ(review->model().draft()->entries().size(), 62) << "both bases, every day of August";
     auto* all = review->findChild<QPushButton*>("roster-review-all");
     ASSERT_NE(all, nullptr);
-    QTest::mouseClick(all, Qt::LeftButton);
-    clickIn("roster-decide-dialog", "decide-accept");
+    ui.click(all);
+    UiTest::clickInShown("roster-decide-dialog", "decide-accept", 20000);
     ASSERT_TRUE(UiTest::waitUntil([&] { return !RosterDraft::current(planner->repo); }));
     // Accepted as records: every day of August holds a pilot on both bases' shifts.
     for (const char* activity : {"a1", "a2"})

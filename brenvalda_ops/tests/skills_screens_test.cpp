@@ -380,7 +380,7 @@ TEST(SkillTreeView, FitsOnLayoutChangesButNotOnZoom)
     SkillsScreens f;
     f.signIn("u-olga");
     const Person anna = *Lookups::person(f.repo, QStringLiteral("u-anna"));
-    auto* view = new SkillTreeView(&f.repo, SkillLookups::skillTree(f.repo), anna.id(), "2024-05-01", {});
+    auto* view = new SkillTreeView(f.repo, SkillLookups::skillTree(f.repo), anna.id(), "2024-05-01", {});
     f.show(view);
     const double fitted = view->controller()->scale();
     EXPECT_LE(fitted, 1.0);
@@ -404,7 +404,7 @@ TEST(SkillTreeView, ANodeClickedOnTheViewOpensOrHandsOnTheCourse)
     f.signIn("u-olga");
     const Person anna = *Lookups::person(f.repo, QStringLiteral("u-anna"));
     QStringList opened;
-    auto* view = new SkillTreeView(&f.repo, SkillLookups::skillTree(f.repo), anna.id(), "2024-05-01",
+    auto* view = new SkillTreeView(f.repo, SkillLookups::skillTree(f.repo), anna.id(), "2024-05-01",
                                    [&opened](const SkillNode& n) { opened << n.id; });
     f.show(view);
     ASSERT_FALSE(view->expanded().contains("licenses"));
@@ -440,7 +440,7 @@ TEST(CourseAccessCard, PasswordsStayOnTheDeviceAndLinksAreChecked)
     MemoryCoursePasswords device;
     CoursePasswordStore::install(&device);
     SkillNode crm{"crm", "CRM", std::nullopt, 0};
-    auto* card = new CourseAccessCard(&f.repo, "u-anna", crm, true);
+    auto* card = new CourseAccessCard(f.repo, "u-anna", crm, true);
     f.show(card);
     EXPECT_EQ(f.find<QLabel>("course-access-empty")->text(), "No link, login or notes yet.");
     skillsClick(f.find<QPushButton>("edit-course-access"));
@@ -471,7 +471,7 @@ TEST(SkillListEditor, EditsWriteOnlyTheCompanysOwnNodes)
 {
     SkillsScreens f;
     f.signIn("u-olga");
-    auto* editor = new SkillListEditor(&f.repo);
+    auto* editor = new SkillListEditor(f.repo);
     f.show(editor);
     int highest = -1;
     for (const SkillNode& n : SkillLookups::skillTree(f.repo).children(std::nullopt)) highest = std::max(highest, n.order);
@@ -543,7 +543,7 @@ TEST(CourseSheet, RowsAndTheDatesActionFollowTheHolding)
         f.repo.patch("user", "u-anna", {{"skill.crm", Json(skillsHolding("2023-05-01", c.expires))}});
         f.signIn("u-olga");
         f.repo.patch("settings", "settings", {{"skillTree", JsonArray{JsonObject{{"id", "crm"}, {"name", "CRM"}, {"order", 0}}}}});
-        f.show(new CourseSheet(&f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
+        f.show(new CourseSheet(f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
         EXPECT_EQ(f.find<QLabel>("course-row-expires-value")->text(), c.expires ? formDate(QString::fromLatin1(c.expires)) : QStringLiteral("Never"));
         QWidget* left = f.find("course-row-left");
         if (*c.leftLabel) {
@@ -558,7 +558,7 @@ TEST(CourseSheet, RowsAndTheDatesActionFollowTheHolding)
     SkillsScreens f;
     f.repo.patch("user", "u-anna", {{"skill.crm", Json(skillsHolding("2023-05-01", "2025-05-01", JsonArray{JsonObject{{"blob", "b"}, {"name", "c.pdf"}, {"pdf", true}}}))}});
     f.signIn("u-anna");
-    f.show(new CourseSheet(&f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
+    f.show(new CourseSheet(f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
     EXPECT_EQ(f.find("course-dates-button"), nullptr);
     EXPECT_EQ(f.find("course-file-remove"), nullptr);
     EXPECT_NE(f.find("course-file-open"), nullptr);

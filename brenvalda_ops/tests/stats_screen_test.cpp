@@ -2,6 +2,7 @@
 // month, the period chips and the custom range, filters from the chips and the rankings, the
 // crew table, the timeline selection, and the chart arithmetic.
 #include "store_test_support.h"
+#include "support/screen_harness.h"
 #include "ui_test_support.h"
 
 #include "services/repo.h"
@@ -23,10 +24,9 @@ namespace {
 
 const QDate statsToday(2026, 3, 14);
 
-struct StatsDesk {
+struct StatsDesk : UiTest::ScreenHarness {
     std::unique_ptr<QTemporaryDir> dir = makeTestDir();
     std::unique_ptr<Repo> repo;
-    std::unique_ptr<QWidget> window;
     StatsScreen* screen = nullptr;
 
     explicit StatsDesk(const char* role = "secretary")
@@ -69,32 +69,13 @@ struct StatsDesk {
         flown("d2", "2026-03-03", "a2", "h2", "u-anna", 1, "LIPB");
     }
 
-    void open(int width = 1300, int height = 1200)
-    {
-        window = UiTest::shownWindow(width, height);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new StatsScreen(*repo, [] { return statsToday; });
-        layout->addWidget(screen);
-        UiTest::pump(5);
-    }
+    void open(int width = 1300, int height = 1200) { screen = show(new StatsScreen(*repo, [] { return statsToday; }), width, height); }
 
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return window->findChild<T*>(name);
-    }
     QStringList texts(const QString& name) const
     {
         QStringList out;
         for (const QLabel* l : window->findChildren<QLabel*>(name)) out << l->text();
         return out;
-    }
-    void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump(3);
     }
 };
 
@@ -171,7 +152,7 @@ TEST(StatsScreenTest, OnlyPeopleManagersSeeTheReport)
         desk.seedCompany();
         desk.open();
         EXPECT_EQ(desk.texts("stats-access"), QStringList{StatsScreen::accessText}) << role;
-        EXPECT_EQ(desk.find("stats-kpis"), nullptr);
+        EXPECT_FALSE(desk.has("stats-kpis"));
     }
     StatsDesk nobody;
     nobody.repo->setUser(std::nullopt);
@@ -226,7 +207,7 @@ TEST(StatsScreenTest, FiguresRankingsAndFiltersOfAMonth)
     EXPECT_EQ(desk.screen->filter().baseId, QStringLiteral("b2"));
     desk.click(desk.find("stats-filter-clear"));
     EXPECT_EQ(desk.screen->filter(), StatsFilter{});
-    EXPECT_EQ(desk.find("stats-filter-clear"), nullptr);
+    EXPECT_FALSE(desk.has("stats-filter-clear"));
 
     // An activity of another base than the chip lists: the chip reads its catch-all.
     desk.screen->setFilter({.baseId = QStringLiteral("b1"), .activityId = QStringLiteral("a2"), .helicopterId = std::nullopt});

@@ -5,10 +5,10 @@
 // pilot, an office clerk and a creator, in a store on a temporary file; the clock stands
 // where the test puts it.
 
+#include "operations/duty_actions.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "store_test_support.h"
-#include "duty/duty_actions.h"
 #include "ui_test_support.h"
 
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "forms/form_context.h"
 #include "model/lookups.h"
 #include "model/settings.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
@@ -26,32 +27,11 @@
 
 namespace {
 
-struct TodayScreenFixture : TodayFixture {
+struct TodayScreenFixture : TodayFixture, UiTest::ScreenHarness {
     using TodayFixture::TodayFixture;
-    std::unique_ptr<QWidget> window;
     TodayScreen* screen = nullptr;
 
-    void open(int width = 900)
-    {
-        window = UiTest::shownWindow(width, 1100);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        screen = new TodayScreen(repo, &prefs, clock());
-        l->addWidget(screen);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return screen->findChild<T*>(name);
-    }
-    void click(const QString& name)
-    {
-        auto* b = find<QPushButton>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->click();
-        UiTest::pump();
-    }
+    void open(int width = 900) { screen = show(new TodayScreen(repo, &prefs, clock()), width, 1100); }
     // Answers the open confirmation.
     void confirmDialog()
     {
@@ -75,24 +55,24 @@ TEST(TodayScreen, APilotStartsTheAssignedDutyAndFinishesAndReopensIt)
     TodayScreenFixture f;
     f.signIn("u-anna");
     f.open();
-    ASSERT_TRUE(f.find("assigned-roster:a-1:2024-05-01:day")) << "the assigned-duty card";
+    ASSERT_TRUE(f.has("assigned-roster:a-1:2024-05-01:day")) << "the assigned-duty card";
     EXPECT_FALSE(f.screen->frame()->isOn());
 
     f.click("assigned-start-roster:a-1:2024-05-01:day");
     const auto duty = Lookups::duty(f.repo, QStringLiteral("duty:a-1:2024-05-01:day"));
     ASSERT_TRUE(duty);
     EXPECT_EQ(duty->slot(CrewRole::commander)->userId, "u-anna");
-    EXPECT_TRUE(f.find("duty-card"));
-    EXPECT_TRUE(f.find("flights-card"));
-    EXPECT_TRUE(f.find("duty-documents"));
-    EXPECT_FALSE(f.find("assigned-roster:a-1:2024-05-01:day")) << "started: no card offers it any more";
+    EXPECT_TRUE(f.has("duty-card"));
+    EXPECT_TRUE(f.has("flights-card"));
+    EXPECT_TRUE(f.has("duty-documents"));
+    EXPECT_FALSE(f.has("assigned-roster:a-1:2024-05-01:day")) << "started: no card offers it any more";
     EXPECT_EQ(f.find<CollapsibleSection>("duty-card")->title(), "Crew and helicopter");
 
     // A leg from "New flight" gives the commander a loadsheet to sign.
     f.click("new-flight");
     ASSERT_EQ(Lookups::legsOfDuty(f.repo, duty->id()).size(), 1);
     const QString legId = Lookups::legsOfDuty(f.repo, duty->id()).first().id();
-    EXPECT_TRUE(f.find("flight-frame-" + legId));
+    EXPECT_TRUE(f.has("flight-frame-" + legId));
     auto* tile = f.find("todo-form:loadsheet:" + legId);
     ASSERT_TRUE(tile) << "the loadsheet waits for the commander's signature";
     QTest::mouseClick(tile, Qt::LeftButton);
@@ -108,17 +88,17 @@ TEST(TodayScreen, APilotStartsTheAssignedDutyAndFinishesAndReopensIt)
     // Another shift is not the current duty: the frame shows.
     f.click("shift-night");
     EXPECT_TRUE(f.screen->frame()->isOn());
-    EXPECT_TRUE(f.find("duty-start"));
+    EXPECT_TRUE(f.has("duty-start"));
     f.click("current-duty");
     EXPECT_FALSE(f.screen->frame()->isOn());
 
     f.click("finish-duty");
     f.confirmDialog();
     EXPECT_EQ(Lookups::duty(f.repo, duty->id())->finishedBy(), "Anna Rossi");
-    ASSERT_TRUE(f.find("duty-finished"));
+    ASSERT_TRUE(f.has("duty-finished"));
     f.click("reopen-finished-duty");
     EXPECT_FALSE(Lookups::duty(f.repo, duty->id())->isFinished());
-    EXPECT_TRUE(f.find("duty-card"));
+    EXPECT_TRUE(f.has("duty-card"));
 }
 
 TEST(TodayScreen, WhatEachPersonIsOfferedFollowsTheirRights)
@@ -128,10 +108,10 @@ TEST(TodayScreen, WhatEachPersonIsOfferedFollowsTheirRights)
         TodayScreenFixture f;
         f.signIn("u-olga");
         f.open();
-        EXPECT_TRUE(f.find("office-overview")) << "office staff see the overview";
-        EXPECT_FALSE(f.find("assigned-duty"));
-        ASSERT_TRUE(f.find("duty-start"));
-        EXPECT_FALSE(f.find("start-duty")) << "no Start duty for who does no crew work";
+        EXPECT_TRUE(f.has("office-overview")) << "office staff see the overview";
+        EXPECT_FALSE(f.has("assigned-duty"));
+        ASSERT_TRUE(f.has("duty-start"));
+        EXPECT_FALSE(f.has("start-duty")) << "no Start duty for who does no crew work";
     }
     {
         // A pilot who is not on the duty: no Finish duty, no taking seats already taken.
@@ -141,10 +121,10 @@ TEST(TodayScreen, WhatEachPersonIsOfferedFollowsTheirRights)
                                   *Lookups::person(f.repo, QStringLiteral("u-anna")));
         f.signIn("u-ben");
         f.open();
-        ASSERT_TRUE(f.find("duty-card"));
-        EXPECT_FALSE(f.find("finish-duty"));
-        EXPECT_FALSE(f.find("take-seat-commander")) << "the captain's seat is Anna's";
-        EXPECT_FALSE(f.find("sign-tick-everyone")) << "no test gesture while the setting is off";
+        ASSERT_TRUE(f.has("duty-card"));
+        EXPECT_FALSE(f.has("finish-duty"));
+        EXPECT_FALSE(f.has("take-seat-commander")) << "the captain's seat is Anna's";
+        EXPECT_FALSE(f.has("sign-tick-everyone")) << "no test gesture while the setting is off";
     }
     {
         // With the setting on, the gesture is offered only to a creator on a duty of sample people.
@@ -154,13 +134,13 @@ TEST(TodayScreen, WhatEachPersonIsOfferedFollowsTheirRights)
         f.signIn("u-anna");
         f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
         f.open();
-        EXPECT_FALSE(f.find("sign-tick-everyone")) << "a pilot";
+        EXPECT_FALSE(f.has("sign-tick-everyone")) << "a pilot";
         f.signIn("u-cora");
         f.screen->rebuild();
-        EXPECT_TRUE(f.find("sign-tick-everyone")) << "a creator on a sample duty";
+        EXPECT_TRUE(f.has("sign-tick-everyone")) << "a creator on a sample duty";
         f.repo.patch("user", "u-anna", {{"sample", false}});
         f.screen->rebuild();
-        EXPECT_FALSE(f.find("sign-tick-everyone")) << "a real person on the duty";
+        EXPECT_FALSE(f.has("sign-tick-everyone")) << "a real person on the duty";
     }
 }
 
@@ -319,7 +299,7 @@ TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
     const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
     const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
     f.open();
-    EXPECT_FALSE(f.find("sign-tick-all")) << "one document alone is signed from its tile";
+    EXPECT_FALSE(f.has("sign-tick-all")) << "one document alone is signed from its tile";
     const QString second = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
     UiTest::pump();
     f.click("sign-tick-all");
@@ -330,7 +310,7 @@ TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
         EXPECT_TRUE(ctx->pendingSignaturesFor("u-anna").isEmpty()) << leg.toStdString();
         EXPECT_EQ(ctx->signature("pic_sig")->userId, "u-anna");
     }
-    EXPECT_FALSE(f.find("sign-tick-all"));
+    EXPECT_FALSE(f.has("sign-tick-all"));
 }
 
 TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)
@@ -431,7 +411,7 @@ TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
     f.signIn("u-anna");
     const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
     f.open();
-    EXPECT_FALSE(f.find("helicopter-reset")) << "the roster's helicopter is linked";
+    EXPECT_FALSE(f.has("helicopter-reset")) << "the roster's helicopter is linked";
     auto* pick = f.find<QComboBox>("duty-helicopter");
     ASSERT_TRUE(pick);
     const int other = pick->findData(QStringLiteral("h-2"));
@@ -466,8 +446,8 @@ TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
     auto* overview = f.find<CollapsibleSection>("office-overview");
     ASSERT_TRUE(overview);
     EXPECT_EQ(overview->title(), "Check of 01/05/2024");
-    EXPECT_TRUE(f.find("office-a-1"));
-    EXPECT_TRUE(f.find("office-a-2"));
+    EXPECT_TRUE(f.has("office-a-1"));
+    EXPECT_TRUE(f.has("office-a-2"));
     const auto labels = f.find("office-a-1")->findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "0 of 1 complete"; }))
         << "only the started sheet counts";
@@ -490,7 +470,7 @@ TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)
     }
     f.repo.patch("duty", dutyId, {{"closedAt", "2024-05-01T12:00:00.000Z"}, {"closedBy", "Olga Bianchi"}});
     f.open();
-    EXPECT_TRUE(f.find("day-state-notice"));
+    EXPECT_TRUE(f.has("day-state-notice"));
     auto* closed = f.find("duty-closed");
     ASSERT_TRUE(closed);
     const auto labels = closed->findChildren<QLabel*>();
@@ -504,7 +484,7 @@ TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)
     dialog->actionButton()->click();
     UiTest::pump();
     EXPECT_FALSE(Lookups::duty(f.repo, dutyId)->isClosed());
-    EXPECT_TRUE(f.find("duty-card"));
+    EXPECT_TRUE(f.has("duty-card"));
 }
 
 TEST(TodayScreen, StartingByHandSeatsThePersonAndFinishesTheEarlierDuty)
@@ -516,11 +496,11 @@ TEST(TodayScreen, StartingByHandSeatsThePersonAndFinishesTheEarlierDuty)
     f.signIn("u-ben");
     f.open();
     f.click("shift-night");
-    ASSERT_TRUE(f.find("duty-start"));
+    ASSERT_TRUE(f.has("duty-start"));
     f.click("start-duty");
     const auto night = Lookups::duty(f.repo, QStringLiteral("duty:a-1:2024-05-01:night"));
     ASSERT_TRUE(night);
     EXPECT_EQ(night->roleOf("u-ben"), CrewRole::commander) << "his one possible seat";
     EXPECT_EQ(Lookups::duty(f.repo, day)->finishedBy(), "Next duty started");
-    EXPECT_TRUE(f.find("duty-card"));
+    EXPECT_TRUE(f.has("duty-card"));
 }

@@ -11,8 +11,8 @@
 #include "server_routes.h"
 #include "store_lookup.h"
 
+#include "comms/alarm.h"
 #include "comms/comms.h"
-#include "duty/alarm.h"
 #include "model/access.h"
 #include "model/duty.h"
 #include "model/lookups.h"

@@ -5,7 +5,7 @@
 
 #include "flight/flight_folders.h"
 #include "flight/flight_log.h"
-#include "comms/oc_report.h"
+#include "forms/oc_report.h"
 #include "mail_outbox.h"
 #include "medical/medical_rules.h"
 #include "model/form_record.h"

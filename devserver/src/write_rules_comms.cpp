@@ -4,11 +4,11 @@
 #include "write_rule_areas.h"
 #include "write_rule_kit.h"
 
+#include "comms/alarm.h"
 #include "comms/coc_person.h"
 #include "comms/comms_rules.h"
 #include "comms/fallback.h"
 #include "comms/manuals.h"
-#include "duty/alarm.h"
 #include "duty/pre_mission.h"
 #include "model/json_members.h"
 #include "model/lookups.h"

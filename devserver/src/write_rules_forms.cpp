@@ -5,11 +5,11 @@
 #include "write_rule_areas.h"
 #include "write_rule_kit.h"
 
-#include "comms/oc_report.h"
-#include "duty/duty_testing.h"
 #include "forms/defs/alpine_report_form.h"
+#include "forms/duty_testing.h"
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
+#include "forms/oc_report.h"
 #include "model/form_record.h"
 #include "model/lookups.h"
 #include "model/meteo.h"

@@ -5,9 +5,9 @@
 #include "write_rule_kit.h"
 
 #include "duty/duty_rules.h"
+#include "duty/preset_route.h"
 #include "line/booking.h"
 #include "line/line_terminal.h"
-#include "line/preset_route.h"
 
 #include <QSet>
 

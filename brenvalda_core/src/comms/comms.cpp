@@ -1,6 +1,6 @@
 #include "comms/comms.h"
 
-#include "duty/duty_start.h"
+#include "crew/duty_roster.h"
 #include "flight/flight_log.h"
 #include "model/enum_table.h"
 #include "model/json_members.h"

@@ -1,7 +1,7 @@
 #include "comms/comms_rules.h"
 
+#include "comms/alarm.h"
 #include "comms/coc_person.h"
-#include "duty/alarm.h"
 #include "flight/flight_log.h"
 #include "model/base.h"
 #include "model/lookups.h"

@@ -100,17 +100,6 @@ QString DutyStart::dutyIdOf(const Roster& roster)
     return Ids::duty(roster.activityId(), roster.date(), key(roster.shift()));
 }
 
-std::optional<Roster> DutyStart::rosterOf(const RecordLookup& lookup, const Duty& duty)
-{
-    if (duty.isExtra()) {
-        const auto extraId = duty.extraId();
-        const SyncRecord* rec = extraId ? lookup.get(*extraId) : nullptr;
-        if (!rec || rec->isDeleted() || rec->type != Roster::recordType) return std::nullopt;
-        return Roster(*rec);
-    }
-    return Lookups::roster(lookup, duty.activityId(), duty.date(), duty.shift());
-}
-
 FieldChanges DutyStart::crewFromRoster(const RecordLookup& lookup, const Roster& roster, const Activity& activity,
                                        const Duty& duty, const QDateTime& now)
 {
@@ -247,16 +236,6 @@ std::optional<QString> DutyStart::defaultHelicopter(const RecordLookup& lookup, 
     const QList<Helicopter> atBase = Lookups::helicopters(lookup, {.baseId = activity.baseId(), .includeInactive = false});
     if (atBase.isEmpty()) return std::nullopt;
     return atBase.front().id();
-}
-
-std::optional<Duty> DutyStart::preferred(const RecordLookup& lookup, const QString& personId, const QList<Duty>& duties)
-{
-    for (const Duty& duty : duties) {
-        const auto roster = rosterOf(lookup, duty);
-        if (roster && roster->includes(personId)) return duty;
-    }
-    if (duties.isEmpty()) return std::nullopt;
-    return duties.front();
 }
 
 QList<Duty> DutyNumbers::of(const RecordLookup& lookup, const QString& activityId, const QString& date, const QDateTime& now)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comms/comms.h"
+#include "crew/duty_roster.h"
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/field_changes.h"
@@ -36,9 +37,6 @@ std::optional<QDateTime> startTime(const RecordLookup& lookup, const Roster& ros
 std::optional<QDateTime> plannedEnd(const RecordLookup& lookup, const Duty& duty);
 // Ids::extraDuty for an extra roster, else Ids::duty.
 QString dutyIdOf(const Roster& roster);
-// The extra roster named by "extraId", or the regular roster of the duty's shift; nullopt
-// when it does not exist or is deleted.
-std::optional<Roster> rosterOf(const RecordLookup& lookup, const Duty& duty);
 
 // The duty field changes that put the roster's helicopter, people and guests on the duty;
 // people and guests already on it are left alone. Writes nothing.
@@ -66,9 +64,6 @@ FieldChanges newDutyValues(const RecordLookup& lookup, const Activity& activity,
 // The helicopter of the activity's newest duty that still names a live helicopter, else the
 // first helicopter of the activity's base.
 std::optional<QString> defaultHelicopter(const RecordLookup& lookup, const Activity& activity);
-
-// The first duty whose roster holds the person, else the first duty; nullopt for none.
-std::optional<Duty> preferred(const RecordLookup& lookup, const QString& personId, const QList<Duty>& duties);
 
 } // namespace DutyStart
 

@@ -1,6 +1,6 @@
 #include "duty/tasking.h"
 
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 #include "comms/coc_person.h"
 #include "comms/comms.h"
 #include "flight/flight_log.h"

@@ -1,6 +1,6 @@
 #include "flight/lid.h"
 
-#include "duty/duty_start.h"
+#include "crew/duty_roster.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"

@@ -55,13 +55,6 @@ QString PrintValues::personName(const FormContext& ctx, const QString& key)
     return ctx.text(key);
 }
 
-QString crewSlotName(const RecordLookup& lookup, const std::optional<CrewSlot>& slot)
-{
-    if (!slot) return {};
-    if (const auto p = Lookups::person(lookup, slot->userId)) return p->formName();
-    return slot->name.value_or(QString());
-}
-
 QStringList onBehalfNotes(const FormContext& ctx)
 {
     auto nameOf = [&](const std::optional<QString>& id) {

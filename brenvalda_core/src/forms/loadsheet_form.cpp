@@ -1,6 +1,6 @@
 #include "forms/loadsheet_form.h"
 
-#include "flight/leg_auto.h"
+#include "line/leg_auto.h"
 #include "model/lookups.h"
 #include "util/dates.h"
 

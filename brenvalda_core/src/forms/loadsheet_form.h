@@ -54,7 +54,7 @@ struct StationLoad {
 
 namespace LineLoadFields {
 
-// The line load (line/line_load.h) of a station as a stored-form map; null when the leg is
+// The line load (forms/line_load.h) of a station as a stored-form map; null when the leg is
 // no line leg and for the pilots' places, which the loadsheet fills itself.
 Json station(const FormContext& ctx, const QString& stationId);
 std::optional<double> baggage(const FormContext& ctx, CargoHold hold);

@@ -1,7 +1,7 @@
 #include "forms/loadsheet_form.h"
 
+#include "forms/line_load.h"
 #include "line/boarding.h"
-#include "line/line_load.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 

@@ -1,8 +1,8 @@
 #include "line/boarding_list.h"
 
+#include "crew/crew_names.h"
 #include "duty/tasking.h"
 #include "flight/crew_weight.h"
-#include "forms/form_print.h"
 #include "line/terminal_desk.h"
 #include "model/lookups.h"
 

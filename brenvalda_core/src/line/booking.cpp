@@ -2,7 +2,7 @@
 
 #include "line/planned_links.h"
 
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 #include "flight/flight_log.h"
 #include "model/access.h"
 #include "model/enum_table.h"

@@ -1,10 +1,10 @@
 #include "line/line_plan.h"
 
+#include "duty/preset_route.h"
 #include "flight/flight_log.h"
 #include "line/line_swap.h"
 #include "line/line_timetable.h"
 #include "line/line_types.h"
-#include "line/preset_route.h"
 #include "model/ids.h"
 #include "model/json_members.h"
 #include "model/lookups.h"

@@ -1,8 +1,8 @@
 #include "line/line_route_check.h"
 
+#include "duty/preset_route.h"
 #include "flight/flight_log.h"
 #include "line/line_types.h"
-#include "line/preset_route.h"
 #include "util/counted.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "line/line_types.h"
 
+#include "duty/preset_route.h"
 #include "flight/flight_log.h"
-#include "line/preset_route.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"

@@ -1,7 +1,7 @@
 #include "line/planned_links.h"
 
 #include "comms/mission_of_duty.h"
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 #include "flight/flight_log.h"
 #include "line/boarding.h"
 #include "line/website.h"

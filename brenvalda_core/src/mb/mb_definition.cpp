@@ -1,4 +1,5 @@
 #include "mb/mb_definition.h"
+#include "model/json_members.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,11 @@ const Json* member(const JsonObject& map, std::string_view key)
     return &it->value();
 }
 
+const auto badShape = [](std::string_view) { return BadShape(); };
+
 QString text(const JsonObject& map, std::string_view key, const QString& fallback = {})
 {
-    const Json* v = member(map, key);
-    if (!v) return fallback;
-    if (!v->is_string()) throw BadShape();
-    return toQString(v->get_string());
+    return JsonMembers::strictString(map, key, badShape).value_or(fallback);
 }
 
 // Top level: a number or a text that reads as one (no decimal comma); else the default.
@@ -49,22 +49,9 @@ double looseNumber(const JsonObject& map, std::string_view key, double fallback)
 }
 
 // Inside rows and stations: a number or nothing.
-std::optional<double> strictNumber(const JsonObject& map, std::string_view key)
-{
-    const Json* v = member(map, key);
-    if (!v) return std::nullopt;
-    const auto n = mbDefinitionNumberOf(*v);
-    if (!n) throw BadShape();
-    return n;
-}
+std::optional<double> strictNumber(const JsonObject& map, std::string_view key) { return JsonMembers::strictReal(map, key, badShape); }
 
-const JsonArray* list(const JsonObject& map, std::string_view key)
-{
-    const Json* v = member(map, key);
-    if (!v) return nullptr;
-    if (!v->is_array()) throw BadShape();
-    return &v->get_array();
-}
+const JsonArray* list(const JsonObject& map, std::string_view key) { return JsonMembers::strictList(map, key, badShape); }
 
 const JsonObject& mapOf(const Json& v)
 {

@@ -52,6 +52,49 @@ inline std::optional<double> real(const JsonObject& map, std::string_view key)
     return v.is_number() ? std::optional<double>(v.to_number<double>()) : std::nullopt;
 }
 
+// Strict readers, for formats that refuse a member of the wrong kind: absent and null read as
+// absent, any other kind than the one asked for throws what refuse(key) makes, so each format
+// keeps its own error and words.
+template <typename Refuse>
+const Json* strictNumber(const JsonObject& map, std::string_view key, Refuse&& refuse)
+{
+    const Json& v = member(map, key);
+    if (v.is_null()) return nullptr;
+    if (!v.is_number()) throw refuse(key);
+    return &v;
+}
+template <typename Refuse>
+std::optional<double> strictReal(const JsonObject& map, std::string_view key, Refuse&& refuse)
+{
+    const Json* v = strictNumber(map, key, refuse);
+    return v ? std::optional<double>(v->to_number<double>()) : std::nullopt;
+}
+template <typename Refuse>
+std::optional<QString> strictString(const JsonObject& map, std::string_view key, Refuse&& refuse)
+{
+    const Json& v = member(map, key);
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_string()) throw refuse(key);
+    return toQString(v.get_string());
+}
+template <typename Refuse>
+const JsonArray* strictList(const JsonObject& map, std::string_view key, Refuse&& refuse)
+{
+    const Json& v = member(map, key);
+    if (v.is_null()) return nullptr;
+    if (!v.is_array()) throw refuse(key);
+    return &v.get_array();
+}
+// The member when it is a JSON string with something in it; anything else throws what
+// refuse(key) makes.
+template <typename Refuse>
+QString requiredText(const JsonObject& map, std::string_view key, Refuse&& refuse)
+{
+    std::optional<QString> t = nonEmpty(map, key);
+    if (!t) throw refuse(key);
+    return *t;
+}
+
 inline bool flag(const JsonObject& map, std::string_view key)
 {
     const Json& v = member(map, key);

@@ -1,6 +1,7 @@
 #include "model/wx_brief.h"
 
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/record_lookup.h"
 
 #include <cmath>
@@ -19,13 +20,13 @@ QString wxTextMember(const JsonObject& o, const char* key)
     return v ? textOf(*v).value_or(QString()) : QString();
 }
 
-std::optional<double> numberMember(const JsonObject& o, const char* key)
+// The brief's words for a member of the wrong kind.
+auto wxRefuse(const char* kind)
 {
-    const Json* v = member(o, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) throw WxFormatError(std::string("Not a number: ") + key);
-    return v->to_number<double>();
+    return [kind](std::string_view key) { return WxFormatError(std::string("Not a ") + kind + ": " + std::string(key)); };
 }
+
+std::optional<double> numberMember(const JsonObject& o, const char* key) { return JsonMembers::strictReal(o, key, wxRefuse("number")); }
 
 std::optional<int> wholeMember(const JsonObject& o, const char* key)
 {
@@ -34,21 +35,9 @@ std::optional<int> wholeMember(const JsonObject& o, const char* key)
     return static_cast<int>(std::clamp(std::trunc(*n), -2147483648.0, 2147483647.0));
 }
 
-std::optional<QString> optionalText(const JsonObject& o, const char* key)
-{
-    const Json* v = member(o, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) throw WxFormatError(std::string("Not a text: ") + key);
-    return toQString(v->get_string());
-}
+std::optional<QString> optionalText(const JsonObject& o, const char* key) { return JsonMembers::strictString(o, key, wxRefuse("text")); }
 
-const JsonArray* listMember(const JsonObject& o, const char* key)
-{
-    const Json* v = member(o, key);
-    if (!v) return nullptr;
-    if (!v->is_array()) throw WxFormatError(std::string("Not a list: ") + key);
-    return &v->get_array();
-}
+const JsonArray* listMember(const JsonObject& o, const char* key) { return JsonMembers::strictList(o, key, wxRefuse("list")); }
 
 std::optional<QDateTime> timeMember(const JsonObject& o, const char* key)
 {

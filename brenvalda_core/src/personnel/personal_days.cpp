@@ -1,5 +1,6 @@
 #include "personnel/personal_days.h"
 
+#include "duty/preset_route.h"
 #include "model/day_status.h"
 #include "model/activity.h"
 #include "model/base.h"
@@ -7,7 +8,6 @@
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "model/roster.h"
-#include "line/preset_route.h"
 #include "roster/roster_category.h"
 #include "roster/roster_events.h"
 #include "travel/travel.h"

@@ -3,8 +3,8 @@
 // The route a roster shift carries, the legs written from it, and the flight-plan brush that
 // paints a preset route onto a helicopter's days as planned flights.
 
+#include "duty/preset_route.h"
 #include "duty/tasking.h"
-#include "line/preset_route.h"
 #include "model/duty.h"
 #include "model/record_lookup.h"
 #include "model/roster.h"

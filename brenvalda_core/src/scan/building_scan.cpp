@@ -1,4 +1,5 @@
 #include "scan/building_scan.h"
+#include "model/json_members.h"
 
 #include <cmath>
 
@@ -33,10 +34,7 @@ QString buildingScanText(const JsonObject& o, const char* name)
 
 const Json* buildingScanNumber(const JsonObject& o, const char* name)
 {
-    const Json* v = o.if_contains(name);
-    if (!v || v->is_null()) return nullptr;
-    if (!v->is_number()) throw ScanFormatError(std::string("\"") + name + "\" is not a number");
-    return v;
+    return JsonMembers::strictNumber(o, name, [](std::string_view key) { return ScanFormatError("\"" + std::string(key) + "\" is not a number"); });
 }
 
 std::int64_t buildingScanInt(const JsonObject& o, const char* name)

@@ -1,4 +1,5 @@
 #include "scan/room_plan.h"
+#include "model/json_members.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,10 +252,8 @@ std::optional<ScanRoom> ScanRoom::fromJson(const Json& value)
     if (const Json* name = o->if_contains("name"); name && !name->is_null())
         room.name = name->is_string() ? toQString(name->as_string()) : QString::fromStdString(JsonText::serializeStd(*name));
     auto height = [o](const char* key, double fallback) {
-        const Json* v = o->if_contains(key);
-        if (!v || v->is_null()) return fallback;
-        if (!v->is_number()) throw RoomPlanFormatError(std::string("\"") + key + "\" is not a number");
-        return v->to_number<double>();
+        const auto refuse = [](std::string_view k) { return RoomPlanFormatError("\"" + std::string(k) + "\" is not a number"); };
+        return JsonMembers::strictReal(*o, key, refuse).value_or(fallback);
     };
     room.floorY = height("floorY", 0);
     room.ceilingY = height("ceilingY", 2.7);

@@ -2,6 +2,7 @@
 #include "support/qt_printers.h"
 #include "support/loadsheet_fixture.h"
 
+#include "crew/crew_names.h"
 #include "forms/doc_template.h"
 #include "forms/form_print.h"
 

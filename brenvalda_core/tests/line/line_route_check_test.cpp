@@ -1,6 +1,6 @@
+#include "duty/preset_route.h"
 #include "line/line_route_check.h"
 #include "line/line_types.h"
-#include "line/preset_route.h"
 #include "support/line_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 // The text readers of server answers and stored maps: which kinds of value each takes.
 TEST(JsonMembers, TextReadersTakeTheKindsTheyPromise)
@@ -31,4 +33,51 @@ TEST(JsonMembers, TextReadersTakeTheKindsTheyPromise)
         EXPECT_EQ(JsonMembers::nonEmpty(map, "v"), c.nonEmpty) << c.name;
         EXPECT_EQ(JsonMembers::text(map, "v"), c.text) << c.name;
     }
+}
+
+// The strict readers refuse a member of the wrong kind with the caller's error, naming the key;
+// absent and null read as absent.
+TEST(JsonMembers, StrictReadersRefuseTheWrongKindWithTheCallersError)
+{
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    const auto refuse = [](std::string_view key) { return Refused("wrong " + std::string(key)); };
+    struct Case {
+        const char* name;
+        const char* json;
+        bool number, string, list, required; // whether each reader refuses it
+    };
+    const Case cases[] = {
+        {"absent", R"({})", false, false, false, true},
+        {"null", R"({"v":null})", false, false, false, true},
+        {"a number", R"({"v":2.5})", false, true, true, true},
+        {"a text", R"({"v":"2,5"})", true, false, true, false},
+        {"an empty text", R"({"v":""})", true, false, true, true},
+        {"a list", R"({"v":[1]})", true, true, false, true},
+        {"a flag", R"({"v":false})", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        const JsonObject map = JsonText::parse(std::string_view(c.json)).as_object();
+        const auto refuses = [&](auto read) {
+            try {
+                read();
+            } catch (const Refused& e) {
+                EXPECT_STREQ(e.what(), "wrong v") << c.name;
+                return true;
+            }
+            return false;
+        };
+        EXPECT_EQ(refuses([&] { JsonMembers::strictReal(map, "v", refuse); }), c.number) << c.name;
+        EXPECT_EQ(refuses([&] { JsonMembers::strictString(map, "v", refuse); }), c.string) << c.name;
+        EXPECT_EQ(refuses([&] { JsonMembers::strictList(map, "v", refuse); }), c.list) << c.name;
+        EXPECT_EQ(refuses([&] { JsonMembers::requiredText(map, "v", refuse); }), c.required) << c.name;
+    }
+    const JsonObject full = JsonText::parse(std::string_view(R"({"n":7,"t":"Pia","l":[1,2]})")).as_object();
+    EXPECT_EQ(JsonMembers::strictReal(full, "n", refuse), 7.0);
+    EXPECT_EQ(JsonMembers::strictNumber(full, "n", refuse)->as_int64(), 7) << "a whole number stays whole";
+    EXPECT_EQ(JsonMembers::strictReal(full, "x", refuse), std::nullopt);
+    EXPECT_EQ(JsonMembers::strictString(full, "t", refuse), QStringLiteral("Pia"));
+    EXPECT_EQ(JsonMembers::strictList(full, "l", refuse)->size(), 2u);
+    EXPECT_EQ(JsonMembers::requiredText(full, "t", refuse), QStringLiteral("Pia"));
 }

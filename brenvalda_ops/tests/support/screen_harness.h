@@ -19,9 +19,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -58,6 +60,30 @@ inline void clickOn(QWidget* widget)
     pump();
 }
 
+// Replaces what the line or text box holds by typing, and stays in it: in a dialog, Enter would
+// press its default button.
+inline void typeKeys(QWidget* editor, const QString& text)
+{
+    ASSERT_NE(editor, nullptr) << "nothing to type into";
+    editor->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+            QTest::keyClick(editor, char(c.unicode()));
+        } else {
+            // A key the test keyboard has no code for ("€", "ü") arrives as its text alone.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+        }
+    }
+    pump();
+}
+
 // Replaces what the field, line or text box holds by typing, then leaves it as a person does:
 // a field commits, a line takes Enter.
 inline void typeInto(QWidget* widget, const QString& text)
@@ -66,12 +92,7 @@ inline void typeInto(QWidget* widget, const QString& text)
     auto* field = qobject_cast<AutoField*>(widget);
     QWidget* editor = field ? field->editor() : widget;
     ASSERT_NE(editor, nullptr);
-    editor->setFocus();
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
-    else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
+    typeKeys(editor, text);
     if (field) field->commit();
     else if (qobject_cast<QLineEdit*>(editor)) QTest::keyClick(editor, Qt::Key_Return);
     pump();
@@ -104,6 +125,58 @@ inline QString shownText(const QWidget* widget)
     return {};
 }
 
+// The widget of that name under the root (a dialog, a card), after what is queued has run; a test
+// failure when there is none.
+template <typename T = QWidget>
+T* findIn(const QWidget* root, const QString& name)
+{
+    pump();
+    T* found = root ? root->findChild<T*>(name) : nullptr;
+    EXPECT_NE(found, nullptr) << "no " << name.toStdString() << " in " << (root ? root->objectName().toStdString() : "nothing");
+    return found;
+}
+inline void clickIn(QWidget* root, const QString& name) { clickOn(findIn<QWidget>(root, name)); }
+
+// The open dialog of that name over the window; a test failure when there is none.
+inline QDialog* openDialog(const QWidget* window, const QString& name)
+{
+    pump();
+    for (QDialog* d : window->findChildren<QDialog*>(name))
+        if (d->isVisible()) return d;
+    ADD_FAILURE() << "no open dialog " << name.toStdString();
+    return nullptr;
+}
+
+// The widget alone in a shown window of its own that the caller keeps, for a test with several
+// windows side by side.
+inline std::unique_ptr<QWidget> windowWith(QWidget* widget, int width = 900, int height = 900)
+{
+    auto window = shownWindow(width, height);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widget);
+    pump();
+    return window;
+}
+
+// The shown window (a dialog, a sheet) of that name once it has opened, as it may from a queued
+// call; a test failure when none came in time.
+template <typename T = QDialog>
+T* waitForShown(const QString& name, int maxMillis = 5000)
+{
+    T* found = nullptr;
+    const bool came = waitUntil([&] { return (found = shownTop<T>(name)) != nullptr; }, maxMillis);
+    EXPECT_TRUE(came) << "no " << name.toStdString() << " opened";
+    return found;
+}
+// Presses the button of that name in the dialog of that name, once the dialog has opened.
+inline void clickInShown(const QString& dialog, const QString& button, int maxMillis = 5000)
+{
+    QDialog* shown = waitForShown<QDialog>(dialog, maxMillis);
+    ASSERT_NE(shown, nullptr);
+    clickIn(shown, button);
+}
+
 // One screen in a window on a page stack. Derive a fixture from it (beside the store fixture),
 // or hold one as a member.
 class ScreenHarness {
@@ -124,40 +197,64 @@ public:
 
     // The page on top of the stack: the screen, or what it opened over itself.
     QWidget* page() const { return stack ? stack->top() : window.get(); }
+    // Where names are looked up: a dialog over the screen while one is set, else the top page.
+    QWidget* root() const { return scope ? scope.data() : page(); }
+    void lookIn(QWidget* dialog) { scope = dialog; }
 
-    // The widget of that name on the top page, after what is queued has run; a test failure
-    // when there is none.
+    // The widget of that name on the top page (or under the given root), after what is queued
+    // has run; a test failure when there is none.
     template <typename T = QWidget>
-    T* find(const QString& name) const
+    T* find(const QString& name, const QWidget* in = nullptr) const
     {
-        T* found = maybe<T>(name);
-        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << " on the page";
+        T* found = maybe<T>(name, in);
+        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << (in || scope ? " in the dialog" : " on the page");
         return found;
     }
     // The same without the failure, for what may or may not be there.
     template <typename T = QWidget>
-    T* maybe(const QString& name) const
+    T* maybe(const QString& name, const QWidget* in = nullptr) const
     {
         pump();
-        QWidget* in = page();
+        if (!in) in = root();
         return in ? in->findChild<T*>(name) : nullptr;
     }
     bool has(const QString& name) const { return maybe<QWidget>(name) != nullptr; }
-
-    void click(const QString& name) { clickOn(find<QWidget>(name)); }
-    static void click(QWidget* widget) { clickOn(widget); }
-    void type(const QString& name, const QString& text) { typeInto(find<QWidget>(name), text); }
-    static void type(QWidget* widget, const QString& text) { typeInto(widget, text); }
-    QString text(const QString& name) const
+    // The open dialog over the screen's window, of that name or any, or nullptr.
+    template <typename T = QDialog>
+    T* dialog(const QString& name = {}) const
     {
-        const QWidget* w = find<QWidget>(name);
+        pump();
+        if (window)
+            for (T* d : window->findChildren<T*>(name))
+                if (d->isVisible()) return d;
+        return nullptr;
+    }
+
+    template <typename T = QWidget>
+    static T* findIn(const QWidget* root, const QString& name) { return UiTest::findIn<T>(root, name); }
+    static void clickIn(QWidget* root, const QString& name) { UiTest::clickIn(root, name); }
+
+    void click(const QString& name, const QWidget* in = nullptr) { clickOn(find<QWidget>(name, in)); }
+    static void click(QWidget* widget) { clickOn(widget); }
+    void type(const QString& name, const QString& text, const QWidget* in = nullptr) { typeInto(find<QWidget>(name, in), text); }
+    static void type(QWidget* widget, const QString& text) { typeInto(widget, text); }
+    // Types without leaving the line.
+    void fill(const QString& name, const QString& text, const QWidget* in = nullptr) { typeKeys(find<QWidget>(name, in), text); }
+    QString text(const QString& name, const QWidget* in = nullptr) const
+    {
+        const QWidget* w = find<QWidget>(name, in);
         return w ? shownText(w) : QString();
     }
     // The message bar's text over the page, empty when it shows none.
     QString message() const
     {
         MessageBar* bar = stack ? MessageBar::of(stack) : nullptr;
-        return bar ? bar->text() : QString();
+        return bar && bar->isVisible() ? bar->text() : QString();
+    }
+    bool messageIsError() const
+    {
+        MessageBar* bar = stack ? MessageBar::of(stack) : nullptr;
+        return bar && bar->isVisible() && bar->isError();
     }
 
     // Bounded waits by processing events: false when the state did not come in time.
@@ -177,6 +274,7 @@ public:
 
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;
+    QPointer<QWidget> scope;
 };
 
 // A page stack with the screen as its root, in a new window that the list keeps to the end of

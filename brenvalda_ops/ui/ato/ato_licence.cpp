@@ -78,11 +78,11 @@ QString atoHm(qint64 minutes)
     return QString::number(minutes / 60) + u':' + QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence licence, std::shared_ptr<WorkControl> control)
+QCoro::Task<QByteArray> buildAtoPackage(Repo& repo, QString personId, AtoLicence licence, std::shared_ptr<WorkControl> control)
 {
-    const std::optional<Person> person = atoPerson(*repo, personId);
+    const std::optional<Person> person = atoPerson(repo, personId);
     if (!person) throw std::runtime_error("The person is not on this device");
-    const AtoPackage package(*repo, *person, licence, skillsToday(*repo));
+    const AtoPackage package(repo, *person, licence, skillsToday(repo));
     const QList<std::pair<QString, QList<AtoFile>>> added = package.added();
     // The files as they are, in order (with whether each is a PDF); drawn and joined on a worker.
     QList<std::pair<QByteArray, bool>> files;
@@ -95,7 +95,7 @@ QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence
     }
     for (const AtoDocSpec& doc : AtoLicences::docs(licence)) {
         for (const AtoFile& f : package.addedFor(doc.id)) {
-            const std::optional<QByteArray> bytes = co_await repo->blob(f.blob);
+            const std::optional<QByteArray> bytes = co_await repo.blob(f.blob);
             if (bytes) files.append({*bytes, f.pdf});
         }
     }
@@ -214,15 +214,15 @@ AtoExperienceBar::AtoExperienceBar(const AtoExperienceState& state, QWidget* par
     setProperty("barColour", c);
 }
 
-AtoLicenceCard::AtoLicenceCard(Repo* repo, QString personId, AtoLicence licence, QWidget* parent)
+AtoLicenceCard::AtoLicenceCard(Repo& repo, QString personId, AtoLicence licence, QWidget* parent)
     : QFrame(parent), repo_(repo), personId_(std::move(personId)), licence_(licence)
 {
     setObjectName(QStringLiteral("ato-card"));
     setFrameShape(QFrame::StyledPanel);
     auto* l = new QVBoxLayout(this);
-    const std::optional<Person> person = atoPerson(*repo_, personId_);
+    const std::optional<Person> person = atoPerson(repo_, personId_);
     if (!person) return;
-    const AtoPackage package(*repo_, *person, licence_, skillsToday(*repo_));
+    const AtoPackage package(repo_, *person, licence_, skillsToday(repo_));
     const qsizetype missing = package.missingExperience().size() + package.missingDocs().size();
     auto* header = new QHBoxLayout;
     header->addWidget(new IconLabel(QStringLiteral("shield"), 20));
@@ -243,9 +243,9 @@ AtoLicenceCard::AtoLicenceCard(Repo* repo, QString personId, AtoLicence licence,
         bl->addWidget(b);
     };
     button(QStringLiteral("checklist"), QStringLiteral("Show missing requirements"), QStringLiteral("ato-missing"),
-           [this] { pushPage(this, new AtoMissingScreen(*repo_, personId_, licence_)); });
+           [this] { pushPage(this, new AtoMissingScreen(repo_, personId_, licence_)); });
     button(QStringLiteral("picture_as_pdf"), QStringLiteral("Show ENAC PDF"), QStringLiteral("ato-pdf"),
-           [this] { pushPage(this, new AtoPdfScreen(*repo_, personId_, licence_)); });
+           [this] { pushPage(this, new AtoPdfScreen(repo_, personId_, licence_)); });
     const bool edit = canEdit();
     if (edit) {
         button(QStringLiteral("note_add"), QStringLiteral("Add document to ENAC PDF"), QStringLiteral("ato-add"),
@@ -264,16 +264,16 @@ AtoLicenceCard::AtoLicenceCard(Repo* repo, QString personId, AtoLicence licence,
 
 bool AtoLicenceCard::canEdit() const
 {
-    const SyncRecord* me = repo_->me();
+    const SyncRecord* me = repo_.me();
     return me && SkillRights::canEditPackage(Person(*me), personId_);
 }
 
-QCoro::Task<> addAtoDocument(QWidget* context, Repo* repo, QString personId, AtoLicence licence)
+QCoro::Task<> addAtoDocument(QWidget* context, Repo& repo, QString personId, AtoLicence licence)
 {
     QPointer<QWidget> page(context);
-    std::optional<Person> person = atoPerson(*repo, personId);
+    std::optional<Person> person = atoPerson(repo, personId);
     if (!person) co_return;
-    const AtoPackage package(*repo, *person, licence, skillsToday(*repo));
+    const AtoPackage package(repo, *person, licence, skillsToday(repo));
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
     auto* heading = new QLabel(QStringLiteral("Which document?"));
@@ -294,25 +294,25 @@ QCoro::Task<> addAtoDocument(QWidget* context, Repo* repo, QString personId, Ato
     const std::optional<QVariant> chosen = co_await sheet->open();
     if (!chosen || !page) co_return;
     const QString docId = chosen->toString();
-    const std::optional<SkillFile> file = co_await pickSkillFile(page, repo);
+    const std::optional<SkillFile> file = co_await pickSkillFile(page, &repo);
     if (!file || !page) co_return;
-    person = atoPerson(*repo, personId);
+    person = atoPerson(repo, personId);
     if (!person) co_return;
-    const AtoPackage now(*repo, *person, licence, skillsToday(*repo));
-    repo->patch(Person::recordType, personId, now.addPatch(docId, AtoFile{file->blob, file->name, file->pdf}));
+    const AtoPackage now(repo, *person, licence, skillsToday(repo));
+    repo.patch(Person::recordType, personId, now.addPatch(docId, AtoFile{file->blob, file->name, file->pdf}));
     QString description = docId;
     for (const AtoDocSpec& d : AtoLicences::docs(licence))
         if (d.id == docId) description = d.description;
     showMessage(page, QStringLiteral("Added to \"") + description + u'"');
 }
 
-QCoro::Task<> sendAtoPec(QWidget* context, Repo* repo, QString personId, AtoLicence licence)
+QCoro::Task<> sendAtoPec(QWidget* context, Repo& repo, QString personId, AtoLicence licence)
 {
     QPointer<QWidget> page(context);
-    const std::optional<Person> person = atoPerson(*repo, personId);
+    const std::optional<Person> person = atoPerson(repo, personId);
     if (!person) co_return;
     const QString fullName = person->fullName();
-    const AtoPackage package(*repo, *person, licence, skillsToday(*repo));
+    const AtoPackage package(repo, *person, licence, skillsToday(repo));
     const QList<AtoDocSpec> missing = package.missingDocs();
     QString message;
     if (!missing.isEmpty()) {
@@ -339,7 +339,7 @@ QCoro::Task<> sendAtoPec(QWidget* context, Repo* repo, QString personId, AtoLice
 }
 
 AtoMissingScreen::AtoMissingScreen(Repo& repo, QString personId, AtoLicence licence, QWidget* parent)
-    : QWidget(parent), repo_(&repo), personId_(std::move(personId)), licence_(licence)
+    : QWidget(parent), repo_(repo), personId_(std::move(personId)), licence_(licence)
 {
     setObjectName(QStringLiteral("ato-missing-screen"));
     auto* l = new QVBoxLayout(this);
@@ -349,9 +349,9 @@ AtoMissingScreen::AtoMissingScreen(Repo& repo, QString personId, AtoLicence lice
 
 QWidget* AtoMissingScreen::build()
 {
-    const std::optional<Person> person = atoPerson(*repo_, personId_);
+    const std::optional<Person> person = atoPerson(repo_, personId_);
     if (!person) return new QWidget;
-    const AtoPackage package(*repo_, *person, licence_, skillsToday(*repo_));
+    const AtoPackage package(repo_, *person, licence_, skillsToday(repo_));
     auto* body = new PageBody(900);
     if (!package.experience().isEmpty()) {
         const QList<AtoExperienceState> missing = package.missingExperience();
@@ -413,7 +413,7 @@ QWidget* AtoMissingScreen::build()
 }
 
 AtoPdfScreen::AtoPdfScreen(Repo& repo, QString personId, AtoLicence licence, QWidget* parent)
-    : QWidget(parent), repo_(&repo), personId_(std::move(personId)), licence_(licence)
+    : QWidget(parent), repo_(repo), personId_(std::move(personId)), licence_(licence)
 {
     setObjectName(QStringLiteral("ato-pdf-screen"));
     auto* l = new QVBoxLayout(this);
@@ -500,11 +500,11 @@ QWidget* AtoPdfScreen::build()
         pl->addWidget(page, 0, Qt::AlignCenter);
         pl->addStretch();
     }
-    const std::optional<Person> person = atoPerson(*repo_, personId_);
+    const std::optional<Person> person = atoPerson(repo_, personId_);
     auto* checklist = new PageBody(380, {8, 8, 8, 8});
     checklist->setObjectName(QStringLiteral("ato-checklist"));
     if (person) {
-        const AtoPackage package(*repo_, *person, licence_, skillsToday(*repo_));
+        const AtoPackage package(repo_, *person, licence_, skillsToday(repo_));
         for (const AtoFormSection& section : AtoLicences::formSections(licence_)) {
             QList<QWidget*> lines;
             int count = 0;

@@ -45,7 +45,7 @@ QString atoHm(qint64 minutes);
 // The application PDF: the blank form unless a signed one was added, then every added file in
 // document order (PDF pages rasterised at 150 dpi), one A4 page per image.
 // With a control, each file drawn steps it; WorkCancelled once it is cancelled.
-QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence licence, std::shared_ptr<WorkControl> control = {});
+QCoro::Task<QByteArray> buildAtoPackage(Repo& repo, QString personId, AtoLicence licence, std::shared_ptr<WorkControl> control = {});
 
 class AtoPill : public QLabel {
     Q_OBJECT
@@ -81,17 +81,17 @@ public:
 class AtoLicenceCard : public QFrame {
     Q_OBJECT
 public:
-    AtoLicenceCard(Repo* repo, QString personId, AtoLicence licence, QWidget* parent = nullptr);
+    AtoLicenceCard(Repo& repo, QString personId, AtoLicence licence, QWidget* parent = nullptr);
 
 private:
     bool canEdit() const;
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     AtoLicence licence_;
 };
 
-QCoro::Task<> addAtoDocument(QWidget* context, Repo* repo, QString personId, AtoLicence licence);
-QCoro::Task<> sendAtoPec(QWidget* context, Repo* repo, QString personId, AtoLicence licence);
+QCoro::Task<> addAtoDocument(QWidget* context, Repo& repo, QString personId, AtoLicence licence);
+QCoro::Task<> sendAtoPec(QWidget* context, Repo& repo, QString personId, AtoLicence licence);
 
 class AtoMissingScreen : public QWidget {
     Q_OBJECT
@@ -100,7 +100,7 @@ public:
 
 private:
     QWidget* build();
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     AtoLicence licence_;
 };
@@ -119,7 +119,7 @@ private:
     // The blank form's first page, drawn on a worker.
     void load();
     static QCoro::Task<> drawPreview(QPointer<AtoPdfScreen> self, QByteArray form);
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     AtoLicence licence_;
     QByteArray preview_;

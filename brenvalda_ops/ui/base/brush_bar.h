@@ -4,7 +4,7 @@
 // selector, the controls of the kind, a one-line hint of what dragging does, the mode and a
 // stop button. It holds no state; the screen sets new values after every change.
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "model/helicopter.h"
 #include "model/person.h"
 #include "model/roles.h"

@@ -1,7 +1,7 @@
 #include "ui/base/roster_day_card.h"
 #include "ui/widgets/dialog_closed.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/route_tools.h"
 #include "model/access.h"

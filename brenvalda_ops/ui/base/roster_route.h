@@ -3,7 +3,7 @@
 // The route of a shift where the crew sees it: the mark on a roster cell and the card of the
 // day's route, from which one button writes the legs of the flight plan.
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "model/duty.h"
 
 #include <QFrame>

@@ -56,7 +56,7 @@ QCoro::Task<> StaffBooking::bookPassengerOnFlight(QWidget* context, Repo& repo, 
     for (const ManifestPax& p : current)
         if (p.category == PaxCategory::adult) adults.append(p);
     if (!pageOpeners().bookPassenger) co_return;
-    const std::optional<JsonObject> booking = co_await pageOpeners().bookPassenger(context, &repo, client, adults, flight.id());
+    const std::optional<JsonObject> booking = co_await pageOpeners().bookPassenger(context, repo, client, adults, flight.id());
     if (!booking || !staffBookingShown(self)) co_return;
     if (!client) {
         showMessage(self, QStringLiteral("Needs a connection to the server"), {.error = true});

@@ -38,7 +38,7 @@ namespace {
 
 void openCourse(QWidget* from, Repo* repo, const QString& personId, const SkillNode& node)
 {
-    if (pageOpeners().course) pageOpeners().course(from, repo, personId, node);
+    if (pageOpeners().course) pageOpeners().course(from, *repo, personId, node);
 }
 
 const QColor coursesGreen = QColor::fromRgba(0xFF3BE07A);

@@ -1,6 +1,7 @@
 #include "ui/documents/day_view.h"
 
 #include "forms/day_documents.h"
+#include "forms/duty_lists.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/pdf_open.h"
 #include "ui/documents/purge_day.h"
 #include "ui/widgets/page_openers.h"
-#include "duty/duty_lists.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -215,7 +215,7 @@ QWidget* DayView::checkRow(const ExpectedDoc& doc)
         auto* open = new QPushButton(QStringLiteral("Open / correct"), details);
         open->setObjectName(QStringLiteral("day-open"));
         const QString formId = *doc.formId;
-        connect(open, &QPushButton::clicked, this, [this, formId] { openForm(this, services_.repo, formId); });
+        connect(open, &QPushButton::clicked, this, [this, formId] { openForm(this, *services_.repo, formId); });
         buttons->addWidget(open);
     }
     if (doc.generated()) {

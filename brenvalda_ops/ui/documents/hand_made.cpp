@@ -3,9 +3,9 @@
 #include "forms/day_documents.h"
 #include "forms/form_writes.h"
 #include "model/lookups.h"
+#include "operations/duty_actions.h"
 #include "services/repo.h"
 #include "ui/widgets/page_openers.h"
-#include "duty/duty_actions.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
@@ -64,6 +64,6 @@ QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo* repo, QStr
     }
     fields.set(QStringLiteral("draft"), Json(true));
     repo->patch(QStringLiteral("form"), formId, fields);
-    openForm(page, repo, formId);
+    openForm(page, *repo, formId);
     co_return formId;
 }

@@ -48,6 +48,6 @@ PdfImportOutcome importPdfBytes(QWidget* page, Repo* repo, const QByteArray& byt
         showMessage(page, QStringLiteral("The data of this PDF is incomplete on this device. Sync and try again."), {.error = true});
         return PdfImportOutcome::incomplete;
     }
-    openForm(page, repo, payload->formId);
+    openForm(page, *repo, payload->formId);
     return PdfImportOutcome::opened;
 }

@@ -3,8 +3,8 @@
 // Cancelling a planned flight with its reason, so the cancellation and its cause stay on the
 // tasking record; a weather cancellation keeps the weather brief that justified it.
 
+#include "duty/flight_ops.h"
 #include "duty/tasking.h"
-#include "flight/flight_ops.h"
 
 #include <QCoro/QCoroTask>
 

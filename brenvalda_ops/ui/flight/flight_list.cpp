@@ -2,12 +2,13 @@
 
 #include "ui/widgets/page_stack.h"
 
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 #include "flight/flight_merge.h"
 #include "model/access.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "operations/duty_actions.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "ui/flight/flight_log_tile.h"
@@ -16,7 +17,6 @@
 #include "ui/flight/preplanned_flights.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
-#include "duty/duty_actions.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 

@@ -9,8 +9,8 @@
 #include "ui/flight/fms_setup_screen.h"
 #include "ui/flight/hud_blocks.h"
 
+#include "duty/expected_flight.h"
 #include "duty/tasking.h"
-#include "flight/expected_flight.h"
 #include "flight/flight_merge.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"

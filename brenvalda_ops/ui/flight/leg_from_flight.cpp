@@ -1,9 +1,9 @@
 #include "ui/flight/leg_from_flight.h"
 
 #include "flight/flight_merge.h"
-#include "flight/leg_auto.h"
 #include "flight/leg_link.h"
 #include "forms/form_context.h"
+#include "line/leg_auto.h"
 #include "model/access.h"
 #include "model/helicopter.h"
 #include "model/leg.h"

@@ -1,7 +1,7 @@
 #include "ui/flight/preplanned_flights.h"
 
+#include "duty/flight_ops.h"
 #include "duty/tasking.h"
-#include "flight/flight_ops.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -148,7 +148,7 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
     fpl->setObjectName(QStringLiteral("planned-fpl-") + id);
     fpl->setFlat(true);
     connect(fpl, &QPushButton::clicked, this, [this, id] {
-        if (pageOpeners().aroFlightPlan) pageOpeners().aroFlightPlan(this, &repo_, id);
+        if (pageOpeners().aroFlightPlan) pageOpeners().aroFlightPlan(this, repo_, id);
     });
     middle->addWidget(fpl, 0, Qt::AlignLeft);
     middle->addStretch();

@@ -4,7 +4,7 @@
 // verdict, who planned it, whether its flight plan went to the reporting office, and the
 // recordings that flew it. Planners also edit and cancel them from here.
 
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -3,7 +3,7 @@
 // The drawn charts of the statistics screen: the flight-time timeline stacked by kind of
 // activity (a tap reads one step), the mission-mix donut and take-offs by hour of day.
 
-#include "flight/flight_stats.h"
+#include "operations/flight_stats.h"
 
 #include <QColor>
 #include <QWidget>

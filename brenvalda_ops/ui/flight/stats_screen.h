@@ -4,7 +4,7 @@
 // bases, helicopters and activities, the crew, take-offs by hour, destinations and fuel, for
 // a period and optional base, activity and helicopter filters. Only for people managers.
 
-#include "flight/flight_stats.h"
+#include "operations/flight_stats.h"
 #include "ui/flight/stats_charts.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 // order, and the counts the shell shows on the For you section. Nothing is cached: every call
 // reads the records afresh.
 
-#include "duty/duty_lists.h"
+#include "forms/duty_lists.h"
 
 #include <QDateTime>
 #include <QList>

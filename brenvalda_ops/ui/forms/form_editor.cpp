@@ -6,6 +6,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include "forms/defs/alpine_report_form.h"
+#include "forms/duty_lists.h"
 #include "forms/form_catalog.h"
 #include "forms/form_samples.h"
 #include "model/sample_data.h"
@@ -21,7 +22,6 @@
 #include "ui/widgets/form_writers.h"
 #include "ui/forms/section_editors.h"
 #include "ui/theme/status_look.h"
-#include "duty/duty_lists.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"

@@ -5,10 +5,10 @@
 #include "ui/flight/leg_from_planned.h"
 
 #include "flight/flight_log.h"
-#include "flight/leg_auto.h"
 #include "flight/leg_link.h"
 #include "flight/lid.h"
 #include "line/booking.h"
+#include "line/leg_auto.h"
 #include "model/lookups.h"
 #include "planning/ntc_fuel.h"
 #include "services/repo.h"

@@ -1,9 +1,9 @@
 #include "ui/line/line_settings.h"
 
+#include "duty/preset_route.h"
 #include "line/line_plan.h"
 #include "line/line_route_check.h"
 #include "line/line_types.h"
-#include "line/preset_route.h"
 #include "line/website.h"
 #include "flight/flight_log.h"
 #include "model/person.h"

@@ -4,7 +4,7 @@
 // the counts at a glance, four filters, and one row per flight with its time, helicopter,
 // route, crew and weather verdict; those who may task can cancel a flight from it.
 
-#include "flight/flight_ops.h"
+#include "duty/flight_ops.h"
 
 #include <QDateTime>
 #include <QList>

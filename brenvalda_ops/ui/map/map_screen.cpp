@@ -6,6 +6,7 @@
 #include "ui/map/procedure_layers.h"
 
 #include "duty/duty_helicopter.h"
+#include "duty/preset_route.h"
 #include "flight/fuel_tanks.h"
 #include "model/access.h"
 #include "model/base_places.h"
@@ -27,7 +28,6 @@
 #include "ui/map/route_layer.h"
 #include "ui/map/map_pack_layers.h"
 #include "ui/map/pressure_centres.h"
-#include "line/preset_route.h"
 #include "ui/map/weather_web.h"
 #include "ui/map/webcams.h"
 #include "ui/theme/look_changes.h"

@@ -2,8 +2,8 @@
 // helicopter's card about its tasking, and a preset route shown on the map.
 #include "ui/map/map_screen.h"
 
+#include "duty/preset_route.h"
 #include "duty/tasking.h"
-#include "line/preset_route.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/widgets/map_view.h"

@@ -67,7 +67,7 @@ void MapScreen::siteOptions(const LandingSite& site, const QPoint& global)
                         [self, pid = p.id()] {
                             if (!self) return;
                             const auto proc = ProcedureLookups::procedure(*self->repo_, pid);
-                            if (proc && pageOpeners().procedure) pageOpeners().procedure(self, self->repo_, *proc);
+                            if (proc && pageOpeners().procedure) pageOpeners().procedure(self, *self->repo_, *proc);
                         },
                         QStringLiteral("procedure-") + p.id()});
     }

@@ -1,7 +1,7 @@
 #include "ui/map/planned_layers.h"
 
+#include "duty/flight_ops.h"
 #include "duty/tasking.h"
-#include "flight/flight_ops.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"

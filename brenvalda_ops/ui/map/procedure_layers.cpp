@@ -76,7 +76,7 @@ QList<MapLayer> MapProcedureLayers::layers(double zoom, const QDateTime& now)
     Repo* repo = repo_;
     const std::shared_ptr<const MapProcedureList> keep = list_;
     return procedureLayers(zoom, shownNow, [screen, repo, keep](const Procedure& p) {
-        if (screen && pageOpeners().procedure) pageOpeners().procedure(screen, repo, p);
+        if (screen && pageOpeners().procedure) pageOpeners().procedure(screen, *repo, p);
     });
 }
 
@@ -98,7 +98,7 @@ void MapProcedureLayers::open(const QString& id)
 {
     for (const Procedure& p : ProcedureLookups::procedures(*repo_))
         if (p.id() == id) {
-            if (pageOpeners().procedure) pageOpeners().procedure(screen_, repo_, p);
+            if (pageOpeners().procedure) pageOpeners().procedure(screen_, *repo_, p);
             return;
         }
 }

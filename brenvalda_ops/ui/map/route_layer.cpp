@@ -1,6 +1,6 @@
 #include "ui/map/route_layer.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "ui/map/tasking_layers.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"

@@ -5,9 +5,9 @@
 // the two bottom-sheet pickers of a LID and of a stored route. All of them only answer; the
 // map stores what the answer asks for.
 
+#include "duty/flight_ops.h"
+#include "duty/preset_route.h"
 #include "duty/tasking.h"
-#include "flight/flight_ops.h"
-#include "line/preset_route.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "ui/map/save_flight.h"
 #include "ui/theme/display_theme.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/lid_presets.h"

@@ -4,7 +4,7 @@
 // route): the one-line description of a sector, the trip builder, and deleting either with a
 // word on what depends on it.
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "ui/map/tasking_bar.h"
 
-#include "flight/flight_ops.h"
-#include "line/preset_route.h"
+#include "duty/flight_ops.h"
+#include "duty/preset_route.h"
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/ids.h"

@@ -5,6 +5,8 @@
 #include "duty/duty_helicopter.h"
 #include "flight/flight_log.h"
 #include "flight/hoist.h"
+#include "forms/duty_lists.h"
+#include "forms/duty_testing.h"
 #include "medical/med_sheet_fields.h"
 #include "medical/medical_rules.h"
 #include "flight/medical_sheet.h"
@@ -12,12 +14,10 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/mission/cargo_card.h"
-#include "duty/duty_testing.h"
 #include "forms/form_catalog.h"
 #include "forms/form_type.h"
 #include "model/roles.h"
 #include "ui/widgets/page_openers.h"
-#include "duty/duty_lists.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/small_marks.h"
@@ -544,7 +544,7 @@ QWidget* MissionScreen::stillToFill(const QString& dutyId)
         for (qsizetype i = 0; i < std::min<qsizetype>(5, form.items.size()); ++i) chip(MissionStill::shortItem(form.items[i]), true);
         if (form.items.size() > 5) chip(QStringLiteral("+%1 more").arg(form.items.size() - 5), false);
         col->addWidget(chips);
-        connect(block, &TapArea::tapped, this, [this, block, id = form.id] { openForm(block, &repo_, id); });
+        connect(block, &TapArea::tapped, this, [this, block, id = form.id] { openForm(block, repo_, id); });
         section->addWidget(block);
     }
     return section;

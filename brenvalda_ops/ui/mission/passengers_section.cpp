@@ -1,11 +1,11 @@
 #include "ui/mission/passengers_section.h"
 
+#include "crew/crew_names.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
 #include "flight/crew_weight.h"
-#include "forms/form_print.h"
 #include "ui/mission/pax_names.h"
 #include "ui/mission/pax_points.h"
 #include "ui/widgets/planned_for_duty.h"

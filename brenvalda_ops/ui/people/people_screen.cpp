@@ -5,6 +5,7 @@
 
 #include "model/access.h"
 #include "model/lookups.h"
+#include "operations/duty_actions.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "ui/people/people_chart.h"
@@ -15,7 +16,6 @@
 #include "ui/people/people_skills.h"
 #include "ui/widgets/sign_in_qr.h"
 #include "ui/widgets/sign_in_mail.h"
-#include "duty/duty_actions.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"

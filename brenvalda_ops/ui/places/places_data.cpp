@@ -1,7 +1,7 @@
 #include "ui/places/places_data.h"
 
+#include "duty/preset_route.h"
 #include "flight/flight_log.h"
-#include "line/preset_route.h"
 #include "model/kinds.h"
 #include "model/lookups.h"
 #include "model/person.h"

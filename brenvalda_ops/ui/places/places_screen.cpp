@@ -1,7 +1,7 @@
 #include "ui/places/places_screen.h"
 
+#include "duty/preset_route.h"
 #include "flight/flight_log.h"
-#include "line/preset_route.h"
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

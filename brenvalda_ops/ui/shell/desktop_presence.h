@@ -6,7 +6,7 @@
 // the watch unnoticed: with a tray the window goes to the tray and the watch goes on; without
 // one the person is asked first. Quitting asks too while alarms are watched.
 
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 
 #include <QCoroTask>
 #include <QObject>

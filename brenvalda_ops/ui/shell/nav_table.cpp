@@ -1,6 +1,6 @@
 #include "ui/shell/nav_table.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 #include "model/access.h"
 #include "model/person.h"
 #include "model/roles.h"

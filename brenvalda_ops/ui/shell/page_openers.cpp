@@ -27,18 +27,18 @@ void installPageOpeners()
     o.flightOnMap = [](QWidget* from, const QString& flightLogId, const QString& title) {
         if (AppServices* services = AppScope::of(from)) MapScreen::showFlight(from, &services->repo(), flightLogId, title);
     };
-    o.procedure = &showProcedure;
-    o.aroFlightPlan = &openAroFlightPlan;
+    o.procedure = [](QWidget* from, Repo& repo, const Procedure& procedure) { showProcedure(from, &repo, procedure); };
+    o.aroFlightPlan = [](QWidget* from, Repo& repo, QString taskingId) { return openAroFlightPlan(from, &repo, std::move(taskingId)); };
     o.placeOnMap = &MapPick::place;
-    o.bookPassenger = [](QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId) {
-        return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
+    o.bookPassenger = [](QWidget* from, Repo& repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId) {
+        return PassengerDialog::ask(from, &repo, std::move(client), std::move(adults), std::move(flightId), true);
     };
     o.course = &showCourse;
     o.person = [](QWidget* from, Repo& repo, const QString& personId) {
         pushPage(from, new PersonDetail(PeopleServices{.repo = &repo}, personId));
     };
     o.stays = [](QWidget* from, Repo& repo) { pushPage(from, new StayScreen(repo)); };
-    o.form = [](QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(*repo, formId)); };
+    o.form = [](QWidget* from, Repo& repo, const QString& formId) { return pushPage(from, new FormEditorScreen(repo, formId)); };
     o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {
         pushPage(from, new MissionEditPage(repo, message, {.scope = from}));
     };

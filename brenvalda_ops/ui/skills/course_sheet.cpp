@@ -82,36 +82,36 @@ std::optional<Person> courseSheetPerson(const Repo& repo, const QString& id) { r
 
 } // namespace
 
-CourseSheet::CourseSheet(Repo* repo, QString personId, SkillNode node, QWidget* parent)
+CourseSheet::CourseSheet(Repo& repo, QString personId, SkillNode node, QWidget* parent)
     : QWidget(parent), repo_(repo), personId_(std::move(personId)), node_(std::move(node))
 {
     setObjectName(QStringLiteral("course-sheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* builder = new RepoBuilder(repo, [this] { return build(); });
+    auto* builder = new RepoBuilder(&repo, [this] { return build(); });
     layout->addWidget(builder);
 }
 
 bool CourseSheet::canEdit() const
 {
-    const SyncRecord* me = repo_->me();
+    const SyncRecord* me = repo_.me();
     return me && SkillRights::canEditHolding(Person(*me), personId_, node_.id);
 }
 
 QWidget* CourseSheet::build()
 {
-    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillTree tree = SkillLookups::skillTree(repo_);
     const SkillNode node = tree.node(node_.id).value_or(node_);
     node_ = node;
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(16, 8, 16, 16);
-    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    const std::optional<Person> person = courseSheetPerson(repo_, personId_);
     if (!person) {
         l->addWidget(courseSheetMuted(QStringLiteral("Unknown person")));
         return w;
     }
-    const QString today = skillsToday(*repo_);
+    const QString today = skillsToday(repo_);
     const std::optional<SkillHolding> shown = tree.holding(*person, node.id);
     const SkillStatus status = shown ? shown->status(today) : SkillStatus::none;
     const bool edit = canEdit();
@@ -181,7 +181,7 @@ QWidget* CourseSheet::build()
             auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")), name);
             open->setObjectName(QStringLiteral("course-file-open"));
             open->setFlat(true);
-            connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
+            connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, &repo_, f); });
             fl->addWidget(open, 1);
             if (edit) {
                 auto* remove = new QToolButton;
@@ -197,8 +197,8 @@ QWidget* CourseSheet::build()
 
     if (const std::optional<AtoLicence> licence = AtoLicences::forSkillName(node.name))
         l->addWidget(new AtoLicenceCard(repo_, person->id(), *licence));
-    l->addWidget(new CourseInfoCard(repo_, node.id));
-    l->addWidget(new PartnerCourseCard(repo_, person->id(), node));
+    l->addWidget(new CourseInfoCard(&repo_, node.id));
+    l->addWidget(new PartnerCourseCard(&repo_, person->id(), node));
     l->addWidget(new CourseAccessCard(repo_, person->id(), node, edit));
 
     l->addSpacing(16);
@@ -226,19 +226,19 @@ QWidget* CourseSheet::build()
 
 void CourseSheet::save(const std::optional<SkillHolding>& holding)
 {
-    repo_->patch(Person::recordType, personId_,
+    repo_.patch(Person::recordType, personId_,
                  {{SkillHolding::key(node_.id), holding ? Json(holding->toJson()) : Json()}});
 }
 
 QCoro::Task<> CourseSheet::editDates()
 {
     QPointer<CourseSheet> self(this);
-    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    const std::optional<Person> person = courseSheetPerson(repo_, personId_);
     if (!person) co_return;
-    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillTree tree = SkillLookups::skillTree(repo_);
     // The dialog starts from what is shown, a covering skill's dates included.
     const std::optional<SkillHolding> shown = tree.holding(*person, node_.id);
-    const std::optional<SkillHolding> next = co_await editCourseDates(this, node_, shown, skillsToday(*repo_));
+    const std::optional<SkillHolding> next = co_await editCourseDates(this, node_, shown, skillsToday(repo_));
     if (!self || !next) co_return;
     save(next);
 }
@@ -246,9 +246,9 @@ QCoro::Task<> CourseSheet::editDates()
 QCoro::Task<> CourseSheet::addFile()
 {
     QPointer<CourseSheet> self(this);
-    const std::optional<SkillFile> file = co_await pickSkillFile(this, repo_);
+    const std::optional<SkillFile> file = co_await pickSkillFile(this, &repo_);
     if (!self || !file) co_return;
-    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    const std::optional<Person> person = courseSheetPerson(repo_, personId_);
     const std::optional<SkillHolding> current = person ? SkillsOfPerson::skill(*person, node_.id) : std::nullopt;
     if (!current) {
         // The dates shown come from a covering skill: the file needs an own entry first.
@@ -266,7 +266,7 @@ QCoro::Task<> CourseSheet::removeFile(SkillFile file)
     const QString name = file.name.isEmpty() ? (file.pdf ? QStringLiteral("Certificate.pdf") : QStringLiteral("Photo")) : file.name;
     if (!co_await confirm(this, QStringLiteral("Remove ") + name + u'?', QStringLiteral("The file is taken off this course."), QStringLiteral("Remove")) || !self)
         co_return;
-    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    const std::optional<Person> person = courseSheetPerson(repo_, personId_);
     const std::optional<SkillHolding> current = person ? SkillsOfPerson::skill(*person, node_.id) : std::nullopt;
     if (!current) co_return;
     QList<SkillFile> files;
@@ -278,7 +278,7 @@ QCoro::Task<> CourseSheet::removeFile(SkillFile file)
 QCoro::Task<> CourseSheet::switchOff()
 {
     QPointer<CourseSheet> self(this);
-    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    const std::optional<Person> person = courseSheetPerson(repo_, personId_);
     if (!person) co_return;
     if (!co_await confirm(this, QStringLiteral("Switch off ") + node_.name + u'?',
                           QStringLiteral("The course and its files leave ") + person->fullName() + QStringLiteral("'s skill tree."),
@@ -288,7 +288,7 @@ QCoro::Task<> CourseSheet::switchOff()
     save(std::nullopt);
 }
 
-CourseAccessCard::CourseAccessCard(Repo* repo, QString personId, SkillNode node, bool canEdit, QWidget* parent)
+CourseAccessCard::CourseAccessCard(Repo& repo, QString personId, SkillNode node, bool canEdit, QWidget* parent)
     : QWidget(parent), repo_(repo), personId_(std::move(personId)), node_(std::move(node)), canEdit_(canEdit)
 {
     setObjectName(QStringLiteral("course-access"));
@@ -303,7 +303,7 @@ void CourseAccessCard::rebuild()
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    const std::optional<Person> person = Lookups::person(*repo_, personId_);
+    const std::optional<Person> person = Lookups::person(repo_, personId_);
     const std::optional<SkillAccess> access =
         person ? SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current()) : std::nullopt;
     if (!access && !canEdit_) {
@@ -386,7 +386,7 @@ void CourseAccessCard::rebuild()
 QCoro::Task<> CourseAccessCard::edit()
 {
     QPointer<CourseAccessCard> self(this);
-    const std::optional<Person> person = Lookups::person(*repo_, personId_);
+    const std::optional<Person> person = Lookups::person(repo_, personId_);
     if (!person) co_return;
     const std::optional<SkillAccess> current = SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current());
     const std::optional<SkillAccess> next = co_await editSkillAccess(this, node_, current);
@@ -396,7 +396,7 @@ QCoro::Task<> CourseAccessCard::edit()
         showMessage(this, QStringLiteral("The password could not be kept in this device's protected storage."), {.error = true});
         co_return;
     }
-    repo_->patch(Person::recordType, personId_, *patch);
+    repo_.patch(Person::recordType, personId_, *patch);
     rebuild();
 }
 
@@ -461,7 +461,7 @@ QCoro::Task<std::optional<SkillAccess>> editSkillAccess(QWidget* context, SkillN
     co_return typed;
 }
 
-QCoro::Task<> showCourse(QWidget* context, Repo* repo, QString personId, SkillNode node)
+QCoro::Task<> showCourse(QWidget* context, Repo& repo, QString personId, SkillNode node)
 {
     auto* sheet = new BottomSheet(context, new CourseSheet(repo, std::move(personId), std::move(node)), {.fullHeight = true});
     co_await sheet->open();

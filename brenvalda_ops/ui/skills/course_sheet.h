@@ -24,7 +24,7 @@ void install(CoursePasswords* passwords);
 class CourseSheet : public QWidget {
     Q_OBJECT
 public:
-    CourseSheet(Repo* repo, QString personId, SkillNode node, QWidget* parent = nullptr);
+    CourseSheet(Repo& repo, QString personId, SkillNode node, QWidget* parent = nullptr);
 
 private:
     QWidget* build();
@@ -35,7 +35,7 @@ private:
     QCoro::Task<> switchOff();
     void save(const std::optional<SkillHolding>& holding);
 
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     SkillNode node_;
 };
@@ -43,13 +43,13 @@ private:
 class CourseAccessCard : public QWidget {
     Q_OBJECT
 public:
-    CourseAccessCard(Repo* repo, QString personId, SkillNode node, bool canEdit, QWidget* parent = nullptr);
+    CourseAccessCard(Repo& repo, QString personId, SkillNode node, bool canEdit, QWidget* parent = nullptr);
 
 private:
     void rebuild();
     QCoro::Task<> edit();
 
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     SkillNode node_;
     bool canEdit_;
@@ -60,4 +60,4 @@ private:
 QCoro::Task<std::optional<SkillAccess>> editSkillAccess(QWidget* context, SkillNode node, std::optional<SkillAccess> access);
 
 // Opens the sheet for the person and node; completes when it closes.
-QCoro::Task<> showCourse(QWidget* context, Repo* repo, QString personId, SkillNode node);
+QCoro::Task<> showCourse(QWidget* context, Repo& repo, QString personId, SkillNode node);

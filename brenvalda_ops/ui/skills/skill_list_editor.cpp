@@ -27,23 +27,23 @@ QString skillRowSubtitle(const SkillNode& node, bool course, const SkillTree& tr
     return parts.join(QStringLiteral(" · "));
 }
 
-SkillListEditor::SkillListEditor(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+SkillListEditor::SkillListEditor(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("skill-list-editor"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new BuiltPage(repo, QStringLiteral("Skill list"), [this](BuiltPage* p) { return build(p); }));
+    l->addWidget(new BuiltPage(&repo, QStringLiteral("Skill list"), [this](BuiltPage* p) { return build(p); }));
 }
 
 void SkillListEditor::save(const SkillTree& tree)
 {
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("skillTree"), Json(tree.toJson())}});
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("skillTree"), Json(tree.toJson())}});
 }
 
 QCoro::Task<> SkillListEditor::add(std::optional<QString> parentId)
 {
     QPointer<SkillListEditor> self(this);
-    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillTree tree = SkillLookups::skillTree(repo_);
     QString title = QStringLiteral("New branch");
     if (parentId)
         if (const std::optional<SkillNode> p = tree.node(*parentId)) title = QStringLiteral("New point under ") + p->name;
@@ -55,13 +55,13 @@ QCoro::Task<> SkillListEditor::add(std::optional<QString> parentId)
 QCoro::Task<> SkillListEditor::act(QString nodeId, QString action)
 {
     QPointer<SkillListEditor> self(this);
-    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillTree tree = SkillLookups::skillTree(repo_);
     const std::optional<SkillNode> node = tree.node(nodeId);
     if (!node || node->generated) co_return;
     if (action == QLatin1String("add")) {
         co_await add(nodeId);
     } else if (action == QLatin1String("groups")) {
-        const std::optional<QStringList> keys = co_await pickSkillGroups(this, repo_, *node);
+        const std::optional<QStringList> keys = co_await pickSkillGroups(this, &repo_, *node);
         if (self && keys) save(tree.setAudience(nodeId, *keys));
     } else if (action == QLatin1String("noExpiry")) {
         save(tree.setNoExpiry(nodeId, !node->noExpiry));
@@ -84,7 +84,7 @@ QCoro::Task<> SkillListEditor::act(QString nodeId, QString action)
 QWidget* SkillListEditor::build(BuiltPage* page)
 {
     page->setFab(QStringLiteral("add"), QStringLiteral("New branch"), QStringLiteral("skill-new-branch"), [this] { add(std::nullopt); });
-    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillTree tree = SkillLookups::skillTree(repo_);
     auto* body = new PageBody(900, {12, 12, 12, 88});
     auto* help = new QLabel(QStringLiteral("Points with something under them are branches; the others are courses people hold, with a date taken and an "
                                            "expiry date. Removing a point takes it out of everyone's skill tree."));
@@ -114,7 +114,7 @@ QWidget* SkillListEditor::build(BuiltPage* page)
             title->setObjectName(QStringLiteral("edit-title"));
             title->setStyleSheet(course ? QStringLiteral("font-weight: 500;") : QStringLiteral("font-weight: 700;"));
             texts->addWidget(title);
-            const QString sub = skillRowSubtitle(n, course, tree, *repo_);
+            const QString sub = skillRowSubtitle(n, course, tree, repo_);
             if (!sub.isEmpty()) {
                 auto* s = new QLabel(sub);
                 s->setObjectName(QStringLiteral("edit-subtitle"));
@@ -140,7 +140,7 @@ QWidget* SkillListEditor::build(BuiltPage* page)
                     return a;
                 };
                 entry(QStringLiteral("Add a point under it"), QStringLiteral("add"));
-                entry(n.audience.isEmpty() ? QStringLiteral("For groups...") : QStringLiteral("For: ") + PollAudience::describe(n.audience, *repo_),
+                entry(n.audience.isEmpty() ? QStringLiteral("For groups...") : QStringLiteral("For: ") + PollAudience::describe(n.audience, repo_),
                       QStringLiteral("groups"));
                 if (course) {
                     QAction* never = entry(QStringLiteral("Never expires"), QStringLiteral("noExpiry"));

@@ -20,7 +20,7 @@ QString skillRowSubtitle(const SkillNode& node, bool course, const SkillTree& tr
 class SkillListEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit SkillListEditor(Repo* repo, QWidget* parent = nullptr);
+    explicit SkillListEditor(Repo& repo, QWidget* parent = nullptr);
 
     // Runs a menu action ("add", "groups", "noExpiry", "rename", "up", "down", "remove").
     QCoro::Task<> act(QString nodeId, QString action);
@@ -29,5 +29,5 @@ public:
 private:
     QWidget* build(BuiltPage* page);
     void save(const SkillTree& tree);
-    Repo* repo_;
+    Repo& repo_;
 };

@@ -383,7 +383,7 @@ private:
 
 } // namespace
 
-SkillTreeView::SkillTreeView(Repo* repo, SkillTree tree, QString personId, QString date, Open onOpen, QWidget* parent)
+SkillTreeView::SkillTreeView(Repo& repo, SkillTree tree, QString personId, QString date, Open onOpen, QWidget* parent)
     : QWidget(parent), repo_(repo), tree_(std::move(tree)), personId_(std::move(personId)), date_(std::move(date)), onOpen_(std::move(onOpen)),
       controller_(new ZoomPanController(this))
 {
@@ -459,7 +459,7 @@ void SkillTreeView::toggle(const QString& id)
 
 void SkillTreeView::rebuild()
 {
-    const std::optional<Person> person = Lookups::person(*repo_, personId_);
+    const std::optional<Person> person = Lookups::person(repo_, personId_);
     layout_.emplace(shown());
     const RadialLayout& layout = *layout_;
     const auto statusOf = [&](const QString& id) { return person ? tree_.status(*person, id, date_) : SkillStatus::none; };
@@ -503,7 +503,7 @@ void SkillTreeView::rebuild()
     badge->setGeometry(QRect(QPoint(int(layout.center().x() - 48), int(layout.center().y() - 48)), QSize(96, 96)));
     auto* bl = new QVBoxLayout(badge);
     bl->setContentsMargins(7, 7, 7, 7);
-    bl->addWidget(PersonAvatar::withRadius(repo_, person ? &person->record() : nullptr, 41));
+    bl->addWidget(PersonAvatar::withRadius(&repo_, person ? &person->record() : nullptr, 41));
     badge->setStyleSheet(QStringLiteral("#skill-centre { border: 4px solid palette(highlight); border-radius: 48px; }"));
     auto* name = skillTreeLabel(canvas, person ? person->fullName() : QString(), true, false, 14);
     name->setObjectName(QStringLiteral("skill-centre-name"));

@@ -28,7 +28,7 @@ class SkillTreeView : public QWidget {
     Q_OBJECT
 public:
     using Open = std::function<void(const SkillNode&)>;
-    SkillTreeView(Repo* repo, SkillTree tree, QString personId, QString date, Open onOpen, QWidget* parent = nullptr);
+    SkillTreeView(Repo& repo, SkillTree tree, QString personId, QString date, Open onOpen, QWidget* parent = nullptr);
 
     // Fits the tree into the view again; nothing before the first layout.
     void recenter();
@@ -53,7 +53,7 @@ private:
     void fitIfNeeded();
     void fit(const QSizeF& viewport, const QSizeF& content);
 
-    Repo* repo_;
+    Repo& repo_;
     SkillTree tree_;
     QString personId_;
     QString date_;

@@ -78,12 +78,12 @@ QWidget* skillsLegend()
     return card;
 }
 
-QWidget* skillsPersonLine(Repo* repo, const Person& person)
+QWidget* skillsPersonLine(Repo& repo, const Person& person)
 {
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new PersonAvatar(repo, &person.record(), 32));
+    l->addWidget(new PersonAvatar(&repo, &person.record(), 32));
     l->addSpacing(8);
     auto* name = new QLabel(person.fullName());
     name->setObjectName(QStringLiteral("skills-person-name"));
@@ -119,7 +119,7 @@ private:
 
 } // namespace
 
-SkillsScreen::SkillsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+SkillsScreen::SkillsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("skills-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Skills"), [this](BuiltPage* p) { return build(p); });
@@ -151,7 +151,7 @@ void SkillsScreen::resizeEvent(QResizeEvent* event)
 
 QWidget* SkillsScreen::build(BuiltPage* page)
 {
-    const SyncRecord* meRecord = repo_->me();
+    const SyncRecord* meRecord = repo_.me();
     if (!meRecord) {
         page->setActions({});
         if (tree_) tree_->hide();
@@ -159,10 +159,10 @@ QWidget* SkillsScreen::build(BuiltPage* page)
     }
     const Person me(*meRecord);
     const bool canManage = PersonAccess::can(*meRecord, Access::managePeople);
-    std::optional<Person> shown = Lookups::person(*repo_, chosen_.value_or(me.id()));
+    std::optional<Person> shown = Lookups::person(repo_, chosen_.value_or(me.id()));
     if (!shown || !SkillsOfPerson::canSeeSkillsOf(me, shown->id())) shown = me;
-    const SkillTree personTree = SkillLookups::skillTree(*repo_).forPerson(*shown, *repo_);
-    const QString today = skillsToday(*repo_);
+    const SkillTree personTree = SkillLookups::skillTree(repo_).forPerson(*shown, repo_);
+    const QString today = skillsToday(repo_);
     const QList<SkillNode> courses = personTree.courses();
     int held = 0, expiring = 0;
     for (const SkillNode& c : courses) {
@@ -202,7 +202,7 @@ QWidget* SkillsScreen::build(BuiltPage* page)
     hl->setContentsMargins(12, 6, 12, 6);
     const QString shownId = shown->id();
     shownId_ = shownId;
-    if (canManage) hl->addWidget(new SkillPersonPicker(repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
+    if (canManage) hl->addWidget(new SkillPersonPicker(&repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
     else hl->addWidget(skillsPersonLine(repo_, *shown), 1);
     hl->addSpacing(8);
     QString count = QString::number(held) + u'/' + QString::number(courses.size()) + QStringLiteral(" held");

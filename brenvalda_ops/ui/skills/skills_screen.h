@@ -32,7 +32,7 @@ protected:
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
     BuiltPage* page_;
     std::optional<QString> chosen_;
     QPointer<SkillTreeView> tree_;

@@ -1,8 +1,8 @@
 #include "ui/today/duty_documents.h"
 #include "ui/widgets/oc_report_card.h"
 
-#include "duty/duty_lists.h"
-#include "duty/duty_testing.h"
+#include "forms/duty_lists.h"
+#include "forms/duty_testing.h"
 #include "forms/form_catalog.h"
 #include "forms/form_writes.h"
 #include "model/form_record.h"
@@ -47,7 +47,7 @@ QToolButton* docAddMenu(const TodayContext& ctx, const FormType& type, const Dut
         const auto d = Lookups::duty(*repo, dutyId);
         const FormType* t = FormCatalog::byId(typeId);
         if (!d || !t) return;
-        if (const auto id = DutyActions(*repo, clock).addDocument(*d, *t)) openForm(b, repo, *id);
+        if (const auto id = DutyActions(*repo, clock).addDocument(*d, *t)) openForm(b, *repo, *id);
     });
     b->setMenu(menu);
     return b;
@@ -71,7 +71,7 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
         QObject::connect(start, &QPushButton::clicked, start, [start, repo, dutyId, activityId, typeId, clock] {
             const auto d = Lookups::duty(*repo, dutyId);
             const auto a = Lookups::activity(*repo, activityId);
-            if (d && a) openForm(start, repo, DutyActions(*repo, clock).startPeriod(*a, *d, typeId));
+            if (d && a) openForm(start, *repo, DutyActions(*repo, clock).startPeriod(*a, *d, typeId));
         });
         trailing = start;
     }
@@ -83,7 +83,7 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
         const QString formId = *doc.formId;
         auto row = std::make_shared<QPointer<QWidget>>();
         open = [row, repo, formId] {
-            if (*row) openForm(*row, repo, formId);
+            if (*row) openForm(*row, *repo, formId);
         };
         QWidget* w = TodayParts::tapRow("doc-" + doc.form->id(), pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"),
                                         title, subtitle, {trailing, menu}, open);

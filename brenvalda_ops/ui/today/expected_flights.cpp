@@ -1,9 +1,9 @@
 #include "ui/today/expected_flights.h"
 
-#include "flight/ofp_breaks.h"
 #include "line/booking.h"
 #include "line/terminal.h"
 #include "model/lookups.h"
+#include "operations/ofp_breaks.h"
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"

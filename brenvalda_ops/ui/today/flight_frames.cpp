@@ -113,7 +113,7 @@ QWidget* flightsLegCard(Repo* repo, const QString& dutyId, const FormRecord& fli
     QList<QWidget*> actions;
     const QString flightId = flight.id();
     QPushButton* plan = TodayParts::button("flight-open-plan-" + leg.id(), QStringLiteral("description"), QStringLiteral("Flight plan"), {});
-    QObject::connect(plan, &QPushButton::clicked, plan, [plan, repo, flightId] { openForm(plan, repo, flightId); });
+    QObject::connect(plan, &QPushButton::clicked, plan, [plan, repo, flightId] { openForm(plan, *repo, flightId); });
     QWidget* merge = nullptr;
     if (previous) {
         const QString first = previous->id();

@@ -1,6 +1,6 @@
 #include "ui/today/last_flights.h"
 
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 #include "flight/flight_fuel.h"
 #include "flight/flight_merge.h"
 #include "model/helicopter.h"

@@ -6,7 +6,7 @@
 
 #include "model/duty.h"
 #include "model/person.h"
-#include "duty/duty_actions.h"
+#include "operations/duty_actions.h"
 
 #include <QSet>
 #include <QWidget>

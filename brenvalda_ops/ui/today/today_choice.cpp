@@ -6,9 +6,9 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/settings.h"
+#include "operations/duty_actions.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
-#include "duty/duty_actions.h"
 #include "util/dates.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 // What the Duty tab's cards share: the store, the tab's choices and the clock.
 
-#include "duty/duty_actions.h"
+#include "operations/duty_actions.h"
 #include "ui/widgets/row_parts.h"
 
 #include <QDateTime>

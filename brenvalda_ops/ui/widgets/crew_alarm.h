@@ -4,7 +4,7 @@
 // picks the alarm's text. Sending, following and stopping an alarm go through the alarm
 // service's server requests.
 
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/person.h"

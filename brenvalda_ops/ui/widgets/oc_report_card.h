@@ -3,8 +3,8 @@
 // The flight's report to the operations centre: its state on the flight plan form, and the
 // sheet in which the commander confirms what the server will mail.
 
-#include "comms/oc_report.h"
 #include "forms/form_context.h"
+#include "forms/oc_report.h"
 
 #include <QCoroTask>
 #include <QPointer>

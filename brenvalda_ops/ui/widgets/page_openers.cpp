@@ -12,7 +12,7 @@ QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& stor
     co_return co_await pageOpeners().placeOnMap(from, store, std::move(title), start);
 }
 
-bool openForm(QWidget* from, Repo* repo, const QString& formId)
+bool openForm(QWidget* from, Repo& repo, const QString& formId)
 {
     return pageOpeners().form && pageOpeners().form(from, repo, formId);
 }

@@ -29,20 +29,20 @@ struct PageOpeners {
     // The map replaying a recorded flight, under a title.
     std::function<void(QWidget* from, const QString& flightLogId, const QString& title)> flightOnMap;
     // The read-only view of one procedure.
-    std::function<void(QWidget* from, Repo* repo, const Procedure& procedure)> procedure;
+    std::function<void(QWidget* from, Repo& repo, const Procedure& procedure)> procedure;
     // The flight plan page of a planned flight; completes when the page is closed.
-    std::function<QCoro::Task<>(QWidget* from, Repo* repo, QString taskingId)> aroFlightPlan;
+    std::function<QCoro::Task<>(QWidget* from, Repo& repo, QString taskingId)> aroFlightPlan;
     // One place the user picks on the map under a title; none when cancelled.
     std::function<QCoro::Task<std::optional<PickedPlace>>(QWidget* from, Repo& store, QString title,
                                                           std::optional<GeoPoint> start)>
         placeOnMap;
     // The office's booking of a passenger on a line flight (new, registered on the website or of
     // the company), beside the adults already on it; the booking to send, none when cancelled.
-    std::function<QCoro::Task<std::optional<JsonObject>>(QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client,
+    std::function<QCoro::Task<std::optional<JsonObject>>(QWidget* from, Repo& repo, std::shared_ptr<ApiClient> client,
                                                          QList<ManifestPax> adults, QString flightId)>
         bookPassenger;
     // The sheet of one skill or course of one person; completes when it closes.
-    std::function<QCoro::Task<>(QWidget* from, Repo* repo, QString personId, SkillNode node)> course;
+    std::function<QCoro::Task<>(QWidget* from, Repo& repo, QString personId, SkillNode node)> course;
     // The editor of the mission sheet of an operation-centre mission message.
     std::function<void(QWidget* from, Repo& repo, const ChatMessage& message)> missionEditor;
     // A new operation-centre mission on behalf of the centre (none: the signed-in person);
@@ -54,7 +54,7 @@ struct PageOpeners {
     // The places to stay (hotels), pushed onto the window's page stack.
     std::function<void(QWidget* from, Repo& repo)> stays;
     // The editor of one form record, pushed onto the window's page stack; false when not.
-    std::function<bool(QWidget* from, Repo* repo, const QString& formId)> form;
+    std::function<bool(QWidget* from, Repo& repo, const QString& formId)> form;
 };
 
 PageOpeners& pageOpeners();
@@ -63,6 +63,6 @@ PageOpeners& pageOpeners();
 QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start);
 
 // The form editor of the record; false when nothing could open it.
-bool openForm(QWidget* from, Repo* repo, const QString& formId);
+bool openForm(QWidget* from, Repo& repo, const QString& formId);
 // The page of the person; nothing when nothing can open it.
 void openPerson(QWidget* from, Repo& repo, const QString& personId);

@@ -1,6 +1,6 @@
 #include "ui/widgets/planned_for_duty.h"
 
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 #include "line/planned_links.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"

@@ -3,8 +3,8 @@
 // "Sign and tick all": one button for the signed-in person's open signatures and checklist
 // items of a duty, on the Duty tab and on the For-you page alike.
 
-#include "duty/duty_actions.h"
-#include "duty/duty_lists.h"
+#include "forms/duty_lists.h"
+#include "operations/duty_actions.h"
 
 class QWidget;
 class Repo;

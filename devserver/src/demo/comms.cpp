@@ -7,10 +7,10 @@
 
 #include "demo/demo_areas.h"
 
+#include "comms/alarm.h"
 #include "comms/coc_person.h"
 #include "comms/comms_rules.h"
 #include "comms/fallback.h"
-#include "duty/alarm.h"
 #include "flight/flight_log.h"
 #include "model/notification.h"
 #include "roster/roster_notices.h"

@@ -9,7 +9,6 @@
 #include "demo/demo_duty.h"
 
 #include "comms/comms.h"
-#include "duty/ofp_flights.h"
 #include "flight/cargo_items.h"
 #include "flight/hoist.h"
 #include "flight/live_location.h"
@@ -18,6 +17,7 @@
 #include "maintenance/power_check.h"
 #include "model/base_places.h"
 #include "model/checklists.h"
+#include "operations/ofp_flights.h"
 
 #include <map>
 

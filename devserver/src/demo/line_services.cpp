@@ -13,6 +13,7 @@
 #include "line_bookings.h"
 #include "server.h"
 
+#include "duty/preset_route.h"
 #include "flight/flight_log.h"
 #include "line/booking.h"
 #include "line/line_plan.h"
@@ -22,7 +23,6 @@
 #include "line/line_timetable.h"
 #include "line/line_types.h"
 #include "line/planned_links.h"
-#include "line/preset_route.h"
 #include "line/terminal_desk.h"
 #include "line/website.h"
 #include "duty/duty_start.h"

@@ -1,6 +1,6 @@
 #include "forms/defs/atl_rows.h"
 
-#include "flight/leg_auto.h"
+#include "line/leg_auto.h"
 #include "maintenance/mel.h"
 #include "model/lookups.h"
 #include "util/dates.h"

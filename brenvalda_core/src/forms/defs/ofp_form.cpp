@@ -1,7 +1,7 @@
 #include "forms/defs/ofp_form.h"
 
-#include "flight/leg_auto.h"
 #include "forms/defs/def_common.h"
+#include "line/leg_auto.h"
 #include "model/lookups.h"
 #include "planning/ntc_fuel.h"
 #include "util/dates.h"

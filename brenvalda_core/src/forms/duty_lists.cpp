@@ -1,7 +1,7 @@
-#include "duty/duty_lists.h"
+#include "forms/duty_lists.h"
 
-#include "comms/oc_report.h"
 #include "forms/defs/alpine_report_form.h"
+#include "forms/oc_report.h"
 #include "model/form_record.h"
 #include "model/lookups.h"
 #include "model/roles.h"

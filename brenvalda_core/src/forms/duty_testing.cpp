@@ -1,4 +1,4 @@
-#include "duty/duty_testing.h"
+#include "forms/duty_testing.h"
 
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"

@@ -1,4 +1,4 @@
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 
 #include "model/duty.h"
 #include "model/json_members.h"

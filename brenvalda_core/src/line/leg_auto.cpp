@@ -1,4 +1,4 @@
-#include "flight/leg_auto.h"
+#include "line/leg_auto.h"
 
 #include "line/boarding.h"
 #include "line/booking.h"

@@ -1,4 +1,4 @@
-#include "flight/ofp_breaks.h"
+#include "operations/ofp_breaks.h"
 
 #include "comms/comms.h"
 #include "model/lookups.h"

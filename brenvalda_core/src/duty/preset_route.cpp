@@ -1,4 +1,4 @@
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 
 #include "model/lookups.h"
 #include "model/record_lookup.h"

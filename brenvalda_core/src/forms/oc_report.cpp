@@ -1,7 +1,7 @@
-#include "comms/oc_report.h"
+#include "forms/oc_report.h"
 
 #include "flight/flight_log.h"
-#include "flight/leg_auto.h"
+#include "line/leg_auto.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/record_lookup.h"

@@ -1,9 +1,9 @@
 // The document lists of a duty: which documents its card lists and how far each is, what a
 // person still has to do on them, and when "Sign and tick all" is offered and what it writes.
-#include "duty/duty_actions.h"
 #include "duty/duty_crew.h"
-#include "duty/duty_lists.h"
+#include "forms/duty_lists.h"
 #include "model/lookups.h"
+#include "operations/duty_actions.h"
 #include "support/duty_fixture.h"
 #include "support/loadsheet_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 #include "support/entity_fixture.h"
 #include "model/duty.h"
 

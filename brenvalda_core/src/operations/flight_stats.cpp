@@ -1,7 +1,7 @@
-#include "flight/flight_stats.h"
+#include "operations/flight_stats.h"
 
 #include "flight/fuel_uplift.h"
-#include "flight/leg_auto.h"
+#include "line/leg_auto.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "model/sort_keys.h"

@@ -1,14 +1,12 @@
-#include "duty/duty_actions.h"
+#include "operations/duty_actions.h"
 
 #include "duty/duty_start.h"
-#include "duty/duty_testing.h"
-#include "duty/ofp_flights.h"
 #include "flight/crew_weight.h"
 #include "flight/flight_merge.h"
 #include "flight/flight_log.h"
 #include "flight/leg_merge.h"
 #include "flight/lid.h"
-#include "flight/ofp_breaks.h"
+#include "forms/duty_testing.h"
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
 #include "forms/form_type.h"
@@ -19,6 +17,8 @@
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "model/sync_record.h"
+#include "operations/ofp_breaks.h"
+#include "operations/ofp_flights.h"
 
 #include <QRegularExpression>
 

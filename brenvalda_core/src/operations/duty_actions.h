@@ -5,7 +5,7 @@
 // that each change is stamped and synchronised like any other; "now" comes from the clock
 // the actions are made with.
 
-#include "duty/duty_lists.h"
+#include "forms/duty_lists.h"
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/form_record.h"

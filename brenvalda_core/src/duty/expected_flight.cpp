@@ -1,8 +1,8 @@
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 
+#include "duty/preset_route.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
-#include "line/preset_route.h"
 #include "util/dates.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
+#include "duty/flight_ops.h"
 #include "flight/flight_log.h"
-#include "flight/flight_ops.h"
 #include "support/flight_plan_fixture.h"
 #include "model/ids.h"
 

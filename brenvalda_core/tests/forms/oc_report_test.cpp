@@ -1,4 +1,4 @@
-#include "comms/oc_report.h"
+#include "forms/oc_report.h"
 #include "support/duty_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "flight/expected_flight.h"
+#include "duty/expected_flight.h"
 #include "support/flight_plan_fixture.h"
 #include "model/ids.h"
 #include "util/dates.h"

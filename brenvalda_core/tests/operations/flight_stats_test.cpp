@@ -1,5 +1,5 @@
-#include "flight/flight_stats.h"
-#include "flight/leg_auto.h"
+#include "operations/flight_stats.h"
+#include "line/leg_auto.h"
 #include "support/line_fixture.h"
 #include "support/flight_plan_fixture.h"
 #include "util/dates.h"

@@ -1,6 +1,6 @@
+#include "operations/ofp_breaks.h"
 #include "support/flight_plan_fixture.h"
 #include "model/lookups.h"
-#include "flight/ofp_breaks.h"
 #include "line/planned_links.h"
 
 #include <gtest/gtest.h>

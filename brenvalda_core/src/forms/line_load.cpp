@@ -1,7 +1,7 @@
-#include "line/line_load.h"
+#include "forms/line_load.h"
 
+#include "crew/crew_names.h"
 #include "flight/crew_weight.h"
-#include "forms/form_print.h"
 #include "line/boarding.h"
 #include "line/booking.h"
 

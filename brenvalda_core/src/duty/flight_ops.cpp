@@ -1,6 +1,6 @@
-#include "flight/flight_ops.h"
+#include "duty/flight_ops.h"
 
-#include "duty/alarm.h"
+#include "comms/alarm.h"
 #include "comms/comms.h"
 #include "flight/flight_log.h"
 #include "model/enum_table.h"

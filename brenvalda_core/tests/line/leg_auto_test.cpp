@@ -1,5 +1,5 @@
+#include "line/leg_auto.h"
 #include "support/flight_plan_fixture.h"
-#include "flight/leg_auto.h"
 #include "model/lookups.h"
 
 #include <gtest/gtest.h>

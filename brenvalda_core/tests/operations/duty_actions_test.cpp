@@ -1,7 +1,7 @@
 // The duty actions on a store: starting, finishing and reopening duties, the crew seats and
 // the others on board, flights, legs and OFP breaks.
-#include "duty/duty_actions.h"
 #include "model/lookups.h"
+#include "operations/duty_actions.h"
 #include "support/entity_fixture.h"
 
 #include <QDateTime>

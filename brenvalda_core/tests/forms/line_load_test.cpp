@@ -1,8 +1,8 @@
 #include "support/qt_printers.h"
 #include "support/loadsheet_fixture.h"
 
-#include "forms/form_print.h"
-#include "line/line_load.h"
+#include "crew/crew_names.h"
+#include "forms/line_load.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The test gesture's rules: who may run it on which duty, what it still lists as owed, and
 // that its marks for other people never count as their signatures.
-#include "duty/duty_testing.h"
+#include "forms/duty_testing.h"
 #include "forms/form_context.h"
 #include "model/lookups.h"
 #include "support/forms_fixture.h"

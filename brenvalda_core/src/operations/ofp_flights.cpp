@@ -1,15 +1,15 @@
-#include "duty/ofp_flights.h"
+#include "operations/ofp_flights.h"
 
 #include "flight/flight_fuel.h"
 #include "flight/flight_log.h"
 #include "flight/flight_merge.h"
-#include "flight/leg_auto.h"
 #include "flight/lid.h"
-#include "flight/ofp_breaks.h"
+#include "line/leg_auto.h"
 #include "line/planned_links.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/settings.h"
+#include "operations/ofp_breaks.h"
 
 namespace {
 

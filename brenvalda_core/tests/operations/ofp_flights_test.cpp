@@ -1,7 +1,7 @@
 #include "support/duty_fixture.h"
 
-#include "duty/ofp_flights.h"
 #include "model/lookups.h"
+#include "operations/ofp_flights.h"
 
 #include <gtest/gtest.h>
 

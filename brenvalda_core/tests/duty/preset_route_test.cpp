@@ -1,7 +1,7 @@
 #include "support/qt_printers.h"
 #include "support/entity_fixture.h"
 
-#include "line/preset_route.h"
+#include "duty/preset_route.h"
 
 #include <gtest/gtest.h>
 
