@@ -2,7 +2,8 @@
 // of three legs, spread over 10 bases and 40 helicopters. The report makes one pass over each
 // record type, so its time per duty should stay flat as the store grows (complexity O(N)).
 // Then the report of the large demo company (200 people, 6 bases, 20 helicopters) with its five
-// years stored, for the last twelve months and for all five years: well under a second.
+// years stored, for the last twelve months and for all five years, and with five years more
+// before them, for all ten: well under a second.
 #include "large_demo.h"
 #include "model/memory_lookup.h"
 #include "operations/flight_stats.h"
@@ -13,6 +14,7 @@
 #include <QDate>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 namespace {
@@ -68,23 +70,35 @@ void flightStatsOfAYear(benchmark::State& state)
 }
 BENCHMARK(flightStatsOfAYear)->RangeMultiplier(4)->Range(1000, 16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// The large company's store of five years, or of ten, made once.
+const MemoryLookup& statsBenchLargeStore(int years)
+{
+    static std::map<int, std::unique_ptr<MemoryLookup>> stores;
+    auto& store = stores[years];
+    if (!store) {
+        store = std::make_unique<MemoryLookup>();
+        for (const SyncRecord& record : years == 10 ? DemoBench::tenYears() : DemoBench::large().records) store->put(record);
+    }
+    return *store;
+}
+
 void BM_FlightStatsOfTheLargeCompany(benchmark::State& state)
 {
-    static const auto store = [] {
-        auto m = std::make_unique<MemoryLookup>();
-        for (const SyncRecord& record : DemoBench::large().records) m->put(record);
-        return m;
-    }();
+    const int years = int(state.range(0));
+    const MemoryLookup& store = statsBenchLargeStore(years == 10 ? 10 : 5);
     const QDate today = QDate::currentDate();
-    const StatsPeriod period = state.range(0) == 1 ? StatsPeriod::last12Months(today)
-                                                   : StatsPeriod{isoDate(today.addYears(-5).addDays(-1)), isoDate(today), std::nullopt};
+    const auto yearsBack = [&](int n) { return StatsPeriod{isoDate(today.addYears(-n).addDays(-1)), isoDate(today), std::nullopt}; };
+    const StatsPeriod period = years == 1 ? StatsPeriod::last12Months(today) : yearsBack(years);
     // The store's indexes are built by the first report, as the program's stay built after it.
-    benchmark::DoNotOptimize(FlightStats::compute(*store, period).total.legs);
+    const int firstDuties = FlightStats::compute(store, period).duties;
+    // The earlier five years hold as many duties as the last five.
+    if (years == 10 && firstDuties < 19 * FlightStats::compute(store, yearsBack(5)).duties / 10)
+        state.SkipWithError("the ten years hold too few duties");
     int legs = 0, duties = 0;
     double seconds = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        const FlightStats stats = FlightStats::compute(*store, period);
+        const FlightStats stats = FlightStats::compute(store, period);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         legs = stats.total.legs;
         duties = stats.duties;
@@ -96,7 +110,7 @@ void BM_FlightStatsOfTheLargeCompany(benchmark::State& state)
     state.counters["ratio_to_1s"] = seconds / double(state.iterations());
 }
 
-BENCHMARK(BM_FlightStatsOfTheLargeCompany)->ArgName("years")->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FlightStatsOfTheLargeCompany)->ArgName("years")->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -66,19 +67,22 @@ inline QString userId(std::string_view username)
     throw std::runtime_error("The demo company has no user " + std::string(username));
 }
 
+// The day a record belongs to, empty for those of no day: messages, forms and recordings by
+// when they were made, the others by their day.
+inline QString dayOf(const SyncRecord& record)
+{
+    static const QHash<QString, QString> madeAt{{QStringLiteral("chatMessage"), QStringLiteral("at")},
+                                                {QStringLiteral("preMission"), QStringLiteral("createdAt")},
+                                                {QStringLiteral("form"), QStringLiteral("createdAt")},
+                                                {QStringLiteral("flightLog"), QStringLiteral("t.engineOn")}};
+    return record.str(madeAt.value(record.type, QStringLiteral("date"))).value_or(QString()).left(10);
+}
+
 // The records without the days before `daysBefore` days ago: the dated records of those days
 // (rosters, duties, day states, recorded flights, messages) and what belongs to their duties.
 inline std::vector<SyncRecord> since(int daysBefore)
 {
     const QString cut = isoDate(large().today.addDays(-daysBefore));
-    // Messages, forms and recordings by when they were made; the others by their day.
-    const auto dayOf = [](const SyncRecord& record) {
-        static const QHash<QString, QString> madeAt{{QStringLiteral("chatMessage"), QStringLiteral("at")},
-                                                    {QStringLiteral("preMission"), QStringLiteral("createdAt")},
-                                                    {QStringLiteral("form"), QStringLiteral("createdAt")},
-                                                    {QStringLiteral("flightLog"), QStringLiteral("t.engineOn")}};
-        return record.str(madeAt.value(record.type, QStringLiteral("date"))).value_or(QString()).left(10);
-    };
     QSet<QString> dropped;
     for (const SyncRecord& record : large().records)
         if (record.type == QStringLiteral("duty") && dayOf(record) < cut) dropped.insert(record.id);
@@ -89,6 +93,63 @@ inline std::vector<SyncRecord> since(int daysBefore)
         if (dropped.contains(record.str(QStringLiteral("dutyId")).value_or(QString()))) continue;
         out.push_back(record);
     }
+    return out;
+}
+
+// Five years again before the large company's five, 261 weeks earlier so that weekdays stay:
+// each record of a day up to today (as since() dates them) and what belongs to its duties, under new ids, with
+// every reference to a copied record and every date moved along. Ids inside keys ("patient:…",
+// "aboard.…") are moved as well.
+inline const std::vector<SyncRecord>& tenYears()
+{
+    static const std::vector<SyncRecord> out = [] {
+        constexpr int shiftDays = -261 * 7;
+        const QString today = isoDate(large().today);
+        const std::vector<SyncRecord>& all = large().records;
+        QHash<QString, QString> ids;
+        for (const SyncRecord& record : all)
+            if (const QString day = dayOf(record); !day.isEmpty() && day <= today) ids.insert(record.id, record.id + QStringLiteral("-5y"));
+        for (const SyncRecord& record : all)
+            if (const auto duty = record.str(QStringLiteral("dutyId")); duty && ids.contains(*duty) && !ids.contains(record.id))
+                ids.insert(record.id, record.id + QStringLiteral("-5y"));
+        const auto moveToken = [&](const QString& token) { return ids.value(token, token); };
+        const auto moveText = [&](const QString& text) -> QString {
+            if (const auto it = ids.constFind(text); it != ids.constEnd()) return *it;
+            if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-')
+                if (const auto day = tryParseIsoDay(text.left(10))) return isoDate(day->addDays(shiftDays)) + text.mid(10);
+            if (!text.contains(u':') && !text.contains(u'.')) return text;
+            QString out;
+            QString token;
+            for (const QChar c : text) {
+                if (c == u':' || c == u'.') {
+                    out += moveToken(token) + c;
+                    token.clear();
+                } else {
+                    token += c;
+                }
+            }
+            return out + moveToken(token);
+        };
+        const std::function<Json(const Json&)> move = [&](const Json& value) -> Json {
+            if (value.is_string()) return toJson(moveText(toQString(value.as_string())));
+            if (value.is_array()) {
+                JsonArray list;
+                for (const Json& item : value.as_array()) list.push_back(move(item));
+                return list;
+            }
+            if (value.is_object()) {
+                JsonObject map;
+                for (const auto& [key, item] : value.as_object())
+                    map[moveText(toQString(std::string_view(key))).toStdString()] = move(item);
+                return map;
+            }
+            return value;
+        };
+        std::vector<SyncRecord> out = all;
+        for (const SyncRecord& record : all)
+            if (ids.contains(record.id)) out.push_back(SyncRecord::fromJson(move(record.toJson())));
+        return out;
+    }();
     return out;
 }
 

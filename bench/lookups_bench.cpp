@@ -1,6 +1,8 @@
 // The people and duty lists over a store of the size of a large company: 2 000 people and
 // 50 000 duties of realistic shape (crew seats, times and stamps on every field); and one
-// day's duties of an activity over one year and over twenty years of stored duties.
+// day's duties of an activity over one year and over twenty years of stored duties; a person's
+// unread count over one year and ten years of direct messages.
+#include "comms/comms_lookups.h"
 #include "model/lookups.h"
 #include "model/memory_lookup.h"
 
@@ -161,6 +163,75 @@ void dayOfActivityDutiesFlatInYears(benchmark::State& state)
     state.counters["ratio_limit"] = 1.5;
 }
 BENCHMARK(dayOfActivityDutiesFlatInYears)->Unit(benchmark::kMicrosecond)->Iterations(15)->UseManualTime();
+
+// 200 people; the person writes with 40 of them, five messages a day over the years, all read
+// to the last day but the last day's.
+void fillDirectMessages(MemoryLookup& m, int years)
+{
+    for (int p = 0; p < 200; ++p) {
+        SyncRecord rec(QStringLiteral("user-%1").arg(p), QStringLiteral("user"));
+        rec.setField(key("firstName"), value(toJson(QStringLiteral("P%1").arg(p))));
+        rec.setField(key("roles"), value(JsonArray{"pilot"}));
+        m.put(rec);
+    }
+    const QDate last(2025, 12, 31);
+    const QDate first = last.addYears(-years).addDays(1);
+    int n = 0;
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        for (int k = 0; k < 5; ++k, ++n) {
+            const QString other = QStringLiteral("user-%1").arg(1 + n % 40);
+            SyncRecord rec(QStringLiteral("msg-%1").arg(n), QStringLiteral("chatMessage"));
+            rec.setField(key("chatId"), value(toJson(ChatIds::direct(QStringLiteral("user-0"), other))));
+            rec.setField(key("from"), value(toJson(k % 2 ? QStringLiteral("user-0") : other)));
+            rec.setField(key("at"), value(toJson(QDateTime(day, QTime(8 + k, 0), Qt::UTC).toString(Qt::ISODateWithMs))));
+            rec.setField(key("text"), value("On my way"));
+            m.put(rec);
+        }
+    SyncRecord read(ChatRead::idFor(QStringLiteral("user-0")), ChatRead::recordType);
+    for (int o = 1; o <= 40; ++o)
+        read.setField(ChatRead::key(ChatIds::direct(QStringLiteral("user-0"), QStringLiteral("user-%1").arg(o))),
+                      value(toJson(QDateTime(last, QTime(0, 0), Qt::UTC).toString(Qt::ISODateWithMs))));
+    m.put(read);
+}
+
+// The unread count with 1 and with 10 years of direct messages stored: the same answer, and
+// the cost must stay flat (ratio within the limit). The first count builds the indexes.
+void unreadCountFlatInDirectMessages(benchmark::State& state)
+{
+    MemoryLookup few;
+    MemoryLookup many;
+    fillDirectMessages(few, 1);
+    fillDirectMessages(many, 10);
+    const Person person(*few.get(QStringLiteral("user-0")));
+    const Person samePerson(*many.get(QStringLiteral("user-0")));
+    const QDateTime now(QDate(2025, 12, 31), QTime(20, 0), Qt::UTC);
+    int fewCount = CommsLookups::unreadCount(few, person, now);
+    int manyCount = CommsLookups::unreadCount(many, samePerson, now);
+    if (fewCount != manyCount || fewCount == 0) state.SkipWithError("the counts differ or are zero");
+    constexpr int rounds = 50;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> fewTimes, manyTimes;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        for (int i = 0; i < rounds; ++i) fewCount = CommsLookups::unreadCount(few, person, now);
+        fewTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count() / rounds);
+        started = Clock::now();
+        for (int i = 0; i < rounds; ++i) manyCount = CommsLookups::unreadCount(many, samePerson, now);
+        manyTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count() / rounds);
+        state.SetIterationTime(manyTimes.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["unread"] = manyCount;
+    state.counters["messages_10y"] = static_cast<double>(many.ofType(QStringLiteral("chatMessage")).size());
+    state.counters["us_1y"] = median(fewTimes) * 1e6;
+    state.counters["us_10y"] = median(manyTimes) * 1e6;
+    state.counters["ratio"] = median(manyTimes) / median(fewTimes);
+    state.counters["ratio_limit"] = 1.5;
+}
+BENCHMARK(unreadCountFlatInDirectMessages)->Unit(benchmark::kMicrosecond)->Iterations(9)->UseManualTime();
 
 } // namespace
 

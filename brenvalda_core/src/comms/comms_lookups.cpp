@@ -54,6 +54,23 @@ const RecordIndexSpec& chatShownInTime()
     return spec;
 }
 
+// The direct messages not removed by each of the chat's people, for how many there are.
+const RecordIndexSpec& chatShownByDirectPerson()
+{
+    static const RecordIndexSpec spec(
+        ChatMessage::recordType,
+        [](const SyncRecord& record, std::vector<std::string>& keys) {
+            const ChatMessage message(record);
+            if (message.isDeleted()) return;
+            if (const auto people = ChatIds::directPeople(message.chatId())) {
+                keys.push_back(people->first.toStdString());
+                if (people->second != people->first) keys.push_back(people->second.toStdString());
+            }
+        },
+        [](const SyncRecord&) { return std::int64_t(0); });
+    return spec;
+}
+
 // The open missions by each recipient who has not read them: what waits for a person is found
 // without reading the years of missions read long ago.
 const RecordIndexSpec& unreadMissionsByRecipient()
@@ -201,14 +218,31 @@ int CommsLookups::unreadCount(const RecordLookup& store, const Person& person, c
 {
     const SyncRecord* read = store.get(ChatRead::idFor(person.id()));
     // A chat hidden with nothing shown, or a direct chat with nothing shown, has nothing unread:
-    // the list need not leave them out.
+    // the list need not leave them out, and a direct chat without a message shown counts none.
+    // The person's direct chats are those with the users of the store that hold messages, when
+    // they hold all of the person's; else they are read from the messages.
+    const auto shownIn = [&](const RecordIndexSpec& spec, const QString& key) {
+        return store.indexedCount(spec, key, std::numeric_limits<std::int64_t>::min(), chatLatest);
+    };
     QStringList direct;
-    QSet<QString> met;
-    for (const SyncRecord* rec : store.indexed(ChatMessage::byDirectPerson(), person.id()))
-        if (const QString chatId = ChatMessage(*rec).chatId(); !met.contains(chatId)) {
-            met.insert(chatId);
+    qsizetype shown = 0;
+    for (const SyncRecord* user : store.ofType(Person::recordType)) {
+        const QString chatId = ChatIds::direct(person.id(), user->id);
+        if (!ChatIds::directPeople(chatId)) continue;
+        if (const qsizetype n = shownIn(chatShownInTime(), chatId); n > 0) {
             direct.append(chatId);
+            shown += n;
         }
+    }
+    if (shown != shownIn(chatShownByDirectPerson(), person.id())) {
+        direct.clear();
+        QSet<QString> met;
+        for (const SyncRecord* rec : store.indexed(ChatMessage::byDirectPerson(), person.id()))
+            if (const QString chatId = ChatMessage(*rec).chatId(); !met.contains(chatId)) {
+                met.insert(chatId);
+                direct.append(chatId);
+            }
+    }
     int total = 0;
     for (const ChatInfo& info : chatListOf(store, person, time, direct, {}))
         total += chatUnread(store, read, person.id(), info.chatId);

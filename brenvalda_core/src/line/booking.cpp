@@ -353,32 +353,57 @@ const RecordIndexSpec& bookingLineFlightsByTasking()
     return spec;
 }
 
-} // namespace
-
-std::optional<LineLeg> LineLegLookups::lineLeg(const RecordLookup& lookup, const std::optional<QString>& legId)
+// The first in departure order (store order among equals) of the line flights whose tasking
+// holds the leg, as lineFlights() lists them; held tells whether any tasking holds it, and
+// carried, when asked, whether a line flight stands for any tasking, removed or not, that
+// holds it.
+std::optional<LineLeg> bookingTaskingLineLeg(const RecordLookup& lookup, const QString& legId, bool& held, bool* carried = nullptr)
 {
-    if (!legId) return std::nullopt;
-    // The first in departure order (store order among equals) of the line flights whose
-    // tasking holds the leg, as lineFlights() lists them.
     QStringList taskings;
-    for (const SyncRecord* rec : lookup.indexed(bookingTaskingsByLeg(), *legId))
-        if (!rec->isDeleted()) taskings.append(rec->id);
+    QStringList removed;
+    for (const SyncRecord* rec : lookup.indexed(bookingTaskingsByLeg(), legId))
+        (rec->isDeleted() ? removed : taskings).append(rec->id);
+    held = !taskings.isEmpty();
+    if (carried) *carried = false;
     std::optional<std::pair<qint64, LineLeg>> first;
-    if (!taskings.isEmpty())
+    if (held)
         for (const SyncRecord* rec : lookup.indexedAny(bookingLineFlightsByTasking(), taskings)) {
             if (rec->isDeleted()) continue;
+            if (carried) *carried = true;
             const LineFlight flight(*rec);
             const auto at = flight.departAt();
             const auto taskingId = flight.taskingId();
             if (!at || !taskingId) continue;
             const SyncRecord* tasking = lookup.get(*taskingId);
             if (!tasking || tasking->type != Tasking::recordType || tasking->isDeleted()) continue;
-            const qsizetype index = Tasking(*tasking).legIds().indexOf(*legId);
+            const qsizetype index = Tasking(*tasking).legIds().indexOf(legId);
             if (index < 0) continue;
             const qint64 ms = at->toMSecsSinceEpoch();
             if (!first || ms < first->first) first = std::pair(ms, LineLeg{flight, static_cast<int>(index)});
         }
     if (first) return first->second;
+    if (carried && !*carried && !removed.isEmpty())
+        for (const SyncRecord* rec : lookup.indexedAny(bookingLineFlightsByTasking(), removed))
+            if (!rec->isDeleted()) *carried = true;
+    return std::nullopt;
+}
+
+// The line leg of a planned block that the leg is linked to, given the block's linked legs.
+std::optional<LineLeg> bookingPlannedLineLeg(const PlannedBlock& block, const QStringList& blockLegs, const QString& legId)
+{
+    if (!block.lineFlight) return std::nullopt;
+    if (block.sectors > 1) return LineLeg{*block.lineFlight, block.sector};
+    const qsizetype at = blockLegs.indexOf(legId);
+    return LineLeg{*block.lineFlight, static_cast<int>(std::clamp<qsizetype>(at, 0, 99))};
+}
+
+} // namespace
+
+std::optional<LineLeg> LineLegLookups::lineLeg(const RecordLookup& lookup, const std::optional<QString>& legId)
+{
+    if (!legId) return std::nullopt;
+    bool held = false;
+    if (auto booked = bookingTaskingLineLeg(lookup, *legId, held)) return booked;
     // A leg linked by hand to a planned sector (or whole flight) of a line flight.
     const auto leg = Lookups::leg(lookup, *legId);
     if (!leg) return std::nullopt;
@@ -386,12 +411,46 @@ std::optional<LineLeg> LineLegLookups::lineLeg(const RecordLookup& lookup, const
     if (!duty) return std::nullopt;
     // Held by no tasking, the leg is in a planned block only through the duty's own links:
     // most legs have none, and the day's planned blocks need not be made for them.
-    if (taskings.isEmpty() && !PlannedLinks::linkedByHand(*duty, *legId)) return std::nullopt;
+    if (!held && !PlannedLinks::linkedByHand(*duty, *legId)) return std::nullopt;
     const auto block = PlannedLinks::plannedFor(lookup, *leg);
-    if (!block || !block->lineFlight) return std::nullopt;
-    if (block->sectors > 1) return LineLeg{*block->lineFlight, block->sector};
-    const qsizetype at = PlannedLinks::legsOf(lookup, *duty, *block).indexOf(*legId);
-    return LineLeg{*block->lineFlight, static_cast<int>(std::clamp<qsizetype>(at, 0, 99))};
+    if (!block) return std::nullopt;
+    return bookingPlannedLineLeg(*block, block->lineFlight && block->sectors <= 1 ? PlannedLinks::legsOf(lookup, *duty, *block) : QStringList(), *legId);
+}
+
+// The duty's planned blocks with the legs linked to each.
+struct LineLegLookups::DutyLineLegs::Planned {
+    QList<std::pair<PlannedBlock, QStringList>> blocks;
+};
+
+LineLegLookups::DutyLineLegs::DutyLineLegs(const RecordLookup& lookup, Duty duty) : lookup_(lookup), duty_(std::move(duty))
+{
+    const auto stored = Lookups::duty(lookup_, duty_.id());
+    stored_ = stored && &stored->record() == &duty_.record();
+}
+
+std::optional<LineLeg> LineLegLookups::DutyLineLegs::of(const Leg& leg) const
+{
+    const SyncRecord* stored = lookup_.get(leg.id());
+    if (!stored_ || stored != &leg.record() || leg.dutyId() != duty_.id()) return lineLeg(lookup_, leg.id());
+    bool held = false;
+    bool carried = false;
+    if (auto booked = bookingTaskingLineLeg(lookup_, leg.id(), held, &carried)) return booked;
+    if (stored->type != Leg::recordType) return std::nullopt;
+    // Only line flights give a line leg, and a line flight's block holds the leg through a hand
+    // link, or through the tasking it stands for: with neither the blocks need not be made.
+    if (!linkedByHand_) linkedByHand_ = PlannedLinks::linkedByHand(duty_);
+    if (!linkedByHand_->contains(leg.id()) && (!held || !carried)) return std::nullopt;
+    if (!planned_) {
+        auto made = std::make_shared<Planned>();
+        for (PlannedBlock& block : PlannedLinks::blocks(lookup_, duty_)) {
+            QStringList legs = PlannedLinks::legsOf(lookup_, duty_, block);
+            made->blocks.append({std::move(block), std::move(legs)});
+        }
+        planned_ = std::move(made);
+    }
+    for (const auto& [block, legs] : planned_->blocks)
+        if (legs.contains(leg.id())) return bookingPlannedLineLeg(block, legs, leg.id());
+    return std::nullopt;
 }
 
 // ---- manifests ----

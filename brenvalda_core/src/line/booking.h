@@ -7,16 +7,20 @@
 #include "duty/tasking.h"
 #include "line/terminal.h"
 #include "model/entity.h"
+#include "model/duty.h"
 #include "model/geo_point.h"
+#include "model/leg.h"
 #include "model/record_index.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class RecordLookup;
@@ -179,6 +183,24 @@ namespace LineLegLookups {
 // The first line flight whose tasking lists the leg among its "legIds", with the leg's place
 // there as index.
 std::optional<LineLeg> lineLeg(const RecordLookup& lookup, const std::optional<QString>& legId);
+
+// lineLeg of each leg of one duty in turn: whether the duty links legs by hand, and its day's
+// planned blocks, are worked out once for all of them, the blocks only when a leg needs them.
+class DutyLineLegs {
+public:
+    DutyLineLegs(const RecordLookup& lookup, Duty duty);
+    // What lineLeg gives for the leg; a leg that is not the stored one of this duty is looked
+    // up as lineLeg looks it up.
+    std::optional<LineLeg> of(const Leg& leg) const;
+
+private:
+    struct Planned;
+    const RecordLookup& lookup_;
+    Duty duty_;
+    bool stored_ = false;
+    mutable std::optional<QSet<QString>> linkedByHand_;
+    mutable std::shared_ptr<const Planned> planned_;
+};
 
 } // namespace LineLegLookups
 

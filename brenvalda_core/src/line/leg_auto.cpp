@@ -174,7 +174,8 @@ std::optional<LegPax> linePax(const LineLeg& lineLeg, const std::optional<Duty>&
 
 DutyPax::DutyPax(const RecordLookup& lookup, Duty duty) : DutyPax(lookup, duty, duty.crew()) {}
 
-DutyPax::DutyPax(const RecordLookup& lookup, Duty duty, const QList<CrewSeat>& crew) : lookup_(lookup), duty_(std::move(duty))
+DutyPax::DutyPax(const RecordLookup& lookup, Duty duty, const QList<CrewSeat>& crew)
+    : lookup_(lookup), duty_(std::move(duty)), lineLegs_(std::make_shared<const LineLegLookups::DutyLineLegs>(lookup, duty_))
 {
     for (const CrewSeat& seat : crew)
         if (medical(actingRole(duty_, seat.slot).value_or(seat.role))) ++medicalCrew_;
@@ -205,7 +206,7 @@ std::optional<LegPax> DutyPax::mission(const QString& legId) const
 
 std::optional<LegPax> DutyPax::pax(const Leg& leg) const
 {
-    const auto lineLeg = LineLegLookups::lineLeg(lookup_, leg.id());
+    const auto lineLeg = lineLegs_->of(leg);
     if (!lineLeg) return mission(leg.id());
     return linePax(*lineLeg, duty_, mission(leg.id()));
 }

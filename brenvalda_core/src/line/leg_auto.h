@@ -14,9 +14,13 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class RecordLookup;
+namespace LineLegLookups {
+class DutyLineLegs;
+}
 
 enum class LegSource { terminal, booked, mission, previous, recorded, fuel };
 inline constexpr std::array allLegSources{LegSource::terminal, LegSource::booked, LegSource::mission,
@@ -72,6 +76,7 @@ private:
     int medicalCrew_ = 0;
     QList<Aboard> candidates_;
     QStringList legIds_;
+    std::shared_ptr<const LineLegLookups::DutyLineLegs> lineLegs_;
 };
 
 // `now` stands in for a leg without times when the helicopter's last fuel is looked up; the

@@ -370,6 +370,15 @@ bool PlannedLinks::linkedByHand(const Duty& duty, const QString& legId)
     return false;
 }
 
+QSet<QString> PlannedLinks::linkedByHand(const Duty& duty)
+{
+    QSet<QString> out;
+    for (const auto& e : duty.record().fields())
+        if (e.key.startsWith(planLinkPrefix))
+            for (const QString& id : duty.record().strings(e.key)) out.insert(id);
+    return out;
+}
+
 FieldChanges PlannedLinks::link(const Duty& duty, const PlannedBlock& block, const QString& legId)
 {
     QStringList ids = duty.record().strings(planLinkPrefix + block.id);

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,6 +91,8 @@ bool isFree(const Duty& duty, const QString& legId);
 // Whether the duty links the leg to a planned block by hand (a leg a tasking holds is linked
 // through the tasking instead).
 bool linkedByHand(const Duty& duty, const QString& legId);
+// Every leg the duty links by hand, for those of its legs that are asked in turn.
+QSet<QString> linkedByHand(const Duty& duty);
 FieldChanges link(const Duty& duty, const PlannedBlock& block, const QString& legId);
 // The block that best fits the leg; blocks must not be empty.
 PlannedBlock pick(const QList<PlannedBlock>& blocks, const Duty& duty, const std::optional<Leg>& leg);

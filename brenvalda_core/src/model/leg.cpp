@@ -2,11 +2,17 @@
 
 #include "util/dates.h"
 
+#include <array>
+
 bool Leg::timesComplete() const
 {
-    for (const char* key : {"blockOff", "takeoff", "landing", "blockOn"}) {
+    // Interned once, and read without making the normal form: reports check the four times of
+    // every leg of years.
+    static const std::array<InternedKey, 4> keys{InternedKey(QStringLiteral("blockOff")), InternedKey(QStringLiteral("takeoff")),
+                                                 InternedKey(QStringLiteral("landing")), InternedKey(QStringLiteral("blockOn"))};
+    for (const InternedKey& key : keys) {
         const auto t = record().str(key);
-        if (!t || !normalizeTime(*t)) return false;
+        if (!t || !minutesOfDay(*t)) return false;
     }
     return true;
 }

@@ -284,6 +284,14 @@ void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QL
                           const QList<LegFact>& dutyFacts, QHash<QString, std::optional<QString>>& names,
                           std::vector<CrewDuties>& crewDuties)
 {
+    // Every seat of the duty holds all of its legs.
+    const int legs = int(dutyFacts.size());
+    int minutes = 0;
+    int nightMinutes = 0;
+    for (const LegFact& fact : dutyFacts) {
+        minutes += fact.flightMinutes();
+        if (fact.night()) nightMinutes += fact.flightMinutes();
+    }
     for (const CrewSeat& seat : crewSeats) {
         // The person's full name, none when the slot's user is no person.
         std::optional<QString> known;
@@ -312,14 +320,12 @@ void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QL
             ids.duties.append(duty.id());
             if (!dutyFacts.isEmpty()) ids.flown.append(duty.id());
         }
-        for (const LegFact& fact : dutyFacts) {
-            const int minutes = fact.flightMinutes();
-            ++stats.legs;
-            stats.flightMinutes += minutes;
-            if (fact.night()) stats.nightMinutes += minutes;
-            stats.minutesByRole[seat.role] += minutes;
-            ++stats.legsByRole[seat.role];
-        }
+        if (dutyFacts.isEmpty()) continue;
+        stats.legs += legs;
+        stats.flightMinutes += minutes;
+        stats.nightMinutes += nightMinutes;
+        stats.minutesByRole[seat.role] += minutes;
+        stats.legsByRole[seat.role] += legs;
     }
 }
 

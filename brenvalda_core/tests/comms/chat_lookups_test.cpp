@@ -67,7 +67,8 @@ TEST(ChatListTest, HidingReadingAndUnreadCounts)
 
 // The badge's count, taken from an index of the messages by chat and time, is the sum of the
 // list's as messages come, move, change their time, sender or removal and as the marks move;
-// times in other zones and with milliseconds compare as instants.
+// times in other zones and with milliseconds compare as instants. Direct chats with someone who
+// is no user of the store count as the list counts them.
 TEST(ChatListTest, UnreadCountIsWhatTheListSums)
 {
     ChatListFixture f;
@@ -96,6 +97,15 @@ TEST(ChatListTest, UnreadCountIsWhatTheListSums)
         {"the company chat hidden", [&] { f.put("chatRead", "chatRead:me", {{"h.company:brenvalda", "2024-05-02T12:00:00Z"}}); }, 1},
         {"the company chat read after hiding", [&] { f.put("chatRead", "chatRead:me", {{"c.company:brenvalda", "2024-05-02T05:00:00Z"}}); }, 0},
         {"a new message in the direct chat", [&] { f.msg("m7", "dm:ann|me", "ann", "2024-05-02T12:00:00Z"); }, 1},
+        {"a former colleague, no user of the store, writes", [&] { f.msg("m8", "dm:ghost|me", "ghost", "2024-05-02T12:00:00Z"); }, 2},
+        {"a direct chat named the other way round", [&] { f.msg("m9", "dm:me|ann", "ann", "2024-05-02T12:00:00Z"); }, 3},
+        {"both removed", [&] {
+             f.put("chatMessage", "m8", {{"_deleted", true}});
+             f.put("chatMessage", "m9", {{"_deleted", true}});
+         }, 1},
+        {"a note in the chat with myself", [&] { f.msg("m10", "dm:me|me", "me", "2024-05-02T12:00:00Z"); }, 1},
+        {"ann's user removed", [&] { f.put("user", "ann", {{"_deleted", true}}); }, 1},
+        {"ann writes again", [&] { f.msg("m11", "dm:ann|me", "ann", "2024-05-02T12:30:00Z"); }, 2},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);

@@ -205,6 +205,9 @@ TEST(PlannedLinkBoarding, BoardingOnAPlannedFlightMovesToTheLegsThatFlewIt)
     PlannedLinksFixture fx;
     fx.tasking("tasking:7", 7, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:a", "leg:b"}}});
     fx.tasking("tasking:10", 10, JsonArray{linkPoint("Base", 46.5, 11.3)});
+    fx.tasking("tasking:dropped", 18, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:dropped"}}});
+    fx.flight("lineFlight:removed", {{"departAt", lineUtc(2026, 6, 1, 18, 0)}, {"helicopterId", "h1"}, {"status", "open"},
+                                     {"taskingId", "tasking:dropped"}, {"_deleted", true}});
     fx.leg("leg:a", 0);
     fx.leg("leg:b", 1);
     fx.applyToDuty(FieldChanges{
@@ -402,17 +405,54 @@ TEST(PlannedLinkLineLegs, ALegLinkedToALineSectorFliesThatSector)
     fx.flight("lineFlight:two", {{"departAt", lineUtc(2026, 6, 1, 9, 0)}, {"helicopterId", "h1"}, {"status", "open"},
                                  {"route", "type-1"}, {"routeType", threeStops}});
     fx.flight("lineFlight:one", {{"departAt", lineUtc(2026, 6, 1, 12, 0)}, {"helicopterId", "h1"}, {"status", "open"}});
+    fx.tasking("tasking:carried", 15, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:held", "leg:moved"}}});
+    fx.flight("lineFlight:tasked", {{"departAt", lineUtc(2026, 6, 1, 15, 0)}, {"helicopterId", "h1"}, {"status", "open"},
+                                    {"taskingId", "tasking:carried"}});
+    fx.tasking("tasking:bare", 17, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:tasked", "leg:out"}}});
+    fx.tasking("tasking:dropped", 18, JsonArray{linkPoint("Base", 46.5, 11.3)}, {{"legIds", JsonArray{"leg:dropped"}}});
+    fx.flight("lineFlight:removed", {{"departAt", lineUtc(2026, 6, 1, 18, 0)}, {"helicopterId", "h1"}, {"status", "open"},
+                                     {"taskingId", "tasking:dropped"}, {"_deleted", true}});
     fx.leg("leg:a", 0);
     fx.leg("leg:b", 1);
     fx.leg("leg:c", 2);
     fx.leg("leg:free", 3);
-    fx.applyToDuty(FieldChanges{{"planlink.lineFlight:two#1", JsonArray{"leg:a"}}, {"planlink.lineFlight:one", JsonArray{"leg:b", "leg:c"}}});
-    const auto at = [&](const char* leg) {
-        const auto l = LineLegLookups::lineLeg(fx.store, QString::fromLatin1(leg));
-        return l ? l->flight.id() + u'#' + QString::number(l->index) : QStringLiteral("none");
+    fx.leg("leg:held", 4);
+    fx.leg("leg:tasked", 5);
+    fx.leg("leg:out", 6);
+    fx.leg("leg:dropped", 7);
+    fx.applyToDuty(FieldChanges{{"planlink.lineFlight:two#1", JsonArray{"leg:a"}},
+                                {"planlink.lineFlight:one", JsonArray{"leg:b", "leg:c", "leg:out"}},
+                                {"planOut.tasking:bare", JsonArray{"leg:out"}}});
+    // Another duty of the day links its own leg to the same flight.
+    fx.duty("duty:2", "act", linkDay, "day", {{"helicopterId", "h1"}, {"planlink.lineFlight:one", JsonArray{"leg:other"}}});
+    fx.put("form", "form:2", {{"formType", "ofp"}, {"dutyId", "duty:2"}, {"createdAt", "2026-06-01T05:00:00.000Z"}});
+    fx.put("leg", "leg:other", {{"flightId", "form:2"}, {"dutyId", "duty:2"}, {"index", 0}});
+    // The same leg as a screen may hold it before it is stored: moved to the other duty.
+    SyncRecord unsaved("leg:b", "leg");
+    unsaved.setField(QStringLiteral("dutyId"), FieldValue(toJson(QStringLiteral("duty:2")), QStringLiteral("0000lsz3k2a1b-00000-k2f8d0a9qz")));
+
+    const auto text = [](const std::optional<LineLeg>& l) { return l ? l->flight.id() + u'#' + QString::number(l->index) : QStringLiteral("none"); };
+    const LineLegLookups::DutyLineLegs ofTheDuty(fx.store, fx.theDuty());
+    struct Case {
+        const char* leg;
+        const char* lineLeg;
+        const char* why;
     };
-    EXPECT_EQ(at("leg:a"), "lineFlight:two#1") << "one block per sector: the block's sector";
-    EXPECT_EQ(at("leg:b"), "lineFlight:one#0");
-    EXPECT_EQ(at("leg:c"), "lineFlight:one#1") << "a block for the whole flight: the leg's place among its legs";
-    EXPECT_EQ(at("leg:free"), "none");
+    const Case cases[] = {
+        {"leg:a", "lineFlight:two#1", "one block per sector: the block's sector"},
+        {"leg:b", "lineFlight:one#0", ""},
+        {"leg:c", "lineFlight:one#1", "a block for the whole flight: the leg's place among its legs"},
+        {"leg:free", "none", "neither held nor linked"},
+        {"leg:held", "lineFlight:tasked#0", "held by the tasking a line flight carries"},
+        {"leg:tasked", "none", "held by a tasking no line flight carries"},
+        {"leg:out", "lineFlight:one#2", "taken out of its tasking and linked by hand"},
+        {"leg:dropped", "none", "held by a tasking whose line flight was removed"},
+        {"leg:other", "lineFlight:one#0", "a leg of another duty, linked by that duty"},
+    };
+    for (const Case& c : cases) {
+        const Leg leg(*fx.store.get(QString::fromLatin1(c.leg)));
+        EXPECT_EQ(text(LineLegLookups::lineLeg(fx.store, leg.id())), c.lineLeg) << c.leg << ": " << c.why;
+        EXPECT_EQ(text(ofTheDuty.of(leg)), c.lineLeg) << c.leg << " asked of the duty: " << c.why;
+    }
+    EXPECT_EQ(text(ofTheDuty.of(Leg(unsaved))), "lineFlight:one#0") << "looked up as the stored leg is";
 }

@@ -1,4 +1,6 @@
 #include "operations/flight_stats.h"
+#include "line/leg_auto.h"
+#include "support/line_fixture.h"
 #include "support/flight_plan_fixture.h"
 #include "util/dates.h"
 
@@ -432,6 +434,58 @@ TEST(FlightStatsTest, CrewByPersonAndRole)
     for (const PersonStats& p : s.people()) order.append(p.name);
     // 120 minutes with two duties, 120 with one, then 60 by name.
     EXPECT_EQ(order, (QStringList{"J. Smith", "Anna Rossi", "Bruno Bianchi", "Carla Verdi"}));
+}
+
+TEST(FlightStatsTest, PassengersAreThoseOfTheLegWhetherEnteredOrWorkedOut)
+{
+    StatsFixture f;
+    // A doctor aboard every leg; one leg with counts entered, one with only a zero entered.
+    f.dutyOf("d1", "2026-03-10", "a1", "h1", {{CrewRole::commander, "anna"}, {CrewRole::doctor, "carla"}});
+    f.flight("f1", "d1", "2026-03-10T08:00:00Z");
+    f.leg("l1", "f1", "d1", 0);
+    f.leg("l2", "f1", "d1", 1, {"11:00", "11:05", "11:25", "11:30"}, {{"paxA", 3}, {"paxI", 1}});
+    f.leg("l3", "f1", "d1", 2, {"12:00", "12:05", "12:25", "12:30"}, {{"paxC", 0}});
+    // A line duty: its tasking's line flight has two booked, one of them only to the first stop.
+    f.dutyOf("d2", "2026-03-11", "a2", "h2", {{CrewRole::commander, "bruno"}, {CrewRole::doctor, "carla"}});
+    f.flight("f2", "d2", "2026-03-11T08:00:00Z");
+    f.leg("l4", "f2", "d2", 0);
+    f.leg("l5", "f2", "d2", 1, {"11:00", "11:05", "11:25", "11:30"});
+    f.put("tasking", "t2", {{"legIds", JsonArray{"l4", "l5"}}});
+    f.put("lineFlight", "lf2", {{"departAt", lineUtc(2026, 3, 11, 9)}, {"taskingId", "t2"},
+                                 {"expectedPax", JsonArray{JsonObject{{"s", "p1"}, {"kg", 80}},
+                                                           JsonObject{{"s", "p2"}, {"c", "child"}, {"kg", 30}, {"to", 1}}}}});
+    // A leg linked by hand to the day's line flight of its helicopter, and one of the same duty
+    // that is not.
+    f.dutyOf("d3", "2026-03-12", "a2", "h1", {{CrewRole::commander, "bruno"}}, {{"planlink.lf3", JsonArray{"l6"}}});
+    f.flight("f3", "d3", "2026-03-12T08:00:00Z");
+    f.leg("l6", "f3", "d3", 0);
+    f.leg("l7", "f3", "d3", 1, {"11:00", "11:05", "11:25", "11:30"});
+    f.put("lineFlight", "lf3", {{"departAt", lineUtc(2026, 3, 12, 9)}, {"helicopterId", "h1"}, {"status", "open"},
+                                 {"expectedPax", JsonArray{JsonObject{{"s", "p1"}, {"kg", 80}}, JsonObject{{"s", "p2"}, {"kg", 80}}}}});
+    // Nobody aboard to count.
+    f.dutyOf("d4", "2026-03-13", "a1", "h1");
+    f.flight("f4", "d4", "2026-03-13T08:00:00Z");
+    f.leg("l8", "f4", "d4", 0);
+
+    const auto paxOf = [&](const FlightStats& s) {
+        QMap<QString, int> out;
+        for (const LegFact& fact : s.facts) {
+            const ResolvedLeg resolved = LegAuto::resolve(f.store, fact.leg);
+            EXPECT_EQ(fact.pax, resolved.adults + resolved.children + resolved.infants) << fact.leg.id().toStdString();
+            out.insert(fact.leg.id(), fact.pax);
+        }
+        return out;
+    };
+    const QMap<QString, int> before = paxOf(FlightStats::compute(f.store, march2026));
+    EXPECT_EQ(before, (QMap<QString, int>{{"l1", 1}, {"l2", 4}, {"l3", 0}, {"l4", 3}, {"l5", 2}, {"l6", 2}, {"l7", 0}, {"l8", 0}}));
+
+    // The doctor leaves the first duty, the line duty's tasking lets go of its second leg.
+    f.put("duty", "d1", {{"crew.doctor", nullptr}});
+    f.put("tasking", "t2", {{"legIds", JsonArray{"l4"}}});
+    const QMap<QString, int> after = paxOf(FlightStats::compute(f.store, march2026));
+    EXPECT_EQ(after.value("l1"), 0);
+    EXPECT_EQ(after.value("l2"), 4);
+    EXPECT_EQ(after.value("l5"), 1) << "the doctor alone";
 }
 
 TEST(FlightStatsTest, RankedAndAverage)
