@@ -496,12 +496,19 @@ protected:
     }
     // The window's message bar gave those words: it hides after a few seconds of real time,
     // which a loaded machine may spend on the rebuilds that follow the step that gave them.
+    // A failed wait says which messages the bar showed meanwhile.
     [[nodiscard]] bool waitForMessage(const QString& words, int maxMillis = 8000)
     {
-        return waitFor([&] {
+        QStringList seen;
+        const bool found = waitFor([&] {
             const MessageBar* bar = window_ ? MessageBar::of(window_.get()) : nullptr;
+            if (bar && !bar->text().isEmpty() && !seen.contains(bar->text())) seen << bar->text();
             return bar && bar->text().contains(words);
         }, maxMillis);
+        if (!found)
+            ADD_FAILURE() << "no message \"" << words.toStdString() << "\"; the bar showed: "
+                          << (seen.isEmpty() ? std::string("nothing") : ("\"" + seen.join(QStringLiteral("\", \"")).toStdString() + "\""));
+        return found;
     }
 
     // Goes to a section of the navigation as the person does: its entry on the side bar, or
