@@ -288,7 +288,8 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     click(QStringLiteral("save-time"));
     click(QStringLiteral("dialog-action")); // 09:00
     click(QStringLiteral("route-save"));
-    ASSERT_TRUE(waitForMessage(QStringLiteral("Flight of I-BRVA planned for ") + formDate(isoDate(tomorrow)) + QStringLiteral(" 09:00")));
+    // On a loaded machine this message once came later than the usual wait.
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Flight of I-BRVA planned for ") + formDate(isoDate(tomorrow)) + QStringLiteral(" 09:00"), 20000));
     QString taskingId;
     for (const SyncRecord* r : records(QStringLiteral("tasking")))
         if (r->str(QStringLiteral("sentBy")) == QString::fromStdString(anna.userId)) taskingId = r->id;
