@@ -27,13 +27,15 @@
 namespace {
 
 // Block sizes: up to 512 bytes in steps of 8 (aligned to 8), or of 16 for blocks asked with an
-// alignment of 16 (maps ask so); up to 16 KiB in steps of 64, always aligned to 16 (a record's
-// field table). Larger blocks, and stricter alignments, go to the system allocator.
+// alignment of 16 (maps ask so); up to 16 KiB in steps of 16, always aligned to 16 (a record's
+// field table, whose size is exact: a coarser step would cost a store of millions of records
+// dozens of bytes each). Larger blocks, and stricter alignments, go to the system allocator.
 constexpr std::size_t kMaxSmall = 512;
 constexpr std::size_t kMaxMedium = 16 * 1024;
 constexpr std::size_t kSmallClasses = kMaxSmall / 8;
 constexpr std::size_t kAlignedClasses = kMaxSmall / 16;
-constexpr std::size_t kMediumClasses = (kMaxMedium - kMaxSmall) / 64;
+constexpr std::size_t kMediumStep = 16;
+constexpr std::size_t kMediumClasses = (kMaxMedium - kMaxSmall) / kMediumStep;
 constexpr std::size_t kFirstAligned = kSmallClasses;
 constexpr std::size_t kFirstMedium = kFirstAligned + kAlignedClasses;
 constexpr std::size_t kClasses = kFirstMedium + kMediumClasses;
@@ -55,7 +57,7 @@ std::size_t classOf(std::size_t bytes, std::size_t align)
     if (bytes == 0) bytes = 1;
     if (align <= 8 && bytes <= kMaxSmall) return (bytes - 1) / 8;
     if (align <= 16 && bytes <= kMaxSmall) return kFirstAligned + (bytes - 1) / 16;
-    if (align <= 16 && bytes <= kMaxMedium) return kFirstMedium + (bytes - kMaxSmall - 1) / 64;
+    if (align <= 16 && bytes <= kMaxMedium) return kFirstMedium + (bytes - kMaxSmall - 1) / kMediumStep;
     return kNoClass;
 #endif
 }
@@ -64,7 +66,7 @@ constexpr std::size_t sizeOf(std::size_t c)
 {
     if (c < kFirstAligned) return (c + 1) * 8;
     if (c < kFirstMedium) return (c - kFirstAligned + 1) * 16;
-    return kMaxSmall + (c - kFirstMedium + 1) * 64;
+    return kMaxSmall + (c - kFirstMedium + 1) * kMediumStep;
 }
 
 constexpr bool needs16(std::size_t c) { return c >= kFirstAligned; }
