@@ -376,6 +376,15 @@ struct PackedCarver
 
     void leave() noexcept
     {
+#if defined(__linux__)
+        // The chunk was filled at once: the pages no block will use leave the process now,
+        // not when its last block goes.
+        if (chunk) {
+            const auto from = (reinterpret_cast<std::uintptr_t>(bump) + kPageBytes - 1) & ~(kPageBytes - 1);
+            const auto to = reinterpret_cast<std::uintptr_t>(end);
+            if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        }
+#endif
         if (chunk) leavePackedChunk(chunk);
         chunk = nullptr;
         bump = end = nullptr;

@@ -13,6 +13,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using JsonEdges::text;
@@ -198,5 +203,34 @@ TEST(ValueMemory, PackedBlocksGoBackToTheSystemOnceAllAreFreed)
     for (const SyncRecord& record : packed) ASSERT_EQ(record.fields(), set.fields());
     EXPECT_EQ(ValueMemory::packedChunkBytes(), before);
 }
+
+#if defined(__linux__)
+// A chunk of packed blocks is filled with pages at once; the part a thread leaves unused is not
+// kept resident until the chunk's last block goes, while the blocks carved stay as written.
+TEST(ValueMemory, TheUnusedRestOfAPackedChunkLeavesTheProcessWhenItsThreadIsDone)
+{
+    if (!ValueMemory::pooled()) GTEST_SKIP() << "blocks are the system's";
+    ValueMemory::releaseThreadRest();
+    auto* block = static_cast<unsigned char*>(ValueMemory::allocatePacked(100));
+    std::memset(block, 5, 100);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t restStart = (address + 100 + page - 1) / page * page;
+    // The rest of the chunk, up to where the next chunk could begin.
+    const std::uintptr_t chunkEnd = (address | ((std::uintptr_t{1} << 20) - 1)) + 1;
+    const auto residentPages = [&] {
+        std::vector<unsigned char> resident((chunkEnd - restStart) / page);
+        if (mincore(reinterpret_cast<void*>(restStart), chunkEnd - restStart, resident.data()) != 0) return std::size_t{0};
+        std::size_t count = 0;
+        for (const unsigned char r : resident) count += r & 1;
+        return count;
+    };
+    const std::size_t whileCarving = residentPages();
+    ValueMemory::releaseThreadRest();
+    EXPECT_EQ(residentPages(), 0u) << whileCarving << " before";
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(block[i], 5) << i;
+    ValueMemory::deallocatePacked(block, 100);
+}
+#endif
 
 } // namespace

@@ -426,6 +426,8 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
         throw;
     }
     joinWorkers();
+    // The calling thread decoded ranges too; the rest of its chunks need not stay resident.
+    ValueMemory::releaseThreadRest();
     return latest;
 }
 
