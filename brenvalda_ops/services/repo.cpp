@@ -241,6 +241,8 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         },
         !savedClock, [this](const SyncRecord& record) { byId_.prefetch(record.id); });
 
+    // The lists grew one record at a time; a store holds them for its whole life.
+    for (QList<const SyncRecord*>& list : byType_) list.squeeze();
     loadFieldRows(db, "recordFields", false, savedClock ? nullptr : &latest);
 
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
