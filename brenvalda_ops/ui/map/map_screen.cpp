@@ -205,7 +205,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, search_, [this](QWidget*, QWidget* now) {
         if (now == search_->field()) here_->loadAero();
     });
-    mode3d_ = new Map3dMode(this);
+    mode3d_ = new Map3dMode(*repo_, *this, *view_, *plan_, *here_);
     startPick();
     startEdit();
     pendingFocusId_ = options_.focusHelicopterId;
@@ -1139,6 +1139,20 @@ QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const
             b.width = buildingWidth_;
         }
     return list;
+}
+
+MapShown MapScreen::shown() const
+{
+    return {.day = day_,
+            .routes = routesOn_,
+            .sites = sitesOn_,
+            .procedures = proceduresOn_,
+            .planned = showPlanned() || nextFlightsOn_,
+            .hiddenKinds = hiddenKinds_,
+            .focusId = focusId_,
+            .dutyHelicopterId = dutyHeliId_,
+            .buildingBaseId = buildingBaseId_,
+            .buildingId = buildingId_};
 }
 
 void MapScreen::startBuilding(const BasePlace& place, const QString& buildingId)
