@@ -58,7 +58,7 @@ void Map3dMode::tapped3d(const QString& kind, const QString& id)
             }
     } else if (kind == u"site") {
         if (const auto site = LandingSiteLookups::landingSite(repo_, id))
-            showLandingSite(host_.hostWidget(), &repo_, *site, overlappingSites(*site, LandingSiteLookups::landingSites(repo_)));
+            showLandingSite(host_.hostWidget(), repo_, *site, overlappingSites(*site, LandingSiteLookups::landingSites(repo_)));
     } else if (kind == u"mission") {
         host_.showMission(id);
     }

@@ -14,7 +14,7 @@ void map3dProcedureInputs(MapHost& host, Repo& repo, Terrain3dInputs& inputs)
     inputs.planning = inputs.planning || picking;
     inputs.procedures = std::nullopt;
     if (host.shown().procedures && !picking)
-        inputs.procedures = MapProcedureLayers::of(host.hostWidget(), &repo)->procedures3d(host.clockNow());
+        inputs.procedures = MapProcedureLayers::of(host.hostWidget(), repo)->procedures3d(host.clockNow());
 }
 
 void map3dPickEvents(MapHost& host, Repo& repo, Terrain3dEvents& events)
@@ -40,7 +40,7 @@ void map3dPickEvents(MapHost& host, Repo& repo, Terrain3dEvents& events)
     };
     events.onTap = [self, repo = &repo, before = events.onTap](QString kind, QString id, GeoPoint position) {
         if (self && kind == u"procedure") {
-            MapProcedureLayers::of(self, repo)->open(id);
+            MapProcedureLayers::of(self, *repo)->open(id);
             return;
         }
         if (before) before(std::move(kind), std::move(id), position);

@@ -104,7 +104,7 @@ public:
     WindyOverlay* weatherOverlay() const;
     // The tile layer drawn now; nullptr without a base map.
     MapTileLayer* tileLayer() const;
-    Repo* repo() const { return repo_; }
+    Repo& repo() const { return repo_; }
     void setActive(bool active);
     bool isActive() const { return active_; }
 
@@ -179,7 +179,7 @@ public:
     void showPresetRoute(const QString& routeId);
     const std::optional<QString>& routeId() const;
     // Pushes a page titled "Route" with the map on the preset route; completes when it closes.
-    static QCoro::Task<> showRoute(QWidget* context, Repo* repo, QString routeId);
+    static QCoro::Task<> showRoute(QWidget* context, Repo& repo, QString routeId);
     // The planning bar while a route is planned; nullptr otherwise.
     TaskingBar* taskingBar() const;
     // The place-search dialog of the planning bar: a route point, or none when closed.
@@ -203,14 +203,14 @@ public:
     void plannedOptions(const Tasking& tasking, const QPoint& global);
     // Pushes a page titled "Preplanned flight" with the map on that flight; completes when it
     // closes.
-    static QCoro::Task<> showPlanned(QWidget* context, Repo* repo, QString taskingId, bool edit = false);
+    static QCoro::Task<> showPlanned(QWidget* context, Repo& repo, QString taskingId, bool edit = false);
 
     // The replay of the flight of flightLogId and its bar; nullptr without one.
     FlightTrackReplay* replay() const override;
     FlightReplayBar* replayBar() const;
     // Pushes a page with the title and the map replaying that recorded flight; completes when it
     // closes.
-    static QCoro::Task<> showFlight(QWidget* context, Repo* repo, QString flightLogId, QString title);
+    static QCoro::Task<> showFlight(QWidget* context, Repo& repo, QString flightLogId, QString title);
 
     // Landing sites: the kinds hidden (stored under the meta key), a site's menu.
     const QList<LandingSiteKind>& hiddenKinds() const { return hiddenKinds_; }
@@ -319,7 +319,7 @@ private:
     HudButton* addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action) override;
 
-    Repo* repo_;
+    Repo& repo_;
     MapScreenOptions options_;
     MapView* view_;
     bool active_;
