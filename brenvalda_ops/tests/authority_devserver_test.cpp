@@ -178,7 +178,7 @@ TEST_F(AuthorityDevServer, SendFailuresAreReportedWithTheServersReason)
     office->syncOnce();
     showRequest(*office, unconfirmed);
     // The server checks the request itself: it is not confirmed.
-    AuthorityPackage::sendRequest(stack->top(), &office->repo, unconfirmed);
+    AuthorityPackage::sendRequest(stack->top(), office->repo, unconfirmed);
     AskDialog* ask = dialog();
     ASSERT_NE(ask, nullptr);
     ask->actionButton()->click();

@@ -423,9 +423,9 @@ TEST(AuthorityPackage, PdfsAreRenderedPageByPageAndPhotosGoInAsTheyAre)
     s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", toJson(pdf)}, {"name", "a.pdf"}, {"pdf", true}},
                                                      JsonObject{{"blob", toJson(photo)}, {"name", "b.png"}, {"pdf", false}},
                                                      JsonObject{{"blob", "0000"}, {"name", "gone.png"}, {"pdf", false}}}}});
-    auto without = ServiceTest::finish(AuthorityPackage::buildRequestPdf(&s.repo, "authorityDoc:b"));
+    auto without = ServiceTest::finish(AuthorityPackage::buildRequestPdf(s.repo, "authorityDoc:b"));
     EXPECT_THROW(without->get(), std::exception) << "a request that is gone gives no PDF";
-    auto built = ServiceTest::finish(AuthorityPackage::buildRequestPdf(&s.repo, "authorityDoc:a"));
+    auto built = ServiceTest::finish(AuthorityPackage::buildRequestPdf(s.repo, "authorityDoc:a"));
     ASSERT_NO_THROW(built->get());
     const QByteArray bytes = built->value.value_or(QByteArray());
     // The field list page, the list of attachments, then two PDF pages and the photo.
@@ -519,7 +519,7 @@ struct TemplateDesk : AuthorityStore {
     TemplateDesk()
     {
         signIn("u-olga");
-        show(new TemplateEditor(&repo, tplId));
+        show(new TemplateEditor(repo, tplId));
     }
     AuthorityTemplate tpl() const { return *AuthorityLookups::authorityTemplate(repo, tplId); }
     QStringList fieldIds() const

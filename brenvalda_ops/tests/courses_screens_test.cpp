@@ -311,7 +311,7 @@ TEST(PartnerCourseCard, SetAuthoriseStartAndCertificateFollowThePersonsRecord)
                   {"courseInfo.c-1", JsonObject{{"mode", "online"}, {"partner", "Alpine Academy"}}}});
     const SkillNode node{"c-1", "Mountain flying", std::nullopt, 0};
     f.signIn("u-olga");
-    f.show(new PartnerCourseCard(&f.repo, "u-anna", node));
+    f.show(new PartnerCourseCard(f.repo, "u-anna", node));
     const auto status = [&] { return f.find<QLabel>("partner-status")->text(); };
     EXPECT_EQ(status(), "Not set for Anna Rossi yet.");
     coursesClick(f.find<QPushButton>("set-course"));
@@ -324,7 +324,7 @@ TEST(PartnerCourseCard, SetAuthoriseStartAndCertificateFollowThePersonsRecord)
 
     // Anna starts it; a certificate shows only when valid and with a code.
     f.signIn("u-anna");
-    f.show(new PartnerCourseCard(&f.repo, "u-anna", node));
+    f.show(new PartnerCourseCard(f.repo, "u-anna", node));
     EXPECT_EQ(f.find("authorize-course"), nullptr);
     EXPECT_NE(f.find("start-course"), nullptr);
     const std::pair<JsonObject, bool> certificates[] = {{JsonObject{{"valid", false}, {"code", "A1"}}, false},
@@ -341,7 +341,7 @@ TEST(PartnerCourseCard, SetAuthoriseStartAndCertificateFollowThePersonsRecord)
 
     // Someone else without the right to manage people sees no card.
     f.signIn("u-ben");
-    f.show(new PartnerCourseCard(&f.repo, "u-anna", node));
+    f.show(new PartnerCourseCard(f.repo, "u-anna", node));
     EXPECT_EQ(f.find("partner-course"), nullptr);
 }
 

@@ -277,7 +277,7 @@ TEST(DocumentsScreens, APdfOfAnotherProgramChangesNothing)
     QFile file(dir.path() + "/plain.pdf");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::uint64_t before = f.repo.revision();
-    EXPECT_EQ(importPdfBytes(f.stack->top(), &f.repo, file.readAll()), PdfImportOutcome::notOurs);
+    EXPECT_EQ(importPdfBytes(f.stack->top(), f.repo, file.readAll()), PdfImportOutcome::notOurs);
     EXPECT_EQ(f.repo.revision(), before);
     ASSERT_TRUE(MessageBar::of(f.stack->top()));
     EXPECT_EQ(MessageBar::of(f.stack->top())->text(), "This PDF was not created by Brenvalda Ops - it has no data to edit.");
@@ -353,7 +353,7 @@ TEST(DocumentsScreens, AFormMadeByHandIsADraftWithItsScope)
 {
     DocumentsFixture f;
     f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
-    auto made = (createByHand(f.stack->top(), &f.repo, "a-1", "2024-05-01"));
+    auto made = (createByHand(f.stack->top(), f.repo, "a-1", "2024-05-01"));
     ListEntry* row = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] { return (row = f.window->findChild<ListEntry*>("by-hand-ATL - Day")) != nullptr; }));
     EXPECT_TRUE(f.window->findChild<ListEntry*>("by-hand-Start/End of Duty")) << "a period form not started on a day with a duty";
@@ -370,7 +370,7 @@ TEST(DocumentsScreens, AFormMadeByHandIsADraftWithItsScope)
     f.storePdf("ATL.pdf");
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"atl"}}});
     f.stack->pop();
-    auto none = (createByHand(f.stack->top(), &f.repo, "a-1", "2024-05-01"));
+    auto none = (createByHand(f.stack->top(), f.repo, "a-1", "2024-05-01"));
     UiTest::pump();
     ASSERT_TRUE(MessageBar::of(f.stack->top()));
     EXPECT_EQ(MessageBar::of(f.stack->top())->text(), handMadeNothingLeft);

@@ -114,7 +114,7 @@ TEST(FeedbackScreensTest, TheFormsAttachmentsAreAddedRemovedSentAndOpenOnTheRepo
     const QByteArray png = feedbackTestPng();
     PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
     f.signIn("u-anna");
-    f.show(new NewFeedbackPage(&f.repo));
+    f.show(new NewFeedbackPage(f.repo));
     QTest::keyClicks(f.find<QLineEdit>("feedback-title"), "Map freezes");
     // The photo is prepared on a worker: wait for its row.
     const auto await = [&f](const QString& name) {
@@ -148,7 +148,7 @@ TEST(FeedbackScreensTest, TheFormsAttachmentsAreAddedRemovedSentAndOpenOnTheRepo
     EXPECT_TRUE(sent->files().first().name.startsWith("Photo "));
 
     // The report lists the file read-only; a report without files says "None".
-    f.show(new FeedbackPage(&f.repo, sent->id()));
+    f.show(new FeedbackPage(f.repo, sent->id()));
     EXPECT_NE(f.find("sms-file-0"), nullptr);
     EXPECT_EQ(f.stack->top()->findChild<QWidget*>("sms-add-file"), nullptr);
     EXPECT_EQ(f.stack->top()->findChild<QWidget*>("sms-file-remove-0"), nullptr);

@@ -439,7 +439,7 @@ TEST(FlightTab, TheShellOpensItAsTheFlightSection)
     FlightTabFixture f;
     auto window = UiTest::shownWindow(1000, 900);
     auto* layout = new QVBoxLayout(window.get());
-    auto* shell = new Shell::ShellView(f.world.repo.get(), {}, window.get());
+    auto* shell = new Shell::ShellView(*f.world.repo, {}, window.get());
     layout->addWidget(shell);
     UiTest::pump();
     shell->select(QStringLiteral("flight"));

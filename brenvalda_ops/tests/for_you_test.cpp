@@ -386,7 +386,7 @@ TEST(ForYouScreen, TheShellOpensItAsTheForYouSectionWithItsBadge)
     f.signIn("u-anna");
     auto window = UiTest::shownWindow(1000, 800);
     auto* layout = new QVBoxLayout(window.get());
-    auto* shell = new Shell::ShellView(&f.repo, {}, window.get());
+    auto* shell = new Shell::ShellView(f.repo, {}, window.get());
     layout->addWidget(shell);
     UiTest::pump();
     shell->select(QStringLiteral("foryou"));

@@ -206,7 +206,7 @@ TEST(FuelScreensTest, WhoMayRecordWhoMayCorrectAndWhatTheListsSay)
         EXPECT_EQ(d.find<FuelUpliftTile>("fuel-tile-u-h1")->subtitleLabel()->text(), "on board 901 kg · uplift 80 kg · no photo");
         d.show(new FuelScreen(d.repo));
         EXPECT_EQ(d.stack->top()->findChild<QWidget*>("fuel-add") != nullptr, c.fab);
-        openFuelUplift(d.stack->top(), &d.repo, "u-h1");
+        openFuelUplift(d.stack->top(), d.repo, "u-h1");
         UiTest::pump();
         EXPECT_EQ(d.find<AutoField>("fuel-liters")->editor()->isEnabled(), c.editable);
         EXPECT_EQ(d.stack->top()->findChild<QWidget*>("fuel-rights-hint") == nullptr, c.editable);
@@ -221,7 +221,7 @@ TEST(FuelScreensTest, WhoMayRecordWhoMayCorrectAndWhatTheListsSay)
     // The office corrects and removes; the removed uplift's page turns into its hint.
     d.signIn("u-olga");
     d.show(new FuelScreen(d.repo, QString("h-1")));
-    openFuelUplift(d.stack->top(), &d.repo, "u-h1");
+    openFuelUplift(d.stack->top(), d.repo, "u-h1");
     UiTest::pump();
     d.type(d.find<AutoField>("fuel-density"), "0,75");
     EXPECT_EQ(d.repo.get("u-h1")->real("density"), 0.75);
@@ -243,7 +243,7 @@ TEST(FuelScreensTest, ThePickerListsTheNewestEightAndOffersBothValues)
     std::optional<FuelChoice> choice;
     bool done = false;
     auto task = [&]() -> QCoro::Task<> {
-        choice = co_await pickFuelValue(d.stack->top(), &d.repo, QString("h-1"));
+        choice = co_await pickFuelValue(d.stack->top(), d.repo, QString("h-1"));
         done = true;
     };
     task();
@@ -340,7 +340,7 @@ TEST(FuelScreensTest, EachLookOfTheRadialMenuAndTheUpliftIsSaved)
                 if (c.hsvSaturation() > 150 && c.value() > 60 && std::min(dh, 360 - dh) < 8) ++red;
             }
         EXPECT_GT(red, 10) << key(look).toStdString();
-        openFuelUplift(d.stack->top(), &d.repo, "u1");
+        openFuelUplift(d.stack->top(), d.repo, "u1");
         UiTest::pump();
         shot = d.window->grab().toImage();
         ASSERT_TRUE(shot.save(UiTest::screenshotDir() + "/fuel-uplift-" + key(look) + ".png"));
@@ -361,7 +361,7 @@ TEST(FuelScreensTest, TheTankAndHelicopterChoicesRewriteWhereTheFuelCameFrom)
     d.repo.patch("fuelTank", "fuelTank:t-s", {{"name", "Only"}, {"baseId", "b-2"}});
     d.repo.patch("fuel", "u1", {{"helicopterId", "h-1"}, {"baseId", "b-1"}, {"at", "2024-05-01T06:00:00.000Z"}, {"liters", 100}});
     d.show(new FuelScreen(d.repo, QString("h-1")));
-    openFuelUplift(d.stack->top(), &d.repo, "u1");
+    openFuelUplift(d.stack->top(), d.repo, "u1");
     UiTest::pump();
     // Two tanks at the base: both offered, the first by order and name chosen while none is stored.
     auto* tank = d.findStarting<QComboBox>("fuel-tank-");

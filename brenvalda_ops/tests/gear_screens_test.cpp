@@ -132,7 +132,7 @@ TEST(GearScreensTest, ATypeWithAnExpiryAndAnItemDueSoonNeedAttention)
     GearStore::click(dialog->findChild<QPushButton*>("dialog-action"));
     EXPECT_EQ(g.repo.get(itemId)->str("f.field"), "2024-05-13");
     EXPECT_EQ(g.find<QLabel>("gear-flag-line")->text(), "Inspection: expires in 3 days");
-    EXPECT_EQ(GearScreen::attention(&g.repo), 1);
+    EXPECT_EQ(GearScreen::attention(g.repo), 1);
 
     g.stack->pop();
     UiTest::pump();
@@ -207,7 +207,7 @@ TEST(GearScreensTest, ReadersSeeTheGearButChangeNothing)
     g.signIn("u-sara");
     UiTest::pump();
     g.stack->popToRoot();
-    g.show(new GearItemPage(&g.repo, "gear:v1"));
+    g.show(new GearItemPage(g.repo, "gear:v1"));
     auto* size = g.stack->top()->findChild<QComboBox*>("gear-choice-size-XL");
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->count(), 4);

@@ -182,7 +182,7 @@ TEST(LandingSitesScreenTest, TheEditorsFirstWriteMakesTheSiteAndEveryFieldSavesI
     f.show();
 
     // Opened at a map point; leaving it untouched, or typing only blanks, makes nothing.
-    editLandingSite(f.screen, &f.repo, std::nullopt, GeoPoint{46.1234567, 11.7654321});
+    editLandingSite(f.screen, f.repo, std::nullopt, GeoPoint{46.1234567, 11.7654321});
     UiTest::pump();
     ASSERT_EQ(f.stack->depth(), 2);
     EXPECT_TRUE(f.has("site-lat-46.123457"));
@@ -390,7 +390,7 @@ TEST(LandingSitesScreenTest, SomeoneWhoDoesNotManageSitesReadsThemInTheSheet)
     Q_EMIT f.screen->map()->secondaryTapped(GeoPoint{46.0, 11.0}, {});
     UiTest::pump();
     EXPECT_EQ(f.stack->depth(), 1);
-    editLandingSite(f.screen, &f.repo, LandingSiteLookups::landingSite(f.repo, QStringLiteral("s-h")));
+    editLandingSite(f.screen, f.repo, LandingSiteLookups::landingSite(f.repo, QStringLiteral("s-h")));
     UiTest::pump();
     EXPECT_EQ(f.stack->depth(), 1);
     EXPECT_EQ(f.sheetText("site-sheet-name"), "Ospedale");
@@ -427,7 +427,7 @@ TEST(LandingSitesScreenTest, TheShellOpensTheScreenAndEachLookShowsTheOverlapWar
                 if (c.hsvSaturation() > 100 && c.value() > 60 && std::min(dh, 360 - dh) < 12) ++marked;
             }
         EXPECT_GT(marked, 40) << key(look).toStdString();
-        editLandingSite(f.screen, &f.repo, LandingSiteLookups::landingSite(f.repo, QStringLiteral("s-a")));
+        editLandingSite(f.screen, f.repo, LandingSiteLookups::landingSite(f.repo, QStringLiteral("s-a")));
         UiTest::pump();
         ASSERT_TRUE(f.has("site-warn-overlap"));
         const QImage shot = f.window->grab().toImage();

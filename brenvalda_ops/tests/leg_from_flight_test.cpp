@@ -150,7 +150,7 @@ TEST(LegFromFlightDialogue, PickingAFlightAsksAboutTypedTimesAndLinksTheLegAndTh
     QWidget* editor = f.editor();
 
     // Backing out of the sheet writes nothing.
-    LegFromFlight::fillLegFromFlight(editor, f.world.repo.get(), "leg-1", f.form());
+    LegFromFlight::fillLegFromFlight(editor, *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     BottomSheet* sheet = legLinkSheet();
     ASSERT_TRUE(sheet);
@@ -171,7 +171,7 @@ TEST(LegFromFlightDialogue, PickingAFlightAsksAboutTypedTimesAndLinksTheLegAndTh
     EXPECT_FALSE(f.leg().flightLogId());
 
     // The leg has a typed time: the question comes, "Link" replaces the times and route.
-    LegFromFlight::fillLegFromFlight(editor, f.world.repo.get(), "leg-1", f.form());
+    LegFromFlight::fillLegFromFlight(editor, *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     legLinkTap(legLinkSheet(), "pick-flight-flightLog:mine");
     auto* ask = qobject_cast<AskDialog*>(legLinkTopLevel("ask"));
@@ -187,7 +187,7 @@ TEST(LegFromFlightDialogue, PickingAFlightAsksAboutTypedTimesAndLinksTheLegAndTh
     EXPECT_EQ(f.log("flightLog:mine").legId(), "leg-1") << "Pia recorded it, so it is marked as used by the leg";
 
     // Linking again to the same flight asks nothing; the linked flight shows its check mark.
-    LegFromFlight::fillLegFromFlight(editor, f.world.repo.get(), "leg-1", f.form());
+    LegFromFlight::fillLegFromFlight(editor, *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     sheet = legLinkSheet();
     EXPECT_EQ(sheet->findChild<ListEntry*>("pick-flight-flightLog:mine")->leading()->iconName(), "check_circle");
@@ -196,7 +196,7 @@ TEST(LegFromFlightDialogue, PickingAFlightAsksAboutTypedTimesAndLinksTheLegAndTh
 
     // Relinking to the flight of another helicopter: "Apply to" moves it first; the old flight
     // lets go of the leg.
-    LegFromFlight::fillLegFromFlight(editor, f.world.repo.get(), "leg-1", f.form());
+    LegFromFlight::fillLegFromFlight(editor, *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     legLinkTap(legLinkSheet(), "pick-flight-flightLog:alps");
     QWidget* heli = legLinkTopLevel("different-heli");
@@ -225,7 +225,7 @@ TEST(LegFromFlightDialogue, AnotherPilotsFlightIsLinkedButNeitherMovedNorClaimed
     QWidget* editor = f.editor();
 
     // Cancel in the helicopter question writes nothing.
-    LegFromFlight::fillLegFromFlight(editor, f.world.repo.get(), "leg-1", f.form());
+    LegFromFlight::fillLegFromFlight(editor, *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     legLinkTap(legLinkSheet(), "pick-flight-flightLog:otto");
     QWidget* heli = legLinkTopLevel("different-heli");
@@ -235,7 +235,7 @@ TEST(LegFromFlightDialogue, AnotherPilotsFlightIsLinkedButNeitherMovedNorClaimed
     UiTest::pump(10);
     EXPECT_FALSE(f.leg().flightLogId());
 
-    LegFromFlight::fillLegFromFlight(editor, f.world.repo.get(), "leg-1", f.form());
+    LegFromFlight::fillLegFromFlight(editor, *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     legLinkTap(legLinkSheet(), "pick-flight-flightLog:otto");
     QTest::mouseClick(legLinkTopLevel("different-heli")->findChild<QPushButton*>("link-keep-heli"), Qt::LeftButton);
@@ -247,7 +247,7 @@ TEST(LegFromFlightDialogue, AnotherPilotsFlightIsLinkedButNeitherMovedNorClaimed
     // A people manager claims it for the leg; a form without a duty's helicopter shows no warning.
     f.world.put("user", "u-pia", {{"accessAdd", JsonArray{"fn.managePeople"}}});
     f.world.put("leg", "leg-1", {{"flightLogId", nullptr}, {"blockOff", nullptr}, {"takeoff", nullptr}, {"landing", nullptr}, {"blockOn", nullptr}});
-    LegFromFlight::fillLegFromFlight(editor, f.world.repo.get(), "leg-1", f.form(false));
+    LegFromFlight::fillLegFromFlight(editor, *f.world.repo, "leg-1", f.form(false));
     UiTest::pump(10);
     BottomSheet* sheet = legLinkSheet();
     ASSERT_TRUE(sheet);
@@ -288,7 +288,7 @@ struct LegPlanFx : LegLinkFx {
 
     void take(const char* legId, const char* block)
     {
-        LegFromPlanned::takePlannedFlight(window.get(), world.repo.get(), QString::fromLatin1(legId), form());
+        LegFromPlanned::takePlannedFlight(window.get(), *world.repo, QString::fromLatin1(legId), form());
         UiTest::pump(10);
         BottomSheet* s = sheet();
         ASSERT_TRUE(s);
@@ -320,7 +320,7 @@ TEST(LegFromPlanned, ThePlanGivesDestinationAndLidAndTheLegBeforeGivesTheDepartu
     EXPECT_EQ(PlannedLinks::legsOf(*f.world.repo, *Lookups::duty(*f.world.repo, QStringLiteral("duty-1")), blockOf("tasking:t1")), QStringList{"leg-1"});
 
     // The block that holds this leg is not offered again; one holding another leg says so.
-    LegFromPlanned::takePlannedFlight(f.window.get(), f.world.repo.get(), "leg-1", f.form());
+    LegFromPlanned::takePlannedFlight(f.window.get(), *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     BottomSheet* sheet = f.sheet();
     ASSERT_TRUE(sheet);
@@ -328,7 +328,7 @@ TEST(LegFromPlanned, ThePlanGivesDestinationAndLidAndTheLegBeforeGivesTheDepartu
     ASSERT_TRUE(sheet->findChild<ListEntry*>("take-planned-tasking:t2"));
     QTest::keyClick(sheet, Qt::Key_Escape);
     UiTest::pump(10);
-    LegFromPlanned::takePlannedFlight(f.window.get(), f.world.repo.get(), "leg-3", f.form());
+    LegFromPlanned::takePlannedFlight(f.window.get(), *f.world.repo, "leg-3", f.form());
     UiTest::pump(10);
     sheet = f.sheet();
     ASSERT_TRUE(sheet);
@@ -352,7 +352,7 @@ TEST(LegFromPlanned, NothingPlannedShowsOnlyTheHeaderAndItsLine)
     LegPlanFx f;
     f.world.put("duty", "duty-1", {{"helicopterId", "h-2"}});
     f.editor();
-    LegFromPlanned::takePlannedFlight(f.window.get(), f.world.repo.get(), "leg-1", f.form());
+    LegFromPlanned::takePlannedFlight(f.window.get(), *f.world.repo, "leg-1", f.form());
     UiTest::pump(10);
     BottomSheet* sheet = f.sheet();
     ASSERT_TRUE(sheet);

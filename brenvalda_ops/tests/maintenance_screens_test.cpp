@@ -113,7 +113,7 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
     UiTest::pump();
 
     // Assessed on the technician's device.
-    EXPECT_EQ(MelScreen::badge(&tech->repo), 1);
+    EXPECT_EQ(MelScreen::badge(tech->repo), 1);
     EXPECT_EQ(UiTest::findIn<QLabel>(techWindow.get(), "defect-state")->text(), "Not assessed: Not yet compared with the MEL.");
     UiTest::clickIn(techWindow.get(), "link-defect:" + defectId);
     QDialog* assess = UiTest::openDialog(techWindow.get(), "assess-defect-dialog");
@@ -134,7 +134,7 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
         EXPECT_EQ(status.level(), MelLevel::deferred);
         ASSERT_EQ(status.checks.size(), 1);
         EXPECT_EQ(status.checks[0].text, "MEL 33-40-1: category C, until 11/05/2024.");
-        EXPECT_EQ(MelScreen::badge(&d->repo), 0);
+        EXPECT_EQ(MelScreen::badge(d->repo), 0);
     }
     EXPECT_EQ(UiTest::findIn<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::deferred);
     EXPECT_EQ(UiTest::findIn<QLabel>(pilotWindow.get(), "defect-state")->text(),
@@ -822,5 +822,5 @@ TEST(MelScreenTest, ARemovedItemLeavesItsDefectsNotAssessed)
     UiTest::clickIn(ask, QStringLiteral("dialog-action"));
     EXPECT_TRUE(w.repo->get("melItem:1")->isDeleted());
     EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "defect-state")->text(), "Not assessed: The linked MEL item no longer exists.");
-    EXPECT_EQ(MelScreen::badge(w.repo.get()), 1);
+    EXPECT_EQ(MelScreen::badge(*w.repo), 1);
 }

@@ -25,7 +25,7 @@ struct AroFixture : TodayFixture, UiTest::ScreenHarness {
         dialog = nullptr;
         closed = false;
         [](AroFixture* f) -> QCoro::Task<> {
-            co_await editAroOffices(f->window.get(), &f->repo);
+            co_await editAroOffices(f->window.get(), f->repo);
             f->closed = true;
         }(this);
         UiTest::pump();

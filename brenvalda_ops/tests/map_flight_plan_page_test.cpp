@@ -86,7 +86,7 @@ protected:
     {
         window = UiTest::shownWindow(1000, 1100);
         auto* l = new QVBoxLayout(window.get());
-        page = new AroFlightPlanPage(store.repo.get(), id, [] { return fplPageNow; });
+        page = new AroFlightPlanPage(*store.repo, id, [] { return fplPageNow; });
         l->addWidget(page);
         pump(10);
         return page;

@@ -78,7 +78,7 @@ protected:
     {
         window = UiTest::shownWindow(560, 900);
         auto* l = new QVBoxLayout(window.get());
-        board = new FlightsBoard(store.repo.get(), std::move(airborne), [this](const FlightOpsEntry& e) { openedIds << e.id(); },
+        board = new FlightsBoard(*store.repo, std::move(airborne), [this](const FlightOpsEntry& e) { openedIds << e.id(); },
                                  nullptr, [] { return boardNow; });
         l->addWidget(board);
         pump();

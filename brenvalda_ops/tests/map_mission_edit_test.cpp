@@ -346,7 +346,7 @@ TEST_F(MapMissionEditTest, TheEditorsMapButtonBringsTheMapForwardAndDoneOrCancel
                 screen->mapView()->setDoubleClickMillis(0);
                 return screen;
             };
-    auto* shell = new Shell::ShellView(store.repo.get(), {.table = table});
+    auto* shell = new Shell::ShellView(*store.repo, {.table = table});
     stack->setRoot(shell);
     pump(10);
     shell->select(QStringLiteral("today"));

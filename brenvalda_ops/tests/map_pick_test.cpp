@@ -317,7 +317,7 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
                 feed(screen);
                 return screen;
             };
-    auto* shell = new Shell::ShellView(store.repo.get(), {.table = table});
+    auto* shell = new Shell::ShellView(*store.repo, {.table = table});
     stack->setRoot(shell);
     pump(10);
     shell->select(QStringLiteral("today"));

@@ -322,7 +322,7 @@ TEST_F(MapPlannedFlights, TheFlightTabsMapButtonsOpenThePlannedFlightPage)
     auto* root = new QWidget;
     stack->setRoot(root);
     stack->show();
-    PlannedMap::installFlightTabHook(store.repo.get());
+    PlannedMap::installFlightTabHook(*store.repo);
     ASSERT_TRUE(PreplannedMap::showPlanned());
     PreplannedMap::showPlanned()(root, QStringLiteral("t-soon"), true);
     pump(10);

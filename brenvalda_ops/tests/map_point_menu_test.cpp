@@ -299,7 +299,7 @@ TEST_F(MapPointMenu, MissionHereOpensANewMissionAtThePointAndItGoesToTheRegionCh
     stack->resize(1280, 800);
     Shell::SectionSpec section = ShellTest::spec("map", "Map", Shell::Group::you, true);
     section.page = [this](const Shell::ShellContext&) -> QWidget* { return map = new MapScreen(*store.repo, options()); };
-    auto* shell = new Shell::ShellView(store.repo.get(), {.table = {section}});
+    auto* shell = new Shell::ShellView(*store.repo, {.table = {section}});
     stack->setRoot(shell);
     stack->show();
     pump(10);

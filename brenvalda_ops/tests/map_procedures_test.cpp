@@ -107,7 +107,7 @@ protected:
 TEST_F(MapProceduresTest, OnTheGroundTheDeparturesShowAndChosenArrivalsShowTheRest)
 {
     open();
-    MapProcedureLayers* procedures = MapProcedureLayers::of(map, store.repo.get());
+    MapProcedureLayers* procedures = MapProcedureLayers::of(map, *store.repo);
     EXPECT_EQ(procedures->shown(), ProcedureShow::departure) << "no flight recorded: on the ground";
     QStringList points = linePoints();
     EXPECT_TRUE(points.contains("40.9,15.05")) << points.join(' ').toStdString();

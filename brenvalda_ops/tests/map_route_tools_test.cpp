@@ -154,7 +154,7 @@ TEST_F(RouteToolsTest, LoadDialogSortsFamiliesAndOpensTheAskedTab)
         EXPECT_EQ(RouteTools::initialTab(QString::fromLatin1(initial)), tab) << initial;
 
     std::optional<std::optional<FlightLoad>> result;
-    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); });
+    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("sectors")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     ASSERT_TRUE(dialog);
@@ -182,7 +182,7 @@ TEST_F(RouteToolsTest, NewRouteCloseAndEmptyPages)
 {
     signIn(true);
     std::optional<std::optional<FlightLoad>> result;
-    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("planned")); });
+    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("planned")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     ASSERT_TRUE(dialog);
@@ -196,7 +196,7 @@ TEST_F(RouteToolsTest, NewRouteCloseAndEmptyPages)
     EXPECT_FALSE((*result)->route || (*result)->entry || (*result)->tasking);
 
     result.reset();
-    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get()); });
+    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, *store.repo); });
     pump();
     dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     EXPECT_TRUE(routeToolsShown<QPushButton>(dialog, "load-tab-flights")->isChecked());
@@ -221,7 +221,7 @@ TEST_F(RouteToolsTest, SectorDeletedFromTheDialogNamesItsTripsAndTheDialogStays)
               QStringLiteral("Roster days that use it lose their route."));
     EXPECT_EQ(SectorTripText::deleteTitle(stored("presetRoute:t1")), QStringLiteral("Delete the trip \"Round\"?"));
 
-    startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); });
+    startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("sectors")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     click(dialog, "load-sector-delete-presetRoute:s1");
@@ -243,7 +243,7 @@ TEST_F(RouteToolsTest, WithoutTheRightToTaskSectorsAndTripsAreOnlyRead)
     signIn(false);
     sector("presetRoute:s1", "Up", routeToolsPoint("A", 46, 11), routeToolsPoint("B", 46.5, 11.5), "501");
     route("presetRoute:t1", PresetRoute::tripFields("Round", {stored("presetRoute:s1")}));
-    startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); });
+    startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("sectors")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     EXPECT_TRUE(routeToolsShown(dialog, "load-sector-presetRoute:s1"));
@@ -260,7 +260,7 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
     sector("presetRoute:s1", "Up", routeToolsPoint("A", 46, 11), routeToolsPoint("B", 46.5, 11.5), "501");
     sector("presetRoute:s2", "Down", routeToolsPoint("B", 46.5002, 11.5002), routeToolsPoint("A", 46, 11), "502");
     std::optional<std::optional<QString>> saved;
-    startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, store.repo.get()); });
+    startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, *store.repo); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("trip-builder"));
     ASSERT_TRUE(dialog);
@@ -295,7 +295,7 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
     // Editing after a sector was deleted: opens without it, and saving drops its id.
     store.repo->remove(PresetRoute::recordType, QStringLiteral("presetRoute:s2"));
     saved.reset();
-    startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, store.repo.get(), stored(trip.id())); });
+    startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, *store.repo, stored(trip.id())); });
     pump();
     dialog = routeToolsTop(QStringLiteral("trip-builder"));
     EXPECT_TRUE(routeToolsShown(dialog, "trip-sector-0"));
@@ -307,7 +307,7 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
 TEST_F(RouteToolsTest, TripBuilderWithoutSectors)
 {
     signIn(true);
-    startOwned([&]() -> QCoro::Task<> { co_await showTripBuilder(host, store.repo.get()); });
+    startOwned([&]() -> QCoro::Task<> { co_await showTripBuilder(host, *store.repo); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("trip-builder"));
     auto* combo = routeToolsShown<QComboBox>(dialog, "trip-add-sector-0");
@@ -414,7 +414,7 @@ TEST_F(RouteToolsTest, SaveFlightDialogKeepsValuesAcrossKinds)
     std::optional<std::optional<FlightSave>> result;
     const QList<TaskPoint> two{routeToolsPoint("A", 46, 11), routeToolsPoint("B", 46.5, 11.5)};
     startOwned([&]() -> QCoro::Task<> {
-        result = co_await showSaveFlightWindow(host, store.repo.get(), std::nullopt, QStringLiteral("h-1"), two, std::nullopt);
+        result = co_await showSaveFlightWindow(host, *store.repo, std::nullopt, QStringLiteral("h-1"), two, std::nullopt);
     });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("save-flight-window"));
@@ -450,7 +450,7 @@ TEST_F(RouteToolsTest, LidPickerRowsAndChoices)
     EXPECT_TRUE(rows[2].subtitle.endsWith(QStringLiteral(" · summer")));
 
     std::optional<std::optional<QString>> picked;
-    startOwned([&]() -> QCoro::Task<> { picked = co_await pickLid(host, store.repo.get(), QStringLiteral("501"), QStringLiteral("Verona")); });
+    startOwned([&]() -> QCoro::Task<> { picked = co_await pickLid(host, *store.repo, QStringLiteral("501"), QStringLiteral("Verona")); });
     pump();
     BottomSheet* sheet = window->findChild<BottomSheet*>();
     ASSERT_TRUE(sheet);
@@ -476,7 +476,7 @@ TEST_F(RouteToolsTest, RoutePickerListsEveryFamily)
     route("presetRoute:t1", PresetRoute::tripFields("Round", {stored("presetRoute:s1")}));
     route("presetRoute:r", PresetRoute::fields("plain", {routeToolsPoint("X", 46, 11)}));
     std::optional<std::optional<PresetRoute>> picked;
-    startOwned([&]() -> QCoro::Task<> { picked = co_await pickPresetRoute(host, store.repo.get()); });
+    startOwned([&]() -> QCoro::Task<> { picked = co_await pickPresetRoute(host, *store.repo); });
     pump();
     BottomSheet* sheet = window->findChild<BottomSheet*>();
     ASSERT_TRUE(sheet);
@@ -510,7 +510,7 @@ TEST_F(RouteToolsTest, ProcedureHelicopterTypes)
 
     std::optional<Duty> duty;
     int changed = 0;
-    auto* tile = new ProcedureHelicopterTile(store.repo.get(), [&] { return duty; }, [&] { ++changed; }, host);
+    auto* tile = new ProcedureHelicopterTile(*store.repo, [&] { return duty; }, [&] { ++changed; }, host);
     host->setLayout(new QVBoxLayout);
     host->layout()->addWidget(tile);
     pump();

@@ -386,7 +386,7 @@ TEST_F(MapScreenTest, TheMapTabOpensFromTheShell)
     window = UiTest::shownWindow(1280, 800);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* shell = new Shell::ShellView(store.repo.get(), {.table = Shell::navigationTable()}, window.get());
+    auto* shell = new Shell::ShellView(*store.repo, {.table = Shell::navigationTable()}, window.get());
     layout->addWidget(shell);
     pump();
     shell->select(QStringLiteral("map"));

@@ -358,7 +358,7 @@ TEST_F(MapTaskingBar, APresetRouteOnItsOwnPage)
     stack->show();
     bool closed = false;
     startOwned([&]() -> QCoro::Task<> {
-        co_await MapScreen::showRoute(root, store.repo.get(), QStringLiteral("pr-1"));
+        co_await MapScreen::showRoute(root, *store.repo, QStringLiteral("pr-1"));
         closed = true;
     });
     pump(10);

@@ -395,7 +395,7 @@ TEST(PositionCard, WithoutAServerTheSheetListsEveryNotationWithoutAMap)
 TEST(PositionPickers, TypedCoordinatesAndRegisteredPlaces)
 {
     MissionStore s;
-    PositionTypeDialog dialog(s.repo.get());
+    PositionTypeDialog dialog(*s.repo);
     auto* coordinates = dialog.findChild<QLineEdit*>("position-type-coordinates");
     auto* use = dialog.findChild<QPushButton*>("position-type-use");
     auto* status = dialog.findChild<QLabel*>("position-type-status");

@@ -69,7 +69,7 @@ protected:
     {
         repo->setUser(viewer);
         if (!options.openPerson) options.openPerson = [this](const QString& id) { opened << id; };
-        auto* chart = new PeopleChart(repo.get(), std::move(options));
+        auto* chart = new PeopleChart(*repo, std::move(options));
         stack->setRoot(chart);
         settle();
         return chart;

@@ -732,7 +732,7 @@ TEST(ProceduresScreens, AnEditorDeletesAProcedureFromItsView)
     f.stack->setRoot(new QWidget);
     layout->addWidget(f.stack);
     UiTest::pump();
-    showProcedure(f.stack->top(), &f.repo, *ProcedureLookups::procedure(f.repo, QStringLiteral("procedure:lixa")));
+    showProcedure(f.stack->top(), f.repo, *ProcedureLookups::procedure(f.repo, QStringLiteral("procedure:lixa")));
     ASSERT_EQ(f.stack->depth(), 2);
     ASSERT_NE(f.find<QToolButton>("procedure-edit"), nullptr);
     ProceduresStore::click(f.find<QToolButton>("procedure-delete"));
@@ -753,7 +753,7 @@ TEST(ProcedureFixDialogs, OkWaitsForAPositionAndNumbersReadWithACommaAsDecimal)
     TodayFixture store;
     QWidget host;
     {
-        ProcedureFixDialog d(&store.repo, std::nullopt, &host);
+        ProcedureFixDialog d(store.repo, std::nullopt, &host);
         d.show();
         UiTest::pump();
         auto* ok = d.findChild<QPushButton*>("fix-save");
@@ -777,7 +777,7 @@ TEST(ProcedureFixDialogs, OkWaitsForAPositionAndNumbersReadWithACommaAsDecimal)
     }
     {
         ProcFix edited = fixAt(40.7375, 15.0535, 1500, 80, true, "FAF1", FixRole::faf);
-        ProcedureFixDialog d(&store.repo, edited, &host);
+        ProcedureFixDialog d(store.repo, edited, &host);
         EXPECT_EQ(d.windowTitle(), "Edit fix");
         EXPECT_EQ(d.findChild<QLineEdit*>("fix-coords")->text(), "40.73750, 15.05350");
         EXPECT_EQ(d.findChild<QLineEdit*>("fix-alt")->text(), "1500");
@@ -997,10 +997,10 @@ TEST(ProceduresOnMap, PrefetchRunsOnceAtATimeAndRetriesWhatItCouldNotHave)
     server.gate = ModalResult<bool>();
     f.repo.setBlobDownloader(&server);
 
-    ProcedureOffline::prefetch(&f.repo);
+    ProcedureOffline::prefetch(f.repo);
     EXPECT_TRUE(ProcedureOffline::running());
     ASSERT_TRUE(UiTest::waitUntil([&] { return !server.asked.isEmpty(); }));
-    ProcedureOffline::prefetch(&f.repo);
+    ProcedureOffline::prefetch(f.repo);
     UiTest::pump(10);
     EXPECT_EQ(server.asked, QStringList{idA}) << "the second request is dropped";
     server.gate->complete(true);
@@ -1010,11 +1010,11 @@ TEST(ProceduresOnMap, PrefetchRunsOnceAtATimeAndRetriesWhatItCouldNotHave)
     server.gate.reset();
     server.asked.clear();
     server.has.insert(idB, b);
-    ProcedureOffline::prefetch(&f.repo);
+    ProcedureOffline::prefetch(f.repo);
     ASSERT_TRUE(UiTest::waitUntil([] { return !ProcedureOffline::running(); }));
     EXPECT_EQ(server.asked, QStringList{idB}) << "only the one that could not be had";
     server.asked.clear();
-    ProcedureOffline::prefetch(&f.repo);
+    ProcedureOffline::prefetch(f.repo);
     UiTest::pump();
     EXPECT_TRUE(server.asked.isEmpty());
     f.repo.setBlobDownloader(nullptr);

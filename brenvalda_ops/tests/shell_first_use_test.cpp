@@ -307,7 +307,7 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         stack = new PageStack(window.get());
         layout->addWidget(stack);
-        shell = new Shell::ShellView(store.repo.get(), {.table = ShellTest::table()});
+        shell = new Shell::ShellView(*store.repo, {.table = ShellTest::table()});
         stack->setRoot(shell);
         QApplication::setActiveWindow(window.get());
         UiTest::pump();

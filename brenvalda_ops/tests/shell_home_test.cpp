@@ -133,7 +133,7 @@ protected:
         window = UiTest::shownWindow(width, 720);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* shell = new ShellView(store.repo.get(), {.table = fullTable()}, window.get());
+        auto* shell = new ShellView(*store.repo, {.table = fullTable()}, window.get());
         layout->addWidget(shell);
         pump();
         shell->showHome();
@@ -186,7 +186,7 @@ TEST_F(HomeFixture, OnlyPrimarySectionsGiveOnlyThePrimaryBlock)
     for (const SectionSpec& s : fullTable())
         if (s.primary) table.push_back(s);
     window = UiTest::shownWindow(1000, 720);
-    auto* shell = new ShellView(own.repo.get(), {.table = table}, window.get());
+    auto* shell = new ShellView(*own.repo, {.table = table}, window.get());
     shell->resize(1000, 720);
     pump();
     shell->showHome();

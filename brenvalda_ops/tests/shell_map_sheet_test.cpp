@@ -50,7 +50,7 @@ protected:
     ShellView* makeShell(std::vector<SectionSpec> table = mapTable())
     {
         window = UiTest::shownWindow(700, 720);
-        shell = new ShellView(store.repo.get(), {.table = std::move(table)}, window.get());
+        shell = new ShellView(*store.repo, {.table = std::move(table)}, window.get());
         shell->resize(700, 720);
         shell->show();
         pump();

@@ -40,7 +40,7 @@ protected:
     ShellView* makeShell(int width)
     {
         window->resize(width, 720);
-        auto* shell = new ShellView(store.repo.get(), {.table = ShellTest::table()}, window.get());
+        auto* shell = new ShellView(*store.repo, {.table = ShellTest::table()}, window.get());
         shell->resize(width, 720);
         shell->show();
         pump();
@@ -248,7 +248,7 @@ TEST_F(ShellFixture, StartSectionWhenThePersonIsFirstKnown)
         ShellTest::Store own;
         const QString id = QStringLiteral("p-") + QString::fromLatin1(c.who).replace(u' ', u'-');
         own.addPerson(id, c.roles);
-        auto* shell = new ShellView(own.repo.get(), {.table = ShellTest::table()}, window.get());
+        auto* shell = new ShellView(*own.repo, {.table = ShellTest::table()}, window.get());
         EXPECT_EQ(shell->currentId(), QStringLiteral("today")) << c.who << ": nobody known yet";
         own.repo->setUser(id);
         for (int i = 0; i < 5; ++i) pump();
@@ -334,7 +334,7 @@ TEST_F(ShellFixture, TheShellRebuildsOnlyForWhatItsSectionsRead)
             };
     }
     window->resize(1280, 720);
-    auto* shell = new ShellView(store.repo.get(), {.table = table}, window.get());
+    auto* shell = new ShellView(*store.repo, {.table = table}, window.get());
     shell->resize(1280, 720);
     shell->show();
     pump();

@@ -53,7 +53,7 @@ TEST(ShellScreenshot, WideAndNarrowInEveryLook)
             auto window = UiTest::shownWindow(width, 720);
             auto* layout = new QVBoxLayout(window.get());
             layout->setContentsMargins(0, 0, 0, 0);
-            auto* shell = new ShellView(store.repo.get(), {.table = ShellTest::table()}, window.get());
+            auto* shell = new ShellView(*store.repo, {.table = ShellTest::table()}, window.get());
             layout->addWidget(shell);
             UiTest::pump();
             shell->select(QStringLiteral("ntc"));
@@ -87,7 +87,7 @@ TEST(ShellScreenshot, TheSelectedEntryShowsInEveryLookAfterTheLookChanges)
         auto window = UiTest::shownWindow(width, 720);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* shell = new ShellView(store.repo.get(), {.table = ShellTest::table()}, window.get());
+        auto* shell = new ShellView(*store.repo, {.table = ShellTest::table()}, window.get());
         layout->addWidget(shell);
         UiTest::pump();
         shell->select(QStringLiteral("ntc"));

@@ -194,7 +194,7 @@ TEST(SmsScreensTest, ASectionPageListsItsPagesWithCountsHintsAndRings)
 {
     SmsStore f;
     f.signIn("u-anna");
-    f.show(new SmsSectionPage(&f.repo, SmsSection::policy));
+    f.show(new SmsSectionPage(f.repo, SmsSection::policy));
     auto* policies = f.need<GearRow>("sms-page-policies");
     EXPECT_EQ(policies->subtitleLabel()->text(), "Nothing yet");
     EXPECT_FALSE(policies->findChild<QLabel*>("sms-ring")->property("lit").toBool());
@@ -215,7 +215,7 @@ TEST(SmsScreensTest, ASectionPageListsItsPagesWithCountsHintsAndRings)
     for (const auto& h : hints) EXPECT_EQ(SmsTexts::hint(*SmsPage::byId(h.page), h.count), h.hint) << h.page;
 
     // Every page opens the screen of its kind.
-    f.show(new SmsSectionPage(&f.repo, SmsSection::risk));
+    f.show(new SmsSectionPage(f.repo, SmsSection::risk));
     const struct {
         const char* page;
         const char* screen;
@@ -352,12 +352,12 @@ TEST(SmsScreensTest, ACrewMemberReadsAReportWithoutChangingIt)
     // Creation is the safety office's: nothing happens for anyone else.
     auto* holder = new QWidget;
     f.show(holder);
-    auto none = newSafetyReport(holder, &f.repo, OccurrenceCategory::flight);
+    auto none = newSafetyReport(holder, f.repo, OccurrenceCategory::flight);
     UiTest::pump();
     EXPECT_TRUE(none.isReady());
     EXPECT_EQ(f.all("occurrence").size(), 1);
 
-    f.show(new OccurrencePage(&f.repo, "occurrence:r"));
+    f.show(new OccurrencePage(f.repo, "occurrence:r"));
     EXPECT_EQ(f.need<QLabel>("sms-report-by")->text(), "Reported by someone");
     EXPECT_FALSE(f.need<AutoField>("sms-report-title")->editor()->isEnabled());
     EXPECT_FALSE(f.need<QComboBox>("sms-report-base-null")->isEnabled());
@@ -408,12 +408,12 @@ TEST(SmsScreensTest, ReportListsFilterByPageAndSearchAndTheDatabaseExportsWhatIt
     EXPECT_EQ(listed("report-db", "   ").size(), 4);
 
     f.signIn("u-anna");
-    f.show(new OccurrencesPage(&f.repo, *SmsPage::byId("report-db")));
+    f.show(new OccurrencesPage(f.repo, *SmsPage::byId("report-db")));
     EXPECT_EQ(f.find("sms-export"), nullptr) << "only safety managers export";
     EXPECT_EQ(f.find("sms-add-report"), nullptr);
 
     f.signIn("u-sara");
-    f.show(new OccurrencesPage(&f.repo, *SmsPage::byId("report-db")));
+    f.show(new OccurrencesPage(f.repo, *SmsPage::byId("report-db")));
     EXPECT_EQ(f.need<GearHeading>("sms-reports-heading")->text(), "REPORTS 4");
     EXPECT_EQ(f.need<GearRow>("sms-report-occurrence:3")->subtitleLabel()->text(), "Flight · 01/03/2024 · New");
     EXPECT_EQ(f.need<GearRow>("sms-report-occurrence:2")->subtitleLabel()->text(), "Ground · 20/04/2024 · North · I-ABCD · Under review");
@@ -480,7 +480,7 @@ TEST(SmsScreensTest, TheRiskMatrixCountsReportsAndOpenHazardsAndListsACell)
     f.report("occurrence:1", {{"category", "flight"}, {"title", "Near miss"}, {"likelihood", 2}, {"severity", "D"}, {"status", "closed"}});
     f.report("occurrence:2", {{"category", "flight"}, {"title", "Half"}, {"likelihood", 3}});
     f.signIn("u-anna");
-    f.show(new RiskAssessmentPage(&f.repo));
+    f.show(new RiskAssessmentPage(f.repo));
     const auto cell = [&](const char* code) { return f.need(QStringLiteral("sms-cell-") + code); };
     EXPECT_EQ(cell("2D")->property("count").toInt(), 2) << "the residual risk of the open hazard and the closed report";
     EXPECT_EQ(cell("4B")->property("count").toInt(), 0);
@@ -516,10 +516,10 @@ TEST(SmsScreensTest, TheRegisterRanksHazardsAndTheHazardPageShowsItsReviewAndFol
 {
     SmsStore f;
     f.signIn("u-anna");
-    f.show(new HazardsPage(&f.repo));
+    f.show(new HazardsPage(f.repo));
     EXPECT_EQ(f.need<EmptyHint>({})->text(), "No hazards yet");
     f.signIn("u-sara");
-    f.show(new HazardsPage(&f.repo));
+    f.show(new HazardsPage(f.repo));
     EXPECT_EQ(f.need<EmptyHint>({})->text(), "No hazards yet: add the first one.");
     f.click(f.need("sms-add-hazard"));
     ASSERT_EQ(f.stack->top()->objectName(), "sms-hazard-page");
@@ -569,7 +569,7 @@ TEST(SmsScreensTest, FollowUpsGroupActionsAndTheActionPageTicksThemDone)
     f.repo.patch("smsAction", "smsAction:today", {{"title", "Today"}, {"assigneeId", "u-ben"}, {"due", "2024-05-01"}, {"sourceId", "occurrence:r"}});
     f.repo.patch("smsAction", "smsAction:nobody", {{"title", "   "}});
     f.signIn("u-sara");
-    f.show(new SmsActionsPage(&f.repo, true));
+    f.show(new SmsActionsPage(f.repo, true));
     EXPECT_EQ(f.need<GearHeading>("sms-actions-mine")->text(), "FOR YOU 1");
     EXPECT_EQ(f.need<GearHeading>("sms-actions-open")->text(), "OPEN 2");
     EXPECT_EQ(f.find("sms-actions-done"), nullptr) << "no done section while nothing is done";
@@ -613,13 +613,13 @@ TEST(SmsScreensTest, FollowUpsGroupActionsAndTheActionPageTicksThemDone)
 
     // A crew member sees every field disabled and nothing to add or remove.
     f.signIn("u-ben");
-    f.show(new SmsActionPage(&f.repo, "smsAction:today"));
+    f.show(new SmsActionPage(f.repo, "smsAction:today"));
     EXPECT_FALSE(f.need<AutoField>("sms-action-title")->editor()->isEnabled());
     EXPECT_FALSE(f.need<QCheckBox>("sms-action-done")->isEnabled());
     EXPECT_EQ(f.find("sms-remove-action"), nullptr);
     EXPECT_EQ(f.find("sms-action-due"), nullptr);
     EXPECT_NE(f.find("sms-report-occurrence:r"), nullptr) << "its report under From";
-    f.show(new SmsActionsPage(&f.repo, false));
+    f.show(new SmsActionsPage(f.repo, false));
     EXPECT_EQ(f.need<GearHeading>("sms-actions-mine")->text(), "FOR YOU 1");
     auto* fab = f.find<QPushButton>("sms-new-action");
     EXPECT_TRUE(!fab || !fab->isVisible());
@@ -634,7 +634,7 @@ TEST(SmsScreensTest, EntryPagesListDatedEntriesAndTheirPageEditsThem)
     f.repo.patch("smsEntry", "smsEntry:new", {{"pageId", "policies"}, {"date", "2024-04-01"}, {"title", "   "},
                                              {"files", JsonArray{JsonObject{{"blob", "b1"}, {"name", "a.pdf"}}}}});
     f.signIn("u-anna");
-    f.show(new SmsEntriesPage(&f.repo, policies));
+    f.show(new SmsEntriesPage(f.repo, policies));
     EXPECT_EQ(f.rowsOf("sms-entry-"), (QStringList{"Untitled", "Old"}));
     EXPECT_EQ(f.need<GearRow>("sms-entry-smsEntry:old")->subtitleLabel()->text(), "05/03/2024 · Sara Galli · First line");
     EXPECT_EQ(f.need<GearRow>("sms-entry-smsEntry:new")->subtitleLabel()->text(), "01/04/2024 · 1 attachment");
@@ -646,7 +646,7 @@ TEST(SmsScreensTest, EntryPagesListDatedEntriesAndTheirPageEditsThem)
     EXPECT_NE(f.find("sms-entry-empty"), nullptr) << "No text yet.";
 
     f.signIn("u-sara");
-    f.show(new SmsEntriesPage(&f.repo, *SmsPage::byId("drills")));
+    f.show(new SmsEntriesPage(f.repo, *SmsPage::byId("drills")));
     EXPECT_EQ(f.need<EmptyHint>({})->text(), "Nothing here yet: add the first entry.");
     f.click(f.need("sms-add-entry"));
     ASSERT_EQ(f.stack->top()->objectName(), "sms-entry-page");
@@ -682,13 +682,13 @@ TEST(SmsScreensTest, AttachmentsKeepPdfsWithinTheLimitAndTheRiskControlsShowThei
         file.resize(size);
         return path;
     };
-    const std::optional<SmsFile> exact = storeSmsPdf(holder, &f.repo, write("scan", SmsFileRules::maxPdfBytes));
+    const std::optional<SmsFile> exact = storeSmsPdf(holder, f.repo, write("scan", SmsFileRules::maxPdfBytes));
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->name, "scan.pdf");
-    const std::optional<SmsFile> upper = storeSmsPdf(holder, &f.repo, write("Report.PDF", 10));
+    const std::optional<SmsFile> upper = storeSmsPdf(holder, f.repo, write("Report.PDF", 10));
     ASSERT_TRUE(upper);
     EXPECT_EQ(upper->name, "Report.PDF");
-    EXPECT_FALSE(storeSmsPdf(holder, &f.repo, write("big.pdf", SmsFileRules::maxPdfBytes + 1)));
+    EXPECT_FALSE(storeSmsPdf(holder, f.repo, write("big.pdf", SmsFileRules::maxPdfBytes + 1)));
     EXPECT_EQ(MessageBar::of(holder)->text(), "The file is larger than 20 MB.");
     EXPECT_TRUE(SmsFileRules::isPdf("image.PDF"));
     EXPECT_FALSE(SmsFileRules::isPdf("photo.jpg"));
@@ -713,7 +713,7 @@ TEST(SmsScreensTest, AttachmentsKeepPdfsWithinTheLimitAndTheRiskControlsShowThei
     // A file list hands a new list to its page and never changes on its own.
     QList<SmsFile> handed;
     bool called = false;
-    auto* files = new SmsFiles(&f.repo, {SmsFile{.blob = "b1", .name = "a.pdf"}, SmsFile{.blob = "b2", .name = "b.jpg"}}, true,
+    auto* files = new SmsFiles(f.repo, {SmsFile{.blob = "b1", .name = "a.pdf"}, SmsFile{.blob = "b2", .name = "b.jpg"}}, true,
                                [&](const QList<SmsFile>& next) {
                                    handed = next;
                                    called = true;
@@ -729,11 +729,11 @@ TEST(SmsScreensTest, AnalysisPagesDrawTheirChartsAndOnlyTheDataPageExports)
 {
     SmsStore f;
     f.signIn("u-sara");
-    f.show(new SmsAnalysisPage(&f.repo, *SmsPage::byId("data-export")));
+    f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("data-export")));
     EXPECT_NE(f.find("sms-export"), nullptr);
     for (const char* chart : {"sms-chart-byCategory", "sms-chart-byMonth", "sms-chart-byStatus"})
         EXPECT_NE(f.need(chart)->findChild<QLabel*>("sms-chart-empty"), nullptr) << chart;
-    f.show(new SmsAnalysisPage(&f.repo, *SmsPage::byId("predictive")));
+    f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("predictive")));
     EXPECT_EQ(f.find("sms-export"), nullptr);
     EXPECT_EQ(f.need("sms-chart-trend")->findChildren<QWidget*>("sms-trend-row").size(), 7);
     EXPECT_EQ(f.need("sms-chart-trend")->findChildren<QWidget*>("sms-trend-trending_flat").size(), 7);
@@ -741,14 +741,14 @@ TEST(SmsScreensTest, AnalysisPagesDrawTheirChartsAndOnlyTheDataPageExports)
     f.report("occurrence:1", {{"category", "flight"}, {"date", "2024-04-10"}, {"cost", 1249.6}});
     f.report("occurrence:2", {{"category", "flight"}, {"date", "2024-04-12"}, {"cost", 0.5}});
     f.report("occurrence:3", {{"category", "ground"}, {"date", "2024-04-12"}, {"cost", -40}});
-    f.show(new SmsAnalysisPage(&f.repo, *SmsPage::byId("financial")));
+    f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("financial")));
     QStringList values;
     for (QLabel* v : f.need("sms-chart-costByCategory")->findChildren<QLabel*>("sms-bar-value")) values << v->text();
     EXPECT_EQ(values.mid(1, 3), (QStringList{"0 EUR", "1250 EUR", "-40 EUR"}));
     f.window->grab().save(UiTest::screenshotDir() + "/sms_analysis.png");
 
     f.signIn("u-anna");
-    f.show(new SmsAnalysisPage(&f.repo, *SmsPage::byId("data-export")));
+    f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("data-export")));
     EXPECT_EQ(f.find("sms-export"), nullptr);
 }
 
@@ -819,7 +819,7 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
     // The manager on another device assesses it and sets an action for the pilot.
     mia->syncOnce();
     EXPECT_EQ(SmsScreen::attention(mia->repo), 1);
-    PageStack* miaStack = show(new OccurrencePage(&mia->repo, id));
+    PageStack* miaStack = show(new OccurrencePage(mia->repo, id));
     choose(miaStack, "sms-report-risk-likelihood-", "4 Occasional");
     choose(miaStack, "sms-report-risk-severity-", "C Major");
     click(find(miaStack, "sms-report-status-review"));
@@ -832,7 +832,7 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
     // Back on the office's device the matrix holds it in 4C.
     sara->syncOnce();
     saraStack->popToRoot();
-    PageStack* matrix = show(new RiskAssessmentPage(&sara->repo));
+    PageStack* matrix = show(new RiskAssessmentPage(sara->repo));
     EXPECT_EQ(find(matrix, "sms-cell-4C")->property("count").toInt(), 1);
     click(find(matrix, "sms-cell-4C"));
     EXPECT_NE(find(matrix, QStringLiteral("sms-report-") + id), nullptr);

@@ -269,7 +269,7 @@ TEST_F(TerminalScreenTest, TheTerminalPictureIsItsPhotoElseAMapElseAPlaceholder)
         s.repo->patch(QStringLiteral("terminal"), id, c.fields);
         const auto terminal = LineTerminalLookups::terminal(*s.repo, id);
         ASSERT_TRUE(terminal);
-        TerminalPhoto photo(s.repo.get(), nullptr, *terminal, 140);
+        TerminalPhoto photo(*s.repo, nullptr, *terminal, 140);
         EXPECT_EQ(photo.shows(), c.shows) << c.what;
         EXPECT_EQ(photo.objectName(), QStringLiteral("terminal-photo-") + id);
         EXPECT_FALSE(photo.findChild<QLabel*>(QStringLiteral("terminal-photo-credit"))) << "no credit map: no credit line";

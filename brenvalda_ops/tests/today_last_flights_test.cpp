@@ -76,7 +76,7 @@ TEST(TodayLastFlights, TheDialogShowsTimesPlacesDurationFuelAndWhoRecorded)
     f.recording("fl-1", 7, "h-1", true, {{"site.takeoff", "site-base"}, {"fuel.engineOff", 412}});
     f.recording("fl-2", 9, "h-1", true, {{"site.takeoff", "site-base"}});
     auto window = UiTest::shownWindow(700, 800);
-    LastFlights::show(window.get(), &f.repo, f.duty());
+    LastFlights::show(window.get(), f.repo, f.duty());
     UiTest::pump();
     QDialog* dialog = window->findChild<QDialog*>("last-flights");
     ASSERT_TRUE(dialog);

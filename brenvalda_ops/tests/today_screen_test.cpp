@@ -238,7 +238,7 @@ TEST(TodayScreen, TheShellOpensItAsTheDutySection)
     f.signIn("u-anna");
     auto window = UiTest::shownWindow(1000, 800);
     auto* layout = new QVBoxLayout(window.get());
-    auto* shell = new Shell::ShellView(&f.repo, {}, window.get());
+    auto* shell = new Shell::ShellView(f.repo, {}, window.get());
     layout->addWidget(shell);
     UiTest::pump();
     shell->select(QStringLiteral("today"));

@@ -190,7 +190,7 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     EXPECT_EQ(seen->state(), TripState::booked);
     EXPECT_DOUBLE_EQ(seen->total(), 450);
     for (const char* day : {"2024-05-20", "2024-05-21", "2024-05-22"}) EXPECT_EQ(dayState(*pia, day, "u-pia"), "travelling") << day;
-    PageStack* piaTrip = show(new TripPage(&pia->repo, tripId));
+    PageStack* piaTrip = show(new TripPage(pia->repo, tripId));
     EXPECT_EQ(find(piaTrip, "trip-edit"), nullptr) << "a booked trip is the company's";
     EXPECT_EQ(find(piaTrip, "trip-add-booking"), nullptr);
     EXPECT_EQ(find(piaTrip, "trip-add-cost"), nullptr);
@@ -206,7 +206,7 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
 
     // Removing the trip on the desk's device clears the travel days it marked, everywhere.
     tom->syncOnce();
-    PageStack* removeStack = show(new TripPage(&tom->repo, tripId));
+    PageStack* removeStack = show(new TripPage(tom->repo, tripId));
     click(find<QPushButton>(removeStack, "trip-remove"));
     QDialog* ask = dialog("ask-dialog");
     ASSERT_NE(ask, nullptr);
@@ -261,7 +261,7 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
         bool done = false, result = false;
         [](Repo* repo, QWidget* from, QStringList dates, bool* done, bool* result) -> QCoro::Task<> {
             const QStringList people{QStringLiteral("u-pia")};
-            *result = co_await pickStay(from, repo, dates, people);
+            *result = co_await pickStay(from, *repo, dates, people);
             *done = true;
         }(&tom->repo, stack->top(), dates, &done, &result);
         UiTest::pump();
@@ -282,7 +282,7 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
     EXPECT_FALSE(stayName(pia->repo, "u-pia", "2024-05-04"));
 
     // The hotel's booking list: one stay of two nights, sent by the server to the hotel.
-    PageStack* list = show(new StayBookingListPage(&tom->repo, "hotel:h1"));
+    PageStack* list = show(new StayBookingListPage(tom->repo, "hotel:h1"));
     EXPECT_EQ(find<QLabel>(list, "stay-range-title")->text(), "Nights 01/05/2024 - 14/05/2024");
     EXPECT_EQ(find<QLabel>(list, "stay-range-count")->text(), "1 stay set in the roster");
     EXPECT_EQ(find<QLabel>(list, "stay-guest-dates")->text(), "02/05/2024 - 04/05/2024");

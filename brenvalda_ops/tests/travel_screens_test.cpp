@@ -187,7 +187,7 @@ TEST(TravelScreensTest, TheTripEditorChecksTheInputKeepsTheLengthAndWritesTheSta
     TravelStore s;
     s.signIn("u-olga");
     // A new trip for a painted day: both days on it, the pilot's allowance after the first frame.
-    auto* editor = new TripEditorPage(&s.repo, {.userId = "u-anna", .date = "2024-03-05"});
+    auto* editor = new TripEditorPage(s.repo, {.userId = "u-anna", .date = "2024-03-05"});
     s.show(editor);
     UiTest::pump();
     EXPECT_EQ(editor->leaving(), "2024-03-05");
@@ -235,7 +235,7 @@ TEST(TravelScreensTest, TheTripEditorChecksTheInputKeepsTheLengthAndWritesTheSta
 
     // The office edits a proposal: still proposed, estimate and allowance written.
     s.trip("trip:p", "u-anna", "2024-03-20", "", {{"status", "proposed"}, {"estimate", 10}});
-    auto* edit = new TripEditorPage(&s.repo, {.tripId = "trip:p"});
+    auto* edit = new TripEditorPage(s.repo, {.tripId = "trip:p"});
     s.show(edit);
     TravelStore::type(s.find<QLineEdit>("trip-estimate"), "12,50");
     TravelStore::type(s.find<QLineEdit>("trip-allowance"), "abc");
@@ -247,7 +247,7 @@ TEST(TravelScreensTest, TheTripEditorChecksTheInputKeepsTheLengthAndWritesTheSta
     // Anna changes her denied proposal: it is proposed again, and her allowance is not hers to write.
     s.repo.patch("trip", "trip:p", {{"status", "denied"}, {"allowance", 5}});
     s.signIn("u-anna");
-    s.show(new TripEditorPage(&s.repo, {.tripId = "trip:p", .proposal = true}));
+    s.show(new TripEditorPage(s.repo, {.tripId = "trip:p", .proposal = true}));
     EXPECT_EQ(s.find("trip-allowance"), nullptr);
     s.click(s.find<QPushButton>("trip-save"));
     EXPECT_EQ(s.repo.get("trip:p")->str("status"), "proposed");
@@ -263,7 +263,7 @@ TEST(TravelScreensTest, TheBookingEditorPrefillsPricesHotelsAndKeepsTheListInOrd
     s.trip("trip:p", "u-anna", "2024-03-05", "2024-03-08", {{"status", "proposed"}, {"means", "plane"}});
     const Trip trip = *TravelLookups::trip(s.repo, QStringLiteral("trip:p"));
 
-    auto* hotel = new BookingEditorPage(&s.repo, trip, std::nullopt, TravelMeans::hotel);
+    auto* hotel = new BookingEditorPage(s.repo, trip, std::nullopt, TravelMeans::hotel);
     s.show(hotel);
     EXPECT_EQ(hotel->field("departs"), "2024-03-08");
     EXPECT_EQ(hotel->field("from"), "");
@@ -281,7 +281,7 @@ TEST(TravelScreensTest, TheBookingEditorPrefillsPricesHotelsAndKeepsTheListInOrd
     EXPECT_EQ(saved.bookings()[0].hotelId, "hotel:h1");
 
     // A flight prefilled from the trip, switched to hotel: the travel fields go, the rest stays.
-    auto* flight = new BookingEditorPage(&s.repo, saved);
+    auto* flight = new BookingEditorPage(s.repo, saved);
     s.show(flight);
     EXPECT_EQ(flight->means(), TravelMeans::plane);
     EXPECT_EQ(flight->field("from"), "North");
@@ -300,7 +300,7 @@ TEST(TravelScreensTest, TheBookingEditorPrefillsPricesHotelsAndKeepsTheListInOrd
     EXPECT_EQ(second.cost, Number(35.5));
 
     // Changing the first keeps its place.
-    s.show(new BookingEditorPage(&s.repo, saved, saved.bookings()[0]));
+    s.show(new BookingEditorPage(s.repo, saved, saved.bookings()[0]));
     TravelStore::type(s.find<QLineEdit>("booking-reference"), "R1");
     s.click(s.find<QPushButton>("booking-save"));
     saved = *TravelLookups::trip(s.repo, QStringLiteral("trip:p"));
@@ -319,7 +319,7 @@ TEST(TravelScreensTest, TheCostsCardAddsUpAndItsDialogsWriteTheTrip)
             {"costs", JsonArray{JsonObject{{"id", "c1"}, {"what", "Parking"}, {"amount", 12}}, JsonObject{{"id", "c2"}, {"what", "Meals"}},
                                 JsonObject{{"id", "c3"}, {"what", "Taxi"}, {"amount", 9}}}},
             {"allowance", 150}});
-    s.show(new TripPage(&s.repo, "trip:c"));
+    s.show(new TripPage(s.repo, "trip:c"));
     const auto amount = [&](const QString& row) {
         QWidget* w = s.find(row);
         return w ? w->findChild<QLabel*>("cost-amount")->text() : QStringLiteral("<none>");
@@ -367,7 +367,7 @@ TEST(TravelScreensTest, TheCostsCardAddsUpAndItsDialogsWriteTheTrip)
 
     // Anna reads the same card without editing it.
     s.signIn("u-anna");
-    s.show(new TripPage(&s.repo, "trip:c"));
+    s.show(new TripPage(s.repo, "trip:c"));
     EXPECT_EQ(s.find("trip-add-cost"), nullptr);
     EXPECT_EQ(s.find("trip-add-booking"), nullptr);
     EXPECT_EQ(s.find("booking-menu"), nullptr);
@@ -380,18 +380,18 @@ TEST(TravelScreensTest, AProposalAndADenialReadAsTheViewerIs)
     s.trip("trip:p", "u-anna", "2024-03-05", "", {{"status", "proposed"}});
     s.trip("trip:d", "u-anna", "2024-03-05", "", {{"status", "denied"}});
     s.signIn("u-anna");
-    s.show(new TripPage(&s.repo, "trip:p"));
+    s.show(new TripPage(s.repo, "trip:p"));
     auto* proposal = s.find<SectionCard>("trip-proposal");
     ASSERT_NE(proposal, nullptr);
     EXPECT_EQ(proposal->title(), "Proposed - waiting for the company");
     EXPECT_EQ(s.find("trip-bookings"), nullptr) << "no bookings for the traveller's proposal";
     EXPECT_EQ(s.find<QPushButton>("trip-edit")->text(), "Change proposal");
-    s.show(new TripPage(&s.repo, "trip:d"));
+    s.show(new TripPage(s.repo, "trip:d"));
     EXPECT_EQ(s.find("trip-costs"), nullptr);
     EXPECT_NE(s.find("trip-bookings"), nullptr);
 
     s.signIn("u-olga");
-    s.show(new TripPage(&s.repo, "trip:p"));
+    s.show(new TripPage(s.repo, "trip:p"));
     EXPECT_EQ(s.find<SectionCard>("trip-proposal")->title(), "Proposed by Anna");
     EXPECT_NE(s.find("trip-accept"), nullptr);
     s.click(s.find("trip-deny"));
@@ -400,7 +400,7 @@ TEST(TravelScreensTest, AProposalAndADenialReadAsTheViewerIs)
     s.click(d->findChild<QPushButton*>("dialog-cancel"));
     UiTest::pump();
     EXPECT_EQ(s.repo.get("trip:p")->str("status"), "proposed") << "cancelled writes nothing";
-    s.show(new TripPage(&s.repo, "trip:d"));
+    s.show(new TripPage(s.repo, "trip:d"));
     EXPECT_EQ(s.find("trip-add-booking"), nullptr);
     EXPECT_EQ(s.find<QPushButton>("trip-edit")->text(), "Edit trip");
     s.repo.remove("trip", "trip:d");
@@ -439,7 +439,7 @@ TEST(TravelScreensTest, AllowancesAreSavedPerRoleAndCostsAddUpByMonth)
     s.trip("trip:b", "u-ben", "2024-03-10", "", {{"status", "accepted"}, {"toBaseId", "sim-gone"}, {"costs", JsonArray{JsonObject{{"id", "x"}, {"amount", 0}}}}});
     s.trip("trip:c", "u-anna", "2024-03-12", "", {{"status", "proposed"}, {"allowance", 500}});
     s.repo.patch("trip", "trip:d", {{"userId", "u-anna"}, {"date", "2024-12-03"}, {"status", "accepted"}, {"toPlace", "Rome"}});
-    auto* costs = new TravelCostsView(&s.repo);
+    auto* costs = new TravelCostsView(s.repo);
     s.show(costs);
     EXPECT_EQ(s.text("costs-summary"), "Total € 150.00 · 2 trips · 3 travel days");
     QWidget* anna = s.find("costs-person-u-anna");
@@ -545,7 +545,7 @@ TEST(TravelScreensTest, TheStayPickerMarksTheCommonPlaceAndWritesEveryNight)
     s.show(new QWidget);
     const auto openSheet = [&](QStringList dates, QStringList people, bool* done, bool* result) {
         [](Repo* repo, QWidget* from, QStringList dates, QStringList people, bool* done, bool* result) -> QCoro::Task<> {
-            *result = co_await pickStay(from, repo, dates, people);
+            *result = co_await pickStay(from, *repo, dates, people);
             *done = true;
         }(&s.repo, s.stack->top(), dates, people, done, result);
         UiTest::pump();
@@ -698,7 +698,7 @@ TEST(TravelScreensTest, ATicketOfTwentyMegabytesIsTakenAndOneByteMoreIsRefused)
         std::optional<TravelFile> got;
         bool done = false;
         [](QWidget* from, Repo* repo, std::optional<TravelFile>* got, bool* done) -> QCoro::Task<> {
-            *got = co_await TravelActions::pickTravelFile(from, repo);
+            *got = co_await TravelActions::pickTravelFile(from, *repo);
             *done = true;
         }(s.stack->top(), &s.repo, &got, &done);
         EXPECT_TRUE(UiTest::waitUntil([&] { return done; }));

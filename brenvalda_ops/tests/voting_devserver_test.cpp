@@ -77,7 +77,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
     auto ugo = person("ugo", "pilot");
 
     // The office publishes the poll in the editor.
-    PageStack* editorStack = show(new PollEditor(&office->repo, std::nullopt));
+    PageStack* editorStack = show(new PollEditor(office->repo, std::nullopt));
     find<QLineEdit>(editorStack, "poll-edit-question")->setText("Summer uniform?");
     const auto answers = editorStack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
     ASSERT_EQ(answers.size(), 2);
@@ -240,7 +240,7 @@ TEST(VotingTexts, CountdownsAndResultSharesReadAsThePeopleExpect)
 TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGroupsByState)
 {
     auto office = person("olga", "secretary");
-    PageStack* stack = show(new PollEditor(&office->repo, std::nullopt));
+    PageStack* stack = show(new PollEditor(office->repo, std::nullopt));
     auto* editor = qobject_cast<PollEditor*>(stack->top());
     ASSERT_NE(editor, nullptr);
     const auto answers = stack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
@@ -329,7 +329,7 @@ TEST_F(VotingDevServerTest, TheEditorsPicturesAndPickedTimesReachTheOtherDevices
     const QByteArray png = votingTestPng();
     PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
 
-    PageStack* stack = show(new PollEditor(&office->repo, std::nullopt));
+    PageStack* stack = show(new PollEditor(office->repo, std::nullopt));
     find<QLineEdit>(stack, "poll-edit-question")->setText("Which patch?");
     const auto answers = stack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
     ASSERT_EQ(answers.size(), 2);

@@ -98,7 +98,7 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
                                     {.subtitle = QStringLiteral("Shown in the Terminal tab. Without a picture, a map of the position is shown if one is set."),
                                      .icon = QStringLiteral("photo")});
     picture->setObjectName(QStringLiteral("terminal-picture"));
-    picture->addWidget(new TerminalPhoto(repo, client, terminal, 180, picture));
+    picture->addWidget(new TerminalPhoto(*repo, client, terminal, 180, picture));
     if (manage) {
         const bool hasPhoto = !rec.str("photo").value_or(QString()).isEmpty();
         auto* buttons = new QWidget(picture);
@@ -163,12 +163,12 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
         none->setProperty("muted", true);
         tanks->addWidget(none);
     }
-    for (const FuelTank& t : list) tanks->addWidget(new TankRow(repo, FuelTankLookups::tankLevel(*repo, t), recordFuel, tanks));
+    for (const FuelTank& t : list) tanks->addWidget(new TankRow(*repo, FuelTankLookups::tankLevel(*repo, t), recordFuel, tanks));
     if (manage) {
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add a tank"), tanks);
         add->setObjectName(QStringLiteral("terminal-add-tank"));
         QObject::connect(add, &QPushButton::clicked, add, [add, store, id] {
-            if (store) editTank(add, store, id, std::nullopt);
+            if (store) editTank(add, *store, id, std::nullopt);
         });
         tanks->addWidget(add);
     }

@@ -128,13 +128,13 @@ std::optional<AuthorityEvaluation> evaluate(const Repo& repo, const QString& req
     return AuthorityEvaluation(repo, *doc, *tpl, todayOf(repo));
 }
 
-QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId, std::shared_ptr<WorkControl> control)
+QCoro::Task<QByteArray> buildRequestPdf(Repo& repo, QString requestId, std::shared_ptr<WorkControl> control)
 {
     // What to read is copied out first: the records may change while the blobs arrive.
     QList<std::pair<QString, QStringList>> wanted;
     std::optional<QString> signatureId;
     {
-        const auto fill = evaluate(*repo, requestId);
+        const auto fill = evaluate(repo, requestId);
         if (!fill) throw std::runtime_error("The request was deleted");
         for (const FilledAttachment& a : fill->attachments()) {
             QStringList blobs;
@@ -142,14 +142,14 @@ QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId, std::shar
             wanted.append({a.attachment.id, blobs});
         }
         if (const auto confirmed = fill->request().confirmed())
-            if (const auto signer = Lookups::person(*repo, confirmed->userId)) signatureId = signer->signatureId();
+            if (const auto signer = Lookups::person(repo, confirmed->userId)) signatureId = signer->signatureId();
     }
     // The files as they are stored, then drawn into pictures on a worker.
     QList<std::pair<QString, QList<QByteArray>>> files;
     for (const auto& [id, blobs] : wanted) {
         QList<QByteArray> read;
         for (const QString& blob : blobs)
-            if (const std::optional<QByteArray> bytes = co_await repo->blob(blob)) read.append(*bytes);
+            if (const std::optional<QByteArray> bytes = co_await repo.blob(blob)) read.append(*bytes);
         if (!read.isEmpty()) files.append({id, read});
     }
     std::function<AuthorityPackagePdf::AttachmentPictures()> draw = [files] {
@@ -175,8 +175,8 @@ QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId, std::shar
     if (drawn.cancelled) throw WorkCancelled();
     if (!drawn.error.isEmpty()) throw std::runtime_error(drawn.error.toStdString());
     std::optional<QByteArray> signature;
-    if (signatureId) signature = co_await repo->blob(*signatureId);
-    const auto fill = evaluate(*repo, requestId);
+    if (signatureId) signature = co_await repo.blob(*signatureId);
+    const auto fill = evaluate(repo, requestId);
     if (!fill) throw std::runtime_error("The request was deleted");
     // Laid out here from the records; painted and compressed on a worker.
     PdfWork saved =
@@ -186,7 +186,7 @@ QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId, std::shar
     co_return saved.value;
 }
 
-QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId)
+QCoro::Task<> previewRequest(QWidget* context, Repo& repo, QString requestId)
 {
     QPointer<QWidget> self(context);
     QByteArray bytes;
@@ -202,7 +202,7 @@ QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId)
         showMessage(context, QStringLiteral("Could not make the PDF: ") + failure, {.error = true});
         co_return;
     }
-    const auto fill = evaluate(*repo, requestId);
+    const auto fill = evaluate(repo, requestId);
     if (!fill) co_return;
     std::optional<QString> banner;
     if (!fill->complete()) {
@@ -236,7 +236,7 @@ bool sendInProgress(const QString& requestId) { return authorityPackageSending()
 
 void sendSettled(const QString& requestId) { authorityPackageSending().remove(requestId); }
 
-QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
+QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId)
 {
     QPointer<QWidget> self(context);
     const std::shared_ptr<ApiClient> client = AuthorityPlatform::clientOf()(context);
@@ -246,7 +246,7 @@ QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
     }
     QString address;
     {
-        const auto fill = evaluate(*repo, requestId);
+        const auto fill = evaluate(repo, requestId);
         if (!fill) co_return;
         address = fill->requestTemplate().pecTo();
     }
@@ -263,7 +263,7 @@ QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
     try {
         const QByteArray pdf = co_await buildRequestPdf(repo, requestId, building->control());
         building.reset();
-        const auto fill = evaluate(*repo, requestId);
+        const auto fill = evaluate(repo, requestId);
         if (!fill) throw std::runtime_error("The request was deleted");
         const QString name = AuthorityPdf::fileName(fill->toPdf());
         const QByteArray method("POST");

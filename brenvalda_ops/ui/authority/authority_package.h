@@ -57,16 +57,16 @@ std::optional<AuthorityEvaluation> evaluate(const Repo& repo, const QString& req
 
 // Throws std::exception when the request is gone, a PDF attachment cannot be rendered or the
 // package fails; WorkCancelled as soon as the control is cancelled.
-QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId, std::shared_ptr<WorkControl> control = {});
+QCoro::Task<QByteArray> buildRequestPdf(Repo& repo, QString requestId, std::shared_ptr<WorkControl> control = {});
 
 // The PDF in the viewer, with a banner while it is not complete; failures as a message.
-QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId);
+QCoro::Task<> previewRequest(QWidget* context, Repo& repo, QString requestId);
 
 // The server says it can send certified mail; false for any failure.
 QCoro::Task<bool> pecReady(std::shared_ptr<ApiClient> client);
 
 // Asks, builds and posts the PDF; reports the outcome as a message.
-QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId);
+QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId);
 
 // "/api/authority/<request id as one path component>/send".
 QString sendPath(const QString& requestId);

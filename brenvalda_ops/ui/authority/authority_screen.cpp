@@ -117,9 +117,9 @@ QWidget* authorityScreenBadge(const QColor& colour, const QString& icon, int siz
     return badge;
 }
 
-QWidget* authorityScreenCard(Repo* repo, QWidget* screen, const AuthorityScreenRow& row)
+QWidget* authorityScreenCard(Repo& repo, QWidget* screen, const AuthorityScreenRow& row)
 {
-    const AuthorityEvaluation fill(*repo, row.doc, row.tpl, AuthorityPackage::todayOf(*repo));
+    const AuthorityEvaluation fill(repo, row.doc, row.tpl, AuthorityPackage::todayOf(repo));
     const AuthorityStatus status = row.doc.status();
     const bool open = authorityScreenOpen(status);
     int total = 0;
@@ -166,7 +166,7 @@ QWidget* authorityScreenCard(Repo* repo, QWidget* screen, const AuthorityScreenR
     cl->addWidget(authorityScreenBadge(statusColor(status), QStringLiteral("gavel"), 36), 0, Qt::AlignTop);
     cl->addWidget(entry, 1);
     const QString id = row.doc.id();
-    QObject::connect(entry, &TapArea::tapped, screen, [screen, repo, id] { pushPage(screen, new RequestScreen(*repo, id)); });
+    QObject::connect(entry, &TapArea::tapped, screen, [screen, &repo, id] { pushPage(screen, new RequestScreen(repo, id)); });
     return card;
 }
 
@@ -308,24 +308,24 @@ int authorityAttention(const Repo& repo, const std::optional<Person>& person)
     return n;
 }
 
-QString start(QWidget* context, Repo* repo, const QString& templateId, const QString& subjectId)
+QString start(QWidget* context, Repo& repo, const QString& templateId, const QString& subjectId)
 {
     const QString id = QStringLiteral("authorityDoc:") + newId();
     // The lists sort by "createdAt": a request made here carries it, or its place would be arbitrary.
-    repo->patch(AuthorityDoc::recordType, id,
+    repo.patch(AuthorityDoc::recordType, id,
                 {{"templateId", toJson(templateId)},
                  {"subjectId", toJson(subjectId)},
                  {"status", "draft"},
-                 {"createdAt", toJson(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), QTimeZone::utc())
+                 {"createdAt", toJson(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc())
                                           .toString(Qt::ISODateWithMs))}});
-    pushPage(context, new RequestScreen(*repo, id));
+    pushPage(context, new RequestScreen(repo, id));
     return id;
 }
 
-QCoro::Task<> newRequest(QWidget* context, Repo* repo)
+QCoro::Task<> newRequest(QWidget* context, Repo& repo)
 {
     QPointer<QWidget> self(context);
-    const QList<AuthorityTemplate> templates = AuthorityLookups::authorityTemplates(*repo);
+    const QList<AuthorityTemplate> templates = AuthorityLookups::authorityTemplates(repo);
     if (templates.isEmpty()) {
         showMessage(context, QStringLiteral("Make a template first (Templates > Add from ENAC)."), {.error = true});
         co_return;
@@ -345,13 +345,13 @@ QCoro::Task<> newRequest(QWidget* context, Repo* repo)
     QString emptyText;
     if (subjects.value(*templateId) == AuthoritySubject::training) {
         emptyText = QStringLiteral("No Training missions yet.");
-        for (const Duty& duty : GenericMissionLookups::genericMissions(*repo, {.type = GenericMission::training})) {
+        for (const Duty& duty : GenericMissionLookups::genericMissions(repo, {.type = GenericMission::training})) {
             const TrainingFlight training(duty);
             QString title = formDate(duty.date());
             if (!training.kind().isEmpty()) title += QStringLiteral(" · ") + training.kind();
             QStringList names;
             for (const QString& id : training.withRole(QStringLiteral("trainee"))) {
-                const auto p = Lookups::person(*repo, id);
+                const auto p = Lookups::person(repo, id);
                 names.append(p ? p->fullName() : QString());
             }
             auto* e = new ListEntry(title, {.icon = QStringLiteral("school"), .subtitle = names.join(QStringLiteral(", "))});
@@ -359,9 +359,9 @@ QCoro::Task<> newRequest(QWidget* context, Repo* repo)
             subjectRows.append({duty.id(), e});
         }
     } else {
-        for (const Person& p : Lookups::people(*repo)) {
+        for (const Person& p : Lookups::people(repo)) {
             if (p.seats(true).isEmpty()) continue;
-            auto* avatar = new PersonAvatar(repo, &p.record(), 32);
+            auto* avatar = new PersonAvatar(&repo, &p.record(), 32);
             auto* e = new ListEntry(p.fullName(), {.trailing = nullptr});
             e->addTitleView(avatar);
             e->setObjectName(QStringLiteral("new-request-person-") + p.id());
@@ -376,7 +376,7 @@ QCoro::Task<> newRequest(QWidget* context, Repo* repo)
 
 } // namespace AuthorityScreens
 
-AuthorityScreen::AuthorityScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+AuthorityScreen::AuthorityScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("authority-screen"));
     auto* page = new BuiltPage(&repo, QStringLiteral("Authority"), [this](BuiltPage* p) { return build(p); });
@@ -387,21 +387,21 @@ AuthorityScreen::AuthorityScreen(Repo& repo, QWidget* parent) : QWidget(parent),
 
 QWidget* AuthorityScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me) {
         page->setFab(QString(), QString(), QString(), {});
         page->setActions({});
         return new EmptyHint(QStringLiteral("gavel"), QStringLiteral("Sign in to see the requests to the authority."));
     }
     const bool manage = PersonAccess::can(me->record(), Access::managePeople);
-    const QList<AuthorityScreenRow> rows = authorityScreenRows(*repo_, *me, manage);
+    const QList<AuthorityScreenRow> rows = authorityScreenRows(repo_, *me, manage);
     QMap<AuthorityStatus, int> counts;
     for (const AuthorityScreenRow& r : rows) counts[r.doc.status()] += 1;
     if (manage) {
         auto* templatesButton = new QPushButton(QStringLiteral("Templates"));
         templatesButton->setObjectName(QStringLiteral("authority-templates"));
         templatesButton->setFlat(true);
-        connect(templatesButton, &QPushButton::clicked, this, [this] { pushPage(this, new TemplatesScreen(*repo_)); });
+        connect(templatesButton, &QPushButton::clicked, this, [this] { pushPage(this, new TemplatesScreen(repo_)); });
         page->setActions({templatesButton});
         page->setFab(QStringLiteral("add"), QStringLiteral("New request"), QStringLiteral("authority-new"),
                      [this] { AuthorityScreens::newRequest(this, repo_); });
@@ -414,12 +414,12 @@ QWidget* AuthorityScreen::build(BuiltPage* page)
     body->addWidget(new AuthorityLoop(std::nullopt, counts, true));
 
     if (manage) {
-        const QList<AuthorityScreenDue> due = authorityScreenDue(*repo_, rows);
+        const QList<AuthorityScreenDue> due = authorityScreenDue(repo_, rows);
         if (!due.isEmpty()) {
             auto* card = new SectionCard(QStringLiteral("Due again soon"),
                                          {.subtitle = QStringLiteral("From Skills: items a template renews that are expiring and have no open request"),
                                           .icon = QStringLiteral("event_repeat")});
-            const SkillTree tree = SkillLookups::skillTree(*repo_);
+            const SkillTree tree = SkillLookups::skillTree(repo_);
             for (const AuthorityScreenDue& d : due) {
                 auto* startButton = new QPushButton(QStringLiteral("Start"));
                 startButton->setFlat(true);
@@ -464,7 +464,7 @@ QWidget* AuthorityScreen::build(BuiltPage* page)
     }
     if (shown == 0) {
         const QString text = !manage ? QStringLiteral("No requests to the authority about you.")
-                             : AuthorityLookups::authorityTemplates(*repo_).isEmpty()
+                             : AuthorityLookups::authorityTemplates(repo_).isEmpty()
                                  ? QStringLiteral("Start with a template: Templates > Add from ENAC.")
                                  : QStringLiteral("No requests here. New request starts one.");
         auto* hint = new EmptyHint(QStringLiteral("gavel"), text);

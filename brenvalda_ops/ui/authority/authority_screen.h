@@ -44,10 +44,10 @@ namespace AuthorityScreens {
 int authorityAttention(const Repo& repo, const std::optional<Person>& person);
 
 // Asks for a template and a subject, creates the draft and opens it.
-QCoro::Task<> newRequest(QWidget* context, Repo* repo);
+QCoro::Task<> newRequest(QWidget* context, Repo& repo);
 
 // A new draft request of the template about the subject, then its page.
-QString start(QWidget* context, Repo* repo, const QString& templateId, const QString& subjectId);
+QString start(QWidget* context, Repo& repo, const QString& templateId, const QString& subjectId);
 
 } // namespace AuthorityScreens
 
@@ -58,6 +58,6 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
     std::optional<AuthorityStatus> filter_;
 };

@@ -103,7 +103,7 @@ QString requestScreenLocalDay(const QString& isoTime)
 } // namespace
 
 RequestScreen::RequestScreen(Repo& repo, QString requestId, QWidget* parent)
-    : QWidget(parent), repo_(&repo), id_(std::move(requestId))
+    : QWidget(parent), repo_(repo), id_(std::move(requestId))
 {
     setObjectName(QStringLiteral("request-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Request"), [this](BuiltPage* p) { return build(p); });
@@ -114,13 +114,13 @@ RequestScreen::RequestScreen(Repo& repo, QString requestId, QWidget* parent)
 
 void RequestScreen::write(const QString& key, const Json& value)
 {
-    repo_->patch(AuthorityDoc::recordType, id_, {{key, value}});
+    repo_.patch(AuthorityDoc::recordType, id_, {{key, value}});
 }
 
 QWidget* RequestScreen::build(BuiltPage* page)
 {
-    const auto fill = AuthorityPackage::evaluate(*repo_, id_);
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const auto fill = AuthorityPackage::evaluate(repo_, id_);
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!fill || !me) {
         page->scaffold()->setTitle(QStringLiteral("Request"));
         page->setActions({});
@@ -133,7 +133,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
     const AuthorityStatus status = doc.status();
     if (status == AuthorityStatus::sent || status == AuthorityStatus::received) AuthorityPackage::sendSettled(id_);
     const bool manage = PersonAccess::can(me->record(), Access::managePeople);
-    const bool canFill = AuthorityRules::canFill(*me, doc, *repo_);
+    const bool canFill = AuthorityRules::canFill(*me, doc, repo_);
     const bool open = status == AuthorityStatus::draft || status == AuthorityStatus::ready;
     const bool editable = canFill && open;
     const SkillTree& tree = fill->context().tree();
@@ -189,25 +189,25 @@ QWidget* RequestScreen::build(BuiltPage* page)
                                      {.subtitle = QStringLiteral("The Training mission of the check: rating, date and the examiner checklists come from it"),
                                       .icon = QStringLiteral("school")});
         card->setObjectName(QStringLiteral("request-training"));
-        const std::optional<Duty> linked = doc.trainingId() ? Lookups::duty(*repo_, *doc.trainingId()) : std::nullopt;
-        auto* title = requestScreenLabel(linked ? requestScreenDutyLabel(*repo_, *linked) : QStringLiteral("Link the check flight"),
+        const std::optional<Duty> linked = doc.trainingId() ? Lookups::duty(repo_, *doc.trainingId()) : std::nullopt;
+        auto* title = requestScreenLabel(linked ? requestScreenDutyLabel(repo_, *linked) : QStringLiteral("Link the check flight"),
                                          QStringLiteral("request-training-title"));
         card->addWidget(title);
         auto* menu = new QComboBox;
         menu->setObjectName(QStringLiteral("request-training-menu"));
         const QString subjectId = doc.subjectId();
         QList<Duty> candidates;
-        for (const Duty& duty : GenericMissionLookups::genericMissions(*repo_, {.type = GenericMission::training})) {
+        for (const Duty& duty : GenericMissionLookups::genericMissions(repo_, {.type = GenericMission::training})) {
             const bool trainingRole = TrainingFlight(duty).roleOf(subjectId).has_value();
             if (trainingRole || duty.roleOf(subjectId)) candidates.append(duty);
         }
-        menu->addItem(linked ? requestScreenDutyLabel(*repo_, *linked) : QStringLiteral("Pick…"), QString());
+        menu->addItem(linked ? requestScreenDutyLabel(repo_, *linked) : QStringLiteral("Pick…"), QString());
         if (candidates.isEmpty()) {
             menu->addItem(QStringLiteral("No Training mission with this person"), QStringLiteral("-"));
             if (auto* model = qobject_cast<QStandardItemModel*>(menu->model()))
                 if (QStandardItem* item = model->item(menu->count() - 1)) item->setEnabled(false);
         }
-        for (const Duty& d : candidates) menu->addItem(requestScreenDutyLabel(*repo_, d), d.id());
+        for (const Duty& d : candidates) menu->addItem(requestScreenDutyLabel(repo_, d), d.id());
         if (linked) menu->addItem(QStringLiteral("None"), QStringLiteral("none"));
         connect(menu, &QComboBox::activated, this, [this, menu](int index) {
             const QString value = menu->itemData(index).toString();
@@ -323,7 +323,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
     const std::optional<Person>& subjectPerson = fill->person();
     const bool isSubject = subjectPerson && subjectPerson->id() == me->id();
     if (const auto confirmed = doc.confirmed()) {
-        const auto who = Lookups::person(*repo_, confirmed->userId);
+        const auto who = Lookups::person(repo_, confirmed->userId);
         auto* e = new ListEntry(QStringLiteral("Confirmed and signed by ") + (who ? who->fullName() : QString()),
                                 {.icon = QStringLiteral("verified"), .subtitle = requestScreenLocalDay(confirmed->at), .tappable = false});
         e->setObjectName(QStringLiteral("request-confirmed"));
@@ -341,14 +341,14 @@ QWidget* RequestScreen::build(BuiltPage* page)
         sign->setObjectName(QStringLiteral("request-confirm"));
         sign->setProperty("filled", true);
         connect(sign, &QPushButton::clicked, this, [this] {
-            const std::optional<Person> self = Lookups::person(*repo_, repo_->userId());
+            const std::optional<Person> self = Lookups::person(repo_, repo_.userId());
             if (!self) return;
             if (!self->signatureId()) {
                 showMessage(this, QStringLiteral("Add your signature in your profile first."), {.error = true});
                 return;
             }
             write(QStringLiteral("confirmed"),
-                  JsonObject{{"userId", toJson(self->id())}, {"at", toJson(requestScreenUtcNow(*repo_))}});
+                  JsonObject{{"userId", toJson(self->id())}, {"at", toJson(requestScreenUtcNow(repo_))}});
         });
         confirmation->addWidget(sign);
     } else {
@@ -387,7 +387,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
             refreshPec();
         }
         if (status == AuthorityStatus::sent || status == AuthorityStatus::received) {
-            const auto sender = doc.sentBy() ? Lookups::person(*repo_, *doc.sentBy()) : std::nullopt;
+            const auto sender = doc.sentBy() ? Lookups::person(repo_, *doc.sentBy()) : std::nullopt;
             auto* e = new ListEntry(QStringLiteral("Sent ") + requestScreenLocalDay(doc.sentAt().value_or(QString())) +
                                         QStringLiteral(" to ") + doc.sentTo().value_or(QString()),
                                     {.icon = QStringLiteral("mark_email_read"),
@@ -448,7 +448,7 @@ QCoro::Task<> RequestScreen::send()
 QCoro::Task<> RequestScreen::editField(QString fieldId)
 {
     QPointer<RequestScreen> self(this);
-    const auto fill = AuthorityPackage::evaluate(*repo_, id_);
+    const auto fill = AuthorityPackage::evaluate(repo_, id_);
     if (!fill) co_return;
     std::optional<FilledField> field;
     for (const FilledField& f : fill->fields())
@@ -487,13 +487,13 @@ QCoro::Task<> RequestScreen::addFiles(QString attachmentId)
     const QList<AuthorityPickedFile> picked = AuthorityPlatform::pickFiles()(
         this, {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")}, true);
     if (picked.isEmpty() || !self) co_return;
-    const auto doc = AuthorityLookups::authorityDoc(*repo_, id_);
+    const auto doc = AuthorityLookups::authorityDoc(repo_, id_);
     if (!doc) co_return;
     JsonArray list;
     for (const AuthorityFile& f : doc->files(attachmentId))
         list.push_back(JsonObject{{"blob", toJson(f.blob)}, {"name", toJson(f.name)}, {"pdf", f.pdf}});
     for (const AuthorityPickedFile& f : picked) {
-        const QString blob = repo_->addBlob(f.bytes, AuthorityPlatform::mediaTypeOf(f.name));
+        const QString blob = repo_.addBlob(f.bytes, AuthorityPlatform::mediaTypeOf(f.name));
         list.push_back(JsonObject{{"blob", toJson(blob)}, {"name", toJson(f.name)}, {"pdf", f.name.toLower().endsWith(u".pdf")}});
     }
     write(AuthorityDoc::filesKey(attachmentId), list);
@@ -505,14 +505,14 @@ QCoro::Task<> RequestScreen::deleteRequest()
     const bool yes = co_await confirm(this, QStringLiteral("Delete this request?"),
                                       QStringLiteral("Nothing was sent; the data stays in the app."), QStringLiteral("Delete"));
     if (!yes || !self) co_return;
-    repo_->remove(AuthorityDoc::recordType, id_);
+    repo_.remove(AuthorityDoc::recordType, id_);
     popPage(this);
 }
 
-QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo* repo, QString requestId)
+QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo& repo, QString requestId)
 {
     QPointer<QWidget> self(context);
-    const auto fill = AuthorityPackage::evaluate(*repo, requestId);
+    const auto fill = AuthorityPackage::evaluate(repo, requestId);
     if (!fill || !fill->person()) co_return;
     const QString personId = fill->person()->id();
     const QString returns = fill->requestTemplate().record().str("returns").value_or(QString());
@@ -553,12 +553,12 @@ QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo* repo, QStrin
         values->expiry = AuthorityPlatform::pickDate()(dialog, values->expiry.value_or(localNow().date()));
         refresh();
     });
-    QObject::connect(scan, &QPushButton::clicked, dialog, [dialog, values, scan, repo] {
+    QObject::connect(scan, &QPushButton::clicked, dialog, [dialog, values, scan, &repo] {
         const QList<AuthorityPickedFile> picked = AuthorityPlatform::pickFiles()(
             dialog, {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")}, false);
         if (picked.isEmpty()) return;
         const AuthorityPickedFile& f = picked.first();
-        const QString blob = repo->addBlob(f.bytes, AuthorityPlatform::mediaTypeOf(f.name));
+        const QString blob = repo.addBlob(f.bytes, AuthorityPlatform::mediaTypeOf(f.name));
         values->scan = AuthorityFile{blob, f.name, f.name.toLower().endsWith(u".pdf")};
         scan->setText(f.name);
     });
@@ -576,15 +576,15 @@ QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo* repo, QStrin
         reply["blob"] = toJson(values->scan->blob);
         reply["name"] = toJson(values->scan->name);
     }
-    repo->patch(AuthorityDoc::recordType, requestId, {{"received", reply}});
-    const std::optional<Person> me = Lookups::person(*repo, repo->userId());
+    repo.patch(AuthorityDoc::recordType, requestId, {{"received", reply}});
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
     if (returns.isEmpty() || !me || !PersonAccess::can(me->record(), Access::managePeople)) co_return;
-    const std::optional<Person> person = Lookups::person(*repo, personId);
+    const std::optional<Person> person = Lookups::person(repo, personId);
     if (!person) co_return;
     SkillHolding holding;
     holding.taken = isoDate(values->issued);
     if (values->expiry) holding.expires = isoDate(*values->expiry);
     if (const auto current = fill->context().tree().holding(*person, returns)) holding.files = current->files;
     if (values->scan) holding.files.append(SkillFile{values->scan->blob, values->scan->name, values->scan->pdf});
-    repo->patch(Person::recordType, personId, SkillTree::holdingPatch(returns, holding));
+    repo.patch(Person::recordType, personId, SkillTree::holdingPatch(returns, holding));
 }

@@ -23,7 +23,7 @@ public:
     const QString& requestId() const { return id_; }
 
     // The reply dialog and, on Save, the reply and the renewed Skills holding.
-    static QCoro::Task<> recordReceived(QWidget* context, Repo* repo, QString requestId);
+    static QCoro::Task<> recordReceived(QWidget* context, Repo& repo, QString requestId);
 
 private:
     QWidget* build(BuiltPage* page);
@@ -34,7 +34,7 @@ private:
     QCoro::Task<> send();
     void write(const QString& key, const Json& value);
 
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
     BuiltPage* page_ = nullptr;
     // The server's answer about certified mail; asked again on each build of a ready request.

@@ -187,7 +187,7 @@ double minimumOf(const QString& typed)
 
 // ---------------------------------------------------------------------------------------------
 
-TemplatesScreen::TemplatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+TemplatesScreen::TemplatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("templates-screen"));
     auto* page = new BuiltPage(&repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
@@ -201,7 +201,7 @@ QWidget* TemplatesScreen::build(BuiltPage* page)
     page->setFab(QStringLiteral("add"), QStringLiteral("Add"), QStringLiteral("template-add"), [this] { add(); });
     if (page->fab()) page->fab()->setToolTip(QStringLiteral("Add a template"));
     auto* body = new PageBody(900);
-    const QList<AuthorityTemplate> templates = AuthorityLookups::authorityTemplates(*repo_);
+    const QList<AuthorityTemplate> templates = AuthorityLookups::authorityTemplates(repo_);
     if (templates.isEmpty())
         body->addWidget(new EmptyHint(QStringLiteral("description"), QStringLiteral("No templates yet. Add one from the ENAC forms.")));
     for (const AuthorityTemplate& t : templates) {
@@ -236,17 +236,17 @@ QCoro::Task<> TemplatesScreen::add()
     menu->popup(mapToGlobal(rect().center()));
     const std::optional<QString> value = co_await chosen;
     if (!value || !self) co_return;
-    const QString id = AuthorityTemplates::create(*repo_, *value);
+    const QString id = AuthorityTemplates::create(repo_, *value);
     pushPage(this, new TemplateEditor(repo_, id));
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TemplateEditor::TemplateEditor(Repo* repo, QString templateId, QWidget* parent)
+TemplateEditor::TemplateEditor(Repo& repo, QString templateId, QWidget* parent)
     : QWidget(parent), repo_(repo), id_(std::move(templateId))
 {
     setObjectName(QStringLiteral("template-editor"));
-    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -254,12 +254,12 @@ TemplateEditor::TemplateEditor(Repo* repo, QString templateId, QWidget* parent)
 
 void TemplateEditor::set(const QString& key, const Json& value)
 {
-    repo_->patch(AuthorityTemplate::recordType, id_, {{key, value}});
+    repo_.patch(AuthorityTemplate::recordType, id_, {{key, value}});
 }
 
 QWidget* TemplateEditor::build(BuiltPage* page)
 {
-    const auto tpl = AuthorityLookups::authorityTemplate(*repo_, id_);
+    const auto tpl = AuthorityLookups::authorityTemplate(repo_, id_);
     if (!tpl) {
         page->scaffold()->setTitle(QString());
         page->setActions({});
@@ -272,7 +272,7 @@ QWidget* TemplateEditor::build(BuiltPage* page)
     remove->setText(QStringLiteral("Delete"));
     connect(remove, &QToolButton::clicked, this, [this] { deleteTemplate(); });
     page->setActions({remove});
-    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillTree tree = SkillLookups::skillTree(repo_);
     const ColorScheme& s = Hud::s();
 
     auto* body = new PageBody(900);
@@ -287,7 +287,7 @@ QWidget* TemplateEditor::build(BuiltPage* page)
     textRow(QStringLiteral("name"), QStringLiteral("Name"), tpl->name(), QString(), tpl->name(), QString());
     textRow(QStringLiteral("recipient"), QStringLiteral("To"), tpl->recipient(), QStringLiteral("Who receives it"), tpl->recipient(), QString());
     textRow(QStringLiteral("pecTo"), QStringLiteral("PEC address"), tpl->pecTo(), QStringLiteral("Where it is sent"), tpl->pecTo(),
-            AuthorityTemplates::authorityPec(*repo_));
+            AuthorityTemplates::authorityPec(repo_));
     if (auto* pec = request->findChild<ListEntry*>(QStringLiteral("template-pecTo"))) pec->setObjectName(QStringLiteral("template-pec"));
 
     auto* subjects = new QWidget;
@@ -323,7 +323,7 @@ QWidget* TemplateEditor::build(BuiltPage* page)
         auto* page = new QPushButton(QStringLiteral("Open the ENAC page"));
         page->setObjectName(QStringLiteral("template-enac-page"));
         page->setFlat(true);
-        const QUrl url(EnacForms::pageUrl(*enac, AuthorityTemplates::authorityHost(*repo_)));
+        const QUrl url(EnacForms::pageUrl(*enac, AuthorityTemplates::authorityHost(repo_)));
         connect(page, &QPushButton::clicked, this, [url] { AuthorityTemplates::openUrl()(url); });
         formRow->addWidget(page);
     }
@@ -356,8 +356,8 @@ QWidget* TemplateEditor::build(BuiltPage* page)
     body->addWidget(request);
 
     // The sample person whose values the fields preview.
-    const QList<Person> samples = templateEditorSamples(*repo_);
-    std::optional<Person> sample = Lookups::person(*repo_, sampleId_);
+    const QList<Person> samples = templateEditorSamples(repo_);
+    std::optional<Person> sample = Lookups::person(repo_, sampleId_);
     if (!sample && !samples.isEmpty()) sample = samples.first();
     auto* sampleCard = new SectionCard(QStringLiteral("Sample person"), {.subtitle = QStringLiteral("The values below are shown for them")});
     auto* sampleMenu = new QComboBox;
@@ -370,7 +370,7 @@ QWidget* TemplateEditor::build(BuiltPage* page)
     });
     sampleCard->addWidget(sampleMenu);
     body->addWidget(sampleCard);
-    const AuthorityContext context(*repo_, sample, std::nullopt);
+    const AuthorityContext context(repo_, sample, std::nullopt);
 
     sample_ = sample;
     fields_ = tpl->fields();
@@ -632,7 +632,7 @@ QCoro::Task<> TemplateEditor::pickFieldSource(int index)
 QCoro::Task<> TemplateEditor::pickReturns()
 {
     QPointer<TemplateEditor> self(this);
-    const auto tpl = AuthorityLookups::authorityTemplate(*repo_, id_);
+    const auto tpl = AuthorityLookups::authorityTemplate(repo_, id_);
     if (!tpl) co_return;
     const std::optional<QString> node = co_await pickNode(tpl->record().str("returns").value_or(QString()));
     if (!node || !self) co_return;
@@ -691,7 +691,7 @@ QCoro::Task<> TemplateEditor::addRequirement()
     if (*choice == QLatin1String("skill")) {
         const std::optional<QString> node = co_await pickNode(QString());
         if (!node || !self) co_return;
-        const auto n = SkillLookups::skillTree(*repo_).node(*node);
+        const auto n = SkillLookups::skillTree(repo_).node(*node);
         QList<AuthorityRequirement> list = requirements_;
         list.append(AuthorityRequirement{Checklists::newPartId(), (n ? n->name : *node) + QStringLiteral(" valid"), *node, QString(), Number(0)});
         writeRequirements(list);
@@ -714,7 +714,7 @@ QCoro::Task<> TemplateEditor::addRequirement()
 
 QCoro::Task<std::optional<QString>> TemplateEditor::pickNode(QString current)
 {
-    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillTree tree = SkillLookups::skillTree(repo_);
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
     auto* header = new QLabel(QStringLiteral("Skills items"));
@@ -742,7 +742,7 @@ QCoro::Task<std::optional<QString>> TemplateEditor::pickSource(QString current)
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
     {
-        const AuthorityContext context(*repo_, sample_, std::nullopt);
+        const AuthorityContext context(repo_, sample_, std::nullopt);
         ListEntry* typed = templateEditorPickerRow(QStringLiteral("source-"), QStringLiteral("Typed in each request"), QString(),
                                                    QStringLiteral("keyboard"), current.isEmpty());
         typed->setProperty("value", QString());
@@ -786,7 +786,7 @@ QCoro::Task<> TemplateEditor::addField()
     const std::optional<QString> label =
         co_await templateEditorText(this, QStringLiteral("New field"), QString(), QStringLiteral("Label as printed"));
     if (!label || label->isEmpty() || !self) co_return;
-    const auto tpl = AuthorityLookups::authorityTemplate(*repo_, id_);
+    const auto tpl = AuthorityLookups::authorityTemplate(repo_, id_);
     if (!tpl) co_return;
     QList<AuthorityField> fields = tpl->fields();
     fields.append(AuthorityField{Checklists::newPartId(), *label, QString(), true, fields.isEmpty() ? QString() : fields.last().section});
@@ -799,7 +799,7 @@ QCoro::Task<> TemplateEditor::addAttachment()
     const std::optional<QString> label =
         co_await templateEditorText(this, QStringLiteral("New attachment"), QString(), QStringLiteral("Copia del ..."));
     if (!label || label->isEmpty() || !self) co_return;
-    const auto tpl = AuthorityLookups::authorityTemplate(*repo_, id_);
+    const auto tpl = AuthorityLookups::authorityTemplate(repo_, id_);
     if (!tpl) co_return;
     JsonArray list;
     for (const AuthorityAttachmentDef& a : tpl->attachments()) list.push_back(a.toJson());
@@ -810,14 +810,14 @@ QCoro::Task<> TemplateEditor::addAttachment()
 QCoro::Task<> TemplateEditor::deleteTemplate()
 {
     QPointer<TemplateEditor> self(this);
-    if (!AuthorityLookups::authorityDocs(*repo_, id_).isEmpty()) {
+    if (!AuthorityLookups::authorityDocs(repo_, id_).isEmpty()) {
         showMessage(this, QStringLiteral("Requests use it: delete them first."), {.error = true});
         co_return;
     }
-    const auto tpl = AuthorityLookups::authorityTemplate(*repo_, id_);
+    const auto tpl = AuthorityLookups::authorityTemplate(repo_, id_);
     const QString name = tpl ? tpl->name() : QString();
     const bool yes = co_await confirm(this, QStringLiteral("Delete the template?"), name, QStringLiteral("Delete"));
     if (!yes || !self) co_return;
-    repo_->remove(AuthorityTemplate::recordType, id_);
+    repo_.remove(AuthorityTemplate::recordType, id_);
     popPage(this);
 }

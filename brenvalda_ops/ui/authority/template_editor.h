@@ -45,13 +45,13 @@ public:
 private:
     QWidget* build(BuiltPage* page);
     QCoro::Task<> add();
-    Repo* repo_;
+    Repo& repo_;
 };
 
 class TemplateEditor : public QWidget {
     Q_OBJECT
 public:
-    TemplateEditor(Repo* repo, QString templateId, QWidget* parent = nullptr);
+    TemplateEditor(Repo& repo, QString templateId, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,7 +77,7 @@ private:
     void writeAttachments(const QList<AuthorityAttachmentDef>& attachments);
     void writeRequirements(const QList<AuthorityRequirement>& requirements);
 
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
     QString sampleId_;
     BuiltPage* page_ = nullptr;

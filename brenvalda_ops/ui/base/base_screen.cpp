@@ -493,7 +493,7 @@ QWidget* BaseDetail::build()
         avatarBox->addWidget(new PersonAvatar(repo_, &holder->record(), 24, {}, avatarTap));
         const QString holderId = holder->id();
         connect(avatarTap, &TapArea::tapped, this, [this, holderId] {
-            if (const std::optional<Person> p = Lookups::person(*repo_, holderId)) showPersonPhoto(this, repo_, *p);
+            if (const std::optional<Person> p = Lookups::person(*repo_, holderId)) showPersonPhoto(this, *repo_, *p);
         });
         hr->addWidget(avatarTap);
         auto* texts = new QVBoxLayout;

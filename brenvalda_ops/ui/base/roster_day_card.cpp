@@ -245,13 +245,13 @@ void RosterRouteRow::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     if (routeId_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        MapScreen::showRoute(this, repo_, *routeId_);
+        MapScreen::showRoute(this, *repo_, *routeId_);
 }
 
 QCoro::Task<> RosterRouteRow::chooseRoute()
 {
     QPointer<RosterRouteRow> self(this);
-    const auto route = co_await pickPresetRoute(this, repo_);
+    const auto route = co_await pickPresetRoute(this, *repo_);
     if (!self || !route) co_return;
     if (const auto activity = Lookups::activity(*repo_, activityId_)) RosterRoute::setRoute(*repo_, *activity, date_, shift_, route->id());
 }

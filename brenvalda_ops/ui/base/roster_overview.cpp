@@ -336,7 +336,7 @@ void RosterOverview::buildGrid(QVBoxLayout* layout)
     connect(grid_, &RosterGrid::chipLeft, this, &RosterOverview::closeTip);
     connect(grid_, &RosterGrid::extraMenuAsked, this, &RosterOverview::removeMenu);
     connect(grid_, &RosterGrid::stayAsked, this, [this](const QString& personId, int day) {
-        if (day >= 0 && day < model_->span()) pickStay(this, repo_, {model_->dayIso(day)}, {personId});
+        if (day >= 0 && day < model_->span()) pickStay(this, *repo_, {model_->dayIso(day)}, {personId});
     });
     connect(grid_, &RosterGrid::headerTapped, this, [this](int d) {
         if (!model_->inputs().reviewing || !model_->draft()) return;

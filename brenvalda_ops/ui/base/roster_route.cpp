@@ -85,7 +85,7 @@ void RouteOfDayCard::build()
     }
     auto* onMap = new QPushButton(materialIcon(QStringLiteral("map_outlined")), QStringLiteral("On the map"), content_);
     onMap->setObjectName(QStringLiteral("route-of-day-map"));
-    connect(onMap, &QPushButton::clicked, this, [this, id = route->id()] { MapScreen::showRoute(this, repo_, id); });
+    connect(onMap, &QPushButton::clicked, this, [this, id = route->id()] { MapScreen::showRoute(this, *repo_, id); });
     v->addWidget(onMap, 0, Qt::AlignLeft);
     if (duty->record().has(u"helicopterId")) {
         auto* put = new QPushButton(materialIcon(QStringLiteral("playlist_add")), QStringLiteral("Put in the flight plan"), content_);

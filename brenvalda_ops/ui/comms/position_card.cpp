@@ -204,7 +204,7 @@ QCoro::Task<std::optional<ChatPosition>> positionVia(QWidget* context, Repo& rep
         co_return ChatPosition::ofSite(*site);
     }
     if (method == QLatin1String("type")) {
-        QPointer<PositionTypeDialog> dialog = new PositionTypeDialog(&repo, context);
+        QPointer<PositionTypeDialog> dialog = new PositionTypeDialog(repo, context);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->open();
         co_await qCoro(dialog.data(), &QDialog::finished);
@@ -378,7 +378,7 @@ void PositionCard::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) showPosition(this, position_);
 }
 
-PositionTypeDialog::PositionTypeDialog(Repo* repo, QWidget* parent) : QDialog(parent), repo_(repo)
+PositionTypeDialog::PositionTypeDialog(Repo& repo, QWidget* parent) : QDialog(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("position-type-dialog"));
     setWindowTitle(QStringLiteral("Type coordinates"));

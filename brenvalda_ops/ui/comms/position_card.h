@@ -43,6 +43,7 @@ QCoro::Task<> showPosition(QWidget* context, ChatPosition position);
 class PositionCard : public QFrame {
     Q_OBJECT
 public:
+    // The store is not read: a position shows without one.
     PositionCard(Repo* repo, const ChatPosition& position, bool compact, QWidget* parent = nullptr);
     const QStringList& texts() const { return texts_; }
     const ChatPosition& position() const { return position_; }
@@ -59,14 +60,14 @@ private:
 class PositionTypeDialog : public QDialog {
     Q_OBJECT
 public:
-    PositionTypeDialog(Repo* repo, QWidget* parent = nullptr);
+    PositionTypeDialog(Repo& repo, QWidget* parent = nullptr);
     std::optional<ChatPosition> result() const { return result_; }
     const std::optional<GeoPoint>& recognised() const { return recognised_; }
 
 private:
     void parse();
 
-    Repo* repo_;
+    Repo& repo_;
     class QLineEdit* coordinates_;
     class QLineEdit* label_;
     class QLabel* status_;

@@ -60,11 +60,11 @@ QLineEdit* courseEditorLine(const QString& text, const QString& key, const QStri
 } // namespace
 
 CourseEditorScreen::CourseEditorScreen(Repo& repo, QString courseId, QWidget* parent)
-    : QWidget(parent), repo_(&repo), courseId_(std::move(courseId))
+    : QWidget(parent), repo_(repo), courseId_(std::move(courseId))
 {
     setObjectName(QStringLiteral("course-editor"));
-    const SkillTree list = SkillLookups::courseList(*repo_);
-    const CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo_, courseId_);
+    const SkillTree list = SkillLookups::courseList(repo_);
+    const CourseBlueprint b = CourseBlueprints::courseBlueprint(repo_, courseId_);
     files_ = b.files;
     auto* body = new PageBody(900, {16, 16, 16, 16});
     name_ = courseEditorLine(list.node(courseId_) ? list.node(courseId_)->name : QString(), QStringLiteral("course-name"), QStringLiteral("Course name"));
@@ -161,7 +161,7 @@ void CourseEditorScreen::refreshFiles()
         auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")),
                                      f.name.isEmpty() ? QStringLiteral("File") : f.name);
         open->setFlat(true);
-        connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
+        connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, &repo_, f); });
         rl->addWidget(open, 1);
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("course-editor-remove-file"));
@@ -179,7 +179,7 @@ void CourseEditorScreen::refreshFiles()
 QCoro::Task<> CourseEditorScreen::addFile()
 {
     QPointer<CourseEditorScreen> self(this);
-    const std::optional<SkillFile> f = co_await pickSkillFile(this, repo_);
+    const std::optional<SkillFile> f = co_await pickSkillFile(this, &repo_);
     if (!self || !f) co_return;
     files_.append(*f);
     refreshFiles();
@@ -192,12 +192,12 @@ void CourseEditorScreen::save()
         showMessage(this, QStringLiteral("The course needs a name."), {.error = true});
         return;
     }
-    const SkillTree list = SkillLookups::courseList(*repo_);
+    const SkillTree list = SkillLookups::courseList(repo_);
     const std::optional<SkillNode> node = list.node(courseId_);
     if (!node || node->name != name)
-        repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("courses"), Json(list.rename(courseId_, name).toJson())}});
+        repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("courses"), Json(list.rename(courseId_, name).toJson())}});
     // The stored description is read again so the partner name, which only the server writes, is kept.
-    CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo_, courseId_);
+    CourseBlueprint b = CourseBlueprints::courseBlueprint(repo_, courseId_);
     b.mode = parseCourseMode(toJson(mode_->currentData().toString()));
     b.description = description_->toPlainText();
     b.location = location_->text();
@@ -208,14 +208,14 @@ void CourseEditorScreen::save()
     const QString partner = b.partner;
     b = b.edited();
     b.partner = partner;
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{CourseBlueprint::key(courseId_), Json(b.toJson())}});
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{CourseBlueprint::key(courseId_), Json(b.toJson())}});
     popPage(this);
 }
 
 QCoro::Task<> CourseEditorScreen::remove()
 {
     QPointer<CourseEditorScreen> self(this);
-    const SkillTree list = SkillLookups::courseList(*repo_);
+    const SkillTree list = SkillLookups::courseList(repo_);
     const std::optional<SkillNode> node = list.node(courseId_);
     const QString title = node ? QStringLiteral("Delete ") + node->name + u'?' : QStringLiteral("Delete this course?");
     if (!co_await confirm(this, title,
@@ -223,24 +223,24 @@ QCoro::Task<> CourseEditorScreen::remove()
                           QStringLiteral("Delete")) ||
         !self)
         co_return;
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), CourseBlueprints::deletion(SkillLookups::courseList(*repo_), courseId_));
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), CourseBlueprints::deletion(SkillLookups::courseList(repo_), courseId_));
     if (self && isVisible()) popPage(this);
 }
 
-CourseAssignments::CourseAssignments(Repo* repo, QString courseId, QWidget* parent) : QWidget(parent), repo_(repo), courseId_(std::move(courseId))
+CourseAssignments::CourseAssignments(Repo& repo, QString courseId, QWidget* parent) : QWidget(parent), repo_(repo), courseId_(std::move(courseId))
 {
     setObjectName(QStringLiteral("course-assignments"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
+    l->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
 }
 
 QWidget* CourseAssignments::build()
 {
-    const QString today = skillsToday(*repo_);
-    const QString partner = CourseBlueprints::courseBlueprint(*repo_, courseId_).partner.trimmed();
+    const QString today = skillsToday(repo_);
+    const QString partner = CourseBlueprints::courseBlueprint(repo_, courseId_).partner.trimmed();
     QList<std::pair<Person, CourseTask>> assigned;
-    for (const Person& p : Lookups::people(*repo_))
+    for (const Person& p : Lookups::people(repo_))
         for (const CourseTask& t : CourseTasksOfPerson::courseTasks(p))
             if (t.courseId == courseId_) assigned.append({p, t});
     std::stable_sort(assigned.begin(), assigned.end(), [](const auto& a, const auto& b) { return a.first.fullName() < b.first.fullName(); });
@@ -269,7 +269,7 @@ QWidget* CourseAssignments::build()
             auth->setObjectName(QStringLiteral("assigned-authorize"));
             auth->setFlat(true);
             connect(auth, &QPushButton::clicked, this, [this, pid, today] {
-                repo_->patch(Person::recordType, pid, {{CourseTask::authKey(courseId_), toJson(today)}});
+                repo_.patch(Person::recordType, pid, {{CourseTask::authKey(courseId_), toJson(today)}});
             });
             tl->addWidget(auth);
         }
@@ -277,7 +277,7 @@ QWidget* CourseAssignments::build()
         take->setObjectName(QStringLiteral("assigned-take-away"));
         take->setIcon(materialIcon(QStringLiteral("close")));
         take->setToolTip(QStringLiteral("Take away"));
-        connect(take, &QToolButton::clicked, this, [this, pid] { repo_->patch(Person::recordType, pid, CourseTask::removal(courseId_)); });
+        connect(take, &QToolButton::clicked, this, [this, pid] { repo_.patch(Person::recordType, pid, CourseTask::removal(courseId_)); });
         tl->addWidget(take);
         auto* row = new GearRow(p.fullName(), {.subtitle = sub.join(QStringLiteral(" · ")), .leading = icon, .trailing = trailing});
         row->setObjectName(QStringLiteral("assigned-") + pid);
@@ -295,7 +295,7 @@ QWidget* CourseAssignments::build()
         all->setObjectName(QStringLiteral("authorize-waiting"));
         all->setProperty("filled", true);
         connect(all, &QPushButton::clicked, this, [this, waiting, today, partner] {
-            for (const QString& id : waiting) repo_->patch(Person::recordType, id, {{CourseTask::authKey(courseId_), toJson(today)}});
+            for (const QString& id : waiting) repo_.patch(Person::recordType, id, {{CourseTask::authKey(courseId_), toJson(today)}});
             showMessage(this, QString::number(waiting.size()) + QStringLiteral(" authorized: ") + partner + QStringLiteral(" is told."));
         });
         bl->addWidget(all);
@@ -304,12 +304,12 @@ QWidget* CourseAssignments::build()
     return w;
 }
 
-QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo* repo, QString courseId)
+QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo& repo, QString courseId)
 {
-    const QString today = skillsToday(*repo);
-    const QString partner = CourseBlueprints::courseBlueprint(*repo, courseId).partner.trimmed();
+    const QString today = skillsToday(repo);
+    const QString partner = CourseBlueprints::courseBlueprint(repo, courseId).partner.trimmed();
     QList<Person> candidates;
-    for (const Person& p : Lookups::people(*repo)) {
+    for (const Person& p : Lookups::people(repo)) {
         if (p.hasRole(UserRole::coc)) continue;
         const QList<CourseTask> tasks = CourseTasksOfPerson::courseTasks(p);
         if (std::any_of(tasks.begin(), tasks.end(), [&](const CourseTask& t) { return t.courseId == courseId; })) continue;
@@ -403,12 +403,12 @@ QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* contex
             if (on) state->selected.append(id);
             refresh();
         });
-    for (const auto& [key, text] : PollAudience::choices(*repo)) {
+    for (const auto& [key, text] : PollAudience::choices(repo)) {
         auto* chip = new QPushButton(text);
         chip->setObjectName(QStringLiteral("assign-group-") + key);
         QStringList members;
         for (const Person& p : candidates)
-            if (PollAudience::includes({key}, p, *repo)) members << p.id();
+            if (PollAudience::includes({key}, p, repo)) members << p.id();
         QObject::connect(chip, &QPushButton::clicked, dialog, [state, refresh, members] {
             const bool all = std::all_of(members.begin(), members.end(), [&](const QString& id) { return state->selected.contains(id); });
             for (const QString& id : members) {
@@ -458,17 +458,17 @@ QCoro::Task<> CourseAssignments::assign()
     QPointer<CourseAssignments> self(this);
     const std::optional<CourseAssignPick> pick = co_await pickCourseAssignees(this, repo_, courseId_);
     if (!self || !pick || pick->selected.isEmpty() || !isVisible()) co_return;
-    const QString today = skillsToday(*repo_);
-    const std::optional<QString> meId = repo_->userId();
-    const std::optional<Person> me = Lookups::person(*repo_, meId);
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC);
+    const QString today = skillsToday(repo_);
+    const std::optional<QString> meId = repo_.userId();
+    const std::optional<Person> me = Lookups::person(repo_, meId);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
     for (const QString& id : pick->selected) {
         FieldChanges changes{{CourseTask::key(courseId_), Json(CourseTask::assignJson(today, pick->due))}};
         if (pick->authorizeNow) changes.set(CourseTask::authKey(courseId_), today);
-        repo_->patch(Person::recordType, id, changes);
+        repo_.patch(Person::recordType, id, changes);
         if (meId && id == *meId) continue;
-        repo_->patch(QStringLiteral("notification"), QStringLiteral("notification:") + newId(),
-                     RosterNotices::courseTaskNotification(id, courseId_, *repo_, me, pick->due, now));
+        repo_.patch(QStringLiteral("notification"), QStringLiteral("notification:") + newId(),
+                     RosterNotices::courseTaskNotification(id, courseId_, repo_, me, pick->due, now));
     }
     const qsizetype n = pick->selected.size();
     showMessage(this, counted(n, QStringLiteral("person told"), QStringLiteral("people told")) +

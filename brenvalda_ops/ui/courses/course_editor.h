@@ -30,7 +30,7 @@ private:
     void refreshFiles();
     QCoro::Task<> addFile();
 
-    Repo* repo_;
+    Repo& repo_;
     QString courseId_;
     QLineEdit* name_;
     QComboBox* mode_;
@@ -49,13 +49,13 @@ private:
 class CourseAssignments : public QWidget {
     Q_OBJECT
 public:
-    CourseAssignments(Repo* repo, QString courseId, QWidget* parent = nullptr);
+    CourseAssignments(Repo& repo, QString courseId, QWidget* parent = nullptr);
 
     QCoro::Task<> assign();
 
 private:
     QWidget* build();
-    Repo* repo_;
+    Repo& repo_;
     QString courseId_;
 };
 
@@ -65,4 +65,4 @@ struct CourseAssignPick {
     std::optional<QString> due;
     bool authorizeNow = false;
 };
-QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo* repo, QString courseId);
+QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo& repo, QString courseId);

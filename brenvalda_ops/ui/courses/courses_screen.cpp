@@ -36,9 +36,9 @@
 
 namespace {
 
-void openCourse(QWidget* from, Repo* repo, const QString& personId, const SkillNode& node)
+void openCourse(QWidget* from, Repo& repo, const QString& personId, const SkillNode& node)
 {
-    if (pageOpeners().course) pageOpeners().course(from, *repo, personId, node);
+    if (pageOpeners().course) pageOpeners().course(from, repo, personId, node);
 }
 
 const QColor coursesGreen = QColor::fromRgba(0xFF3BE07A);
@@ -82,7 +82,7 @@ struct CourseGroup {
 
 } // namespace
 
-CoursesScreen::CoursesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+CoursesScreen::CoursesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("courses-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Courses"), [this](BuiltPage* p) { return build(p); });
@@ -121,7 +121,7 @@ void CoursesScreen::resizeEvent(QResizeEvent* event)
 
 void CoursesScreen::save(const SkillTree& list)
 {
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("courses"), Json(list.toJson())}});
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("courses"), Json(list.toJson())}});
 }
 
 QCoro::Task<> CoursesScreen::newCourse()
@@ -130,24 +130,24 @@ QCoro::Task<> CoursesScreen::newCourse()
     const std::optional<QString> name = co_await askSkillName(this, QStringLiteral("New course"), QString());
     if (!self || !name) co_return;
     const QString id = SkillTree::newCourseId();
-    save(SkillLookups::courseList(*repo_).add(id, *name, std::nullopt));
-    if (self && isVisible()) pushPage(this, new CourseEditorScreen(*repo_, id));
+    save(SkillLookups::courseList(repo_).add(id, *name, std::nullopt));
+    if (self && isVisible()) pushPage(this, new CourseEditorScreen(repo_, id));
 }
 
 QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
 {
     QPointer<CoursesScreen> self(this);
-    const SkillTree list = SkillLookups::courseList(*repo_);
+    const SkillTree list = SkillLookups::courseList(repo_);
     const std::optional<SkillNode> node = list.node(courseId);
     if (!node) co_return;
     if (action == QLatin1String("edit")) {
-        pushPage(this, new CourseEditorScreen(*repo_, courseId));
+        pushPage(this, new CourseEditorScreen(repo_, courseId));
     } else if (action == QLatin1String("rename")) {
         const std::optional<QString> name = co_await askSkillName(this, QStringLiteral("Rename"), node->name);
-        if (self && name) save(SkillLookups::courseList(*repo_).rename(courseId, *name));
+        if (self && name) save(SkillLookups::courseList(repo_).rename(courseId, *name));
     } else if (action == QLatin1String("groups")) {
-        const std::optional<QStringList> keys = co_await pickSkillGroups(this, repo_, *node);
-        if (self && keys) save(SkillLookups::courseList(*repo_).setAudience(courseId, *keys));
+        const std::optional<QStringList> keys = co_await pickSkillGroups(this, &repo_, *node);
+        if (self && keys) save(SkillLookups::courseList(repo_).setAudience(courseId, *keys));
     } else if (action == QLatin1String("noExpiry")) {
         save(list.setNoExpiry(courseId, !node->noExpiry));
     } else if (action == QLatin1String("up") || action == QLatin1String("down")) {
@@ -157,7 +157,7 @@ QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
         if (co_await confirm(this, QStringLiteral("Remove ") + node->name + u'?', QStringLiteral("It leaves the Courses tab and everyone's skill tree."),
                              QStringLiteral("Remove")) &&
             self)
-            save(SkillLookups::courseList(*repo_).remove(courseId));
+            save(SkillLookups::courseList(repo_).remove(courseId));
     }
 }
 
@@ -166,7 +166,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
     QList<QWidget*> actions;
     if (!wide_) actions << new NarrowSyncBadge(this);
     page->setActions(actions);
-    const SyncRecord* meRecord = repo_->me();
+    const SyncRecord* meRecord = repo_.me();
     if (!meRecord) {
         page->setFab(QString(), QString(), QString(), {});
         return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
@@ -174,12 +174,12 @@ QWidget* CoursesScreen::build(BuiltPage* page)
     const Person me(*meRecord);
     const bool canManage = PersonAccess::can(*meRecord, Access::managePeople);
     const bool manage = canManage && manage_;
-    std::optional<Person> shown = Lookups::person(*repo_, shownId_.value_or(me.id()));
+    std::optional<Person> shown = Lookups::person(repo_, shownId_.value_or(me.id()));
     if (!shown || !SkillsOfPerson::canSeeSkillsOf(me, shown->id())) shown = me;
-    const QString today = skillsToday(*repo_);
-    const SkillTree list = SkillLookups::courseList(*repo_);
-    const SkillTree company = SkillLookups::skillTree(*repo_);
-    const SkillTree personTree = company.forPerson(*shown, *repo_);
+    const QString today = skillsToday(repo_);
+    const SkillTree list = SkillLookups::courseList(repo_);
+    const SkillTree company = SkillLookups::skillTree(repo_);
+    const SkillTree personTree = company.forPerson(*shown, repo_);
     const bool holds = SkillsOfPerson::holdsSkills(*shown);
     QList<SkillNode> listed;
     if (holds)
@@ -232,9 +232,9 @@ QWidget* CoursesScreen::build(BuiltPage* page)
         auto* bl = new QHBoxLayout(bar);
         bl->setContentsMargins(12, 6, 12, 6);
         if (canManage) {
-            bl->addWidget(new SkillPersonPicker(repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
+            bl->addWidget(new SkillPersonPicker(&repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
         } else {
-            bl->addWidget(new PersonAvatar(repo_, &shown->record(), 32));
+            bl->addWidget(new PersonAvatar(&repo_, &shown->record(), 32));
             auto* name = new QLabel(shown->fullName());
             name->setStyleSheet(QStringLiteral("font-weight: 600;"));
             bl->addWidget(name, 1);
@@ -270,7 +270,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
         const bool isMe = shownId == me.id();
         for (const CourseTask& t : tasks) {
             const SkillNode listNode = list.node(t.courseId).value_or(SkillNode{});
-            const CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo_, t.courseId);
+            const CourseBlueprint b = CourseBlueprints::courseBlueprint(repo_, t.courseId);
             QStringList sub{label(b.mode)};
             if (!t.done && t.due) sub << QStringLiteral("due by ") + formDate(*t.due);
             if (t.done) sub << QStringLiteral("done ") + formDate(*t.done);
@@ -293,7 +293,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
                     done->setObjectName(QStringLiteral("done-") + t.courseId);
                     done->setProperty("filled", true);
                     connect(done, &QPushButton::clicked, this, [this, id = t.courseId, meId = me.id(), today] {
-                        repo_->patch(Person::recordType, meId, {{CourseTask::doneKey(id), toJson(today)}});
+                        repo_.patch(Person::recordType, meId, {{CourseTask::doneKey(id), toJson(today)}});
                     });
                     trailing = done;
                 }
@@ -313,7 +313,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
     QList<CourseGroup> groups;
     CourseGroup own{QStringLiteral("brenvalda"), QStringLiteral("Brenvalda courses"), QStringLiteral("school"), false, {}};
     for (const SkillNode& c : listed) {
-        const QString partner = CourseBlueprints::courseBlueprint(*repo_, c.id).partner.trimmed();
+        const QString partner = CourseBlueprints::courseBlueprint(repo_, c.id).partner.trimmed();
         if (partner.isEmpty()) {
             own.courses.append(c);
             continue;
@@ -374,13 +374,13 @@ QWidget* CoursesScreen::build(BuiltPage* page)
             const SkillNode listNode = g.courses[i];
             const SkillNode node = nodeOf(listNode.id);
             const SkillStatus status = company.status(*shown, listNode.id, today);
-            const CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo_, listNode.id);
+            const CourseBlueprint b = CourseBlueprints::courseBlueprint(repo_, listNode.id);
             QStringList sub;
             if (manage) {
                 sub << label(b.mode);
                 if (b.minutes) sub << b.durationLabel();
                 if (listNode.noExpiry) sub << QStringLiteral("never expires");
-                if (!listNode.audience.isEmpty()) sub << QStringLiteral("for ") + PollAudience::describe(listNode.audience, *repo_);
+                if (!listNode.audience.isEmpty()) sub << QStringLiteral("for ") + PollAudience::describe(listNode.audience, repo_);
             } else {
                 sub << label(status);
                 if (const std::optional<SkillHolding> h = company.holding(*shown, listNode.id))
@@ -411,7 +411,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
                 entry(QStringLiteral("Edit course..."), QStringLiteral("edit"));
                 entry(QStringLiteral("Rename"), QStringLiteral("rename"));
                 entry(listNode.audience.isEmpty() ? QStringLiteral("For groups...")
-                                                  : QStringLiteral("For: ") + PollAudience::describe(listNode.audience, *repo_),
+                                                  : QStringLiteral("For: ") + PollAudience::describe(listNode.audience, repo_),
                       QStringLiteral("groups"));
                 QAction* never = entry(QStringLiteral("Never expires"), QStringLiteral("noExpiry"));
                 never->setCheckable(true);
@@ -422,7 +422,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
                 more->setMenu(menu);
                 tl->addWidget(more);
             }
-            std::function<void()> tap = manage ? std::function<void()>([this, id = listNode.id] { pushPage(this, new CourseEditorScreen(*repo_, id)); })
+            std::function<void()> tap = manage ? std::function<void()>([this, id = listNode.id] { pushPage(this, new CourseEditorScreen(repo_, id)); })
                                                : std::function<void()>([this, shownId, node] { openCourse(this, repo_, shownId, node); });
             auto* row = new GearRow(node.name.isEmpty() ? listNode.name : node.name,
                                     {.subtitle = sub.join(QStringLiteral(" · ")), .leading = new CourseRing(SkillColours::of(status)),

@@ -33,7 +33,7 @@ protected:
 private:
     QWidget* build(BuiltPage* page);
     void save(const SkillTree& list);
-    Repo* repo_;
+    Repo& repo_;
     BuiltPage* page_;
     std::optional<QString> shownId_;
     bool manage_ = false;

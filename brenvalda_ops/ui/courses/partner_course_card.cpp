@@ -143,21 +143,21 @@ QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString
     }
 }
 
-PartnerCourseCard::PartnerCourseCard(Repo* repo, QString personId, SkillNode node, QWidget* parent)
+PartnerCourseCard::PartnerCourseCard(Repo& repo, QString personId, SkillNode node, QWidget* parent)
     : QWidget(parent), repo_(repo), personId_(std::move(personId)), node_(std::move(node))
 {
     setObjectName(QStringLiteral("partner-card"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
+    l->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
 }
 
 QWidget* PartnerCourseCard::build()
 {
-    const CourseBlueprint blueprint = CourseBlueprints::courseBlueprint(*repo_, node_.id);
+    const CourseBlueprint blueprint = CourseBlueprints::courseBlueprint(repo_, node_.id);
     const QString partner = blueprint.partner.trimmed();
-    const std::optional<Person> person = Lookups::person(*repo_, personId_);
-    const SyncRecord* me = repo_->me();
+    const std::optional<Person> person = Lookups::person(repo_, personId_);
+    const SyncRecord* me = repo_.me();
     const bool manager = me && PersonAccess::can(*me, Access::managePeople);
     const bool self = me && me->id == personId_;
     if (partner.isEmpty() || !person || (!manager && !self)) {
@@ -202,7 +202,7 @@ QWidget* PartnerCourseCard::build()
     l->addWidget(partnerMuted(status, QStringLiteral("partner-status")));
     auto* buttons = new QWidget;
     auto* bl = new FlowLayout(buttons, 8, 8);
-    const QString today = skillsToday(*repo_);
+    const QString today = skillsToday(repo_);
     const auto button = [&](const QString& icon, const QString& text, const QString& key, bool filled, std::function<void()> act) {
         auto* b = new QPushButton(materialIcon(icon), text);
         b->setObjectName(key);
@@ -213,17 +213,17 @@ QWidget* PartnerCourseCard::build()
     const QString pid = personId_;
     if (manager && !task)
         button(QStringLiteral("assignment_ind"), QStringLiteral("Set course"), QStringLiteral("set-course"), true, [this, pid, courseId, today, partner, self, name] {
-            repo_->patch(Person::recordType, pid, {{CourseTask::key(courseId), Json(CourseTask::assignJson(today, std::nullopt))}});
+            repo_.patch(Person::recordType, pid, {{CourseTask::key(courseId), Json(CourseTask::assignJson(today, std::nullopt))}});
             showMessage(this, QStringLiteral("Set. Authorize it to send ") + (self ? QStringLiteral("it") : name) + QStringLiteral(" to ") + partner + u'.');
         });
     if (manager && task && !auth)
         button(QStringLiteral("verified"), QStringLiteral("Authorize course"), QStringLiteral("authorize-course"), true, [this, pid, courseId, today, partner] {
-            repo_->patch(Person::recordType, pid, {{CourseTask::authKey(courseId), toJson(today)}});
+            repo_.patch(Person::recordType, pid, {{CourseTask::authKey(courseId), toJson(today)}});
             showMessage(this, QStringLiteral("Authorized: ") + partner + QStringLiteral(" is told."));
         });
     if (manager && auth && !completed)
         button(QStringLiteral("block"), QStringLiteral("Withdraw authorization"), QStringLiteral("withdraw-course"), false,
-               [this, pid, courseId] { repo_->patch(Person::recordType, pid, {{CourseTask::authKey(courseId), Json()}}); });
+               [this, pid, courseId] { repo_.patch(Person::recordType, pid, {{CourseTask::authKey(courseId), Json()}}); });
     const QString courseName = node_.name;
     if (self && auth && !completed)
         button(QStringLiteral("play_arrow"), QStringLiteral("Start course"), QStringLiteral("start-course"), true,
@@ -238,12 +238,12 @@ QWidget* PartnerCourseCard::build()
     return card;
 }
 
-CourseInfoCard::CourseInfoCard(Repo* repo, QString courseId, QWidget* parent) : QWidget(parent)
+CourseInfoCard::CourseInfoCard(Repo& repo, QString courseId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("course-info"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 12, 0, 0);
-    const CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo, courseId);
+    const CourseBlueprint b = CourseBlueprints::courseBlueprint(repo, courseId);
     if (b.isEmpty()) {
         setVisible(false);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -281,7 +281,7 @@ CourseInfoCard::CourseInfoCard(Repo* repo, QString courseId, QWidget* parent) : 
                                      f.name.isEmpty() ? QStringLiteral("File") : f.name);
         open->setObjectName(QStringLiteral("course-info-file"));
         open->setFlat(true);
-        connect(open, &QPushButton::clicked, this, [this, repo, f] { openSkillFile(this, repo, f); });
+        connect(open, &QPushButton::clicked, this, [this, &repo, f] { openSkillFile(this, &repo, f); });
         l->addWidget(open);
     }
     outer->addWidget(card);

@@ -38,11 +38,11 @@ QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString
 class PartnerCourseCard : public QWidget {
     Q_OBJECT
 public:
-    PartnerCourseCard(Repo* repo, QString personId, SkillNode node, QWidget* parent = nullptr);
+    PartnerCourseCard(Repo& repo, QString personId, SkillNode node, QWidget* parent = nullptr);
 
 private:
     QWidget* build();
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     SkillNode node_;
 };
@@ -50,5 +50,5 @@ private:
 class CourseInfoCard : public QWidget {
     Q_OBJECT
 public:
-    CourseInfoCard(Repo* repo, QString courseId, QWidget* parent = nullptr);
+    CourseInfoCard(Repo& repo, QString courseId, QWidget* parent = nullptr);
 };

@@ -124,7 +124,7 @@ void DayView::refreshActions()
     };
     if (state.first) {
         connect(add("create-by-hand", "edit_document", QStringLiteral("Create by hand (preview before publish)")), &QToolButton::clicked, this,
-                [this] { createByHand(this, services_.repo, activityId_, date_); });
+                [this] { createByHand(this, *services_.repo, activityId_, date_); });
         connect(add("add-document", "note_add", QStringLiteral("Add a document")), &QToolButton::clicked, this, [this] {
             runManual([this]() { return addManualDocument(this, services_, folder(), folderLabel()); });
         });

@@ -115,7 +115,7 @@ DocumentsScreen::DocumentsScreen(PeopleServices services, QWidget* parent) : Doc
     open->setObjectName(QStringLiteral("documents-import"));
     open->setIcon(materialIcon(QStringLiteral("file_open")));
     open->setToolTip(QStringLiteral("Open a PDF to correct it"));
-    connect(open, &QToolButton::clicked, this, [this] { importPdf(this, services_.repo, choosePdf); });
+    connect(open, &QToolButton::clicked, this, [this] { importPdf(this, *services_.repo, choosePdf); });
     scaffold_->addAction(open);
 }
 

@@ -13,12 +13,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo* repo, QString activityId, QString date)
+QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo& repo, QString activityId, QString date)
 {
     QPointer<QWidget> self(page);
-    const std::optional<Activity> activity = Lookups::activity(*repo, activityId);
+    const std::optional<Activity> activity = Lookups::activity(repo, activityId);
     if (!activity) co_return std::nullopt;
-    const QList<ExpectedDoc> choices = DayDocuments::handMadeChoices(*repo, *activity, date);
+    const QList<ExpectedDoc> choices = DayDocuments::handMadeChoices(repo, *activity, date);
     if (choices.isEmpty()) {
         showMessage(page, handMadeNothingLeft);
         co_return std::nullopt;
@@ -54,16 +54,16 @@ QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo* repo, QStr
     QString formId;
     FieldChanges fields;
     if (!choice.formId) {
-        const std::optional<Activity> now = Lookups::activity(*repo, activityId);
-        const std::optional<Duty> duty = Lookups::duty(*repo, choice.dutyId);
+        const std::optional<Activity> now = Lookups::activity(repo, activityId);
+        const std::optional<Duty> duty = Lookups::duty(repo, choice.dutyId);
         if (!now || !duty || !choice.formType) co_return std::nullopt;
-        formId = DutyActions(*repo).startPeriod(*now, *duty, *choice.formType);
+        formId = DutyActions(repo).startPeriod(*now, *duty, *choice.formType);
     } else {
         formId = *choice.formId;
         fields = choice.scope;
     }
     fields.set(QStringLiteral("draft"), Json(true));
-    repo->patch(QStringLiteral("form"), formId, fields);
-    openForm(page, *repo, formId);
+    repo.patch(QStringLiteral("form"), formId, fields);
+    openForm(page, repo, formId);
     co_return formId;
 }

@@ -13,4 +13,4 @@ class QWidget;
 inline const QString handMadeNothingLeft = QStringLiteral("Every document of this day already has its PDF. Open one to change it.");
 
 // The id of the form opened, none when nothing was made.
-QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo* repo, QString activityId, QString date);
+QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo& repo, QString activityId, QString date);

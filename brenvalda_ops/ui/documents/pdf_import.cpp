@@ -17,7 +17,7 @@ QCoro::Task<QString> choosePdfWithDialog(QWidget* from)
                                            QStringLiteral("PDF (*.pdf)"));
 }
 
-QCoro::Task<PdfImportOutcome> importPdf(QWidget* page, Repo* repo, ChoosePdf choose)
+QCoro::Task<PdfImportOutcome> importPdf(QWidget* page, Repo& repo, ChoosePdf choose)
 {
     QPointer<QWidget> self(page);
     const QString path = co_await choose(page);
@@ -30,24 +30,24 @@ QCoro::Task<PdfImportOutcome> importPdf(QWidget* page, Repo* repo, ChoosePdf cho
     co_return importPdfBytes(page, repo, file.readAll());
 }
 
-PdfImportOutcome importPdfBytes(QWidget* page, Repo* repo, const QByteArray& bytes)
+PdfImportOutcome importPdfBytes(QWidget* page, Repo& repo, const QByteArray& bytes)
 {
     const std::optional<PdfPayload> payload = PdfData::extract(bytes);
     if (!payload) {
         showMessage(page, QStringLiteral("This PDF was not created by Brenvalda Ops - it has no data to edit."), {.error = true});
         return PdfImportOutcome::notOurs;
     }
-    for (const ImportPatch& patch : PdfImportPlan::patches(*repo, payload->records)) {
+    for (const ImportPatch& patch : PdfImportPlan::patches(repo, payload->records)) {
         try {
-            repo->patch(patch.type, patch.id, patch.changes);
+            repo.patch(patch.type, patch.id, patch.changes);
         } catch (const std::exception&) {
             // A record that cannot travel is left out; the rest still helps to open the form.
         }
     }
-    if (!formContext(*repo, payload->formId)) {
+    if (!formContext(repo, payload->formId)) {
         showMessage(page, QStringLiteral("The data of this PDF is incomplete on this device. Sync and try again."), {.error = true});
         return PdfImportOutcome::incomplete;
     }
-    openForm(page, *repo, payload->formId);
+    openForm(page, repo, payload->formId);
     return PdfImportOutcome::opened;
 }

@@ -21,6 +21,6 @@ using ChoosePdf = std::function<QCoro::Task<QString>(QWidget* from)>;
 QCoro::Task<QString> choosePdfWithDialog(QWidget* from);
 
 // The whole flow with its messages; nothing happens when cancelled or the page went away.
-QCoro::Task<PdfImportOutcome> importPdf(QWidget* page, Repo* repo, ChoosePdf choose = choosePdfWithDialog);
+QCoro::Task<PdfImportOutcome> importPdf(QWidget* page, Repo& repo, ChoosePdf choose = choosePdfWithDialog);
 // From the bytes on: import, then the form (or the message).
-PdfImportOutcome importPdfBytes(QWidget* page, Repo* repo, const QByteArray& bytes);
+PdfImportOutcome importPdfBytes(QWidget* page, Repo& repo, const QByteArray& bytes);

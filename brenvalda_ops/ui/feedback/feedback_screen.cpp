@@ -63,7 +63,7 @@ int FeedbackScreen::attention(const Repo& repo)
     return me ? FeedbackLookups::newFeedback(repo, *me) : 0;
 }
 
-FeedbackScreen::FeedbackScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+FeedbackScreen::FeedbackScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("feedback-screen"));
     auto* page = new BuiltPage(&repo, QStringLiteral("Feedback"), [this](BuiltPage* p) { return build(p); });
@@ -74,7 +74,7 @@ FeedbackScreen::FeedbackScreen(Repo& repo, QWidget* parent) : QWidget(parent), r
 
 QWidget* FeedbackScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me) {
         page->setFab(QString(), QString(), QString(), {});
         return new QWidget;
@@ -94,7 +94,7 @@ QWidget* FeedbackScreen::build(BuiltPage* page)
     intro->setWordWrap(true);
     body->addWidget(intro);
     QList<FeedbackReport> open, closed;
-    for (const FeedbackReport& r : FeedbackLookups::feedbackFor(*repo_, *me, creator))
+    for (const FeedbackReport& r : FeedbackLookups::feedbackFor(repo_, *me, creator))
         (FeedbackEnums::isOpen(r.status()) ? open : closed).append(r);
     if (open.isEmpty() && closed.isEmpty()) {
         auto* none = new QLabel(creator ? QStringLiteral("No reports yet.") : QStringLiteral("You have not sent a report yet."));
@@ -105,7 +105,7 @@ QWidget* FeedbackScreen::build(BuiltPage* page)
     const auto row = [&](const FeedbackReport& r) {
         QStringList sub{FeedbackEnums::label(r.kind()), FeedbackEnums::label(r.status())};
         if (creator)
-            if (const std::optional<Person> author = Lookups::person(*repo_, r.authorId())) sub << author->fullName();
+            if (const std::optional<Person> author = Lookups::person(repo_, r.authorId())) sub << author->fullName();
         if (const std::optional<QDateTime> at = feedbackTime(r.sentAt())) sub << formDate(isoDate(*at));
         if (const qsizetype n = r.files().size()) sub << counted(n, QStringLiteral("screenshot"));
         auto* g = new GearRow(r.title(), {.subtitle = sub.join(QStringLiteral(" · ")),
@@ -126,10 +126,10 @@ QWidget* FeedbackScreen::build(BuiltPage* page)
     return body;
 }
 
-FeedbackPage::FeedbackPage(Repo* repo, const QString& reportId, QWidget* parent) : QWidget(parent), repo_(repo), id_(reportId)
+FeedbackPage::FeedbackPage(Repo& repo, const QString& reportId, QWidget* parent) : QWidget(parent), repo_(repo), id_(reportId)
 {
     setObjectName(QStringLiteral("feedback-page"));
-    auto* page = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -138,18 +138,18 @@ FeedbackPage::FeedbackPage(Repo* repo, const QString& reportId, QWidget* parent)
 QCoro::Task<> FeedbackPage::remove(bool creator)
 {
     QPointer<FeedbackPage> self(this);
-    const std::optional<FeedbackReport> r = FeedbackLookups::feedback(*repo_, id_);
+    const std::optional<FeedbackReport> r = FeedbackLookups::feedback(repo_, id_);
     if (!r) co_return;
     const QString verb = creator ? QStringLiteral("Remove") : QStringLiteral("Withdraw");
     if (!co_await confirm(this, verb + u' ' + r->title() + u'?', QStringLiteral("The report is removed for good."), verb) || !self) co_return;
-    repo_->remove(FeedbackReport::recordType, id_);
+    repo_.remove(FeedbackReport::recordType, id_);
     popPage(this);
 }
 
 QWidget* FeedbackPage::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
-    const std::optional<FeedbackReport> r = FeedbackLookups::feedback(*repo_, id_);
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<FeedbackReport> r = FeedbackLookups::feedback(repo_, id_);
     if (!me || !r) {
         page->scaffold()->titleBar()->hide();
         return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Report not found"));
@@ -157,7 +157,7 @@ QWidget* FeedbackPage::build(BuiltPage* page)
     page->scaffold()->titleBar()->show();
     page->scaffold()->setTitle(FeedbackEnums::label(r->kind()));
     const bool creator = feedbackCreator(me);
-    const std::optional<Person> author = Lookups::person(*repo_, r->authorId());
+    const std::optional<Person> author = Lookups::person(repo_, r->authorId());
     QStringList sub;
     if (author) sub << author->fullName();
     if (const std::optional<QDateTime> at = feedbackTime(r->sentAt())) sub << formDate(isoDate(*at)) + u' ' + hhmm(*at);
@@ -188,13 +188,13 @@ QWidget* FeedbackPage::build(BuiltPage* page)
             chip->setCheckable(true);
             chip->setChecked(r->status() == s);
             connect(chip, &QPushButton::clicked, this, [this, s] {
-                repo_->patch(FeedbackReport::recordType, id_, {{QStringLiteral("status"), toJson(FeedbackEnums::key(s))}});
+                repo_.patch(FeedbackReport::recordType, id_, {{QStringLiteral("status"), toJson(FeedbackEnums::key(s))}});
             });
             flow->addWidget(chip);
         }
         answer->addWidget(chips);
         auto* field = new AutoField(r->answer(), [this](const QString& t) {
-            repo_->patch(FeedbackReport::recordType, id_, {{QStringLiteral("answer"), toJson(t.trimmed())}});
+            repo_.patch(FeedbackReport::recordType, id_, {{QStringLiteral("answer"), toJson(t.trimmed())}});
         }, {.label = author ? QStringLiteral("Answer to ") + author->firstName() : QStringLiteral("Answer to the sender"), .lines = 6});
         field->setObjectName(QStringLiteral("feedback-answer"));
         answer->addWidget(field);
@@ -218,7 +218,7 @@ QWidget* FeedbackPage::build(BuiltPage* page)
     return body;
 }
 
-NewFeedbackPage::NewFeedbackPage(Repo* repo, QWidget* parent)
+NewFeedbackPage::NewFeedbackPage(Repo& repo, QWidget* parent)
     : QWidget(parent), repo_(repo), title_(new QLineEdit), body_(new QPlainTextEdit), where_(new QLineEdit), bodyLabel_(new QLabel),
       filesHolder_(new QWidget), send_(new QPushButton(materialIcon(QStringLiteral("send")), QStringLiteral("Send to ") + feedbackMaintainer))
 {
@@ -302,7 +302,7 @@ void NewFeedbackPage::showFiles()
 
 void NewFeedbackPage::send()
 {
-    if (!ready() || !repo_->userId()) return;
+    if (!ready() || !repo_.userId()) return;
     FieldChanges changes{{QStringLiteral("kind"), toJson(FeedbackEnums::key(kind_))},
                          {QStringLiteral("title"), toJson(title_->text().trimmed())},
                          {QStringLiteral("body"), toJson(body_->toPlainText().trimmed())}};
@@ -312,10 +312,10 @@ void NewFeedbackPage::send()
         for (const SmsFile& f : files_) list.push_back(f.toJson());
         changes.set(QStringLiteral("files"), Json(list));
     }
-    changes.set(QStringLiteral("authorId"), toJson(*repo_->userId()));
-    changes.set(QStringLiteral("sentAt"), toJson(QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs)));
+    changes.set(QStringLiteral("authorId"), toJson(*repo_.userId()));
+    changes.set(QStringLiteral("sentAt"), toJson(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs)));
     changes.set(QStringLiteral("status"), toJson(FeedbackEnums::key(FeedbackStatus::sent)));
-    repo_->patch(FeedbackReport::recordType, QStringLiteral("feedback:") + newId(), changes);
+    repo_.patch(FeedbackReport::recordType, QStringLiteral("feedback:") + newId(), changes);
     showMessage(this, QStringLiteral("Sent to ") + feedbackMaintainer + QStringLiteral(". Thank you!"));
     popPage(this);
 }

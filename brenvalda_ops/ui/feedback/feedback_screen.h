@@ -25,25 +25,25 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
 };
 
 class FeedbackPage : public QWidget {
     Q_OBJECT
 public:
-    FeedbackPage(Repo* repo, const QString& reportId, QWidget* parent = nullptr);
+    FeedbackPage(Repo& repo, const QString& reportId, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
     QCoro::Task<> remove(bool creator);
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
 };
 
 class NewFeedbackPage : public QWidget {
     Q_OBJECT
 public:
-    explicit NewFeedbackPage(Repo* repo, QWidget* parent = nullptr);
+    explicit NewFeedbackPage(Repo& repo, QWidget* parent = nullptr);
     bool ready() const;
     void send();
 
@@ -52,7 +52,7 @@ private:
     // The editable attachments control over files_, made anew after each change.
     void showFiles();
 
-    Repo* repo_;
+    Repo& repo_;
     FeedbackKind kind_ = FeedbackKind::bug;
     QList<SmsFile> files_;
     QLineEdit* title_;

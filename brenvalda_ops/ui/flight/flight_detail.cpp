@@ -42,14 +42,14 @@
 
 namespace {
 
-QCoro::Task<> detailDeleteFlow(QPointer<FlightDetailScreen> screen, Repo* repo, QPointer<FlightRecorder> recorder, QString id)
+QCoro::Task<> detailDeleteFlow(QPointer<FlightDetailScreen> screen, Repo& repo, QPointer<FlightRecorder> recorder, QString id)
 {
     const bool yes = co_await confirm(screen, QStringLiteral("Delete this flight?"),
                                       QStringLiteral("Its times, places and track are removed everywhere."),
                                       QStringLiteral("Delete"));
     if (!yes || !screen) co_return;
     if (recorder && recorder->activeId == id) co_await recorder->close();
-    DutyActions(*repo).deleteRecordedFlight(id);
+    DutyActions(repo).deleteRecordedFlight(id);
     if (screen && !popPage(screen) && screen->isWindow()) screen->close();
 }
 
@@ -131,7 +131,7 @@ bool FlightDetailScreen::mayEdit(const Repo& repo, const FlightLog& log)
     return log.recordedBy() == person->id() || PersonAccess::can(person->record(), Access::managePeople);
 }
 
-void FlightDetailScreen::deleteFlight() { detailDeleteFlow(this, &repo_, recorder_, id_); }
+void FlightDetailScreen::deleteFlight() { detailDeleteFlow(this, repo_, recorder_, id_); }
 
 QDateTime FlightDetailScreen::setTimeBase(const FlightLog& log, FlightEvent event, const QDateTime& now)
 {
@@ -220,8 +220,8 @@ void FlightDetailScreen::rebuild()
     chip->setObjectName(QStringLiteral("flight-detail-heli"));
     chip->setEnabled(editable);
     connect(chip, &QPushButton::clicked, this, [this, id, current = log->helicopterId().value_or(QString())] {
-        pickFlightHelicopter(this, repo_, current, [repo = &repo_, id](std::optional<QString> chosen) {
-            if (chosen) repo->patch(FlightLog::recordType, id, FieldChanges{}.set(QStringLiteral("helicopterId"), *chosen));
+        pickFlightHelicopter(this, repo_, current, [&repo = repo_, id](std::optional<QString> chosen) {
+            if (chosen) repo.patch(FlightLog::recordType, id, FieldChanges{}.set(QStringLiteral("helicopterId"), *chosen));
         });
     });
     chips->addWidget(chip);

@@ -238,9 +238,9 @@ QWidget* flightMergedSection(Repo& repo, const FlightLog& log, bool mayUse, std:
         use->setFlat(true);
         use->setEnabled(mayUse);
         const bool wasPrimary = member.primary();
-        QObject::connect(use, &QPushButton::clicked, tile, [repo = &repo, groupIds, memberId, wasPrimary] {
+        QObject::connect(use, &QPushButton::clicked, tile, [&repo, groupIds, memberId, wasPrimary] {
             for (const QString& id : groupIds)
-                repo->patch(FlightLog::recordType, id,
+                repo.patch(FlightLog::recordType, id,
                             {{"primary", !wasPrimary && id == memberId ? Json(true) : Json()}});
         });
         row->addWidget(use, 0, Qt::AlignTop);

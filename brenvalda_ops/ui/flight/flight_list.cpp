@@ -69,10 +69,10 @@ std::optional<qint64> flightListFirstMs(const FlightLog& log)
     return t ? std::optional<qint64>(t->toMSecsSinceEpoch()) : std::nullopt;
 }
 
-QCoro::Task<> flightListDeleteFlow(Repo* repo, QPointer<FlightRecorder> recorder, QString id)
+QCoro::Task<> flightListDeleteFlow(Repo& repo, QPointer<FlightRecorder> recorder, QString id)
 {
     if (recorder && recorder->activeId == id) co_await recorder->close();
-    DutyActions(*repo).deleteRecordedFlight(id);
+    DutyActions(repo).deleteRecordedFlight(id);
 }
 
 } // namespace
@@ -211,7 +211,7 @@ void MyFlightsScreen::askDelete(const QString& id, bool on)
 void MyFlightsScreen::deleteFlight(const QString& id)
 {
     asking_.remove(id);
-    flightListDeleteFlow(&repo_, recorder_, id);
+    flightListDeleteFlow(repo_, recorder_, id);
 }
 
 QWidget* MyFlightsScreen::row(const LooseFlights::Flight& flight, const std::optional<LooseFlights::Flight>& before,

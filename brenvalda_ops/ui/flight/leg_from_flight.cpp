@@ -156,15 +156,15 @@ QString candidateSubtitle(const RecordLookup& lookup, const FlightLog& flight, c
     return parts.join(QStringLiteral("  ·  "));
 }
 
-QCoro::Task<> fillLegFromFlight(QWidget* context, Repo* repo, QString legId, const FormContext& form)
+QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, const FormContext& form)
 {
     // Everything the form gives is read before the first wait.
     QPointer<QWidget> editor(context);
     const std::optional<Helicopter> formHeli = form.helicopter();
     const std::optional<QString> heliId = formHeli ? std::optional<QString>(formHeli->id()) : std::nullopt;
     const std::optional<QString> date = form.duty() ? std::optional<QString>(form.duty()->date()) : std::nullopt;
-    const std::vector<FlightLog> candidates = flightsForLeg(*repo, date, heliId);
-    const std::optional<Leg> start = Lookups::leg(*repo, legId);
+    const std::vector<FlightLog> candidates = flightsForLeg(repo, date, heliId);
+    const std::optional<Leg> start = Lookups::leg(repo, legId);
     if (!start || !editor) co_return;
     const QString linkedTo = start->flightLogId().value_or(QString());
 
@@ -194,13 +194,13 @@ QCoro::Task<> fillLegFromFlight(QWidget* context, Repo* repo, QString legId, con
         if (!flightHeli.isEmpty() && formHeli && flightHeli != formHeli->id()) {
             auto* mark = new IconLabel(QStringLiteral("warning_amber"), 20, legFromFlightWarn);
             mark->setObjectName(QStringLiteral("wrong-heli-warning"));
-            mark->setToolTip(QStringLiteral("Recorded on ") + legFromFlightHeliName(*repo, flight) + QStringLiteral(", not ") +
+            mark->setToolTip(QStringLiteral("Recorded on ") + legFromFlightHeliName(repo, flight) + QStringLiteral(", not ") +
                              formHeli->registration());
             warning = mark;
         }
-        auto* entry = new ListEntry(candidateTitle(*repo, flight),
+        auto* entry = new ListEntry(candidateTitle(repo, flight),
                                     {.icon = linked ? QStringLiteral("check_circle") : QStringLiteral("flight_takeoff"),
-                                     .subtitle = candidateSubtitle(*repo, flight, legId),
+                                     .subtitle = candidateSubtitle(repo, flight, legId),
                                      .trailing = warning},
                                     content);
         if (linked && entry->leading()) entry->leading()->setColour(legFromFlightLinked);
@@ -210,21 +210,21 @@ QCoro::Task<> fillLegFromFlight(QWidget* context, Repo* repo, QString legId, con
     }
     const std::optional<QVariant> picked = co_await sheet->open();
     if (!picked || !editor) co_return;
-    std::optional<FlightLog> chosen = LandingSiteLookups::flightLog(*repo, picked->toString());
+    std::optional<FlightLog> chosen = LandingSiteLookups::flightLog(repo, picked->toString());
     if (!chosen) co_return;
 
     bool moveHeli = false;
     const QString chosenHeli = chosen->helicopterId().value_or(QString());
     if (formHeli && !chosenHeli.isEmpty() && chosenHeli != formHeli->id()) {
-        const auto heli = Lookups::helicopter(*repo, chosenHeli);
+        const auto heli = Lookups::helicopter(repo, chosenHeli);
         const QString x = heli ? heli->registration() : QStringLiteral("another helicopter");
         const std::optional<LegFromFlightMove> answer =
-            co_await legFromFlightAskMove(editor, x, formHeli->registration(), legFromFlightMayEdit(*repo, *chosen));
+            co_await legFromFlightAskMove(editor, x, formHeli->registration(), legFromFlightMayEdit(repo, *chosen));
         if (!answer || !editor) co_return;
         moveHeli = *answer == LegFromFlightMove::move;
     }
 
-    const std::optional<Leg> leg = Lookups::leg(*repo, legId);
+    const std::optional<Leg> leg = Lookups::leg(repo, legId);
     if (!leg) co_return;
     bool typed = false;
     for (const char* field : {"blockOff", "takeoff", "landing", "blockOn"})
@@ -236,20 +236,20 @@ QCoro::Task<> fillLegFromFlight(QWidget* context, Repo* repo, QString legId, con
         if (!yes || !editor) co_return;
     }
 
-    const std::optional<FlightLog> previous = LandingSiteLookups::flightLog(*repo, leg->flightLogId());
+    const std::optional<FlightLog> previous = LandingSiteLookups::flightLog(repo, leg->flightLogId());
     if (moveHeli) {
-        repo->patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("helicopterId"), formHeli->id()));
-        chosen = LandingSiteLookups::flightLog(*repo, chosen->id());
+        repo.patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("helicopterId"), formHeli->id()));
+        chosen = LandingSiteLookups::flightLog(repo, chosen->id());
         if (!chosen) co_return;
     }
-    repo->patch(Leg::recordType, legId, LegLink::linkAll(*repo, *chosen));
-    if (const std::optional<Leg> linked = Lookups::leg(*repo, legId))
-        if (const std::optional<FieldChanges> night = LegAuto::nightPatch(*repo, *linked)) repo->patch(Leg::recordType, legId, *night);
+    repo.patch(Leg::recordType, legId, LegLink::linkAll(repo, *chosen));
+    if (const std::optional<Leg> linked = Lookups::leg(repo, legId))
+        if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo, *linked)) repo.patch(Leg::recordType, legId, *night);
     // The old flight lets go of the leg; only where the user may change it, as the server allows.
-    if (previous && previous->id() != chosen->id() && previous->legId() == legId && legFromFlightMayEdit(*repo, *previous))
-        repo->patch(FlightLog::recordType, previous->id(), FieldChanges{}.set(QStringLiteral("legId"), Json()));
-    if (legFromFlightMayEdit(*repo, *chosen))
-        repo->patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("legId"), legId));
+    if (previous && previous->id() != chosen->id() && previous->legId() == legId && legFromFlightMayEdit(repo, *previous))
+        repo.patch(FlightLog::recordType, previous->id(), FieldChanges{}.set(QStringLiteral("legId"), Json()));
+    if (legFromFlightMayEdit(repo, *chosen))
+        repo.patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("legId"), legId));
     if (editor && editor->isVisible()) showMessage(editor, QStringLiteral("Leg linked to the recorded flight."));
 }
 

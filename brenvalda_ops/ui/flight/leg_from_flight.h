@@ -34,6 +34,6 @@ QString candidateTitle(const RecordLookup& lookup, const FlightLog& flight);
 QString candidateSubtitle(const RecordLookup& lookup, const FlightLog& flight, const QString& legId);
 
 // The whole dialogue and its writes; nothing is written when the user backs out.
-QCoro::Task<> fillLegFromFlight(QWidget* context, Repo* repo, QString legId, const FormContext& form);
+QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, const FormContext& form);
 
 } // namespace LegFromFlight

@@ -48,16 +48,16 @@ std::optional<GeoPoint> mapStart(const RecordLookup& lookup, const QString& type
     return start;
 }
 
-QCoro::Task<> takePlannedFlight(QWidget* context, Repo* repo, QString legId, const FormContext& form)
+QCoro::Task<> takePlannedFlight(QWidget* context, Repo& repo, QString legId, const FormContext& form)
 {
     QPointer<QWidget> editor(context);
     const std::optional<Duty> formDuty = form.duty();
     if (!formDuty || !editor) co_return;
-    const QList<PlannedBlock> all = PlannedLinks::blocks(*repo, *formDuty);
+    const QList<PlannedBlock> all = PlannedLinks::blocks(repo, *formDuty);
     QList<PlannedBlock> offered;
     QHash<QString, bool> taken;
     for (const PlannedBlock& block : all) {
-        const QStringList legs = PlannedLinks::legsOf(*repo, *formDuty, block);
+        const QStringList legs = PlannedLinks::legsOf(repo, *formDuty, block);
         if (legs.contains(legId)) continue;
         taken.insert(block.id, !legs.isEmpty());
         offered.append(block);
@@ -95,16 +95,16 @@ QCoro::Task<> takePlannedFlight(QWidget* context, Repo* repo, QString legId, con
     std::optional<PlannedBlock> block;
     for (const PlannedBlock& b : offered)
         if (b.id == picked->toString()) block = b;
-    const std::optional<Leg> leg = Lookups::leg(*repo, legId);
+    const std::optional<Leg> leg = Lookups::leg(repo, legId);
     if (!block || !leg) co_return;
 
     const QList<TaskPoint> route = block->tasking ? block->tasking->points() : QList<TaskPoint>{};
     QString departure;
-    const QList<Leg> legs = Lookups::legsOfDuty(*repo, leg->dutyId());
+    const QList<Leg> legs = Lookups::legsOfDuty(repo, leg->dutyId());
     qsizetype at = -1;
     for (qsizetype i = 0; i < legs.size(); ++i)
         if (legs[i].id() == legId) at = i;
-    departure = at <= 0 ? TaskingRules::startName(*formDuty, *repo) : legs[at - 1].to();
+    departure = at <= 0 ? TaskingRules::startName(*formDuty, repo) : legs[at - 1].to();
 
     FieldChanges changes;
     if (leg->from().isEmpty() && !departure.isEmpty()) changes.set(QStringLiteral("from"), departure);
@@ -112,22 +112,22 @@ QCoro::Task<> takePlannedFlight(QWidget* context, Repo* repo, QString legId, con
         changes.set(QStringLiteral("to"), route.front().routeName());
         if (!route.front().lid.isEmpty()) changes.set(QStringLiteral("lid"), route.front().lid);
     }
-    if (!changes.empty()) repo->patch(Leg::recordType, legId, changes);
-    const std::optional<Duty> duty = Lookups::duty(*repo, formDuty->id());
+    if (!changes.empty()) repo.patch(Leg::recordType, legId, changes);
+    const std::optional<Duty> duty = Lookups::duty(repo, formDuty->id());
     const Duty& current = duty ? *duty : *formDuty;
-    repo->patch(Duty::recordType, current.id(), PlannedLinks::move(*repo, current, legId, block));
+    repo.patch(Duty::recordType, current.id(), PlannedLinks::move(repo, current, legId, block));
 }
 
-QCoro::Task<> pickLegPlaceOnMap(QWidget* context, Repo* repo, QString legId, bool landing)
+QCoro::Task<> pickLegPlaceOnMap(QWidget* context, Repo& repo, QString legId, bool landing)
 {
     QPointer<QWidget> editor(context);
-    const std::optional<Leg> leg = Lookups::leg(*repo, legId);
+    const std::optional<Leg> leg = Lookups::leg(repo, legId);
     if (!leg || !editor) co_return;
-    const std::optional<GeoPoint> start = mapStart(*repo, landing ? leg->to() : leg->from());
+    const std::optional<GeoPoint> start = mapStart(repo, landing ? leg->to() : leg->from());
     const QString title = landing ? QStringLiteral("Choose the place of landing") : QStringLiteral("Choose the place of departure");
-    const std::optional<PickedPlace> place = co_await pickPlaceOnMap(editor, *repo, title, start);
+    const std::optional<PickedPlace> place = co_await pickPlaceOnMap(editor, repo, title, start);
     if (!place || !editor) co_return;
-    repo->patch(Leg::recordType, legId, FieldChanges{}.set(landing ? QStringLiteral("to") : QStringLiteral("from"), routeNameForPlace(*repo, *place)));
+    repo.patch(Leg::recordType, legId, FieldChanges{}.set(landing ? QStringLiteral("to") : QStringLiteral("from"), routeNameForPlace(repo, *place)));
 }
 
 } // namespace LegFromPlanned

@@ -29,8 +29,8 @@ QString routeNameForPlace(const RecordLookup& lookup, const PickedPlace& place);
 std::optional<GeoPoint> mapStart(const RecordLookup& lookup, const QString& typed);
 
 // The sheet of the duty's planned blocks; the chosen one fills the leg and takes the leg.
-QCoro::Task<> takePlannedFlight(QWidget* context, Repo* repo, QString legId, const FormContext& form);
+QCoro::Task<> takePlannedFlight(QWidget* context, Repo& repo, QString legId, const FormContext& form);
 // landing: the leg's "to", else its "from". The map starts at the site matching the typed text.
-QCoro::Task<> pickLegPlaceOnMap(QWidget* context, Repo* repo, QString legId, bool landing);
+QCoro::Task<> pickLegPlaceOnMap(QWidget* context, Repo& repo, QString legId, bool landing);
 
 } // namespace LegFromPlanned

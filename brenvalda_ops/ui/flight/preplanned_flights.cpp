@@ -129,8 +129,8 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
         std::function<void()> deny;
         if (canTask) {
             QPointer<PlannedFlightTile> self = this;
-            deny = [self, repo = &repo, tasking] {
-                if (self) cancelFlight(self, *repo, tasking, {}, CancelReason::weather);
+            deny = [self, &repo, tasking] {
+                if (self) cancelFlight(self, repo, tasking, {}, CancelReason::weather);
             };
         }
         auto* badge = new WxVerdictBadge(*brief, registration + QLatin1Char(' ') + tasking.routeLabel(), deny, this);

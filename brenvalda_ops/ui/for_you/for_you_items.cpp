@@ -164,9 +164,9 @@ void forYouMessages(Repo& repo, const Person& person, const QDateTime& now, QLis
                     .title = "Read the notice: " + (title.isEmpty() ? QStringLiteral("Untitled notice") : title),
                     .tab = QStringLiteral("ntc"), .actionLabel = QStringLiteral("Read"),
                     .action = [store, noticeId](QWidget* page) {
-                        if (pushPage(page, new NoticePage(store, noticeId))) return;
+                        if (pushPage(page, new NoticePage(*store, noticeId))) return;
                         // Outside a page stack the notice gets a window of its own.
-                        auto* own = new NoticePage(store, noticeId);
+                        auto* own = new NoticePage(*store, noticeId);
                         own->setAttribute(Qt::WA_DeleteOnClose);
                         own->resize(page ? page->window()->size() : QSize(700, 900));
                         own->show();

@@ -489,13 +489,13 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
         aids->addWidget(b);
     };
     aid("sensors", QStringLiteral("Link recorded flight"), QStringLiteral("/link-flight"),
-        [this, repo, id] { LegFromFlight::fillLegFromFlight(this, repo, id, ctx_); });
+        [this, repo, id] { LegFromFlight::fillLegFromFlight(this, *repo, id, ctx_); });
     aid("edit_note", QStringLiteral("From a planned flight"), QStringLiteral("/from-planned"),
-        [this, repo, id] { LegFromPlanned::takePlannedFlight(this, repo, id, ctx_); });
+        [this, repo, id] { LegFromPlanned::takePlannedFlight(this, *repo, id, ctx_); });
     aid("place", QStringLiteral("From on the map"), QStringLiteral("/pick-from"),
-        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, false); });
+        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, *repo, id, false); });
     aid("place", QStringLiteral("To on the map"), QStringLiteral("/pick-to"),
-        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, true); });
+        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, *repo, id, true); });
     aids->addStretch();
     bl->addLayout(aids);
     QStringList missing;
@@ -575,7 +575,7 @@ QWidget* OfpLegCard::fuelGroup(const Leg& leg)
     const std::optional<QString> heliId = heli ? std::optional(heli->id()) : std::nullopt;
     connect(uplift, &QToolButton::clicked, this, [this, repo, id, heliId] {
         [](QPointer<OfpLegCard> card, Repo* repo, QString id, std::optional<QString> heliId) -> QCoro::Task<> {
-            const auto choice = co_await pickFuelValue(card, repo, heliId);
+            const auto choice = co_await pickFuelValue(card, *repo, heliId);
             if (choice) writeLegValue(*repo, id, QStringLiteral("fob"), choice->kg);
         }(QPointer<OfpLegCard>(this), repo, id, heliId);
     });

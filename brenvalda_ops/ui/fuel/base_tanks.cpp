@@ -45,14 +45,14 @@ QColor baseTanksColour(const TankLevel& level)
 } // namespace
 
 namespace TankRights {
-bool mayManage(const Repo* repo)
+bool mayManage(const Repo& repo)
 {
-    const auto me = MxRepo::me(repo);
+    const auto me = MxRepo::me(&repo);
     return me && PersonAccess::can(me->record(), Access::manageBases);
 }
-bool mayRecord(const Repo* repo)
+bool mayRecord(const Repo& repo)
 {
-    const auto me = MxRepo::me(repo);
+    const auto me = MxRepo::me(&repo);
     return me && (PersonAccess::can(me->record(), Access::manageBases) || PersonAccess::can(me->record(), Access::recordFuel));
 }
 } // namespace TankRights
@@ -87,7 +87,7 @@ void TankGauge::paintEvent(QPaintEvent*)
     }
 }
 
-TankRow::TankRow(Repo* repo, const TankLevel& level, bool mayRecord, QWidget* parent) : QWidget(parent)
+TankRow::TankRow(Repo& repo, const TankLevel& level, bool mayRecord, QWidget* parent) : QWidget(parent)
 {
     const FuelTank& tank = level.tank;
     setObjectName(QStringLiteral("tank-") + tank.id());
@@ -123,7 +123,7 @@ TankRow::TankRow(Repo* repo, const TankLevel& level, bool mayRecord, QWidget* pa
     level_->setStyleSheet(QStringLiteral("font-weight:600;") + (level.low() ? QStringLiteral("color:%1;").arg(legibleText(baseTanksRed).name()) : QString()));
     column->addWidget(level_);
     if (level.at) {
-        const QDateTime now = MxRepo::now(repo);
+        const QDateTime now = MxRepo::now(&repo);
         auto* line = new QWidget;
         auto* l = new QHBoxLayout(line);
         l->setContentsMargins(0, 0, 0, 0);
@@ -150,16 +150,16 @@ TankRow::TankRow(Repo* repo, const TankLevel& level, bool mayRecord, QWidget* pa
             b->setIcon(materialIcon(QString::fromLatin1(icon)));
             b->setToolTip(QString::fromLatin1(tip));
             const TankLogKind k = kind;
-            connect(b, &QToolButton::clicked, this, [this, repo, id, k] { addTankLog(this, repo, id, k); });
+            connect(b, &QToolButton::clicked, this, [this, &repo, id, k] { addTankLog(this, repo, id, k); });
             row->addWidget(b);
         }
     }
-    connect(tap, &TapArea::tapped, this, [this, repo, id] { showTankLog(this, repo, id); });
+    connect(tap, &TapArea::tapped, this, [this, &repo, id] { showTankLog(this, repo, id); });
 }
 
 namespace {
 
-QWidget* baseTanksCard(QWidget* self, Repo* repo, const Base& base, bool manage, bool record)
+QWidget* baseTanksCard(QWidget* self, Repo& repo, const Base& base, bool manage, bool record)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("tanks-") + base.id());
@@ -173,13 +173,13 @@ QWidget* baseTanksCard(QWidget* self, Repo* repo, const Base& base, bool manage,
         add->setIcon(materialIcon(QStringLiteral("add")));
         add->setToolTip(QStringLiteral("Add a tank"));
         const QString baseId = base.id();
-        QObject::connect(add, &QToolButton::clicked, self, [self, repo, baseId] { editTank(self, repo, baseId, std::nullopt); });
+        QObject::connect(add, &QToolButton::clicked, self, [self, &repo, baseId] { editTank(self, repo, baseId, std::nullopt); });
         head->addWidget(add);
     }
     column->addLayout(head);
-    const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(*repo, base.id());
+    const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(repo, base.id());
     if (tanks.isEmpty()) column->addWidget(gearLabel(QStringLiteral("No tanks yet"), true));
-    for (const FuelTank& t : tanks) column->addWidget(new TankRow(repo, FuelTankLookups::tankLevel(*repo, t), record));
+    for (const FuelTank& t : tanks) column->addWidget(new TankRow(repo, FuelTankLookups::tankLevel(repo, t), record));
     return card;
 }
 
@@ -223,18 +223,18 @@ private:
     QList<QWidget*> cards_;
 };
 
-QCoro::Task<> baseTanksRemoveTank(QPointer<QWidget> context, Repo* repo, QString tankId, QString name)
+QCoro::Task<> baseTanksRemoveTank(QPointer<QWidget> context, Repo& repo, QString tankId, QString name)
 {
     const bool ok = co_await confirm(context, QStringLiteral("Remove ") + name + u'?',
                                      QStringLiteral("The tank and its level disappear for everybody."), QStringLiteral("Remove"));
-    if (ok && TankRights::mayManage(repo)) repo->remove(FuelTank::recordType, tankId);
+    if (ok && TankRights::mayManage(repo)) repo.remove(FuelTank::recordType, tankId);
 }
 
-QCoro::Task<> baseTanksRemoveLog(QPointer<QWidget> context, Repo* repo, QString logId)
+QCoro::Task<> baseTanksRemoveLog(QPointer<QWidget> context, Repo& repo, QString logId)
 {
     const bool ok = co_await confirm(context, QStringLiteral("Remove this entry?"), QStringLiteral("The level is worked out again without it."),
                                      QStringLiteral("Remove"));
-    if (ok && TankRights::mayManage(repo)) repo->remove(TankLog::recordType, logId);
+    if (ok && TankRights::mayManage(repo)) repo.remove(TankLog::recordType, logId);
 }
 
 } // namespace
@@ -242,12 +242,12 @@ QCoro::Task<> baseTanksRemoveLog(QPointer<QWidget> context, Repo* repo, QString 
 BaseTanksScreen::BaseTanksScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("base-tanks-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Base tanks"), [repo = &repo](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(&repo, QStringLiteral("Base tanks"), [&repo](BuiltPage* self) -> QWidget* {
         const bool manage = TankRights::mayManage(repo);
         const bool record = TankRights::mayRecord(repo);
         QList<QWidget*> cards;
-        for (const Base& b : Lookups::bases(*repo)) {
-            if (!manage && FuelTankLookups::fuelTanks(*repo, b.id()).isEmpty()) continue;
+        for (const Base& b : Lookups::bases(repo)) {
+            if (!manage && FuelTankLookups::fuelTanks(repo, b.id()).isEmpty()) continue;
             cards << baseTanksCard(self, repo, b, manage, record);
         }
         if (cards.isEmpty()) return new EmptyHint(QStringLiteral("propane_tank"), QStringLiteral("No base tanks yet.\nThe office adds them here."));
@@ -261,9 +261,9 @@ BaseTanksScreen::BaseTanksScreen(Repo& repo, QWidget* parent) : QWidget(parent)
     layout->addWidget(page_);
 }
 
-void addTankLog(QWidget* context, Repo* repo, const QString& tankId, TankLogKind kind)
+void addTankLog(QWidget* context, Repo& repo, const QString& tankId, TankLogKind kind)
 {
-    const auto tank = FuelTankLookups::fuelTank(*repo, tankId);
+    const auto tank = FuelTankLookups::fuelTank(repo, tankId);
     if (!tank) return;
     auto* body = new QWidget;
     auto* form = new QFormLayout(body);
@@ -277,19 +277,19 @@ void addTankLog(QWidget* context, Repo* repo, const QString& tankId, TankLogKind
     form->addRow(kind == TankLogKind::reading ? QStringLiteral("Litres in the tank") : QStringLiteral("Litres delivered"), unit);
     form->addRow(QStringLiteral("Note (optional)"), note);
     auto* dialog = openMxDialog(context, (kind == TankLogKind::reading ? QStringLiteral("Reading · ") : QStringLiteral("Delivery · ")) + tank->name(),
-                                QStringLiteral("Save"), body, [repo, tankId, kind, liters, note] {
+                                QStringLiteral("Save"), body, [&repo, tankId, kind, liters, note] {
                                     if (!TankRights::mayRecord(repo)) return;
-                                    const auto fields = TankRecords::logFields(tankId, kind, liters->text(), note->text(), repo->userId(),
-                                                                               MxRepo::now(repo));
-                                    if (fields) repo->patch(TankLog::recordType, QStringLiteral("tankLog:") + newId(), *fields);
+                                    const auto fields = TankRecords::logFields(tankId, kind, liters->text(), note->text(), repo.userId(),
+                                                                               MxRepo::now(&repo));
+                                    if (fields) repo.patch(TankLog::recordType, QStringLiteral("tankLog:") + newId(), *fields);
                                 });
     dialog->setObjectName(QStringLiteral("tank-log-dialog"));
     liters->setFocus();
 }
 
-void editTank(QWidget* context, Repo* repo, const std::optional<QString>& ownerId, const std::optional<QString>& tankId)
+void editTank(QWidget* context, Repo& repo, const std::optional<QString>& ownerId, const std::optional<QString>& tankId)
 {
-    const auto tank = tankId ? FuelTankLookups::fuelTank(*repo, *tankId) : std::nullopt;
+    const auto tank = tankId ? FuelTankLookups::fuelTank(repo, *tankId) : std::nullopt;
     if (tankId && !tank) return;
     auto* body = new QWidget;
     auto* form = new QFormLayout(body);
@@ -311,12 +311,12 @@ void editTank(QWidget* context, Repo* repo, const std::optional<QString>& ownerI
     const QString id = tank ? tank->id() : QStringLiteral("fuelTank:") + newId();
     const std::optional<QString> owner = tank ? std::nullopt : ownerId;
     auto* dialog = openMxDialog(context, tank ? QStringLiteral("Tank") : QStringLiteral("New tank"), QStringLiteral("Save"), body,
-                                [guard, repo, id, owner, name, capacity, fuelType, low] {
+                                [guard, &repo, id, owner, name, capacity, fuelType, low] {
                                     if (!guard || !TankRights::mayManage(repo)) return;
-                                    const int order = owner ? int(FuelTankLookups::fuelTanks(*repo, *owner).size()) : 0;
+                                    const int order = owner ? int(FuelTankLookups::fuelTanks(repo, *owner).size()) : 0;
                                     const auto fields = TankRecords::tankFields(
                                         {name->text(), capacity->text(), fuelType->text(), low->text()}, owner, order);
-                                    if (fields) repo->patch(FuelTank::recordType, id, *fields);
+                                    if (fields) repo.patch(FuelTank::recordType, id, *fields);
                                 });
     dialog->setObjectName(QStringLiteral("tank-dialog"));
     if (tank) {
@@ -324,7 +324,7 @@ void editTank(QWidget* context, Repo* repo, const std::optional<QString>& ownerI
         remove->setObjectName(QStringLiteral("tank-remove"));
         if (auto* row = dialog->cancelButton()->parentWidget()->layout()) row->addWidget(remove);
         const QString tankName = tank->name();
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, guard, repo, id, tankName] {
+        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, guard, &repo, id, tankName] {
             dialog->reject();
             if (guard) baseTanksRemoveTank(guard, repo, id, tankName);
         });
@@ -333,18 +333,18 @@ void editTank(QWidget* context, Repo* repo, const std::optional<QString>& ownerI
     }
 }
 
-void showTankLog(QWidget* context, Repo* repo, const QString& tankId)
+void showTankLog(QWidget* context, Repo& repo, const QString& tankId)
 {
-    auto* content = new RepoBuilder(repo, [repo, tankId]() -> QWidget* {
+    auto* content = new RepoBuilder(&repo, [&repo, tankId]() -> QWidget* {
         auto* box = new QWidget;
         box->setObjectName(QStringLiteral("tank-sheet"));
         auto* column = new QVBoxLayout(box);
-        const auto tank = FuelTankLookups::fuelTank(*repo, tankId);
+        const auto tank = FuelTankLookups::fuelTank(repo, tankId);
         if (!tank) return box;
-        const QDateTime now = MxRepo::now(repo);
+        const QDateTime now = MxRepo::now(&repo);
         const bool manage = TankRights::mayManage(repo);
         auto* head = new QHBoxLayout;
-        head->addWidget(new TankGauge(FuelTankLookups::tankLevel(*repo, *tank)));
+        head->addWidget(new TankGauge(FuelTankLookups::tankLevel(repo, *tank)));
         QString title = tank->name() + QStringLiteral(" · ") + tank->fuelType();
         if (const auto c = tank->capacity()) title += QStringLiteral(" · ") + TankTexts::liters(*c) + QStringLiteral(" L");
         auto* titleLabel = gearLabel(title);
@@ -355,11 +355,11 @@ void showTankLog(QWidget* context, Repo* repo, const QString& tankId)
             edit->setObjectName(QStringLiteral("tank-edit"));
             edit->setIcon(materialIcon(QStringLiteral("edit")));
             edit->setToolTip(QStringLiteral("Edit tank"));
-            QObject::connect(edit, &QToolButton::clicked, box, [box, repo, tankId] { editTank(box, repo, std::nullopt, tankId); });
+            QObject::connect(edit, &QToolButton::clicked, box, [box, &repo, tankId] { editTank(box, repo, std::nullopt, tankId); });
             head->addWidget(edit);
         }
         column->addLayout(head);
-        const QList<TankLog> logs = FuelTankLookups::tankLogs(*repo, tankId);
+        const QList<TankLog> logs = FuelTankLookups::tankLogs(repo, tankId);
         if (logs.isEmpty()) column->addWidget(gearLabel(QStringLiteral("No readings or deliveries yet."), true));
         for (const TankLog& log : logs) {
             auto* row = new QWidget;
@@ -376,7 +376,7 @@ void showTankLog(QWidget* context, Repo* repo, const QString& tankId)
             QStringList parts;
             if (const auto at = log.time()) parts << TankTexts::when(*at, now);
             const QString by = log.record().str("recordedBy").value_or(QString());
-            if (const auto who = by.isEmpty() ? std::nullopt : Lookups::person(*repo, by)) parts << who->fullName();
+            if (const auto who = by.isEmpty() ? std::nullopt : Lookups::person(repo, by)) parts << who->fullName();
             const QString note = log.record().str("note").value_or(QString());
             if (!note.isEmpty()) parts << note;
             auto* sub = gearLabel(parts.join(QStringLiteral(" · ")), true);
@@ -389,7 +389,7 @@ void showTankLog(QWidget* context, Repo* repo, const QString& tankId)
                 bin->setIcon(materialIcon(QStringLiteral("delete")));
                 bin->setToolTip(QStringLiteral("Remove"));
                 const QString logId = log.id();
-                QObject::connect(bin, &QToolButton::clicked, box, [box, repo, logId] { baseTanksRemoveLog(box, repo, logId); });
+                QObject::connect(bin, &QToolButton::clicked, box, [box, &repo, logId] { baseTanksRemoveLog(box, repo, logId); });
                 l->addWidget(bin);
             }
             column->addWidget(row);

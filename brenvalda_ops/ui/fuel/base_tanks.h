@@ -34,7 +34,7 @@ private:
 class TankRow : public QWidget {
     Q_OBJECT
 public:
-    TankRow(Repo* repo, const TankLevel& level, bool mayRecord, QWidget* parent = nullptr);
+    TankRow(Repo& repo, const TankLevel& level, bool mayRecord, QWidget* parent = nullptr);
     QLabel* levelLabel() const { return level_; }
     QLabel* timeLabel() const { return time_; }
     bool warns() const { return warning_ != nullptr; }
@@ -56,11 +56,11 @@ private:
 };
 
 namespace TankRights {
-bool mayManage(const Repo* repo);
-bool mayRecord(const Repo* repo);
+bool mayManage(const Repo& repo);
+bool mayRecord(const Repo& repo);
 } // namespace TankRights
 
 // With a tank it edits that tank; without one it creates a tank owned by ownerId.
-void editTank(QWidget* context, Repo* repo, const std::optional<QString>& ownerId, const std::optional<QString>& tankId);
-void showTankLog(QWidget* context, Repo* repo, const QString& tankId);
-void addTankLog(QWidget* context, Repo* repo, const QString& tankId, TankLogKind kind);
+void editTank(QWidget* context, Repo& repo, const std::optional<QString>& ownerId, const std::optional<QString>& tankId);
+void showTankLog(QWidget* context, Repo& repo, const QString& tankId);
+void addTankLog(QWidget* context, Repo& repo, const QString& tankId, TankLogKind kind);

@@ -134,14 +134,14 @@ private:
     QSet<int> today_;
 };
 
-QWidget* fuelRadialNode(QWidget* area, Repo* repo, const Helicopter& heli, const QPointF& centre, bool today,
+QWidget* fuelRadialNode(QWidget* area, Repo& repo, const Helicopter& heli, const QPointF& centre, bool today,
                         const std::optional<QString>& dutyHeli, bool pulse, std::function<void()> onTap)
 {
     const ColorScheme& s = displayThemeOf(area).scheme;
-    const QDateTime now = MxRepo::now(repo);
-    const auto last = Lookups::lastFuelUplift(*repo, heli.id());
-    const auto left = FlightFuel::startFob(*repo, heli.id(), std::nullopt, std::nullopt, now);
-    const auto level = FuelRadial::level(left ? std::optional<double>(double(*left)) : std::nullopt, FuelRadial::capacity(*repo, heli));
+    const QDateTime now = MxRepo::now(&repo);
+    const auto last = Lookups::lastFuelUplift(repo, heli.id());
+    const auto left = FlightFuel::startFob(repo, heli.id(), std::nullopt, std::nullopt, now);
+    const auto level = FuelRadial::level(left ? std::optional<double>(double(*left)) : std::nullopt, FuelRadial::capacity(repo, heli));
     QColor fill;
     switch (FuelRadial::band(level)) {
     case FuelLevelBand::unknown: fill = s.outline; break;
@@ -162,7 +162,7 @@ QWidget* fuelRadialNode(QWidget* area, Repo* repo, const Helicopter& heli, const
     auto* glow = new FuelPulse(duty && pulse, DutyHeliMark::color(), node);
     glow->setObjectName(QStringLiteral("fuel-pulse"));
     glow->move(60 - glow->width() / 2, 24 + 45 - glow->height() / 2);
-    auto* picture = new HelicopterPicture(repo, heli, {.width = 76, .height = 76});
+    auto* picture = new HelicopterPicture(&repo, heli, {.width = 76, .height = 76});
     picture->setParent(node);
     picture->setGeometry(60 - 38, 24 + 7, 76, 76);
     QPainterPath round;
@@ -199,7 +199,7 @@ QWidget* fuelRadialNode(QWidget* area, Repo* repo, const Helicopter& heli, const
     return node;
 }
 
-QWidget* fuelRadialTanksBelow(Repo* repo, int width, std::function<void()> openTanks)
+QWidget* fuelRadialTanksBelow(Repo& repo, int width, std::function<void()> openTanks)
 {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("fuel-tanks-below"));
@@ -211,8 +211,8 @@ QWidget* fuelRadialTanksBelow(Repo* repo, int width, std::function<void()> openT
     QObject::connect(button, &QPushButton::clicked, box, std::move(openTanks));
     column->addWidget(button, 0, Qt::AlignHCenter);
     bool any = false;
-    for (const Base& b : Lookups::bases(*repo)) {
-        const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(*repo, b.id());
+    for (const Base& b : Lookups::bases(repo)) {
+        const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(repo, b.id());
         if (tanks.isEmpty()) continue;
         any = true;
         auto* card = new QFrame;
@@ -222,7 +222,7 @@ QWidget* fuelRadialTanksBelow(Repo* repo, int width, std::function<void()> openT
         auto* name = new QLabel(b.name());
         name->setStyleSheet(QStringLiteral("font-weight:700;"));
         l->addWidget(name);
-        for (const FuelTank& t : tanks) l->addWidget(new TankRow(repo, FuelTankLookups::tankLevel(*repo, t), false));
+        for (const FuelTank& t : tanks) l->addWidget(new TankRow(repo, FuelTankLookups::tankLevel(repo, t), false));
         column->addWidget(card);
     }
     if (!any) {
@@ -241,7 +241,7 @@ QWidget* fuelRadialTanksBelow(Repo* repo, int width, std::function<void()> openT
 
 } // namespace
 
-FuelRadialMenu::FuelRadialMenu(Repo* repo, const QList<Helicopter>& helicopters, FuelRadialActions actions,
+FuelRadialMenu::FuelRadialMenu(Repo& repo, const QList<Helicopter>& helicopters, FuelRadialActions actions,
                                ZoomPanController* controller, QWidget* parent)
     : QWidget(parent), geometry_(FuelRadialGeometry::of(int(helicopters.size()))), controller_(controller)
 {
@@ -254,15 +254,15 @@ FuelRadialMenu::FuelRadialMenu(Repo* repo, const QList<Helicopter>& helicopters,
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("fuel-ring-area"));
     area->setFixedSize(geometry_.area.toSize());
-    const QString today = MxRepo::today(repo);
+    const QString today = MxRepo::today(&repo);
     QSet<int> refuelled;
     for (int i = 0; i < helicopters.size(); ++i)
-        if (const auto last = Lookups::lastFuelUplift(*repo, helicopters[i].id()))
+        if (const auto last = Lookups::lastFuelUplift(repo, helicopters[i].id()))
             if (const auto t = last->time(); t && isoDate(*t) == today) refuelled.insert(i);
     auto* spokes = new FuelRadialSpokes(geometry_, refuelled, area);
     spokes->setObjectName(QStringLiteral("fuel-spokes"));
     spokes->setGeometry(area->rect());
-    const auto duty = DutyHeliLookup::dutyHelicopterId(*repo);
+    const auto duty = DutyHeliLookup::dutyHelicopterId(repo);
     // The menu is built again on every store change: the duty node pulses when it first shows
     // as the duty node, not on every rebuild.
     const QString pulsedFor = controller->property("pulsedFor").toString();

@@ -58,7 +58,7 @@ struct FuelRadialActions {
 class FuelRadialMenu : public QWidget {
     Q_OBJECT
 public:
-    FuelRadialMenu(Repo* repo, const QList<Helicopter>& helicopters, FuelRadialActions actions,
+    FuelRadialMenu(Repo& repo, const QList<Helicopter>& helicopters, FuelRadialActions actions,
                    ZoomPanController* controller, QWidget* parent = nullptr);
     const FuelRadialGeometry& geometry() const { return geometry_; }
     ZoomPanView* view() const { return view_; }

@@ -22,7 +22,7 @@
 
 namespace {
 
-QWidget* fuelScreenList(Repo* repo, const QList<FuelUplift>& uplifts)
+QWidget* fuelScreenList(Repo& repo, const QList<FuelUplift>& uplifts)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("fuel-history-card"));
@@ -49,13 +49,13 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
     setObjectName(QStringLiteral("fuel-screen"));
     const auto heliAtStart = Lookups::helicopter(repo, helicopterId);
     const bool top = !heliAtStart;
-    page_ = new BuiltPage(&repo, QStringLiteral("Fuel"), [this, repo = &repo, helicopterId, top](BuiltPage* self) -> QWidget* {
-        const bool mayRecord = FuelUpliftRecord::mayRecord(MxRepo::me(repo));
-        const auto heli = top ? std::nullopt : Lookups::helicopter(*repo, helicopterId);
+    page_ = new BuiltPage(&repo, QStringLiteral("Fuel"), [this, &repo, helicopterId, top](BuiltPage* self) -> QWidget* {
+        const bool mayRecord = FuelUpliftRecord::mayRecord(MxRepo::me(&repo));
+        const auto heli = top ? std::nullopt : Lookups::helicopter(repo, helicopterId);
         if (mayRecord) {
             FuelPlusIcon icon;
             const std::optional<QString> target = heli ? std::optional(heli->id()) : std::nullopt;
-            self->setFab(&icon, QStringLiteral("Fuel uplift"), QStringLiteral("fuel-add"), [self, repo, target] {
+            self->setFab(&icon, QStringLiteral("Fuel uplift"), QStringLiteral("fuel-add"), [self, &repo, target] {
                 addFuelUplift(self, repo, target);
             });
         } else {
@@ -63,16 +63,16 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
         }
         if (!heli) {
             self->scaffold()->setTitle(QStringLiteral("Fuel"));
-            const QList<Helicopter> helis = Lookups::helicopters(*repo);
+            const QList<Helicopter> helis = Lookups::helicopters(repo);
             if (helis.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No helicopters yet"));
             return new FuelRadialMenu(repo, helis,
-                                      {.openHelicopter = [self, repo](const QString& id) { pushPage(self, new FuelScreen(*repo, id)); },
-                                       .openHistory = [self, repo] { pushPage(self, new FuelHistoryScreen(*repo)); },
-                                       .openTanks = [self, repo] { pushPage(self, new BaseTanksScreen(*repo)); }},
+                                      {.openHelicopter = [self, &repo](const QString& id) { pushPage(self, new FuelScreen(repo, id)); },
+                                       .openHistory = [self, &repo] { pushPage(self, new FuelHistoryScreen(repo)); },
+                                       .openTanks = [self, &repo] { pushPage(self, new BaseTanksScreen(repo)); }},
                                       zoom_);
         }
         self->scaffold()->setTitle(QStringLiteral("Fuel ") + heli->registration());
-        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo, {.helicopterId = heli->id()});
+        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo, {.helicopterId = heli->id()});
         if (uplifts.isEmpty())
             return new EmptyHint(kFuelPumpIcon, mayRecord ? QStringLiteral("No fuel uplift yet.\nAdd one with \"Fuel uplift\"; the photo of "
                                                                            "the fuel loading report can be added inside.")
@@ -91,7 +91,7 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
         auto* tanks = new QPushButton(materialIcon(QStringLiteral("propane_tank")), QStringLiteral("Base tanks"));
         tanks->setObjectName(QStringLiteral("base-tanks"));
         tanks->setFlat(true);
-        connect(tanks, &QPushButton::clicked, this, [this, repo = &repo] { pushPage(this, new BaseTanksScreen(*repo)); });
+        connect(tanks, &QPushButton::clicked, this, [this, &repo] { pushPage(this, new BaseTanksScreen(repo)); });
         page_->scaffold()->addAction(tanks);
         page_->scaffold()->addAction(new NarrowSyncBadge(this));
     }
@@ -103,8 +103,8 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
 FuelHistoryScreen::FuelHistoryScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-history-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("All fuel uplifts"), [repo = &repo](BuiltPage*) -> QWidget* {
-        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo);
+    page_ = new BuiltPage(&repo, QStringLiteral("All fuel uplifts"), [&repo](BuiltPage*) -> QWidget* {
+        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo);
         if (uplifts.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No fuel uplift recorded yet."));
         auto* body = new PageBody(900);
         body->addWidget(fuelScreenList(repo, uplifts));

@@ -55,17 +55,17 @@ QLabel* fuelWidgetsText(const QString& text, const QString& style = {}, const QS
     return l;
 }
 
-std::optional<Person> fuelWidgetsMe(const Repo* repo) { return MxRepo::me(repo); }
+std::optional<Person> fuelWidgetsMe(const Repo& repo) { return MxRepo::me(&repo); }
 
-QString fuelWidgetsRecorder(const Repo* repo, const FuelUplift& uplift)
+QString fuelWidgetsRecorder(const Repo& repo, const FuelUplift& uplift)
 {
-    const auto who = uplift.recordedBy().isEmpty() ? std::nullopt : Lookups::person(*repo, uplift.recordedBy());
+    const auto who = uplift.recordedBy().isEmpty() ? std::nullopt : Lookups::person(repo, uplift.recordedBy());
     return who ? who->fullName() : QStringLiteral("unknown");
 }
 
 } // namespace
 
-QString fuelTime(const Repo* repo, const FuelUplift& uplift) { return FuelUpliftTexts::fuelTime(uplift, MxRepo::now(repo)); }
+QString fuelTime(const Repo& repo, const FuelUplift& uplift) { return FuelUpliftTexts::fuelTime(uplift, MxRepo::now(&repo)); }
 
 FuelPlusIcon::FuelPlusIcon(int size, QWidget* parent) : QWidget(parent), size_(size)
 {
@@ -88,7 +88,7 @@ void FuelPlusIcon::paintEvent(QPaintEvent*)
     p.drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.right() - 2, box.center().y()));
 }
 
-FuelUpliftTile::FuelUpliftTile(Repo* repo, const FuelUplift& uplift, QWidget* parent) : QWidget(parent)
+FuelUpliftTile::FuelUpliftTile(Repo& repo, const FuelUplift& uplift, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-tile-") + uplift.id());
     auto* tap = new TapArea(this);
@@ -97,21 +97,21 @@ FuelUpliftTile::FuelUpliftTile(Repo* repo, const FuelUplift& uplift, QWidget* pa
     outer->addWidget(tap);
     auto* row = new QHBoxLayout(tap);
     row->setContentsMargins(8, 6, 8, 6);
-    row->addWidget(new BlobImage(repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
+    row->addWidget(new BlobImage(&repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
     auto* column = new QVBoxLayout;
-    title_ = fuelWidgetsText(registrationOf(*repo, uplift) + QStringLiteral(" · ") + fuelTime(repo, uplift),
+    title_ = fuelWidgetsText(registrationOf(repo, uplift) + QStringLiteral(" · ") + fuelTime(repo, uplift),
                              QStringLiteral("font-weight:600;"), QStringLiteral("fuel-tile-title"));
-    subtitle_ = fuelWidgetsText(tileSubtitle(*repo, uplift), QStringLiteral("font-size:12px;"), QStringLiteral("fuel-tile-subtitle"));
+    subtitle_ = fuelWidgetsText(tileSubtitle(repo, uplift), QStringLiteral("font-size:12px;"), QStringLiteral("fuel-tile-subtitle"));
     subtitle_->setProperty("muted", true);
     column->addWidget(title_);
     column->addWidget(subtitle_);
     row->addLayout(column, 1);
     row->addWidget(new IconLabel(QStringLiteral("chevron_right"), 20));
     const QString id = uplift.id();
-    connect(tap, &TapArea::tapped, this, [this, repo, id] { openFuelUplift(this, repo, id); });
+    connect(tap, &TapArea::tapped, this, [this, &repo, id] { openFuelUplift(this, repo, id); });
 }
 
-FuelUpliftCard::FuelUpliftCard(Repo* repo, const FuelUplift& uplift, bool highlight, QWidget* extra, QWidget* parent)
+FuelUpliftCard::FuelUpliftCard(Repo& repo, const FuelUplift& uplift, bool highlight, QWidget* extra, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-card-") + uplift.id());
@@ -123,7 +123,7 @@ FuelUpliftCard::FuelUpliftCard(Repo* repo, const FuelUplift& uplift, bool highli
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
-    row->addWidget(new BlobImage(repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 84, .height = 112}), 0, Qt::AlignTop);
+    row->addWidget(new BlobImage(&repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 84, .height = 112}), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
     const auto line = [&](const QString& text, const QString& style) {
@@ -131,7 +131,7 @@ FuelUpliftCard::FuelUpliftCard(Repo* repo, const FuelUplift& uplift, bool highli
         column->addWidget(l);
         return l;
     };
-    line(registrationOf(*repo, uplift) + QStringLiteral("  ·  ") + fuelTime(repo, uplift), QStringLiteral("font-weight:600;"));
+    line(registrationOf(repo, uplift) + QStringLiteral("  ·  ") + fuelTime(repo, uplift), QStringLiteral("font-weight:600;"));
     if (const auto after = uplift.fobAfter())
         line(wholeKg(*after) + QStringLiteral(" kg on board after refuelling"),
              QStringLiteral("font-size:16px;font-weight:700;") +
@@ -156,7 +156,7 @@ FuelUpliftCard::FuelUpliftCard(Repo* repo, const FuelUplift& uplift, bool highli
     row->addLayout(column, 1);
     frame->setStyleSheet(QStringLiteral("QWidget#fuel-card-surface{border:1px solid palette(mid);border-radius:10px;}"));
     const QString id = uplift.id();
-    connect(frame, &TapArea::tapped, this, [this, repo, id] { openFuelUplift(this, repo, id); });
+    connect(frame, &TapArea::tapped, this, [this, &repo, id] { openFuelUplift(this, repo, id); });
 }
 
 QStringList FuelUpliftCard::lines() const
@@ -166,38 +166,38 @@ QStringList FuelUpliftCard::lines() const
     return out;
 }
 
-std::optional<QString> addFuelUplift(QWidget* from, Repo* repo, const std::optional<QString>& helicopterId)
+std::optional<QString> addFuelUplift(QWidget* from, Repo& repo, const std::optional<QString>& helicopterId)
 {
     const auto me = fuelWidgetsMe(repo);
     if (!me) return std::nullopt;
-    const QDateTime now = MxRepo::now(repo);
+    const QDateTime now = MxRepo::now(&repo);
     const auto heli = helicopterId ? helicopterId
-                                   : FuelUpliftRecord::defaultHelicopter(*repo, *me, DutyHeliLookup::dutyHelicopterId(*repo), now);
+                                   : FuelUpliftRecord::defaultHelicopter(repo, *me, DutyHeliLookup::dutyHelicopterId(repo), now);
     const QString id = newId();
-    repo->patch(FuelUplift::recordType, id, FuelUpliftRecord::newFields(*repo, *me, heli, now));
+    repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::newFields(repo, *me, heli, now));
     openFuelUplift(from, repo, id);
     return id;
 }
 
-void openFuelUplift(const QWidget* from, Repo* repo, const QString& id) { pushPage(from, new FuelUpliftScreen(*repo, id)); }
+void openFuelUplift(const QWidget* from, Repo& repo, const QString& id) { pushPage(from, new FuelUpliftScreen(repo, id)); }
 
 namespace {
 
-QCoro::Task<> fuelWidgetsPhoto(QPointer<QWidget> page, Repo* repo, QString id)
+QCoro::Task<> fuelWidgetsPhoto(QPointer<QWidget> page, Repo& repo, QString id)
 {
     PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the fuel loading report"), .galleryLabel = QStringLiteral("Choose an existing photo")};
-    const auto blob = co_await pickAndStorePhoto(page, repo,
+    const auto blob = co_await pickAndStorePhoto(page, &repo,
                                                  std::move(photoOptions));
     if (!blob) co_return;
-    repo->patch(FuelUplift::recordType, id, {{QStringLiteral("photo"), toJson(*blob)}});
+    repo.patch(FuelUplift::recordType, id, {{QStringLiteral("photo"), toJson(*blob)}});
 }
 
-QCoro::Task<> fuelWidgetsRemove(QPointer<QWidget> page, Repo* repo, QString id)
+QCoro::Task<> fuelWidgetsRemove(QPointer<QWidget> page, Repo& repo, QString id)
 {
     const bool ok = co_await confirm(page, QStringLiteral("Remove this fuel uplift?"), QStringLiteral("It disappears from the list for everybody."),
                                      QStringLiteral("Remove"));
     if (!ok || !FuelUpliftRecord::mayEdit(fuelWidgetsMe(repo))) co_return;
-    repo->remove(FuelUplift::recordType, id);
+    repo.remove(FuelUplift::recordType, id);
     if (page) popPage(page);
 }
 
@@ -221,9 +221,9 @@ QIcon fuelWidgetsDutyIcon()
     return QIcon(pm);
 }
 
-QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
+QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
 {
-    const SyncRecord* rec = repo->get(id);
+    const SyncRecord* rec = repo.get(id);
     self->setActions({});
     if (!rec || rec->type != FuelUplift::recordType || rec->isDeleted()) {
         self->scaffold()->setTitle(QString());
@@ -232,20 +232,20 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
     const FuelUplift uplift(*rec);
     const auto me = fuelWidgetsMe(repo);
     const bool mayEdit = FuelUpliftRecord::mayEdit(me);
-    const auto heli = Lookups::helicopter(*repo, uplift.helicopterId());
+    const auto heli = Lookups::helicopter(repo, uplift.helicopterId());
     self->scaffold()->setTitle(QStringLiteral("Fuel uplift ") + (heli ? heli->registration() : QString()));
     if (mayEdit) {
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("fuel-remove"));
         remove->setIcon(materialIcon(QStringLiteral("delete")));
         remove->setToolTip(QStringLiteral("Remove"));
-        QObject::connect(remove, &QToolButton::clicked, self, [self, repo, id] { fuelWidgetsRemove(self, repo, id); });
+        QObject::connect(remove, &QToolButton::clicked, self, [self, &repo, id] { fuelWidgetsRemove(self, repo, id); });
         self->setActions({remove});
     }
-    const QDateTime now = MxRepo::now(repo);
-    const FuelUpliftValues values = FuelUpliftValues::of(*repo, uplift, now);
-    const auto set = [repo, id](const QString& key, const Json& value) {
-        if (FuelUpliftRecord::mayEdit(MxRepo::me(repo))) repo->patch(FuelUplift::recordType, id, {{key, value}});
+    const QDateTime now = MxRepo::now(&repo);
+    const FuelUpliftValues values = FuelUpliftValues::of(repo, uplift, now);
+    const auto set = [&repo, id](const QString& key, const Json& value) {
+        if (FuelUpliftRecord::mayEdit(MxRepo::me(&repo))) repo.patch(FuelUplift::recordType, id, {{key, value}});
     };
     const auto number = [set](const QString& key) {
         return [set, key](const QString& text) {
@@ -265,10 +265,10 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
         image->setObjectName(QStringLiteral("fuel-photo"));
         auto* il = new QVBoxLayout(image);
         il->setContentsMargins(0, 0, 0, 0);
-        il->addWidget(new BlobImage(repo, photo, {.fit = ImageFit::contain, .height = 320}));
+        il->addWidget(new BlobImage(&repo, photo, {.fit = ImageFit::contain, .height = 320}));
         const QString blob = *photo;
-        QObject::connect(image, &TapArea::tapped, self, [self, repo, blob] {
-            PhotoViewer::open(self, repo, blob, QStringLiteral("Fuel loading report"));
+        QObject::connect(image, &TapArea::tapped, self, [self, &repo, blob] {
+            PhotoViewer::open(self, &repo, blob, QStringLiteral("Fuel loading report"));
         });
         pc->addWidget(image);
     }
@@ -282,7 +282,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
                                     uplift.photoId() ? QStringLiteral("Replace photo") : QStringLiteral("Add photo"));
         add->setObjectName(QStringLiteral("fuel-add-photo"));
         add->setFlat(true);
-        QObject::connect(add, &QPushButton::clicked, self, [self, repo, id] { fuelWidgetsPhoto(self, repo, id); });
+        QObject::connect(add, &QPushButton::clicked, self, [self, &repo, id] { fuelWidgetsPhoto(self, repo, id); });
         photoRow->addWidget(add);
     }
     pc->addLayout(photoRow);
@@ -294,26 +294,26 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
     const QString heliId = uplift.helicopterId().value_or(QString());
     helis->setObjectName(QStringLiteral("fuel-heli-") + heliId);
     helis->setEnabled(mayEdit);
-    QList<Helicopter> choices = Lookups::helicopters(*repo);
+    QList<Helicopter> choices = Lookups::helicopters(repo);
     bool listed = heliId.isEmpty();
     for (const Helicopter& h : choices) listed |= h.id() == heliId;
     if (!listed && heli) choices.append(*heli);
-    const auto duty = DutyHelicopter::idFor(repo->userId(), *repo, toLocal(now));
+    const auto duty = DutyHelicopter::idFor(repo.userId(), repo, toLocal(now));
     for (const Helicopter& h : choices) {
         helis->addItem(h.registration() + QStringLiteral(" - ") + h.model(), h.id());
         if (duty == h.id()) helis->setItemIcon(helis->count() - 1, fuelWidgetsDutyIcon());
     }
     helis->setCurrentIndex(helis->findData(heliId));
-    QObject::connect(helis, &QComboBox::activated, self, [helis, repo, id](int i) {
-        if (!FuelUpliftRecord::mayEdit(MxRepo::me(repo))) return;
-        repo->patch(FuelUplift::recordType, id, FuelUpliftRecord::helicopterFields(*repo, helis->itemData(i).toString(), MxRepo::now(repo)));
+    QObject::connect(helis, &QComboBox::activated, self, [helis, &repo, id](int i) {
+        if (!FuelUpliftRecord::mayEdit(MxRepo::me(&repo))) return;
+        repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::helicopterFields(repo, helis->itemData(i).toString(), MxRepo::now(&repo)));
     });
     card->addWidget(fuelWidgetsText(QStringLiteral("Helicopter")));
     card->addWidget(helis);
-    const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(*repo, uplift.baseId());
+    const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(repo, uplift.baseId());
     if (!uplift.baseId().isEmpty() && tanks.size() >= 2) {
         auto* tank = new QComboBox;
-        const auto selected = FuelTankLookups::upliftTank(*repo, uplift);
+        const auto selected = FuelTankLookups::upliftTank(repo, uplift);
         tank->setObjectName(QStringLiteral("fuel-tank-") + (selected ? selected->id() : QString()));
         tank->setEnabled(mayEdit);
         for (const FuelTank& t : tanks) tank->addItem(t.name() + QStringLiteral(" · ") + t.fuelType(), t.id());
@@ -346,7 +346,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
 
     const auto field = [&](const QString& name, const QString& value, AutoFieldOptions options, std::function<void(const QString&)> commit) {
         options.enabled = mayEdit;
-        options.inputAt = storeInputAt(repo);
+        options.inputAt = storeInputAt(&repo);
         auto* f = new AutoField(value, std::move(commit), options);
         f->setObjectName(name);
         return f;
@@ -393,8 +393,8 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
                           [set](const QString& text) { set(QStringLiteral("notes"), toJson(text.trimmed())); }));
     card->addWidget(fuelWidgetsText(QStringLiteral("Recorded by ") + fuelWidgetsRecorder(repo, uplift), QStringLiteral("font-size:12px;"),
                                     QStringLiteral("fuel-recorded-by")));
-    auto* sample = new SampleDataButton(repo, [repo, id] {
-        if (const SyncRecord* now = repo->get(id)) repo->patch(FuelUplift::recordType, id, FuelUpliftRecord::sampleFields(FuelUplift(*now)));
+    auto* sample = new SampleDataButton(&repo, [&repo, id] {
+        if (const SyncRecord* now = repo.get(id)) repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::sampleFields(FuelUplift(*now)));
     });
     if (sample->button()) {
         sample->button()->setObjectName(QStringLiteral("generate-test-data"));
@@ -414,23 +414,23 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
 FuelUpliftScreen::FuelUpliftScreen(Repo& repo, const QString& id, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-uplift-screen"));
-    page_ = new BuiltPage(&repo, QString(), [repo = &repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
+    page_ = new BuiltPage(&repo, QString(), [&repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
 }
 
-QCoro::Task<std::optional<FuelChoice>> pickFuelValue(QWidget* context, Repo* repo, std::optional<QString> helicopterId)
+QCoro::Task<std::optional<FuelChoice>> pickFuelValue(QWidget* context, Repo& repo, std::optional<QString> helicopterId)
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("fuel-pick-sheet"));
     auto* column = new QVBoxLayout(content);
-    const auto heli = Lookups::helicopter(*repo, helicopterId);
+    const auto heli = Lookups::helicopter(repo, helicopterId);
     column->addWidget(fuelWidgetsText(QStringLiteral("Fuel uplifts ") + (heli ? heli->registration() : QString()),
                                       QStringLiteral("font-size:16px;font-weight:700;"), QStringLiteral("fuel-pick-title")));
     column->addWidget(fuelWidgetsText(QStringLiteral("Choose the value to use. Check it against the photo of the report.")));
     auto* sheet = new BottomSheet(context, content, BottomSheet::Options{.maxHeightFraction = 0.75});
-    QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo, {.helicopterId = helicopterId});
+    QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo, {.helicopterId = helicopterId});
     if (uplifts.size() > 8) uplifts = uplifts.mid(0, 8);
     if (uplifts.isEmpty()) {
         auto* none = fuelWidgetsText(QStringLiteral("No fuel uplift recorded for this helicopter yet."), {}, QStringLiteral("fuel-pick-none"));
@@ -476,22 +476,22 @@ QCoro::Task<std::optional<FuelChoice>> pickFuelValue(QWidget* context, Repo* rep
 
 namespace {
 
-QCoro::Task<> fuelWidgetsChoose(QPointer<QWidget> strip, Repo* repo, std::shared_ptr<FormContext> context, std::optional<QString> heli)
+QCoro::Task<> fuelWidgetsChoose(QPointer<QWidget> strip, Repo& repo, std::shared_ptr<FormContext> context, std::optional<QString> heli)
 {
     const auto choice = co_await pickFuelValue(strip, repo, heli);
     if (!choice || !strip) co_return;
-    writeFields(*repo, *context, FuelSuggestionText::choiceFields(choice->kg, choice->upliftId));
+    writeFields(repo, *context, FuelSuggestionText::choiceFields(choice->kg, choice->upliftId));
 }
 
 } // namespace
 
-FuelUpliftSuggestion::FuelUpliftSuggestion(Repo* repo, const FormContext& context, QWidget* parent) : QWidget(parent)
+FuelUpliftSuggestion::FuelUpliftSuggestion(Repo& repo, const FormContext& context, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-suggestion"));
     const auto heli = context.helicopter();
     const auto taken = LoadsheetForm::fobSource(context);
-    const FuelSuggestion s = FuelSuggestionText::of(*repo, heli ? std::optional(heli->id()) : std::nullopt, taken,
-                                                    context.text(QStringLiteral("fob")), MxRepo::now(repo));
+    const FuelSuggestion s = FuelSuggestionText::of(repo, heli ? std::optional(heli->id()) : std::nullopt, taken,
+                                                    context.text(QStringLiteral("fob")), MxRepo::now(&repo));
     taken_ = s.taken;
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("fuel-suggestion-strip"));
@@ -502,7 +502,7 @@ FuelUpliftSuggestion::FuelUpliftSuggestion(Repo* repo, const FormContext& contex
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(strip);
     auto* row = new QHBoxLayout(strip);
-    if (s.shown) row->addWidget(new BlobImage(repo, s.shown->photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
+    if (s.shown) row->addWidget(new BlobImage(&repo, s.shown->photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
     text_ = fuelWidgetsText(s.text, {}, QStringLiteral("fuel-suggestion-text"));
     row->addWidget(text_, 1);
     if (s.shown) {
@@ -511,7 +511,7 @@ FuelUpliftSuggestion::FuelUpliftSuggestion(Repo* repo, const FormContext& contex
         button->setFlat(true);
         auto shared = std::make_shared<FormContext>(context);
         const auto heliId = heli ? std::optional(heli->id()) : std::nullopt;
-        connect(button, &QPushButton::clicked, this, [this, repo, shared, heliId] { fuelWidgetsChoose(this, repo, shared, heliId); });
+        connect(button, &QPushButton::clicked, this, [this, &repo, shared, heliId] { fuelWidgetsChoose(this, repo, shared, heliId); });
         row->addWidget(button);
     }
 }

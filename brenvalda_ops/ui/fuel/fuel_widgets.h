@@ -35,7 +35,7 @@ private:
 class FuelUpliftTile : public QWidget {
     Q_OBJECT
 public:
-    FuelUpliftTile(Repo* repo, const FuelUplift& uplift, QWidget* parent = nullptr);
+    FuelUpliftTile(Repo& repo, const FuelUplift& uplift, QWidget* parent = nullptr);
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
 
@@ -48,7 +48,7 @@ private:
 class FuelUpliftCard : public QWidget {
     Q_OBJECT
 public:
-    FuelUpliftCard(Repo* repo, const FuelUplift& uplift, bool highlight, QWidget* extra = nullptr, QWidget* parent = nullptr);
+    FuelUpliftCard(Repo& repo, const FuelUplift& uplift, bool highlight, QWidget* extra = nullptr, QWidget* parent = nullptr);
     // The texts of its lines, top to bottom.
     QStringList lines() const;
 };
@@ -66,10 +66,10 @@ private:
 
 // Creates an uplift for the helicopter (the default one without) and opens it; the new id,
 // none when nobody is signed in.
-std::optional<QString> addFuelUplift(QWidget* from, Repo* repo, const std::optional<QString>& helicopterId = std::nullopt);
-void openFuelUplift(const QWidget* from, Repo* repo, const QString& id);
+std::optional<QString> addFuelUplift(QWidget* from, Repo& repo, const std::optional<QString>& helicopterId = std::nullopt);
+void openFuelUplift(const QWidget* from, Repo& repo, const QString& id);
 // The label of an uplift's time on the store's clock.
-QString fuelTime(const Repo* repo, const FuelUplift& uplift);
+QString fuelTime(const Repo& repo, const FuelUplift& uplift);
 
 struct FuelChoice {
     double kg = 0;
@@ -77,13 +77,13 @@ struct FuelChoice {
 };
 // A sheet with the helicopter's newest eight uplifts (of all without one); a value chosen,
 // none when dismissed.
-QCoro::Task<std::optional<FuelChoice>> pickFuelValue(QWidget* context, Repo* repo, std::optional<QString> helicopterId);
+QCoro::Task<std::optional<FuelChoice>> pickFuelValue(QWidget* context, Repo& repo, std::optional<QString> helicopterId);
 
 // The loadsheet's strip: the uplift its F.O.B. was taken from, or the helicopter's last one.
 class FuelUpliftSuggestion : public QWidget {
     Q_OBJECT
 public:
-    FuelUpliftSuggestion(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    FuelUpliftSuggestion(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
     QString text() const;
     bool taken() const { return taken_; }
 

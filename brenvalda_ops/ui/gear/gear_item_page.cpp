@@ -109,22 +109,22 @@ QLabel* gearItemNotSet(const QString& text)
     return l;
 }
 
-QCoro::Task<> gearItemRemove(QPointer<QWidget> page, Repo* repo, QString itemId, QString label)
+QCoro::Task<> gearItemRemove(QPointer<QWidget> page, Repo& repo, QString itemId, QString label)
 {
     const bool ok = co_await confirm(page, QStringLiteral("Remove ") + label + u'?',
                                      QStringLiteral("The item leaves the Gear list and the Map. Its number is not given again."),
                                      QStringLiteral("Remove"));
     if (!ok || !gearMayEdit(repo)) co_return;
-    repo->remove(GearItem::recordType, itemId);
+    repo.remove(GearItem::recordType, itemId);
     if (page) popPage(page);
 }
 
-QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, const GearItem& item, const GearField& field, bool mayEdit)
+QWidget* gearItemFieldView(QWidget* self, Repo& repo, const GearType& type, const GearItem& item, const GearField& field, bool mayEdit)
 {
     const QString itemId = item.id();
     const QString valueKey = GearItem::valueKey(field.id);
-    const auto write = [repo, itemId, valueKey](const Json& value) {
-        if (gearMayEdit(repo)) repo->patch(GearItem::recordType, itemId, {{valueKey, value}});
+    const auto write = [&repo, itemId, valueKey](const Json& value) {
+        if (gearMayEdit(repo)) repo.patch(GearItem::recordType, itemId, {{valueKey, value}});
     };
     const QString stored = item.text(field.id);
     QWidget* view = nullptr;
@@ -139,7 +139,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
                            .lines = field.kind == GearFieldKind::notes ? 4 : 1,
                            .keyboard = numeric ? KeyboardKind::decimal : KeyboardKind::text,
                            .enabled = mayEdit,
-                           .inputAt = storeInputAt(repo)};
+                           .inputAt = storeInputAt(&repo)};
         if (field.kind == GearFieldKind::itemNumber) o.helperText = QStringLiteral("Given automatically to each new item");
         view = new AutoField(stored, [write, kind](const QString& text) { write(GearLists::valueOf(kind, text)); }, o);
         break;
@@ -157,7 +157,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
             set->setObjectName(QStringLiteral("gear-date-set"));
             set->setFlat(true);
             const QDate today = localNow().date();
-            const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(repo)).date());
+            const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(&repo)).date());
             QObject::connect(set, &QPushButton::clicked, line, [line, write, current, today] {
                 gearPickDay(line, current, QDate(today.year() - 20, 1, 1), QDate(today.year() + 30, 1, 1),
                             [write](const QDate& d) { write(toJson(isoDate(d))); });
@@ -178,7 +178,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
     case GearFieldKind::position: {
         const auto position = GearPosition::fromJson(item.value(field.id));
         if (!mayEdit) {
-            view = gearItemLabelled(field.label, new QLabel(GearLists::gearPlace(*repo, position)));
+            view = gearItemLabelled(field.label, new QLabel(GearLists::gearPlace(repo, position)));
             break;
         }
         auto* box = new QWidget;
@@ -189,7 +189,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
         const QString storedBase = position && position->baseId ? *position->baseId : QString();
         bases->setObjectName(QStringLiteral("gear-base-") + field.id + u'-' + storedBase);
         bases->addItem(isPoint ? QStringLiteral("Map point") : QStringLiteral("No base"), QString());
-        for (const Base& b : Lookups::bases(*repo)) bases->addItem(b.name(), b.id());
+        for (const Base& b : Lookups::bases(repo)) bases->addItem(b.name(), b.id());
         bases->setCurrentIndex(std::max(0, bases->findData(storedBase)));
         QObject::connect(bases, &QComboBox::activated, box, [bases, write](int i) {
             const QString id = bases->itemData(i).toString();
@@ -198,7 +198,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
         column->addWidget(new QLabel(QStringLiteral("Base")));
         column->addWidget(bases);
         auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(isPoint ? GearLists::gearPlace(*repo, position) : QString()), 1);
+        line->addWidget(new QLabel(isPoint ? GearLists::gearPlace(repo, position) : QString()), 1);
         auto* pick = new QPushButton(materialIcon(QStringLiteral("place")), QStringLiteral("Point on the map"));
         pick->setObjectName(QStringLiteral("gear-pick-point"));
         pick->setFlat(true);
@@ -264,7 +264,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
         break;
     }
     case GearFieldKind::helicopter: {
-        const QList<Helicopter> helis = Lookups::helicopters(*repo);
+        const QList<Helicopter> helis = Lookups::helicopters(repo);
         QString shown;
         for (const Helicopter& h : helis)
             if (h.id() == stored) shown = h.registration().isEmpty() ? h.id() : h.registration();
@@ -294,12 +294,12 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
 
 } // namespace
 
-GearItemPage::GearItemPage(Repo* repo, const QString& itemId, QWidget* parent) : QWidget(parent)
+GearItemPage::GearItemPage(Repo& repo, const QString& itemId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-item-page"));
-    page_ = new BuiltPage(repo, QString(), [repo, itemId](BuiltPage* self) -> QWidget* {
-        const auto item = GearLookups::gearItem(*repo, itemId);
-        const auto type = item ? GearLookups::gearType(*repo, item->typeId()) : std::nullopt;
+    page_ = new BuiltPage(&repo, QString(), [&repo, itemId](BuiltPage* self) -> QWidget* {
+        const auto item = GearLookups::gearItem(repo, itemId);
+        const auto type = item ? GearLookups::gearType(repo, item->typeId()) : std::nullopt;
         if (!item || !type) {
             self->scaffold()->setTitle(QString());
             return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Item not found"));
@@ -308,7 +308,7 @@ GearItemPage::GearItemPage(Repo* repo, const QString& itemId, QWidget* parent) :
         self->scaffold()->setTitle(type->name() + u' ' + label);
         const bool mayEdit = gearMayEdit(repo);
         auto* body = new PageBody(760);
-        for (const GearFlag& flag : GearRules::flags(*type, *item, MxRepo::today(repo))) {
+        for (const GearFlag& flag : GearRules::flags(*type, *item, MxRepo::today(&repo))) {
             auto* line = new QLabel(flag.text);
             line->setObjectName(QStringLiteral("gear-flag-line"));
             line->setWordWrap(true);
@@ -323,7 +323,7 @@ GearItemPage::GearItemPage(Repo* repo, const QString& itemId, QWidget* parent) :
         if (mayEdit) {
             auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove item"));
             remove->setObjectName(QStringLiteral("gear-remove-item"));
-            QObject::connect(remove, &QPushButton::clicked, self, [self, repo, itemId, label] { gearItemRemove(self, repo, itemId, label); });
+            QObject::connect(remove, &QPushButton::clicked, self, [self, &repo, itemId, label] { gearItemRemove(self, repo, itemId, label); });
             body->addWidget(remove);
         }
         body->columnLayout()->addStretch();

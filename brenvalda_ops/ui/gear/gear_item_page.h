@@ -27,7 +27,7 @@ void point(QWidget* context, const QString& title, std::optional<GeoPoint> start
 class GearItemPage : public QWidget {
     Q_OBJECT
 public:
-    GearItemPage(Repo* repo, const QString& itemId, QWidget* parent = nullptr);
+    GearItemPage(Repo& repo, const QString& itemId, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:

@@ -19,36 +19,36 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-bool gearMayEdit(const Repo* repo)
+bool gearMayEdit(const Repo& repo)
 {
-    const auto me = MxRepo::me(repo);
+    const auto me = MxRepo::me(&repo);
     return me && GearRules::canEdit(*me);
 }
 
-int GearScreen::attention(const Repo* repo)
+int GearScreen::attention(const Repo& repo)
 {
-    return MxRepo::cachedCount(repo, QStringLiteral("gear"),
-                               [repo] { return int(GearLookups::gearAttention(*repo, MxRepo::today(repo)).size()); });
+    return MxRepo::cachedCount(&repo, QStringLiteral("gear"),
+                               [&repo] { return int(GearLookups::gearAttention(repo, MxRepo::today(&repo)).size()); });
 }
 
 GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Gear"), [repo = &repo](BuiltPage* self) -> QWidget* {
-        const QList<GearType> types = GearLookups::gearTypes(*repo);
-        const QString today = MxRepo::today(repo);
+    page_ = new BuiltPage(&repo, QStringLiteral("Gear"), [&repo](BuiltPage* self) -> QWidget* {
+        const QList<GearType> types = GearLookups::gearTypes(repo);
+        const QString today = MxRepo::today(&repo);
         const bool mayEdit = gearMayEdit(repo);
         if (types.isEmpty() && !mayEdit) return new EmptyHint(QStringLiteral("inventory_2"), QStringLiteral("No gear yet"));
         auto* body = new PageBody(760);
-        const QList<GearLookups::GearAttention> attention = GearLookups::gearAttention(*repo, today);
+        const QList<GearLookups::GearAttention> attention = GearLookups::gearAttention(repo, today);
         if (!attention.isEmpty()) {
             body->addWidget(new GearHeading(QStringLiteral("Needs attention"), int(attention.size()), GearColours::caution()));
             for (const auto& entry : attention) {
                 const QString itemId = entry.item.id();
                 auto* row = new GearRow(entry.type.name() + u' ' + entry.item.label(entry.type),
-                                        {.subtitle = GearLists::attentionSubtitle(*repo, entry),
+                                        {.subtitle = GearLists::attentionSubtitle(repo, entry),
                                          .dot = GearColours::of(GearLists::toneOf(entry.flags.first().severity)),
-                                         .onTap = [self, repo, itemId] { pushPage(self, new GearItemPage(repo, itemId)); }});
+                                         .onTap = [self, &repo, itemId] { pushPage(self, new GearItemPage(repo, itemId)); }});
                 row->setObjectName(QStringLiteral("gear-flag-") + itemId);
                 body->addWidget(row);
             }
@@ -56,9 +56,9 @@ GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
         body->addWidget(new GearHeading(QStringLiteral("Types"), int(types.size()), GearColours::neutral()));
         for (const GearType& type : types) {
             const QString typeId = type.id();
-            auto* row = new GearRow(type.name(), {.subtitle = GearLists::typeLine(*repo, type, today),
+            auto* row = new GearRow(type.name(), {.subtitle = GearLists::typeLine(repo, type, today),
                                                   .leading = new GearTypeIcon(type.name()),
-                                                  .onTap = [self, repo, typeId] { pushPage(self, new GearTypePage(repo, typeId)); }});
+                                                  .onTap = [self, &repo, typeId] { pushPage(self, new GearTypePage(repo, typeId)); }});
             row->setObjectName(QStringLiteral("gear-type-") + typeId);
             body->addWidget(row);
         }
@@ -68,10 +68,10 @@ GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
             add->setObjectName(QStringLiteral("gear-new-type"));
             add->setFlat(true);
             const int order = int(types.size());
-            QObject::connect(add, &QPushButton::clicked, self, [self, repo, order] {
+            QObject::connect(add, &QPushButton::clicked, self, [self, &repo, order] {
                 if (!gearMayEdit(repo)) return;
                 const QString id = QStringLiteral("gearType:") + newId();
-                repo->patch(GearType::recordType, id, GearLists::newTypeFields(order));
+                repo.patch(GearType::recordType, id, GearLists::newTypeFields(order));
                 pushPage(self, new GearTypeEditor(repo, id));
             });
             auto* line = new QHBoxLayout;
@@ -91,7 +91,7 @@ GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 
 namespace {
 
-QWidget* gearScreenTimeline(BuiltPage* self, Repo* repo, const GearType& type, const QList<GearItem>& items, const QString& today)
+QWidget* gearScreenTimeline(BuiltPage* self, Repo& repo, const GearType& type, const QList<GearItem>& items, const QString& today)
 {
     const auto expiry = type.field(GearFieldKind::expiry);
     if (!expiry) return nullptr;
@@ -112,8 +112,8 @@ QWidget* gearScreenTimeline(BuiltPage* self, Repo* repo, const GearType& type, c
     }
     if (dated.isEmpty()) return nullptr;
     QWidget* card = expiryTimelineCard(
-        ExpiryTimeline::of(dated, MxRepo::now(repo)),
-        {.onOpen = [self, repo](const QString& itemId) { pushPage(self, new GearItemPage(repo, itemId)); },
+        ExpiryTimeline::of(dated, MxRepo::now(&repo)),
+        {.onOpen = [self, &repo](const QString& itemId) { pushPage(self, new GearItemPage(repo, itemId)); },
          .title = type.name() + QStringLiteral(" expiring"),
          .scope = DataScope::mine});
     card->setObjectName(QStringLiteral("gear-timeline-") + type.id());
@@ -122,11 +122,11 @@ QWidget* gearScreenTimeline(BuiltPage* self, Repo* repo, const GearType& type, c
 
 } // namespace
 
-GearTypePage::GearTypePage(Repo* repo, const QString& typeId, QWidget* parent) : QWidget(parent)
+GearTypePage::GearTypePage(Repo& repo, const QString& typeId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-type-page"));
-    page_ = new BuiltPage(repo, QString(), [repo, typeId](BuiltPage* self) -> QWidget* {
-        const auto type = GearLookups::gearType(*repo, typeId);
+    page_ = new BuiltPage(&repo, QString(), [&repo, typeId](BuiltPage* self) -> QWidget* {
+        const auto type = GearLookups::gearType(repo, typeId);
         self->setFab(QString(), QString(), QString(), {});
         self->setActions({});
         if (!type) {
@@ -140,30 +140,30 @@ GearTypePage::GearTypePage(Repo* repo, const QString& typeId, QWidget* parent) :
             tune->setObjectName(QStringLiteral("gear-edit-type"));
             tune->setIcon(materialIcon(QStringLiteral("tune")));
             tune->setToolTip(QStringLiteral("Fields of this type"));
-            QObject::connect(tune, &QToolButton::clicked, self, [self, repo, typeId] { pushPage(self, new GearTypeEditor(repo, typeId)); });
+            QObject::connect(tune, &QToolButton::clicked, self, [self, &repo, typeId] { pushPage(self, new GearTypeEditor(repo, typeId)); });
             self->setActions({tune});
-            self->setFab(QStringLiteral("add"), QStringLiteral("Add item"), QStringLiteral("gear-add-item"), [self, repo, typeId] {
-                if (!gearMayEdit(repo) || !GearLookups::gearType(*repo, typeId)) return;
+            self->setFab(QStringLiteral("add"), QStringLiteral("Add item"), QStringLiteral("gear-add-item"), [self, &repo, typeId] {
+                if (!gearMayEdit(repo) || !GearLookups::gearType(repo, typeId)) return;
                 const QString id = QStringLiteral("gear:") + newId();
-                repo->patch(GearItem::recordType, id, GearLists::newItemFields(*repo, typeId));
+                repo.patch(GearItem::recordType, id, GearLists::newItemFields(repo, typeId));
                 pushPage(self, new GearItemPage(repo, id));
             });
         }
-        const QList<GearItem> items = GearLookups::gearItems(*repo, typeId);
+        const QList<GearItem> items = GearLookups::gearItems(repo, typeId);
         if (items.isEmpty())
             return new EmptyHint(QStringLiteral("inventory_2"),
                                  mayEdit ? QStringLiteral("No items yet: add the first one.") : QStringLiteral("No items yet"));
-        const QString today = MxRepo::today(repo);
+        const QString today = MxRepo::today(&repo);
         auto* body = new PageBody(760);
         if (QWidget* timeline = gearScreenTimeline(self, repo, *type, items, today)) body->addWidget(timeline);
         body->addWidget(new GearHeading(QStringLiteral("Items"), int(items.size()), GearColours::neutral()));
         for (const GearItem& item : items) {
-            const GearLists::GearItemRow look = GearLists::itemRow(*repo, *type, item, today);
+            const GearLists::GearItemRow look = GearLists::itemRow(repo, *type, item, today);
             const QString itemId = item.id();
             auto* row = new GearRow(look.title, {.subtitle = look.subtitle,
                                                  .dot = GearColours::of(look.dot),
                                                  .trailing = look.tag.isEmpty() ? nullptr : new GearTag(look.tag, GearColours::of(look.tagTone)),
-                                                 .onTap = [self, repo, itemId] { pushPage(self, new GearItemPage(repo, itemId)); }});
+                                                 .onTap = [self, &repo, itemId] { pushPage(self, new GearItemPage(repo, itemId)); }});
             row->setObjectName(QStringLiteral("gear-item-") + itemId);
             body->addWidget(row);
         }

@@ -14,7 +14,7 @@ class GearScreen : public QWidget {
 public:
     explicit GearScreen(Repo& repo, QWidget* parent = nullptr);
     // Live items with at least one flag today: the section's badge.
-    static int attention(const Repo* repo);
+    static int attention(const Repo& repo);
     BuiltPage* page() const { return page_; }
 
 private:
@@ -24,7 +24,7 @@ private:
 class GearTypePage : public QWidget {
     Q_OBJECT
 public:
-    GearTypePage(Repo* repo, const QString& typeId, QWidget* parent = nullptr);
+    GearTypePage(Repo& repo, const QString& typeId, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:
@@ -32,4 +32,4 @@ private:
 };
 
 // The signed-in person may edit equipment.
-bool gearMayEdit(const Repo* repo);
+bool gearMayEdit(const Repo& repo);

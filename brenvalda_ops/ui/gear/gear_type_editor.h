@@ -12,7 +12,7 @@ class Repo;
 class GearTypeEditor : public QWidget {
     Q_OBJECT
 public:
-    GearTypeEditor(Repo* repo, const QString& typeId, QWidget* parent = nullptr);
+    GearTypeEditor(Repo& repo, const QString& typeId, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:

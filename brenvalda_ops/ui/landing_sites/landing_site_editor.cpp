@@ -105,11 +105,11 @@ void LandingSiteWriter::setName(const QString& text)
     set({{QStringLiteral("name"), toJson(name)}});
 }
 
-LandingSiteEditor::LandingSiteEditor(Repo* repo, std::optional<QString> id, std::optional<GeoPoint> at, QWidget* parent)
-    : QWidget(parent), repo_(repo), writer_(std::make_shared<LandingSiteWriter>(*repo, std::move(id), at)), at_(at)
+LandingSiteEditor::LandingSiteEditor(Repo& repo, std::optional<QString> id, std::optional<GeoPoint> at, QWidget* parent)
+    : QWidget(parent), repo_(repo), writer_(std::make_shared<LandingSiteWriter>(repo, std::move(id), at)), at_(at)
 {
     setObjectName(QStringLiteral("landing-site-editor"));
-    auto* builder = new RepoBuilder(repo_, [this] { return build(); });
+    auto* builder = new RepoBuilder(&repo_, [this] { return build(); });
     builder->setWatchedTypes({LandingSite::recordType, QStringLiteral("base")});
     scaffold_ = new PageScaffold(QStringLiteral("New landing site"), builder);
     delete_ = new QToolButton;
@@ -121,7 +121,7 @@ LandingSiteEditor::LandingSiteEditor(Repo* repo, std::optional<QString> id, std:
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-    const SyncRecord* record = repo_->get(writer_->id());
+    const SyncRecord* record = repo_.get(writer_->id());
     const bool exists = record && !record->isDeleted();
     scaffold_->setTitle(exists ? record->str(u"name").value_or(QString()) : QStringLiteral("New landing site"));
     delete_->setVisible(exists);
@@ -129,7 +129,7 @@ LandingSiteEditor::LandingSiteEditor(Repo* repo, std::optional<QString> id, std:
 
 QWidget* LandingSiteEditor::build()
 {
-    const SyncRecord* record = repo_->get(writer_->id());
+    const SyncRecord* record = repo_.get(writer_->id());
     if (record && record->isDeleted()) record = nullptr;
     const std::optional<LandingSite> site = record ? std::optional<LandingSite>(LandingSite(*record)) : std::nullopt;
     // The first build runs before the title bar exists; the constructor builds again after it.
@@ -145,13 +145,13 @@ QWidget* LandingSiteEditor::build()
     auto* card = new SectionCard(QString());
     body->addWidget(card);
     std::shared_ptr<LandingSiteWriter> writer = writer_;
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QPointer<LandingSiteEditor> self(this);
-    const auto note = [repo, writer] {
-        const SyncRecord* r = repo->get(writer->id());
+    const auto note = [&repo, writer] {
+        const SyncRecord* r = repo.get(writer->id());
         const auto a = r ? r->real("lat") : std::nullopt;
         const auto b = r ? r->real("lon") : std::nullopt;
-        if (a && b) SearchHistory::noteCoordinates(*repo, QStringLiteral("landing site"), *a, *b, repo->wallMillis());
+        if (a && b) SearchHistory::noteCoordinates(repo, QStringLiteral("landing site"), *a, *b, repo.wallMillis());
     };
     const auto row = [](std::initializer_list<QWidget*> widgets) {
         auto* box = new QWidget;
@@ -168,7 +168,7 @@ QWidget* LandingSiteEditor::build()
 
     auto* name = new AutoField(site ? site->record().str(u"name").value_or(QString()) : QString(),
                                [writer](const QString& t) { writer->setName(t); },
-                               {.label = QStringLiteral("Name"), .autofocus = !site && !focusedOnce_, .inputAt = storeInputAt(repo)});
+                               {.label = QStringLiteral("Name"), .autofocus = !site && !focusedOnce_, .inputAt = storeInputAt(&repo)});
     focusedOnce_ = true;
     name->setObjectName(QStringLiteral("site-name"));
     card->addWidget(name);
@@ -176,7 +176,7 @@ QWidget* LandingSiteEditor::build()
     auto* code = new AutoField(site ? site->code() : QString(),
                                [writer](const QString& t) { writer->set({{QStringLiteral("code"), toJson(t.trimmed().toUpper())}}); },
                                {.label = QStringLiteral("Code (ICAO or short name)"), .helperText = QStringLiteral("Written in the OFP route"),
-                                .inputAt = storeInputAt(repo)});
+                                .inputAt = storeInputAt(&repo)});
     code->setObjectName(QStringLiteral("site-code"));
     auto* kindBox = new QComboBox;
     kindBox->setObjectName(QStringLiteral("site-kind-") + key(kind));
@@ -198,12 +198,12 @@ QWidget* LandingSiteEditor::build()
     auto* latField = new AutoField(latText, [writer, note](const QString& t) {
         writer->set({{QStringLiteral("lat"), LandingSiteRules::typedNumber(t)}});
         note();
-    }, {.label = QStringLiteral("Latitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(repo)});
+    }, {.label = QStringLiteral("Latitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(&repo)});
     latField->setObjectName(QStringLiteral("site-lat-") + latText);
     auto* lonField = new AutoField(lonText, [writer, note](const QString& t) {
         writer->set({{QStringLiteral("lon"), LandingSiteRules::typedNumber(t)}});
         note();
-    }, {.label = QStringLiteral("Longitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(repo)});
+    }, {.label = QStringLiteral("Longitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(&repo)});
     lonField->setObjectName(QStringLiteral("site-lon-") + lonText);
     card->addWidget(row({latField, lonField}));
 
@@ -217,22 +217,22 @@ QWidget* LandingSiteEditor::build()
     auto* radius = numberField("radius", shown ? landingSiteNumberText(shown->record().real("radius")) : QString(),
                                {.label = QStringLiteral("Radius"), .hint = QString::number(defaultRadius, 'f', 0),
                                 .helperText = QStringLiteral("A recorded position this close counts as this site"),
-                                .unit = QStringLiteral("m"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(repo)});
+                                .unit = QStringLiteral("m"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(&repo)});
     radius->setObjectName(QStringLiteral("site-radius"));
     auto* elevation = numberField("elevationFt", shown ? landingSiteNumberText(shown->record().real("elevationFt")) : QString(),
                                   {.label = QStringLiteral("Elevation"), .unit = QStringLiteral("ft"), .keyboard = KeyboardKind::number,
-                                   .inputAt = storeInputAt(repo)});
+                                   .inputAt = storeInputAt(&repo)});
     elevation->setObjectName(QStringLiteral("site-elev"));
     card->addWidget(row({radius, elevation}));
 
     const QString baseId = site ? site->record().str(u"baseId").value_or(QString()) : QString();
-    const bool baseExists = Lookups::base(*repo, baseId).has_value();
+    const bool baseExists = Lookups::base(repo, baseId).has_value();
     auto* baseBox = new QComboBox;
     baseBox->setObjectName(QStringLiteral("site-base-") + (baseExists ? baseId : QString()));
     baseBox->addItem(QStringLiteral("None"), QString());
-    for (const Base& b : Lookups::bases(*repo)) baseBox->addItem(b.name(), b.id());
+    for (const Base& b : Lookups::bases(repo)) baseBox->addItem(b.name(), b.id());
     // A base that exists but is no longer active still shows as the site's base.
-    if (baseExists && baseBox->findData(baseId) < 0) baseBox->addItem(Lookups::base(*repo, baseId)->name(), baseId);
+    if (baseExists && baseBox->findData(baseId) < 0) baseBox->addItem(Lookups::base(repo, baseId)->name(), baseId);
     baseBox->setCurrentIndex(baseExists ? baseBox->findData(baseId) : 0);
     connect(baseBox, &QComboBox::activated, baseBox, [writer, baseBox](int i) {
         const QString id = baseBox->itemData(i).toString();
@@ -271,7 +271,7 @@ QWidget* LandingSiteEditor::build()
                                     const QString n = t.trimmed();
                                     writer->set({{QStringLiteral("notes"), n.isEmpty() ? Json() : toJson(n)}});
                                 },
-                                {.label = QStringLiteral("Notes (approach, obstacles, contacts)"), .lines = 4, .inputAt = storeInputAt(repo)});
+                                {.label = QStringLiteral("Notes (approach, obstacles, contacts)"), .lines = 4, .inputAt = storeInputAt(&repo)});
     notes->setObjectName(QStringLiteral("site-notes"));
     card->addWidget(notes);
 
@@ -285,7 +285,7 @@ QWidget* LandingSiteEditor::build()
     }
     if (site) {
         QStringList names;
-        for (const LandingSite& other : overlappingSites(*site, LandingSiteLookups::landingSites(*repo))) names.append(other.name());
+        for (const LandingSite& other : overlappingSites(*site, LandingSiteLookups::landingSites(repo))) names.append(other.name());
         if (!names.isEmpty()) {
             auto* warn = new QLabel(QStringLiteral("Overlaps with ") + names.join(QStringLiteral(", ")) +
                                     QStringLiteral(". When a flight lands here, the Flight tab asks which one it was."));
@@ -300,27 +300,27 @@ QWidget* LandingSiteEditor::build()
 
 void LandingSiteEditor::pick()
 {
-    const SyncRecord* r = repo_->get(writer_->id());
+    const SyncRecord* r = repo_.get(writer_->id());
     std::optional<GeoPoint> start = at_;
     if (r && r->real("lat") && r->real("lon")) start = GeoPoint{*r->real("lat"), *r->real("lon")};
     else if (r) start.reset();
     std::shared_ptr<LandingSiteWriter> writer = writer_;
-    Repo* repo = repo_;
-    GearMapPick::point(this, QStringLiteral("Where is the landing site?"), start, [writer, repo](std::optional<GeoPoint> p) {
+    Repo& repo = repo_;
+    GearMapPick::point(this, QStringLiteral("Where is the landing site?"), start, [writer, &repo](std::optional<GeoPoint> p) {
         if (!p) return;
         writer->set({{QStringLiteral("lat"), Json(p->lat)}, {QStringLiteral("lon"), Json(p->lon)}});
-        SearchHistory::noteCoordinates(*repo, QStringLiteral("landing site"), p->lat, p->lon, repo->wallMillis());
+        SearchHistory::noteCoordinates(repo, QStringLiteral("landing site"), p->lat, p->lon, repo.wallMillis());
     });
 }
 
 namespace {
 
-QCoro::Task<> landingSiteEditorRemove(QPointer<LandingSiteEditor> page, Repo* repo, QString id, QString name)
+QCoro::Task<> landingSiteEditorRemove(QPointer<LandingSiteEditor> page, Repo& repo, QString id, QString name)
 {
     const bool yes = co_await confirm(page, QStringLiteral("Delete ") + name + QStringLiteral("?"),
                                       QStringLiteral("Recorded flights keep their coordinates."), QStringLiteral("Delete"));
     if (!yes) co_return;
-    repo->remove(LandingSite::recordType, id);
+    repo.remove(LandingSite::recordType, id);
     if (page) popPage(page);
 }
 
@@ -328,16 +328,16 @@ QCoro::Task<> landingSiteEditorRemove(QPointer<LandingSiteEditor> page, Repo* re
 
 void LandingSiteEditor::remove()
 {
-    const SyncRecord* r = repo_->get(writer_->id());
+    const SyncRecord* r = repo_.get(writer_->id());
     if (!r) return;
     landingSiteEditorRemove(this, repo_, writer_->id(), r->str(u"name").value_or(QString()));
 }
 
-void editLandingSite(QWidget* from, Repo* repo, const std::optional<LandingSite>& site, std::optional<GeoPoint> at)
+void editLandingSite(QWidget* from, Repo& repo, const std::optional<LandingSite>& site, std::optional<GeoPoint> at)
 {
-    if (!LandingSiteRules::canManage(*repo)) {
+    if (!LandingSiteRules::canManage(repo)) {
         // The editor is only for those who manage sites, wherever it is opened from.
-        if (site) showLandingSite(from, repo, *site, overlappingSites(*site, LandingSiteLookups::landingSites(*repo)));
+        if (site) showLandingSite(from, repo, *site, overlappingSites(*site, LandingSiteLookups::landingSites(repo)));
         return;
     }
     pushPage(from, new LandingSiteEditor(repo, site ? std::optional<QString>(site->id()) : std::nullopt, at));

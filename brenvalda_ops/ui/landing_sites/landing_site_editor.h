@@ -49,7 +49,7 @@ private:
 class LandingSiteEditor : public QWidget {
     Q_OBJECT
 public:
-    LandingSiteEditor(Repo* repo, std::optional<QString> id, std::optional<GeoPoint> at, QWidget* parent = nullptr);
+    LandingSiteEditor(Repo& repo, std::optional<QString> id, std::optional<GeoPoint> at, QWidget* parent = nullptr);
 
     const LandingSiteWriter& writer() const { return *writer_; }
 
@@ -58,7 +58,7 @@ private:
     void pick();
     void remove();
 
-    Repo* repo_;
+    Repo& repo_;
     std::shared_ptr<LandingSiteWriter> writer_;
     std::optional<GeoPoint> at_;
     PageScaffold* scaffold_ = nullptr;
@@ -68,5 +68,5 @@ private:
 
 // Pushes the editor for a site (none: a new one, at the starting point when given). Someone who
 // may not manage sites gets the site's sheet instead.
-void editLandingSite(QWidget* from, Repo* repo, const std::optional<LandingSite>& site, std::optional<GeoPoint> at = std::nullopt);
+void editLandingSite(QWidget* from, Repo& repo, const std::optional<LandingSite>& site, std::optional<GeoPoint> at = std::nullopt);
 

@@ -44,13 +44,12 @@ QString chipLabel(const Procedure& procedure)
 
 } // namespace LandingSiteSheet
 
-SiteProcedures::SiteProcedures(Repo* repo, const LandingSite& site, bool canAdd, bool compact, QWidget* parent) : QWidget(parent)
+SiteProcedures::SiteProcedures(Repo& repo, const LandingSite& site, bool canAdd, bool compact, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("site-procedures-") + site.id());
     QList<Procedure> own;
-    if (repo)
-        for (const Procedure& p : ProcedureLookups::procedures(*repo))
-            if (p.siteId() == site.id()) own.append(p);
+    for (const Procedure& p : ProcedureLookups::procedures(repo))
+        if (p.siteId() == site.id()) own.append(p);
     empty_ = own.isEmpty() && !canAdd;
     if (empty_) {
         hide();
@@ -67,8 +66,8 @@ SiteProcedures::SiteProcedures(Repo* repo, const LandingSite& site, bool canAdd,
         chip->setIconSize({14, 14});
         chip->setText(LandingSiteSheet::chipLabel(p));
         chip->setStyleSheet(QStringLiteral("font-size: 11px;"));
-        connect(chip, &QToolButton::clicked, this, [this, repo, id = p.id()] {
-            if (const auto procedure = ProcedureLookups::procedure(*repo, id)) showProcedure(this, repo, *procedure);
+        connect(chip, &QToolButton::clicked, this, [this, &repo, id = p.id()] {
+            if (const auto procedure = ProcedureLookups::procedure(repo, id)) showProcedure(this, repo, *procedure);
         });
         flow->addWidget(chip);
     }
@@ -77,7 +76,7 @@ SiteProcedures::SiteProcedures(Repo* repo, const LandingSite& site, bool canAdd,
         add->setObjectName(QStringLiteral("site-add-procedure-") + site.id());
         add->setIcon(materialIcon(QStringLiteral("add")));
         add->setToolTip(QStringLiteral("Add a procedure"));
-        connect(add, &QToolButton::clicked, this, [this, repo, id = site.id()] {
+        connect(add, &QToolButton::clicked, this, [this, &repo, id = site.id()] {
             pushPage(this, new ProcedureEditor(repo, {.siteId = id}));
         });
         flow->addWidget(add);
@@ -85,7 +84,7 @@ SiteProcedures::SiteProcedures(Repo* repo, const LandingSite& site, bool canAdd,
     if (compact) setMaximumWidth(260);
 }
 
-QCoro::Task<> showLandingSite(QWidget* context, Repo* repo, const LandingSite& site, std::vector<LandingSite> overlapping)
+QCoro::Task<> showLandingSite(QWidget* context, Repo& repo, const LandingSite& site, std::vector<LandingSite> overlapping)
 {
     // The sheet shows the site as it is now, not as it changes later.
     const QColor warn = displayThemeOf(context).look.warn;

@@ -28,7 +28,7 @@ QString chipLabel(const Procedure& procedure);
 class SiteProcedures : public QWidget {
     Q_OBJECT
 public:
-    SiteProcedures(Repo* repo, const LandingSite& site, bool canAdd, bool compact, QWidget* parent = nullptr);
+    SiteProcedures(Repo& repo, const LandingSite& site, bool canAdd, bool compact, QWidget* parent = nullptr);
 
     bool isEmpty() const { return empty_; }
 
@@ -37,4 +37,4 @@ private:
 };
 
 // Shows the sheet of the site as it is now; completes when the sheet closes.
-QCoro::Task<> showLandingSite(QWidget* context, Repo* repo, const LandingSite& site, std::vector<LandingSite> overlapping);
+QCoro::Task<> showLandingSite(QWidget* context, Repo& repo, const LandingSite& site, std::vector<LandingSite> overlapping);

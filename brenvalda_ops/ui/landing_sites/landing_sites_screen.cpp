@@ -54,7 +54,7 @@ QString landingSitesIcon(LandingSiteKind kind)
 } // namespace
 
 LandingSitesScreen::LandingSitesScreen(Repo& repo, Options options, QWidget* parent)
-    : QWidget(parent), repo_(&repo), options_(options)
+    : QWidget(parent), repo_(repo), options_(options)
 {
     setObjectName(QStringLiteral("landing-sites-screen"));
     auto* column = new QVBoxLayout(this);
@@ -103,11 +103,11 @@ LandingSitesScreen::LandingSitesScreen(Repo& repo, Options options, QWidget* par
     addButton_->setObjectName(QStringLiteral("add-landing-site"));
     addButton_->setProperty("filled", true);
     connect(addButton_, &QPushButton::clicked, this, &LandingSitesScreen::add);
-    addButton_->setVisible(repo_ && LandingSiteRules::canManage(*repo_));
-    chips_ = new RepoBuilder(repo_, [this] { return buildChips(); });
+    addButton_->setVisible(LandingSiteRules::canManage(repo_));
+    chips_ = new RepoBuilder(&repo_, [this] { return buildChips(); });
     chips_->setWatchedTypes({LandingSite::recordType});
     column->addWidget(chips_);
-    body_ = new RepoBuilder(repo_, [this] { return buildBody(); });
+    body_ = new RepoBuilder(&repo_, [this] { return buildBody(); });
     body_->setWatchedTypes({LandingSite::recordType, QStringLiteral("base"), QStringLiteral("procedure")});
     column->addWidget(body_, 1);
 
@@ -119,7 +119,7 @@ MapView* LandingSitesScreen::map() const { return body_ ? qobject_cast<MapView*>
 std::vector<LandingSite> LandingSitesScreen::shown() const
 {
     std::vector<LandingSite> out;
-    for (const LandingSite& s : LandingSiteLookups::landingSites(*repo_))
+    for (const LandingSite& s : LandingSiteLookups::landingSites(repo_))
         if (LandingSiteRules::matches(s, search_, filter_)) out.push_back(s);
     return out;
 }
@@ -127,9 +127,9 @@ std::vector<LandingSite> LandingSitesScreen::shown() const
 QWidget* LandingSitesScreen::buildChips()
 {
     // Managing may have changed with the signed-in person.
-    addButton_->setVisible(LandingSiteRules::canManage(*repo_));
+    addButton_->setVisible(LandingSiteRules::canManage(repo_));
     placeAddButton();
-    const std::vector<LandingSite> all = LandingSiteLookups::landingSites(*repo_);
+    const std::vector<LandingSite> all = LandingSiteLookups::landingSites(repo_);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -165,7 +165,7 @@ QWidget* LandingSitesScreen::buildChips()
 
 QWidget* LandingSitesScreen::buildBody()
 {
-    const std::vector<LandingSite> all = LandingSiteLookups::landingSites(*repo_);
+    const std::vector<LandingSite> all = LandingSiteLookups::landingSites(repo_);
     std::vector<LandingSite> sites;
     for (const LandingSite& s : all)
         if (LandingSiteRules::matches(s, search_, filter_)) sites.push_back(s);
@@ -181,7 +181,7 @@ QWidget* LandingSitesScreen::buildList(const std::vector<LandingSite>& sites, co
         empty->setAlignment(Qt::AlignCenter);
         return empty;
     }
-    const bool manage = LandingSiteRules::canManage(*repo_);
+    const bool manage = LandingSiteRules::canManage(repo_);
     const QColor warn = displayThemeOf(this).look.warn;
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -195,7 +195,7 @@ QWidget* LandingSitesScreen::buildList(const std::vector<LandingSite>& sites, co
         // Looked up again on the tap: the store may have changed since this row was built.
         auto* tile = new TapArea;
         connect(tile, &TapArea::tapped, this, [this, id = site.id()] {
-            if (const auto s = LandingSiteLookups::landingSite(*repo_, id)) open(*s, LandingSiteLookups::landingSites(*repo_));
+            if (const auto s = LandingSiteLookups::landingSite(repo_, id)) open(*s, LandingSiteLookups::landingSites(repo_));
         });
         tile->setObjectName(QStringLiteral("landing-site-") + site.id());
         auto* row = new QHBoxLayout(tile);
@@ -208,7 +208,7 @@ QWidget* LandingSitesScreen::buildList(const std::vector<LandingSite>& sites, co
         name->setObjectName(QStringLiteral("site-row-name"));
         name->setText(fontMetrics().elidedText(site.displayName(), Qt::ElideRight, 420));
         name->setToolTip(site.displayName());
-        auto* line = new QLabel(LandingSiteRules::rowLine(site, *repo_));
+        auto* line = new QLabel(LandingSiteRules::rowLine(site, repo_));
         line->setObjectName(QStringLiteral("site-row-line"));
         line->setProperty("muted", true);
         texts->addWidget(name);
@@ -251,7 +251,7 @@ QWidget* LandingSitesScreen::buildMap(const std::vector<LandingSite>& sites)
     QColor box = scheme.surface;
     box.setAlphaF(0.85);
     const QColor ink = scheme.onSurface;
-    const bool manage = LandingSiteRules::canManage(*repo_);
+    const bool manage = LandingSiteRules::canManage(repo_);
     MapLayer layer{.key = QStringLiteral("landing-sites")};
     QList<GeoPoint> points;
     for (const LandingSite& site : sites) {
@@ -277,14 +277,14 @@ QWidget* LandingSitesScreen::buildMap(const std::vector<LandingSite>& sites)
         };
         // Overlaps on the map are among the sites on the map, the filtered ones.
         marker.onTap = [this, id = site.id()] {
-            if (const auto s = LandingSiteLookups::landingSite(*repo_, id)) open(*s, shown());
+            if (const auto s = LandingSiteLookups::landingSite(repo_, id)) open(*s, shown());
         };
         layer.markers.append(marker);
     }
     map->setLayers({layer});
     if (manage)
         connect(map, &MapView::secondaryTapped, this, [this](const GeoPoint& point, const QPoint&) {
-            if (LandingSiteRules::canManage(*repo_)) editLandingSite(this, repo_, std::nullopt, point);
+            if (LandingSiteRules::canManage(repo_)) editLandingSite(this, repo_, std::nullopt, point);
         });
     // The camera waits for the view's size.
     const auto place = [map, points] {
@@ -299,7 +299,7 @@ QWidget* LandingSitesScreen::buildMap(const std::vector<LandingSite>& sites)
 
 void LandingSitesScreen::open(const LandingSite& site, const std::vector<LandingSite>& among)
 {
-    if (LandingSiteRules::canManage(*repo_)) editLandingSite(this, repo_, site);
+    if (LandingSiteRules::canManage(repo_)) editLandingSite(this, repo_, site);
     else showLandingSite(this, repo_, site, overlappingSites(site, among));
 }
 
@@ -341,7 +341,7 @@ BottomSheet* landingSitesAddSheet(QWidget* screen)
     return sheet;
 }
 
-QCoro::Task<> landingSitesAdd(QPointer<LandingSitesScreen> screen, Repo* repo, DeviceSensors* sensors)
+QCoro::Task<> landingSitesAdd(QPointer<LandingSitesScreen> screen, Repo& repo, DeviceSensors* sensors)
 {
     BottomSheet* sheet = landingSitesAddSheet(screen);
     const std::optional<QVariant> choice = co_await sheet->open();
@@ -350,7 +350,7 @@ QCoro::Task<> landingSitesAdd(QPointer<LandingSitesScreen> screen, Repo* repo, D
     if (answer == u"type") {
         editLandingSite(screen, repo, std::nullopt);
     } else if (answer == u"map") {
-        GearMapPick::point(screen, QStringLiteral("Where is the new landing site?"), std::nullopt, [screen, repo](std::optional<GeoPoint> p) {
+        GearMapPick::point(screen, QStringLiteral("Where is the new landing site?"), std::nullopt, [screen, &repo](std::optional<GeoPoint> p) {
             if (p && screen) editLandingSite(screen, repo, std::nullopt, *p);
         });
     } else if (answer == u"gps") {
@@ -380,7 +380,7 @@ QCoro::Task<> landingSitesAdd(QPointer<LandingSitesScreen> screen, Repo* repo, D
 
 void LandingSitesScreen::add()
 {
-    if (!LandingSiteRules::canManage(*repo_)) return;
+    if (!LandingSiteRules::canManage(repo_)) return;
     landingSitesAdd(this, repo_, sensors());
 }
 

@@ -53,7 +53,7 @@ private:
     void placeAddButton();
     DeviceSensors* sensors() const;
 
-    Repo* repo_;
+    Repo& repo_;
     Options options_;
     QString search_;
     std::optional<LandingSiteKind> filter_;

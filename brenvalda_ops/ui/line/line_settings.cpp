@@ -438,7 +438,7 @@ void LineTypePage::rebuild()
     if (pilots) {
         auto* onMap = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("On the map"));
         onMap->setObjectName(QStringLiteral("line-type-map"));
-        connect(onMap, &QPushButton::clicked, this, [this, id = pilots->id()] { MapScreen::showRoute(this, &repo_, id); });
+        connect(onMap, &QPushButton::clicked, this, [this, id = pilots->id()] { MapScreen::showRoute(this, repo_, id); });
         box->addWidget(onMap, 0, Qt::AlignLeft);
     }
     box->addWidget(lineSettingsText(QStringLiteral("To change it on the Map: plan each leg from one stop to the next with its reporting points between, "

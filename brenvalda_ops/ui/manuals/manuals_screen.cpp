@@ -368,7 +368,7 @@ QCoro::Task<QByteArray> downloadManual(std::shared_ptr<ApiClient> client, QStrin
 
 } // namespace ManualsScreens
 
-ManualsScreen::ManualsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+ManualsScreen::ManualsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("manuals-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Manuals"), [this](BuiltPage* p) { return build(p); });
@@ -391,14 +391,14 @@ void ManualsScreen::resizeEvent(QResizeEvent* event)
 
 QWidget* ManualsScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = repo_->userId() ? Lookups::person(*repo_, *repo_->userId()) : std::nullopt;
+    const std::optional<Person> me = repo_.userId() ? Lookups::person(repo_, *repo_.userId()) : std::nullopt;
     const bool manager = me && ManualsOfPerson::canManageManuals(*me);
     const bool wide = width() >= 760;
     builtLayout_ = layoutFor(width());
 
     QList<QWidget*> actions;
     if (manager) {
-        const auto toSend = ManualLookups::manualsToSend(*repo_);
+        const auto toSend = ManualLookups::manualsToSend(repo_);
         if (!toSend.isEmpty()) {
             const int n = static_cast<int>(toSend.size());
             auto* chip = new QLabel(wide ? QStringLiteral("%1 to send to the authority").arg(n)
@@ -410,11 +410,11 @@ QWidget* ManualsScreen::build(BuiltPage* page)
     }
     int all = 0, withFile = 0;
     for (const ManualPoint& part : Manuals::parts()) {
-        QList<ManualPoint> points = Manuals::pointsOf(part.id, *repo_);
+        QList<ManualPoint> points = Manuals::pointsOf(part.id, repo_);
         points.prepend(part);
         for (const ManualPoint& p : points) {
             ++all;
-            if (ManualLookups::manualFile(*repo_, p.id)) ++withFile;
+            if (ManualLookups::manualFile(repo_, p.id)) ++withFile;
         }
     }
     auto* uploaded = new QLabel(QStringLiteral("%1/%2 uploaded").arg(withFile).arg(all));
@@ -451,7 +451,7 @@ QWidget* ManualsScreen::partColumn(const ManualPoint& part, bool manager)
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QList<ManualPoint> points = Manuals::pointsOf(part.id, *repo_);
+    const QList<ManualPoint> points = Manuals::pointsOf(part.id, repo_);
 
     auto* header = new QFrame;
     header->setProperty("highlighted", true);
@@ -466,7 +466,7 @@ QWidget* ManualsScreen::partColumn(const ManualPoint& part, bool manager)
     if (!points.isEmpty()) {
         int with = 0;
         for (const ManualPoint& p : points)
-            if (ManualLookups::manualFile(*repo_, p.id)) ++with;
+            if (ManualLookups::manualFile(repo_, p.id)) ++with;
         headerRow->addWidget(manualsLabel(QStringLiteral("%1/%2").arg(with).arg(points.size()),
                                           QStringLiteral("manuals-count-") + part.id));
     }
@@ -493,7 +493,7 @@ QWidget* ManualsScreen::partColumn(const ManualPoint& part, bool manager)
 
 QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, bool manager, bool highlighted)
 {
-    const std::optional<ManualFile> info = ManualLookups::manualInfo(*repo_, point.id);
+    const std::optional<ManualFile> info = ManualLookups::manualInfo(repo_, point.id);
     const bool has = info && info->hasFile();
 
     auto* box = new ManualTile;
@@ -615,8 +615,8 @@ QCoro::Task<> ManualsScreen::manage(ManualPoint point, QString choice)
         showMessage(this, manualsScreenNotConnected, {.error = true});
         co_return;
     }
-    const std::optional<ManualFile> info = ManualLookups::manualInfo(*repo_, point.id);
-    const QString name = ManualsScreens::fullName(point, *repo_);
+    const std::optional<ManualFile> info = ManualLookups::manualInfo(repo_, point.id);
+    const QString name = ManualsScreens::fullName(point, repo_);
     const QString id = point.id;
     if (choice == manualsChoiceUpload) {
         co_await upload(point);
@@ -714,7 +714,7 @@ QCoro::Task<> ManualsScreen::remove(ManualPoint point)
 {
     QPointer<ManualsScreen> self(this);
     const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf()(this);
-    const std::optional<ManualFile> info = ManualLookups::manualFile(*repo_, point.id);
+    const std::optional<ManualFile> info = ManualLookups::manualFile(repo_, point.id);
     if (!client || !info) co_return;
     const QString fileName = info->fileName();
     const bool yes = co_await confirm(this, QStringLiteral("Remove manual?"),
@@ -737,12 +737,12 @@ QCoro::Task<> ManualsScreen::remove(ManualPoint point)
 QCoro::Task<> ManualsScreen::showVersions(ManualPoint point)
 {
     QPointer<ManualsScreen> self(this);
-    const std::optional<ManualFile> info = ManualLookups::manualInfo(*repo_, point.id);
+    const std::optional<ManualFile> info = ManualLookups::manualInfo(repo_, point.id);
     if (!info) co_return;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("manual-versions"));
     auto* column = new QVBoxLayout(content);
-    column->addWidget(manualsLabel(QStringLiteral("Versions of ") + ManualsScreens::fullName(point, *repo_),
+    column->addWidget(manualsLabel(QStringLiteral("Versions of ") + ManualsScreens::fullName(point, repo_),
                                    QStringLiteral("manual-versions-title")));
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     auto addRow = [&column](const QString& key, int version, const QString& title, const QStringList& lines) {
@@ -791,7 +791,7 @@ QCoro::Task<> ManualsScreen::showVersions(ManualPoint point)
         co_await open(point, std::nullopt, std::nullopt);
         co_return;
     }
-    const std::optional<ManualFile> now = ManualLookups::manualInfo(*repo_, point.id);
+    const std::optional<ManualFile> now = ManualLookups::manualInfo(repo_, point.id);
     QString fileName = QStringLiteral("manual.pdf");
     if (now)
         for (const ManualVersion& v : now->history())
@@ -807,10 +807,10 @@ QCoro::Task<> ManualsScreen::open(ManualPoint point, std::optional<int> version,
         showMessage(this, manualsScreenNotConnected, {.error = true});
         co_return;
     }
-    const std::optional<Person> me = repo_->userId() ? Lookups::person(*repo_, *repo_->userId()) : std::nullopt;
+    const std::optional<Person> me = repo_.userId() ? Lookups::person(repo_, *repo_.userId()) : std::nullopt;
     const bool manager = me && ManualsOfPerson::canManageManuals(*me);
-    const std::optional<ManualFile> info = ManualLookups::manualInfo(*repo_, point.id);
-    const QString name = ManualsScreens::fullName(point, *repo_);
+    const std::optional<ManualFile> info = ManualLookups::manualInfo(repo_, point.id);
+    const QString name = ManualsScreens::fullName(point, repo_);
     QString shown = fileName ? *fileName
                     : manager && info ? info->fileName()
                                       : name + QStringLiteral(".pdf");

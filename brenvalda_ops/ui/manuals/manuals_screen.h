@@ -91,7 +91,7 @@ private:
     // Runs a server call, synchronises, then shows the message; failures as errors.
     QCoro::Task<> run(std::function<QCoro::Task<>()> call, QString message);
 
-    Repo* repo_;
+    Repo& repo_;
     BuiltPage* page_ = nullptr;
     int builtLayout_ = -1;
 };

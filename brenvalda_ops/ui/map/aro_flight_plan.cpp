@@ -60,8 +60,8 @@ bool canEdit(const Repo& repo)
 
 } // namespace AroOfficeList
 
-AroOfficesDialog::AroOfficesDialog(Repo* repo, QWidget* parent)
-    : QDialog(parent ? parent->window() : nullptr), repo_(repo), editable_(repo && AroOfficeList::canEdit(*repo))
+AroOfficesDialog::AroOfficesDialog(Repo& repo, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr), repo_(repo), editable_(AroOfficeList::canEdit(repo))
 {
     setObjectName(QStringLiteral("aro-dialog"));
     setWindowTitle(QStringLiteral("ARO addresses"));
@@ -69,7 +69,7 @@ AroOfficesDialog::AroOfficesDialog(Repo* repo, QWidget* parent)
     setWindowModality(Qt::WindowModal);
     setFixedWidth(560);
     resize(560, 640);
-    if (repo_) rows_ = AroOfficeList::rowsOf(AroOffice::all(*repo_));
+    rows_ = AroOfficeList::rowsOf(AroOffice::all(repo_));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
@@ -193,18 +193,18 @@ void AroOfficesDialog::rebuildRows()
 
 void AroOfficesDialog::save()
 {
-    if (!editable_ || !repo_) return;
+    if (!editable_) return;
     const AroOfficeList::Saved saved = AroOfficeList::value(rows_);
     if (saved.value.is_null()) {
         error_->setText(saved.error);
         error_->show();
         return;
     }
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("aroOffices"), saved.value}});
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("aroOffices"), saved.value}});
     accept();
 }
 
-QCoro::Task<> editAroOffices(QWidget* context, Repo* repo)
+QCoro::Task<> editAroOffices(QWidget* context, Repo& repo)
 {
     auto* dialog = new AroOfficesDialog(repo, context);
     ModalResult<bool> closed;

@@ -48,7 +48,7 @@ bool canEdit(const Repo& repo);
 class AroOfficesDialog : public QDialog {
     Q_OBJECT
 public:
-    AroOfficesDialog(Repo* repo, QWidget* parent = nullptr);
+    AroOfficesDialog(Repo& repo, QWidget* parent = nullptr);
 
     const QList<AroOfficeRow>& rows() const { return rows_; }
     bool editable() const { return editable_; }
@@ -57,7 +57,7 @@ private:
     void rebuildRows();
     void save();
 
-    Repo* repo_;
+    Repo& repo_;
     bool editable_;
     QList<AroOfficeRow> rows_;
     QVBoxLayout* rowsLayout_ = nullptr;
@@ -66,4 +66,4 @@ private:
 };
 
 // Shows the dialog modally; completes when it closes.
-QCoro::Task<> editAroOffices(QWidget* context, Repo* repo);
+QCoro::Task<> editAroOffices(QWidget* context, Repo& repo);

@@ -66,11 +66,11 @@ QFont fplPageMono(int points)
 
 } // namespace
 
-AroFlightPlanPage::AroFlightPlanPage(Repo* repo, QString taskingId, std::function<QDateTime()> now, QWidget* parent)
+AroFlightPlanPage::AroFlightPlanPage(Repo& repo, QString taskingId, std::function<QDateTime()> now, QWidget* parent)
     : QWidget(parent), repo_(repo), taskingId_(std::move(taskingId)), now_(std::move(now))
 {
     setObjectName(QStringLiteral("aro-flight-plan"));
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     scaffold_ = new PageScaffold(QStringLiteral("Flight plan · "), builder_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,22 +103,22 @@ QWidget* AroFlightPlanPage::build()
 {
     preview_ = nullptr;
     item18Tools_ = nullptr;
-    const SyncRecord* record = repo_->get(taskingId_);
+    const SyncRecord* record = repo_.get(taskingId_);
     if (!record || record->isDeleted()) {
         if (scaffold_) scaffold_->setTitle(QStringLiteral("Flight plan · "));
         return new EmptyHint(QStringLiteral("error"), QStringLiteral("Flight not found"));
     }
     const Tasking tasking(*record);
-    const auto heli = Lookups::helicopter(*repo_, tasking.helicopterId());
-    const TaskPoint start = FplFiling::plannedStart(*repo_, tasking.helicopterId());
+    const auto heli = Lookups::helicopter(repo_, tasking.helicopterId());
+    const TaskPoint start = FplFiling::plannedStart(repo_, tasking.helicopterId());
     if (!started_) {
         started_ = true;
         draft_ = FlightPlanDraft::fromTasking(*record, heli, FplRoutePoint{start.name, start.point()}, now());
-        chosen_ = AroOffice::forPoint(AroOffice::all(*repo_), start.point());
+        chosen_ = AroOffice::forPoint(AroOffice::all(repo_), start.point());
     }
-    const QList<AroOffice> offices = AroOffice::all(*repo_);
+    const QList<AroOffice> offices = AroOffice::all(repo_);
     inUse_ = FplFiling::officeInUse(offices, chosen_);
-    const bool known = Lookups::person(*repo_, repo_->userId()).has_value();
+    const bool known = Lookups::person(repo_, repo_.userId()).has_value();
     if (scaffold_) scaffold_->setTitle(QStringLiteral("Flight plan · ") + (heli ? heli->registration() : QString()));
 
     auto* body = new PageBody(900);
@@ -335,7 +335,7 @@ QCoro::Task<> AroFlightPlanPage::send()
                                          QStringLiteral(". Check it and send it from there."),
                                      QStringLiteral("Open e-mail"));
     if (!ok || !self) co_return;
-    const SyncRecord* record = repo_->get(taskingId_);
+    const SyncRecord* record = repo_.get(taskingId_);
     if (!record) co_return;
     const Tasking tasking(*record);
     QDateTime departure = tasking.plannedAt() ? tasking.plannedAt()->toUTC() : now().toUTC();
@@ -344,20 +344,20 @@ QCoro::Task<> AroFlightPlanPage::send()
         if (!picked || !self) co_return;
         departure = FplFiling::pickedDeparture(departure, *picked);
         draft.offBlockTime = FplFiling::utcHhmm(departure);
-        repo_->patch(Tasking::recordType, taskingId_, FplFiling::pickedTimeFields(departure));
+        repo_.patch(Tasking::recordType, taskingId_, FplFiling::pickedTimeFields(departure));
     }
     const QString link = FplFiling::mailto(office.email(), draft.subject(departure.toUTC()), draft.message());
     const bool opened = fplPageOpen(QUrl(link, QUrl::StrictMode));
     if (!self) co_return;
     if (opened) {
-        repo_->patch(Tasking::recordType, taskingId_, FplFiling::sentFields(office, now()));
+        repo_.patch(Tasking::recordType, taskingId_, FplFiling::sentFields(office, now()));
         showMessage(this, QStringLiteral("Marked as sent to ") + FplFiling::officeName(office));
     } else {
         showMessage(this, QStringLiteral("No e-mail app found on this device. Copy the flight plan instead."), MessageOptions{.error = true});
     }
 }
 
-QCoro::Task<> openAroFlightPlan(QWidget* context, Repo* repo, QString taskingId)
+QCoro::Task<> openAroFlightPlan(QWidget* context, Repo& repo, QString taskingId)
 {
     auto* page = new AroFlightPlanPage(repo, std::move(taskingId));
     ModalResult<bool> closed;

@@ -32,7 +32,7 @@ extern std::function<bool(const QUrl&)> openUrl;
 class AroFlightPlanPage : public QWidget {
     Q_OBJECT
 public:
-    AroFlightPlanPage(Repo* repo, QString taskingId, std::function<QDateTime()> now = {}, QWidget* parent = nullptr);
+    AroFlightPlanPage(Repo& repo, QString taskingId, std::function<QDateTime()> now = {}, QWidget* parent = nullptr);
 
     const QString& taskingId() const { return taskingId_; }
     PageScaffold* scaffold() const { return scaffold_; }
@@ -50,7 +50,7 @@ private:
     QString value(const QString& key) const;
     QDateTime now() const;
 
-    Repo* repo_;
+    Repo& repo_;
     QString taskingId_;
     std::function<QDateTime()> now_;
     PageScaffold* scaffold_ = nullptr;
@@ -65,4 +65,4 @@ private:
 };
 
 // Pushes the page for the planned flight; completes when the page is closed.
-QCoro::Task<> openAroFlightPlan(QWidget* context, Repo* repo, QString taskingId);
+QCoro::Task<> openAroFlightPlan(QWidget* context, Repo& repo, QString taskingId);

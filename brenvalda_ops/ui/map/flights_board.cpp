@@ -147,7 +147,7 @@ QLabel* flightsBoardLabel(const QString& text, int pixels, QWidget* parent, int 
 
 } // namespace
 
-FlightsBoard::FlightsBoard(Repo* repo, QSet<QString> airborne, Open onOpen, QWidget* parent, std::function<QDateTime()> now)
+FlightsBoard::FlightsBoard(Repo& repo, QSet<QString> airborne, Open onOpen, QWidget* parent, std::function<QDateTime()> now)
     : QWidget(parent), repo_(repo), airborne_(std::move(airborne)), onOpen_(std::move(onOpen)), now_(std::move(now))
 {
     setObjectName(QStringLiteral("flights-board"));
@@ -175,9 +175,9 @@ void FlightsBoard::rebuild()
     column->setSpacing(6);
 
     const QDateTime now = now_ ? now_() : QDateTime::currentDateTimeUtc();
-    const auto person = Lookups::person(*repo_, repo_->userId());
+    const auto person = Lookups::person(repo_, repo_.userId());
     const bool mayTask = person && TaskingRules::canTask(*person);
-    const QList<FlightOpsEntry> entries = FlightOps::overview(*repo_, airborne_, now);
+    const QList<FlightOpsEntry> entries = FlightOps::overview(repo_, airborne_, now);
     const DisplayTheme& theme = displayThemeOf(this);
 
     auto* counts = flightsBoardLabel(FlightsBoardText::countsLine(entries), 12, content_);
@@ -263,7 +263,7 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
     mv->setContentsMargins(0, 0, 0, 0);
     mv->setSpacing(2);
     auto* first = new QHBoxLayout;
-    const auto heli = Lookups::helicopter(*repo_, entry.helicopterId);
+    const auto heli = Lookups::helicopter(repo_, entry.helicopterId);
     const QString registration = heli ? heli->registration() : QStringLiteral("Helicopter");
     auto* reg = flightsBoardLabel(registration, 12, main, QFont::Black, 1.2);
     reg->setObjectName(QStringLiteral("flight-registration"));
@@ -274,7 +274,7 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
         std::function<void()> deny;
         if (mayCancel) {
             deny = [this, tasking = *entry.tasking] {
-                cancelFlight(this, *repo_, tasking, {}, CancelReason::weather);
+                cancelFlight(this, repo_, tasking, {}, CancelReason::weather);
             };
         }
         auto* badge = new WxVerdictBadge(*wx, registration + u' ' + entry.route, deny, main);
@@ -289,7 +289,7 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
         route->setWordWrap(true);
         mv->addWidget(route);
     }
-    auto* crew = flightsBoardLabel(FlightsBoardText::crewLine(*repo_, entry.crew), 11, main);
+    auto* crew = flightsBoardLabel(FlightsBoardText::crewLine(repo_, entry.crew), 11, main);
     crew->setObjectName(QStringLiteral("flight-crew"));
     crew->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
     mv->addWidget(crew);
@@ -314,7 +314,7 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
         cancel->setIcon(materialIcon(QStringLiteral("cancel"), theme.scheme.error));
         cancel->setToolTip(QStringLiteral("Cancel this flight"));
         cancel->setAutoRaise(true);
-        connect(cancel, &QToolButton::clicked, this, [this, tasking = *entry.tasking] { cancelFlight(this, *repo_, tasking); });
+        connect(cancel, &QToolButton::clicked, this, [this, tasking = *entry.tasking] { cancelFlight(this, repo_, tasking); });
         h->addWidget(cancel, 0, Qt::AlignTop);
     }
     connect(row, &TapArea::tapped, this, [this, entry] {

@@ -43,7 +43,7 @@ class FlightsBoard : public QWidget {
     Q_OBJECT
 public:
     using Open = std::function<void(const FlightOpsEntry&)>;
-    FlightsBoard(Repo* repo, QSet<QString> airborne, Open onOpen, QWidget* parent = nullptr,
+    FlightsBoard(Repo& repo, QSet<QString> airborne, Open onOpen, QWidget* parent = nullptr,
                  std::function<QDateTime()> now = {});
 
     FlightsFilter filter() const { return filter_; }
@@ -53,7 +53,7 @@ public:
 private:
     QWidget* row(const FlightOpsEntry& entry, bool mayTask, const QDateTime& now);
 
-    Repo* repo_;
+    Repo& repo_;
     QSet<QString> airborne_;
     Open onOpen_;
     std::function<QDateTime()> now_;

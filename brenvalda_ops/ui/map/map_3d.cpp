@@ -14,7 +14,7 @@
 #include "ui/map/procedure_layers.h"
 #include "ui/map/whats_here.h"
 #include "ui/procedures/procedure_map.h"
-#include "ui/map/map_screen.h"
+#include "ui/map/map_host.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/terrain3d_view.h"
@@ -26,7 +26,11 @@
 #include <algorithm>
 #include <cmath>
 
-Map3dMode::Map3dMode(MapScreen* screen) : QObject(screen), screen_(screen) { screen_->installEventFilter(this); }
+Map3dMode::Map3dMode(Repo& repo, MapHost& host, MapView& map, TaskingPlan& plan, WhatsHereHost& here)
+    : QObject(host.hostWidget()), repo_(repo), host_(host), map_(map), plan_(plan), here_(here)
+{
+    host_.hostWidget()->installEventFilter(this);
+}
 
 Map3dMode::~Map3dMode()
 {
@@ -36,64 +40,64 @@ Map3dMode::~Map3dMode()
 
 bool Map3dMode::available() { return Terrain3dView::available(); }
 
-void Map3dMode::tapped3d(MapScreen& screen, const QString& kind, const QString& id)
+void Map3dMode::tapped3d(const QString& kind, const QString& id)
 {
     if (kind == u"heli") {
-        for (const Craft& c : screen.crafts_)
+        for (const Craft& c : host_.crafts())
             if (c.helicopter.id() == id) {
                 const Craft copy = c;
-                screen.tapCraft(copy);
+                host_.tapCraft(copy);
                 return;
             }
     } else if (kind == u"base") {
-        for (const BasePlace& place : screen.places_)
+        for (const BasePlace& place : host_.basePlaces())
             if (place.base.id() == id) {
                 const BasePlace copy = place;
-                screen.focusOn(copy.point, id);
+                host_.focusOn(copy.point, id);
                 return;
             }
     } else if (kind == u"site") {
-        if (const auto site = LandingSiteLookups::landingSite(*screen.repo_, id))
-            showLandingSite(&screen, screen.repo_, *site, overlappingSites(*site, LandingSiteLookups::landingSites(*screen.repo_)));
+        if (const auto site = LandingSiteLookups::landingSite(repo_, id))
+            showLandingSite(host_.hostWidget(), repo_, *site, overlappingSites(*site, LandingSiteLookups::landingSites(repo_)));
     } else if (kind == u"mission") {
-        screen.showMission(id);
+        host_.showMission(id);
     }
 }
 
 Terrain3dInputs Map3dMode::inputs()
 {
-    const MapScreen& s = *screen_;
+    const MapShown shown = host_.shown();
     const JsonObject none{{"type", "FeatureCollection"}, {"features", JsonArray{}}};
     Terrain3dInputs in;
-    in.kml = s.routesOn_ && !kml_.empty() ? kml_ : none;
-    const QDateTime now = s.clockNow();
+    in.kml = shown.routes && !kml_.empty() ? kml_ : none;
+    const QDateTime now = host_.clockNow();
     QList<Craft> plottable;
-    for (const Craft& c : s.crafts_)
+    for (const Craft& c : host_.crafts())
         if (c.fix && c.plottable(now)) plottable << c;
-    Map3dFeeds::FeatureInputs f{.places = s.places_,
-                                .buildingsOf = [&s](const BasePlace& place) { return s.buildingsOf(place); },
-                                .buildingBaseId = s.buildingBaseId_,
-                                .buildingId = s.buildingId_,
-                                .focusId = s.focusId_,
-                                .sitesOn = s.sitesOn_,
-                                .hiddenKinds = s.hiddenKinds_,
+    Map3dFeeds::FeatureInputs f{.places = host_.basePlaces(),
+                                .buildingsOf = [this](const BasePlace& place) { return host_.buildingsOf(place); },
+                                .buildingBaseId = shown.buildingBaseId,
+                                .buildingId = shown.buildingId,
+                                .focusId = shown.focusId,
+                                .sitesOn = shown.sites,
+                                .hiddenKinds = shown.hiddenKinds,
                                 .crafts = plottable,
-                                .dutyHelicopterId = s.dutyHeliId_,
-                                .planned = s.showPlanned() || s.nextFlightsOn_,
+                                .dutyHelicopterId = shown.dutyHelicopterId,
+                                .planned = shown.planned,
                                 .now = now,
-                                .plan = s.plan_->points(),
+                                .plan = plan_.points(),
                                 .here = {}};
-    if (s.here_) f.here = s.here_->point();
-    if (s.pickServed()) f.pick = s.pick_->point();
-    if (FlightTrackReplay* replay = s.replay()) f.replay = replayFeatures(*replay);
-    in.features = mapFeatureCollection(Map3dFeeds::features(*s.repo_, f));
-    in.helis = Map3dFeeds::helis(plottable, s.dutyHeliId_);
-    in.pads = pads_.of(*s.repo_, s.repo_->revision(), s.hiddenKinds_);
+    f.here = here_.point();
+    if (MapPickState* pick = host_.servedPick()) f.pick = pick->point();
+    if (FlightTrackReplay* replay = host_.replay()) f.replay = replayFeatures(*replay);
+    in.features = mapFeatureCollection(Map3dFeeds::features(repo_, f));
+    in.helis = Map3dFeeds::helis(plottable, shown.dutyHelicopterId);
+    in.pads = pads_.of(repo_, repo_.revision(), shown.hiddenKinds);
     in.followId = followId_;
-    in.day = s.day_;
-    in.planning = s.plan_->active() || s.buildingBaseId_.has_value();
+    in.day = shown.day;
+    in.planning = plan_.active() || shown.buildingBaseId.has_value();
     // Procedures, and none while a place is being picked.
-    map3dProcedureInputs(*screen_, in);
+    map3dProcedureInputs(host_, repo_, in);
     return in;
 }
 
@@ -101,7 +105,7 @@ void Map3dMode::toggle()
 {
     if (view_) {
         delete view_.data();
-        screen_->scheduleRebuild();
+        host_.scheduleRebuild();
         return;
     }
     if (!available()) return;
@@ -113,35 +117,32 @@ void Map3dMode::toggle()
             self->kml_ = kmlRoutesGeoJson(kmlRoutes(sources));
             self->refresh();
         }(this, alive_);
-    MapView* map = screen_->mapView();
     Terrain3dEvents events;
-    QPointer<MapScreen> screen(screen_);
+    QPointer<QWidget> screen(host_.hostWidget());
     events.onCamera = [this, screen](GeoPoint centre, double zoom, double bearing, double pitch) {
         bearing_ = bearing;
         pitch_ = pitch;
         if (!screen) return;
-        MapView* m = screen->mapView();
-        const GeoPoint c = m->centre();
-        if (std::abs(c.lat - centre.lat) > 1e-6 || std::abs(c.lon - centre.lon) > 1e-6 || std::abs(m->zoom() - zoom) > 0.01)
-            m->moveTo(centre, std::clamp(zoom, 4.0, 21.0));
+        const GeoPoint c = map_.centre();
+        if (std::abs(c.lat - centre.lat) > 1e-6 || std::abs(c.lon - centre.lon) > 1e-6 || std::abs(map_.zoom() - zoom) > 0.01)
+            map_.moveTo(centre, std::clamp(zoom, 4.0, 21.0));
     };
     events.onFollow = [this](const QString& id) { followId_ = id; };
-    events.onTap = [screen](const QString& kind, const QString& id, GeoPoint) {
-        if (screen) tapped3d(*screen, kind, id);
+    events.onTap = [this, screen](const QString& kind, const QString& id, GeoPoint) {
+        if (screen) tapped3d(kind, id);
     };
-    events.onPlanTap = [screen](GeoPoint position) {
-        if (screen && !screen->buildingBaseId_ && screen->plan_->active())
-            screen->plan_->planPoint(taskPointAt(*screen->repo_, position));
+    events.onPlanTap = [this, screen](GeoPoint position) {
+        if (screen && !host_.shown().buildingBaseId && plan_.active()) plan_.planPoint(taskPointAt(repo_, position));
     };
-    events.onBlank = [screen] {
-        if (screen) screen->setFocusId(std::nullopt);
+    events.onBlank = [this, screen] {
+        if (screen) host_.setFocusId(std::nullopt);
     };
-    map3dPickEvents(*screen_, events);
-    view_ = new Terrain3dView({.center = map->centre(), .zoom = map->zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
-                              std::move(events), screen_);
+    map3dPickEvents(host_, repo_, events);
+    view_ = new Terrain3dView({.center = map_.centre(), .zoom = map_.zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
+                              std::move(events), host_.hostWidget());
     place();
     view_->show();
-    screen_->scheduleRebuild();
+    host_.scheduleRebuild();
 }
 
 void Map3dMode::refresh()
@@ -163,10 +164,10 @@ void Map3dMode::follow(const QString& id)
 void Map3dMode::place()
 {
     if (!view_) return;
-    view_->setGeometry(screen_->rect());
+    QWidget* screen = host_.hostWidget();
+    view_->setGeometry(screen->rect());
     // Over the 2D map, under the controls.
-    const QObjectList& children = screen_->children();
-    MapView* map = screen_->mapView();
+    const QObjectList& children = screen->children();
     bool afterMap = false;
     for (QObject* o : children) {
         auto* w = qobject_cast<QWidget*>(o);
@@ -175,12 +176,12 @@ void Map3dMode::place()
             view_->stackUnder(w);
             return;
         }
-        afterMap = w == map;
+        afterMap = w == &map_;
     }
 }
 
 bool Map3dMode::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == screen_ && event->type() == QEvent::Resize) place();
+    if (watched == host_.hostWidget() && event->type() == QEvent::Resize) place();
     return QObject::eventFilter(watched, event);
 }

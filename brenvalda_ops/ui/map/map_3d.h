@@ -14,13 +14,18 @@
 
 #include <memory>
 
-class MapScreen;
+class MapHost;
+class MapView;
 class QDateTime;
+class Repo;
+class TaskingPlan;
+class WhatsHereHost;
 struct Terrain3dInputs;
 
 class Map3dMode : public QObject {
 public:
-    explicit Map3dMode(MapScreen* screen);
+    // A child of the host's widget, over which the view is laid.
+    Map3dMode(Repo& repo, MapHost& host, MapView& map, TaskingPlan& plan, WhatsHereHost& here);
     ~Map3dMode() override;
 
     // The platform can show the view.
@@ -45,10 +50,14 @@ private:
     Terrain3dInputs inputs();
     // A tap on one of the page's objects: an aircraft's card, a base's focus, a site's sheet or
     // a mission's card; objects gone meanwhile do nothing.
-    static void tapped3d(MapScreen& screen, const QString& kind, const QString& id);
+    void tapped3d(const QString& kind, const QString& id);
     void place();
 
-    MapScreen* screen_;
+    Repo& repo_;
+    MapHost& host_;
+    MapView& map_;
+    TaskingPlan& plan_;
+    WhatsHereHost& here_;
     QPointer<Terrain3dView> view_;
     JsonObject kml_;
     Map3dFeeds::HelipadCache pads_;

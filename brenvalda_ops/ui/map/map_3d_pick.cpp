@@ -1,27 +1,31 @@
 #include "ui/map/map_3d_pick.h"
 
+#include "ui/map/map_host.h"
 #include "ui/map/map_pick_state.h"
-#include "ui/map/map_screen.h"
 #include "ui/map/procedure_layers.h"
 #include "ui/map/terrain3d_bridge.h"
 
 #include <QPointer>
+#include <QWidget>
 
-void map3dProcedureInputs(MapScreen& screen, Terrain3dInputs& inputs)
+void map3dProcedureInputs(MapHost& host, Repo& repo, Terrain3dInputs& inputs)
 {
-    const bool picking = screen.pickServed();
+    const bool picking = host.servedPick() != nullptr;
     inputs.planning = inputs.planning || picking;
     inputs.procedures = std::nullopt;
-    if (screen.proceduresOn() && !picking)
-        inputs.procedures = MapProcedureLayers::of(&screen, screen.repo())->procedures3d(screen.clockNow());
+    if (host.shown().procedures && !picking)
+        inputs.procedures = MapProcedureLayers::of(host.hostWidget(), repo)->procedures3d(host.clockNow());
 }
 
-void map3dPickEvents(MapScreen& screen, Terrain3dEvents& events)
+void map3dPickEvents(MapHost& host, Repo& repo, Terrain3dEvents& events)
 {
-    QPointer<MapScreen> self(&screen);
-    const auto picked = [self](const GeoPoint& position) {
-        if (!self || !self->pickServed()) return false;
-        self->pickState()->tap(position);
+    // The host is the widget; the handlers outlive neither.
+    QPointer<QWidget> self(host.hostWidget());
+    MapHost* screen = &host;
+    const auto picked = [self, screen](const GeoPoint& position) {
+        MapPickState* pick = self ? screen->servedPick() : nullptr;
+        if (!pick) return false;
+        pick->tap(position);
         return true;
     };
     const auto point = [picked](std::function<void(GeoPoint, std::optional<double>, QPointF)> before) {
@@ -34,9 +38,9 @@ void map3dPickEvents(MapScreen& screen, Terrain3dEvents& events)
     events.onPlanTap = [picked, before = events.onPlanTap](GeoPoint position) {
         if (!picked(position) && before) before(position);
     };
-    events.onTap = [self, before = events.onTap](QString kind, QString id, GeoPoint position) {
+    events.onTap = [self, repo = &repo, before = events.onTap](QString kind, QString id, GeoPoint position) {
         if (self && kind == u"procedure") {
-            MapProcedureLayers::of(self, self->repo())->open(id);
+            MapProcedureLayers::of(self, *repo)->open(id);
             return;
         }
         if (before) before(std::move(kind), std::move(id), position);

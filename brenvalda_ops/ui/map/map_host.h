@@ -5,6 +5,8 @@
 // controls that every build makes again.
 
 #include "model/geo_point.h"
+#include "model/kinds.h"
+#include "ui/map/map_bases.h"
 #include "ui/widgets/map_aircraft.h"
 
 #include <QDateTime>
@@ -14,8 +16,25 @@
 #include <functional>
 #include <optional>
 
+class FlightTrackReplay;
 class HudButton;
+class MapPickState;
 class QWidget;
+
+// What the map shows now: its look, its switches and what is selected or being placed.
+struct MapShown {
+    bool day = false;
+    bool routes = false;
+    bool sites = true;
+    bool procedures = true;
+    // Planned flights, or the next flight of each helicopter.
+    bool planned = false;
+    QList<LandingSiteKind> hiddenKinds{};
+    std::optional<QString> focusId{};
+    std::optional<QString> dutyHelicopterId{};
+    std::optional<QString> buildingBaseId{};
+    QString buildingId = QStringLiteral("main");
+};
 
 class MapHost {
 public:
@@ -29,8 +48,19 @@ public:
     virtual void fitAll(QList<GeoPoint> points, double maxZoom = 10) = 0;
     virtual void setFocusId(std::optional<QString> id) = 0;
     virtual bool mayTask() const = 0;
-    // The aircraft of the last build.
+    // The aircraft and the bases of the last build, and a base's buildings as drawn now (one
+    // being placed where it is put).
     virtual const QList<Craft>& crafts() const = 0;
+    virtual const QList<BasePlace>& basePlaces() const = 0;
+    virtual QList<SiteBuilding> buildingsOf(const BasePlace& place) const = 0;
+    virtual MapShown shown() const = 0;
+    // The pick served now and the flight replayed; nullptr when there is none.
+    virtual MapPickState* servedPick() const = 0;
+    virtual FlightTrackReplay* replay() const = 0;
+    // A tap on an aircraft, a base (focused and centred) or a mission (its card).
+    virtual void tapCraft(const Craft& craft) = 0;
+    virtual void focusOn(const GeoPoint& point, const QString& id) = 0;
+    virtual void showMission(const QString& messageId) = 0;
     // Shown with this build's controls and taken away with them.
     virtual void addControl(QWidget* control) = 0;
     // A round button in the column, below those added before it.

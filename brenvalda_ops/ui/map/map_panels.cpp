@@ -160,7 +160,7 @@ GlassCard::GlassCard(const QColor& accent, const QString& title, const QString& 
 
 namespace MapPanels {
 
-GlassCard* craftCard(Repo* /*repo*/, const Craft& craft, const QDateTime& now, QWidget* parent)
+GlassCard* craftCard(Repo& /*repo*/, const Craft& craft, const QDateTime& now, QWidget* parent)
 {
     QStringList subtitle;
     if (const QString model = craft.helicopter.model(); !model.isEmpty()) subtitle << model.toUpper();

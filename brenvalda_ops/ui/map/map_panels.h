@@ -34,7 +34,7 @@ private:
 namespace MapPanels {
 
 // The card of a selected aircraft (key "craft-card").
-GlassCard* craftCard(Repo* repo, const Craft& craft, const QDateTime& now, QWidget* parent);
+GlassCard* craftCard(Repo& repo, const Craft& craft, const QDateTime& now, QWidget* parent);
 
 struct BaseCardInputs {
     QString activities; // names joined by " · "

@@ -107,7 +107,7 @@ void MapPeopleState::tripOptions(const Trip& trip, const QPoint& global)
     PointMenu::show(host_.hostWidget(), global, MapPeople::tripTitle(repo_, trip),
                     {{QStringLiteral("Trip details"), QStringLiteral("info_outline"),
                       [self, id = trip.id()] {
-                          if (self) pushPage(self->host_.hostWidget(), new TripPage(&self->repo_, id));
+                          if (self) pushPage(self->host_.hostWidget(), new TripPage(self->repo_, id));
                       },
                       QStringLiteral("trip")}});
 }
@@ -120,7 +120,7 @@ void MapPeopleState::gearOptions(const MapPeople::GearGroup& group, const QPoint
         const QString id = group.items[i].id();
         actions.append({MapPeople::gearItemLabel(repo_, group.items[i]), QStringLiteral("inventory_2"),
                         [self, id] {
-                            if (self) pushPage(self->host_.hostWidget(), new GearItemPage(&self->repo_, id));
+                            if (self) pushPage(self->host_.hostWidget(), new GearItemPage(self->repo_, id));
                         },
                         QStringLiteral("gear-") + id});
     }

@@ -179,7 +179,7 @@ QSet<QString> MapPlanState::airborne() const
 QCoro::Task<> MapPlanState::loadIntoPlan()
 {
     QPointer<MapPlanState> self(this);
-    const auto load = co_await showLoadFlightsWindow(host_.hostWidget(), &repo_, airborne(), QStringLiteral("planned"));
+    const auto load = co_await showLoadFlightsWindow(host_.hostWidget(), repo_, airborne(), QStringLiteral("planned"));
     if (!self || !load) co_return;
     if (load->tasking) plan_.edit(*load->tasking);
     else if (load->route) plan_.load(load->route->points());

@@ -88,7 +88,7 @@ void MapPlannedState::options(const Tasking& tasking, const QPoint& global)
                         QStringLiteral("edit")});
     actions.append({QStringLiteral("Flight plan to ARO"), QStringLiteral("description"),
                     [self, id] {
-                        if (self) openAroFlightPlan(self->host_.hostWidget(), &self->repo_, id);
+                        if (self) openAroFlightPlan(self->host_.hostWidget(), self->repo_, id);
                     },
                     QStringLiteral("aro")});
     if (may)

@@ -106,7 +106,7 @@ std::optional<FleetPositions>& MapScreen::sharedPositions()
 }
 
 MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
-    : QWidget(parent), repo_(&repo), options_(std::move(options)), active_(options_.active)
+    : QWidget(parent), repo_(repo), options_(std::move(options)), active_(options_.active)
 {
     setObjectName(QStringLiteral("map-screen"));
     view_ = new MapView(this);
@@ -150,7 +150,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
          }},
         this);
     connect(webcams_, &MapWebcams::changed, this, &MapScreen::scheduleRebuild);
-    connect(repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
+    connect(&repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
     onLookChange(this, [this] { scheduleRebuild(); });
     connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
@@ -180,7 +180,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         self->kmlLayers_ = routes.empty() ? QList<MapLayer>{} : kmlRouteLayers(routes);
         self->scheduleRebuild();
     }(this, alive_);
-    here_ = new WhatsHereHost(this, *repo_,
+    here_ = new WhatsHereHost(this, repo_,
                               {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, icao); },
                                .changed = [this] { scheduleRebuild(); }});
     connect(view_, &MapView::middleClicked, this, [this](const GeoPoint& point, const QPoint& position) {
@@ -189,7 +189,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         focusId_.reset();
         here_->show(point, QPointF(view_->mapTo(this, position)));
     });
-    search_ = new PlaceSearchBox(*repo_,
+    search_ = new PlaceSearchBox(repo_,
                                  {.hint = QStringLiteral("Search places, addresses, coordinates"),
                                   .onPick =
                                       [this](const PlaceHit& hit) {
@@ -205,24 +205,24 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, search_, [this](QWidget*, QWidget* now) {
         if (now == search_->field()) here_->loadAero();
     });
-    mode3d_ = new Map3dMode(this);
+    mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_);
     startPick();
     startEdit();
     pendingFocusId_ = options_.focusHelicopterId;
-    planBar_ = new MapPlanState(*repo_, *plan_, *this, *view_, *here_, options_.clock, options_.routeId, this);
+    planBar_ = new MapPlanState(repo_, *plan_, *this, *view_, *here_, options_.clock, options_.routeId, this);
     // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
-    planned_ = new MapPlannedState(*repo_, *plan_, *this, options_.plannedId, this);
+    planned_ = new MapPlannedState(repo_, *plan_, *this, options_.plannedId, this);
     if (options_.editPlanned && options_.plannedId)
-        if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
-    if (const auto route = PresetRouteLookups::presetRoute(*repo_, options_.editRouteId)) plan_->editRoute(route->id(), route->points());
+        if (const SyncRecord* r = repo_.get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
+    if (const auto route = PresetRouteLookups::presetRoute(repo_, options_.editRouteId)) plan_->editRoute(route->id(), route->points());
     if (options_.flightLogId) {
-        replay_ = new MapReplayState(*repo_, *options_.flightLogId, clock(), *view_, this);
+        replay_ = new MapReplayState(repo_, *options_.flightLogId, clock(), *view_, this);
         connect(replay_, &MapReplayState::redrawn, this, [this] {
             if (mode3d_) mode3d_->refresh();
         });
     }
     startTimers();
-    people_ = new MapPeopleState(*repo_, *this, *view_, options_.myLocation, this);
+    people_ = new MapPeopleState(repo_, *this, *view_, options_.myLocation, this);
     people_->start();
     scheduleRebuild();
 }
@@ -245,18 +245,18 @@ QDateTime MapScreen::now() const { return QDateTime::fromMSecsSinceEpoch(clock()
 
 void MapScreen::readSettings()
 {
-    ProcedureHelicopter::load(*repo_);
-    if (auto hidden = repo_->metaText(QStringLiteral("map.landingSites.hiddenKinds"))) hiddenKinds_ = SiteKindFilters::parse(*hidden);
-    if (repo_->metaBool(QStringLiteral("map.landingSites")) == false) sitesOn_ = false;
+    ProcedureHelicopter::load(repo_);
+    if (auto hidden = repo_.metaText(QStringLiteral("map.landingSites.hiddenKinds"))) hiddenKinds_ = SiteKindFilters::parse(*hidden);
+    if (repo_.metaBool(QStringLiteral("map.landingSites")) == false) sitesOn_ = false;
     // The offline base map, once chosen, holds only for the map on which it was chosen.
-    if (repo_->metaBool(QStringLiteral("map.offlineVector")) == true) repo_->removeMeta(QStringLiteral("map.offlineVector"));
-    if (repo_->metaBool(QStringLiteral("map.routesOn")) == true) routesOn_ = true;
-    if (repo_->metaBool(QStringLiteral("map.procedures")) == false) proceduresOn_ = false;
+    if (repo_.metaBool(QStringLiteral("map.offlineVector")) == true) repo_.removeMeta(QStringLiteral("map.offlineVector"));
+    if (repo_.metaBool(QStringLiteral("map.routesOn")) == true) routesOn_ = true;
+    if (repo_.metaBool(QStringLiteral("map.procedures")) == false) proceduresOn_ = false;
     for (const char* retired : {"map.mode3d", "map.3d.imagery", "map.kml.on"})
-        if (repo_->meta(QString::fromLatin1(retired))) repo_->removeMeta(QString::fromLatin1(retired));
-    if (auto style = repo_->metaText(QStringLiteral("map.style"))) style_ = MapStyle::parse(*style);
-    else if (repo_->metaBool(QStringLiteral("map.day")) == true) style_ = MapStyleMode::day;
-    if (repo_->meta(QStringLiteral("map.companyRegions"))) repo_->removeMeta(QStringLiteral("map.companyRegions"));
+        if (repo_.meta(QString::fromLatin1(retired))) repo_.removeMeta(QString::fromLatin1(retired));
+    if (auto style = repo_.metaText(QStringLiteral("map.style"))) style_ = MapStyle::parse(*style);
+    else if (repo_.metaBool(QStringLiteral("map.day")) == true) style_ = MapStyleMode::day;
+    if (repo_.meta(QStringLiteral("map.companyRegions"))) repo_.removeMeta(QStringLiteral("map.companyRegions"));
 }
 
 void MapScreen::startTimers()
@@ -405,12 +405,12 @@ void MapScreen::rebuild()
     if (!active_ && builds_ > 0) return;
     ++builds_;
     const QDateTime t = now();
-    dutyHeliId_ = DutyHelicopter::idFor(repo_->userId(), *repo_, toLocal(t));
+    dutyHeliId_ = DutyHelicopter::idFor(repo_.userId(), repo_, toLocal(t));
     const std::optional<FleetPositions>& positions = sharedPositions();
-    crafts_ = MapAircraft::crafts(*repo_, {.positions = positions ? &*positions : nullptr,
+    crafts_ = MapAircraft::crafts(repo_, {.positions = positions ? &*positions : nullptr,
                                            .dutyHelicopterId = dutyHeliId_, .now = t});
     places_.clear();
-    for (const Base& base : Lookups::bases(*repo_))
+    for (const Base& base : Lookups::bases(repo_))
         if (auto place = BasePlaces::of(base)) places_.append({*place, base});
     day_ = mapIsDay(style_, mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
     view_->setBackground(mapBackground(day_));
@@ -433,12 +433,12 @@ void MapScreen::rebuild()
                 fitAll(bounds, 14);
                 return;
             }
-            if (const auto route = PresetRouteLookups::presetRoute(*repo_, planBar_->routeId()); route && !routeLine(*route).isEmpty()) {
+            if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId()); route && !routeLine(*route).isEmpty()) {
                 fitAll(routeLine(*route), 11);
                 return;
             }
-            if (const SyncRecord* r = options_.plannedId ? repo_->get(*options_.plannedId) : nullptr; r && !r->isDeleted())
-                if (const QList<GeoPoint> line = PlannedMap::plannedLine(*repo_, Tasking(*r)); line.size() >= 2) {
+            if (const SyncRecord* r = options_.plannedId ? repo_.get(*options_.plannedId) : nullptr; r && !r->isDeleted())
+                if (const QList<GeoPoint> line = PlannedMap::plannedLine(repo_, Tasking(*r)); line.size() >= 2) {
                     fitAll(line, 11);
                     return;
                 }
@@ -485,7 +485,7 @@ void MapScreen::buildLayers()
     const bool picking = pickServed();
     if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
     if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
-    if (const auto route = PresetRouteLookups::presetRoute(*repo_, planBar_->routeId()); route && !focus) layers.append(routeLayers(*route));
+    if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId()); route && !focus) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
     if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
     if (replay_) replay_->appendLayers(layers);
@@ -522,12 +522,12 @@ void MapScreen::buildLayers()
         BaseMarkerLook look;
         look.name = place.base.name();
         look.callsign = place.base.callsign();
-        for (const Activity& a : Lookups::activities(*repo_, {.baseId = id})) look.activities << a.name();
+        for (const Activity& a : Lookups::activities(repo_, {.baseId = id})) look.activities << a.name();
         look.moving = movingBaseId_ == id;
         look.compact = compact;
         look.selected = focusId_ == id;
-        for (const FuelTank& tank : FuelTankLookups::fuelTanks(*repo_, id)) {
-            const TankLevel level = FuelTankLookups::tankLevel(*repo_, tank);
+        for (const FuelTank& tank : FuelTankLookups::fuelTanks(repo_, id)) {
+            const TankLevel level = FuelTankLookups::tankLevel(repo_, tank);
             look.tanks.append({.id = tank.id(), .name = tank.name().isEmpty() ? tank.fuelType() : tank.name(),
                                .litres = level.liters, .fraction = level.fraction(), .low = level.low(),
                                .estimated = level.estimated()});
@@ -539,7 +539,7 @@ void MapScreen::buildLayers()
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [this, copy] {
                  if (pickServed()) pickBase(copy);
-                 else if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, repo_));
+                 else if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, &repo_));
              },
              .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
     }
@@ -584,7 +584,7 @@ void MapScreen::buildLayers()
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
     if ((planned_->shown() || nextFlightsOn_) && !focus) layers.append(planned_->layers(t));
-    if (!focus) layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
+    if (!focus) layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
     if (!focus) layers.append(people_->travelGearLayers(t, zoomBelow8_));
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));
@@ -644,13 +644,13 @@ void MapScreen::buildControls()
               proceduresOn_ ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), proceduresOn_,
               [this] {
                   proceduresOn_ = !proceduresOn_;
-                  repo_->setMeta(QStringLiteral("map.procedures"), proceduresOn_);
+                  repo_.setMeta(QStringLiteral("map.procedures"), proceduresOn_);
                   scheduleRebuild();
               });
     addButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
               routesOn_ ? QStringLiteral("Hide the routes") : QStringLiteral("Show the routes"), routesOn_, [this] {
                   routesOn_ = !routesOn_;
-                  repo_->setMeta(QStringLiteral("map.routesOn"), routesOn_);
+                  repo_.setMeta(QStringLiteral("map.routesOn"), routesOn_);
                   scheduleRebuild();
               });
     addButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
@@ -675,7 +675,7 @@ void MapScreen::buildControls()
     if (mayTask())
         addButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), planned_->shown() || (plan_ && plan_->active()),
                   [this] { openLoad(); })
-            ->setDot(PlannedMap::weatherWarning(*repo_));
+            ->setDot(PlannedMap::weatherWarning(repo_));
 
     // The card of the selected aircraft, else of the selected base.
     card_ = planned_->buildControls(t);
@@ -685,7 +685,7 @@ void MapScreen::buildControls()
             if (c.helicopter.id() == *focusId_) craft = &c;
         if (craft) {
             GlassCard* card = MapPanels::craftCard(repo_, *craft, t, this);
-            card->body()->insertWidget(0, new HelicopterLook(repo_, craft->helicopter, 170, card));
+            card->body()->insertWidget(0, new HelicopterLook(&repo_, craft->helicopter, 170, card));
             for (QWidget* item : planBar_->taskingExtra(*craft, card)) card->body()->addWidget(item);
             connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
             card_ = card;
@@ -694,7 +694,7 @@ void MapScreen::buildControls()
                 if (place.base.id() != *focusId_) continue;
                 MapPanels::BaseCardInputs inputs;
                 QStringList names;
-                for (const Activity& a : Lookups::activities(*repo_, {.baseId = place.base.id()})) names << a.name();
+                for (const Activity& a : Lookups::activities(repo_, {.baseId = place.base.id()})) names << a.name();
                 inputs.activities = names.join(QStringLiteral(" · "));
                 for (const Craft& c : crafts_)
                     if (c.base && c.base->id() == place.base.id()) inputs.aircraft.append(&c);
@@ -899,7 +899,7 @@ void MapScreen::placeBase(const Base& base, const GeoPoint& point)
     movingBaseId_.reset();
     const double lat = mapRound5(point.lat), lon = mapRound5(point.lon);
     const QString name = base.name();
-    repo_->patch(QStringLiteral("base"), base.id(), {{QStringLiteral("lat"), Json(lat)}, {QStringLiteral("lon"), Json(lon)}});
+    repo_.patch(QStringLiteral("base"), base.id(), {{QStringLiteral("lat"), Json(lat)}, {QStringLiteral("lon"), Json(lon)}});
     showMessage(this, name + QStringLiteral(" moved to ") + mapNumberText(lat) + QStringLiteral(", ") + mapNumberText(lon));
     scheduleRebuild();
 }
@@ -953,21 +953,21 @@ void MapScreen::zoomBy(int delta)
 
 std::optional<QString> MapScreen::currentDutyId() const
 {
-    const auto user = repo_->userId();
+    const auto user = repo_.userId();
     if (!user) return std::nullopt;
-    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, toLocal(now()));
+    const auto duty = DutyHelicopter::currentDutyOf(*user, repo_, toLocal(now()));
     if (!duty) return std::nullopt;
     return duty->id();
 }
 
 QList<GeoPoint> MapScreen::dutyFrame() const
 {
-    const auto user = repo_->userId();
+    const auto user = repo_.userId();
     if (!user) return {};
-    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, toLocal(now()));
+    const auto duty = DutyHelicopter::currentDutyOf(*user, repo_, toLocal(now()));
     if (!duty) return {};
     const ItalyRegion* region = nullptr;
-    if (const auto base = Lookups::base(*repo_, duty->baseId()))
+    if (const auto base = Lookups::base(repo_, duty->baseId()))
         if (const auto place = BasePlaces::of(*base)) region = ItalyRegions::of(*place);
     QList<GeoPoint> points;
     if (region) {
@@ -997,7 +997,7 @@ void MapScreen::autoFocus()
     if (!mapReady_) return;
     const std::optional<FleetPositions>& positions = sharedPositions();
     const auto helicopterOf = [&](const QString& id) -> std::optional<Helicopter> {
-        for (const Helicopter& h : Lookups::helicopters(*repo_))
+        for (const Helicopter& h : Lookups::helicopters(repo_))
             if (h.id() == id) return h;
         return std::nullopt;
     };
@@ -1027,7 +1027,7 @@ void MapScreen::autoFocus()
 
 bool MapScreen::mayManageBases() const
 {
-    const auto person = Lookups::person(*repo_, repo_->userId());
+    const auto person = Lookups::person(repo_, repo_.userId());
     return person && PersonAccess::can(person->record(), Access::manageBases);
 }
 
@@ -1044,7 +1044,7 @@ void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
                         [this, p = *point] { moveMap(p, std::max(view_->zoom(), 11.0)); }, QStringLiteral("zoom")});
     if (mayTask()) {
         const QString heli = craft.helicopter.id();
-        const bool current = TaskingLookups::activeTasking(*repo_, heli, now()).has_value();
+        const bool current = TaskingLookups::activeTasking(repo_, heli, now()).has_value();
         actions.append({current ? QStringLiteral("New fly to…") : QStringLiteral("Fly to…"), QStringLiteral("near_me"),
                         [this, heli] {
                             plan_->start(heli);
@@ -1057,7 +1057,7 @@ void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
 
 bool MapScreen::mayTask() const
 {
-    const auto person = Lookups::person(*repo_, repo_->userId());
+    const auto person = Lookups::person(repo_, repo_.userId());
     return person && TaskingRules::canTask(*person);
 }
 
@@ -1103,28 +1103,28 @@ void MapScreen::setStyle(MapStyleMode mode)
 {
     style_ = mode;
     scheduleRebuild();
-    repo_->setMeta(QStringLiteral("map.style"), MapStyle::key(mode));
+    repo_.setMeta(QStringLiteral("map.style"), MapStyle::key(mode));
 }
 
 void MapScreen::setOfflineVector(bool on)
 {
     offlineVector_ = on;
     scheduleRebuild();
-    repo_->setMeta(QStringLiteral("map.offlineVector"), on);
+    repo_.setMeta(QStringLiteral("map.offlineVector"), on);
 }
 
 void MapScreen::setProceduresOn(bool on)
 {
     proceduresOn_ = on;
     scheduleRebuild();
-    repo_->setMeta(QStringLiteral("map.procedures"), on);
+    repo_.setMeta(QStringLiteral("map.procedures"), on);
 }
 
 void MapScreen::setSitesOn(bool on)
 {
     sitesOn_ = on;
     scheduleRebuild();
-    repo_->setMeta(QStringLiteral("map.landingSites"), on);
+    repo_.setMeta(QStringLiteral("map.landingSites"), on);
 }
 
 QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const
@@ -1139,6 +1139,20 @@ QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const
             b.width = buildingWidth_;
         }
     return list;
+}
+
+MapShown MapScreen::shown() const
+{
+    return {.day = day_,
+            .routes = routesOn_,
+            .sites = sitesOn_,
+            .procedures = proceduresOn_,
+            .planned = showPlanned() || nextFlightsOn_,
+            .hiddenKinds = hiddenKinds_,
+            .focusId = focusId_,
+            .dutyHelicopterId = dutyHeliId_,
+            .buildingBaseId = buildingBaseId_,
+            .buildingId = buildingId_};
 }
 
 void MapScreen::startBuilding(const BasePlace& place, const QString& buildingId)
@@ -1160,7 +1174,7 @@ void MapScreen::startBuilding(const BasePlace& place, const QString& buildingId)
 void MapScreen::saveBuilding()
 {
     if (!buildingBaseId_) return;
-    const auto base = Lookups::base(*repo_, *buildingBaseId_);
+    const auto base = Lookups::base(repo_, *buildingBaseId_);
     if (!base) return;
     const GeoPoint fallback = BasePlaces::of(*base).value_or(buildingCentre_);
     const QList<SiteBuilding> list = MapBases::buildingsOf(*base, fallback);
@@ -1178,7 +1192,7 @@ void MapScreen::saveBuilding()
     building->rotation = buildingRotation_;
     building->length = buildingLength_;
     building->width = buildingWidth_;
-    repo_->patch(QStringLiteral("base"), base->id(), MapBases::savedBuilding(*base, *building));
+    repo_.patch(QStringLiteral("base"), base->id(), MapBases::savedBuilding(*base, *building));
 }
 
 QWidget* MapScreen::buildingBar(const BasePlace& place)

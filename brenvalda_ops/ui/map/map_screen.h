@@ -104,7 +104,7 @@ public:
     WindyOverlay* weatherOverlay() const;
     // The tile layer drawn now; nullptr without a base map.
     MapTileLayer* tileLayer() const;
-    Repo* repo() const { return repo_; }
+    Repo& repo() const { return repo_; }
     void setActive(bool active);
     bool isActive() const { return active_; }
 
@@ -116,7 +116,7 @@ public:
     int builds() const { return builds_; }
 
     const QList<Craft>& crafts() const override { return crafts_; }
-    const QList<BasePlace>& basePlaces() const { return places_; }
+    const QList<BasePlace>& basePlaces() const override { return places_; }
     const std::optional<QString>& focusId() const { return focusId_; }
     void setFocusId(std::optional<QString> id) override;
     const std::optional<QString>& movingBaseId() const { return movingBaseId_; }
@@ -150,7 +150,7 @@ public:
     // The settings sheet; completes when it closes.
     QCoro::Task<> openSettings();
     void toggleFleet();
-    void tapCraft(const Craft& craft);
+    void tapCraft(const Craft& craft) override;
 
     // Settings of the sheet: set the field, rebuild, store the meta key.
     void setStyle(MapStyleMode mode);
@@ -179,7 +179,7 @@ public:
     void showPresetRoute(const QString& routeId);
     const std::optional<QString>& routeId() const;
     // Pushes a page titled "Route" with the map on the preset route; completes when it closes.
-    static QCoro::Task<> showRoute(QWidget* context, Repo* repo, QString routeId);
+    static QCoro::Task<> showRoute(QWidget* context, Repo& repo, QString routeId);
     // The planning bar while a route is planned; nullptr otherwise.
     TaskingBar* taskingBar() const;
     // The place-search dialog of the planning bar: a route point, or none when closed.
@@ -203,14 +203,14 @@ public:
     void plannedOptions(const Tasking& tasking, const QPoint& global);
     // Pushes a page titled "Preplanned flight" with the map on that flight; completes when it
     // closes.
-    static QCoro::Task<> showPlanned(QWidget* context, Repo* repo, QString taskingId, bool edit = false);
+    static QCoro::Task<> showPlanned(QWidget* context, Repo& repo, QString taskingId, bool edit = false);
 
     // The replay of the flight of flightLogId and its bar; nullptr without one.
-    FlightTrackReplay* replay() const;
+    FlightTrackReplay* replay() const override;
     FlightReplayBar* replayBar() const;
     // Pushes a page with the title and the map replaying that recorded flight; completes when it
     // closes.
-    static QCoro::Task<> showFlight(QWidget* context, Repo* repo, QString flightLogId, QString title);
+    static QCoro::Task<> showFlight(QWidget* context, Repo& repo, QString flightLogId, QString title);
 
     // Landing sites: the kinds hidden (stored under the meta key), a site's menu.
     const QList<LandingSiteKind>& hiddenKinds() const { return hiddenKinds_; }
@@ -227,7 +227,7 @@ public:
     void gearOptions(const MapPeople::GearGroup& group, const QPoint& global);
     void missionOptions(const ChatMessage& message, const QPoint& global);
     // The mission's card in a sheet, with its actions.
-    void showMission(const QString& messageId);
+    void showMission(const QString& messageId) override;
     // Mission focus: only the active mission drawn, its panel shown; the mission button and the
     // centring on a mission's position at zoom 12 once the map is ready.
     const MapMissionFocus& missionFocus() const { return missionFocus_; }
@@ -263,13 +263,15 @@ private:
     void checkDutyFrame();
     QList<GeoPoint> dutyFrame() const;
     std::optional<QString> currentDutyId() const;
-    void focusOn(const GeoPoint& point, const QString& id);
+    void focusOn(const GeoPoint& point, const QString& id) override;
     void onTap(const GeoPoint& point);
     void onCamera();
     void craftOptions(const Craft& craft, const QPoint& global);
     void baseOptions(const BasePlace& place, const QPoint& global);
     void placeBase(const Base& base, const GeoPoint& point);
-    QList<SiteBuilding> buildingsOf(const BasePlace& place) const;
+    QList<SiteBuilding> buildingsOf(const BasePlace& place) const override;
+    MapShown shown() const override;
+    MapPickState* servedPick() const override { return pickServed() ? pick_ : nullptr; }
     QWidget* buildingBar(const BasePlace& place);
     // The weather row (layer, layers, controls and webcams buttons), the overlay of the weather
     // service over the map, and the middle button's drags that go to it.
@@ -317,7 +319,7 @@ private:
     HudButton* addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action) override;
 
-    Repo* repo_;
+    Repo& repo_;
     MapScreenOptions options_;
     MapView* view_;
     bool active_;
@@ -419,7 +421,4 @@ private:
     // The replay of the flight of flightLogId, with its bar; none without one.
     MapReplayState* replay_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
-    // The 3D view is fed from the screen's state.
-    friend class Map3dMode;
 };

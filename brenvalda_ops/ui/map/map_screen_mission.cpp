@@ -22,13 +22,13 @@
 
 std::optional<ChatMessage> MapScreen::activeMissionNow(const QDateTime& now) const
 {
-    const std::optional<QString> user = repo_->userId();
+    const std::optional<QString> user = repo_.userId();
     // The recorder's current duty of the signed-in person, at the map's clock.
     std::optional<Duty> duty;
-    if (user && Lookups::person(*repo_, *user)) duty = CurrentDuty::of(*repo_, *user, now);
+    if (user && Lookups::person(repo_, *user)) duty = CurrentDuty::of(repo_, *user, now);
     QSet<QString> setAside;
     if (AppServices* services = AppScope::of(this)) setAside = services->uiPrefs().setAsideMissions();
-    return MapMissionFocus::activeMission(*repo_, duty, setAside, now);
+    return MapMissionFocus::activeMission(repo_, duty, setAside, now);
 }
 
 void MapScreen::updateMissionFocus(const QDateTime& now)
@@ -76,7 +76,7 @@ void MapScreen::buildMissionControls()
     box->setObjectName(QStringLiteral("map-mission-panel-box"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    missionPanel_ = new MissionMapPanel(*repo_, *activeMission_, window()->height(), box);
+    missionPanel_ = new MissionMapPanel(repo_, *activeMission_, window()->height(), box);
     column->addWidget(missionPanel_);
     connect(missionPanel_, &MissionMapPanel::toggled, this, [this] { placeMissionControls(); });
     missionBox_ = box;
@@ -106,7 +106,7 @@ QList<MapLayer> MapScreen::peopleMissionLayersNow(const QDateTime& now, bool peo
     };
     for (const Craft& c : crafts_)
         if (c.fix && c.plottable(now)) missions.aircraft.insert(c.helicopter.id(), c.fix->point());
-    layers << MissionLayer::layers(*repo_, missions);
+    layers << MissionLayer::layers(repo_, missions);
     return layers;
 }
 
@@ -132,12 +132,12 @@ void MapScreen::missionOptions(const ChatMessage& message, const QPoint& global)
 
 void MapScreen::showMission(const QString& messageId)
 {
-    const SyncRecord* record = repo_->get(messageId);
+    const SyncRecord* record = repo_.get(messageId);
     if (!record || record->isDeleted()) return;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 0, 16, 16);
-    column->addWidget(new MissionCard(*repo_, ChatMessage(*record), {.actions = true}, content));
+    column->addWidget(new MissionCard(repo_, ChatMessage(*record), {.actions = true}, content));
     auto* sheet = new BottomSheet(this, content, {});
     sheet->setObjectName(QStringLiteral("map-mission-sheet"));
     sheet->open();

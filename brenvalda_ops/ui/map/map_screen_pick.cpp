@@ -21,7 +21,7 @@ void MapScreen::startPick()
 {
     // Points added without a LID take the one the presets give for them.
     plan_->setLidResolver([this](const TaskPoint& point, const std::optional<TaskPoint>& previous) {
-        return withPresetLid(*repo_, point, previous);
+        return withPresetLid(repo_, point, previous);
     });
     pick_ = new MapPickState(
         [this]() -> MapPickState::Feed {
@@ -52,7 +52,7 @@ bool MapScreen::pickServed() const { return pick_ && pick_->served() && !editSer
 void MapScreen::pickBase(const BasePlace& place)
 {
     const QString siteId = QStringLiteral("landingSite:base-") + place.base.id();
-    if (const auto site = LandingSiteLookups::landingSite(*repo_, siteId)) pick_->pickSite(site->id(), site->routeName(), place.point);
+    if (const auto site = LandingSiteLookups::landingSite(repo_, siteId)) pick_->pickSite(site->id(), site->routeName(), place.point);
     else pick_->pickSite(siteId, place.base.name() + QStringLiteral(" base"), place.point);
 }
 
@@ -80,7 +80,7 @@ TaskPoint MapScreen::planTapPoint(const GeoPoint& point) const
     const QPointF tap = view_->toScreen(point);
     // Sites count only once they are drawn: the map laid out, zoom 9 and up, the layer on.
     if (mapReady_ && view_->zoom() >= 9 && sitesOn_) {
-        for (const LandingSite& site : LandingSiteLookups::landingSites(*repo_)) {
+        for (const LandingSite& site : LandingSiteLookups::landingSites(repo_)) {
             const std::optional<GeoPoint> at = site.point();
             if (!at || hiddenKinds_.contains(site.kind())) continue;
             const double d = QLineF(tap, view_->toScreen(*at)).length();

@@ -40,9 +40,9 @@ void MapScreen::showPresetRoute(const QString& routeId) { planBar_->showPresetRo
 
 const std::optional<QString>& MapScreen::routeId() const { return planBar_->routeId(); }
 
-QCoro::Task<> MapScreen::showRoute(QWidget* context, Repo* repo, QString routeId)
+QCoro::Task<> MapScreen::showRoute(QWidget* context, Repo& repo, QString routeId)
 {
-    auto* page = new PageScaffold(QStringLiteral("Route"), new MapScreen(*repo, {.active = true, .routeId = routeId}));
+    auto* page = new PageScaffold(QStringLiteral("Route"), new MapScreen(repo, {.active = true, .routeId = routeId}));
     page->setObjectName(QStringLiteral("map-route-page"));
     ModalResult<bool> closed;
     QObject::connect(page, &QObject::destroyed, [closed] { closed.complete(true); });

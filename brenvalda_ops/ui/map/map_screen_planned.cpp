@@ -6,10 +6,10 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
 
-QCoro::Task<> MapScreen::showPlanned(QWidget* context, Repo* repo, QString taskingId, bool edit)
+QCoro::Task<> MapScreen::showPlanned(QWidget* context, Repo& repo, QString taskingId, bool edit)
 {
     auto* page = new PageScaffold(QStringLiteral("Preplanned flight"),
-                                  new MapScreen(*repo, {.active = true, .plannedId = taskingId, .editPlanned = edit}));
+                                  new MapScreen(repo, {.active = true, .plannedId = taskingId, .editPlanned = edit}));
     page->setObjectName(QStringLiteral("map-planned-page"));
     ModalResult<bool> closed;
     QObject::connect(page, &QObject::destroyed, [closed] { closed.complete(true); });

@@ -40,7 +40,7 @@ std::optional<GeoPoint> MapScreen::nearestBasePlace(const GeoPoint& point) const
 {
     std::optional<GeoPoint> best;
     double bestMetres = 0;
-    for (const Base& base : Lookups::bases(*repo_)) {
+    for (const Base& base : Lookups::bases(repo_)) {
         const std::optional<GeoPoint> at = BasePlaces::of(base);
         if (!at) continue;
         const double d = distanceMetres(*at, point);
@@ -55,7 +55,7 @@ std::optional<GeoPoint> MapScreen::nearestBasePlace(const GeoPoint& point) const
 
 bool MapScreen::offersMissionHere() const
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me || !(CocPerson::canUseCoc(*me) || PersonAccess::can(me->record(), Access::pageCoc))) return false;
     const MissionHere& here = MissionHere::instance();
     return !MapPick::instance().request() && !here.beingWritten() && !here.selectedMission();
@@ -89,7 +89,7 @@ QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
     };
 
     // The point as a route point: the landing site or base within 300 m, else the bare point.
-    const TaskPoint p = taskPointAt(*repo_, point);
+    const TaskPoint p = taskPointAt(repo_, point);
     const QString name = p.routeName();
     TaskingPlan* plan = plan_;
     QList<PointAction> actions;
@@ -109,7 +109,7 @@ QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
     actions << mapPointAction(QStringLiteral("Set as destination"), QStringLiteral("outlined_flag"), QStringLiteral("destination"),
                               [apply, plan, p] { apply([plan, p] { plan->insert(plan->count(), p); }); });
     std::optional<TaskPoint> start;
-    if (const std::optional<GeoPoint> base = nearestBasePlace(point)) start = taskPointAt(*repo_, *base);
+    if (const std::optional<GeoPoint> base = nearestBasePlace(point)) start = taskPointAt(repo_, *base);
     actions << mapPointAction(
         QStringLiteral("Create flight plan to here"), QStringLiteral("flight_takeoff"), QStringLiteral("plan"),
         [replacing, plan, p, name, start] {
@@ -132,7 +132,7 @@ QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
         if (WindyViews::canOverlay() && self->overlayStep_ == 0) self->windyStep(1);
         else WindyViews::open(point, std::max(self->view_->zoom(), 8.0));
     });
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (me && PersonAccess::can(me->record(), Access::managePeople))
         actions << mapPointAction(QStringLiteral("Add landing site here"), QStringLiteral("add_location_alt"),
                                   QStringLiteral("add-site"), [self, point] {

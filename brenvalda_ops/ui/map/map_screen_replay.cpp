@@ -5,9 +5,9 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
 
-QCoro::Task<> MapScreen::showFlight(QWidget* context, Repo* repo, QString flightLogId, QString title)
+QCoro::Task<> MapScreen::showFlight(QWidget* context, Repo& repo, QString flightLogId, QString title)
 {
-    auto* page = new PageScaffold(title, new MapScreen(*repo, {.active = true, .flightLogId = flightLogId}));
+    auto* page = new PageScaffold(title, new MapScreen(repo, {.active = true, .flightLogId = flightLogId}));
     page->setObjectName(QStringLiteral("map-flight-page"));
     ModalResult<bool> closed;
     QObject::connect(page, &QObject::destroyed, [closed] { closed.complete(true); });

@@ -20,7 +20,7 @@
 void MapScreen::setHiddenKinds(QList<LandingSiteKind> kinds)
 {
     hiddenKinds_ = std::move(kinds);
-    repo_->setMeta(QStringLiteral("map.landingSites.hiddenKinds"), SiteKindFilters::format(hiddenKinds_));
+    repo_.setMeta(QStringLiteral("map.landingSites.hiddenKinds"), SiteKindFilters::format(hiddenKinds_));
     scheduleRebuild();
 }
 
@@ -28,7 +28,7 @@ QList<MapLayer> MapScreen::siteLayersNow()
 {
     const double zoom = view_->zoom();
     siteBand_ = LandingSiteLayer::zoomBand(zoom);
-    LandingSiteLayer::Inputs inputs{.sites = LandingSiteLayer::mapSites(*repo_), .hidden = hiddenKinds_};
+    LandingSiteLayer::Inputs inputs{.sites = LandingSiteLayer::mapSites(repo_), .hidden = hiddenKinds_};
     if (pickServed()) {
         // A pick labels every site and takes the tapped one as the place.
         inputs.alwaysLabel = true;
@@ -51,27 +51,27 @@ void MapScreen::siteOptions(const LandingSite& site, const QPoint& global)
     const auto withSite = [self, id](std::function<void(MapScreen*, const LandingSite&)> act) {
         return [self, id, act] {
             if (!self) return;
-            if (const auto s = LandingSiteLookups::landingSite(*self->repo_, id)) act(self, *s);
+            if (const auto s = LandingSiteLookups::landingSite(self->repo_, id)) act(self, *s);
         };
     };
     QList<PointAction> actions;
     actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"), withSite([](MapScreen* map, const LandingSite& s) {
-                        const std::vector<LandingSite> all = LandingSiteLookups::landingSites(*map->repo_);
+                        const std::vector<LandingSite> all = LandingSiteLookups::landingSites(map->repo_);
                         showLandingSite(map, map->repo_, s, overlappingSites(s, all));
                     }),
                     QStringLiteral("details")});
-    for (const Procedure& p : ProcedureLookups::procedures(*repo_)) {
+    for (const Procedure& p : ProcedureLookups::procedures(repo_)) {
         if (p.siteId() != id) continue;
         const QString label = p.kind() == ProcedureKind::siteCard ? QStringLiteral("Approach vision") : p.label();
         actions.append({label, QStringLiteral("flight_land"),
                         [self, pid = p.id()] {
                             if (!self) return;
-                            const auto proc = ProcedureLookups::procedure(*self->repo_, pid);
-                            if (proc && pageOpeners().procedure) pageOpeners().procedure(self, *self->repo_, *proc);
+                            const auto proc = ProcedureLookups::procedure(self->repo_, pid);
+                            if (proc && pageOpeners().procedure) pageOpeners().procedure(self, self->repo_, *proc);
                         },
                         QStringLiteral("procedure-") + p.id()});
     }
-    const auto person = Lookups::person(*repo_, repo_->userId());
+    const auto person = Lookups::person(repo_, repo_.userId());
     if (person && PersonAccess::can(person->record(), Access::managePeople))
         actions.append({QStringLiteral("Edit"), QStringLiteral("edit_outlined"),
                         withSite([](MapScreen* map, const LandingSite& s) { editLandingSite(map, map->repo_, s); }), QStringLiteral("edit")});

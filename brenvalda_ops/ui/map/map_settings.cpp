@@ -122,7 +122,7 @@ void MapSettingsContent::refill()
     auto* header = settingsText(QStringLiteral("Map settings"), true, this);
     header->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);
-    if (MyLocation* me = map_->myLocation()) rows_->addWidget(new ShareLocationTile(*me, *map_->repo(), this));
+    if (MyLocation* me = map_->myLocation()) rows_->addWidget(new ShareLocationTile(*me, map_->repo(), this));
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-offline-switch"), QStringLiteral("Use the offline map"),
         QStringLiteral("Draws the downloaded OpenStreetMap on the device (same look as online). It is also used by itself "
@@ -133,7 +133,7 @@ void MapSettingsContent::refill()
     packs->setObjectName(QStringLiteral("map-offline-maps"));
     packs->setProperty("outlined", true);
     connect(packs, &QPushButton::clicked, this, [this] {
-        auto* page = new PageScaffold(QStringLiteral("Offline maps"), new OfflineMapsScreen(*map_->repo(), {.titled = false}));
+        auto* page = new PageScaffold(QStringLiteral("Offline maps"), new OfflineMapsScreen(map_->repo(), {.titled = false}));
         if (!pushPage(map_, page)) return;
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())
             if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
@@ -152,12 +152,12 @@ void MapSettingsContent::refill()
         [this, after](bool on) { map_->setProceduresOn(on); after(); }, this));
     // Map planning: the type whose procedures are drawn, and the stored routes.
     if (map_->proceduresOn()) {
-        Repo* repo = map_->repo();
+        Repo& repo = map_->repo();
         rows_->addWidget(new ProcedureHelicopterTile(
             repo,
-            [repo]() -> std::optional<Duty> {
-                const auto user = repo->userId();
-                return user ? DutyHelicopter::currentDutyOf(*user, *repo, QDateTime::currentDateTime()) : std::nullopt;
+            [&repo]() -> std::optional<Duty> {
+                const auto user = repo.userId();
+                return user ? DutyHelicopter::currentDutyOf(*user, repo, QDateTime::currentDateTime()) : std::nullopt;
             },
             [this, after] { map_->scheduleRebuild(); after(); }, this));
     }
@@ -169,7 +169,7 @@ void MapSettingsContent::refill()
     });
     rows_->addWidget(savedRoutes);
     bool managePeople = false;
-    if (const auto person = Lookups::person(*map_->repo(), map_->repo()->userId()))
+    if (const auto person = Lookups::person(map_->repo(), map_->repo().userId()))
         managePeople = PersonAccess::can(person->record(), Access::managePeople);
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-sites-switch"), QStringLiteral("Landing sites"),
@@ -179,7 +179,7 @@ void MapSettingsContent::refill()
     // The kinds of landing sites shown, one chip per kind of the register, while sites are on.
     if (map_->sitesOn()) {
         QList<LandingSite> all;
-        for (const LandingSite& s : LandingSiteLookups::landingSites(*map_->repo())) all << s;
+        for (const LandingSite& s : LandingSiteLookups::landingSites(map_->repo())) all << s;
         rows_->addWidget(new SiteKindFilterRow(map_->hiddenKinds(), SiteKindFilters::count(all), [this, after](SiteKindFilters::KindSet kinds) {
             map_->setHiddenKinds(std::move(kinds));
             after();

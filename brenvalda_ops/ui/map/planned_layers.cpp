@@ -255,9 +255,9 @@ QList<MapLayer> plannedLayers(const RecordLookup& lookup, const LayerInputs& inp
     return {lines, markers};
 }
 
-void installFlightTabHook(Repo* repo)
+void installFlightTabHook(Repo& repo)
 {
-    PreplannedMap::setShowPlanned([repo](QWidget* from, const QString& taskingId, bool edit) {
+    PreplannedMap::setShowPlanned([&repo](QWidget* from, const QString& taskingId, bool edit) {
         MapScreen::showPlanned(from, repo, taskingId, edit);
     });
 }
@@ -381,11 +381,11 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
         std::function<void()> deny;
         if (options.mayTask)
             deny = [self, store, tasking, closeCard]() -> void {
-                [](QPointer<PlannedCard> card, Repo* repo, Tasking flight, std::function<void()> done) -> QCoro::Task<> {
+                [](QPointer<PlannedCard> card, Repo& repo, Tasking flight, std::function<void()> done) -> QCoro::Task<> {
                     if (!card) co_return;
-                    const bool cancelled = co_await cancelFlight(card, *repo, flight, {}, CancelReason::weather);
+                    const bool cancelled = co_await cancelFlight(card, repo, flight, {}, CancelReason::weather);
                     if (cancelled && done) done();
-                }(self, store, tasking, closeCard);
+                }(self, *store, tasking, closeCard);
             };
         auto* badge = new WxVerdictBadge(*brief, registration + QLatin1Char(' ') + tasking.routeLabel(), deny, this);
         badge->setObjectName(QStringLiteral("planned-card-wx-") + id);
@@ -408,7 +408,7 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
                                 aro ? QStringLiteral("Flight plan") : QStringLiteral("Flight plan to ARO"), this);
     fpl->setObjectName(QStringLiteral("planned-aro-") + id);
     fpl->setStyleSheet(outlined);
-    connect(fpl, &QPushButton::clicked, this, [this, store, id] { openAroFlightPlan(this, store, id); });
+    connect(fpl, &QPushButton::clicked, this, [this, store, id] { openAroFlightPlan(this, *store, id); });
     buttons->addWidget(fpl);
     if (options.mayTask) {
         auto* cancel = new QPushButton(materialIcon(QStringLiteral("event_busy"), plannedLayersLilac()), QStringLiteral("Cancel flight"), this);
@@ -416,11 +416,11 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
         cancel->setFlat(true);
         cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 7px 8px; }").arg(plannedLayersLilac().name()));
         connect(cancel, &QPushButton::clicked, this, [self, store, tasking, closeCard] {
-            [](QPointer<PlannedCard> card, Repo* repo, Tasking flight, std::function<void()> done) -> QCoro::Task<> {
+            [](QPointer<PlannedCard> card, Repo& repo, Tasking flight, std::function<void()> done) -> QCoro::Task<> {
                 if (!card) co_return;
-                const bool cancelled = co_await cancelFlight(card, *repo, flight);
+                const bool cancelled = co_await cancelFlight(card, repo, flight);
                 if (cancelled && done) done();
-            }(self, store, tasking, closeCard);
+            }(self, *store, tasking, closeCard);
         });
         buttons->addWidget(cancel);
     }

@@ -48,7 +48,7 @@ struct LayerInputs {
 QList<MapLayer> plannedLayers(const RecordLookup& lookup, const LayerInputs& inputs);
 
 // The map page of one planned flight, for the Flight tab's map buttons.
-void installFlightTabHook(Repo* repo);
+void installFlightTabHook(Repo& repo);
 
 } // namespace PlannedMap
 

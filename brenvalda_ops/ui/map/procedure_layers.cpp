@@ -26,13 +26,13 @@ std::optional<Duty> procLayersCurrentDuty(Repo& repo, const QDateTime& now)
 
 } // namespace
 
-MapProcedureLayers* MapProcedureLayers::of(QWidget* screen, Repo* repo)
+MapProcedureLayers* MapProcedureLayers::of(QWidget* screen, Repo& repo)
 {
     if (auto* found = screen->findChild<MapProcedureLayers*>(QString(), Qt::FindDirectChildrenOnly)) return found;
     return new MapProcedureLayers(screen, repo);
 }
 
-MapProcedureLayers::MapProcedureLayers(QWidget* screen, Repo* repo)
+MapProcedureLayers::MapProcedureLayers(QWidget* screen, Repo& repo)
     : QObject(screen), screen_(screen), repo_(repo), list_(std::make_shared<MapProcedureList>())
 {
 }
@@ -52,12 +52,12 @@ ProcedureShow MapProcedureLayers::shown() const
 
 void MapProcedureLayers::refresh(const QDateTime& now)
 {
-    const std::optional<QString> type = ProcedureHelicopter::effective(*repo_, procLayersCurrentDuty(*repo_, now));
-    const std::pair<std::uint64_t, std::optional<QString>> key{repo_->revision(), type};
+    const std::optional<QString> type = ProcedureHelicopter::effective(repo_, procLayersCurrentDuty(repo_, now));
+    const std::pair<std::uint64_t, std::optional<QString>> key{repo_.revision(), type};
     if (key_ == key) return;
     key_ = key;
     ++refreshes_;
-    list_ = std::make_shared<const MapProcedureList>(proceduresOnMapForType(*repo_, type));
+    list_ = std::make_shared<const MapProcedureList>(proceduresOnMapForType(repo_, type));
     procedures3d_.reset();
     // Not waited for; a run already going keeps going alone.
     ProcedureOffline::prefetch(repo_);
@@ -73,17 +73,17 @@ QList<MapLayer> MapProcedureLayers::layers(double zoom, const QDateTime& now)
 {
     const QList<Procedure> shownNow = procedures(now);
     const QPointer<QWidget> screen(screen_);
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const std::shared_ptr<const MapProcedureList> keep = list_;
-    return procedureLayers(zoom, shownNow, [screen, repo, keep](const Procedure& p) {
-        if (screen && pageOpeners().procedure) pageOpeners().procedure(screen, *repo, p);
+    return procedureLayers(zoom, shownNow, [screen, &repo, keep](const Procedure& p) {
+        if (screen && pageOpeners().procedure) pageOpeners().procedure(screen, repo, p);
     });
 }
 
 const std::optional<JsonObject>& MapProcedureLayers::procedures3d(const QDateTime& now)
 {
     const QList<Procedure> list = procedures(now);
-    const QString key = QString::number(repo_->revision()) + QLatin1Char('|')
+    const QString key = QString::number(repo_.revision()) + QLatin1Char('|')
                         + (shown() == ProcedureShow::arrival ? QStringLiteral("arrival") : QStringLiteral("departure"))
                         + QLatin1Char('|') + QString::number(list.size());
     if (key != key3d_) {
@@ -96,9 +96,9 @@ const std::optional<JsonObject>& MapProcedureLayers::procedures3d(const QDateTim
 
 void MapProcedureLayers::open(const QString& id)
 {
-    for (const Procedure& p : ProcedureLookups::procedures(*repo_))
+    for (const Procedure& p : ProcedureLookups::procedures(repo_))
         if (p.id() == id) {
-            if (pageOpeners().procedure) pageOpeners().procedure(screen_, *repo_, p);
+            if (pageOpeners().procedure) pageOpeners().procedure(screen_, repo_, p);
             return;
         }
 }

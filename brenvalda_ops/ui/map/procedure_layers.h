@@ -27,9 +27,9 @@ class MapProcedureLayers : public QObject {
     Q_OBJECT
 public:
     // The screen's own, made on first use; it goes with the screen.
-    static MapProcedureLayers* of(QWidget* screen, Repo* repo);
+    static MapProcedureLayers* of(QWidget* screen, Repo& repo);
 
-    MapProcedureLayers(QWidget* screen, Repo* repo);
+    MapProcedureLayers(QWidget* screen, Repo& repo);
 
     ProcedureMode mode() const { return mode_; }
     void setMode(ProcedureMode mode) { mode_ = mode; }
@@ -51,7 +51,7 @@ private:
     bool airborne() const;
 
     QWidget* screen_;
-    Repo* repo_;
+    Repo& repo_;
     ProcedureMode mode_ = ProcedureMode::automatic;
     std::optional<std::pair<std::uint64_t, std::optional<QString>>> key_;
     // Shared with the markers drawn from it, so that a tap after a refresh still has its record.

@@ -165,12 +165,12 @@ ListEntry* routeToolsRow(const QString& key, const QString& icon, const QString&
 }
 
 // Coroutines take their values by copy: the button that started one may be rebuilt meanwhile.
-QCoro::Task<> routeToolsDeleteRoute(QWidget* context, Repo* repo, QString id, QString name)
+QCoro::Task<> routeToolsDeleteRoute(QWidget* context, Repo& repo, QString id, QString name)
 {
     QPointer<QWidget> alive(context);
     const bool ok = co_await confirm(context, QStringLiteral("Delete \"") + name + QStringLiteral("\"?"),
                                      QStringLiteral("Roster days that use it lose their route."), QStringLiteral("Delete"));
-    if (ok && alive) repo->remove(PresetRoute::recordType, id);
+    if (ok && alive) repo.remove(PresetRoute::recordType, id);
 }
 
 QCoro::Task<> routeToolsTypeLid(QWidget* content, QPointer<BottomSheet> sheet, QString current)
@@ -182,7 +182,7 @@ QCoro::Task<> routeToolsTypeLid(QWidget* content, QPointer<BottomSheet> sheet, Q
 
 class LoadFlightsDialog : public QDialog {
 public:
-    LoadFlightsDialog(QWidget* parent, Repo* repo, QSet<QString> airborne, int tab)
+    LoadFlightsDialog(QWidget* parent, Repo& repo, QSet<QString> airborne, int tab)
         : QDialog(parent), repo_(repo), airborne_(std::move(airborne)), tab_(tab)
     {
         setObjectName(QStringLiteral("load-flights-window"));
@@ -204,7 +204,7 @@ public:
         connect(fresh, &QPushButton::clicked, this, [this] { finish(FlightLoad{}); });
         head->addWidget(fresh);
         outer->addLayout(head);
-        builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
+        builder_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
         outer->addWidget(builder_, 1);
         auto* foot = new QHBoxLayout;
         foot->addStretch(1);
@@ -229,12 +229,12 @@ private:
 
     QWidget* build()
     {
-        const bool mayTask = routeToolsMayTask(*repo_);
-        const QList<Tasking> planned = TaskingLookups::plannedTaskings(*repo_);
-        const QList<PresetRoute> presets = RouteTools::family(*repo_, RouteFamily::preset);
-        const QList<PresetRoute> sectors = RouteTools::family(*repo_, RouteFamily::sector);
-        const QList<PresetRoute> trips = RouteTools::family(*repo_, RouteFamily::trip);
-        const QList<PresetRoute> saved = RouteTools::family(*repo_, RouteFamily::saved);
+        const bool mayTask = routeToolsMayTask(repo_);
+        const QList<Tasking> planned = TaskingLookups::plannedTaskings(repo_);
+        const QList<PresetRoute> presets = RouteTools::family(repo_, RouteFamily::preset);
+        const QList<PresetRoute> sectors = RouteTools::family(repo_, RouteFamily::sector);
+        const QList<PresetRoute> trips = RouteTools::family(repo_, RouteFamily::trip);
+        const QList<PresetRoute> saved = RouteTools::family(repo_, RouteFamily::saved);
         const auto counted = [](const QString& name, qsizetype n) { return name + QStringLiteral(" (") + QString::number(n) + u')'; };
 
         auto* host = new QWidget;
@@ -297,7 +297,7 @@ private:
             auto [w, l] = list(QStringLiteral("load-page-planned"));
             for (const Tasking& t : planned) {
                 auto* row = routeToolsRow(QStringLiteral("load-planned-") + t.id(), QStringLiteral("event_available"),
-                                          RouteTools::plannedTitle(*repo_, t), RouteTools::plannedWhen(t));
+                                          RouteTools::plannedTitle(repo_, t), RouteTools::plannedWhen(t));
                 row->titleLabel()->setWordWrap(true);
                 connect(row, &ListEntry::tapped, this, [this, t] { finish(FlightLoad{.tasking = t}); });
                 l->addWidget(row);
@@ -385,7 +385,7 @@ private:
         return host;
     }
 
-    Repo* repo_;
+    Repo& repo_;
     QSet<QString> airborne_;
     int tab_;
     RepoBuilder* builder_;
@@ -394,7 +394,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<FlightLoad>> showLoadFlightsWindow(QWidget* context, Repo* repo, QSet<QString> airborne, QString initial)
+QCoro::Task<std::optional<FlightLoad>> showLoadFlightsWindow(QWidget* context, Repo& repo, QSet<QString> airborne, QString initial)
 {
     QPointer<LoadFlightsDialog> dialog =
         new LoadFlightsDialog(context ? context->window() : nullptr, repo, std::move(airborne), RouteTools::initialTab(initial));
@@ -410,10 +410,10 @@ QCoro::Task<std::optional<FlightLoad>> showLoadFlightsWindow(QWidget* context, R
 }
 
 PresetRoutesScreen::PresetRoutesScreen(Repo& repo, Action onShow, Action onEdit, QWidget* parent)
-    : QWidget(parent), repo_(&repo), onShow_(std::move(onShow)), onEdit_(std::move(onEdit))
+    : QWidget(parent), repo_(repo), onShow_(std::move(onShow)), onEdit_(std::move(onEdit))
 {
     setObjectName(QStringLiteral("saved-routes"));
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     scaffold_ = new PageScaffold(QStringLiteral("Saved routes (0)"), builder_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -423,12 +423,12 @@ PresetRoutesScreen::PresetRoutesScreen(Repo& repo, Action onShow, Action onEdit,
 
 QWidget* PresetRoutesScreen::build()
 {
-    const QList<PresetRoute> routes = PresetRouteLookups::presetRoutes(*repo_);
+    const QList<PresetRoute> routes = PresetRouteLookups::presetRoutes(repo_);
     if (scaffold_) scaffold_->setTitle(QStringLiteral("Saved routes (") + QString::number(routes.size()) + u')');
     if (routes.isEmpty())
         return new EmptyHint(QStringLiteral("route"),
                              QStringLiteral("No saved routes yet. On the Map, draw a Fly to and choose \"Save as route\"."));
-    const bool mayTask = routeToolsMayTask(*repo_);
+    const bool mayTask = routeToolsMayTask(repo_);
     auto* body = new PageBody(900);
     for (const PresetRoute& r : routes) {
         QWidget* buttons = nullptr;
@@ -457,7 +457,7 @@ QWidget* PresetRoutesScreen::build()
     return body;
 }
 
-QCoro::Task<std::optional<QString>> pickLid(QWidget* context, Repo* repo, QString current, QString legName)
+QCoro::Task<std::optional<QString>> pickLid(QWidget* context, Repo& repo, QString current, QString legName)
 {
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
@@ -480,7 +480,7 @@ QCoro::Task<std::optional<QString>> pickLid(QWidget* context, Repo* repo, QStrin
     auto* type = routeToolsRow(QStringLiteral("lid-type"), QStringLiteral("keyboard"), QStringLiteral("Type a LID"), {});
     QObject::connect(type, &ListEntry::tapped, content, [sheet, content, current] { routeToolsTypeLid(content, sheet, current); });
     v->addWidget(type);
-    const QList<PickLidText::Row> rows = PickLidText::presetRows(*repo);
+    const QList<PickLidText::Row> rows = PickLidText::presetRows(repo);
     for (int i = 0; i < rows.size(); ++i) {
         auto* row = routeToolsRow(QStringLiteral("lid-preset-") + QString::number(i), QStringLiteral("bookmark"), rows[i].title, rows[i].subtitle);
         mark(row, !current.isEmpty() && rows[i].lid == current);
@@ -495,7 +495,7 @@ QCoro::Task<std::optional<QString>> pickLid(QWidget* context, Repo* repo, QStrin
     co_return picked->toString();
 }
 
-QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo* repo)
+QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo& repo)
 {
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
@@ -505,7 +505,7 @@ QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo* 
     head->setFont(f);
     v->addWidget(head);
     QPointer<BottomSheet> sheet = new BottomSheet(context, content, BottomSheet::Options{.maxHeightFraction = 0.75});
-    const QList<PresetRoute> routes = PresetRouteLookups::presetRoutes(*repo);
+    const QList<PresetRoute> routes = PresetRouteLookups::presetRoutes(repo);
     if (routes.isEmpty()) v->addWidget(routeToolsMuted(QStringLiteral("None yet. Draw a route and choose \"Save as route\".")));
     for (const PresetRoute& r : routes) {
         auto* row = routeToolsRow(QStringLiteral("route-") + r.id(), QStringLiteral("route"), r.name(), r.label());
@@ -516,7 +516,7 @@ QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo* 
     }
     const std::optional<QVariant> picked = co_await sheet->open();
     if (!picked) co_return std::nullopt;
-    co_return PresetRouteLookups::presetRoute(*repo, picked->toString());
+    co_return PresetRouteLookups::presetRoute(repo, picked->toString());
 }
 
 QSet<QString> MapScreen::airborne() const { return planBar_->airborne(); }
@@ -558,7 +558,7 @@ void MapScreen::openSavedRoutes()
         return points;
     };
     auto* page = new PresetRoutesScreen(
-        *repo_,
+        repo_,
         [self, pointsOf](const PresetRoute& r) {
             if (!self) return;
             popPage(PageStack::of(self) ? PageStack::of(self)->top() : nullptr);

@@ -47,7 +47,7 @@ int initialTab(const QString& initial);
 } // namespace RouteTools
 
 // The load dialog; none when closed without a choice.
-QCoro::Task<std::optional<FlightLoad>> showLoadFlightsWindow(QWidget* context, Repo* repo, QSet<QString> airborne = {},
+QCoro::Task<std::optional<FlightLoad>> showLoadFlightsWindow(QWidget* context, Repo& repo, QSet<QString> airborne = {},
                                                             QString initial = QStringLiteral("flights"));
 
 // Every stored route, to show one on the map or (for those who may task) edit or delete it.
@@ -61,7 +61,7 @@ public:
 private:
     QWidget* build();
 
-    Repo* repo_;
+    Repo& repo_;
     Action onShow_;
     Action onEdit_;
     PageScaffold* scaffold_ = nullptr;
@@ -69,9 +69,9 @@ private:
 };
 
 // The LID of a leg: "" for the base's next number; none when dismissed.
-QCoro::Task<std::optional<QString>> pickLid(QWidget* context, Repo* repo, QString current, QString legName);
+QCoro::Task<std::optional<QString>> pickLid(QWidget* context, Repo& repo, QString current, QString legName);
 // One stored route of any family; none when dismissed.
-QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo* repo);
+QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo& repo);
 
 namespace PickLidText {
 struct Row {

@@ -138,7 +138,7 @@ namespace {
 // The dialog's widgets over one FlightSaveState; the kind's part is rebuilt on every change.
 class SaveFlightDialog : public QDialog {
 public:
-    SaveFlightDialog(QWidget* parent, Repo* repo, FlightSaveState state, const QList<TaskPoint>& points)
+    SaveFlightDialog(QWidget* parent, Repo& repo, FlightSaveState state, const QList<TaskPoint>& points)
         : QDialog(parent), repo_(repo), state_(std::move(state))
     {
         setObjectName(QStringLiteral("save-flight-window"));
@@ -254,7 +254,7 @@ private:
             v->addWidget(new QLabel(QStringLiteral("Helicopter"), fresh));
             auto* heli = new QComboBox(fresh);
             heli->setObjectName(QStringLiteral("save-heli"));
-            for (const Helicopter& h : Lookups::helicopters(*repo_)) {
+            for (const Helicopter& h : Lookups::helicopters(repo_)) {
                 const QString model = h.model();
                 heli->addItem(h.registration() + (model.isEmpty() ? QString() : QStringLiteral(" · ") + model), h.id());
             }
@@ -281,7 +281,7 @@ private:
             v->addWidget(new QLabel(QStringLiteral("LID of the sector"), fresh));
             auto* lid = new QComboBox(fresh);
             lid->setObjectName(QStringLiteral("save-sector-lid"));
-            const auto choices = SaveFlightText::lidChoices(*repo_, state_.lid);
+            const auto choices = SaveFlightText::lidChoices(repo_, state_.lid);
             int at = 0;
             for (int i = 0; i < choices.size(); ++i) {
                 lid->addItem(choices[i].text, choices[i].lid);
@@ -341,7 +341,7 @@ private:
         refill();
     }
 
-    Repo* repo_;
+    Repo& repo_;
     FlightSaveState state_;
     QVBoxLayout* column_;
     QPointer<QWidget> part_;
@@ -350,7 +350,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<FlightSave>> showSaveFlightWindow(QWidget* context, Repo* repo, std::optional<PresetRoute> route,
+QCoro::Task<std::optional<FlightSave>> showSaveFlightWindow(QWidget* context, Repo& repo, std::optional<PresetRoute> route,
                                                             std::optional<QString> heliId, QList<TaskPoint> points,
                                                             std::optional<QDateTime> when)
 {

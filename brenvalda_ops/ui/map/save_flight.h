@@ -69,6 +69,6 @@ QList<LidChoice> lidChoices(const RecordLookup& lookup, const QString& current);
 } // namespace SaveFlightText
 
 // The dialog; none when cancelled or dismissed.
-QCoro::Task<std::optional<FlightSave>> showSaveFlightWindow(QWidget* context, Repo* repo, std::optional<PresetRoute> route,
+QCoro::Task<std::optional<FlightSave>> showSaveFlightWindow(QWidget* context, Repo& repo, std::optional<PresetRoute> route,
                                                             std::optional<QString> heliId, QList<TaskPoint> points,
                                                             std::optional<QDateTime> when);

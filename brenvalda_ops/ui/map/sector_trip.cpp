@@ -56,18 +56,18 @@ QString deleteMessage(const QStringList& trips)
 
 } // namespace SectorTripText
 
-QCoro::Task<> deleteSectorOrTrip(QWidget* context, Repo* repo, PresetRoute route)
+QCoro::Task<> deleteSectorOrTrip(QWidget* context, Repo& repo, PresetRoute route)
 {
-    const QStringList trips = SectorTripText::tripsUsing(*repo, route);
+    const QStringList trips = SectorTripText::tripsUsing(repo, route);
     const bool ok = co_await confirm(context, SectorTripText::deleteTitle(route), SectorTripText::deleteMessage(trips), QStringLiteral("Delete"));
-    if (ok) repo->remove(PresetRoute::recordType, route.id());
+    if (ok) repo.remove(PresetRoute::recordType, route.id());
 }
 
 namespace {
 
 class TripBuilderDialog : public QDialog {
 public:
-    TripBuilderDialog(QWidget* parent, Repo* repo, std::optional<PresetRoute> existing)
+    TripBuilderDialog(QWidget* parent, Repo& repo, std::optional<PresetRoute> existing)
         : QDialog(parent), repo_(repo), existing_(std::move(existing))
     {
         setObjectName(QStringLiteral("trip-builder"));
@@ -76,7 +76,7 @@ public:
         resize(520, 560);
         if (existing_) {
             name_ = existing_->name();
-            sectors_ = PresetRouteLookups::sectorsOf(*repo_, *existing_);
+            sectors_ = PresetRouteLookups::sectorsOf(repo_, *existing_);
         }
         auto* outer = new QVBoxLayout(this);
         auto* title = new QLabel(windowTitle(), this);
@@ -133,7 +133,7 @@ private:
             delete item;
         }
         QWidget* host = list_->parentWidget();
-        const QList<PresetRoute> all = PresetRouteLookups::sectorRoutes(*repo_);
+        const QList<PresetRoute> all = PresetRouteLookups::sectorRoutes(repo_);
         auto* add = new QComboBox(host);
         add->setObjectName(QStringLiteral("trip-add-sector-") + QString::number(sectors_.size()));
         add->setPlaceholderText(all.isEmpty() ? QStringLiteral("No sectors saved yet") : QStringLiteral("Add a sector"));
@@ -196,11 +196,11 @@ private:
     {
         if (!ready()) return;
         savedId_ = existing_ ? existing_->id() : QStringLiteral("presetRoute:") + newId();
-        repo_->patch(PresetRoute::recordType, savedId_, PresetRoute::tripFields(name_.trimmed(), sectors_));
+        repo_.patch(PresetRoute::recordType, savedId_, PresetRoute::tripFields(name_.trimmed(), sectors_));
         accept();
     }
 
-    Repo* repo_;
+    Repo& repo_;
     std::optional<PresetRoute> existing_;
     QString name_;
     QList<PresetRoute> sectors_;
@@ -211,7 +211,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> showTripBuilder(QWidget* context, Repo* repo, std::optional<PresetRoute> existing)
+QCoro::Task<std::optional<QString>> showTripBuilder(QWidget* context, Repo& repo, std::optional<PresetRoute> existing)
 {
     QPointer<TripBuilderDialog> dialog = new TripBuilderDialog(context ? context->window() : nullptr, repo, std::move(existing));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

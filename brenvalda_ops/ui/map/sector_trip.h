@@ -29,6 +29,6 @@ QString deleteMessage(const QStringList& trips);
 } // namespace SectorTripText
 
 // The trip builder as a dialog; the trip's record id after "Save trip", none when cancelled.
-QCoro::Task<std::optional<QString>> showTripBuilder(QWidget* context, Repo* repo, std::optional<PresetRoute> existing = std::nullopt);
+QCoro::Task<std::optional<QString>> showTripBuilder(QWidget* context, Repo& repo, std::optional<PresetRoute> existing = std::nullopt);
 // Asks, then deletes the sector or trip; trips that named a deleted sector keep their points.
-QCoro::Task<> deleteSectorOrTrip(QWidget* context, Repo* repo, PresetRoute route);
+QCoro::Task<> deleteSectorOrTrip(QWidget* context, Repo& repo, PresetRoute route);

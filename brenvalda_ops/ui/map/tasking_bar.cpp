@@ -446,7 +446,7 @@ QCoro::Task<> TaskingBar::chooseLid(qsizetype index)
     if (index < 0 || index >= points.size()) co_return;
     QPointer<TaskingPlan> plan(plan_);
     const TaskPoint point = points[index];
-    const std::optional<QString> lid = co_await pickLid(this, &repo_, point.lid, point.routeName());
+    const std::optional<QString> lid = co_await pickLid(this, repo_, point.lid, point.routeName());
     if (plan && lid) plan->setLid(index, *lid);
 }
 
@@ -475,7 +475,7 @@ QCoro::Task<> TaskingBar::saveChoice()
 {
     QPointer<TaskingBar> self(this);
     QPointer<TaskingPlan> plan(plan_);
-    Repo* repo = &repo_;
+    Repo& repo = repo_;
     const std::optional<PresetRoute> edited = editedRoute();
     const std::function<void()> send = actions_.send;
     QWidget* messages = parentWidget() ? parentWidget() : this;
@@ -483,7 +483,7 @@ QCoro::Task<> TaskingBar::saveChoice()
     const std::optional<FlightSave> save =
         co_await showSaveFlightWindow(this, repo, edited, plan_->helicopterId(), plan_->points(), plan_->when());
     if (!self || !plan || !save) co_return;
-    const PlanSaveOutcome outcome = applyFlightSave(*repo, *plan, *save, edited);
+    const PlanSaveOutcome outcome = applyFlightSave(repo, *plan, *save, edited);
     if (outcome.sendNow) {
         if (send) send();
         co_return;
@@ -493,7 +493,7 @@ QCoro::Task<> TaskingBar::saveChoice()
 
 TaskingSummary::TaskingSummary(Repo& store, const Tasking& tasking, bool mayClose, bool mayTask, QWidget* parent) : QFrame(parent)
 {
-    Repo* repo = &store;
+    Repo& repo = store;
     setObjectName(QStringLiteral("tasking-summary-") + tasking.id());
     setStyleSheet(QStringLiteral("#%1 { background: #1FFFB547; border: 1px solid %2; border-radius: 10px; }")
                       .arg(objectName().replace(QLatin1Char(':'), QStringLiteral("\\:")), taskingBarHex(taskingBarAmber)));
@@ -510,13 +510,13 @@ TaskingSummary::TaskingSummary(Repo& store, const Tasking& tasking, bool mayClos
     if (mayTask) {
         auto* cancel = iconButton(QStringLiteral("tasking-cancel-") + id, QStringLiteral("close"), QStringLiteral("Cancel this tasking"),
                                   this, {.colour = QColor(0xE6, 0xEE, 0xF8), .autoRaise = true});
-        connect(cancel, &QToolButton::clicked, this, [this, repo, tasking] {
-            cancelFlight(this, *repo, tasking, QStringLiteral("Legs already in the flight plan stay; the crew removes them if needed."));
+        connect(cancel, &QToolButton::clicked, this, [this, &repo, tasking] {
+            cancelFlight(this, repo, tasking, QStringLiteral("Legs already in the flight plan stay; the crew removes them if needed."));
         });
         head->addWidget(cancel);
     }
     column->addLayout(head);
-    auto* line = new QLabel(TaskingBarText::summaryLine(*repo, tasking), this);
+    auto* line = new QLabel(TaskingBarText::summaryLine(repo, tasking), this);
     line->setObjectName(QStringLiteral("tasking-summary-line"));
     line->setWordWrap(true);
     line->setStyleSheet(QStringLiteral("color: #9FB3C8; font-size: 11px;"));
@@ -524,8 +524,8 @@ TaskingSummary::TaskingSummary(Repo& store, const Tasking& tasking, bool mayClos
     if (const std::optional<WxBrief> brief = FlightOpsTasking::wxBrief(tasking)) {
         std::function<void()> deny;
         if (mayTask)
-            deny = [guard = QPointer<TaskingSummary>(this), repo, tasking] {
-                if (guard) cancelFlight(guard, *repo, tasking, {}, CancelReason::weather);
+            deny = [guard = QPointer<TaskingSummary>(this), &repo, tasking] {
+                if (guard) cancelFlight(guard, repo, tasking, {}, CancelReason::weather);
             };
         column->addWidget(new WxVerdictBadge(*brief, QStringLiteral("Fly to ") + tasking.routeLabel(), deny, this));
     }
@@ -533,7 +533,7 @@ TaskingSummary::TaskingSummary(Repo& store, const Tasking& tasking, bool mayClos
         auto* done = new QPushButton(QStringLiteral("Done"), this);
         done->setObjectName(QStringLiteral("tasking-done-") + id);
         connect(done, &QPushButton::clicked, this,
-                [repo, id] { repo->patch(Tasking::recordType, id, {{QStringLiteral("status"), toJson(QStringLiteral("done"))}}); });
+                [&repo, id] { repo.patch(Tasking::recordType, id, {{QStringLiteral("status"), toJson(QStringLiteral("done"))}}); });
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         row->addWidget(done);

@@ -97,7 +97,7 @@ QLabel* wxMinimaText(const QString& text, const QString& style = {})
 } // namespace
 
 WxMinimaScreen::WxMinimaScreen(Repo& repo, QWidget* parent)
-    : QWidget(parent), repo_(&repo),
+    : QWidget(parent), repo_(repo),
       canEdit_(repo.me() && PersonAccess::can(*repo.me(), Access::managePeople)),
       form_(WxMinimaForm::of(WxMinimaLookup::wxMinima(repo)))
 {
@@ -288,8 +288,8 @@ QWidget* WxMinimaScreen::ruleChoice(const QString& key, const QString& label, Wx
 
 void WxMinimaScreen::save()
 {
-    if (!canEdit_ || !repo_) return;
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("wxMinima"), form_.value().toJson()}});
+    if (!canEdit_) return;
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("wxMinima"), form_.value().toJson()}});
     showMessage(this, QStringLiteral("Weather minima saved"), {.duration = std::chrono::milliseconds(4000)});
     popPage(this);
 }

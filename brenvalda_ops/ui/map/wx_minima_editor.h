@@ -55,7 +55,7 @@ private:
     QWidget* textField(const QString& id, const QString& label, QString& text);
     QWidget* ruleChoice(const QString& key, const QString& label, WxTemporaryRule& rule);
 
-    Repo* repo_;
+    Repo& repo_;
     bool canEdit_;
     WxMinimaForm form_;
     QVBoxLayout* column_ = nullptr;

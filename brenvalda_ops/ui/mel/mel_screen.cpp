@@ -23,7 +23,7 @@
 
 namespace {
 
-QWidget* melScreenMachineCard(Repo* repo, const Machine& machine, const QString& today)
+QWidget* melScreenMachineCard(Repo& repo, const Machine& machine, const QString& today)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("mel-machine-") + machine.id);
@@ -33,15 +33,15 @@ QWidget* melScreenMachineCard(Repo* repo, const Machine& machine, const QString&
     auto* name = new QLabel(machine.label);
     name->setStyleSheet(QStringLiteral("font-weight: 700;"));
     head->addWidget(name, 1);
-    head->addWidget(new MelBadge(MelLookups::melStatus(*repo, machine.id, today).level()));
+    head->addWidget(new MelBadge(MelLookups::melStatus(repo, machine.id, today).level()));
     column->addLayout(head);
-    column->addWidget(new DefectsPanel(repo, machine));
+    column->addWidget(new DefectsPanel(&repo, machine));
     return card;
 }
 
 class MelItemTile : public QFrame {
 public:
-    MelItemTile(Repo* repo, const MelItem& item, bool mayEdit)
+    MelItemTile(Repo& repo, const MelItem& item, bool mayEdit)
     {
         setObjectName(QStringLiteral("mel-item:") + item.id());
         auto* column = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ public:
         head->setObjectName(QStringLiteral("mel-item-head"));
         head->setStyleSheet(QStringLiteral("text-align: left; font-weight: 600;"));
         column->addWidget(head);
-        const auto type = Lookups::heliType(*repo, item.typeId().isEmpty() ? std::nullopt : std::optional(item.typeId()));
+        const auto type = Lookups::heliType(repo, item.typeId().isEmpty() ? std::nullopt : std::optional(item.typeId()));
         column->addWidget(mxSmall(MelList::subtitle(item, type ? type->name() : QString())));
         auto* details = new QWidget;
         details->setObjectName(QStringLiteral("mel-item-details"));
@@ -67,11 +67,11 @@ public:
             remove->setObjectName(QStringLiteral("mel-remove"));
             const QString id = item.id();
             const QString label = item.label();
-            QObject::connect(edit, &QPushButton::clicked, this, [this, repo, id] {
-                if (const SyncRecord* r = repo->get(id)) editMelItem(this, repo, MelItem(*r));
+            QObject::connect(edit, &QPushButton::clicked, this, [this, &repo, id] {
+                if (const SyncRecord* r = repo.get(id)) editMelItem(this, repo, MelItem(*r));
             });
-            QObject::connect(remove, &QPushButton::clicked, this, [this, repo, id, label] {
-                askRemove(this, label, [repo, id] { repo->remove(MelItem::recordType, id); });
+            QObject::connect(remove, &QPushButton::clicked, this, [this, &repo, id, label] {
+                askRemove(this, label, [&repo, id] { repo.remove(MelItem::recordType, id); });
             });
             row->addWidget(edit);
             row->addWidget(remove);
@@ -86,26 +86,26 @@ public:
 
 } // namespace
 
-int MelScreen::badge(const Repo* repo)
+int MelScreen::badge(const Repo& repo)
 {
-    return MxRepo::cachedCount(repo, QStringLiteral("mel"), [repo] { return MelList::badge(*repo, MxRepo::today(repo)); });
+    return MxRepo::cachedCount(&repo, QStringLiteral("mel"), [&repo] { return MelList::badge(repo, MxRepo::today(&repo)); });
 }
 
 MelScreen::MelScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mel-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("MEL"), [this, repo = &repo](MxScreen* screen, QVBoxLayout* page) {
-        const auto me = MxRepo::me(repo);
+    screen_ = new MxScreen(repo, QStringLiteral("MEL"), [this, &repo](MxScreen* screen, QVBoxLayout* page) {
+        const auto me = MxRepo::me(&repo);
         const bool mayEdit = me && MxRules::canEdit(*me);
         if (mayEdit)
             screen->setFab(QStringLiteral("add"), QStringLiteral("MEL item"), QStringLiteral("add-mel-item"),
-                           [screen, repo] { editMelItem(screen, repo, std::nullopt); });
+                           [screen, &repo] { editMelItem(screen, repo, std::nullopt); });
         else
             screen->setFab({}, {}, {}, {});
         page->addWidget(mxSmall(QStringLiteral("Every open defect is compared with the MEL. Defects are reported in the Maintenance tab.")));
-        const QList<Machine> machines = MachineLookup::machines(*repo);
+        const QList<Machine> machines = MachineLookup::machines(repo);
         if (machines.isEmpty()) page->addWidget(new QLabel(QStringLiteral("No helicopters or aircraft in service.")));
-        const QString today = MxRepo::today(repo);
+        const QString today = MxRepo::today(&repo);
         QList<QWidget*> cards;
         for (const Machine& m : machines) cards.append(melScreenMachineCard(repo, m, today));
         page->addWidget(new WrapGrid(340, 8, cards));
@@ -124,7 +124,7 @@ MelScreen::MelScreen(Repo& repo, QWidget* parent) : QWidget(parent)
             screen_->builder()->scheduleRebuild();
         });
         list->addWidget(search);
-        QList<MelItem> items = MelLookups::melItems(*repo).values();
+        QList<MelItem> items = MelLookups::melItems(repo).values();
         std::sort(items.begin(), items.end(), [](const MelItem& a, const MelItem& b) {
             const QString ka = a.ata() + u'\x1f' + a.itemNo() + u'\x1f' + a.title();
             const QString kb = b.ata() + u'\x1f' + b.itemNo() + u'\x1f' + b.title();
@@ -146,7 +146,7 @@ MelScreen::MelScreen(Repo& repo, QWidget* parent) : QWidget(parent)
     layout->addWidget(screen_);
 }
 
-void editMelItem(QWidget* context, Repo* repo, const std::optional<MelItem>& item)
+void editMelItem(QWidget* context, Repo& repo, const std::optional<MelItem>& item)
 {
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
@@ -173,7 +173,7 @@ void editMelItem(QWidget* context, Repo* repo, const std::optional<MelItem>& ite
     auto* type = new QComboBox;
     type->setObjectName(QStringLiteral("mel-type"));
     type->addItem(QStringLiteral("All machines"), QString());
-    for (const HeliType& t : Lookups::heliTypes(*repo)) type->addItem(t.name(), t.id());
+    for (const HeliType& t : Lookups::heliTypes(repo)) type->addItem(t.name(), t.id());
     type->setCurrentIndex(std::max(0, item ? type->findData(item->typeId()) : 0));
     grid->addWidget(new QLabel(QStringLiteral("Helicopter type")), 4, 0, 1, 3);
     grid->addWidget(type, 5, 0, 1, 3);
@@ -216,7 +216,7 @@ void editMelItem(QWidget* context, Repo* repo, const std::optional<MelItem>& ite
     auto* remarks = text(QStringLiteral("Remarks and exceptions"), QStringLiteral("mel-remarks"), item ? item->remarks() : QString());
     const QString id = item ? item->id() : MelItem::newId();
     auto* dialog = openMxDialog(context, item ? QStringLiteral("Edit MEL item") : QStringLiteral("New MEL item"), QStringLiteral("Save"),
-                                body, [=] {
+                                body, [=, &repo] {
         if (title->text().trimmed().isEmpty()) return;
         const auto whole = [](QLineEdit* f) {
             bool ok = false;
@@ -236,7 +236,7 @@ void editMelItem(QWidget* context, Repo* repo, const std::optional<MelItem>& ite
         c.set(QStringLiteral("maintenanceProc"), mProc->toPlainText().trimmed());
         c.set(QStringLiteral("operationsProc"), oProc->toPlainText().trimmed());
         c.set(QStringLiteral("remarks"), remarks->toPlainText().trimmed());
-        repo->patch(MelItem::recordType, id, c);
+        repo.patch(MelItem::recordType, id, c);
     });
     dialog->setObjectName(QStringLiteral("mel-item-dialog"));
 }

@@ -17,7 +17,7 @@ class MelScreen : public QWidget {
 public:
     explicit MelScreen(Repo& repo, QWidget* parent = nullptr);
     // Machines that are not assessed or no-go today.
-    static int badge(const Repo* repo);
+    static int badge(const Repo& repo);
     MxScreen* screen() const { return screen_; }
 
 private:
@@ -26,4 +26,4 @@ private:
 };
 
 // New item without one.
-void editMelItem(QWidget* context, Repo* repo, const std::optional<MelItem>& item);
+void editMelItem(QWidget* context, Repo& repo, const std::optional<MelItem>& item);

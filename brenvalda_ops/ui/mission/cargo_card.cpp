@@ -263,10 +263,10 @@ void CargoCard::rebuild()
         cabin->setObjectName(QStringLiteral("cargo-cabin"));
         auto* box = width() >= 640 ? static_cast<QBoxLayout*>(new QHBoxLayout(cabin)) : new QVBoxLayout(cabin);
         const QString dutyId = dutyId_;
-        Repo* repo = &repo_;
-        auto* top = new HelicopterTopView(*definition, {.place = [repo, dutyId, definition](const QString& place) {
+        Repo& repo = repo_;
+        auto* top = new HelicopterTopView(*definition, {.place = [&repo, dutyId, definition](const QString& place) {
                                                             TopViewPlace look{.label = place};
-                                                            const std::optional<Duty> d = Lookups::duty(*repo, dutyId);
+                                                            const std::optional<Duty> d = Lookups::duty(repo, dutyId);
                                                             if (!d) return look;
                                                             QStringList on;
                                                             for (const CargoLine& p : DutyCargo::cargoItems(*d))
@@ -277,8 +277,8 @@ void CargoCard::rebuild()
                                                             }
                                                             return look;
                                                         },
-                                                        .onCargoDrop = [repo, dutyId](const QString& key, const QString& place) {
-                                                            CargoCard::drop(*repo, dutyId, key, place);
+                                                        .onCargoDrop = [&repo, dutyId](const QString& key, const QString& place) {
+                                                            CargoCard::drop(repo, dutyId, key, place);
                                                         }});
         top->setObjectName(QStringLiteral("cargo-top-view"));
         box->addWidget(top, 1);

@@ -104,24 +104,24 @@ QString dutyText(const Repo& repo, const std::optional<Duty>& duty)
     return (activity ? activity->name() : QStringLiteral("Duty")) + QStringLiteral(" · ") + duty->label();
 }
 
-QCoro::Task<std::optional<QString>> pickDuty(QWidget* context, Repo* repo, std::optional<QString> current, QDateTime now)
+QCoro::Task<std::optional<QString>> pickDuty(QWidget* context, Repo& repo, std::optional<QString> current, QDateTime now)
 {
     const QDateTime local = toLocal(now);
     const QStringList dates{isoDate(local.date()), isoDate(local.addSecs(-12 * 3600).date()), isoDate(local.addSecs(-24 * 3600).date())};
     QList<std::pair<QString, QString>> lines;
-    for (const Duty& d : Lookups::duties(*repo))
+    for (const Duty& d : Lookups::duties(repo))
         if (!d.isDeleted() && !d.isClosed() && !d.isFinished() && dates.contains(d.date()))
-            lines.append({d.id(), dutyText(*repo, d) + QStringLiteral("\n") + d.date()});
+            lines.append({d.id(), dutyText(repo, d) + QStringLiteral("\n") + d.date()});
     co_return co_await linkedChoose(context, QStringLiteral("link-duty"), QStringLiteral("Link the Mission tab to a duty"),
                                     QStringLiteral("No open duty."), lines, current, QStringLiteral("Automatic: the duty I am on"));
 }
 
-QCoro::Task<std::optional<QString>> pickFlight(QWidget* context, Repo* repo, std::optional<Duty> duty, std::optional<QString> current)
+QCoro::Task<std::optional<QString>> pickFlight(QWidget* context, Repo& repo, std::optional<Duty> duty, std::optional<QString> current)
 {
     QList<std::pair<QString, QString>> lines;
-    for (const FlightLog& f : LandingSiteLookups::flightLogs(*repo)) {
+    for (const FlightLog& f : LandingSiteLookups::flightLogs(repo)) {
         if (duty && f.date() != duty->date()) continue;
-        const QString reg = linkedRegistration(*repo, f.helicopterId(), QStringLiteral("Flight"));
+        const QString reg = linkedRegistration(repo, f.helicopterId(), QStringLiteral("Flight"));
         lines.append({f.id(), reg + (f.finished() ? QStringLiteral(" · finished") : QStringLiteral(" · being recorded")) +
                                   QStringLiteral("\n") + f.date()});
     }
@@ -148,7 +148,7 @@ QWidget* card(Repo& repo, UiPrefs& prefs, const MissionLinks& links, const QDate
     const std::optional<QString> dutyId = duty ? std::optional(duty->id()) : std::nullopt;
     QObject::connect(changeDuty, &QPushButton::clicked, changeDuty, ownedSlot([changeDuty, store, p, dutyId, now]() -> QCoro::Task<> {
         QPointer<UiPrefs> prefsAlive(p);
-        const std::optional<QString> picked = co_await pickDuty(changeDuty, store, dutyId, now);
+        const std::optional<QString> picked = co_await pickDuty(changeDuty, *store, dutyId, now);
         if (!picked || !prefsAlive) co_return;
         prefsAlive->linkDuty(picked->isEmpty() ? std::nullopt : picked);
     }));
@@ -161,7 +161,7 @@ QWidget* card(Repo& repo, UiPrefs& prefs, const MissionLinks& links, const QDate
     const std::optional<QString> flightId = flight ? std::optional(flight->id()) : std::nullopt;
     QObject::connect(changeFlight, &QPushButton::clicked, changeFlight, ownedSlot([changeFlight, store, p, duty, flightId]() -> QCoro::Task<> {
         QPointer<UiPrefs> prefsAlive(p);
-        const std::optional<QString> picked = co_await pickFlight(changeFlight, store, duty, flightId);
+        const std::optional<QString> picked = co_await pickFlight(changeFlight, *store, duty, flightId);
         if (!picked || !prefsAlive) co_return;
         prefsAlive->linkFlight(picked->isEmpty() ? std::nullopt : picked);
     }));

@@ -24,8 +24,8 @@ QString dutyText(const Repo& repo, const std::optional<Duty>& duty);
 QWidget* card(Repo& repo, UiPrefs& prefs, const MissionLinks& links, const QDateTime& now);
 
 // The duty chosen in the sheet: an id, the empty text for automatic, none when dismissed.
-QCoro::Task<std::optional<QString>> pickDuty(QWidget* context, Repo* repo, std::optional<QString> current, QDateTime now);
-QCoro::Task<std::optional<QString>> pickFlight(QWidget* context, Repo* repo, std::optional<Duty> duty, std::optional<QString> current);
+QCoro::Task<std::optional<QString>> pickDuty(QWidget* context, Repo& repo, std::optional<QString> current, QDateTime now);
+QCoro::Task<std::optional<QString>> pickFlight(QWidget* context, Repo& repo, std::optional<Duty> duty, std::optional<QString> current);
 
 } // namespace MissionLinked
 

@@ -45,10 +45,10 @@ QString paxPlaceName(const QString& name)
 }
 
 // Looks the duty up again and writes a change that is not empty.
-void paxPatch(Repo* repo, const QString& dutyId, const std::optional<FieldChanges>& changes)
+void paxPatch(Repo& repo, const QString& dutyId, const std::optional<FieldChanges>& changes)
 {
-    if (!changes || changes->empty() || !Lookups::duty(*repo, dutyId)) return;
-    repo->patch(QStringLiteral("duty"), dutyId, *changes);
+    if (!changes || changes->empty() || !Lookups::duty(repo, dutyId)) return;
+    repo.patch(QStringLiteral("duty"), dutyId, *changes);
 }
 
 QString paxKindIcon(GenericPax kind)
@@ -149,12 +149,12 @@ QCoro::Task<> paxPickPoint(QPointer<QWidget> window, QWidget* anchor, Repo* stor
     if (!d) co_return;
     if (!pax.isLinePax()) {
         const QList<BoardSegment> segs = PaxPoints::withPoint(list, Boarding::segments(*d, pax.key), leaving, *choice);
-        paxPatch(store, dutyId, BoardingList::setSegments(*d, pax.key, segs));
+        paxPatch(*store, dutyId, BoardingList::setSegments(*d, pax.key, segs));
         co_return;
     }
     for (const BoardFlight& f : list.flights)
         if (f.id == *choice) {
-            paxPatch(store, dutyId, leaving ? BoardingList::leaveAt(list, *d, pax, f) : BoardingList::boardAt(list, *d, pax, f));
+            paxPatch(*store, dutyId, leaving ? BoardingList::leaveAt(list, *d, pax, f) : BoardingList::boardAt(list, *d, pax, f));
             co_return;
         }
 }
@@ -168,7 +168,7 @@ QCoro::Task<> paxAdvanced(QPointer<QWidget> window, QWidget* anchor, Repo* store
     if (!segs || !window) co_return;
     const std::optional<Duty> d = Lookups::duty(*store, dutyId);
     if (!d) co_return;
-    paxPatch(store, dutyId, BoardingList::setSegments(*d, key, *segs));
+    paxPatch(*store, dutyId, BoardingList::setSegments(*d, key, *segs));
 }
 
 // The medical crew's boarding: a point at one end (several trips open the sheet instead), or
@@ -189,13 +189,13 @@ QCoro::Task<> paxCrewPick(QPointer<QWidget> window, QWidget* anchor, Repo* store
         if (!Lookups::duty(*store, dutyId)) co_return;
         BoardSegment trip{now.on, now.off};
         (*leaving ? trip.exitAt : trip.boardAt) = *choice;
-        paxPatch(store, dutyId, PaxPoints::crewWrite(role, {trip}));
+        paxPatch(*store, dutyId, PaxPoints::crewWrite(role, {trip}));
         co_return;
     }
     const std::optional<QList<BoardSegment>> segs = co_await PaxPoints::segmentsSheet(anchor, list, name, now.trips(), true);
     if (!segs || segs->isEmpty() || !window) co_return;
     if (!Lookups::duty(*store, dutyId)) co_return;
-    paxPatch(store, dutyId, PaxPoints::crewWrite(role, *segs));
+    paxPatch(*store, dutyId, PaxPoints::crewWrite(role, *segs));
 }
 
 } // namespace
@@ -339,7 +339,7 @@ std::optional<FieldChanges> automaticPatch(const Repo& repo, const Duty& duty, c
     return a;
 }
 
-QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo* repo)
+QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo& repo)
 {
     QPointer<QWidget> alive(context);
     auto* content = new QWidget;
@@ -356,7 +356,7 @@ QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo* repo)
         column->addWidget(b);
     };
     for (GenericPax kind : allGenericPax) {
-        const QString kg = massText(kgOf(*repo, kind)).chopped(3);
+        const QString kg = massText(kgOf(repo, kind)).chopped(3);
         option(QStringLiteral("add-pax-") + key(kind), paxKindIcon(kind), label(kind),
                kind == GenericPax::infant ? QStringLiteral("On a lap, %1 kg").arg(kg) : QStringLiteral("%1 kg standard").arg(kg));
     }
@@ -368,9 +368,9 @@ QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo* repo)
     const QString k = picked->toString();
     for (GenericPax kind : allGenericPax)
         if (k == QStringLiteral("add-pax-") + key(kind))
-            co_return TypeChoice{kind, CrewSlot{.name = label(kind), .weight = Number(kgOf(*repo, kind)), .function = QStringLiteral("Passenger")}};
+            co_return TypeChoice{kind, CrewSlot{.name = label(kind), .weight = Number(kgOf(repo, kind)), .function = QStringLiteral("Passenger")}};
     if (k == QLatin1String("add-pax-person")) {
-        const std::optional<Person> p = co_await pickPerson(alive, repo, QStringLiteral("Passenger"));
+        const std::optional<Person> p = co_await pickPerson(alive, &repo, QStringLiteral("Passenger"));
         if (!p) co_return std::nullopt;
         co_return TypeChoice{std::nullopt, CrewSlot{.userId = p->id(), .function = QStringLiteral("Passenger")}};
     }
@@ -395,7 +395,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     // What the duty boards by itself is written after the frame, on the duty as it is then.
     if (automaticPatch(repo, *duty, now)) {
         QTimer::singleShot(0, store, [store, dutyId, clock] {
-            if (const std::optional<Duty> fresh = Lookups::duty(*store, dutyId)) paxPatch(store, dutyId, automaticPatch(*store, *fresh, clock()));
+            if (const std::optional<Duty> fresh = Lookups::duty(*store, dutyId)) paxPatch(*store, dutyId, automaticPatch(*store, *fresh, clock()));
         });
     }
     const BoardList list = BoardingList::of(repo, *duty, {.now = now.toUTC()});
@@ -429,7 +429,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     const QString point = addPoint(list);
     QObject::connect(add, &QPushButton::clicked, add, [store, dutyId, point, clock] {
         CrewSlot slot{.name = QStringLiteral("Man"), .weight = Number(kgOf(*store, GenericPax::male)), .function = QStringLiteral("Passenger")};
-        paxPatch(store, dutyId, BoardingList::addAt(slot, point, point, newId(), GenericPax::male, clock().toUTC()));
+        paxPatch(*store, dutyId, BoardingList::addAt(slot, point, point, newId(), GenericPax::male, clock().toUTC()));
     });
     auto* card = new SectionCard(QStringLiteral("Passengers"),
                                  {.subtitle = count == 0 ? QStringLiteral("Nobody yet") : counted(count, QStringLiteral("passenger")),
@@ -508,7 +508,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
             again->setFlat(true);
             const BoardPax pax = r.pax;
             QObject::connect(again, &QPushButton::clicked, again, [store, dutyId, pax] {
-                if (const std::optional<Duty> d = Lookups::duty(*store, dutyId)) paxPatch(store, dutyId, BoardingList::onBoardAgain(*d, pax));
+                if (const std::optional<Duty> d = Lookups::duty(*store, dutyId)) paxPatch(*store, dutyId, BoardingList::onBoardAgain(*d, pax));
             });
             h->addWidget(again);
             card->addWidget(line);
@@ -545,7 +545,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
         if (added)
             QObject::connect(type, &QPushButton::clicked, type, ownedSlot([type, store, dutyId, k]() -> QCoro::Task<> {
                 QPointer<QPushButton> alive(type);
-                const std::optional<TypeChoice> choice = co_await askType(type, store);
+                const std::optional<TypeChoice> choice = co_await askType(type, *store);
                 if (!choice || !alive) co_return;
                 const std::optional<Duty> d = Lookups::duty(*store, dutyId);
                 if (!d) co_return;
@@ -553,7 +553,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
                 for (const char* drop : {"userId", "name", "weight", "generic"}) entry.erase(drop);
                 for (const auto& m : choice->slot.toJson()) entry[m.key()] = m.value();
                 if (choice->generic) entry["generic"] = toJson(key(*choice->generic));
-                paxPatch(store, dutyId, FieldChanges{{k, Json(std::move(entry))}});
+                paxPatch(*store, dutyId, FieldChanges{{k, Json(std::move(entry))}});
             }));
         h->addWidget(type, 3);
         auto* name = new QPushButton(shownName + QStringLiteral("\n") + code + QStringLiteral(" · ") + massText(r.pax.kg));
@@ -599,16 +599,16 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
                 if (!d) co_return;
                 JsonObject entry = d->record().map(pax.key);
                 entry["weight"] = *kg;
-                paxPatch(store, dutyId, FieldChanges{{pax.key, Json(std::move(entry))}});
+                paxPatch(*store, dutyId, FieldChanges{{pax.key, Json(std::move(entry))}});
             } else if (what == QLatin1String("pax-edit-off")) {
                 const std::optional<Duty> d = Lookups::duty(*store, dutyId);
                 if (!d) co_return;
                 std::optional<FieldChanges> c = BoardingList::notOnBoard(*d, pax);
                 if (!c) co_return;
                 c->set(Boarding::segField(pax.key), Json());
-                paxPatch(store, dutyId, c);
+                paxPatch(*store, dutyId, c);
             } else if (what == QLatin1String("pax-edit-auto")) {
-                paxPatch(store, dutyId, BoardingList::automatic(pax));
+                paxPatch(*store, dutyId, BoardingList::automatic(pax));
             }
         }));
         h->addWidget(name, 5);
@@ -667,7 +667,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
             const QList<OtherEntry> others = d->otherEntries();
             if (std::any_of(others.begin(), others.end(), [&](const OtherEntry& e) { return e.slot.name == name; })) continue;
             CrewSlot slot{.name = name, .weight = Number(kg), .function = QStringLiteral("Passenger")};
-            paxPatch(store, dutyId, BoardingList::addAt(slot, samplePoint, samplePoint, newId(), std::nullopt, clock().toUTC()));
+            paxPatch(*store, dutyId, BoardingList::addAt(slot, samplePoint, samplePoint, newId(), std::nullopt, clock().toUTC()));
         }
     });
     sample->setObjectName(QStringLiteral("generate-test-data"));

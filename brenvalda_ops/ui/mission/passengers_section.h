@@ -66,7 +66,7 @@ struct TypeChoice {
     std::optional<GenericPax> generic;
     CrewSlot slot;
 };
-QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo* repo);
+QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo& repo);
 
 // The "Add patient" row of the patient card: the host's action returns the new patient's
 // boarding key; the patient then boards the flight in the air, when there is one.

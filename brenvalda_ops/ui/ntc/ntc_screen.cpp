@@ -173,7 +173,7 @@ int NtcScreen::attention(const Repo& repo)
     return me ? static_cast<int>(NtcLookups::unreadNotices(repo, *me, ntcToday(repo)).size()) : 0;
 }
 
-NtcScreen::NtcScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+NtcScreen::NtcScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("ntc-screen"));
     auto* page = new BuiltPage(&repo, QStringLiteral("Notices to crew"), [this](BuiltPage* p) { return build(p); });
@@ -184,25 +184,25 @@ NtcScreen::NtcScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo
 
 QWidget* NtcScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me) {
         page->setFab(QString(), QString(), QString(), {});
         return new QWidget;
     }
     const bool editor = NtcRules::isEditor(*me);
-    const QString today = ntcToday(*repo_);
+    const QString today = ntcToday(repo_);
     if (editor)
         page->setFab(QStringLiteral("add"), QStringLiteral("New notice"), QStringLiteral("ntc-new"), [this, today] {
             const QString id = QStringLiteral("ntc:") + newId();
-            repo_->patch(QStringLiteral("notice"), id,
+            repo_.patch(QStringLiteral("notice"), id,
                          {{QStringLiteral("validFrom"), toJson(today)},
-                          {QStringLiteral("authorId"), toJson(*repo_->userId())},
-                          {QStringLiteral("publishedAt"), toJson(ntcNowIso(*repo_))}});
+                          {QStringLiteral("authorId"), toJson(*repo_.userId())},
+                          {QStringLiteral("publishedAt"), toJson(ntcNowIso(repo_))}});
             pushPage(this, new NoticePage(repo_, id));
         });
     else page->setFab(QString(), QString(), QString(), {});
 
-    const QList<Notice> all = NtcLookups::notices(*repo_, *me, today);
+    const QList<Notice> all = NtcLookups::notices(repo_, *me, today);
     if (all.isEmpty())
         return new EmptyHint(QStringLiteral("campaign"), editor ? QStringLiteral("No notices yet: publish the first one.")
                                                                 : QStringLiteral("No notices for you right now"));
@@ -213,9 +213,9 @@ QWidget* NtcScreen::build(BuiltPage* page)
     }
     auto* body = new PageBody(860, {12, 12, 12, 88});
     const auto row = [&](const Notice& n) -> QWidget* {
-        QStringList sub{NtcTexts::validity(n), NtcTexts::audience(*repo_, n)};
+        QStringList sub{NtcTexts::validity(n), NtcTexts::audience(repo_, n)};
         if (editor) {
-            const QList<Person> readers = NtcTexts::readers(*repo_, n);
+            const QList<Person> readers = NtcTexts::readers(repo_, n);
             const auto read = std::count_if(readers.begin(), readers.end(), [&n](const Person& p) { return n.isReadBy(p.id()); });
             sub << QString::number(read) + QStringLiteral(" of ") + QString::number(readers.size()) + QStringLiteral(" read");
         }
@@ -246,43 +246,43 @@ QWidget* NtcScreen::build(BuiltPage* page)
     return body;
 }
 
-NoticePage::NoticePage(Repo* repo, const QString& noticeId, QWidget* parent) : QWidget(parent), repo_(repo), id_(noticeId)
+NoticePage::NoticePage(Repo& repo, const QString& noticeId, QWidget* parent) : QWidget(parent), repo_(repo), id_(noticeId)
 {
     setObjectName(QStringLiteral("notice-page"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Notice to crew"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Notice to crew"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 }
 
-void NoticePage::write(const QString& key, const Json& value) { repo_->patch(QStringLiteral("notice"), id_, {{key, value}}); }
+void NoticePage::write(const QString& key, const Json& value) { repo_.patch(QStringLiteral("notice"), id_, {{key, value}}); }
 
 QCoro::Task<> NoticePage::withdraw()
 {
     QPointer<NoticePage> self(this);
-    const std::optional<Notice> n = NtcLookups::notice(*repo_, id_);
+    const std::optional<Notice> n = NtcLookups::notice(repo_, id_);
     if (!n) co_return;
     if (!co_await confirm(this, QStringLiteral("Withdraw ") + n->title() + u'?', QStringLiteral("It leaves the NTC tab for everyone."),
                           QStringLiteral("Withdraw")) ||
         !self)
         co_return;
-    repo_->remove(QStringLiteral("notice"), id_);
+    repo_.remove(QStringLiteral("notice"), id_);
     popPage(this);
 }
 
 QWidget* NoticePage::build(BuiltPage* page)
 {
-    const std::optional<Notice> notice = NtcLookups::notice(*repo_, id_);
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Notice> notice = NtcLookups::notice(repo_, id_);
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!notice || !me) {
         page->scaffold()->titleBar()->hide();
         return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Notice not found"));
     }
     page->scaffold()->titleBar()->show();
     const bool editor = NtcRules::isEditor(*me);
-    const QString today = ntcToday(*repo_);
+    const QString today = ntcToday(repo_);
     QStringList sub{label(notice->state(today)), NtcTexts::validity(*notice)};
-    if (const std::optional<Person> author = Lookups::person(*repo_, notice->authorId())) sub << author->fullName();
+    if (const std::optional<Person> author = Lookups::person(repo_, notice->authorId())) sub << author->fullName();
     auto* body = new PageBody(860);
     auto* card = new SectionCard(notice->title(), {.subtitle = sub.join(QStringLiteral(" · ")), .icon = QStringLiteral("campaign")});
     card->setObjectName(QStringLiteral("ntc-card"));
@@ -309,11 +309,11 @@ QWidget* NoticePage::build(BuiltPage* page)
         card->addWidget(dayField(QStringLiteral("validFrom"), QStringLiteral("Valid from"), notice->validFrom()));
         card->addWidget(dayField(QStringLiteral("validUntil"), QStringLiteral("Valid until (empty: until withdrawn)"), notice->validUntil()));
         QList<std::pair<QString, QString>> bases;
-        for (const Base& b : Lookups::bases(*repo_)) bases.append({b.id(), b.name()});
+        for (const Base& b : Lookups::bases(repo_)) bases.append({b.id(), b.name()});
         card->addWidget(ntcTargetChips(QStringLiteral("Bases (none: all bases)"), QStringLiteral("ntc-base"), bases, notice->baseIds(),
                                        [this](const QStringList& l) { write(QStringLiteral("baseIds"), Json(ntcList(l))); }));
         QList<std::pair<QString, QString>> types;
-        for (const QString& t : ntcHeliTypes(*repo_, *notice)) types.append({t, t});
+        for (const QString& t : ntcHeliTypes(repo_, *notice)) types.append({t, t});
         card->addWidget(ntcTargetChips(QStringLiteral("Helicopter types (none: everyone)"), QStringLiteral("ntc-type"), types,
                                        notice->heliTypes(), [this](const QStringList& l) { write(QStringLiteral("heliTypes"), Json(ntcList(l))); }));
     } else {
@@ -339,13 +339,13 @@ QWidget* NoticePage::build(BuiltPage* page)
             read->setObjectName(QStringLiteral("ntc-read"));
             read->setProperty("filled", true);
             connect(read, &QPushButton::clicked, this, [this, userId = me->id()] {
-                write(Notice::readKey(userId), toJson(ntcNowIso(*repo_)));
+                write(Notice::readKey(userId), toJson(ntcNowIso(repo_)));
             });
             body->addWidget(read);
         }
     }
     if (editor) {
-        QList<Person> readers = NtcTexts::readers(*repo_, *notice);
+        QList<Person> readers = NtcTexts::readers(repo_, *notice);
         std::stable_sort(readers.begin(), readers.end(), [&notice](const Person& a, const Person& b) {
             const bool ra = notice->isReadBy(a.id()), rb = notice->isReadBy(b.id());
             if (ra != rb) return !ra;

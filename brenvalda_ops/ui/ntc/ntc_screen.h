@@ -40,19 +40,19 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
 };
 
 class NoticePage : public QWidget {
     Q_OBJECT
 public:
-    NoticePage(Repo* repo, const QString& noticeId, QWidget* parent = nullptr);
+    NoticePage(Repo& repo, const QString& noticeId, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
     QCoro::Task<> withdraw();
     void write(const QString& key, const Json& value);
 
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
 };

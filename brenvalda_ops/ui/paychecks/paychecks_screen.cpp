@@ -404,7 +404,7 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     body->addWidget(figures);
 
     body->addWidget(paychecksScreenExtraCosts(repo, page, userId, month, paycheck, editable));
-    body->addWidget(new TravelPaycheckCard(repo, userId, month));
+    body->addWidget(new TravelPaycheckCard(*repo, userId, month));
 
     // Workflow buttons.
     auto* buttons = new QWidget;

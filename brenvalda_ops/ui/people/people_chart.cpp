@@ -377,13 +377,13 @@ QCoro::Task<std::optional<QString>> peopleChartAskName(QWidget* context, QString
 
 } // namespace
 
-PeopleChart::PeopleChart(Repo* repo, PeopleChartOptions options, QWidget* parent)
+PeopleChart::PeopleChart(Repo& repo, PeopleChartOptions options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options)), controller_(new ZoomPanController(this))
 {
     setObjectName(QStringLiteral("people-chart"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     builder_->setWatchedTypes({Person::recordType, QStringLiteral("settings")});
     layout->addWidget(builder_, 1);
 }
@@ -440,12 +440,12 @@ void PeopleChart::fitIfNeeded()
 QWidget* PeopleChart::build()
 {
     boxes_.clear();
-    const PeopleChartTree chart = PeopleChartLookups::peopleChart(*repo_);
-    const QHash<QString, QList<Person>> groups = peopleChartGroups(*repo_, chart, query_);
+    const PeopleChartTree chart = PeopleChartLookups::peopleChart(repo_);
+    const QHash<QString, QList<Person>> groups = peopleChartGroups(repo_, chart, query_);
     const PeopleChartLayout layout(chart, [&groups](const QString& id) { return groups.value(id); });
-    const std::optional<Person> viewer = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
     const bool manager = viewer && PersonAccess::can(viewer->record(), Access::managePeople);
-    const SkillTree tree = skills_.isEmpty() ? SkillTree() : SkillLookups::skillTree(*repo_);
+    const SkillTree tree = skills_.isEmpty() ? SkillTree() : SkillLookups::skillTree(repo_);
     const QString today = options_.today ? options_.today() : todayIso();
     const QString rootId = chart.root().id;
 
@@ -537,13 +537,13 @@ QWidget* PeopleChart::build()
                     auto* r = new QHBoxLayout(tile);
                     r->setContentsMargins(0, 0, 0, 0);
                     r->setSpacing(8);
-                    r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 16));
+                    r->addWidget(PersonAvatar::withRadius(&repo_, &p.record(), 16));
                     auto* label = new QLabel(p.fullName());
                     r->addWidget(label, 1);
                 } else {
                     auto* r = new QHBoxLayout(tile);
                     r->setContentsMargins(0, 0, 0, 0);
-                    r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 20));
+                    r->addWidget(PersonAvatar::withRadius(&repo_, &p.record(), 20));
                     tile->setToolTip(p.fullName());
                 }
                 if (!skills_.isEmpty() && manager) {
@@ -561,13 +561,13 @@ QWidget* PeopleChart::build()
                 if (manager) {
                     const QString from = b.node.id;
                     QPointer<TapArea> source(tile);
-                    Repo* repo = repo_;
-                    connect(tile, &TapArea::longPressed, this, [source, personId, from, repo] {
+                    Repo& repo = repo_;
+                    connect(tile, &TapArea::longPressed, this, [source, personId, from, &repo] {
                         if (!source) return;
                         auto* drag = new QDrag(source);
                         drag->setMimeData(peopleChartPayload(personId, from));
-                        if (const SyncRecord* record = repo->get(personId)) {
-                            PersonAvatar avatar(repo, record, 44);
+                        if (const SyncRecord* record = repo.get(personId)) {
+                            PersonAvatar avatar(&repo, record, 44);
                             drag->setPixmap(avatar.grab());
                         }
                         source->setProperty("moving", true);
@@ -633,17 +633,17 @@ QWidget* PeopleChart::build()
 void PeopleChart::movePerson(const QString& personId, const QString& fromNode, const QString& toNode)
 {
     if (fromNode == toNode) return;
-    const SyncRecord* record = repo_->get(personId);
+    const SyncRecord* record = repo_.get(personId);
     if (!record || record->type != Person::recordType) return;
     const Person person(*record);
     const std::optional<QString> before = record->str(u"chartNode");
-    const PeopleChartTree chart = PeopleChartLookups::peopleChart(*repo_);
+    const PeopleChartTree chart = PeopleChartLookups::peopleChart(repo_);
     const std::optional<ChartNode> target = chart.node(toNode);
     if (!target) return;
     const QString name = person.fullName();
-    repo_->patch(Person::recordType, personId, {{"chartNode", toJson(toNode)}});
+    repo_.patch(Person::recordType, personId, {{"chartNode", toJson(toNode)}});
     hideMessage(this);
-    QPointer<Repo> repo(repo_);
+    QPointer<Repo> repo(&repo_);
     showMessage(this, name + QStringLiteral(" moved to ") + target->name,
                 {.persistent = true, .action = QStringLiteral("Undo"), .onAction = [repo, personId, before] {
                      if (repo) repo->patch(Person::recordType, personId, {{"chartNode", before ? toJson(*before) : Json(nullptr)}});
@@ -656,24 +656,24 @@ QCoro::Task<> PeopleChart::branchChoice(int choice, QString nodeId, QString name
     std::optional<JsonArray> nodes;
     if (choice == 0) {
         const std::optional<QString> typed = co_await peopleChartAskName(this, QStringLiteral("New branch below ") + name, QString());
-        if (typed && self) nodes = PeopleChartLookups::peopleChart(*repo_).withBranch(nodeId, *typed);
+        if (typed && self) nodes = PeopleChartLookups::peopleChart(repo_).withBranch(nodeId, *typed);
     } else if (choice == 1) {
         const std::optional<QString> typed = co_await peopleChartAskName(this, QStringLiteral("Rename ") + name, name);
-        if (typed && self) nodes = PeopleChartLookups::peopleChart(*repo_).withName(nodeId, *typed);
+        if (typed && self) nodes = PeopleChartLookups::peopleChart(repo_).withName(nodeId, *typed);
     } else {
         ConfirmDeleteOptions deleteOptions{.detail = QStringLiteral("Its branches move up; its people go back to the branch of their role.")};
         const bool sure = co_await confirmDelete(
             this, QStringLiteral("the branch ") + name,
             std::move(deleteOptions));
-        if (sure && self) nodes = PeopleChartLookups::peopleChart(*repo_).without(nodeId);
+        if (sure && self) nodes = PeopleChartLookups::peopleChart(repo_).without(nodeId);
     }
     // Nothing is written when the chart has gone meanwhile.
-    if (nodes && self) repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{"peopleChart", Json(*nodes)}});
+    if (nodes && self) repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{"peopleChart", Json(*nodes)}});
 }
 
 void PeopleChart::openBranchMenu(const QString& nodeId, const QPoint& globalPos)
 {
-    const PeopleChartTree shown = PeopleChartLookups::peopleChart(*repo_);
+    const PeopleChartTree shown = PeopleChartLookups::peopleChart(repo_);
     const std::optional<ChartNode> node = shown.node(nodeId);
     if (!node) return;
     auto* menu = new QMenu(this);

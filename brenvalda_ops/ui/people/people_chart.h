@@ -89,7 +89,7 @@ struct PeopleChartOptions {
 class PeopleChart : public QWidget {
     Q_OBJECT
 public:
-    PeopleChart(Repo* repo, PeopleChartOptions options = {}, QWidget* parent = nullptr);
+    PeopleChart(Repo& repo, PeopleChartOptions options = {}, QWidget* parent = nullptr);
 
     void setQuery(const QString& query);
     void setSkills(const QSet<QString>& skills);
@@ -116,7 +116,7 @@ private:
     // 0 add a branch below, 1 rename, 2 remove; the settings record is read again afterwards.
     QCoro::Task<> branchChoice(int choice, QString nodeId, QString name);
 
-    Repo* repo_;
+    Repo& repo_;
     PeopleChartOptions options_;
     QString query_;
     QSet<QString> skills_;

@@ -134,7 +134,7 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     area->setObjectName(QStringLiteral("people-chart-area"));
     auto* grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
-    chart_ = new PeopleChart(services_.repo, {.openPerson = [this](const QString& id) { openPerson(id); }});
+    chart_ = new PeopleChart(*services_.repo, {.openPerson = [this](const QString& id) { openPerson(id); }});
     grid->addWidget(chart_, 0, 0);
     builder_ = new RepoBuilder(services_.repo, [this] { return buildResults(); });
     builder_->setWatchedTypes({Person::recordType});
@@ -478,10 +478,10 @@ QWidget* PersonDetail::build()
     avatarTap->setAccessibleName(QStringLiteral("Photo of ") + person->fullName());
     auto* avatarRow = new QHBoxLayout(avatarTap);
     avatarRow->setContentsMargins(0, 0, 0, 0);
-    if (isPeopleManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(services_.repo, *person, 160, {.forOthers = true}));
+    if (isPeopleManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(*services_.repo, *person, 160, {.forOthers = true}));
     else avatarRow->addWidget(new PersonAvatar(services_.repo, &person->record(), 160, person->fullName()));
     connect(avatarTap, &TapArea::tapped, this, [this] {
-        if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_)) showPersonPhoto(this, services_.repo, *p);
+        if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_)) showPersonPhoto(this, *services_.repo, *p);
     });
     body->addWidget(avatarTap);
     body->columnLayout()->setAlignment(avatarTap, Qt::AlignHCenter);

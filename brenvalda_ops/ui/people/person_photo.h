@@ -10,4 +10,4 @@ class QWidget;
 class Repo;
 
 // Completes when the dialog is closed.
-QCoro::Task<> showPersonPhoto(QWidget* context, Repo* repo, const Person& person);
+QCoro::Task<> showPersonPhoto(QWidget* context, Repo& repo, const Person& person);

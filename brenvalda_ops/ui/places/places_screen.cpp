@@ -56,7 +56,7 @@ QToolButton* placesChipButton(const QString& text, const QString& icon, bool act
 } // namespace
 
 PlacesScreen::PlacesScreen(Repo& repo, PlacesScreenOptions options, QWidget* parent)
-    : PageScaffold(QStringLiteral("Places"), new QWidget, parent), repo_(&repo), options_(std::move(options)), view_(options_.initial)
+    : PageScaffold(QStringLiteral("Places"), new QWidget, parent), repo_(repo), options_(std::move(options)), view_(options_.initial)
 {
     setObjectName(QStringLiteral("places-screen"));
     auto* column = new QVBoxLayout(body());
@@ -147,7 +147,7 @@ void PlacesScreen::showView()
         searchRow->addWidget(clear_);
         layout->addLayout(searchRow);
     }
-    list_ = new RepoBuilder(repo_, [this] { return buildList(); }, current_);
+    list_ = new RepoBuilder(&repo_, [this] { return buildList(); }, current_);
     list_->setWatchedTypes({LandingSite::recordType, PresetRoute::recordType, QStringLiteral("user")});
     layout->addWidget(list_, 1);
     area_->addWidget(current_);
@@ -159,8 +159,8 @@ QWidget* PlacesScreen::buildList()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    const bool mayEdit = PlacesData::canEdit(*repo_, repo_->userId());
-    const PlacesRows rows = PlacesData::rows(*repo_, input_, view_, search_, mayEdit);
+    const bool mayEdit = PlacesData::canEdit(repo_, repo_.userId());
+    const PlacesRows rows = PlacesData::rows(repo_, input_, view_, search_, mayEdit);
     if (view_ == PlaceView::routes && mayEdit && !rows.unsaved.empty()) {
         auto* saveAllLine = new TapArea(page);
         saveAllLine->setObjectName(QStringLiteral("save-all-kml-routes"));
@@ -241,7 +241,7 @@ QWidget* PlacesScreen::rowWidget(const PlaceRow& row, bool mayEdit)
         edit->setIcon(materialIcon(QStringLiteral("edit")));
         edit->setToolTip(QStringLiteral("Edit route"));
         connect(edit, &QToolButton::clicked, this, [this, recordId] {
-            if (const auto r = PresetRouteLookups::presetRoute(*repo_, recordId); r && options_.editRoute) options_.editRoute(*r);
+            if (const auto r = PresetRouteLookups::presetRoute(repo_, recordId); r && options_.editRoute) options_.editRoute(*r);
         });
         auto* remove = new QToolButton(area);
         remove->setObjectName(QStringLiteral("saved-route-delete-") + recordId);
@@ -267,7 +267,7 @@ QWidget* PlacesScreen::rowWidget(const PlaceRow& row, bool mayEdit)
     const GeoPoint point = row.point;
     connect(area, &TapArea::tapped, this, [this, tap, point, recordId] {
         if (tap == PlaceRow::Tap::route) {
-            if (const auto r = PresetRouteLookups::presetRoute(*repo_, recordId); r && options_.showRoute) options_.showRoute(*r);
+            if (const auto r = PresetRouteLookups::presetRoute(repo_, recordId); r && options_.showRoute) options_.showRoute(*r);
         } else if (options_.showPoint) {
             options_.showPoint(point);
         }
@@ -282,10 +282,10 @@ void PlacesScreen::tapChip(const PlaceChip& chip)
     case PlaceChip::Action::showRoutes: return go(PlaceView::routes, chip.ident);
     case PlaceChip::Action::showAll: return go(PlaceView::all, chip.ident);
     case PlaceChip::Action::hospital: {
-        if (!PlacesData::canEdit(*repo_, repo_->userId())) return;
-        const SyncRecord* site = repo_->get(chip.id);
+        if (!PlacesData::canEdit(repo_, repo_.userId())) return;
+        const SyncRecord* site = repo_.get(chip.id);
         if (!site) return;
-        repo_->patch(LandingSite::recordType, chip.id, {{QStringLiteral("hospital"), site->flag("hospital") ? Json() : Json(true)}});
+        repo_.patch(LandingSite::recordType, chip.id, {{QStringLiteral("hospital"), site->flag("hospital") ? Json() : Json(true)}});
         return;
     }
     }
@@ -293,8 +293,8 @@ void PlacesScreen::tapChip(const PlaceChip& chip)
 
 void PlacesScreen::saveRoute(const KmlRoute& route)
 {
-    repo_->patch(PresetRoute::recordType, PlacesData::kmlRouteId(route),
-                 PlacesData::kmlRouteFields(route, input_.waypoints, LandingSiteLookups::landingSites(*repo_)));
+    repo_.patch(PresetRoute::recordType, PlacesData::kmlRouteId(route),
+                 PlacesData::kmlRouteFields(route, input_.waypoints, LandingSiteLookups::landingSites(repo_)));
 }
 
 void PlacesScreen::saveAll(const std::vector<KmlRoute>& routes)
@@ -306,10 +306,10 @@ void PlacesScreen::saveAll(const std::vector<KmlRoute>& routes)
 QCoro::Task<> PlacesScreen::deleteRoute(QString id)
 {
     QPointer<PlacesScreen> self(this);
-    const std::optional<PresetRoute> route = PresetRouteLookups::presetRoute(*repo_, id);
+    const std::optional<PresetRoute> route = PresetRouteLookups::presetRoute(repo_, id);
     if (!route) co_return;
     const QString title = QStringLiteral("Delete \"") + route->name() + QStringLiteral("\"?");
     const bool yes = co_await confirm(this, title, QStringLiteral("Roster days that use it lose their route."), QStringLiteral("Delete"));
     if (!yes || !self) co_return;
-    repo_->remove(PresetRoute::recordType, id);
+    repo_.remove(PresetRoute::recordType, id);
 }

@@ -53,7 +53,7 @@ private:
     QCoro::Task<> deleteRoute(QString id);
     void tapChip(const PlaceChip& chip);
 
-    Repo* repo_;
+    Repo& repo_;
     PlacesScreenOptions options_;
     PlaceView view_;
     QString search_;

@@ -86,7 +86,7 @@ QWidget* procEditorRow(std::initializer_list<std::pair<QWidget*, int>> parts)
 // ---------------------------------------------------------------------------------------------
 // Fix dialog
 
-ProcedureFixDialog::ProcedureFixDialog(Repo* repo, std::optional<ProcFix> edited, QWidget* parent)
+ProcedureFixDialog::ProcedureFixDialog(Repo& repo, std::optional<ProcFix> edited, QWidget* parent)
     : QDialog(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("fix-dialog"));
@@ -158,7 +158,7 @@ void ProcedureFixDialog::finish()
 {
     const auto point = parseCoordinates(coords_->text());
     if (!coords_->text().trimmed().isEmpty() && !point) return;
-    if (point && repo_) SearchHistory::noteCoordinates(*repo_, QStringLiteral("fix"), point->lat, point->lon, repo_->wallMillis());
+    if (point) SearchHistory::noteCoordinates(repo_, QStringLiteral("fix"), point->lat, point->lon, repo_.wallMillis());
     ProcFix f;
     f.name = name_->text().trimmed();
     f.role = parseFixRole(role_->currentData().toString());
@@ -179,13 +179,13 @@ void ProcedureFixDialog::finish()
 // ---------------------------------------------------------------------------------------------
 // Editor
 
-ProcedureEditor::ProcedureEditor(Repo* repo, Options options, QWidget* parent)
+ProcedureEditor::ProcedureEditor(Repo& repo, Options options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options))
 {
     setObjectName(QStringLiteral("procedure-editor"));
     const std::optional<Procedure> procedure =
-        options_.procedureId ? ProcedureLookups::procedure(*repo_, options_.procedureId) : std::nullopt;
-    draft_ = procedure ? ProcedureDraft::of(*procedure) : ProcedureDraft::fresh(repo_, options_.siteId);
+        options_.procedureId ? ProcedureLookups::procedure(repo_, options_.procedureId) : std::nullopt;
+    draft_ = procedure ? ProcedureDraft::of(*procedure) : ProcedureDraft::fresh(&repo_, options_.siteId);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -283,7 +283,7 @@ QWidget* ProcedureEditor::buildForm()
     auto* sites = new QComboBox;
     sites->setObjectName(QStringLiteral("procedure-landing-site"));
     sites->addItem(QStringLiteral("None"), QString());
-    for (const LandingSite& s : LandingSiteLookups::landingSites(*repo_)) sites->addItem(s.displayName(), s.id());
+    for (const LandingSite& s : LandingSiteLookups::landingSites(repo_)) sites->addItem(s.displayName(), s.id());
     sites->setCurrentIndex(std::max(0, sites->findData(draft_.siteId)));
     column->addWidget(procEditorLabelled(QStringLiteral("Landing site of the app (optional)"), sites));
 
@@ -319,15 +319,15 @@ QWidget* ProcedureEditor::buildForm()
     auto* heli = new QComboBox;
     heli->setObjectName(QStringLiteral("procedure-heli-type"));
     heli->addItem(QStringLiteral("All helicopters"), QString());
-    for (const HeliType& t : Lookups::heliTypes(*repo_)) heli->addItem(t.record().str(u"name").value_or(QString()), t.id());
+    for (const HeliType& t : Lookups::heliTypes(repo_)) heli->addItem(t.record().str(u"name").value_or(QString()), t.id());
     heli->setCurrentIndex(std::max(0, heli->findData(draft_.heliType)));
     connect(heli, &QComboBox::activated, this, [this, heli] { draft_.heliType = heli->currentData().toString(); });
     column->addWidget(procEditorLabelled(QStringLiteral("Helicopter type (a variant for one type; none = all)"), heli));
 
     // The Category A choices of the chosen landing site, drawn here by their eye buttons.
-    auto* catA = new RepoBuilder(repo_, [this]() -> QWidget* {
+    auto* catA = new RepoBuilder(&repo_, [this]() -> QWidget* {
         if (draft_.siteId.isEmpty()) return new QWidget;
-        return new CatASiteCard(repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
+        return new CatASiteCard(&repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
             if (const auto problem = draft_.previewCatA(typeKey, choice)) {
                 showMessage(this, *problem, {.error = true});
                 return;
@@ -341,7 +341,7 @@ QWidget* ProcedureEditor::buildForm()
     connect(sites, &QComboBox::activated, this, [this, sites, site, ident, coords, elev, coordsState, catA] {
         draft_.siteId = sites->currentData().toString();
         catA->scheduleRebuild();
-        if (const SyncRecord* r = draft_.siteId.isEmpty() ? nullptr : repo_->get(draft_.siteId)) {
+        if (const SyncRecord* r = draft_.siteId.isEmpty() ? nullptr : repo_.get(draft_.siteId)) {
             const LandingSite s(*r);
             auto fill = [](QLineEdit* edit, QString& value, const QString& from) {
                 if (!value.trimmed().isEmpty()) return;
@@ -456,7 +456,7 @@ void ProcedureEditor::refreshImage()
     }
     const QString blob = draft_.image;
     if (!blob.isEmpty()) {
-        auto* image = new BlobImage(repo_, blob, {.fit = ImageFit::contain, .height = 160});
+        auto* image = new BlobImage(&repo_, blob, {.fit = ImageFit::contain, .height = 160});
         image->setObjectName(QStringLiteral("procedure-image-picture"));
         // As wide as the form and 160 high, the whole chart visible.
         image->setFixedHeight(160);
@@ -467,7 +467,7 @@ void ProcedureEditor::refreshImage()
         auto* tapLayout = new QVBoxLayout(tap);
         tapLayout->setContentsMargins(0, 0, 0, 0);
         tapLayout->addWidget(image);
-        connect(tap, &TapArea::tapped, this, [this, blob] { PhotoViewer::open(this, repo_, blob, QStringLiteral("Approach vision")); });
+        connect(tap, &TapArea::tapped, this, [this, blob] { PhotoViewer::open(this, &repo_, blob, QStringLiteral("Approach vision")); });
         imageBox_->addWidget(tap);
     }
     auto* buttons = new QWidget;
@@ -512,7 +512,7 @@ QCoro::Task<> ProcedureEditor::pickImage()
             showMessage(this, PhotoPickTexts::unsupported, {.error = true});
             co_return;
         }
-        draft_.image = repo_->addBlob(*jpeg, QStringLiteral("image/jpeg"));
+        draft_.image = repo_.addBlob(*jpeg, QStringLiteral("image/jpeg"));
         refreshImage();
     } catch (const std::exception& e) {
         if (self) showMessage(self, PhotoPickTexts::failedPrefix + QString::fromUtf8(e.what()), {.error = true});
@@ -766,8 +766,8 @@ void ProcedureEditor::save()
         return;
     }
     if (const auto p = draft_.point())
-        SearchHistory::noteCoordinates(*repo_, QStringLiteral("procedure"), p->lat, p->lon, repo_->wallMillis());
-    repo_->patch(QStringLiteral("procedure"), draft_.id, draft_.changes());
+        SearchHistory::noteCoordinates(repo_, QStringLiteral("procedure"), p->lat, p->lon, repo_.wallMillis());
+    repo_.patch(QStringLiteral("procedure"), draft_.id, draft_.changes());
     leave();
 }
 

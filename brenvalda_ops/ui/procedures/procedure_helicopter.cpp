@@ -68,7 +68,7 @@ QList<ProcedureHelicopter::Type> ProcedureHelicopter::types(const RecordLookup& 
     return out;
 }
 
-ProcedureHelicopterTile::ProcedureHelicopterTile(Repo* repo, CurrentDuty currentDuty, std::function<void()> onChanged, QWidget* parent)
+ProcedureHelicopterTile::ProcedureHelicopterTile(Repo& repo, CurrentDuty currentDuty, std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent), repo_(repo), currentDuty_(std::move(currentDuty)), onChanged_(std::move(onChanged))
 {
     auto* layout = new QVBoxLayout(this);
@@ -100,7 +100,7 @@ void ProcedureHelicopterTile::rebuild()
     }
     const auto& chosen = ProcedureHelicopter::instance().chosen();
     const auto duty = currentDuty_ ? currentDuty_() : std::nullopt;
-    const auto eff = ProcedureHelicopter::effective(*repo_, duty);
+    const auto eff = ProcedureHelicopter::effective(repo_, duty);
     auto* sub = new QWidget;
     auto* h = new QHBoxLayout(sub);
     h->setContentsMargins(0, 0, 0, 0);
@@ -131,8 +131,8 @@ void ProcedureHelicopterTile::openSheet()
     v->addWidget(head);
     QPointer<BottomSheet> sheet = new BottomSheet(this, content, BottomSheet::Options{.maxHeightFraction = 0.75});
     QPointer<ProcedureHelicopterTile> self(this);
-    const auto pick = [sheet, self, repo = repo_](const std::optional<QString>& key) {
-        ProcedureHelicopter::choose(*repo, key);
+    const auto pick = [sheet, self, &repo = repo_](const std::optional<QString>& key) {
+        ProcedureHelicopter::choose(repo, key);
         if (sheet) sheet->close(QVariant());
         if (self && self->onChanged_) self->onChanged_();
     };
@@ -149,7 +149,7 @@ void ProcedureHelicopterTile::openSheet()
     everyType->setObjectName(QStringLiteral("procedure-heli-all"));
     connect(everyType, &ListEntry::tapped, content, [pick] { pick(ProcedureHelicopter::all); });
     v->addWidget(everyType);
-    for (const auto& type : ProcedureHelicopter::types(*repo_)) {
+    for (const auto& type : ProcedureHelicopter::types(repo_)) {
         auto* row = new ListEntry(type.key, ListEntryOptions{.subtitle = type.registrations.join(QStringLiteral(", ")),
                                                              .trailing = check(chosen && *chosen == type.key)});
         row->setObjectName(QStringLiteral("procedure-heli-") + type.key);

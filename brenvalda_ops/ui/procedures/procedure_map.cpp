@@ -198,18 +198,18 @@ bool ProcedureOffline::running() { return procMapOffline().running; }
 
 void ProcedureOffline::reset() { procMapOffline().tried.clear(); }
 
-QCoro::Task<> ProcedureOffline::prefetch(Repo* repo)
+QCoro::Task<> ProcedureOffline::prefetch(Repo& repo)
 {
     ProcMapOfflineState& state = procMapOffline();
-    if (state.running || !repo) co_return;
+    if (state.running) co_return;
     state.running = true;
     // The ids are taken first: the records may change while the pictures come in.
     QStringList wanted;
-    for (const Procedure& p : ProcedureLookups::procedures(*repo)) {
+    for (const Procedure& p : ProcedureLookups::procedures(repo)) {
         const QString blob = p.record().str(u"imageBlob").value_or(QString());
         if (!blob.isEmpty() && !state.tried.contains(blob) && !wanted.contains(blob)) wanted.append(blob);
     }
-    const QPointer<Repo> store(repo);
+    const QPointer<Repo> store(&repo);
     try {
         for (const QString& id : wanted) {
             if (!store) break;

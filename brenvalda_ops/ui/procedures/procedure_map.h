@@ -60,7 +60,7 @@ MapProcedureList proceduresOnMapForType(const RecordLookup& repo, const std::opt
 // not asked for again while the program runs; one that could not be had is, next time.
 class ProcedureOffline {
 public:
-    static QCoro::Task<> prefetch(Repo* repo);
+    static QCoro::Task<> prefetch(Repo& repo);
     static bool running();
     // Forgets the pictures fetched (tests).
     static void reset();

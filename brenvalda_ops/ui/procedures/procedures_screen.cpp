@@ -112,28 +112,28 @@ QString procScreenRounded(const std::optional<double>& v, const QString& suffix)
 // ---------------------------------------------------------------------------------------------
 // Procedure view
 
-void showProcedure(QWidget* from, Repo* repo, const Procedure& procedure)
+void showProcedure(QWidget* from, Repo& repo, const Procedure& procedure)
 {
     pushPage(from, new ProcedureView(repo, std::make_shared<SyncRecord>(procedure.record().copy())));
 }
 
-ProcedureView::ProcedureView(Repo* repo, std::shared_ptr<const SyncRecord> record, QWidget* parent)
+ProcedureView::ProcedureView(Repo& repo, std::shared_ptr<const SyncRecord> record, QWidget* parent)
     : QWidget(parent), repo_(repo), given_(std::move(record))
 {
     setObjectName(QStringLiteral("procedure-view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new RepoBuilder(repo_, [this] { return build(); }));
+    layout->addWidget(new RepoBuilder(&repo_, [this] { return build(); }));
 }
 
 QWidget* ProcedureView::build()
 {
-    const SyncRecord* stored = repo_->get(given_->id);
+    const SyncRecord* stored = repo_.get(given_->id);
     const SyncRecord& record = stored && !stored->isDeleted() && stored->type == given_->type ? *stored : *given_;
     const Procedure p(&record);
     auto* body = new PageBody(900);
     if (const QString blob = record.str(u"imageBlob").value_or(QString()); !blob.isEmpty()) {
-        auto* image = new BlobImage(repo_, blob);
+        auto* image = new BlobImage(&repo_, blob);
         image->setObjectName(QStringLiteral("approach-vision"));
         body->addWidget(image);
     } else {
@@ -186,7 +186,7 @@ QWidget* ProcedureView::build()
         body->addWidget(card);
     }
     auto* page = new PageScaffold(p.label(), body);
-    if (ProceduresScreen::isEditor(*repo_)) page->addAction(actions());
+    if (ProceduresScreen::isEditor(repo_)) page->addAction(actions());
     return page;
 }
 
@@ -211,11 +211,11 @@ QWidget* ProcedureView::actions()
     });
     connect(remove, &QToolButton::clicked, this, ownedSlot([this, id]() -> QCoro::Task<> {
         QPointer<ProcedureView> self(this);
-        const SyncRecord* stored = repo_->get(id);
+        const SyncRecord* stored = repo_.get(id);
         const QString what = Procedure(stored ? stored : given_.get()).label();
         if (!co_await confirmDelete(this, what)) co_return;
         if (!self) co_return;
-        repo_->remove(QStringLiteral("procedure"), id);
+        repo_.remove(QStringLiteral("procedure"), id);
         popPage(self);
     }));
     return box;
@@ -230,20 +230,20 @@ bool ProceduresScreen::isEditor(const Repo& repo)
     return me && !me->isDeleted() && PersonAccess::can(*me, Access::managePeople);
 }
 
-ProceduresScreen::ProceduresScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+ProceduresScreen::ProceduresScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("procedures-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    overview_ = new RepoBuilder(repo_, [this] { return buildOverview(); });
+    overview_ = new RepoBuilder(&repo_, [this] { return buildOverview(); });
     layout->addWidget(overview_);
-    connect(repo_, &Repo::changed, this, [this] { refresh(); });
+    connect(&repo_, &Repo::changed, this, [this] { refresh(); });
 }
 
 void ProceduresScreen::refresh()
 {
-    const bool open = isEditor(*repo_) && openId_
-                      && (*openId_ == QLatin1String("*new") || ProcedureLookups::procedure(*repo_, openId_));
+    const bool open = isEditor(repo_) && openId_
+                      && (*openId_ == QLatin1String("*new") || ProcedureLookups::procedure(repo_, openId_));
     const QString key = open ? QStringLiteral("editor-") + *openId_ : QString();
     if (editor_ && editor_->objectName() != key) {
         layout()->removeWidget(editor_);
@@ -276,8 +276,8 @@ void ProceduresScreen::refresh()
 
 QWidget* ProceduresScreen::buildOverview()
 {
-    const bool editor = isEditor(*repo_);
-    const QList<QList<Procedure>> groups = procScreenGroups(*repo_);
+    const bool editor = isEditor(repo_);
+    const QList<QList<Procedure>> groups = procScreenGroups(repo_);
     auto* holder = new QWidget;
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -417,13 +417,13 @@ void ProceduresScreen::openGroup(const QList<Procedure>& group)
     [](QPointer<ProceduresScreen> self, BottomSheet* sheet) -> QCoro::Task<> {
         const std::optional<QVariant> result = co_await sheet->open();
         if (!self || !result || !result->isValid()) co_return;
-        if (const auto p = ProcedureLookups::procedure(*self->repo_, result->toString())) self->openProcedure(*p);
+        if (const auto p = ProcedureLookups::procedure(self->repo_, result->toString())) self->openProcedure(*p);
     }(self, sheet);
 }
 
 void ProceduresScreen::openProcedure(const Procedure& procedure)
 {
-    if (isEditor(*repo_)) {
+    if (isEditor(repo_)) {
         openId_ = procedure.id();
         refresh();
         return;

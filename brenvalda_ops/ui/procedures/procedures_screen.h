@@ -33,7 +33,7 @@ class RepoBuilder;
 class ProcedureFixDialog : public QDialog {
     Q_OBJECT
 public:
-    ProcedureFixDialog(Repo* repo, std::optional<ProcFix> edited, QWidget* parent = nullptr);
+    ProcedureFixDialog(Repo& repo, std::optional<ProcFix> edited, QWidget* parent = nullptr);
     // The finished fix after OK.
     const std::optional<ProcFix>& fix() const { return result_; }
 
@@ -41,7 +41,7 @@ private:
     void refresh();
     void finish();
 
-    Repo* repo_;
+    Repo& repo_;
     std::optional<ProcFix> result_;
     QLineEdit* name_;
     QComboBox* role_;
@@ -90,7 +90,7 @@ public:
         bool embedded = false;
         std::function<void()> onClose{};
     };
-    ProcedureEditor(Repo* repo, Options options, QWidget* parent = nullptr);
+    ProcedureEditor(Repo& repo, Options options, QWidget* parent = nullptr);
     // The longer side of a stored approach picture at most.
     static constexpr int imageMaxSide = 2600;
 
@@ -119,7 +119,7 @@ private:
     // Chooses an image, shrinks it off the UI thread and keeps its blob in the draft.
     QCoro::Task<> pickImage();
 
-    Repo* repo_;
+    Repo& repo_;
     Options options_;
     ProcedureDraft draft_;
     std::optional<int> selected_;
@@ -142,18 +142,18 @@ class ProcedureView : public QWidget {
     Q_OBJECT
 public:
     // A procedure derived for the map is shown from the record given.
-    ProcedureView(Repo* repo, std::shared_ptr<const SyncRecord> record, QWidget* parent = nullptr);
+    ProcedureView(Repo& repo, std::shared_ptr<const SyncRecord> record, QWidget* parent = nullptr);
 
 private:
     QWidget* build();
     QWidget* actions();
 
-    Repo* repo_;
+    Repo& repo_;
     std::shared_ptr<const SyncRecord> given_;
 };
 
 // Pushes the view of the procedure on the page stack of from's window.
-void showProcedure(QWidget* from, Repo* repo, const Procedure& procedure);
+void showProcedure(QWidget* from, Repo& repo, const Procedure& procedure);
 
 class ProceduresScreen : public QWidget {
     Q_OBJECT
@@ -171,7 +171,7 @@ private:
     void openGroup(const QList<Procedure>& group);
     void openProcedure(const Procedure& procedure);
 
-    Repo* repo_;
+    Repo& repo_;
     RepoBuilder* overview_;
     ProcedureEditor* editor_ = nullptr;
     std::optional<QString> openId_;

@@ -67,10 +67,10 @@ QCoro::Task<> photoMenuRemove(QPointer<QToolButton> button, QPointer<Repo> store
 
 } // namespace
 
-QCoro::Task<> change(QWidget* context, Repo* repo, QString userId)
+QCoro::Task<> change(QWidget* context, Repo& repo, QString userId)
 {
     QPointer<QWidget> page(context);
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     try {
         const std::optional<QByteArray> picked = co_await PhotoSources::choose(context);
         if (!picked || !page) co_return;
@@ -90,16 +90,16 @@ QCoro::Task<> change(QWidget* context, Repo* repo, QString userId)
     }
 }
 
-QCoro::Task<> recrop(QWidget* context, Repo* repo, QString userId)
+QCoro::Task<> recrop(QWidget* context, Repo& repo, QString userId)
 {
     QPointer<QWidget> page(context);
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     try {
-        const std::optional<Person> person = Lookups::person(*repo, userId);
+        const std::optional<Person> person = Lookups::person(repo, userId);
         if (!person) co_return;
         const std::optional<QString> sourceId = cropSource(*person);
         if (!sourceId) co_return;
-        const std::optional<QByteArray> bytes = co_await repo->blob(*sourceId);
+        const std::optional<QByteArray> bytes = co_await repo.blob(*sourceId);
         if (!page) co_return;
         if (!bytes) {
             showMessage(page, QStringLiteral("The photo is not on this device yet - try again with a connection."), {.error = true});
@@ -128,7 +128,7 @@ QWidget* photoMenuPage(QWidget* button)
 
 } // namespace
 
-QToolButton* menuButton(Repo* repo, const Person& person, MenuOptions options)
+QToolButton* menuButton(Repo& repo, const Person& person, MenuOptions options)
 {
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("profile-photo-menu"));
@@ -141,19 +141,19 @@ QToolButton* menuButton(Repo* repo, const Person& person, MenuOptions options)
     menu->setObjectName(QStringLiteral("profile-photo-menu-items"));
     const bool hasPhoto = person.record().str(u"photo").value_or(QString()).size() > 0;
     const QString userId = person.id();
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     QAction* add = menu->addAction(materialIcon(QStringLiteral("add_a_photo")),
                                    !hasPhoto ? QStringLiteral("Add picture")
                                              : options.forOthers ? QStringLiteral("Replace picture") : QStringLiteral("New picture"));
     add->setObjectName(QStringLiteral("photo-add"));
     QObject::connect(add, &QAction::triggered, button, [button, store, userId] {
-        if (store) change(photoMenuPage(button), store, userId);
+        if (store) change(photoMenuPage(button), *store, userId);
     });
     if (hasPhoto) {
         QAction* crop = menu->addAction(materialIcon(QStringLiteral("crop")), QStringLiteral("Crop picture"));
         crop->setObjectName(QStringLiteral("photo-crop"));
         QObject::connect(crop, &QAction::triggered, button, [button, store, userId] {
-            if (store) recrop(photoMenuPage(button), store, userId);
+            if (store) recrop(photoMenuPage(button), *store, userId);
         });
         if (options.forOthers) {
             QAction* remove = menu->addAction(materialIcon(QStringLiteral("hide_image")), QStringLiteral("Remove picture"));
@@ -168,12 +168,12 @@ QToolButton* menuButton(Repo* repo, const Person& person, MenuOptions options)
     return button;
 }
 
-QWidget* avatarWithMenu(Repo* repo, const Person& person, int size, MenuOptions options)
+QWidget* avatarWithMenu(Repo& repo, const Person& person, int size, MenuOptions options)
 {
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("profile-photo"));
     holder->setFixedSize(size + 8, size + 8);
-    auto* avatar = new PersonAvatar(repo, &person.record(), size, person.fullName(), holder);
+    auto* avatar = new PersonAvatar(&repo, &person.record(), size, person.fullName(), holder);
     avatar->move(0, 0);
     QToolButton* button = menuButton(repo, person, options);
     button->setParent(holder);

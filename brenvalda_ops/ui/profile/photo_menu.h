@@ -25,9 +25,9 @@ FieldChanges cropped(const QString& croppedId, const QString& sourceId);
 std::optional<QString> cropSource(const Person& person);
 
 // Picks, crops and stores a new picture for the person.
-QCoro::Task<> change(QWidget* context, Repo* repo, QString userId);
+QCoro::Task<> change(QWidget* context, Repo& repo, QString userId);
 // Crops the stored picture again, from its uncropped source when there is one.
-QCoro::Task<> recrop(QWidget* context, Repo* repo, QString userId);
+QCoro::Task<> recrop(QWidget* context, Repo& repo, QString userId);
 
 struct MenuOptions {
     // "Replace picture" for "New picture", and "Remove picture" (a people manager's menu on
@@ -37,9 +37,9 @@ struct MenuOptions {
 
 // The small camera button "Profile picture"; pressing it opens the menu, pressing it again
 // closes it.
-QToolButton* menuButton(Repo* repo, const Person& person, MenuOptions options = {});
+QToolButton* menuButton(Repo& repo, const Person& person, MenuOptions options = {});
 
 // The avatar of that diameter with the camera button pinned to its bottom-right corner.
-QWidget* avatarWithMenu(Repo* repo, const Person& person, int size, MenuOptions options = {});
+QWidget* avatarWithMenu(Repo& repo, const Person& person, int size, MenuOptions options = {});
 
 } // namespace ProfilePhoto

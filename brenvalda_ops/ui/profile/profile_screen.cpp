@@ -182,7 +182,7 @@ QWidget* ProfileScreen::build()
     auto* header = new QWidget;
     auto* hcol = new QVBoxLayout(header);
     hcol->setAlignment(Qt::AlignHCenter);
-    hcol->addWidget(ProfilePhoto::avatarWithMenu(&repo_, *me, 112), 0, Qt::AlignHCenter);
+    hcol->addWidget(ProfilePhoto::avatarWithMenu(repo_, *me, 112), 0, Qt::AlignHCenter);
     auto* name = profileText(me->fullName(), "headline");
     name->setObjectName(QStringLiteral("profile-name"));
     name->setAlignment(Qt::AlignHCenter);
@@ -280,15 +280,15 @@ void ProfileScreen::openEntry(const QString& title)
             // The captures go with the button; the frame keeps its own copies.
             QPointer<ProfileScreen> self(this);
             QPointer<QPushButton> button(draw);
-            Repo* repo = &repo_;
+            Repo& repo = repo_;
             const QString id = userId;
             auto* pad = new SignaturePadScreen({.firstSignature = false});
             const ModalResult<QByteArray> result = pad->result();
             pushPage(draw, pad);
             const std::optional<QByteArray> png = co_await result;
             if (!png || !self) co_return;
-            const QString blob = repo->addBlob(*png, QStringLiteral("image/png"));
-            repo->patch(Person::recordType, id, {{"signature", toJson(blob)}});
+            const QString blob = repo.addBlob(*png, QStringLiteral("image/png"));
+            repo.patch(Person::recordType, id, {{"signature", toJson(blob)}});
             // Back to the profile, which shows the new state.
             if (button) popPage(button);
         }));

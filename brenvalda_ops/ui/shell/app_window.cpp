@@ -77,7 +77,7 @@ RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* serv
     // Map tools: a position share still valid from the last run resumes at once.
     MyLocation::of(*services);
     // The map: the Flight tab's planned flights open it on their flight.
-    PlannedMap::installFlightTabHook(&services->repo());
+    PlannedMap::installFlightTabHook(services->repo());
     // Offline maps: packs unused for a month go, the operating regions' packs are kept.
     services->setOfflinePrefetch([services] { return OfflineMaps::prefetch(*services); });
     if (WebViewFactory* web = plugins ? plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available()) {

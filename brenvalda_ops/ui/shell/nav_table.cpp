@@ -103,20 +103,20 @@ bool isCocOnly(const SyncRecord& person)
 QWidget* placesPage(const ShellContext& c)
 {
     auto screen = std::make_shared<QPointer<QWidget>>();
-    Repo* repo = c.repo;
-    const auto openMap = [screen, repo](const GeoPoint& at) {
-        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Map"), new MapScreen(*repo, {.focusPoint = at})));
+    Repo& repo = *c.repo;
+    const auto openMap = [screen, &repo](const GeoPoint& at) {
+        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Map"), new MapScreen(repo, {.focusPoint = at})));
     };
-    const auto showRoute = [screen, repo](const PresetRoute& route) {
+    const auto showRoute = [screen, &repo](const PresetRoute& route) {
         if (*screen) MapScreen::showRoute(*screen, repo, route.id());
     };
-    const auto editRoute = [screen, repo](const PresetRoute& route) {
-        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Route"), new MapScreen(*repo, {.editRouteId = route.id()})));
+    const auto editRoute = [screen, &repo](const PresetRoute& route) {
+        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Route"), new MapScreen(repo, {.editRouteId = route.id()})));
     };
     auto* page = new PlacesScreen(*c.repo, {.showPoint = openMap,
                                            .showRoute = showRoute,
                                            .editRoute = editRoute,
-                                           .sitesPage = [repo]() -> QWidget* { return new LandingSitesScreen(*repo); }});
+                                           .sitesPage = [&repo]() -> QWidget* { return new LandingSitesScreen(repo); }});
     *screen = page;
     return page;
 }
@@ -209,11 +209,11 @@ std::vector<SectionSpec> makeTable()
     t.push_back(fuel);
     SectionSpec mel = entry("mel", "MEL", "rule", Group::ops);
     mel.page = screenOf<MelScreen>;
-    mel.badge = [](const ShellContext& c) { return c.repo ? MelScreen::badge(c.repo) : 0; };
+    mel.badge = [](const ShellContext& c) { return c.repo ? MelScreen::badge(*c.repo) : 0; };
     t.push_back(mel);
     // The equipment, with its attention count.
     SectionSpec gear = entry("gear", "Gear", "medical_services", Group::ops);
-    gear.badge = [](const ShellContext& c) { return c.repo ? GearScreen::attention(c.repo) : 0; };
+    gear.badge = [](const ShellContext& c) { return c.repo ? GearScreen::attention(*c.repo) : 0; };
     gear.page = screenOf<GearScreen>;
     t.push_back(gear);
     SectionSpec hangar = entry("helicopters", "Hangar", "warehouse", Group::ops);

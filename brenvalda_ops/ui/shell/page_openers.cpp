@@ -25,13 +25,13 @@ void installPageOpeners()
             if (auto* shell = qobject_cast<Shell::ShellView*>(w)) return shell->select(sectionId);
     };
     o.flightOnMap = [](QWidget* from, const QString& flightLogId, const QString& title) {
-        if (AppServices* services = AppScope::of(from)) MapScreen::showFlight(from, &services->repo(), flightLogId, title);
+        if (AppServices* services = AppScope::of(from)) MapScreen::showFlight(from, services->repo(), flightLogId, title);
     };
-    o.procedure = [](QWidget* from, Repo& repo, const Procedure& procedure) { showProcedure(from, &repo, procedure); };
-    o.aroFlightPlan = [](QWidget* from, Repo& repo, QString taskingId) { return openAroFlightPlan(from, &repo, std::move(taskingId)); };
+    o.procedure = [](QWidget* from, Repo& repo, const Procedure& procedure) { showProcedure(from, repo, procedure); };
+    o.aroFlightPlan = [](QWidget* from, Repo& repo, QString taskingId) { return openAroFlightPlan(from, repo, std::move(taskingId)); };
     o.placeOnMap = &MapPick::place;
     o.bookPassenger = [](QWidget* from, Repo& repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId) {
-        return PassengerDialog::ask(from, &repo, std::move(client), std::move(adults), std::move(flightId), true);
+        return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
     };
     o.course = &showCourse;
     o.person = [](QWidget* from, Repo& repo, const QString& personId) {

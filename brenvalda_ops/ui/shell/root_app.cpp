@@ -93,7 +93,7 @@ void RootApp::rebuild()
         login_ = new LoginScreen(session_, std::move(login));
         page = login_;
     } else {
-        shell_ = new Shell::ShellView(&repo_, options_.shell);
+        shell_ = new Shell::ShellView(repo_, options_.shell);
         if (options_.shellServices) options_.shellServices(shell_);
         // Pages opened "as a new page" (the sign-in again, details) cover the shell.
         auto* stack = new PageStack;

@@ -51,7 +51,7 @@ void ShellView::pickChanged()
         const auto mapSection = std::find_if(sections_.begin(), sections_.end(), [](const Section& s) { return s.id == u"map"; });
         if ((stack && stack->canPop()) || mapSection == sections_.end()) {
             QWidget* window = stack ? stack->window() : this->window();
-            QWidget* map = mapSection != sections_.end() && mapSection->page ? mapSection->page() : new MapScreen(*repo_);
+            QWidget* map = mapSection != sections_.end() && mapSection->page ? mapSection->page() : new MapScreen(repo_);
             pickOverlay_ = new ShellMapOverlay(window, map);
             return;
         }

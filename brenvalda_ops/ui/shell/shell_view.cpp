@@ -18,7 +18,7 @@
 
 namespace Shell {
 
-ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
+ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options)), layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)),
       content_(new QWidget(this)), contentLayout_(new QVBoxLayout(content_))
 {
@@ -33,7 +33,7 @@ ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
         if (banners_) contentLayout_->addWidget(banners_);
     }
     wide_ = width() >= kWideFrom;
-    if (repo_) connect(repo_, &Repo::changed, this, &ShellView::noticed);
+    connect(&repo_, &Repo::changed, this, &ShellView::noticed);
     rebuild();
     MapPick::instance().addHost();
     MissionEdit::instance().addHost();
@@ -42,9 +42,8 @@ ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
     // "Mission here" on the map: a new mission at that point, written for the centre whose view
     // is taken.
     connect(&MissionHere::instance(), &MissionHere::opened, this, [this] {
-        if (!repo_) return;
-        const std::optional<Person> centre = OcView::centre(*repo_, repo_->userId());
-        NewMissionPage::open(this, *repo_, centre ? std::optional(centre->id()) : std::nullopt);
+        const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
+        NewMissionPage::open(this, repo_, centre ? std::optional(centre->id()) : std::nullopt);
     });
 }
 
@@ -62,8 +61,8 @@ ShellView::~ShellView()
 ShellContext ShellView::context() const
 {
     ShellContext c;
-    c.repo = repo_;
-    c.person = repo_ ? repo_->me() : nullptr;
+    c.repo = &repo_;
+    c.person = repo_.me();
     c.wide = wide_;
     c.creatorAllRoles = options_.creatorAllRoles ? options_.creatorAllRoles() : true;
     if (AppServices* app = AppScope::of(this)) c.cards = &app->cardCache();
@@ -73,7 +72,7 @@ ShellContext ShellView::context() const
 void ShellView::noticed()
 {
     // Another person signed in along with changes of records: the sections are theirs.
-    if (repo_ && repo_->userId() == prefsUser_ && !RepoReads::local(repo_) && !reads_.concerns(repo_->changes())) return;
+    if (repo_.userId() == prefsUser_ && !RepoReads::local(&repo_) && !reads_.concerns(repo_.changes())) return;
     scheduleRebuild();
 }
 
@@ -90,13 +89,13 @@ void ShellView::scheduleRebuild()
 void ShellView::rebuild()
 {
     ++builds_;
-    RepoReads reads(repo_);
+    RepoReads reads(&repo_);
     const ShellContext c = context();
     // The user's preferred sections, loaded once per user.
-    const std::optional<QString> user = repo_ ? repo_->userId() : std::nullopt;
+    const std::optional<QString> user = repo_.userId();
     if (user != prefsUser_) {
         prefsUser_ = user;
-        prefs_ = user && repo_ ? NavPrefs::fromJson(repo_->metaText(NavPrefs::settingKey(*user)).value_or(QString()))
+        prefs_ = user ? NavPrefs::fromJson(repo_.metaText(NavPrefs::settingKey(*user)).value_or(QString()))
                                : NavPrefs();
     }
     // The start section, the first time the person is known.
@@ -231,7 +230,7 @@ void ShellView::showPage(bool rebuildHome)
     QWidget* next = nullptr;
     {
         // What the page reads is its own: it follows the store by itself.
-        RepoReads pageReads(repo_);
+        RepoReads pageReads(&repo_);
         if (index >= 0) next = sections_[index].page();
         else if (options_.home) next = options_.home(sections_, [this](int i) { selectIndex(i); });
     }
@@ -264,7 +263,7 @@ void ShellView::setPreferred(Group group, int index)
 {
     if (index < 0 || index >= sections_.size()) return;
     prefs_.set(group, sections_[index].id);
-    if (repo_ && prefsUser_) repo_->setMeta(NavPrefs::settingKey(*prefsUser_), prefs_.toJson());
+    if (prefsUser_) repo_.setMeta(NavPrefs::settingKey(*prefsUser_), prefs_.toJson());
     // The bars read the preferences (the Map tab and the groups open the preferred page).
     rebuildBar();
     showMessage(this, label(group) + QStringLiteral(" opens ") + sections_[index].label);

@@ -41,7 +41,7 @@ class ShellView : public QWidget {
 public:
     static constexpr int kWideFrom = 760;
 
-    ShellView(Repo* repo, ShellOptions options = {}, QWidget* parent = nullptr);
+    ShellView(Repo& repo, ShellOptions options = {}, QWidget* parent = nullptr);
     ~ShellView() override;
 
     // Shows a section ("home" for the home grid); an unknown id shows the first section.
@@ -88,7 +88,7 @@ private:
     // is pending, back to where the user was.
     void pickChanged();
 
-    Repo* repo_;
+    Repo& repo_;
     ShellOptions options_;
     QList<Section> sections_;
     NavPrefs prefs_;

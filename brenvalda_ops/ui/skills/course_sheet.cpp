@@ -197,8 +197,8 @@ QWidget* CourseSheet::build()
 
     if (const std::optional<AtoLicence> licence = AtoLicences::forSkillName(node.name))
         l->addWidget(new AtoLicenceCard(repo_, person->id(), *licence));
-    l->addWidget(new CourseInfoCard(&repo_, node.id));
-    l->addWidget(new PartnerCourseCard(&repo_, person->id(), node));
+    l->addWidget(new CourseInfoCard(repo_, node.id));
+    l->addWidget(new PartnerCourseCard(repo_, person->id(), node));
     l->addWidget(new CourseAccessCard(repo_, person->id(), node, edit));
 
     l->addSpacing(16);

@@ -67,45 +67,45 @@ QWidget* smsActionsSource(QWidget* row)
 
 } // namespace
 
-void newSmsAction(QWidget* from, Repo* repo, std::optional<QString> sourceId)
+void newSmsAction(QWidget* from, Repo& repo, std::optional<QString> sourceId)
 {
-    if (!smsActionsManager(*repo)) return;
+    if (!smsActionsManager(repo)) return;
     const QString id = QStringLiteral("smsAction:") + newId();
     FieldChanges changes{{QStringLiteral("title"), toJson(QStringLiteral("New action"))}};
     if (sourceId) changes.set(QStringLiteral("sourceId"), toJson(*sourceId));
-    repo->patch(SmsAction::recordType, id, changes);
+    repo.patch(SmsAction::recordType, id, changes);
     pushPage(from, new SmsActionPage(repo, id));
 }
 
-QWidget* smsActionRow(Repo* repo, const SmsAction& action, const QString& today, bool showSource)
+QWidget* smsActionRow(Repo& repo, const SmsAction& action, const QString& today, bool showSource)
 {
     QStringList sub;
-    const std::optional<Person> assignee = Lookups::person(*repo, action.assigneeId());
+    const std::optional<Person> assignee = Lookups::person(repo, action.assigneeId());
     sub << (assignee ? assignee->fullName() : QStringLiteral("Nobody yet"));
     if (!action.due().isEmpty()) sub << QStringLiteral("due ") + formDate(action.due());
     if (showSource)
-        if (const QString label = SmsLookups::smsSourceLabel(*repo, action.sourceId()); !label.isEmpty()) sub << label;
+        if (const QString label = SmsLookups::smsSourceLabel(repo, action.sourceId()); !label.isEmpty()) sub << label;
     GearTag* tag = nullptr;
     if (action.done()) tag = new GearTag(QStringLiteral("Done"), SmsColours::acceptable);
     else if (action.overdue(today)) tag = new GearTag(QStringLiteral("Overdue"), SmsColours::intolerable);
     auto* row = new GearRow(action.title(), {.subtitle = sub.join(QStringLiteral(" · ")), .dot = smsActionsColour(action, today), .trailing = tag});
     row->setObjectName(QStringLiteral("sms-action-") + action.id());
-    QObject::connect(row, &TapArea::tapped, row, [row, repo, id = action.id()] { pushPage(row, new SmsActionPage(repo, id)); });
+    QObject::connect(row, &TapArea::tapped, row, [row, &repo, id = action.id()] { pushPage(row, new SmsActionPage(repo, id)); });
     return row;
 }
 
-QWidget* smsActionsCard(Repo* repo, const QString& sourceId, const QList<SmsAction>& actions)
+QWidget* smsActionsCard(Repo& repo, const QString& sourceId, const QList<SmsAction>& actions)
 {
     auto* card = new SectionCard(QStringLiteral("Follow-up actions"), {.icon = QStringLiteral("campaign")});
     card->setObjectName(QStringLiteral("sms-actions-card"));
-    const QString today = smsActionsToday(*repo);
+    const QString today = smsActionsToday(repo);
     if (actions.isEmpty()) card->addWidget(smsActionsMuted(QStringLiteral("None yet"), QStringLiteral("sms-actions-none")));
     for (const SmsAction& a : actions) card->addWidget(smsActionRow(repo, a, today, false));
-    if (smsActionsManager(*repo)) {
+    if (smsActionsManager(repo)) {
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add an action"));
         add->setObjectName(QStringLiteral("sms-add-action"));
         add->setFlat(true);
-        QObject::connect(add, &QPushButton::clicked, add, [add, repo, sourceId] { newSmsAction(add, repo, sourceId); });
+        QObject::connect(add, &QPushButton::clicked, add, [add, &repo, sourceId] { newSmsAction(add, repo, sourceId); });
         auto* h = new QHBoxLayout;
         h->addWidget(add);
         h->addStretch(1);
@@ -114,10 +114,10 @@ QWidget* smsActionsCard(Repo* repo, const QString& sourceId, const QList<SmsActi
     return card;
 }
 
-SmsActionsPage::SmsActionsPage(Repo* repo, bool followUps, QWidget* parent) : QWidget(parent), repo_(repo)
+SmsActionsPage::SmsActionsPage(Repo& repo, bool followUps, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-actions-page"));
-    auto* page = new BuiltPage(repo, followUps ? QStringLiteral("Follow-ups") : QStringLiteral("Follow-up Actions"),
+    auto* page = new BuiltPage(&repo, followUps ? QStringLiteral("Follow-ups") : QStringLiteral("Follow-up Actions"),
                                [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,11 +126,11 @@ SmsActionsPage::SmsActionsPage(Repo* repo, bool followUps, QWidget* parent) : QW
 
 QWidget* SmsActionsPage::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && SmsRules::canManage(*me);
-    const QString today = smsActionsToday(*repo_);
+    const QString today = smsActionsToday(repo_);
     QList<SmsAction> mine, open, done;
-    for (const SmsAction& a : SmsLookups::smsActions(*repo_)) {
+    for (const SmsAction& a : SmsLookups::smsActions(repo_)) {
         if (a.done()) done.append(a);
         else if (me && a.assigneeId() == me->id()) mine.append(a);
         else open.append(a);
@@ -160,45 +160,45 @@ QWidget* SmsActionsPage::build(BuiltPage* page)
     return body;
 }
 
-SmsActionPage::SmsActionPage(Repo* repo, const QString& actionId, QWidget* parent) : QWidget(parent), repo_(repo), id_(actionId)
+SmsActionPage::SmsActionPage(Repo& repo, const QString& actionId, QWidget* parent) : QWidget(parent), repo_(repo), id_(actionId)
 {
     setObjectName(QStringLiteral("sms-action-page"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Action"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Action"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 }
 
-void SmsActionPage::write(const FieldChanges& changes) { repo_->patch(SmsAction::recordType, id_, changes); }
+void SmsActionPage::write(const FieldChanges& changes) { repo_.patch(SmsAction::recordType, id_, changes); }
 
 QWidget* SmsActionPage::build(BuiltPage* page)
 {
-    const std::optional<SmsAction> action = SmsLookups::smsAction(*repo_, id_);
+    const std::optional<SmsAction> action = SmsLookups::smsAction(repo_, id_);
     if (!action) {
         page->scaffold()->titleBar()->hide();
         return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Action not found"));
     }
     page->scaffold()->titleBar()->show();
     page->scaffold()->setTitle(action->title());
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && SmsRules::canManage(*me);
-    const QString today = smsActionsToday(*repo_);
+    const QString today = smsActionsToday(repo_);
     const SyncRecord& r = action->record();
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
 
     auto* body = new PageBody(760);
     auto* card = new SectionCard(QStringLiteral("Action"), {.icon = QStringLiteral("campaign")});
-    auto* title = new AutoField(r.str("title").value_or(QString()), [repo, id](const QString& t) {
-        repo->patch(SmsAction::recordType, id, {{QStringLiteral("title"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("What is to be done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(repo_)});
+    auto* title = new AutoField(r.str("title").value_or(QString()), [&repo, id](const QString& t) {
+        repo.patch(SmsAction::recordType, id, {{QStringLiteral("title"), toJson(t.trimmed())}});
+    }, {.label = QStringLiteral("What is to be done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(&repo_)});
     title->setObjectName(QStringLiteral("sms-action-title"));
     card->addWidget(title);
     card->bodyLayout()->addSpacing(12);
     auto* assignee = new QComboBox;
     assignee->addItem(QStringLiteral("Nobody yet"), QString());
     const std::optional<QString> assigneeId = action->assigneeId();
-    for (const Person& p : Lookups::people(*repo_)) {
+    for (const Person& p : Lookups::people(repo_)) {
         assignee->addItem(p.fullName(), p.id());
         if (assigneeId == p.id()) assignee->setCurrentIndex(assignee->count() - 1);
     }
@@ -235,11 +235,11 @@ QWidget* SmsActionPage::build(BuiltPage* page)
         dh->addWidget(set);
     }
     card->addWidget(due);
-    if (const std::optional<Occurrence> report = SmsLookups::occurrence(*repo_, action->sourceId()))
+    if (const std::optional<Occurrence> report = SmsLookups::occurrence(repo_, action->sourceId()))
         card->addWidget(smsActionsSource(smsOccurrenceRow(repo_, *report, true)));
-    else if (const std::optional<Hazard> hazard = SmsLookups::hazard(*repo_, action->sourceId()))
+    else if (const std::optional<Hazard> hazard = SmsLookups::hazard(repo_, action->sourceId()))
         card->addWidget(smsActionsSource(smsHazardRow(repo_, *hazard, today)));
-    else if (const QString label = SmsLookups::smsSourceLabel(*repo_, action->sourceId()); !label.isEmpty())
+    else if (const QString label = SmsLookups::smsSourceLabel(repo_, action->sourceId()); !label.isEmpty())
         card->addWidget(smsActionsMuted(label, QStringLiteral("sms-action-source-label")));
     body->addWidget(card);
 
@@ -256,11 +256,11 @@ QWidget* SmsActionPage::build(BuiltPage* page)
     });
     doneCard->addWidget(tick);
     if (action->done())
-        if (const std::optional<Person> by = Lookups::person(*repo_, action->doneBy()))
+        if (const std::optional<Person> by = Lookups::person(repo_, action->doneBy()))
             doneCard->addWidget(smsActionsMuted(QStringLiteral("by ") + by->fullName(), QStringLiteral("sms-action-done-by")));
-    auto* note = new AutoField(r.str("note").value_or(QString()), [repo, id](const QString& t) {
-        repo->patch(SmsAction::recordType, id, {{QStringLiteral("note"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("Note"), .hint = QStringLiteral("What was done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(repo_)});
+    auto* note = new AutoField(r.str("note").value_or(QString()), [&repo, id](const QString& t) {
+        repo.patch(SmsAction::recordType, id, {{QStringLiteral("note"), toJson(t.trimmed())}});
+    }, {.label = QStringLiteral("Note"), .hint = QStringLiteral("What was done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(&repo_)});
     note->setObjectName(QStringLiteral("sms-action-note"));
     doneCard->addWidget(note);
     body->addWidget(doneCard);
@@ -279,18 +279,18 @@ QWidget* SmsActionPage::build(BuiltPage* page)
 QCoro::Task<> SmsActionPage::remove()
 {
     QPointer<SmsActionPage> self(this);
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
     if (!co_await confirm(this, QStringLiteral("Remove this action?"), QStringLiteral("It leaves the follow-ups for everyone."), QStringLiteral("Remove")))
         co_return;
-    repo->remove(SmsAction::recordType, id);
+    repo.remove(SmsAction::recordType, id);
     if (self) popPage(self);
 }
 
-SmsEntriesPage::SmsEntriesPage(Repo* repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
+SmsEntriesPage::SmsEntriesPage(Repo& repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
 {
     setObjectName(QStringLiteral("sms-entries-page"));
-    auto* built = new BuiltPage(repo, page_.title, [this](BuiltPage* p) { return build(p); });
+    auto* built = new BuiltPage(&repo, page_.title, [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(built);
@@ -298,19 +298,19 @@ SmsEntriesPage::SmsEntriesPage(Repo* repo, SmsPage page, QWidget* parent) : QWid
 
 QWidget* SmsEntriesPage::build(BuiltPage* page)
 {
-    const bool manager = smsActionsManager(*repo_);
+    const bool manager = smsActionsManager(repo_);
     if (manager)
         page->setFab(QStringLiteral("add"), QStringLiteral("New entry"), QStringLiteral("sms-add-entry"), [this] {
-            if (!smsActionsManager(*repo_)) return;
+            if (!smsActionsManager(repo_)) return;
             const QString id = QStringLiteral("smsEntry:") + newId();
-            repo_->patch(SmsEntry::recordType, id,
+            repo_.patch(SmsEntry::recordType, id,
                          {{QStringLiteral("pageId"), toJson(page_.pageId)},
-                          {QStringLiteral("date"), toJson(smsActionsToday(*repo_))},
-                          {QStringLiteral("authorId"), toJson(*repo_->userId())}});
+                          {QStringLiteral("date"), toJson(smsActionsToday(repo_))},
+                          {QStringLiteral("authorId"), toJson(*repo_.userId())}});
             pushPage(this, new SmsEntryPage(repo_, id));
         });
     else page->setFab(QString(), QString(), QString(), {});
-    const QList<SmsEntry> entries = SmsLookups::smsEntries(*repo_, page_.pageId);
+    const QList<SmsEntry> entries = SmsLookups::smsEntries(repo_, page_.pageId);
     const QColor colour = SmsTexts::colour(page_.section);
     if (entries.isEmpty())
         return new EmptyHint(SmsTexts::icon(page_.section),
@@ -323,7 +323,7 @@ QWidget* SmsEntriesPage::build(BuiltPage* page)
         QStringList sub;
         const SyncRecord& r = e.record();
         if (const QString date = r.str("date").value_or(QString()); !date.isEmpty()) sub << formDate(date);
-        if (const SyncRecord* author = repo_->get(r.str("authorId").value_or(QString())); author && author->type == QLatin1String("user"))
+        if (const SyncRecord* author = repo_.get(r.str("authorId").value_or(QString())); author && author->type == QLatin1String("user"))
             sub << Person(*author).fullName();
         const int files = static_cast<int>(SmsFile::list(r["files"]).size());
         if (files > 0) sub << counted(files, QStringLiteral("attachment"));
@@ -336,20 +336,20 @@ QWidget* SmsEntriesPage::build(BuiltPage* page)
     return body;
 }
 
-SmsEntryPage::SmsEntryPage(Repo* repo, const QString& entryId, QWidget* parent) : QWidget(parent), repo_(repo), id_(entryId)
+SmsEntryPage::SmsEntryPage(Repo& repo, const QString& entryId, QWidget* parent) : QWidget(parent), repo_(repo), id_(entryId)
 {
     setObjectName(QStringLiteral("sms-entry-page"));
-    auto* page = new BuiltPage(repo, QStringLiteral("SMS"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("SMS"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 }
 
-void SmsEntryPage::write(const FieldChanges& changes) { repo_->patch(SmsEntry::recordType, id_, changes); }
+void SmsEntryPage::write(const FieldChanges& changes) { repo_.patch(SmsEntry::recordType, id_, changes); }
 
 QWidget* SmsEntryPage::build(BuiltPage* page)
 {
-    const std::optional<SmsEntry> entry = SmsLookups::smsEntry(*repo_, id_);
+    const std::optional<SmsEntry> entry = SmsLookups::smsEntry(repo_, id_);
     if (!entry) {
         page->scaffold()->titleBar()->hide();
         return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Entry not found"));
@@ -357,12 +357,12 @@ QWidget* SmsEntryPage::build(BuiltPage* page)
     page->scaffold()->titleBar()->show();
     const std::optional<SmsPage> smsPage = SmsPage::byId(entry->pageId());
     page->scaffold()->setTitle(smsPage ? smsPage->title : QStringLiteral("SMS"));
-    const bool manager = smsActionsManager(*repo_);
+    const bool manager = smsActionsManager(repo_);
     const SyncRecord& r = entry->record();
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
     QStringList sub;
-    if (const SyncRecord* author = repo_->get(r.str("authorId").value_or(QString())); author && author->type == QLatin1String("user"))
+    if (const SyncRecord* author = repo_.get(r.str("authorId").value_or(QString())); author && author->type == QLatin1String("user"))
         sub << Person(*author).fullName();
     const QString date = r.str("date").value_or(QString());
     if (!date.isEmpty()) sub << formDate(date);
@@ -370,18 +370,18 @@ QWidget* SmsEntryPage::build(BuiltPage* page)
     auto* card = new SectionCard(entry->title(), {.subtitle = sub.join(QStringLiteral(" · ")),
                                                   .icon = smsPage ? SmsTexts::icon(smsPage->section) : QStringLiteral("article")});
     card->setObjectName(QStringLiteral("sms-entry-card"));
-    auto* title = new AutoField(r.str("title").value_or(QString()), [repo, id](const QString& t) {
-        repo->patch(SmsEntry::recordType, id, {{QStringLiteral("title"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("Title"), .enabled = manager, .inputAt = storeInputAt(repo_)});
+    auto* title = new AutoField(r.str("title").value_or(QString()), [&repo, id](const QString& t) {
+        repo.patch(SmsEntry::recordType, id, {{QStringLiteral("title"), toJson(t.trimmed())}});
+    }, {.label = QStringLiteral("Title"), .enabled = manager, .inputAt = storeInputAt(&repo_)});
     title->setObjectName(QStringLiteral("sms-entry-title"));
     card->addWidget(title);
     card->bodyLayout()->addSpacing(12);
     card->addWidget(new SmsDateField(QStringLiteral("Date"), date, manager, [this](std::optional<QString> d) {
         write({{QStringLiteral("date"), d ? toJson(*d) : Json()}});
     }, QStringLiteral("sms-entry-date")));
-    auto* text = new AutoField(entry->body(), [repo, id](const QString& t) {
-        repo->patch(SmsEntry::recordType, id, {{QStringLiteral("body"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("Text"), .lines = 12, .enabled = manager, .inputAt = storeInputAt(repo_)});
+    auto* text = new AutoField(entry->body(), [&repo, id](const QString& t) {
+        repo.patch(SmsEntry::recordType, id, {{QStringLiteral("body"), toJson(t.trimmed())}});
+    }, {.label = QStringLiteral("Text"), .lines = 12, .enabled = manager, .inputAt = storeInputAt(&repo_)});
     text->setObjectName(QStringLiteral("sms-entry-body"));
     card->addWidget(text);
     card->bodyLayout()->addSpacing(12);
@@ -409,13 +409,13 @@ QWidget* SmsEntryPage::build(BuiltPage* page)
 QCoro::Task<> SmsEntryPage::remove()
 {
     QPointer<SmsEntryPage> self(this);
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
-    const std::optional<SmsEntry> entry = SmsLookups::smsEntry(*repo_, id_);
+    const std::optional<SmsEntry> entry = SmsLookups::smsEntry(repo_, id_);
     if (!entry) co_return;
     if (!co_await confirm(this, QStringLiteral("Remove ") + entry->title() + u'?', QStringLiteral("It leaves the SMS for everyone."),
                           QStringLiteral("Remove")))
         co_return;
-    repo->remove(SmsEntry::recordType, id);
+    repo.remove(SmsEntry::recordType, id);
     if (self) popPage(self);
 }

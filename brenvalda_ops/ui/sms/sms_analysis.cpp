@@ -187,10 +187,10 @@ QWidget* smsAnalysisTrend(const QList<SmsTrendRow>& rows)
 
 } // namespace
 
-SmsAnalysisPage::SmsAnalysisPage(Repo* repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
+SmsAnalysisPage::SmsAnalysisPage(Repo& repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
 {
     setObjectName(QStringLiteral("sms-analysis-page"));
-    auto* built = new BuiltPage(repo, page_.title, [this](BuiltPage* p) { return build(p); });
+    auto* built = new BuiltPage(&repo, page_.title, [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(built);
@@ -198,17 +198,17 @@ SmsAnalysisPage::SmsAnalysisPage(Repo* repo, SmsPage page, QWidget* parent) : QW
 
 QWidget* SmsAnalysisPage::build(BuiltPage* page)
 {
-    const QList<Occurrence> reports = SmsLookups::occurrences(*repo_);
-    const QList<Hazard> hazards = SmsLookups::hazards(*repo_);
-    const QList<SmsAction> actions = SmsLookups::smsActions(*repo_);
-    const QString today = smsAnalysisToday(*repo_);
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const QList<Occurrence> reports = SmsLookups::occurrences(repo_);
+    const QList<Hazard> hazards = SmsLookups::hazards(repo_);
+    const QList<SmsAction> actions = SmsLookups::smsActions(repo_);
+    const QString today = smsAnalysisToday(repo_);
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (page_.exportable && me && SmsRules::canManage(*me)) {
         auto* exportButton = new QToolButton;
         exportButton->setObjectName(QStringLiteral("sms-export"));
         exportButton->setIcon(materialIcon(QStringLiteral("download")));
         exportButton->setToolTip(QStringLiteral("Export reports as CSV"));
-        connect(exportButton, &QToolButton::clicked, this, [this] { exportSafetyReports(this, repo_, SmsLookups::occurrences(*repo_)); });
+        connect(exportButton, &QToolButton::clicked, this, [this] { exportSafetyReports(this, repo_, SmsLookups::occurrences(repo_)); });
         page->setActions({exportButton});
     }
     const QColor colour = SmsTexts::colour(page_.section);
@@ -252,10 +252,10 @@ QWidget* SmsAnalysisPage::build(BuiltPage* page)
             body->addWidget(smsAnalysisBars(QStringLiteral("costByMonth"), QStringLiteral("Estimated cost per month"), SmsStats::costByMonth(reports, today), colour, {}, true, false));
             break;
         case SmsChart::byBase:
-            body->addWidget(smsAnalysisBars(QStringLiteral("byBase"), QStringLiteral("Reports by base"), SmsStats::byBase(*repo_, reports), colour, {}, false, false));
+            body->addWidget(smsAnalysisBars(QStringLiteral("byBase"), QStringLiteral("Reports by base"), SmsStats::byBase(repo_, reports), colour, {}, false, false));
             break;
         case SmsChart::byHelicopter:
-            body->addWidget(smsAnalysisBars(QStringLiteral("byHelicopter"), QStringLiteral("Reports by helicopter"), SmsStats::byHelicopter(*repo_, reports), colour, {}, false, false));
+            body->addWidget(smsAnalysisBars(QStringLiteral("byHelicopter"), QStringLiteral("Reports by helicopter"), SmsStats::byHelicopter(repo_, reports), colour, {}, false, false));
             break;
         case SmsChart::kpis: body->addWidget(smsAnalysisKpis(SmsStats::kpis(reports, hazards, actions, today))); break;
         case SmsChart::actionsByStatus:

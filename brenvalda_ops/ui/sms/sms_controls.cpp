@@ -288,7 +288,7 @@ bool SmsFileRules::isPdf(const QString& name) { return name.toLower().endsWith(Q
 
 QString SmsFileRules::pdfName(const QString& fileName) { return isPdf(fileName) ? fileName : fileName + QStringLiteral(".pdf"); }
 
-SmsFiles::SmsFiles(Repo* repo, const QList<SmsFile>& files, bool editable, Change onChange, QWidget* parent)
+SmsFiles::SmsFiles(Repo& repo, const QList<SmsFile>& files, bool editable, Change onChange, QWidget* parent)
     : QWidget(parent), repo_(repo), files_(files), onChange_(std::move(onChange))
 {
     setObjectName(QStringLiteral("sms-files"));
@@ -361,7 +361,7 @@ QCoro::Task<> SmsFiles::attach()
     onChange(next);
 }
 
-std::optional<SmsFile> storeSmsPdf(QWidget* context, Repo* repo, const QString& path)
+std::optional<SmsFile> storeSmsPdf(QWidget* context, Repo& repo, const QString& path)
 {
     QPointer<QWidget> page(context);
     QFile f(path);
@@ -379,11 +379,11 @@ std::optional<SmsFile> storeSmsPdf(QWidget* context, Repo* repo, const QString& 
         if (page && page->isVisible()) showMessage(page, QStringLiteral("The file is larger than 20 MB."), {.error = true});
         return std::nullopt;
     }
-    const QString blob = repo->addBlob(bytes, QStringLiteral("application/pdf"));
+    const QString blob = repo.addBlob(bytes, QStringLiteral("application/pdf"));
     return SmsFile{.blob = blob, .name = SmsFileRules::pdfName(QFileInfo(path).fileName())};
 }
 
-QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo* repo)
+QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo& repo)
 {
     QPointer<QWidget> page(context);
     auto* content = new QWidget;
@@ -401,7 +401,7 @@ QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo* repo)
     const std::optional<QVariant> result = co_await sheet->open();
     if (!result || !result->isValid() || !page) co_return std::nullopt;
     if (result->toString() == QLatin1String("photo")) {
-        const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo);
+        const std::optional<QString> blob = co_await pickAndStorePhoto(page, &repo);
         if (!blob) co_return std::nullopt;
         co_return SmsFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(isoDate(localNow().date()))};
     }
@@ -410,14 +410,14 @@ QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo* repo)
     co_return storeSmsPdf(page, repo, path);
 }
 
-QCoro::Task<> openSmsFile(QWidget* context, Repo* repo, SmsFile file)
+QCoro::Task<> openSmsFile(QWidget* context, Repo& repo, SmsFile file)
 {
     QPointer<QWidget> page(context);
     if (!SmsFileRules::isPdf(file.name)) {
-        PhotoViewer::open(context, repo, file.blob, file.name);
+        PhotoViewer::open(context, &repo, file.blob, file.name);
         co_return;
     }
-    const std::optional<QByteArray> bytes = co_await repo->blob(file.blob);
+    const std::optional<QByteArray> bytes = co_await repo.blob(file.blob);
     if (!page) co_return;
     if (!bytes) {
         if (page->isVisible())

@@ -123,12 +123,12 @@ class SmsFiles : public QWidget {
     Q_OBJECT
 public:
     using Change = std::function<void(const QList<SmsFile>&)>;
-    SmsFiles(Repo* repo, const QList<SmsFile>& files, bool editable, Change onChange, QWidget* parent = nullptr);
+    SmsFiles(Repo& repo, const QList<SmsFile>& files, bool editable, Change onChange, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<> remove(int index);
     QCoro::Task<> attach();
-    Repo* repo_;
+    Repo& repo_;
     QList<SmsFile> files_;
     Change onChange_;
 };
@@ -142,7 +142,7 @@ QString pdfName(const QString& fileName);
 } // namespace SmsFileRules
 
 // The sheet "Photo" / "PDF document", then the chosen file stored as a blob.
-QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo* repo);
+QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo& repo);
 // A PDF chosen by path: refused above the limit before it is read, else stored as a blob.
-std::optional<SmsFile> storeSmsPdf(QWidget* context, Repo* repo, const QString& path);
-QCoro::Task<> openSmsFile(QWidget* context, Repo* repo, SmsFile file);
+std::optional<SmsFile> storeSmsPdf(QWidget* context, Repo& repo, const QString& path);
+QCoro::Task<> openSmsFile(QWidget* context, Repo& repo, SmsFile file);

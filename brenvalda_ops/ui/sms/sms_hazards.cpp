@@ -192,7 +192,7 @@ QWidget* smsRiskLegend()
     return w;
 }
 
-QWidget* smsHazardRow(Repo* repo, const Hazard& hazard, const QString& today)
+QWidget* smsHazardRow(Repo& repo, const Hazard& hazard, const QString& today)
 {
     QStringList sub;
     if (!hazard.area().isEmpty()) sub << hazard.area();
@@ -202,14 +202,14 @@ QWidget* smsHazardRow(Repo* repo, const Hazard& hazard, const QString& today)
     auto* row = new GearRow(hazard.title(), {.subtitle = sub.join(QStringLiteral(" · ")), .dot = SmsColours::of(hazard.status()),
                                              .trailing = new RiskChip(hazard.current())});
     row->setObjectName(QStringLiteral("sms-hazard-") + hazard.id());
-    QObject::connect(row, &TapArea::tapped, row, [row, repo, id = hazard.id()] { pushPage(row, new HazardPage(repo, id)); });
+    QObject::connect(row, &TapArea::tapped, row, [row, &repo, id = hazard.id()] { pushPage(row, new HazardPage(repo, id)); });
     return row;
 }
 
-HazardsPage::HazardsPage(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+HazardsPage::HazardsPage(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-hazards-page"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Hazard Risk Register"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Hazard Risk Register"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -217,20 +217,20 @@ HazardsPage::HazardsPage(Repo* repo, QWidget* parent) : QWidget(parent), repo_(r
 
 QWidget* HazardsPage::build(BuiltPage* page)
 {
-    const bool manager = smsHazardsManager(*repo_);
+    const bool manager = smsHazardsManager(repo_);
     if (manager)
         page->setFab(QStringLiteral("add"), QStringLiteral("New hazard"), QStringLiteral("sms-add-hazard"), [this] {
-            if (!smsHazardsManager(*repo_)) return;
+            if (!smsHazardsManager(repo_)) return;
             const QString id = QStringLiteral("hazard:") + newId();
-            repo_->patch(Hazard::recordType, id, {{QStringLiteral("title"), toJson(QStringLiteral("New hazard"))}, {QStringLiteral("status"), "open"}});
+            repo_.patch(Hazard::recordType, id, {{QStringLiteral("title"), toJson(QStringLiteral("New hazard"))}, {QStringLiteral("status"), "open"}});
             pushPage(this, new HazardPage(repo_, id));
         });
     else page->setFab(QString(), QString(), QString(), {});
-    const QList<Hazard> hazards = SmsLookups::hazards(*repo_);
+    const QList<Hazard> hazards = SmsLookups::hazards(repo_);
     if (hazards.isEmpty())
         return new EmptyHint(QStringLiteral("warning_amber"),
                              manager ? QStringLiteral("No hazards yet: add the first one.") : QStringLiteral("No hazards yet"));
-    const QString today = smsHazardsToday(*repo_);
+    const QString today = smsHazardsToday(repo_);
     auto* body = new PageBody(860, {12, 12, 12, 90});
     auto* heading = new GearHeading(QStringLiteral("Hazards"), static_cast<int>(hazards.size()), SmsColours::hint);
     heading->setObjectName(QStringLiteral("sms-hazards-heading"));
@@ -239,36 +239,36 @@ QWidget* HazardsPage::build(BuiltPage* page)
     return body;
 }
 
-HazardPage::HazardPage(Repo* repo, const QString& hazardId, QWidget* parent) : QWidget(parent), repo_(repo), id_(hazardId)
+HazardPage::HazardPage(Repo& repo, const QString& hazardId, QWidget* parent) : QWidget(parent), repo_(repo), id_(hazardId)
 {
     setObjectName(QStringLiteral("sms-hazard-page"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Hazard"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Hazard"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 }
 
-void HazardPage::write(const FieldChanges& changes) { repo_->patch(Hazard::recordType, id_, changes); }
+void HazardPage::write(const FieldChanges& changes) { repo_.patch(Hazard::recordType, id_, changes); }
 
 QWidget* HazardPage::build(BuiltPage* page)
 {
-    const std::optional<Hazard> hazard = SmsLookups::hazard(*repo_, id_);
+    const std::optional<Hazard> hazard = SmsLookups::hazard(repo_, id_);
     if (!hazard) {
         page->scaffold()->titleBar()->hide();
         return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Hazard not found"));
     }
     page->scaffold()->titleBar()->show();
     page->scaffold()->setTitle(hazard->title());
-    const bool manager = smsHazardsManager(*repo_);
-    const QString today = smsHazardsToday(*repo_);
+    const bool manager = smsHazardsManager(repo_);
+    const QString today = smsHazardsToday(repo_);
     const SyncRecord& r = hazard->record();
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
     const auto field = [&](const char* key, const QString& objectName, AutoFieldOptions options) {
         options.enabled = manager;
-        options.inputAt = storeInputAt(repo_);
-        auto* f = new AutoField(r.str(QString::fromLatin1(key)).value_or(QString()), [repo, id, k = QString::fromLatin1(key)](const QString& t) {
-            repo->patch(Hazard::recordType, id, {{k, toJson(t.trimmed())}});
+        options.inputAt = storeInputAt(&repo_);
+        auto* f = new AutoField(r.str(QString::fromLatin1(key)).value_or(QString()), [&repo, id, k = QString::fromLatin1(key)](const QString& t) {
+            repo.patch(Hazard::recordType, id, {{k, toJson(t.trimmed())}});
         }, options);
         f->setObjectName(objectName);
         return f;
@@ -286,7 +286,7 @@ QWidget* HazardPage::build(BuiltPage* page)
     card->addWidget(field("area", QStringLiteral("sms-hazard-area"), {.label = QStringLiteral("Area"), .hint = QStringLiteral("Flight, ground, maintenance...")}));
     card->addWidget(field("description", QStringLiteral("sms-hazard-description"), {.label = QStringLiteral("Description"), .lines = 4}));
     card->addWidget(field("consequences", QStringLiteral("sms-hazard-consequences"), {.label = QStringLiteral("Possible consequences"), .lines = 3}));
-    if (const std::optional<Occurrence> source = SmsLookups::occurrence(*repo_, hazard->sourceId()))
+    if (const std::optional<Occurrence> source = SmsLookups::occurrence(repo_, hazard->sourceId()))
         card->addWidget(smsLabelled(QStringLiteral("From the report"), smsOccurrenceRow(repo_, *source, true)));
     body->addWidget(card);
 
@@ -327,7 +327,7 @@ QWidget* HazardPage::build(BuiltPage* page)
     auto* owner = new QComboBox;
     owner->addItem(QStringLiteral("Nobody"), QString());
     const std::optional<QString> ownerId = hazard->ownerId();
-    for (const Person& p : Lookups::people(*repo_)) {
+    for (const Person& p : Lookups::people(repo_)) {
         owner->addItem(p.fullName(), p.id());
         if (ownerId == p.id()) owner->setCurrentIndex(owner->count() - 1);
     }
@@ -343,7 +343,7 @@ QWidget* HazardPage::build(BuiltPage* page)
     }, QStringLiteral("sms-hazard-review")));
     body->addWidget(follow);
 
-    body->addWidget(smsActionsCard(repo_, id_, SmsLookups::smsActions(*repo_, {.sourceId = id_})));
+    body->addWidget(smsActionsCard(repo_, id_, SmsLookups::smsActions(repo_, {.sourceId = id_})));
     if (manager) {
         auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove hazard"));
         remove->setObjectName(QStringLiteral("sms-remove-hazard"));
@@ -356,21 +356,21 @@ QWidget* HazardPage::build(BuiltPage* page)
 QCoro::Task<> HazardPage::remove()
 {
     QPointer<HazardPage> self(this);
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
-    const std::optional<Hazard> hazard = SmsLookups::hazard(*repo_, id_);
+    const std::optional<Hazard> hazard = SmsLookups::hazard(repo_, id_);
     if (!hazard) co_return;
     if (!co_await confirm(this, QStringLiteral("Remove ") + hazard->title() + u'?', QStringLiteral("It leaves the register for everyone."),
                           QStringLiteral("Remove")))
         co_return;
-    repo->remove(Hazard::recordType, id);
+    repo.remove(Hazard::recordType, id);
     if (self) popPage(self);
 }
 
-RiskAssessmentPage::RiskAssessmentPage(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+RiskAssessmentPage::RiskAssessmentPage(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-assessment-page"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Risk Assessment"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Risk Assessment"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -378,9 +378,9 @@ RiskAssessmentPage::RiskAssessmentPage(Repo* repo, QWidget* parent) : QWidget(pa
 
 QWidget* RiskAssessmentPage::build(BuiltPage* page)
 {
-    const QList<Occurrence> reports = SmsLookups::occurrences(*repo_);
-    const QList<Hazard> hazards = SmsLookups::hazards(*repo_);
-    const QString today = smsHazardsToday(*repo_);
+    const QList<Occurrence> reports = SmsLookups::occurrences(repo_);
+    const QList<Hazard> hazards = SmsLookups::hazards(repo_);
+    const QString today = smsHazardsToday(repo_);
     auto* body = new PageBody(860);
     auto* card = new SectionCard(QStringLiteral("Risk matrix"),
                                  {.subtitle = QStringLiteral("Open hazards (residual risk when set) and safety reports. Tap a cell to see them."),

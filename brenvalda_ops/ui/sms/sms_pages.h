@@ -39,33 +39,33 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
 };
 
 class SmsSectionPage : public QWidget {
     Q_OBJECT
 public:
-    SmsSectionPage(Repo* repo, SmsSection section, QWidget* parent = nullptr);
+    SmsSectionPage(Repo& repo, SmsSection section, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
     SmsSection section_;
 };
 
 // Pushes the screen of the page's kind.
-void openSmsPage(QWidget* from, Repo* repo, const SmsPage& page);
+void openSmsPage(QWidget* from, Repo& repo, const SmsPage& page);
 
 class OccurrencesPage : public QWidget {
     Q_OBJECT
 public:
-    OccurrencesPage(Repo* repo, SmsPage page, QWidget* parent = nullptr);
+    OccurrencesPage(Repo& repo, SmsPage page, QWidget* parent = nullptr);
     // The reports listed for the query, in list order.
     static QList<Occurrence> listed(const RecordLookup& store, const SmsPage& page, const QString& query);
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
     SmsPage page_;
     QString query_;
 };
@@ -73,51 +73,51 @@ private:
 class OccurrencePage : public QWidget {
     Q_OBJECT
 public:
-    OccurrencePage(Repo* repo, const QString& reportId, QWidget* parent = nullptr);
+    OccurrencePage(Repo& repo, const QString& reportId, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
     void write(const FieldChanges& changes);
     void addToRegister();
     QCoro::Task<> remove();
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
 };
 
 // A report's list row; opens its page.
-QWidget* smsOccurrenceRow(Repo* repo, const Occurrence& report, bool showCategory);
+QWidget* smsOccurrenceRow(Repo& repo, const Occurrence& report, bool showCategory);
 // Creates a report (after the category sheet when none is given) and opens it; nothing for
 // anyone but a safety manager.
-QCoro::Task<> newSafetyReport(QWidget* from, Repo* repo, std::optional<OccurrenceCategory> category = std::nullopt);
+QCoro::Task<> newSafetyReport(QWidget* from, Repo& repo, std::optional<OccurrenceCategory> category = std::nullopt);
 // The reports as CSV through the save dialog.
-QCoro::Task<> exportSafetyReports(QWidget* from, Repo* repo, QList<Occurrence> reports);
+QCoro::Task<> exportSafetyReports(QWidget* from, Repo& repo, QList<Occurrence> reports);
 // The file's bytes: the byte order mark and the CSV text in UTF-8.
 QByteArray smsCsvBytes(const RecordLookup& store, const QList<Occurrence>& reports);
 
 class HazardsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit HazardsPage(Repo* repo, QWidget* parent = nullptr);
+    explicit HazardsPage(Repo& repo, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
 };
 
 class HazardPage : public QWidget {
     Q_OBJECT
 public:
-    HazardPage(Repo* repo, const QString& hazardId, QWidget* parent = nullptr);
+    HazardPage(Repo& repo, const QString& hazardId, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
     void write(const FieldChanges& changes);
     QCoro::Task<> remove();
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
 };
 
-QWidget* smsHazardRow(Repo* repo, const Hazard& hazard, const QString& today);
+QWidget* smsHazardRow(Repo& repo, const Hazard& hazard, const QString& today);
 
 // The 5 × 5 matrix of likelihood against severity with a count per cell; cells are tapped
 // only when a handler is given.
@@ -144,11 +144,11 @@ QWidget* smsRiskLegend();
 class RiskAssessmentPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RiskAssessmentPage(Repo* repo, QWidget* parent = nullptr);
+    explicit RiskAssessmentPage(Repo& repo, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
     std::optional<QString> selected_;
 };
 
@@ -156,62 +156,62 @@ class SmsActionsPage : public QWidget {
     Q_OBJECT
 public:
     // followUps chooses the title only.
-    SmsActionsPage(Repo* repo, bool followUps, QWidget* parent = nullptr);
+    SmsActionsPage(Repo& repo, bool followUps, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
 };
 
 class SmsActionPage : public QWidget {
     Q_OBJECT
 public:
-    SmsActionPage(Repo* repo, const QString& actionId, QWidget* parent = nullptr);
+    SmsActionPage(Repo& repo, const QString& actionId, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
     void write(const FieldChanges& changes);
     QCoro::Task<> remove();
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
 };
 
-QWidget* smsActionRow(Repo* repo, const SmsAction& action, const QString& today, bool showSource);
+QWidget* smsActionRow(Repo& repo, const SmsAction& action, const QString& today, bool showSource);
 // The card of a report's or hazard's actions.
-QWidget* smsActionsCard(Repo* repo, const QString& sourceId, const QList<SmsAction>& actions);
-void newSmsAction(QWidget* from, Repo* repo, std::optional<QString> sourceId = std::nullopt);
+QWidget* smsActionsCard(Repo& repo, const QString& sourceId, const QList<SmsAction>& actions);
+void newSmsAction(QWidget* from, Repo& repo, std::optional<QString> sourceId = std::nullopt);
 
 class SmsEntriesPage : public QWidget {
     Q_OBJECT
 public:
-    SmsEntriesPage(Repo* repo, SmsPage page, QWidget* parent = nullptr);
+    SmsEntriesPage(Repo& repo, SmsPage page, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
     SmsPage page_;
 };
 
 class SmsEntryPage : public QWidget {
     Q_OBJECT
 public:
-    SmsEntryPage(Repo* repo, const QString& entryId, QWidget* parent = nullptr);
+    SmsEntryPage(Repo& repo, const QString& entryId, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
     void write(const FieldChanges& changes);
     QCoro::Task<> remove();
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
 };
 
 class SmsAnalysisPage : public QWidget {
     Q_OBJECT
 public:
-    SmsAnalysisPage(Repo* repo, SmsPage page, QWidget* parent = nullptr);
+    SmsAnalysisPage(Repo& repo, SmsPage page, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);
-    Repo* repo_;
+    Repo& repo_;
     SmsPage page_;
 };

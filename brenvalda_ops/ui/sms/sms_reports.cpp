@@ -114,19 +114,19 @@ QLabel* smsReportsMuted(const QString& text)
 
 } // namespace
 
-QWidget* smsOccurrenceRow(Repo* repo, const Occurrence& report, bool showCategory)
+QWidget* smsOccurrenceRow(Repo& repo, const Occurrence& report, bool showCategory)
 {
     QStringList sub;
     if (showCategory) sub << SafetyEnums::label(report.category());
     if (!report.date().isEmpty()) sub << formDate(report.date());
-    if (const QString base = smsReportsBaseName(*repo, report); !base.isEmpty()) sub << base;
-    if (const QString reg = smsReportsRegistration(*repo, report); !reg.isEmpty()) sub << reg;
+    if (const QString base = smsReportsBaseName(repo, report); !base.isEmpty()) sub << base;
+    if (const QString reg = smsReportsRegistration(repo, report); !reg.isEmpty()) sub << reg;
     sub << SafetyEnums::label(report.status());
     const std::optional<RiskIndex> risk = report.risk();
     auto* row = new GearRow(report.title(), {.subtitle = sub.join(QStringLiteral(" · ")), .dot = SmsColours::of(report.status()),
                                              .trailing = risk ? new RiskChip(risk) : nullptr, .onTap = {}});
     row->setObjectName(QStringLiteral("sms-report-") + report.id());
-    QObject::connect(row, &TapArea::tapped, row, [row, repo, id = report.id()] { pushPage(row, new OccurrencePage(repo, id)); });
+    QObject::connect(row, &TapArea::tapped, row, [row, &repo, id = report.id()] { pushPage(row, new OccurrencePage(repo, id)); });
     return row;
 }
 
@@ -135,10 +135,10 @@ QByteArray smsCsvBytes(const RecordLookup& store, const QList<Occurrence>& repor
     return QByteArray("\xEF\xBB\xBF") + SmsStats::csv(store, reports).toUtf8();
 }
 
-QCoro::Task<> newSafetyReport(QWidget* from, Repo* repo, std::optional<OccurrenceCategory> category)
+QCoro::Task<> newSafetyReport(QWidget* from, Repo& repo, std::optional<OccurrenceCategory> category)
 {
     QPointer<QWidget> page(from);
-    const std::optional<Person> me = Lookups::person(*repo, repo->userId());
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
     if (!me || !SmsRules::canManage(*me)) co_return;
     if (!category) {
         auto* content = new QWidget;
@@ -161,21 +161,21 @@ QCoro::Task<> newSafetyReport(QWidget* from, Repo* repo, std::optional<Occurrenc
     }
     if (!category || !page) co_return;
     const QString id = QStringLiteral("occurrence:") + newId();
-    repo->patch(Occurrence::recordType, id,
+    repo.patch(Occurrence::recordType, id,
                 {{QStringLiteral("category"), toJson(SafetyEnums::key(*category))},
-                 {QStringLiteral("date"), toJson(smsReportsToday(*repo))},
+                 {QStringLiteral("date"), toJson(smsReportsToday(repo))},
                  {QStringLiteral("reportedBy"), toJson(me->id())},
-                 {QStringLiteral("reportedAt"), toJson(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs))}});
+                 {QStringLiteral("reportedAt"), toJson(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs))}});
     pushPage(page, new OccurrencePage(repo, id));
 }
 
-QCoro::Task<> exportSafetyReports(QWidget* from, Repo* repo, QList<Occurrence> reports)
+QCoro::Task<> exportSafetyReports(QWidget* from, Repo& repo, QList<Occurrence> reports)
 {
     QPointer<QWidget> page(from);
-    const QString name = QStringLiteral("safety-reports-") + smsReportsToday(*repo) + QStringLiteral(".csv");
+    const QString name = QStringLiteral("safety-reports-") + smsReportsToday(repo) + QStringLiteral(".csv");
     QString error;
     try {
-        const QByteArray bytes = smsCsvBytes(*repo, reports);
+        const QByteArray bytes = smsCsvBytes(repo, reports);
         const QString path = SmsPlatform::savePath(from, QStringLiteral("Save the safety reports"), name);
         if (path.isEmpty()) co_return;
         // Written aside and moved into place, so a failed write leaves no half file.
@@ -205,11 +205,11 @@ QList<Occurrence> OccurrencesPage::listed(const RecordLookup& store, const SmsPa
     return out;
 }
 
-OccurrencesPage::OccurrencesPage(Repo* repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
+OccurrencesPage::OccurrencesPage(Repo& repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
 {
     setObjectName(QStringLiteral("sms-reports-page"));
     const QString title = page_.category ? page_.title + QStringLiteral(" reports") : page_.title;
-    auto* built = new BuiltPage(repo, title, [this](BuiltPage* p) { return build(p); });
+    auto* built = new BuiltPage(&repo, title, [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(built);
@@ -217,8 +217,8 @@ OccurrencesPage::OccurrencesPage(Repo* repo, SmsPage page, QWidget* parent) : QW
 
 QWidget* OccurrencesPage::build(BuiltPage* page)
 {
-    const bool manager = smsReportsManager(*repo_);
-    const QList<Occurrence> reports = listed(*repo_, page_, query_);
+    const bool manager = smsReportsManager(repo_);
+    const QList<Occurrence> reports = listed(repo_, page_, query_);
     if (manager)
         page->setFab(QStringLiteral("add"), QStringLiteral("New report"), QStringLiteral("sms-add-report"),
                      [this] { newSafetyReport(this, repo_, page_.category); });
@@ -229,7 +229,7 @@ QWidget* OccurrencesPage::build(BuiltPage* page)
         exportButton->setIcon(materialIcon(QStringLiteral("download")));
         exportButton->setToolTip(QStringLiteral("Export as CSV"));
         // Listed again at the tap: the views of this build point into records a later change replaces.
-        connect(exportButton, &QToolButton::clicked, this, [this] { exportSafetyReports(this, repo_, listed(*repo_, page_, query_)); });
+        connect(exportButton, &QToolButton::clicked, this, [this] { exportSafetyReports(this, repo_, listed(repo_, page_, query_)); });
         page->setActions({exportButton});
     }
     auto* body = new PageBody(860, {12, 12, 12, 90});
@@ -257,20 +257,20 @@ QWidget* OccurrencesPage::build(BuiltPage* page)
     return body;
 }
 
-OccurrencePage::OccurrencePage(Repo* repo, const QString& reportId, QWidget* parent) : QWidget(parent), repo_(repo), id_(reportId)
+OccurrencePage::OccurrencePage(Repo& repo, const QString& reportId, QWidget* parent) : QWidget(parent), repo_(repo), id_(reportId)
 {
     setObjectName(QStringLiteral("sms-report-page"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Report"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Report"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 }
 
-void OccurrencePage::write(const FieldChanges& changes) { repo_->patch(Occurrence::recordType, id_, changes); }
+void OccurrencePage::write(const FieldChanges& changes) { repo_.patch(Occurrence::recordType, id_, changes); }
 
 QWidget* OccurrencePage::build(BuiltPage* page)
 {
-    const std::optional<Occurrence> report = SmsLookups::occurrence(*repo_, id_);
+    const std::optional<Occurrence> report = SmsLookups::occurrence(repo_, id_);
     if (!report) {
         page->scaffold()->titleBar()->hide();
         page->setFab(QString(), QString(), QString(), {});
@@ -278,19 +278,19 @@ QWidget* OccurrencePage::build(BuiltPage* page)
     }
     page->scaffold()->titleBar()->show();
     page->scaffold()->setTitle(SafetyEnums::label(report->category()) + QStringLiteral(" report"));
-    const bool manager = smsReportsManager(*repo_);
+    const bool manager = smsReportsManager(repo_);
     const SyncRecord& r = report->record();
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
     // Text fields commit after the page may be gone: they write through the store and id alone.
-    const auto textWriter = [repo, id](const char* key) {
-        return [repo, id, key = QString::fromLatin1(key)](const QString& t) {
-            repo->patch(Occurrence::recordType, id, {{key, toJson(t.trimmed())}});
+    const auto textWriter = [&repo, id](const char* key) {
+        return [&repo, id, key = QString::fromLatin1(key)](const QString& t) {
+            repo.patch(Occurrence::recordType, id, {{key, toJson(t.trimmed())}});
         };
     };
     const auto field = [&](const char* key, const QString& objectName, AutoFieldOptions options) {
         options.enabled = manager;
-        options.inputAt = storeInputAt(repo_);
+        options.inputAt = storeInputAt(&repo_);
         auto* f = new AutoField(r.str(QString::fromLatin1(key)).value_or(QString()), textWriter(key), options);
         f->setObjectName(objectName);
         return f;
@@ -304,7 +304,7 @@ QWidget* OccurrencePage::build(BuiltPage* page)
     auto* tag = new GearTag(SafetyEnums::label(report->status()), SmsColours::of(report->status()));
     tag->setObjectName(QStringLiteral("sms-report-status-tag"));
     hl->addWidget(tag);
-    const std::optional<Person> reporter = Lookups::person(*repo_, report->reportedBy());
+    const std::optional<Person> reporter = Lookups::person(repo_, report->reportedBy());
     QString by = QStringLiteral("Reported by ") + (reporter ? reporter->fullName() : QStringLiteral("someone"));
     if (!report->reportedAt().isEmpty()) by += QStringLiteral(" · ") + formDate(report->reportedAt());
     auto* byLabel = smsReportsMuted(by);
@@ -329,13 +329,13 @@ QWidget* OccurrencePage::build(BuiltPage* page)
     when->addWidget(field("time", QStringLiteral("sms-report-time"), {.label = QStringLiteral("Time (local)"), .hint = QStringLiteral("14:30")}));
     what->addWidget(when);
     QList<std::pair<QString, QString>> bases{{QString(), QStringLiteral("No base")}};
-    for (const Base& b : Lookups::bases(*repo_)) bases.append({b.id(), b.name()});
+    for (const Base& b : Lookups::bases(repo_)) bases.append({b.id(), b.name()});
     what->addWidget(smsLabelled(QStringLiteral("Base"), smsReportsChoice(QStringLiteral("sms-report-base-"), bases, r.str("baseId"), manager,
                                                                          [this](std::optional<QString> v) {
                                                                              write({{QStringLiteral("baseId"), v ? toJson(*v) : Json()}});
                                                                          })));
     QList<std::pair<QString, QString>> helis{{QString(), QStringLiteral("No helicopter")}};
-    for (const Helicopter& h : Lookups::helicopters(*repo_)) helis.append({h.id(), h.registration().isEmpty() ? h.id() : h.registration()});
+    for (const Helicopter& h : Lookups::helicopters(repo_)) helis.append({h.id(), h.registration().isEmpty() ? h.id() : h.registration()});
     what->addWidget(smsLabelled(QStringLiteral("Helicopter"),
                                 smsReportsChoice(QStringLiteral("sms-report-heli-"), helis, report->helicopterId(), manager,
                                                  [this](std::optional<QString> v) {
@@ -363,7 +363,7 @@ QWidget* OccurrencePage::build(BuiltPage* page)
                                                           {QStringLiteral("closed"), QStringLiteral("Closed")}},
                                                          SafetyEnums::key(report->status()), [this](const QString& v) {
                                                              write({{QStringLiteral("status"), toJson(v)},
-                                                                    {QStringLiteral("closedAt"), v == QLatin1String("closed") ? toJson(smsReportsToday(*repo_)) : Json()}});
+                                                                    {QStringLiteral("closedAt"), v == QLatin1String("closed") ? toJson(smsReportsToday(repo_)) : Json()}});
                                                          })));
     } else {
         auto* status = new GearTag(SafetyEnums::label(report->status()), SmsColours::of(report->status()));
@@ -379,17 +379,17 @@ QWidget* OccurrencePage::build(BuiltPage* page)
         [this](std::optional<RiskSeverity> s) { write({{QStringLiteral("severity"), s ? toJson(QString(RiskLevels::letter(*s))) : Json()}}); },
         QStringLiteral("sms-report-risk")));
     const std::optional<Number> cost = r.number("cost");
-    auto* costField = new AutoField(cost ? cost->toText() : QString(), [repo, id](const QString& t) {
+    auto* costField = new AutoField(cost ? cost->toText() : QString(), [&repo, id](const QString& t) {
         const std::optional<Number> n = Numbers::parse(t.trimmed());
-        repo->patch(Occurrence::recordType, id, {{QStringLiteral("cost"), n ? n->toJson() : Json()}});
+        repo.patch(Occurrence::recordType, id, {{QStringLiteral("cost"), n ? n->toJson() : Json()}});
     }, {.label = QStringLiteral("Estimated cost"), .unit = QStringLiteral("EUR"), .keyboard = KeyboardKind::decimal, .enabled = manager,
-        .inputAt = storeInputAt(repo_)});
+        .inputAt = storeInputAt(&repo_)});
     costField->setObjectName(QStringLiteral("sms-report-cost"));
     review->addWidget(costField);
     review->addWidget(field("analysis", QStringLiteral("sms-report-analysis"), {.label = QStringLiteral("Analysis and causes"), .lines = 4}));
     review->addWidget(field("lessons", QStringLiteral("sms-report-lessons"), {.label = QStringLiteral("Lessons learned"), .lines = 3}));
     if (manager) {
-        if (const std::optional<Hazard> hazard = SmsLookups::hazard(*repo_, report->hazardId())) {
+        if (const std::optional<Hazard> hazard = SmsLookups::hazard(repo_, report->hazardId())) {
             auto* row = new GearRow(hazard->title(), {.subtitle = SafetyEnums::label(hazard->status()), .dot = SmsColours::of(hazard->status()),
                                                       .trailing = new RiskChip(hazard->current()),
                                                       .onTap = [this, hid = hazard->id()] { pushPage(this, new HazardPage(repo_, hid)); }});
@@ -404,7 +404,7 @@ QWidget* OccurrencePage::build(BuiltPage* page)
     }
     body->addWidget(review);
 
-    const QList<SmsAction> actions = SmsLookups::smsActions(*repo_, {.sourceId = id_});
+    const QList<SmsAction> actions = SmsLookups::smsActions(repo_, {.sourceId = id_});
     if (manager || !actions.isEmpty()) body->addWidget(smsActionsCard(repo_, id_, actions));
     if (manager) {
         auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove report"));
@@ -417,8 +417,8 @@ QWidget* OccurrencePage::build(BuiltPage* page)
 
 void OccurrencePage::addToRegister()
 {
-    const std::optional<Occurrence> report = SmsLookups::occurrence(*repo_, id_);
-    if (!report || !smsReportsManager(*repo_)) return;
+    const std::optional<Occurrence> report = SmsLookups::occurrence(repo_, id_);
+    if (!report || !smsReportsManager(repo_)) return;
     const QString hazardId = QStringLiteral("hazard:") + newId();
     FieldChanges changes{{QStringLiteral("title"), toJson(report->title())},
                          {QStringLiteral("description"), toJson(report->description())},
@@ -428,7 +428,7 @@ void OccurrencePage::addToRegister()
         changes.set(QStringLiteral("likelihood"), Json(RiskLevels::level(risk->likelihood)));
         changes.set(QStringLiteral("severity"), toJson(QString(RiskLevels::letter(risk->severity))));
     }
-    repo_->patch(Hazard::recordType, hazardId, changes);
+    repo_.patch(Hazard::recordType, hazardId, changes);
     write({{QStringLiteral("hazardId"), toJson(hazardId)}});
     pushPage(this, new HazardPage(repo_, hazardId));
 }
@@ -436,10 +436,10 @@ void OccurrencePage::addToRegister()
 QCoro::Task<> OccurrencePage::remove()
 {
     QPointer<OccurrencePage> self(this);
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
     if (!co_await confirm(this, QStringLiteral("Remove this report?"), QStringLiteral("It leaves the SMS for everyone."), QStringLiteral("Remove")))
         co_return;
-    repo->remove(Occurrence::recordType, id);
+    repo.remove(Occurrence::recordType, id);
     if (self) popPage(self);
 }

@@ -117,7 +117,7 @@ private:
     QString icon_;
 };
 
-QWidget* smsScreenReportsCard(Repo* repo, QWidget* from)
+QWidget* smsScreenReportsCard(Repo& repo, QWidget* from)
 {
     auto* links = new SmsFlowGrid({{0, 2}, {420, 4}, {760, 7}}, 6, 6);
     links->setObjectName(QStringLiteral("sms-category-links"));
@@ -125,7 +125,7 @@ QWidget* smsScreenReportsCard(Repo* repo, QWidget* from)
         if (!page.category) continue;
         const OccurrenceCategory category = *page.category;
         QString text = category == OccurrenceCategory::mandatory ? QStringLiteral("Mandatory") : SafetyEnums::label(category);
-        const int count = static_cast<int>(SmsLookups::occurrences(*repo, category).size());
+        const int count = static_cast<int>(SmsLookups::occurrences(repo, category).size());
         if (count > 0) text += QStringLiteral("  ") + QString::number(count);
         auto* link = new QPushButton(materialIcon(QStringLiteral("arrow_circle_right"), SmsColours::green), text);
         link->setObjectName(QStringLiteral("sms-category-") + SafetyEnums::key(category));
@@ -134,20 +134,20 @@ QWidget* smsScreenReportsCard(Repo* repo, QWidget* from)
         // Cut rather than widen the panel.
         link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         link->setMinimumWidth(1);
-        QObject::connect(link, &QPushButton::clicked, from, [from, repo, page] { openSmsPage(from, repo, page); });
+        QObject::connect(link, &QPushButton::clicked, from, [from, &repo, page] { openSmsPage(from, repo, page); });
         links->addWidget(link);
     }
     auto* panel = new SmsPanel(SmsColours::green, QStringLiteral("flag"), QStringLiteral("Safety reports"), QStringLiteral("Occurrences"),
-                               [from, repo] { pushPage(from, new SmsSectionPage(repo, SmsSection::reports)); }, links, nullptr);
+                               [from, &repo] { pushPage(from, new SmsSectionPage(repo, SmsSection::reports)); }, links, nullptr);
     panel->setObjectName(QStringLiteral("sms-card-reports"));
     return panel;
 }
 
-QWidget* smsScreenSectionCard(Repo* repo, QWidget* from, SmsSection section)
+QWidget* smsScreenSectionCard(Repo& repo, QWidget* from, SmsSection section)
 {
     const QColor colour = SmsTexts::colour(section);
-    const int count = SmsTexts::sectionCount(*repo, section);
-    const auto open = [from, repo, section] { pushPage(from, new SmsSectionPage(repo, section)); };
+    const int count = SmsTexts::sectionCount(repo, section);
+    const auto open = [from, &repo, section] { pushPage(from, new SmsSectionPage(repo, section)); };
     auto* strip = new TapArea;
     strip->setObjectName(QStringLiteral("sms-open-") + SmsSections::key(section));
     strip->setFixedHeight(34);
@@ -171,7 +171,7 @@ QWidget* smsScreenSectionCard(Repo* repo, QWidget* from, SmsSection section)
         erp->setObjectName(QStringLiteral("sms-erp"));
         erp->setStyleSheet(QStringLiteral("background: #DC1E4A; color: white; font-size: 30px; font-weight: bold; border-radius: 10px;"
                                           " padding: 6px 14px;"));
-        QObject::connect(erp, &QPushButton::clicked, from, [from, repo] { openSmsPage(from, repo, *SmsPage::byId(QStringLiteral("erp"))); });
+        QObject::connect(erp, &QPushButton::clicked, from, [from, &repo] { openSmsPage(from, repo, *SmsPage::byId(QStringLiteral("erp"))); });
     }
     auto* panel = new SmsPanel(colour, SmsTexts::icon(section), SmsSections::title(section), SmsSections::subtitle(section), open, strip, erp);
     panel->setObjectName(QStringLiteral("sms-card-") + SmsSections::key(section));
@@ -232,7 +232,7 @@ int SmsScreen::attention(const Repo& repo)
     return me ? SmsLookups::smsAttention(repo, *me, smsScreenToday(repo)) : 0;
 }
 
-SmsScreen::SmsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+SmsScreen::SmsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-screen"));
     auto* page = new BuiltPage(&repo, QStringLiteral("Safety Management System"), [this](BuiltPage* p) { return build(p); });
@@ -243,9 +243,9 @@ SmsScreen::SmsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo
 
 QWidget* SmsScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && SmsRules::canManage(*me);
-    const QString today = smsScreenToday(*repo_);
+    const QString today = smsScreenToday(repo_);
     if (manager)
         page->setFab(QStringLiteral("add"), QStringLiteral("New safety report"), QStringLiteral("sms-new-report"),
                      [this] { newSafetyReport(this, repo_); });
@@ -253,11 +253,11 @@ QWidget* SmsScreen::build(BuiltPage* page)
 
     int fresh = 0;
     if (manager)
-        for (const Occurrence& o : SmsLookups::occurrences(*repo_))
+        for (const Occurrence& o : SmsLookups::occurrences(repo_))
             if (o.status() == OccurrenceStatus::open) ++fresh;
     int mine = 0;
     if (me)
-        for (const SmsAction& a : SmsLookups::smsActions(*repo_, {.assigneeId = me->id()}))
+        for (const SmsAction& a : SmsLookups::smsActions(repo_, {.assigneeId = me->id()}))
             if (!a.done()) ++mine;
 
     auto* body = new PageBody(1180, {12, 12, 12, 90});
@@ -283,7 +283,7 @@ QWidget* SmsScreen::build(BuiltPage* page)
     QString line = counted(mine, QStringLiteral("action for you"), QStringLiteral("actions for you"));
     if (manager) {
         int overdue = 0;
-        for (const SmsAction& a : SmsLookups::smsActions(*repo_))
+        for (const SmsAction& a : SmsLookups::smsActions(repo_))
             if (a.overdue(today)) ++overdue;
         line += QStringLiteral(" · ") + QString::number(overdue) + QStringLiteral(" overdue");
     }
@@ -295,10 +295,10 @@ QWidget* SmsScreen::build(BuiltPage* page)
     return body;
 }
 
-SmsSectionPage::SmsSectionPage(Repo* repo, SmsSection section, QWidget* parent) : QWidget(parent), repo_(repo), section_(section)
+SmsSectionPage::SmsSectionPage(Repo& repo, SmsSection section, QWidget* parent) : QWidget(parent), repo_(repo), section_(section)
 {
     setObjectName(QStringLiteral("sms-section-page"));
-    auto* page = new BuiltPage(repo, SmsSections::title(section), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, SmsSections::title(section), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -312,7 +312,7 @@ QWidget* SmsSectionPage::build(BuiltPage* page)
     sub->setProperty("muted", true);
     body->addWidget(sub);
     for (const SmsPage& p : SmsSections::pages(section_)) {
-        const int count = SmsLookups::smsPageCount(*repo_, p);
+        const int count = SmsLookups::smsPageCount(repo_, p);
         const bool lit = count > 0 || p.kind == SmsPageKind::analysis || p.kind == SmsPageKind::matrix;
         auto* ring = new QLabel;
         ring->setObjectName(QStringLiteral("sms-ring"));
@@ -326,7 +326,7 @@ QWidget* SmsSectionPage::build(BuiltPage* page)
     return body;
 }
 
-void openSmsPage(QWidget* from, Repo* repo, const SmsPage& page)
+void openSmsPage(QWidget* from, Repo& repo, const SmsPage& page)
 {
     switch (page.kind) {
     case SmsPageKind::occurrences: pushPage(from, new OccurrencesPage(repo, page)); return;

@@ -59,20 +59,20 @@ QString stayKindIcon(int kind)
     return QStringLiteral("hotel");
 }
 
-QCoro::Task<bool> pickStay(QWidget* context, Repo* repo, QStringList dates, QStringList personIds)
+QCoro::Task<bool> pickStay(QWidget* context, Repo& repo, QStringList dates, QStringList personIds)
 {
     // What is set now, once before the sheet opens; null counts as a value of its own.
     QSet<QString> current;
     bool anyNone = false;
     for (const QString& person : personIds)
         for (const QString& date : dates) {
-            const std::optional<QString> stay = StayLookups::stayOf(*repo, person, date);
+            const std::optional<QString> stay = StayLookups::stayOf(repo, person, date);
             if (stay) current.insert(*stay);
             else anyNone = true;
         }
     const std::optional<QString> only =
         current.size() == 1 && !anyNone ? std::optional<QString>(*current.begin()) : std::nullopt;
-    const QList<StayPlace> places = StayLookups::stayPlaces(*repo);
+    const QList<StayPlace> places = StayLookups::stayPlaces(repo);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("pick-stay"));
@@ -107,7 +107,7 @@ QCoro::Task<bool> pickStay(QWidget* context, Repo* repo, QStringList dates, QStr
     const std::optional<QVariant> picked = co_await sheet->open();
     if (!picked) co_return false;
     const QString id = picked->toString();
-    setStay(*repo, dates, id.isEmpty() ? std::nullopt : std::optional<QString>(id), personIds);
+    setStay(repo, dates, id.isEmpty() ? std::nullopt : std::optional<QString>(id), personIds);
     co_return true;
 }
 

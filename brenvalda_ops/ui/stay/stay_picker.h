@@ -15,7 +15,7 @@ class Repo;
 class RecordLookup;
 
 // True when a place or "No stay set" was chosen and written; false when dismissed.
-QCoro::Task<bool> pickStay(QWidget* context, Repo* repo, QStringList dates, QStringList personIds);
+QCoro::Task<bool> pickStay(QWidget* context, Repo& repo, QStringList dates, QStringList personIds);
 // Writes the place (none clears) into the day records of the nights.
 void setStay(Repo& repo, const QStringList& dates, const std::optional<QString>& placeId, const QStringList& personIds);
 // The name of the place where the person stays that night; none when unset or gone.

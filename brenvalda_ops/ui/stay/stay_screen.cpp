@@ -97,10 +97,10 @@ QUrl stayMailto(const QString& to, const QString& subject, const QString& body)
 
 // ---------------------------------------------------------------------------------------------
 
-StayScreen::StayScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+StayScreen::StayScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("stay-screen"));
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Stay"), builder_));
@@ -118,10 +118,10 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
     tile->setObjectName(QStringLiteral("stay-place-") + place.id);
     auto* outer = new QVBoxLayout(tile);
     outer->setContentsMargins(0, 4, 0, 4);
-    const std::optional<Hotel> hotel = place.kind == StayKind::base ? std::nullopt : TravelLookups::hotel(*repo_, place.id);
+    const std::optional<Hotel> hotel = place.kind == StayKind::base ? std::nullopt : TravelLookups::hotel(repo_, place.id);
     QStringList details;
     if (place.baseId)
-        if (const SyncRecord* b = repo_->get(*place.baseId); b && b->type == QLatin1String("base"))
+        if (const SyncRecord* b = repo_.get(*place.baseId); b && b->type == QLatin1String("base"))
             details << QStringLiteral("Near ") + b->str("name").value_or(QString());
     if (hotel) {
         if (!hotel->phone().isEmpty()) details << hotel->phone();
@@ -187,7 +187,7 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
 QWidget* StayScreen::build()
 {
     wide_ = width() >= 900;
-    const bool editor = stayScreenMayEdit(*repo_);
+    const bool editor = stayScreenMayEdit(repo_);
     QList<SectionCard*> cards;
     for (StayKind kind : {StayKind::base, StayKind::hotel, StayKind::privateAccommodation}) {
         QToolButton* add = nullptr;
@@ -199,7 +199,7 @@ QWidget* StayScreen::build()
         auto* card = new SectionCard(label(kind), {.subtitle = kind == StayKind::base ? QStringLiteral("From the Base tab") : QString(),
                                                    .icon = stayKindIcon(int(kind)), .trailing = add});
         card->setObjectName(QStringLiteral("stay-") + key(kind));
-        const QList<StayPlace> places = StayLookups::stayPlaces(*repo_, {.kind = kind});
+        const QList<StayPlace> places = StayLookups::stayPlaces(repo_, {.kind = kind});
         if (places.isEmpty())
             card->addWidget(stayScreenMuted(kind == StayKind::hotel ? QStringLiteral("No hotels yet") : QStringLiteral("None yet"),
                                             QStringLiteral("stay-none")));
@@ -222,11 +222,11 @@ QWidget* StayScreen::build()
 
 // ---------------------------------------------------------------------------------------------
 
-QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString> hotelId, StayKind kind)
+QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString> hotelId, StayKind kind)
 {
     QPointer<QWidget> guard(context);
     std::optional<SyncRecord> stored;
-    if (const std::optional<Hotel> h = TravelLookups::hotel(*repo, hotelId)) stored = h->record();
+    if (const std::optional<Hotel> h = TravelLookups::hotel(repo, hotelId)) stored = h->record();
     const bool isNew = !stored.has_value();
     if (stored) kind = HotelStay::kind(Hotel(*stored));
     const auto text = [&](const char* key) { return stored ? stored->str(QString::fromLatin1(key)).value_or(QString()) : QString(); };
@@ -291,7 +291,7 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString>
     auto* base = new QComboBox;
     base->setObjectName(QStringLiteral("stay-place-base"));
     base->addItem(QStringLiteral("No base"), QString());
-    for (const Base& b : Lookups::bases(*repo)) base->addItem(b.name(), b.id());
+    for (const Base& b : Lookups::bases(repo)) base->addItem(b.name(), b.id());
     base->setCurrentIndex(baseId ? std::max(0, base->findData(*baseId)) : 0);
     QObject::connect(base, &QComboBox::activated, dialog, [base, &baseId](int i) {
         const QString id = base->itemData(i).toString();
@@ -330,7 +330,7 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString>
                               QStringLiteral("Remove")) ||
             !guard)
             co_return;
-        repo->remove(Hotel::recordType, stored->id);
+        repo.remove(Hotel::recordType, stored->id);
         co_return;
     }
     const QString placeName = typed.value(QStringLiteral("name")).trimmed();
@@ -338,7 +338,7 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString>
     QString priceText = typed.value(QStringLiteral("price")).trimmed();
     priceText.replace(u',', u'.');
     const std::optional<double> perNightValue = parseDecimal(priceText);
-    repo->patch(Hotel::recordType, stored ? stored->id : Hotel::newRecordId(),
+    repo.patch(Hotel::recordType, stored ? stored->id : Hotel::newRecordId(),
                 {{QStringLiteral("kind"), toJson(key(kind))},
                  {QStringLiteral("baseId"), baseId ? toJson(*baseId) : Json()},
                  {QStringLiteral("name"), toJson(placeName)},
@@ -352,10 +352,10 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString>
                  {QStringLiteral("notes"), stayScreenText(typed.value(QStringLiteral("notes")))}});
 }
 
-QCoro::Task<> editStayRoom(QWidget* context, Repo* repo, QString hotelId, std::optional<StayRoom> room)
+QCoro::Task<> editStayRoom(QWidget* context, Repo& repo, QString hotelId, std::optional<StayRoom> room)
 {
     QPointer<QWidget> guard(context);
-    const std::optional<Hotel> hotel = TravelLookups::hotel(*repo, hotelId);
+    const std::optional<Hotel> hotel = TravelLookups::hotel(repo, hotelId);
     if (!hotel) co_return;
     const QString hotelName = hotel->name();
     std::optional<double> hotelLat = hotel->record().real("lat"), hotelLon = hotel->record().real("lon");
@@ -416,7 +416,7 @@ QCoro::Task<> editStayRoom(QWidget* context, Repo* repo, QString hotelId, std::o
     if (!room) name->setFocus();
     const bool accepted = (co_await stayScreenOpen(dialog)).value_or(false);
     if (!guard || !accepted) co_return;
-    const std::optional<Hotel> now = TravelLookups::hotel(*repo, hotelId);
+    const std::optional<Hotel> now = TravelLookups::hotel(repo, hotelId);
     if (!now) co_return;
     const QList<StayRoom> rooms = HotelStay::rooms(*now);
     JsonArray list;
@@ -435,20 +435,20 @@ QCoro::Task<> editStayRoom(QWidget* context, Repo* repo, QString hotelId, std::o
         }
         if (!replaced) list.push_back(Json(saved.toJson()));
     }
-    repo->patch(Hotel::recordType, hotelId, {{QStringLiteral("rooms"), Json(list)}});
+    repo.patch(Hotel::recordType, hotelId, {{QStringLiteral("rooms"), Json(list)}});
 }
 
 // ---------------------------------------------------------------------------------------------
 
-StayBookingListPage::StayBookingListPage(Repo* repo, QString placeId, QWidget* parent)
+StayBookingListPage::StayBookingListPage(Repo& repo, QString placeId, QWidget* parent)
     : QWidget(parent), repo_(repo), placeId_(std::move(placeId))
 {
     setObjectName(QStringLiteral("stay-booking-list"));
-    const QDate today = tryParseIsoDay(todayIso(QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC))).value_or(localNow().date());
+    const QDate today = tryParseIsoDay(todayIso(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC))).value_or(localNow().date());
     from_ = isoDate(today);
     to_ = isoDate(today.addDays(13));
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
-    const std::optional<StayPlace> place = StayLookups::stayPlace(*repo_, placeId_);
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    const std::optional<StayPlace> place = StayLookups::stayPlace(repo_, placeId_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Booking list · ") + (place ? place->name : QString()), builder_));
@@ -499,8 +499,8 @@ void StayBookingListPage::pick()
 
 QWidget* StayBookingListPage::build()
 {
-    const QList<StayNights> stays = StayLookups::stayBookingList(*repo_, placeId_, from_, to_);
-    const StayMail mail = StayLookups::stayBookingMail(*repo_, placeId_, from_, to_);
+    const QList<StayNights> stays = StayLookups::stayBookingList(repo_, placeId_, from_, to_);
+    const StayMail mail = StayLookups::stayBookingMail(repo_, placeId_, from_, to_);
     const bool noRecipient = mail.to.trimmed().isEmpty();
     auto* body = new PageBody(680);
     auto* range = new TapArea;
@@ -526,8 +526,8 @@ QWidget* StayBookingListPage::build()
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("stay-guest-") + s.personId + u'-' + s.checkIn);
         auto* l = new QHBoxLayout(row);
-        const std::optional<Person> p = Lookups::person(*repo_, s.personId);
-        l->addWidget(new PersonAvatar(repo_, p ? &p->record() : nullptr, 28));
+        const std::optional<Person> p = Lookups::person(repo_, s.personId);
+        l->addWidget(new PersonAvatar(&repo_, p ? &p->record() : nullptr, 28));
         auto* c = new QVBoxLayout;
         auto* n = new QLabel(p ? p->fullName() : s.personId);
         n->setObjectName(QStringLiteral("stay-guest-name"));

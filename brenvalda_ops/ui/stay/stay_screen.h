@@ -30,15 +30,15 @@ private:
     QWidget* build();
     QWidget* placeTile(const StayPlace& place, bool editor);
 
-    Repo* repo_;
+    Repo& repo_;
     RepoBuilder* builder_;
     bool wide_ = false;
 };
 
 // Adds a place of the kind (no hotel given) or edits or removes the one given.
-QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString> hotelId, StayKind kind = StayKind::hotel);
+QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString> hotelId, StayKind kind = StayKind::hotel);
 // Adds a room to the place (no room given), or changes or removes the room.
-QCoro::Task<> editStayRoom(QWidget* context, Repo* repo, QString hotelId, std::optional<StayRoom> room = std::nullopt);
+QCoro::Task<> editStayRoom(QWidget* context, Repo& repo, QString hotelId, std::optional<StayRoom> room = std::nullopt);
 
 // "mailto:" with the address, subject and body each encoded as one URI component.
 QUrl stayMailto(const QString& to, const QString& subject, const QString& body);
@@ -51,7 +51,7 @@ extern std::function<bool(const QUrl&)> openUrl;
 class StayBookingListPage : public QWidget {
     Q_OBJECT
 public:
-    StayBookingListPage(Repo* repo, QString placeId, QWidget* parent = nullptr);
+    StayBookingListPage(Repo& repo, QString placeId, QWidget* parent = nullptr);
     QString first() const { return from_; }
     QString last() const { return to_; }
     void setRange(const QString& first, const QString& last);
@@ -63,7 +63,7 @@ private:
     QCoro::Task<> askServer();
     void pick();
 
-    Repo* repo_;
+    Repo& repo_;
     QString placeId_;
     QString from_, to_;
     std::optional<bool> serverSends_;

@@ -374,7 +374,7 @@ QCoro::Task<std::optional<CargoItem>> cargo(QWidget* context, QList<LineStopTime
 
 // --- Passenger not booked ---
 
-PassengerDialog::PassengerDialog(QWidget* context, Repo* repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults,
+PassengerDialog::PassengerDialog(QWidget* context, Repo& repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults,
                                  QString flightId, bool booking)
     : QDialog(context ? context->window() : nullptr), repo_(repo), client_(std::move(client)), adults_(std::move(adults)),
       flightId_(std::move(flightId)), booking_(booking)
@@ -426,7 +426,7 @@ PassengerDialog::PassengerDialog(QWidget* context, Repo* repo, std::shared_ptr<A
     redraw();
 }
 
-QCoro::Task<std::optional<JsonObject>> PassengerDialog::ask(QWidget* context, Repo* repo, std::shared_ptr<ApiClient> client,
+QCoro::Task<std::optional<JsonObject>> PassengerDialog::ask(QWidget* context, Repo& repo, std::shared_ptr<ApiClient> client,
                                                             QList<ManifestPax> adults, QString flightId, bool booking)
 {
     auto* dialog = new PassengerDialog(context, repo, std::move(client), std::move(adults), std::move(flightId), booking);
@@ -504,7 +504,7 @@ void PassengerDialog::find(const QString& text)
 QCoro::Task<> PassengerDialog::pickCompanyPerson()
 {
     QPointer<PassengerDialog> self(this);
-    const auto picked = co_await pickPerson(this, repo_, QStringLiteral("Who flies as a passenger?"), std::nullopt, true);
+    const auto picked = co_await pickPerson(this, &repo_, QStringLiteral("Who flies as a passenger?"), std::nullopt, true);
     if (!self || !picked) co_return;
     self->person_ = *picked;
     self->redraw();

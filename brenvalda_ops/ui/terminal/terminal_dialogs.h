@@ -41,9 +41,9 @@ class PassengerDialog : public QDialog {
 public:
     enum class Kind { fresh, registered, company };
 
-    PassengerDialog(QWidget* context, Repo* repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId,
+    PassengerDialog(QWidget* context, Repo& repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId,
                     bool booking);
-    static QCoro::Task<std::optional<JsonObject>> ask(QWidget* context, Repo* repo, std::shared_ptr<ApiClient> client,
+    static QCoro::Task<std::optional<JsonObject>> ask(QWidget* context, Repo& repo, std::shared_ptr<ApiClient> client,
                                                      QList<ManifestPax> adults, QString flightId, bool booking);
 
     JsonObject result() const;
@@ -58,7 +58,7 @@ private:
     void redraw();
     QCoro::Task<> pickCompanyPerson();
 
-    Repo* repo_;
+    Repo& repo_;
     std::shared_ptr<ApiClient> client_;
     QList<ManifestPax> adults_;
     QString flightId_;

@@ -415,7 +415,7 @@ QCoro::Task<> TerminalFlight::addWalkIn()
     QList<ManifestPax> adults;
     for (const ManifestPax& p : manifest_)
         if (p.category == PaxCategory::adult && !p.noShow) adults.append(p);
-    const auto answer = co_await PassengerDialog::ask(this, &repo_, api, adults, flightId_, false);
+    const auto answer = co_await PassengerDialog::ask(this, repo_, api, adults, flightId_, false);
     if (!self || !answer) co_return;
     try {
         co_await TerminalApi::addWalkIn(api, self->flightId_, *answer);

@@ -16,7 +16,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-TerminalPhoto::TerminalPhoto(Repo* repo, std::shared_ptr<ApiClient> client, const LineTerminal& terminal, int height, QWidget* parent)
+TerminalPhoto::TerminalPhoto(Repo& repo, std::shared_ptr<ApiClient> client, const LineTerminal& terminal, int height, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("terminal-photo-") + terminal.id());
@@ -27,7 +27,7 @@ TerminalPhoto::TerminalPhoto(Repo* repo, std::shared_ptr<ApiClient> client, cons
     const std::optional<QString> photo = terminal.record().str("photo");
     if (photo && !photo->isEmpty()) {
         shows_ = Shows::photo;
-        auto* image = new BlobImage(repo, *photo, {.fit = ImageFit::cover, .height = height});
+        auto* image = new BlobImage(&repo, *photo, {.fit = ImageFit::cover, .height = height});
         image->setObjectName(QStringLiteral("terminal-photo-image"));
         image->setFixedHeight(height);
         v->addWidget(image);

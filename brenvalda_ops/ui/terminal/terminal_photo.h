@@ -17,7 +17,7 @@ class TerminalPhoto : public QWidget {
 public:
     enum class Shows { photo, map, placeholder };
 
-    TerminalPhoto(Repo* repo, std::shared_ptr<ApiClient> client, const LineTerminal& terminal, int height, QWidget* parent = nullptr);
+    TerminalPhoto(Repo& repo, std::shared_ptr<ApiClient> client, const LineTerminal& terminal, int height, QWidget* parent = nullptr);
     Shows shows() const { return shows_; }
 
 private:

@@ -156,9 +156,9 @@ void TerminalScreen::open(const LineFlight& flight)
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(new TerminalFlight(repo_, session_, flight));
     const QString id = flight.id();
-    Repo* repo = &repo_;
-    connect(&repo_, &Repo::changed, holder, [holder, v, repo, id] {
-        if (LineFlightLookups::lineFlight(*repo, id) || holder->findChild<EmptyHint*>()) return;
+    Repo& repo = repo_;
+    connect(&repo_, &Repo::changed, holder, [holder, v, &repo, id] {
+        if (LineFlightLookups::lineFlight(repo, id) || holder->findChild<EmptyHint*>()) return;
         for (auto* page : holder->findChildren<TerminalFlight*>(Qt::FindDirectChildrenOnly)) page->deleteLater();
         v->addWidget(new EmptyHint(QStringLiteral("flight"), QStringLiteral("This flight was removed.")));
     });
@@ -308,7 +308,7 @@ void TerminalScreen::rebuild()
     if (chosenId)
         if (const auto terminal = LineTerminalLookups::terminal(repo_, *chosenId);
             terminal && (!terminal->record().str("photo").value_or(QString()).isEmpty() || terminal->hasPosition()))
-            v->addWidget(new TerminalPhoto(&repo_, bookingClient(this, session_), *terminal, 140));
+            v->addWidget(new TerminalPhoto(repo_, bookingClient(this, session_), *terminal, 140));
 
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), QTimeZone::utc());
     const QDate today = toLocal(now).date();

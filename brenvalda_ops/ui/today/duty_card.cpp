@@ -35,48 +35,48 @@ namespace {
 
 QString dutyCardKg(double kg) { return kg == std::round(kg) ? QString::number(static_cast<qint64>(kg)) : QString::number(kg); }
 
-QCoro::Task<> dutyCardAskWeight(QPointer<QWidget> card, Repo* repo, QString dutyId, CrewRole role, std::optional<double> kg,
+QCoro::Task<> dutyCardAskWeight(QPointer<QWidget> card, Repo& repo, QString dutyId, CrewRole role, std::optional<double> kg,
                                 std::optional<QString> ownUser, DutyActions::Clock clock)
 {
     // A crew member's weight as the loadsheet can use it: what no adult weighs is asked again.
     const AskNumberOptions options{.initial = kg, .rule = NumberRule{.min = 30, .max = 300, .unit = QStringLiteral("kg")}};
     const std::optional<double> typed = co_await askNumber(card, QStringLiteral("Weight of the day"), options);
     if (!typed || !card) co_return;
-    const auto duty = Lookups::duty(*repo, dutyId);
+    const auto duty = Lookups::duty(repo, dutyId);
     if (!duty) co_return;
-    DutyActions(*repo, clock).setSeatWeight(*duty, role, typed);
+    DutyActions(repo, clock).setSeatWeight(*duty, role, typed);
     if (!ownUser) co_return;
-    const auto me = Lookups::person(*repo, ownUser);
+    const auto me = Lookups::person(repo, ownUser);
     if (!me || me->weight() == typed) co_return;
     const bool update = co_await confirm(card, QStringLiteral("Update your profile?"),
                                          "Use " + dutyCardKg(*typed) + " kg as your weight from now on?", QStringLiteral("Update"));
-    if (update) DutyActions(*repo, clock).changeProfileWeight(*ownUser, *typed);
+    if (update) DutyActions(repo, clock).changeProfileWeight(*ownUser, *typed);
 }
 
-QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo* repo, QString dutyId, CrewRole role, DutyActions::Clock clock)
+QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo& repo, QString dutyId, CrewRole role, DutyActions::Clock clock)
 {
     QList<UserRole> roles;
     for (UserRole r : allUserRoles)
         if (seats(r).contains(role)) roles.append(r);
     PersonPickOptions pickOptions{.roles = roles};
-    const auto choice = co_await pickPersonOrGuest(card, repo, "Who is " + ::title(role).toLower() + "?", std::move(pickOptions));
+    const auto choice = co_await pickPersonOrGuest(card, &repo, "Who is " + ::title(role).toLower() + "?", std::move(pickOptions));
     if (!choice || !card) co_return;
-    const auto duty = Lookups::duty(*repo, dutyId);
+    const auto duty = Lookups::duty(repo, dutyId);
     if (!duty) co_return;
-    DutyActions actions(*repo, clock);
+    DutyActions actions(repo, clock);
     if (choice->person) actions.takeSeat(*duty, role, *choice->person);
     else if (choice->name) actions.setGuest(*duty, role, *choice->name, choice->weight);
 }
 
-QCoro::Task<> dutyCardAddOther(QPointer<QWidget> card, Repo* repo, QString dutyId, DutyActions::Clock clock)
+QCoro::Task<> dutyCardAddOther(QPointer<QWidget> card, Repo& repo, QString dutyId, DutyActions::Clock clock)
 {
-    const auto choice = co_await pickPersonOrGuest(card, repo, QStringLiteral("Add a person"));
+    const auto choice = co_await pickPersonOrGuest(card, &repo, QStringLiteral("Add a person"));
     if (!choice || !card || (!choice->person && !choice->name)) co_return;
     // A named options object: a temporary in the awaited call is destroyed twice by GCC 12.
     const AskTextOptions functionOptions{.initial = QStringLiteral("Passenger"), .label = QStringLiteral("Function")};
     const auto function = co_await askText(card, QStringLiteral("Function on board"), functionOptions);
     if (!function || !card) co_return;
-    const auto duty = Lookups::duty(*repo, dutyId);
+    const auto duty = Lookups::duty(repo, dutyId);
     if (!duty) co_return;
     CrewSlot slot;
     if (choice->person) {
@@ -86,25 +86,25 @@ QCoro::Task<> dutyCardAddOther(QPointer<QWidget> card, Repo* repo, QString dutyI
         if (choice->weight) slot.weight = Number(*choice->weight);
     }
     slot.function = function->isEmpty() ? QStringLiteral("Passenger") : *function;
-    DutyActions(*repo, clock).addOther(*duty, slot);
+    DutyActions(repo, clock).addOther(*duty, slot);
 }
 
-QCoro::Task<> dutyCardEditFunction(QPointer<QWidget> card, Repo* repo, QString dutyId, QString key, QString current,
+QCoro::Task<> dutyCardEditFunction(QPointer<QWidget> card, Repo& repo, QString dutyId, QString key, QString current,
                                    DutyActions::Clock clock)
 {
     const AskTextOptions functionOptions{.initial = current, .label = QStringLiteral("Function")};
     const auto function = co_await askText(card, QStringLiteral("Function on board"), functionOptions);
     if (!function || !card) co_return;
-    if (const auto duty = Lookups::duty(*repo, dutyId))
-        DutyActions(*repo, clock).setOtherFunction(*duty, key, function->isEmpty() ? QStringLiteral("Passenger") : *function);
+    if (const auto duty = Lookups::duty(repo, dutyId))
+        DutyActions(repo, clock).setOtherFunction(*duty, key, function->isEmpty() ? QStringLiteral("Passenger") : *function);
 }
 
 QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
 {
-    Repo* repo = ctx.repo;
-    const auto me = Lookups::person(*repo, repo->userId());
+    Repo& repo = *ctx.repo;
+    const auto me = Lookups::person(repo, repo.userId());
     const auto seat = duty.slot(role);
-    const auto person = seat ? Lookups::person(*repo, seat->userId) : std::nullopt;
+    const auto person = seat ? Lookups::person(repo, seat->userId) : std::nullopt;
     const bool own = me && seat && seat->userId == me->id();
     const bool mayTake = DutyCrew::mayTake(duty, role, me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
     const QString dutyId = duty.id();
@@ -115,7 +115,7 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
     if (seat) {
         title = person ? person->fullName() : seat->name.value_or(QString());
         if (seat->userId && rostered.contains(*seat->userId)) title += QStringLiteral(" ⚡");
-        const auto kg = CrewWeight::kg(*repo, *seat);
+        const auto kg = CrewWeight::kg(repo, *seat);
         subtitle = ::title(role) + " · " + (kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
         if (seat->weight) subtitle += QStringLiteral(" · Typed in");
         if (!seat->userId) subtitle += QStringLiteral(" · guest");
@@ -123,10 +123,10 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
     QPushButton* take = nullptr;
     if (!seat && mayTake) {
         const QString myId = me->id();
-        take = TodayParts::button("take-seat-" + key(role), {}, QStringLiteral("Take seat"), [repo, dutyId, role, myId, clock] {
-            const auto d = Lookups::duty(*repo, dutyId);
-            const auto p = Lookups::person(*repo, myId);
-            if (d && p) DutyActions(*repo, clock).takeSeat(*d, role, *p);
+        take = TodayParts::button("take-seat-" + key(role), {}, QStringLiteral("Take seat"), [&repo, dutyId, role, myId, clock] {
+            const auto d = Lookups::duty(repo, dutyId);
+            const auto p = Lookups::person(repo, myId);
+            if (d && p) DutyActions(repo, clock).takeSeat(*d, role, *p);
         });
     }
     auto* menuButton = new QToolButton;
@@ -141,31 +141,31 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
         QObject::connect(a, &QAction::triggered, menuButton, std::move(run));
     };
     if (seat) {
-        const std::optional<double> kg = CrewWeight::kg(*repo, *seat);
-        act(QStringLiteral("Weight of the day"), [menuButton, repo, dutyId, role, kg, own, myId, clock] {
+        const std::optional<double> kg = CrewWeight::kg(repo, *seat);
+        act(QStringLiteral("Weight of the day"), [menuButton, &repo, dutyId, role, kg, own, myId, clock] {
             dutyCardAskWeight(menuButton, repo, dutyId, role, kg, own ? myId : std::nullopt, clock);
         });
-        const auto linked = CrewWeight::of(*repo, *seat);
+        const auto linked = CrewWeight::of(repo, *seat);
         if (linked.canRelink())
-            act(QStringLiteral("Follow the profile weight"), [repo, dutyId, role, clock] {
-                if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).setSeatWeight(*d, role, std::nullopt);
+            act(QStringLiteral("Follow the profile weight"), [&repo, dutyId, role, clock] {
+                if (const auto d = Lookups::duty(repo, dutyId)) DutyActions(repo, clock).setSeatWeight(*d, role, std::nullopt);
             });
     }
     if (seat) {
         const QString personKey = seat->userId.value_or(seat->name.value_or(QString()));
-        act(QStringLiteral("Acts as..."), [menuButton, repo, dutyId, personKey, role] { pickActing(menuButton, repo, dutyId, personKey, role); });
+        act(QStringLiteral("Acts as..."), [menuButton, &repo, dutyId, personKey, role] { pickActing(menuButton, repo, dutyId, personKey, role); });
     }
     if (mayTake)
-        act(QStringLiteral("Take this seat"), [repo, dutyId, role, myId, clock] {
-            const auto d = Lookups::duty(*repo, dutyId);
-            const auto p = Lookups::person(*repo, myId);
-            if (d && p) DutyActions(*repo, clock).takeSeat(*d, role, *p);
+        act(QStringLiteral("Take this seat"), [&repo, dutyId, role, myId, clock] {
+            const auto d = Lookups::duty(repo, dutyId);
+            const auto p = Lookups::person(repo, myId);
+            if (d && p) DutyActions(repo, clock).takeSeat(*d, role, *p);
         });
     act(seat ? QStringLiteral("Assign someone else") : QStringLiteral("Assign someone"),
-        [menuButton, repo, dutyId, role, clock] { dutyCardAssign(menuButton, repo, dutyId, role, clock); });
+        [menuButton, &repo, dutyId, role, clock] { dutyCardAssign(menuButton, repo, dutyId, role, clock); });
     if (seat)
-        act(own ? QStringLiteral("Leave this seat") : QStringLiteral("Free this seat"), [repo, dutyId, role, clock] {
-            if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearSeat(*d, role);
+        act(own ? QStringLiteral("Leave this seat") : QStringLiteral("Free this seat"), [&repo, dutyId, role, clock] {
+            if (const auto d = Lookups::duty(repo, dutyId)) DutyActions(repo, clock).clearSeat(*d, role);
         });
     menuButton->setMenu(menu);
     QWidget* free = menuButton;
@@ -178,12 +178,12 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
     auto* box = new QWidget;
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     const QString dutyId = duty.id();
     const DutyActions::Clock addClock = ctx.clock;
     auto* add = TodayParts::button(QStringLiteral("add-other"), QStringLiteral("add"), QStringLiteral("Add"), {});
     add->setFlat(true);
-    QObject::connect(add, &QPushButton::clicked, add, [add, repo, dutyId, addClock] { dutyCardAddOther(add, repo, dutyId, addClock); });
+    QObject::connect(add, &QPushButton::clicked, add, [add, &repo, dutyId, addClock] { dutyCardAddOther(add, repo, dutyId, addClock); });
     auto* header = new QWidget;
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +193,7 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
     const QList<OtherEntry> entries = duty.otherEntries();
     if (entries.isEmpty()) l->addWidget(TodayParts::text(QStringLiteral("Nobody"), true));
     for (const OtherEntry& e : entries) {
-        const auto person = Lookups::person(*repo, e.slot.userId);
+        const auto person = Lookups::person(repo, e.slot.userId);
         QString name = person ? person->formName() : e.slot.name.value_or(QString());
         if (e.slot.userId && rostered.contains(*e.slot.userId)) name += QStringLiteral(" ⚡");
         const QString function = e.slot.function.value_or(QStringLiteral("Passenger"));
@@ -201,20 +201,20 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
         const QString personKey = e.slot.userId.value_or(e.slot.name.value_or(QString()));
         if (const auto acting = duty.record().str(CrewSeating::actingKey(personKey)))
             if (const auto role = tryParseCrewRole(*acting)) parts.append("acts as " + ::title(*role));
-        const auto kg = CrewWeight::kg(*repo, e.slot);
+        const auto kg = CrewWeight::kg(repo, e.slot);
         parts.append(kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
         const QString key = e.key;
         const DutyActions::Clock clock = ctx.clock;
         auto* acts = TodayParts::button("acting-" + key, QStringLiteral("swap_horiz"), {}, {});
         acts->setToolTip(QStringLiteral("Acts as..."));
-        QObject::connect(acts, &QPushButton::clicked, acts, [acts, repo, dutyId, personKey] { pickActing(acts, repo, dutyId, personKey, std::nullopt); });
-        auto* remove = TodayParts::button("remove-other-" + key, QStringLiteral("close"), {}, [repo, dutyId, key, clock] {
-            if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).removeOther(*d, key);
+        QObject::connect(acts, &QPushButton::clicked, acts, [acts, &repo, dutyId, personKey] { pickActing(acts, repo, dutyId, personKey, std::nullopt); });
+        auto* remove = TodayParts::button("remove-other-" + key, QStringLiteral("close"), {}, [&repo, dutyId, key, clock] {
+            if (const auto d = Lookups::duty(repo, dutyId)) DutyActions(repo, clock).removeOther(*d, key);
         });
         remove->setToolTip(QStringLiteral("Remove"));
         auto row = std::make_shared<QPointer<QWidget>>();
         QWidget* w = TodayParts::tapRow("other-" + key, QStringLiteral("person_outline"), name, parts.join(QStringLiteral(" · ")), {acts, remove},
-                                        [row, repo, dutyId, key, function, clock] {
+                                        [row, &repo, dutyId, key, function, clock] {
                                             if (*row) dutyCardEditFunction(*row, repo, dutyId, key, function, clock);
                                         });
         *row = w;
@@ -225,12 +225,12 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
 
 } // namespace
 
-QCoro::Task<> pickActing(QPointer<QWidget> context, Repo* repo, QString dutyId, QString personKey, std::optional<CrewRole> slotRole)
+QCoro::Task<> pickActing(QPointer<QWidget> context, Repo& repo, QString dutyId, QString personKey, std::optional<CrewRole> slotRole)
 {
     if (personKey.isEmpty() || !context) co_return;
     const QString field = CrewSeating::actingKey(personKey);
     std::optional<CrewRole> current = slotRole;
-    if (const auto duty = Lookups::duty(*repo, dutyId))
+    if (const auto duty = Lookups::duty(repo, dutyId))
         if (const auto stored = duty->record().str(field))
             if (const auto parsed = tryParseCrewRole(*stored)) current = parsed;
     auto* content = new QWidget;
@@ -257,14 +257,14 @@ QCoro::Task<> pickActing(QPointer<QWidget> context, Repo* repo, QString dutyId, 
     const std::optional<QVariant> answer = co_await sheet->open();
     if (!answer || !answer->isValid()) co_return;
     const QString chosen = answer->toString();
-    if (!Lookups::duty(*repo, dutyId)) co_return;
-    repo->patch(Duty::recordType, dutyId, {{field, chosen == u"none" ? Json(nullptr) : toJson(chosen)}});
+    if (!Lookups::duty(repo, dutyId)) co_return;
+    repo.patch(Duty::recordType, dutyId, {{field, chosen == u"none" ? Json(nullptr) : toJson(chosen)}});
 }
 
 QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
 {
-    Repo* repo = ctx.repo;
-    const auto heli = Lookups::helicopter(*repo, duty.helicopterId());
+    Repo& repo = *ctx.repo;
+    const auto heli = Lookups::helicopter(repo, duty.helicopterId());
     const QList<CrewRole> needed = activity.crewRoles();
     QStringList empty;
     for (CrewRole r : DutyCrew::emptySeats(duty, activity)) empty.append(label(r).toLower());
@@ -282,20 +282,20 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     // The helicopter.
     auto* pick = new QComboBox;
     pick->setObjectName(QStringLiteral("duty-helicopter"));
-    QList<Helicopter> fleet = Lookups::helicopters(*repo);
+    QList<Helicopter> fleet = Lookups::helicopters(repo);
     if (heli && std::none_of(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return h.id() == heli->id(); })) fleet.append(*heli);
     if (!heli) pick->addItem(QStringLiteral("No helicopter"), QString());
     for (const Helicopter& h : fleet) pick->addItem(h.registration() + " - " + h.model(), h.id());
     pick->setCurrentIndex(std::max(0, pick->findData(duty.helicopterId().value_or(QString()))));
     const QString dutyId = duty.id();
-    QObject::connect(pick, &QComboBox::activated, pick, [repo, dutyId, pick](int index) {
+    QObject::connect(pick, &QComboBox::activated, pick, [&repo, dutyId, pick](int index) {
         const QString id = pick->itemData(index).toString();
         if (id.isEmpty()) return;
-        const auto h = Lookups::helicopter(*repo, id);
+        const auto h = Lookups::helicopter(repo, id);
         const auto config = h ? h->config() : std::nullopt;
-        repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(id)}, {"heliConfig", config ? toJson(config->id) : Json()}});
+        repo.patch(Duty::recordType, dutyId, {{"helicopterId", toJson(id)}, {"heliConfig", config ? toJson(config->id) : Json()}});
     });
-    const DutyCrew::HelicopterOrigin origin = DutyCrew::helicopterOrigin(*repo, duty, activity);
+    const DutyCrew::HelicopterOrigin origin = DutyCrew::helicopterOrigin(repo, duty, activity);
     QWidget* source = nullptr;
     if (origin.kind == DutyCrew::HelicopterOrigin::Kind::roster) {
         source = TodayParts::text(QStringLiteral("⚡"));
@@ -305,10 +305,10 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         source->setToolTip(QStringLiteral("the fleet of the base"));
     } else if (origin.suggestion) {
         const QString to = *origin.suggestion;
-        source = TodayParts::button(QStringLiteral("helicopter-reset"), QStringLiteral("restart_alt"), {}, [repo, dutyId, to] {
-            const auto h = Lookups::helicopter(*repo, to);
+        source = TodayParts::button(QStringLiteral("helicopter-reset"), QStringLiteral("restart_alt"), {}, [&repo, dutyId, to] {
+            const auto h = Lookups::helicopter(repo, to);
             const auto config = h ? h->config() : std::nullopt;
-            repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(to)}, {"heliConfig", config ? toJson(config->id) : Json()}});
+            repo.patch(Duty::recordType, dutyId, {{"helicopterId", toJson(to)}, {"heliConfig", config ? toJson(config->id) : Json()}});
         });
         source->setToolTip(origin.suggestionFromRoster ? QStringLiteral("Back to the roster's helicopter") : QStringLiteral("Back to the fleet of the base"));
     }
@@ -322,37 +322,37 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     if (missing > 0) {
         const QString activityId = activity.id();
         fill = TodayParts::button(QStringLiteral("fill-from-roster"), QStringLiteral("event"),
-                                  "Fill from roster (" + QString::number(missing) + ")", [repo, dutyId, activityId, clock, section] {
-                                      const auto d = Lookups::duty(*repo, dutyId);
-                                      const auto a = Lookups::activity(*repo, activityId);
+                                  "Fill from roster (" + QString::number(missing) + ")", [&repo, dutyId, activityId, clock, section] {
+                                      const auto d = Lookups::duty(repo, dutyId);
+                                      const auto a = Lookups::activity(repo, activityId);
                                       if (!d || !a) return;
-                                      const int n = DutyActions(*repo, clock).fillFromRoster(*d, *a);
+                                      const int n = DutyActions(repo, clock).fillFromRoster(*d, *a);
                                       showMessage(section, counted(n, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" added from the roster"));
                                   });
     }
     QPushButton* clear = nullptr;
     if (!duty.crew().isEmpty() || !duty.otherEntries().isEmpty()) {
         clear = TodayParts::button(QStringLiteral("remove-all-crew"), QStringLiteral("group_remove"), QStringLiteral("Remove all crew"),
-                                   [repo, dutyId, clock, section] {
-                                       const auto d = Lookups::duty(*repo, dutyId);
+                                   [&repo, dutyId, clock, section] {
+                                       const auto d = Lookups::duty(repo, dutyId);
                                        if (!d) return;
-                                       const DutyActions::CrewSnapshot snapshot = DutyActions(*repo, clock).clearCrew(*d);
+                                       const DutyActions::CrewSnapshot snapshot = DutyActions(repo, clock).clearCrew(*d);
                                        QWidget* window = section->window();
                                        hideMessage(window);
                                        showMessage(window, QStringLiteral("All crew removed from the duty"),
                                                    {.persistent = true, .action = QStringLiteral("Undo"),
-                                                    .onAction = [repo, dutyId, snapshot, clock] {
-                                                        DutyActions(*repo, clock).restoreCrew(dutyId, snapshot);
+                                                    .onAction = [&repo, dutyId, snapshot, clock] {
+                                                        DutyActions(repo, clock).restoreCrew(dutyId, snapshot);
                                                     }});
                                    });
     }
     if (fill || clear) section->addWidget(TodayParts::row({fill, clear}));
 
-    const QSet<QString> rostered = DutyCrew::rostered(DutyStart::rosterOf(*repo, duty));
+    const QSet<QString> rostered = DutyCrew::rostered(DutyStart::rosterOf(repo, duty));
     for (CrewRole role : needed) section->addWidget(seatRow(ctx, duty, role, rostered));
     section->addWidget(othersBlock(ctx, duty, rostered));
     // The crew's last alarm and its answers; sending stays at the top of the tab.
-    auto* lastAlarm = new CrewAlarmPanel(*repo, duty.id(), duty.activityId(), false, true);
+    auto* lastAlarm = new CrewAlarmPanel(repo, duty.id(), duty.activityId(), false, true);
     lastAlarm->setObjectName(QStringLiteral("crew-alarm-last-panel"));
     section->addWidget(lastAlarm);
     return section;

@@ -18,5 +18,5 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
 
 // Asks in which crew role the person (a user id, or a guest's name) acts on the duty and writes
 // the answer; the last row goes back to the seat's own role, or to acting as nobody.
-QCoro::Task<> pickActing(QPointer<QWidget> context, Repo* repo, QString dutyId, QString personKey,
+QCoro::Task<> pickActing(QPointer<QWidget> context, Repo& repo, QString dutyId, QString personKey,
                          std::optional<CrewRole> slotRole);

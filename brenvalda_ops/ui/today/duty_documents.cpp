@@ -39,15 +39,15 @@ QToolButton* docAddMenu(const TodayContext& ctx, const FormType& type, const Dut
     QAction* add = menu->addAction(adds ? QStringLiteral("Add a document to the list") : "One " + type.title() + " per duty");
     add->setEnabled(adds);
     add->setData(QStringLiteral("add"));
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     const QString dutyId = duty.id();
     const QString typeId = type.id();
     const DutyActions::Clock clock = ctx.clock;
-    QObject::connect(add, &QAction::triggered, b, [b, repo, dutyId, typeId, clock] {
-        const auto d = Lookups::duty(*repo, dutyId);
+    QObject::connect(add, &QAction::triggered, b, [b, &repo, dutyId, typeId, clock] {
+        const auto d = Lookups::duty(repo, dutyId);
         const FormType* t = FormCatalog::byId(typeId);
         if (!d || !t) return;
-        if (const auto id = DutyActions(*repo, clock).addDocument(*d, *t)) openForm(b, *repo, *id);
+        if (const auto id = DutyActions(repo, clock).addDocument(*d, *t)) openForm(b, repo, *id);
     });
     b->setMenu(menu);
     return b;
@@ -62,16 +62,16 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
     if (DutyDocs::hasRecord(doc)) {
         trailing = new DocStatusChip(DutyDocs::status(doc));
     } else if (doc.form->scope() == FormScope::period) {
-        Repo* repo = ctx.repo;
+        Repo& repo = *ctx.repo;
         const QString dutyId = duty.id();
         const QString activityId = activity.id();
         const QString typeId = doc.form->id();
         const DutyActions::Clock clock = ctx.clock;
         auto* start = TodayParts::button("doc-start-" + typeId, {}, QStringLiteral("Start"), {});
-        QObject::connect(start, &QPushButton::clicked, start, [start, repo, dutyId, activityId, typeId, clock] {
-            const auto d = Lookups::duty(*repo, dutyId);
-            const auto a = Lookups::activity(*repo, activityId);
-            if (d && a) openForm(start, *repo, DutyActions(*repo, clock).startPeriod(*a, *d, typeId));
+        QObject::connect(start, &QPushButton::clicked, start, [start, &repo, dutyId, activityId, typeId, clock] {
+            const auto d = Lookups::duty(repo, dutyId);
+            const auto a = Lookups::activity(repo, activityId);
+            if (d && a) openForm(start, repo, DutyActions(repo, clock).startPeriod(*a, *d, typeId));
         });
         trailing = start;
     }
@@ -79,11 +79,11 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
     // A document that resolves opens even before its first entry (the technical log of the
     // day, the loadsheet of a recorded leg): the editor writes its record with that entry.
     if (doc.formId && doc.context) {
-        Repo* repo = ctx.repo;
+        Repo& repo = *ctx.repo;
         const QString formId = *doc.formId;
         auto row = std::make_shared<QPointer<QWidget>>();
-        open = [row, repo, formId] {
-            if (*row) openForm(*row, *repo, formId);
+        open = [row, &repo, formId] {
+            if (*row) openForm(*row, repo, formId);
         };
         QWidget* w = TodayParts::tapRow("doc-" + doc.form->id(), pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"),
                                         title, subtitle, {trailing, menu}, open);
@@ -151,19 +151,19 @@ void signFieldsForMe(Repo& repo, const FormContext& context, const QList<FieldDe
 
 namespace {
 
-QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo* repo, QString dutyId, DutyActions::Clock clock)
+QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo& repo, QString dutyId, DutyActions::Clock clock)
 {
-    const auto duty = Lookups::duty(*repo, dutyId);
-    const auto me = Lookups::person(*repo, repo->userId());
-    if (!duty || !me || !GlobalSettings::signAllGesture(*repo)) co_return;
-    if (!DutyTesting::mayRun(*repo, *me, *duty)) {
+    const auto duty = Lookups::duty(repo, dutyId);
+    const auto me = Lookups::person(repo, repo.userId());
+    if (!duty || !me || !GlobalSettings::signAllGesture(repo)) co_return;
+    if (!DutyTesting::mayRun(repo, *me, *duty)) {
         showMessage(page, QStringLiteral("Only a creator may sign and tick everything, and only on a duty of sample people."), {.error = true});
         co_return;
     }
     const bool yes = co_await confirm(page, QStringLiteral("Sign and tick for everyone?"),
                                       QStringLiteral("This signs and ticks all to-dos for all people on this duty."), QStringLiteral("Yes"));
     if (!yes || !page) co_return;
-    DutyActions(*repo, clock).completeTestDuty(*duty, *me);
+    DutyActions(repo, clock).completeTestDuty(*duty, *me);
 }
 
 } // namespace
@@ -175,14 +175,14 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     QString warning;
     if (tasks.size() == 1) warning = QStringLiteral("1 thing to do");
     else if (tasks.size() > 1) warning = QString::number(tasks.size()) + " things to do";
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     const DutyActions::Clock clock = ctx.clock;
-    QWidget* trailing = signTickAllButton(repo, clock, tasks);
+    QWidget* trailing = signTickAllButton(&repo, clock, tasks);
     QWidget* gesture = nullptr;
-    if (GlobalSettings::signAllGesture(*repo) && me && DutyTesting::mayRun(*repo, *me, duty)) {
+    if (GlobalSettings::signAllGesture(repo) && me && DutyTesting::mayRun(repo, *me, duty)) {
         const QString dutyId = duty.id();
         gesture = TodayParts::button(QStringLiteral("sign-tick-everyone"), QStringLiteral("done_all"), QStringLiteral("Sign and tick for everyone"), {});
-        QObject::connect(static_cast<QPushButton*>(gesture), &QPushButton::clicked, gesture, [gesture, repo, dutyId, clock] {
+        QObject::connect(static_cast<QPushButton*>(gesture), &QPushButton::clicked, gesture, [gesture, &repo, dutyId, clock] {
             runSignAndTickAll(gesture, repo, dutyId, clock);
         });
     }
@@ -200,16 +200,16 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
         const QList<FieldDef> pending = task.pending;
         const std::optional<QString> report = task.reportFormId;
         auto* tile = new TodoTile(report ? QStringLiteral("outgoing_mail") : signs ? QStringLiteral("draw") : QStringLiteral("note"), task.title, false,
-                                  {.onTap = [repo, context, pending, signs, clock, section, report] {
+                                  {.onTap = [&repo, context, pending, signs, clock, section, report] {
                                        if (report) {
-                                           reviewOcReport(section, repo, *report);
+                                           reviewOcReport(section, &repo, *report);
                                            return;
                                        }
                                        if (!signs) {
                                            showMessage(section, QStringLiteral("This document fills itself from what the crew enters. To check or change it, open it in Documents below."));
                                            return;
                                        }
-                                       signFieldsForMe(*repo, context, pending, clock ? clock() : QDateTime::currentDateTime());
+                                       signFieldsForMe(repo, context, pending, clock ? clock() : QDateTime::currentDateTime());
                                    },
                                    .badge = task.missing > 0 ? std::optional(QString::number(task.missing) + " missing") : std::nullopt});
         tile->setObjectName("todo-" + context.formId());

@@ -31,13 +31,13 @@ const QColor kRosterTickGreen = QColor::fromRgba(0xFF3BE07A);
 
 // The extra-duty dialog of the base screens; a confirmed answer becomes the day's extra roster,
 // chosen at once.
-QCoro::Task<> dutyViewsAddExtra(QPointer<QWidget> from, Repo* repo, Activity activity, QString day,
+QCoro::Task<> dutyViewsAddExtra(QPointer<QWidget> from, Repo& repo, Activity activity, QString day,
                                 std::function<void(const QString&)> choose)
 {
     const std::optional<ExtraDutyAnswer> answer = co_await ExtraDutiesCard::ask(from);
     if (!answer || !from) co_return;
     const QString id = Ids::extraRoster(activity.id(), day, newId());
-    repo->patch(Roster::recordType, id, Roster::extraFields(activity, day, answer->name, answer->start, answer->end, answer->lid));
+    repo.patch(Roster::recordType, id, Roster::extraFields(activity, day, answer->name, answer->start, answer->end, answer->lid));
     if (choose) choose(id);
 }
 
@@ -161,12 +161,12 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
         }
     }
     if (c.person && PersonAccess::can(c.person->record(), Access::manageBases)) {
-        Repo* repo = ctx.repo;
+        Repo& repo = *ctx.repo;
         const Activity activity = *c.activity;
         const QString day = c.shownDay;
         auto* add = TodayParts::button(QStringLiteral("add-extra-duty"), QStringLiteral("add"), QStringLiteral("Extra duty"), {});
         add->setToolTip(QStringLiteral("A duty besides day and night: training, ferry flight, split shift..."));
-        QObject::connect(add, &QPushButton::clicked, add, [add, repo, activity, day, choose = a.chooseExtra] {
+        QObject::connect(add, &QPushButton::clicked, add, [add, &repo, activity, day, choose = a.chooseExtra] {
             dutyViewsAddExtra(add, repo, activity, day, choose);
         });
         l->addWidget(add);
@@ -180,7 +180,7 @@ namespace {
 QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roster& roster, const std::optional<Duty>& closed,
                       const TodayActions& a)
 {
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     auto* card = dutyViewsCard("assigned-" + roster.id());
     card->setMaximumWidth(560);
     // By a property: the roster's id in the object name holds colons, which no selector reads.
@@ -190,17 +190,17 @@ QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roste
     auto* l = static_cast<QVBoxLayout*>(card->layout());
     l->addWidget(TodayParts::text(QStringLiteral("YOUR ASSIGNED DUTY")));
     l->addWidget(new IconLabel(dutyViewsShiftIcon(roster.isExtra(), roster.shift()), 40, Qt::white));
-    const auto activity = Lookups::activity(*repo, roster.activityId());
+    const auto activity = Lookups::activity(repo, roster.activityId());
     l->addWidget(TodayParts::text((activity ? activity->displayName() : QString()) + " · " + roster.shiftLabel(), false, true));
-    if (const auto heli = Lookups::helicopter(*repo, roster.helicopterId())) l->addWidget(TodayParts::text(heli->label()));
+    if (const auto heli = Lookups::helicopter(repo, roster.helicopterId())) l->addWidget(TodayParts::text(heli->label()));
     QStringList with;
     for (const QString& id : roster.people()) {
         if (c.person && id == c.person->id()) continue;
-        const SyncRecord* r = repo->get(id);
+        const SyncRecord* r = repo.get(id);
         if (r && r->type == Person::recordType) with.append(Person(*r).fullName());
     }
     if (!with.isEmpty()) l->addWidget(TodayParts::text("With " + with.join(QStringLiteral(", "))));
-    const auto start = DutyStart::startTime(*repo, roster);
+    const auto start = DutyStart::startTime(repo, roster);
     const bool future = start && *start > ctx.now();
     if (closed) l->addWidget(TodayParts::text(QStringLiteral("Closed by hand - still within its shift")));
     else if (start) l->addWidget(TodayParts::text((future ? "Starts by itself at " : "Due since ") + hhmm(*start)));
@@ -210,16 +210,16 @@ QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roste
     const QString personId = c.person ? c.person->id() : QString();
     auto* go = TodayParts::button("assigned-start-" + roster.id(), QStringLiteral("play_arrow"), label, {}, true);
     go->setMinimumHeight(64);
-    QObject::connect(go, &QPushButton::clicked, go, [repo, roster, closedId, personId, clock, show = a.showRoster, go] {
-        DutyActions actions(*repo, clock);
-        const auto activity = Lookups::activity(*repo, roster.activityId());
+    QObject::connect(go, &QPushButton::clicked, go, [&repo, roster, closedId, personId, clock, show = a.showRoster, go] {
+        DutyActions actions(repo, clock);
+        const auto activity = Lookups::activity(repo, roster.activityId());
         if (closedId) {
-            const auto d = Lookups::duty(*repo, *closedId);
+            const auto d = Lookups::duty(repo, *closedId);
             if (d && activity) actions.reopenFresh(*d, *activity);
             show(roster);
             return;
         }
-        const auto person = Lookups::person(*repo, personId);
+        const auto person = Lookups::person(repo, personId);
         if (!person) return;
         actions.startAssigned(roster, *person);
         QPointer<QPushButton> guard(go);
@@ -297,11 +297,11 @@ QWidget* startDuty(const TodayChoice& c, const TodayActions& a)
 
 QWidget* finishedDuty(const TodayContext& ctx, const Duty& duty, const Activity& activity)
 {
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     auto* card = dutyViewsCard(QStringLiteral("duty-finished"));
     auto* l = static_cast<QVBoxLayout*>(card->layout());
     l->addWidget(new IconLabel(QStringLiteral("flag"), 40), 0, Qt::AlignHCenter);
-    const QList<Duty> numbered = DutyNumbers::of(*repo, activity.id(), duty.date(), ctx.now());
+    const QList<Duty> numbered = DutyNumbers::of(repo, activity.id(), duty.date(), ctx.now());
     int n = 1;
     for (int i = 0; i < numbered.size(); ++i)
         if (numbered[i].id() == duty.id()) n = i + 1;
@@ -313,13 +313,13 @@ QWidget* finishedDuty(const TodayContext& ctx, const Duty& duty, const Activity&
     const DutyActions::Clock clock = ctx.clock;
     QPushButton* next = nullptr;
     if (!duty.isExtra())
-        next = TodayParts::button(QStringLiteral("start-next-duty"), QStringLiteral("play_arrow"), QStringLiteral("Start new duty"), [repo, dutyId, activityId, clock] {
-            const auto d = Lookups::duty(*repo, dutyId);
-            const auto a = Lookups::activity(*repo, activityId);
-            if (d && a) DutyActions(*repo, clock).startNext(*a, *d);
+        next = TodayParts::button(QStringLiteral("start-next-duty"), QStringLiteral("play_arrow"), QStringLiteral("Start new duty"), [&repo, dutyId, activityId, clock] {
+            const auto d = Lookups::duty(repo, dutyId);
+            const auto a = Lookups::activity(repo, activityId);
+            if (d && a) DutyActions(repo, clock).startNext(*a, *d);
         });
-    auto* reopen = TodayParts::button(QStringLiteral("reopen-finished-duty"), QStringLiteral("undo"), QStringLiteral("Reopen this duty"), [repo, dutyId, clock] {
-        if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).reopenFinished(*d);
+    auto* reopen = TodayParts::button(QStringLiteral("reopen-finished-duty"), QStringLiteral("undo"), QStringLiteral("Reopen this duty"), [&repo, dutyId, clock] {
+        if (const auto d = Lookups::duty(repo, dutyId)) DutyActions(repo, clock).reopenFinished(*d);
     });
     l->addWidget(TodayParts::row({next, reopen}, true));
     return card;
@@ -327,7 +327,7 @@ QWidget* finishedDuty(const TodayContext& ctx, const Duty& duty, const Activity&
 
 namespace {
 
-QCoro::Task<> dutyViewsReopen(QPointer<QWidget> page, Repo* repo, QString dutyId, QString activityId, int legs, DutyActions::Clock clock)
+QCoro::Task<> dutyViewsReopen(QPointer<QWidget> page, Repo& repo, QString dutyId, QString activityId, int legs, DutyActions::Clock clock)
 {
     QString text = QStringLiteral("The duty starts again from scratch: nobody on board, the default helicopter and empty checklists and forms. ");
     if (legs >= 1)
@@ -335,16 +335,16 @@ QCoro::Task<> dutyViewsReopen(QPointer<QWidget> page, Repo* repo, QString dutyId
     text += QStringLiteral("The settings from before the close do not come back.");
     const bool yes = co_await confirm(page, QStringLiteral("Reopen and start over?"), text, QStringLiteral("Start over"));
     if (!yes) co_return;
-    const auto d = Lookups::duty(*repo, dutyId);
-    const auto a = Lookups::activity(*repo, activityId);
-    if (d && a) DutyActions(*repo, clock).reopenFresh(*d, *a);
+    const auto d = Lookups::duty(repo, dutyId);
+    const auto a = Lookups::activity(repo, activityId);
+    if (d && a) DutyActions(repo, clock).reopenFresh(*d, *a);
 }
 
 } // namespace
 
 QWidget* closedDay(const TodayContext& ctx, const Duty& duty, const Activity& activity)
 {
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     auto* card = dutyViewsCard(QStringLiteral("duty-closed"));
     auto* l = static_cast<QVBoxLayout*>(card->layout());
     l->addWidget(new IconLabel(QStringLiteral("event_available"), 40), 0, Qt::AlignHCenter);
@@ -354,13 +354,13 @@ QWidget* closedDay(const TodayContext& ctx, const Duty& duty, const Activity& ac
     for (CrewRole role : activity.crewRoles()) {
         const auto slot = duty.slot(role);
         if (!slot) continue;
-        const auto p = Lookups::person(*repo, slot->userId);
+        const auto p = Lookups::person(repo, slot->userId);
         const QString name = p ? p->fullName() : slot->name.value_or(QString());
         if (!name.isEmpty()) crew.append(name);
     }
-    const QList<FormRecord> flights = Lookups::flightsOf(*repo, duty.id());
+    const QList<FormRecord> flights = Lookups::flightsOf(repo, duty.id());
     int legs = 0;
-    for (const FormRecord& f : flights) legs += static_cast<int>(Lookups::legsOf(*repo, f.id()).size());
+    for (const FormRecord& f : flights) legs += static_cast<int>(Lookups::legsOf(repo, f.id()).size());
     QStringList summary;
     if (!crew.isEmpty()) summary.append("Crew: " + crew.join(QStringLiteral(", ")));
     summary.append(legs >= 1 ? QString::number(flights.size()) + " flight(s), " + QString::number(legs) + " leg(s) - kept in the logbooks"
@@ -370,7 +370,7 @@ QWidget* closedDay(const TodayContext& ctx, const Duty& duty, const Activity& ac
     const QString activityId = activity.id();
     const DutyActions::Clock clock = ctx.clock;
     auto* reopen = TodayParts::button(QStringLiteral("reopen-duty"), QStringLiteral("lock_open"), QStringLiteral("Reopen duty"), {});
-    QObject::connect(reopen, &QPushButton::clicked, reopen, [reopen, repo, dutyId, activityId, legs, clock] {
+    QObject::connect(reopen, &QPushButton::clicked, reopen, [reopen, &repo, dutyId, activityId, legs, clock] {
         dutyViewsReopen(reopen, repo, dutyId, activityId, legs, clock);
     });
     l->addWidget(TodayParts::row({reopen}, true));

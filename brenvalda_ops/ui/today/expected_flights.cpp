@@ -90,29 +90,29 @@ QString expectedWhen(const PlannedBlock& block)
 
 namespace ExpectedBoxes {
 
-void syncOfpBreaks(Repo* repo, const Duty& duty, DutyActions::Clock clock)
+void syncOfpBreaks(Repo& repo, const Duty& duty, DutyActions::Clock clock)
 {
-    const QList<Leg> due = OfpBreaks::due(*repo, duty);
+    const QList<Leg> due = OfpBreaks::due(repo, duty);
     if (due.isEmpty()) return;
     const QString dutyId = duty.id();
     QStringList legIds;
     for (const Leg& l : due) legIds << l.id();
-    QTimer::singleShot(0, repo, [repo, dutyId, legIds, clock] {
+    QTimer::singleShot(0, &repo, [&repo, dutyId, legIds, clock] {
         FieldChanges marks;
         for (const QString& legId : legIds) {
             marks.set("autoBreak." + legId, Json(true));
-            const auto d = Lookups::duty(*repo, dutyId);
-            const auto leg = Lookups::leg(*repo, legId);
-            if (d && leg) DutyActions(*repo, clock).addOfpBreak(*d, *leg);
+            const auto d = Lookups::duty(repo, dutyId);
+            const auto leg = Lookups::leg(repo, legId);
+            if (d && leg) DutyActions(repo, clock).addOfpBreak(*d, *leg);
         }
-        if (Lookups::duty(*repo, dutyId)) repo->patch(Duty::recordType, dutyId, marks);
+        if (Lookups::duty(repo, dutyId)) repo.patch(Duty::recordType, dutyId, marks);
     });
 }
 
 
-std::function<void()> applyOf(Repo* repo, const Leg& leg)
+std::function<void()> applyOf(Repo& repo, const Leg& leg)
 {
-    const auto block = PlannedLinks::plannedFor(*repo, leg);
+    const auto block = PlannedLinks::plannedFor(repo, leg);
     if (!block) return {};
     FieldChanges changes;
     if (!block->from.isEmpty() && block->from != leg.from()) changes.set(QStringLiteral("from"), toJson(block->from));
@@ -120,14 +120,14 @@ std::function<void()> applyOf(Repo* repo, const Leg& leg)
     if (!block->lid.isEmpty() && block->lid != leg.lid()) changes.set(QStringLiteral("lid"), toJson(block->lid));
     if (changes.empty()) return {};
     const QString legId = leg.id();
-    return [repo, legId, changes] { repo->patch(Leg::recordType, legId, changes); };
+    return [&repo, legId, changes] { repo.patch(Leg::recordType, legId, changes); };
 }
 
-void drop(Repo* repo, const Duty& duty, const QString& legId, const std::optional<PlannedBlock>& block)
+void drop(Repo& repo, const Duty& duty, const QString& legId, const std::optional<PlannedBlock>& block)
 {
-    const Duty current = Lookups::duty(*repo, duty.id()).value_or(duty);
-    const FieldChanges changes = PlannedLinks::move(*repo, current, legId, block);
-    if (!changes.empty()) repo->patch(Duty::recordType, duty.id(), changes);
+    const Duty current = Lookups::duty(repo, duty.id()).value_or(duty);
+    const FieldChanges changes = PlannedLinks::move(repo, current, legId, block);
+    if (!changes.empty()) repo.patch(Duty::recordType, duty.id(), changes);
 }
 
 QWidget* ofpBreakBar(const QString& key, const QString& text, std::function<void()> action)
@@ -201,12 +201,12 @@ void LegDropTarget::dropEvent(QDropEvent* event)
 QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const PlannedBlock& block, std::function<void()> apply,
                         std::function<void(const QString&)> dropped, bool mayDecide, bool flown)
 {
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     const Duty d = duty;
     const PlannedBlock b = block;
-    auto* target = new LegDropTarget([repo, d, b](const QString& legId) {
-        const Duty current = Lookups::duty(*repo, d.id()).value_or(d);
-        return !legId.isEmpty() && !PlannedLinks::legsOf(*repo, current, b).contains(legId);
+    auto* target = new LegDropTarget([&repo, d, b](const QString& legId) {
+        const Duty current = Lookups::duty(repo, d.id()).value_or(d);
+        return !legId.isEmpty() && !PlannedLinks::legsOf(repo, current, b).contains(legId);
     }, std::move(dropped));
     target->setObjectName("expected-target-" + block.id);
     auto* tl = new QVBoxLayout(target);
@@ -273,7 +273,7 @@ QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const Planned
         settings->setToolTip(QStringLiteral("Cancel, suspend or fly this expected flight"));
         settings->setIcon(materialIcon(QStringLiteral("settings"), Qt::white));
         settings->setAutoRaise(true);
-        QObject::connect(settings, &QToolButton::clicked, settings, [settings, repo, d, b] { showPlanDecision(settings, repo, d, b); });
+        QObject::connect(settings, &QToolButton::clicked, settings, [settings, &repo, d, b] { showPlanDecision(settings, repo, d, b); });
         row->addWidget(settings, 0, Qt::AlignTop);
     }
     if (apply) {
@@ -387,11 +387,11 @@ QWidget* dragHandle(const QString& legId, const QString& title, std::function<vo
     return new ExpectedDragHandle(legId, title, std::move(onStart), std::move(onEnd));
 }
 
-QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo* repo, Duty duty, PlannedBlock block)
+QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo& repo, Duty duty, PlannedBlock block)
 {
     if (!context) co_return false;
-    const auto before = PlannedLinks::statusOf(Lookups::duty(*repo, duty.id()).value_or(duty), block.id);
-    const bool hasLegs = !PlannedLinks::legsOf(*repo, Lookups::duty(*repo, duty.id()).value_or(duty), block).isEmpty();
+    const auto before = PlannedLinks::statusOf(Lookups::duty(repo, duty.id()).value_or(duty), block.id);
+    const bool hasLegs = !PlannedLinks::legsOf(repo, Lookups::duty(repo, duty.id()).value_or(duty), block).isEmpty();
     QString choice = QStringLiteral("fly");
     if (before && before->status == PlanDecision::cancelled) choice = hasLegs ? QStringLiteral("relanded") : QStringLiteral("cancelled");
     else if (before) choice = QStringLiteral("suspended");
@@ -479,15 +479,15 @@ QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo* repo, Duty d
         s.status = choice == u"suspended" ? PlanDecision::suspended : PlanDecision::cancelled;
         s.reason = chosenReason;
         s.note = typedNote;
-        const auto me = Lookups::person(*repo, repo->userId());
+        const auto me = Lookups::person(repo, repo.userId());
         s.by = me ? me->fullName() : QString();
-        s.at = QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC);
+        s.at = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
         decision = s;
     }
     if (!decision && !before) co_return true;
-    const Duty current = Lookups::duty(*repo, duty.id()).value_or(duty);
-    const FieldChanges changes = PlannedLinks::decide(*repo, current, block, decision, choice == u"relanded");
-    if (!changes.empty()) repo->patch(Duty::recordType, duty.id(), changes);
+    const Duty current = Lookups::duty(repo, duty.id()).value_or(duty);
+    const FieldChanges changes = PlannedLinks::decide(repo, current, block, decision, choice == u"relanded");
+    if (!changes.empty()) repo.patch(Duty::recordType, duty.id(), changes);
     co_return true;
 }
 

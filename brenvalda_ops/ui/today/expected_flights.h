@@ -26,15 +26,15 @@ namespace ExpectedBoxes {
 inline constexpr char legMime[] = "application/x-brenvalda-leg";
 
 // After the current frame: the due automatic breaks (then their marks in one duty patch).
-void syncOfpBreaks(Repo* repo, const Duty& duty, DutyActions::Clock clock);
+void syncOfpBreaks(Repo& repo, const Duty& duty, DutyActions::Clock clock);
 
 // Copies the block's places and LID into the leg; none when nothing would change.
-std::function<void()> applyOf(Repo* repo, const Leg& leg);
+std::function<void()> applyOf(Repo& repo, const Leg& leg);
 // Moves the leg onto the block, or frees it without one.
-void drop(Repo* repo, const Duty& duty, const QString& legId, const std::optional<PlannedBlock>& block);
+void drop(Repo& repo, const Duty& duty, const QString& legId, const std::optional<PlannedBlock>& block);
 
 // "To be flown", "Cancelled", "Cancelled after takeoff" or "Suspended", with a reason and a note.
-QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo* repo, Duty duty, PlannedBlock block);
+QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo& repo, Duty duty, PlannedBlock block);
 
 // The orange bar of a section break, with "Remove" when it has an action.
 QWidget* ofpBreakBar(const QString& key, const QString& text, std::function<void()> action);

@@ -67,7 +67,7 @@ QString flightsSources(const RecordLookup& repo, const Leg& leg)
 
 // One leg: its header toggles it open; open, its times and places, who recorded it, the way
 // into the flight plan and the merge with the leg before.
-QWidget* flightsLegCard(Repo* repo, const QString& dutyId, const FormRecord& flight, const Leg& leg, int number, bool open,
+QWidget* flightsLegCard(Repo& repo, const QString& dutyId, const FormRecord& flight, const Leg& leg, int number, bool open,
                         const std::optional<Leg>& previous, const DutyActions::Clock& clock)
 {
     auto* box = new QWidget;
@@ -95,7 +95,7 @@ QWidget* flightsLegCard(Repo* repo, const QString& dutyId, const FormRecord& fli
                                             if (auto* d = other->findChild<QWidget*>("flight-leg-details-" + other->objectName().mid(11))) d->setVisible(on);
                                         }
                                     }));
-    const QString sources = flightsSources(*repo, leg);
+    const QString sources = flightsSources(repo, leg);
     if (!sources.isEmpty()) {
         QLabel* line = TodayParts::text(sources, true);
         line->setObjectName("flight-sources-" + leg.id());
@@ -106,22 +106,22 @@ QWidget* flightsLegCard(Repo* repo, const QString& dutyId, const FormRecord& fli
     auto* dl = new QVBoxLayout(details);
     dl->setContentsMargins(28, 0, 0, 0);
     // The leg's own values are edited in place, as in the flight plan.
-    if (const auto fctx = formContext(*repo, flight.id(), clock ? clock() : QDateTime::currentDateTime())) {
+    if (const auto fctx = formContext(repo, flight.id(), clock ? clock() : QDateTime::currentDateTime())) {
         static QVariantMap groupState;
-        dl->addWidget(new OfpLegCard(repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = &groupState}));
+        dl->addWidget(new OfpLegCard(&repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = &groupState}));
     }
     QList<QWidget*> actions;
     const QString flightId = flight.id();
     QPushButton* plan = TodayParts::button("flight-open-plan-" + leg.id(), QStringLiteral("description"), QStringLiteral("Flight plan"), {});
-    QObject::connect(plan, &QPushButton::clicked, plan, [plan, repo, flightId] { openForm(plan, *repo, flightId); });
+    QObject::connect(plan, &QPushButton::clicked, plan, [plan, &repo, flightId] { openForm(plan, repo, flightId); });
     QWidget* merge = nullptr;
     if (previous) {
         const QString first = previous->id();
         merge = TodayParts::button("merge-previous-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge with previous"),
-                                   [repo, first, legId, clock] {
-                                       const auto a = Lookups::leg(*repo, first);
-                                       const auto b = Lookups::leg(*repo, legId);
-                                       if (a && b) DutyActions(*repo, clock).mergeLegs(*a, *b);
+                                   [&repo, first, legId, clock] {
+                                       const auto a = Lookups::leg(repo, first);
+                                       const auto b = Lookups::leg(repo, legId);
+                                       if (a && b) DutyActions(repo, clock).mergeLegs(*a, *b);
                                    });
     }
     dl->addWidget(TodayParts::row({plan, merge}));
@@ -135,20 +135,20 @@ QWidget* flightsLegCard(Repo* repo, const QString& dutyId, const FormRecord& fli
 QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
 {
     if (!activity.requiresForm(QStringLiteral("ofp")) && !activity.requiresForm(QStringLiteral("loadsheet"))) return nullptr;
-    Repo* repo = ctx.repo;
+    Repo& repo = *ctx.repo;
     const QString dutyId = duty.id();
     const DutyActions::Clock clock = ctx.clock;
 
     ExpectedBoxes::syncOfpBreaks(repo, duty, clock);
-    PlannedForDuty::sync(repo, duty);
-    const QList<FormRecord> flights = Lookups::flightsOf(*repo, duty.id());
+    PlannedForDuty::sync(&repo, duty);
+    const QList<FormRecord> flights = Lookups::flightsOf(repo, duty.id());
     QList<std::pair<FormRecord, QList<Leg>>> withLegs;
     QList<Leg> allLegs;
     int troubled = 0;
     for (const FormRecord& f : flights) {
-        const auto fctx = formContext(*repo, f.id(), ctx.now());
+        const auto fctx = formContext(repo, f.id(), ctx.now());
         if (!fctx || !fctx->formType().status(*fctx).complete) ++troubled;
-        const QList<Leg> legs = Lookups::legsOf(*repo, f.id());
+        const QList<Leg> legs = Lookups::legsOf(repo, f.id());
         if (legs.isEmpty()) continue;
         allLegs += legs;
         withLegs.append({f, legs});
@@ -169,37 +169,37 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     bl->setContentsMargins(0, 0, 0, 0);
     QPointer<QWidget> buttonsGuard = buttons;
     bl->addWidget(TodayParts::button(QStringLiteral("last-flight"), QStringLiteral("history"), QStringLiteral("Last flight"),
-                                     [buttonsGuard, repo, duty] { LastFlights::show(buttonsGuard, repo, duty); }));
-    bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [repo, dutyId, clock] {
-        if (const auto d = Lookups::duty(*repo, dutyId)) flightsOpenLegs()[dutyId] = DutyActions(*repo, clock).addFlightLeg(*d);
+                                     [buttonsGuard, &repo, duty] { LastFlights::show(buttonsGuard, repo, duty); }));
+    bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [&repo, dutyId, clock] {
+        if (const auto d = Lookups::duty(repo, dutyId)) flightsOpenLegs()[dutyId] = DutyActions(repo, clock).addFlightLeg(*d);
     }));
     // Planned flights: the blocks, which leg flies which, and those still waiting.
-    const QList<PlannedBlock> blocks = PlannedLinks::blocks(*repo, duty);
+    const QList<PlannedBlock> blocks = PlannedLinks::blocks(repo, duty);
     QHash<QString, int> blockOfLeg;
     for (int b = 0; b < blocks.size(); ++b)
-        for (const QString& legId : PlannedLinks::legsOf(*repo, duty, blocks[b])) blockOfLeg.insert(legId, b);
+        for (const QString& legId : PlannedLinks::legsOf(repo, duty, blocks[b])) blockOfLeg.insert(legId, b);
     QList<int> waiting;
     for (int b = 0; b < blocks.size(); ++b)
         if (std::find(blockOfLeg.cbegin(), blockOfLeg.cend(), b) == blockOfLeg.cend()) waiting.append(b);
     QSet<QString> overdue;
-    for (const PlannedBlock& b : PlannedLinks::unlinked(*repo, duty)) overdue.insert(b.id);
-    const auto me = Lookups::person(*repo, repo->userId());
+    for (const PlannedBlock& b : PlannedLinks::unlinked(repo, duty)) overdue.insert(b.id);
+    const auto me = Lookups::person(repo, repo.userId());
     const bool mayDecide = me && (me->isSecretary() || me->isAdmin() || duty.includes(me->id()));
 
-    const bool tasked = duty.helicopterId() && TaskingLookups::activeTasking(*repo, *duty.helicopterId(), ctx.now());
+    const bool tasked = duty.helicopterId() && TaskingLookups::activeTasking(repo, *duty.helicopterId(), ctx.now());
     auto* section = new CollapsibleSection(QStringLiteral("mission.flights"), QStringLiteral("Flights"),
                                            {.icon = QStringLiteral("flight_takeoff"), .summary = summary, .trailing = buttons,
                                             .warning = warning,
-                                            .initiallyOpen = tasked || !PlannedForDuty::waitingFor(*repo, duty, ctx.now()).isEmpty()});
+                                            .initiallyOpen = tasked || !PlannedForDuty::waitingFor(repo, duty, ctx.now()).isEmpty()});
     section->setObjectName(QStringLiteral("flights-card"));
     if (QWidget* tasking = taskingCard(ctx, duty)) section->addWidget(tasking);
 
     // Shown only while a leg linked to a planned flight is dragged.
-    auto* notPlanned = ExpectedBoxes::noExpectedTarget([repo, duty](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, std::nullopt); });
+    auto* notPlanned = ExpectedBoxes::noExpectedTarget([&repo, duty](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, std::nullopt); });
     notPlanned->hide();
     section->addWidget(notPlanned);
-    const auto dropOnto = [repo, duty](const PlannedBlock& block) {
-        return [repo, duty, block](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, block); };
+    const auto dropOnto = [&repo, duty](const PlannedBlock& block) {
+        return [&repo, duty, block](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, block); };
     };
     int cursor = 0;
     const auto waitingBefore = [&](double key) {
@@ -250,10 +250,10 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
             if (at + 1 < allLegs.size() && LegMerge::suggest(leg, allLegs[at + 1])) {
                 const Leg next = allLegs[at + 1];
                 const QString first = leg.id(), second = next.id();
-                auto* merge = TodayParts::button("merge-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge"), [repo, first, second, clock] {
-                    const auto a = Lookups::leg(*repo, first);
-                    const auto b = Lookups::leg(*repo, second);
-                    if (a && b) DutyActions(*repo, clock).mergeLegs(*a, *b);
+                auto* merge = TodayParts::button("merge-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge"), [&repo, first, second, clock] {
+                    const auto a = Lookups::leg(repo, first);
+                    const auto b = Lookups::leg(repo, second);
+                    if (a && b) DutyActions(repo, clock).mergeLegs(*a, *b);
                 });
                 auto* hint = TodayParts::listRow("suggest-merge-" + leg.id(), QStringLiteral("merge"),
                                                  "Landing " + normalizeTime(leg.landing()).value_or(QString()) + " and takeoff " +
@@ -264,10 +264,10 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
             }
             if (j + 1 < legs.size()) {
                 const QString legId = leg.id();
-                auto* add = TodayParts::button("add-break-" + leg.id(), {}, QStringLiteral("Add OFP Break?"), [repo, dutyId, legId, clock] {
-                    const auto d = Lookups::duty(*repo, dutyId);
-                    const auto l = Lookups::leg(*repo, legId);
-                    if (d && l) DutyActions(*repo, clock).addOfpBreak(*d, *l);
+                auto* add = TodayParts::button("add-break-" + leg.id(), {}, QStringLiteral("Add OFP Break?"), [&repo, dutyId, legId, clock] {
+                    const auto d = Lookups::duty(repo, dutyId);
+                    const auto l = Lookups::leg(repo, legId);
+                    if (d && l) DutyActions(repo, clock).addOfpBreak(*d, *l);
                 });
                 fl->addWidget(TodayParts::row({add}, true));
             }
@@ -275,8 +275,8 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
         }
         if (fi + 1 < withLegs.size()) {
             const QString nextId = withLegs[fi + 1].first.id();
-            section->addWidget(ExpectedBoxes::ofpBreakBar("ofp-break-" + nextId, QStringLiteral("OFP Break"), [repo, dutyId, nextId, clock] {
-                if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).removeOfpBreak(*d, nextId);
+            section->addWidget(ExpectedBoxes::ofpBreakBar("ofp-break-" + nextId, QStringLiteral("OFP Break"), [&repo, dutyId, nextId, clock] {
+                if (const auto d = Lookups::duty(repo, dutyId)) DutyActions(repo, clock).removeOfpBreak(*d, nextId);
             }));
         }
     }

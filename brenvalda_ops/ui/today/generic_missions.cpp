@@ -39,17 +39,17 @@ QString genericMissionsIcon(GenericMission kind)
     return QStringLiteral("flight");
 }
 
-QCoro::Task<> genericMissionsDelete(QPointer<QWidget> page, Repo* repo, QString dutyId, GenericMission kind)
+QCoro::Task<> genericMissionsDelete(QPointer<QWidget> page, Repo& repo, QString dutyId, GenericMission kind)
 {
     if (!page) co_return;
-    if (!Lookups::flightsOf(*repo, dutyId).isEmpty()) {
+    if (!Lookups::flightsOf(repo, dutyId).isEmpty()) {
         showMessage(page, QStringLiteral("Delete its flights first, the logbooks use them."), {.error = true});
         co_return;
     }
     const bool yes = co_await confirm(page, "Delete " + label(kind).toLower() + " mission?",
                                       QStringLiteral("The mission and its crew list are removed."), QStringLiteral("Delete"));
     if (!yes || !page) co_return;
-    repo->patch(Duty::recordType, dutyId, FieldChanges{{QStringLiteral("_deleted"), true}});
+    repo.patch(Duty::recordType, dutyId, FieldChanges{{QStringLiteral("_deleted"), true}});
     popPage(page);
 }
 
@@ -160,10 +160,10 @@ QWidget* GenericMissionScreen::build()
     remove->setToolTip(QStringLiteral("Delete this mission"));
     remove->setIcon(materialIcon(QStringLiteral("delete")));
     QPointer<QWidget> self(this);
-    Repo* repo = ctx_.repo;
+    Repo& repo = *ctx_.repo;
     const QString id = dutyId_;
     const GenericMission k = *kind;
-    connect(remove, &QToolButton::clicked, remove, [self, repo, id, k] { genericMissionsDelete(self, repo, id, k); });
+    connect(remove, &QToolButton::clicked, remove, [self, &repo, id, k] { genericMissionsDelete(self, repo, id, k); });
     page->addAction(remove);
     return page;
 }

@@ -33,26 +33,26 @@ QString lastFlightsName(const RecordLookup& lookup, const QString& userId)
 
 QString lastFlightsClock(const std::optional<QDateTime>& t) { return t ? hhmm(toLocal(*t)) : QStringLiteral("--:--"); }
 
-QWidget* lastFlightsRow(QWidget* page, Repo* repo, const FlightLog& flight)
+QWidget* lastFlightsRow(QWidget* page, Repo& repo, const FlightLog& flight)
 {
     const QString title = formDate(flight.date()) + "  " + lastFlightsClock(flight.time(FlightEvent::engineOn)) + " - " +
                           lastFlightsClock(flight.time(FlightEvent::engineOff));
     QStringList parts;
-    const QString from = FlightLogLeg::placeName(*repo, flight, FlightEvent::takeoff);
-    const QString to = FlightLogLeg::placeName(*repo, flight, FlightEvent::landing);
+    const QString from = FlightLogLeg::placeName(repo, flight, FlightEvent::takeoff);
+    const QString to = FlightLogLeg::placeName(repo, flight, FlightEvent::landing);
     if (!from.isEmpty() || !to.isEmpty())
         parts << (from.isEmpty() ? QStringLiteral("?") : from) + " to " + (to.isEmpty() ? QStringLiteral("?") : to);
     if (const auto minutes = flight.minutes()) parts << "flight " + formatDuration(*minutes);
-    const FuelByEvent fuel = FlightFuel::of(*repo, flight, QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC));
+    const FuelByEvent fuel = FlightFuel::of(repo, flight, QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC));
     if (const auto it = fuel.find(FlightEvent::engineOff); it != fuel.end())
         parts << "fuel left " + QString(it->second.estimated ? QStringLiteral("~") : QString()) + QString::number(it->second.kg) + " kg";
-    if (const QString by = lastFlightsName(*repo, flight.recordedBy()); !by.isEmpty()) parts << by;
+    if (const QString by = lastFlightsName(repo, flight.recordedBy()); !by.isEmpty()) parts << by;
     auto* arrow = new IconLabel(QStringLiteral("arrow_forward_ios"), 16);
     const QString id = flight.id();
     QPointer<QWidget> guard = page;
     return TodayParts::tapRow("last-flight-" + id, QStringLiteral("flight"), title, parts.join(QStringLiteral("  ·  ")), {arrow},
-                              [guard, repo, id] {
-                                  if (guard) openFlight(guard, *repo, nullptr, id);
+                              [guard, &repo, id] {
+                                  if (guard) openFlight(guard, repo, nullptr, id);
                               });
 }
 
@@ -76,7 +76,7 @@ std::vector<FlightLog> before(const RecordLookup& lookup, const Duty& duty)
     return out;
 }
 
-QCoro::Task<> show(QPointer<QWidget> context, Repo* repo, Duty duty)
+QCoro::Task<> show(QPointer<QWidget> context, Repo& repo, Duty duty)
 {
     if (!context) co_return;
     QPointer<QDialog> dialog = new QDialog(context);
@@ -88,7 +88,7 @@ QCoro::Task<> show(QPointer<QWidget> context, Repo* repo, Duty duty)
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->addWidget(TodayParts::text(QStringLiteral("Last flights"), false, true));
-    const auto heli = duty.helicopterId() ? Lookups::helicopter(*repo, *duty.helicopterId()) : std::nullopt;
+    const auto heli = duty.helicopterId() ? Lookups::helicopter(repo, *duty.helicopterId()) : std::nullopt;
     titles->addWidget(TodayParts::text(heli ? "Before this duty · " + heli->registration() : QStringLiteral("Before this duty"), true));
     header->addLayout(titles, 1);
     auto* close = new QToolButton(dialog);
@@ -101,9 +101,9 @@ QCoro::Task<> show(QPointer<QWidget> context, Repo* repo, Duty duty)
 
     const QString dutyId = duty.id();
     QDialog* page = dialog;
-    auto* list = new RepoBuilder(repo, [repo, dutyId, duty, page]() -> QWidget* {
-        const Duty current = Lookups::duty(*repo, dutyId).value_or(duty);
-        const std::vector<FlightLog> flights = before(*repo, current);
+    auto* list = new RepoBuilder(&repo, [&repo, dutyId, duty, page]() -> QWidget* {
+        const Duty current = Lookups::duty(repo, dutyId).value_or(duty);
+        const std::vector<FlightLog> flights = before(repo, current);
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

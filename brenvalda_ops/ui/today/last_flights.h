@@ -26,6 +26,6 @@ namespace LastFlights {
 // duty's own, newest first, at most 20.
 std::vector<FlightLog> before(const RecordLookup& lookup, const Duty& duty);
 // The dialog listing them; it follows the store while open and completes when it closes.
-QCoro::Task<> show(QPointer<QWidget> context, Repo* repo, Duty duty);
+QCoro::Task<> show(QPointer<QWidget> context, Repo& repo, Duty duty);
 
 } // namespace LastFlights

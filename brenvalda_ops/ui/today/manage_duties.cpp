@@ -38,15 +38,15 @@ QString manageDutiesName(const RecordLookup& lookup, const Duty& duty)
     return duty.activityId();
 }
 
-QCoro::Task<> manageDutiesDelete(QPointer<QWidget> page, Repo* repo, QString dutyId, QString title, DutyActions::Clock clock)
+QCoro::Task<> manageDutiesDelete(QPointer<QWidget> page, Repo& repo, QString dutyId, QString title, DutyActions::Clock clock)
 {
     const bool yes = co_await confirm(page, title,
                                       QStringLiteral("For a duty started by mistake. The crew, the planned flights and the empty forms of this duty are removed; nothing was flown on it. The roster is not changed and the duty is not started again by itself."),
                                       QStringLiteral("Delete duty"));
     if (!yes || !page) co_return;
-    const std::optional<Duty> duty = Lookups::duty(*repo, dutyId);
+    const std::optional<Duty> duty = Lookups::duty(repo, dutyId);
     if (!duty) co_return;
-    DutyActions(*repo, clock).deleteDuty(*duty);
+    DutyActions(repo, clock).deleteDuty(*duty);
     showMessage(page, QStringLiteral("Duty deleted."));
 }
 
@@ -190,21 +190,21 @@ QWidget* ManageDutiesPage::build()
         const QString name = manageDutiesName(repo_, duty);
         QString first = name + " · " + duty.label();
         if (duty.seq() >= 2) first += " (" + QString::number(duty.seq()) + ")";
-        Repo* repo = &repo_;
+        Repo& repo = repo_;
         UiPrefs* prefs = prefs_;
         const QString dutyId = duty.id();
         QPointer<ManageDutiesPage> self(this);
         QPushButton* open = TodayParts::button("manage-duty-open-" + dutyId, QStringLiteral("open_in_new"), QStringLiteral("Show in the Duty tab"),
-                                               [self, repo, prefs, dutyId, t] {
-                                                   const std::optional<Duty> d = Lookups::duty(*repo, dutyId);
+                                               [self, &repo, prefs, dutyId, t] {
+                                                   const std::optional<Duty> d = Lookups::duty(repo, dutyId);
                                                    if (!self || !d || !prefs) return;
-                                                   ManageDuties::show(*prefs, *repo, *d, t);
+                                                   ManageDuties::show(*prefs, repo, *d, t);
                                                    popPage(self);
                                                });
         const QString title = "Delete " + name + " · " + duty.label() + " of " + formDate(duty.date()) + "?";
         const DutyActions::Clock clock = clock_;
         QPushButton* remove = TodayParts::button("manage-duty-delete-" + dutyId, QStringLiteral("delete"), QString(),
-                                                 [self, repo, dutyId, title, clock] { manageDutiesDelete(QPointer<QWidget>(self.data()), repo, dutyId, title, clock); });
+                                                 [self, &repo, dutyId, title, clock] { manageDutiesDelete(QPointer<QWidget>(self.data()), repo, dutyId, title, clock); });
         remove->setIcon(materialIcon(QStringLiteral("delete"), QColor::fromRgba(0xFFFF4D4F)));
         // The server takes the deletion only from those who may change the duty.
         const bool mayChange = viewer && DutyRules::canChange(*viewer, duty, repo_);

@@ -57,8 +57,8 @@ namespace {
 
 QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
 {
-    Repo* repo = ctx.repo;
-    const QList<Leg> legs = Lookups::legsOfDuty(*repo, duty.id());
+    Repo& repo = *ctx.repo;
+    const QList<Leg> legs = Lookups::legsOfDuty(repo, duty.id());
     std::optional<Leg> shown;
     const QString picked = paxCargoPicked().value(duty.id());
     for (const Leg& leg : legs)
@@ -68,7 +68,7 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
     std::optional<FormContext> loadsheet;
     std::optional<MbResult> result;
     if (shown) {
-        loadsheet = formContext(*repo, Ids::scopedForm(QStringLiteral("loadsheet"), shown->id()), ctx.now());
+        loadsheet = formContext(repo, Ids::scopedForm(QStringLiteral("loadsheet"), shown->id()), ctx.now());
         if (loadsheet)
             if (const auto definition = LoadsheetForm::definition(*loadsheet))
                 result = computeMassBalance(*definition, LoadsheetForm::input(*loadsheet, *definition));
@@ -107,16 +107,16 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
         section->addWidget(chips);
     }
     if (loadsheet) {
-        section->addWidget(new LoadsheetCabin(repo, *loadsheet));
+        section->addWidget(new LoadsheetCabin(&repo, *loadsheet));
         const QString formId = loadsheet->formId();
         const QDateTime now = ctx.now();
-        auto* sample = new SampleDataButton(repo, [repo, formId, now] {
-            const auto form = formContext(*repo, formId, now);
+        auto* sample = new SampleDataButton(&repo, [&repo, formId, now] {
+            const auto form = formContext(repo, formId, now);
             if (!form) return;
             QList<FieldDef> fields;
             for (const SectionDef& s : form->sections())
                 if (s.isVisible(*form)) fields << s.fields;
-            writeFields(*repo, *form, FormSamples::formFields(*form, fields));
+            writeFields(repo, *form, FormSamples::formFields(*form, fields));
         });
         if (QPushButton* b = sample->button()) {
             b->setObjectName(QStringLiteral("generate-test-data"));

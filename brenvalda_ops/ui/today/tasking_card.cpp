@@ -51,10 +51,10 @@ QWidget* taskingCard(const TodayContext& ctx, const Duty& duty)
 
     const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
     if (me && TaskingRules::canClose(*me, *tasking, *ctx.repo, now)) {
-        Repo* repo = ctx.repo;
+        Repo& repo = *ctx.repo;
         const QString id = tasking->id();
         auto* done = TodayParts::button("mission-tasking-done-" + id, {}, QStringLiteral("Done"),
-                                        [repo, id] { repo->patch(Tasking::recordType, id, {{"status", toJson(QStringLiteral("done"))}}); });
+                                        [&repo, id] { repo.patch(Tasking::recordType, id, {{"status", toJson(QStringLiteral("done"))}}); });
         done->setFlat(true);
         done->setStyleSheet(QStringLiteral("color: white;"));
         l->addWidget(done);

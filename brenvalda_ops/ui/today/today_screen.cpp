@@ -339,7 +339,7 @@ void TodayScreen::start()
 
 namespace {
 
-QCoro::Task<> todayFinish(QPointer<QWidget> page, Repo* repo, QString dutyId, DutyActions::Clock clock)
+QCoro::Task<> todayFinish(QPointer<QWidget> page, Repo& repo, QString dutyId, DutyActions::Clock clock)
 {
     const bool yes = co_await confirm(page, QStringLiteral("Finish this duty?"),
                                       QStringLiteral("The duty ends here and everything is kept: the crew, the flights and the documents. "
@@ -347,9 +347,9 @@ QCoro::Task<> todayFinish(QPointer<QWidget> page, Repo* repo, QString dutyId, Du
                                                      "if you pressed it by mistake."),
                                       QStringLiteral("Finish duty"));
     if (!yes) co_return;
-    const auto duty = Lookups::duty(*repo, dutyId);
-    const auto person = Lookups::person(*repo, repo->userId());
-    if (duty && person) DutyActions(*repo, clock).finish(*duty, *person);
+    const auto duty = Lookups::duty(repo, dutyId);
+    const auto person = Lookups::person(repo, repo.userId());
+    if (duty && person) DutyActions(repo, clock).finish(*duty, *person);
 }
 
 QCoro::Task<> todayPickDate(QPointer<QWidget> page, UiPrefs* prefs, QString shown)
@@ -385,7 +385,7 @@ void TodayScreen::rebuild()
     }
     const TodayContext ctx = context();
     const TodayChoice& c = choice_;
-    Repo* repo = &repo_;
+    Repo& repo = repo_;
     UiPrefs* prefs = &p;
     TodayActions actions{
         .pickDate = [this, prefs] { todayPickDate(this, prefs, choice_.shownDay); },
@@ -444,7 +444,7 @@ void TodayScreen::rebuild()
                 const QString dutyId = duty.id();
                 const DutyActions::Clock clock = ctx.clock;
                 QPushButton* finish = TodayParts::button(QStringLiteral("finish-duty"), QStringLiteral("flag"), QStringLiteral("Finish duty"), {});
-                connect(finish, &QPushButton::clicked, finish, [finish, repo, dutyId, clock] { todayFinish(finish, repo, dutyId, clock); });
+                connect(finish, &QPushButton::clicked, finish, [finish, &repo, dutyId, clock] { todayFinish(finish, repo, dutyId, clock); });
                 const Activity activity = *c.activity;
                 const QString day = c.shownDay;
                 QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});

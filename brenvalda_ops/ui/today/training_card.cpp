@@ -32,9 +32,9 @@ const QStringList trainingCardKinds{
     QStringLiteral("Line check"), QStringLiteral("Type rating training"), QStringLiteral("Recurrent training"),
     QStringLiteral("Line training")};
 
-void trainingCardPatch(Repo* repo, const QString& dutyId, const FieldChanges& changes)
+void trainingCardPatch(Repo& repo, const QString& dutyId, const FieldChanges& changes)
 {
-    if (!changes.empty()) repo->patch(Duty::recordType, dutyId, changes);
+    if (!changes.empty()) repo.patch(Duty::recordType, dutyId, changes);
 }
 
 QString trainingCardIcon(ChecklistAudience audience)
@@ -51,9 +51,9 @@ QLabel* trainingCardHeading(const QString& text)
     return l;
 }
 
-QCoro::Task<> trainingCardPick(QPointer<QWidget> anchor, Repo* repo, QString dutyId)
+QCoro::Task<> trainingCardPick(QPointer<QWidget> anchor, Repo& repo, QString dutyId)
 {
-    const SyncRecord* record = repo->get(dutyId);
+    const SyncRecord* record = repo.get(dutyId);
     if (!anchor || !record) co_return;
     const QStringList picked = TrainingFlight(Duty(*record)).checklistIds();
     auto* content = new QWidget;
@@ -62,7 +62,7 @@ QCoro::Task<> trainingCardPick(QPointer<QWidget> anchor, Repo* repo, QString dut
     BottomSheet* sheet = nullptr;
     QList<QPushButton*> entries;
     int candidates = 0;
-    for (const Checklist& c : ChecklistLookups::checklists(*repo)) {
+    for (const Checklist& c : ChecklistLookups::checklists(repo)) {
         if (c.audience() == ChecklistAudience::crew) continue;
         ++candidates;
         auto* entry = new QPushButton(materialIcon(trainingCardIcon(c.audience())), c.name() + "  ·  " + label(c.audience()));
@@ -80,11 +80,11 @@ QCoro::Task<> trainingCardPick(QPointer<QWidget> anchor, Repo* repo, QString dut
         QObject::connect(entry, &QPushButton::clicked, sheet, [sheet, entry] { sheet->close(entry->property("checklistId")); });
     const std::optional<QVariant> chosen = co_await sheet->open();
     if (!chosen || !anchor) co_return;
-    if (const SyncRecord* now = repo->get(dutyId))
+    if (const SyncRecord* now = repo.get(dutyId))
         trainingCardPatch(repo, dutyId, TrainingFlight(Duty(*now)).withChecklist(chosen->toString()));
 }
 
-QWidget* trainingCardResultLine(Repo* repo, const Duty& duty, const Checklist& checklist, const ChecklistSection& section,
+QWidget* trainingCardResultLine(Repo& repo, const Duty& duty, const Checklist& checklist, const ChecklistSection& section,
                                 const ChecklistItem& item, bool mayGrade)
 {
     const TrainingFlight flight(duty);
@@ -98,7 +98,7 @@ QWidget* trainingCardResultLine(Repo* repo, const Duty& duty, const Checklist& c
     const std::optional<TrainingResult> result = flight.result(checklist.id(), section.id, item.id);
     if (result) {
         QString sub = TrainingResult::label(result->result);
-        if (const std::optional<Person> by = Lookups::person(*repo, result->by)) sub += " · " + by->fullName();
+        if (const std::optional<Person> by = Lookups::person(repo, result->by)) sub += " · " + by->fullName();
         auto* s = TodayParts::text(sub, true);
         s->setObjectName(QStringLiteral("training-result"));
         texts->addWidget(s);
@@ -121,15 +121,15 @@ QWidget* trainingCardResultLine(Repo* repo, const Duty& duty, const Checklist& c
     for (const QString& code : TrainingResult::keys()) {
         QAction* a = menu->addAction(TrainingResult::label(code));
         a->setObjectName("training-grade-" + code);
-        QObject::connect(a, &QAction::triggered, button, [repo, dutyId, key, code] {
-            const std::optional<QString>& me = repo->userId();
-            const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC);
+        QObject::connect(a, &QAction::triggered, button, [&repo, dutyId, key, code] {
+            const std::optional<QString>& me = repo.userId();
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
             trainingCardPatch(repo, dutyId, FieldChanges{{key, Json(TrainingResult{code, me.value_or(QString()), now}.toJson())}});
         });
     }
     QAction* clear = menu->addAction(QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("training-grade-clear"));
-    QObject::connect(clear, &QAction::triggered, button, [repo, dutyId, key] {
+    QObject::connect(clear, &QAction::triggered, button, [&repo, dutyId, key] {
         trainingCardPatch(repo, dutyId, FieldChanges{{key, Json()}});
     });
     button->setMenu(menu);
@@ -170,7 +170,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
     kind->setCompleter(completer);
     const auto storeKind = [store, dutyId](const QString& text) {
         const SyncRecord* r = store->get(dutyId);
-        if (r && TrainingFlight(Duty(*r)).kind() != text.trimmed()) trainingCardPatch(store, dutyId, TrainingFlight::kindChange(text));
+        if (r && TrainingFlight(Duty(*r)).kind() != text.trimmed()) trainingCardPatch(*store, dutyId, TrainingFlight::kindChange(text));
     };
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), kind, storeKind);
     QObject::connect(kind, &QLineEdit::editingFinished, kind, [kind, storeKind] { storeKind(kind->text()); });
@@ -211,7 +211,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
         roles->setEnabled(!leads || TrainingRights::canSetRole(viewer, current, std::nullopt));
         QObject::connect(roles, qOverload<int>(&QComboBox::activated), roles, [store, dutyId, userId, roles](int index) {
             const QString role = roles->itemData(index).toString();
-            trainingCardPatch(store, dutyId, TrainingFlight::roleChange(userId, role.isEmpty() ? std::nullopt : std::optional(role)));
+            trainingCardPatch(*store, dutyId, TrainingFlight::roleChange(userId, role.isEmpty() ? std::nullopt : std::optional(role)));
         });
         l->addWidget(roles);
         card->addWidget(row);
@@ -220,7 +220,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
 
     QPointer<QWidget> anchor(card);
     QPushButton* pick = TodayParts::button(QStringLiteral("training-add-checklist"), QStringLiteral("add"), QStringLiteral("Pick"),
-                                           [anchor, store, dutyId] { trainingCardPick(anchor, store, dutyId); });
+                                           [anchor, store, dutyId] { trainingCardPick(anchor, *store, dutyId); });
     auto* heading = new QWidget;
     auto* hl = new QHBoxLayout(heading);
     hl->setContentsMargins(0, 0, 0, 0);
@@ -237,7 +237,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
         remove->setIcon(materialIcon(QStringLiteral("close")));
         remove->setToolTip(QStringLiteral("Remove from this flight"));
         QObject::connect(remove, &QToolButton::clicked, remove, [store, dutyId, id] {
-            if (const SyncRecord* r = store->get(dutyId)) trainingCardPatch(store, dutyId, TrainingFlight(Duty(*r)).withoutChecklist(id));
+            if (const SyncRecord* r = store->get(dutyId)) trainingCardPatch(*store, dutyId, TrainingFlight(Duty(*r)).withoutChecklist(id));
         });
         auto* entry = new SectionCard(checklist->name(),
                                       {.subtitle = QStringLiteral("%1 · %2 of %3 lines")
@@ -251,7 +251,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
         for (const ChecklistSection& section : checklist->sections()) {
             entry->addWidget(trainingCardHeading(section.title));
             for (const ChecklistItem& item : section.items)
-                entry->addWidget(trainingCardResultLine(store, duty, *checklist, section, item, mayGrade));
+                entry->addWidget(trainingCardResultLine(*store, duty, *checklist, section, item, mayGrade));
         }
         card->addWidget(entry);
     }

@@ -160,7 +160,7 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString actionLa
     co_return typed;
 }
 
-QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo* repo)
+QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo& repo)
 {
     QPointer<QWidget> guard(context);
     QString kind;
@@ -170,9 +170,9 @@ QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo* re
     if (kind == u"photo") {
         PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the ticket")};
         const std::optional<QString> blob =
-            co_await pickAndStorePhoto(context, repo, std::move(photoOptions));
+            co_await pickAndStorePhoto(context, &repo, std::move(photoOptions));
         if (!blob) co_return std::nullopt;
-        const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC));
+        const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC));
         co_return TravelFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(today), .pdf = false};
     }
     const QString path = choosePdf ? choosePdf(context)
@@ -194,18 +194,18 @@ QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo* re
         showMessage(context, QStringLiteral("The file is larger than 20 MB."), {.error = true});
         co_return std::nullopt;
     }
-    const QString blob = repo->addBlob(bytes, QStringLiteral("application/pdf"));
+    const QString blob = repo.addBlob(bytes, QStringLiteral("application/pdf"));
     co_return TravelFile{.blob = blob, .name = QFileInfo(path).fileName(), .pdf = true};
 }
 
-QCoro::Task<> openTravelFile(QWidget* context, Repo* repo, TravelFile file)
+QCoro::Task<> openTravelFile(QWidget* context, Repo& repo, TravelFile file)
 {
     QPointer<QWidget> guard(context);
     if (!file.pdf) {
-        pushPage(context, new PhotoViewer(repo, file.blob, file.name));
+        pushPage(context, new PhotoViewer(&repo, file.blob, file.name));
         co_return;
     }
-    const std::optional<QByteArray> bytes = co_await repo->blob(file.blob);
+    const std::optional<QByteArray> bytes = co_await repo.blob(file.blob);
     if (!guard) co_return;
     if (!bytes) {
         showMessage(context, QStringLiteral("The file is not on this device yet. Connect to the server and try again."), {.error = true});
@@ -297,7 +297,7 @@ TripStateChip::TripStateChip(TripState state, QWidget* parent)
     setObjectName(QStringLiteral("trip-state"));
 }
 
-TravelFileChips::TravelFileChips(Repo* repo, QList<TravelFile> files, std::function<void(const TravelFile&)> onRemove,
+TravelFileChips::TravelFileChips(Repo& repo, QList<TravelFile> files, std::function<void(const TravelFile&)> onRemove,
                                  std::function<void()> onAdd, QWidget* parent)
     : QWidget(parent)
 {
@@ -319,7 +319,7 @@ TravelFileChips::TravelFileChips(Repo* repo, QList<TravelFile> files, std::funct
         open->setText(open->fontMetrics().elidedText(name, Qt::ElideRight, 200));
         open->setToolTip(name);
         l->addWidget(open);
-        QObject::connect(open, &QToolButton::clicked, chip, [chip, repo, f] { TravelActions::openTravelFile(chip, repo, f); });
+        QObject::connect(open, &QToolButton::clicked, chip, [chip, &repo, f] { TravelActions::openTravelFile(chip, repo, f); });
         if (onRemove) {
             auto* remove = new QToolButton;
             remove->setObjectName(QStringLiteral("travel-file-remove"));

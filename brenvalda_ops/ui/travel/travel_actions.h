@@ -42,9 +42,9 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString actionLa
                                               QString label = QStringLiteral("Reason (optional)"));
 
 // A PDF file or a photo stored as a blob; none when nothing was picked.
-QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo* repo);
+QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo& repo);
 // Shows a PDF in the viewer, a photo in the photo viewer.
-QCoro::Task<> openTravelFile(QWidget* context, Repo* repo, TravelFile file);
+QCoro::Task<> openTravelFile(QWidget* context, Repo& repo, TravelFile file);
 
 // The largest ticket taken, in bytes.
 constexpr qint64 maxFileBytes = 20'971'520;
@@ -77,6 +77,6 @@ public:
 class TravelFileChips : public QWidget {
     Q_OBJECT
 public:
-    TravelFileChips(Repo* repo, QList<TravelFile> files, std::function<void(const TravelFile&)> onRemove = {},
+    TravelFileChips(Repo& repo, QList<TravelFile> files, std::function<void(const TravelFile&)> onRemove = {},
                     std::function<void()> onAdd = {}, QWidget* parent = nullptr);
 };

@@ -85,10 +85,10 @@ QLabel* travelAdminMuted(const QString& text, const QString& key)
 
 // ---------------------------------------------------------------------------------------------
 
-AllowancesScreen::AllowancesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+AllowancesScreen::AllowancesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("allowances-screen"));
-    const QList<std::pair<QString, Number>> presets = TravelLookups::travelAllowancePresets(*repo_);
+    const QList<std::pair<QString, Number>> presets = TravelLookups::travelAllowancePresets(repo_);
     auto* body = new PageBody(560);
     auto* card = new SectionCard(QStringLiteral("Per trip, by role"),
                                  {.subtitle = QStringLiteral("Paid with the paycheck of the month the trip leaves. A person with several "
@@ -130,7 +130,7 @@ AllowancesScreen::AllowancesScreen(Repo& repo, QWidget* parent) : QWidget(parent
 void AllowancesScreen::save()
 {
     // The amounts are paid with the paycheck: the page checks the right itself, not only the button that opens it.
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me || !PersonTravel::canManageTravel(*me)) {
         showMessage(this, QStringLiteral("Only those who manage travel may change the allowances."), {.error = true});
         return;
@@ -139,19 +139,19 @@ void AllowancesScreen::save()
     for (UserRole role : TravelAllowances::roles())
         if (const QLineEdit* f = fields_.value(key(role)))
             if (const std::optional<Number> n = travelNumber(f->text())) map[key(role).toStdString()] = n->toJson();
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("travelAllowances"), Json(map)}});
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("travelAllowances"), Json(map)}});
     showMessage(this, QStringLiteral("Travel allowances saved. New trips use them."));
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TravelCostsView::TravelCostsView(Repo* repo, QString month, std::function<void(const QString&)> onMonth, QWidget* parent)
+TravelCostsView::TravelCostsView(Repo& repo, QString month, std::function<void(const QString&)> onMonth, QWidget* parent)
     : QWidget(parent), repo_(repo),
-      month_(month.isEmpty() ? Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC))) : month),
+      month_(month.isEmpty() ? Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC))) : month),
       onMonth_(std::move(onMonth))
 {
     setObjectName(QStringLiteral("travel-costs"));
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);
@@ -175,9 +175,9 @@ QWidget* TravelCostsView::build()
 {
     const QStringList dates = Paycheck::datesOf(month_);
     const TravelTotals monthTotals =
-        dates.isEmpty() ? TravelTotals{} : TravelLookups::travelTotals(*repo_, dates.first(), dates.last());
+        dates.isEmpty() ? TravelTotals{} : TravelLookups::travelTotals(repo_, dates.first(), dates.last());
     const QString year = month_.left(4);
-    const TravelTotals yearTotals = TravelLookups::travelTotals(*repo_, year + QStringLiteral("-01-01"), year + QStringLiteral("-12-31"));
+    const TravelTotals yearTotals = TravelLookups::travelTotals(repo_, year + QStringLiteral("-01-01"), year + QStringLiteral("-12-31"));
     TravelTotal all;
     for (const TravelTotal& t : monthTotals.people.entries()) {
         all.trips += t.trips;
@@ -222,10 +222,10 @@ QWidget* TravelCostsView::build()
     const QList<TravelTotal> byPerson = travelAdminByTotal(monthTotals.people);
     if (byPerson.isEmpty()) people->addWidget(travelAdminMuted(QStringLiteral("No accepted or booked trips leave this month."), QStringLiteral("costs-people-none")));
     for (const TravelTotal& t : byPerson) {
-        const SyncRecord* r = repo_->get(t.key);
+        const SyncRecord* r = repo_.get(t.key);
         const bool user = r && r->type == Person::recordType;
         people->addWidget(travelAdminTotalRow(QStringLiteral("costs-person-") + t.key, user ? Person(*r).fullName() : QStringLiteral("Unknown person"), t,
-                                              new PersonAvatar(repo_, user ? r : nullptr, 20), {}));
+                                              new PersonAvatar(&repo_, user ? r : nullptr, 20), {}));
     }
     body->addWidget(people);
 
@@ -236,9 +236,9 @@ QWidget* TravelCostsView::build()
     for (const TravelTotal& t : byPlace) {
         QString title = QStringLiteral("Other places");
         if (!t.key.isEmpty()) {
-            const SyncRecord* r = repo_->get(t.key);
+            const SyncRecord* r = repo_.get(t.key);
             if (r && r->type == QLatin1String("base")) title = r->str("name").value_or(QString());
-            else if (const std::optional<Simulator> sim = HangarLookups::simulator(*repo_, t.key)) title = sim->label();
+            else if (const std::optional<Simulator> sim = HangarLookups::simulator(repo_, t.key)) title = sim->label();
             else title = QStringLiteral("Unknown base");
         }
         places->addWidget(travelAdminTotalRow(QStringLiteral("costs-place-") + (t.key.isEmpty() ? QStringLiteral("other") : t.key), title, t, nullptr, {}));
@@ -259,10 +259,10 @@ QWidget* TravelCostsView::build()
 
 // ---------------------------------------------------------------------------------------------
 
-TravelDeskScreen::TravelDeskScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+TravelDeskScreen::TravelDeskScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("travel-desk-screen"));
-    auto* builder = new RepoBuilder(repo_, [this] { return build(); });
+    auto* builder = new RepoBuilder(&repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Travel desk"), builder));
@@ -275,16 +275,16 @@ QWidget* TravelDeskScreen::build()
                                                     "hotels and costs. The office, management and creators always can."),
                                      QStringLiteral("travel-desk-intro")));
     auto* card = new SectionCard(QString());
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool mayChange = me && PersonAccess::can(me->record(), Access::managePeople);
-    for (const Person& p : Lookups::people(*repo_)) {
+    for (const Person& p : Lookups::people(repo_)) {
         const QList<UserRole> roles = p.roles();
         if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](UserRole r) { return r == UserRole::coc; })) continue;
         const bool company = PersonAccess::can(p.record(), Access::managePeople);
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("travel-desk-") + p.id());
         auto* l = new QHBoxLayout(row);
-        l->addWidget(new PersonAvatar(repo_, &p.record(), 32));
+        l->addWidget(new PersonAvatar(&repo_, &p.record(), 32));
         auto* col = new QVBoxLayout;
         col->addWidget(new QLabel(p.fullName()));
         QStringList labels;
@@ -299,7 +299,7 @@ QWidget* TravelDeskScreen::build()
         toggle->setChecked(company || PersonTravel::isTravelDesk(p));
         toggle->setEnabled(!company && mayChange);
         connect(toggle, &QAbstractButton::toggled, this, [this, id = p.id()](bool on) {
-            repo_->patch(Person::recordType, id, {{QStringLiteral("travelDesk"), on ? Json(true) : Json()}});
+            repo_.patch(Person::recordType, id, {{QStringLiteral("travelDesk"), on ? Json(true) : Json()}});
         });
         l->addWidget(toggle);
         card->addWidget(row);

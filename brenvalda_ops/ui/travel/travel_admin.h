@@ -21,7 +21,7 @@ public:
     QLineEdit* field(const QString& roleKey) const { return fields_.value(roleKey); }
 
 private:
-    Repo* repo_;
+    Repo& repo_;
     QHash<QString, QLineEdit*> fields_;
 };
 
@@ -30,7 +30,7 @@ class TravelCostsView : public QWidget {
 public:
     // month: the month to show first (the current one when empty); onMonth hears every change,
     // so that a screen rebuilt around the view can show the same month again.
-    explicit TravelCostsView(Repo* repo, QString month = {}, std::function<void(const QString&)> onMonth = {}, QWidget* parent = nullptr);
+    explicit TravelCostsView(Repo& repo, QString month = {}, std::function<void(const QString&)> onMonth = {}, QWidget* parent = nullptr);
     QString month() const { return month_; }
     void shift(int months);
     void showMonth(const QString& month);
@@ -38,7 +38,7 @@ public:
 private:
     QWidget* build();
 
-    Repo* repo_;
+    Repo& repo_;
     QString month_;
     std::function<void(const QString&)> onMonth_;
     RepoBuilder* builder_;
@@ -52,5 +52,5 @@ public:
 private:
     QWidget* build();
 
-    Repo* repo_;
+    Repo& repo_;
 };

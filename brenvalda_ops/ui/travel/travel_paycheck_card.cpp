@@ -13,12 +13,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TravelPaycheckCard::TravelPaycheckCard(Repo* repo, const QString& userId, const QString& month, QWidget* parent) : QWidget(parent)
+TravelPaycheckCard::TravelPaycheckCard(Repo& repo, const QString& userId, const QString& month, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("paycheck-travel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QList<Trip> trips = TravelLookups::tripsForPaycheck(*repo, userId, month);
+    const QList<Trip> trips = TravelLookups::tripsForPaycheck(repo, userId, month);
     if (trips.isEmpty()) {
         hide();
         return;
@@ -33,9 +33,9 @@ TravelPaycheckCard::TravelPaycheckCard(Repo* repo, const QString& userId, const 
     for (const Trip& t : trips) {
         auto* amount = new QLabel(t.allowance() ? Paycheck::formatEuro(t.allowance()->toDouble()) : QStringLiteral("-"));
         amount->setObjectName(QStringLiteral("paycheck-travel-amount"));
-        auto* row = new ListEntry(TravelLookups::tripRoute(*repo, t), {.icon = meansIcon(t.means()), .subtitle = tripDates(t), .trailing = amount});
+        auto* row = new ListEntry(TravelLookups::tripRoute(repo, t), {.icon = meansIcon(t.means()), .subtitle = tripDates(t), .trailing = amount});
         row->setObjectName(QStringLiteral("paycheck-travel-") + t.id());
-        connect(row, &TapArea::tapped, this, [this, repo, id = t.id()] { pushPage(this, new TripPage(repo, id)); });
+        connect(row, &TapArea::tapped, this, [this, &repo, id = t.id()] { pushPage(this, new TripPage(repo, id)); });
         card->addWidget(row);
     }
 }

@@ -11,5 +11,5 @@ class TravelPaycheckCard : public QWidget {
     Q_OBJECT
 public:
     // month: yyyy-mm.
-    TravelPaycheckCard(Repo* repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
+    TravelPaycheckCard(Repo& repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
 };

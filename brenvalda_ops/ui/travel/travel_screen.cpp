@@ -81,18 +81,18 @@ QString travelScreenName(const Repo& repo, const QString& id)
 }
 
 // One trip in a list: the person (everybody's lists) or the route (one's own).
-QWidget* travelScreenTile(Repo* repo, const Trip& trip, bool highlighted, bool showPerson, std::function<void(QString)> open)
+QWidget* travelScreenTile(Repo& repo, const Trip& trip, bool highlighted, bool showPerson, std::function<void(QString)> open)
 {
     auto* tile = new TapArea;
     tile->setObjectName(QStringLiteral("trip-") + trip.id());
     travelScreenHighlight(tile, highlighted);
     auto* l = new QHBoxLayout(tile);
     l->setContentsMargins(10, 8, 10, 8);
-    const std::optional<Person> person = Lookups::person(*repo, trip.userId());
-    if (showPerson) l->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 20));
+    const std::optional<Person> person = Lookups::person(repo, trip.userId());
+    if (showPerson) l->addWidget(new PersonAvatar(&repo, person ? &person->record() : nullptr, 20));
     else l->addWidget(new IconLabel(meansIcon(trip.means()), 22));
     auto* col = new QVBoxLayout;
-    const QString route = TravelLookups::tripRoute(*repo, trip);
+    const QString route = TravelLookups::tripRoute(repo, trip);
     col->addWidget(travelScreenLine(showPerson ? (person ? person->fullName() : QStringLiteral("Unknown person")) : route,
                                     QStringLiteral("trip-tile-title")));
     if (showPerson) col->addWidget(travelScreenLine(route, QStringLiteral("trip-tile-route"), true));
@@ -110,14 +110,14 @@ QWidget* travelScreenTile(Repo* repo, const Trip& trip, bool highlighted, bool s
     return tile;
 }
 
-QWidget* travelScreenTripList(Repo* repo, bool everyone, const QString& myId, const std::optional<QString>& selected, bool showPast,
+QWidget* travelScreenTripList(Repo& repo, bool everyone, const QString& myId, const std::optional<QString>& selected, bool showPast,
                               std::function<void()> flipPast, std::function<void(QString)> open,
                               std::function<void(QString, QString)> newTrip)
 {
     auto* body = new PageBody(760);
     body->setObjectName(QStringLiteral("travel-trip-list"));
-    const QString today = travelScreenToday(*repo);
-    const QList<Trip> trips = everyone ? TravelLookups::trips(*repo) : TravelLookups::trips(*repo, {.userId = myId});
+    const QString today = travelScreenToday(repo);
+    const QList<Trip> trips = everyone ? TravelLookups::trips(repo) : TravelLookups::trips(repo, {.userId = myId});
     QList<Trip> onTheWay, upcoming, proposals, past;
     for (const Trip& t : trips) {
         const TripState s = t.state();
@@ -128,7 +128,7 @@ QWidget* travelScreenTripList(Repo* repo, bool everyone, const QString& myId, co
         if (t.endDate() < today) past.prepend(t);
     }
     const auto [from, to] = TravelScreen::queuePeriod(today);
-    QList<TravelDayWithoutTrip> days = TravelLookups::travelDaysWithoutTrip(*repo, from, to);
+    QList<TravelDayWithoutTrip> days = TravelLookups::travelDaysWithoutTrip(repo, from, to);
     if (!everyone) days.erase(std::remove_if(days.begin(), days.end(), [&](const TravelDayWithoutTrip& d) { return d.userId != myId; }), days.end());
     if (onTheWay.isEmpty() && upcoming.isEmpty() && proposals.isEmpty() && past.isEmpty() && days.isEmpty()) {
         body->addWidget(new EmptyHint(QStringLiteral("luggage"),
@@ -145,8 +145,8 @@ QWidget* travelScreenTripList(Repo* repo, bool everyone, const QString& myId, co
             auto* card = new TapArea;
             card->setObjectName(QStringLiteral("travel-day-") + d.userId + u'-' + d.date);
             auto* l = new QHBoxLayout(card);
-            const std::optional<Person> p = Lookups::person(*repo, d.userId);
-            l->addWidget(new PersonAvatar(repo, p ? &p->record() : nullptr, 20));
+            const std::optional<Person> p = Lookups::person(repo, d.userId);
+            l->addWidget(new PersonAvatar(&repo, p ? &p->record() : nullptr, 20));
             auto* col = new QVBoxLayout;
             col->addWidget(travelScreenLine(everyone ? (p ? p->fullName() : QString()) : QStringLiteral("Travelling"), QStringLiteral("travel-day-title")));
             col->addWidget(travelScreenLine(tripWhen(d.date, {}) + QStringLiteral(" · painted in the roster"), QStringLiteral("travel-day-when"), true));
@@ -184,12 +184,12 @@ QWidget* travelScreenTripList(Repo* repo, bool everyone, const QString& myId, co
     return body;
 }
 
-QWidget* travelScreenProposals(Repo* repo, const std::optional<QString>& selected, std::function<void(QString)> open)
+QWidget* travelScreenProposals(Repo& repo, const std::optional<QString>& selected, std::function<void(QString)> open)
 {
     auto* body = new PageBody(760);
     body->setObjectName(QStringLiteral("travel-proposal-list"));
-    const QList<Trip> waiting = TravelLookups::trips(*repo, {.states = QList<TripState>{TripState::proposed}});
-    QList<Trip> denied = TravelLookups::trips(*repo, {.states = QList<TripState>{TripState::denied}});
+    const QList<Trip> waiting = TravelLookups::trips(repo, {.states = QList<TripState>{TripState::proposed}});
+    QList<Trip> denied = TravelLookups::trips(repo, {.states = QList<TripState>{TripState::denied}});
     std::reverse(denied.begin(), denied.end());
     denied = denied.mid(0, 30);
     if (waiting.isEmpty()) {
@@ -226,7 +226,7 @@ QString travelScreenTaskIcon(TravelTask task)
     return {};
 }
 
-QWidget* travelScreenQueue(Repo* repo, TravelQueueOrder order, std::function<void(TravelQueueOrder)> onOrder,
+QWidget* travelScreenQueue(Repo& repo, TravelQueueOrder order, std::function<void(TravelQueueOrder)> onOrder,
                            const std::optional<QString>& selected, std::function<void(QString)> open,
                            std::function<void(QString, QString)> newTrip)
 {
@@ -247,8 +247,8 @@ QWidget* travelScreenQueue(Repo* repo, TravelQueueOrder order, std::function<voi
     }
     sl->addStretch();
     body->addWidget(switcher);
-    const auto [from, to] = TravelScreen::queuePeriod(travelScreenToday(*repo));
-    const QList<TravelQueueItem> items = TravelQueue::travelQueue(*repo, from, to, {.order = order});
+    const auto [from, to] = TravelScreen::queuePeriod(travelScreenToday(repo));
+    const QList<TravelQueueItem> items = TravelQueue::travelQueue(repo, from, to, {.order = order});
     if (items.isEmpty())
         body->addWidget(new EmptyHint(QStringLiteral("task_alt"), QStringLiteral("Nothing left to do.\nEvery trip is answered, booked and has its tickets.")));
     for (const TravelQueueItem& item : items) {
@@ -257,20 +257,20 @@ QWidget* travelScreenQueue(Repo* repo, TravelQueueOrder order, std::function<voi
         travelScreenHighlight(card, item.trip && selected == item.trip->id());
         auto* l = new QHBoxLayout(card);
         l->setContentsMargins(10, 8, 10, 8);
-        const std::optional<Person> p = Lookups::person(*repo, item.userId);
-        l->addWidget(new PersonAvatar(repo, p ? &p->record() : nullptr, 28), 0, Qt::AlignTop);
+        const std::optional<Person> p = Lookups::person(repo, item.userId);
+        l->addWidget(new PersonAvatar(&repo, p ? &p->record() : nullptr, 28), 0, Qt::AlignTop);
         auto* col = new QVBoxLayout;
         auto* top = new QHBoxLayout;
-        top->addWidget(travelScreenLine(travelScreenName(*repo, item.userId), QStringLiteral("queue-name")), 1);
+        top->addWidget(travelScreenLine(travelScreenName(repo, item.userId), QStringLiteral("queue-name")), 1);
         if (item.trip) top->addWidget(new TripStateChip(item.trip->state()));
         col->addLayout(top);
-        const QString what = item.trip ? TravelLookups::tripRoute(*repo, *item.trip) : QStringLiteral("Travel day in the roster");
+        const QString what = item.trip ? TravelLookups::tripRoute(repo, *item.trip) : QStringLiteral("Travel day in the roster");
         auto* line = travelScreenLine(what + QStringLiteral(" · ") + tripWhen(item.date, item.trip ? item.trip->time() : QString()),
                                       QStringLiteral("queue-what"));
         line->setWordWrap(true);
         col->addWidget(line);
         if (item.trip && item.trip->requestedMillis() > 0)
-            col->addWidget(travelScreenLine(QStringLiteral("Asked ") + travelScreenAgo(*repo, item.trip->requestedMillis()), QStringLiteral("queue-asked"), true));
+            col->addWidget(travelScreenLine(QStringLiteral("Asked ") + travelScreenAgo(repo, item.trip->requestedMillis()), QStringLiteral("queue-asked"), true));
         auto* tasks = new QWidget;
         tasks->setObjectName(QStringLiteral("queue-tasks"));
         auto* tl = new FlowLayout(tasks, 4, 4);
@@ -298,12 +298,12 @@ QWidget* travelScreenQueue(Repo* repo, TravelQueueOrder order, std::function<voi
 
 } // namespace
 
-TravelScreen::TravelScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+TravelScreen::TravelScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("travel-screen"));
-    const qint64 now = repo_->wallMillis();
+    const qint64 now = repo_.wallMillis();
     travelScreenSeen = now;
-    repo_->setMeta(travelScreenSeenKey, std::int64_t(now));
+    repo_.setMeta(travelScreenSeenKey, std::int64_t(now));
     page_ = new BuiltPage(&repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -367,19 +367,19 @@ void TravelScreen::newTrip(const std::optional<QString>& userId, const std::opti
 QWidget* TravelScreen::build(BuiltPage* page)
 {
     builtWidth_ = width();
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && PersonTravel::canManageTravel(*me);
-    const QString today = travelScreenToday(*repo_);
+    const QString today = travelScreenToday(repo_);
     int proposals = 0, queue = 0;
     if (manager) {
-        proposals = int(TravelLookups::trips(*repo_, {.states = QList<TripState>{TripState::proposed}}).size());
+        proposals = int(TravelLookups::trips(repo_, {.states = QList<TripState>{TripState::proposed}}).size());
         const auto [from, to] = queuePeriod(today);
-        queue = int(TravelQueue::travelQueue(*repo_, from, to).size());
+        queue = int(TravelQueue::travelQueue(repo_, from, to).size());
     }
     const View view = !manager ? View::trips : view_.value_or(View::queue);
     const bool isWide = wide();
     const bool labelled = width() >= 600;
-    if (selected_ && !TravelLookups::trip(*repo_, *selected_)) selected_.reset();
+    if (selected_ && !TravelLookups::trip(repo_, *selected_)) selected_.reset();
 
     QList<QWidget*> actions;
     if (me && PersonAccess::can(me->record(), Access::managePeople)) {
@@ -387,7 +387,7 @@ QWidget* TravelScreen::build(BuiltPage* page)
         desk->setObjectName(QStringLiteral("travel-desk"));
         desk->setIcon(materialIcon(QStringLiteral("support_agent")));
         desk->setToolTip(QStringLiteral("Travel desk: who handles travel"));
-        connect(desk, &QToolButton::clicked, this, [this] { pushPage(this, new TravelDeskScreen(*repo_)); });
+        connect(desk, &QToolButton::clicked, this, [this] { pushPage(this, new TravelDeskScreen(repo_)); });
         actions << desk;
     }
     if (manager) {
@@ -396,14 +396,14 @@ QWidget* TravelScreen::build(BuiltPage* page)
         stays->setIcon(materialIcon(QStringLiteral("hotel")));
         stays->setToolTip(QStringLiteral("Places to stay (hotels)"));
         connect(stays, &QToolButton::clicked, this, [this] {
-            if (pageOpeners().stays) pageOpeners().stays(this, *repo_);
+            if (pageOpeners().stays) pageOpeners().stays(this, repo_);
         });
         stays->setVisible(bool(pageOpeners().stays));
         auto* allowances = new QToolButton;
         allowances->setObjectName(QStringLiteral("travel-allowances"));
         allowances->setIcon(materialIcon(QStringLiteral("payments")));
         allowances->setToolTip(QStringLiteral("Travel allowances"));
-        connect(allowances, &QToolButton::clicked, this, [this] { pushPage(this, new AllowancesScreen(*repo_)); });
+        connect(allowances, &QToolButton::clicked, this, [this] { pushPage(this, new AllowancesScreen(repo_)); });
         actions << stays << allowances;
     }
     if (!isWide) actions << new NarrowSyncBadge(this);

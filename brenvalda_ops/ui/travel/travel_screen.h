@@ -42,7 +42,7 @@ private:
     QWidget* build(BuiltPage* page);
     bool wide() const;
 
-    Repo* repo_;
+    Repo& repo_;
     BuiltPage* page_;
     std::optional<View> view_;
     TravelQueueOrder order_ = TravelQueueOrder::travelDate;

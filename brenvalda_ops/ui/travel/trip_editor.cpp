@@ -114,17 +114,17 @@ std::optional<QTime> tripEditorAskTime(QWidget* context, const QTime& initial)
 // ---------------------------------------------------------------------------------------------
 // Trip editor
 
-TripEditorPage::TripEditorPage(Repo* repo, TripEditorOptions options, QWidget* parent)
+TripEditorPage::TripEditorPage(Repo& repo, TripEditorOptions options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options))
 {
     setObjectName(QStringLiteral("trip-editor"));
     std::optional<Trip> trip;
     if (options_.tripId)
-        if (const SyncRecord* r = repo_->get(*options_.tripId); r && !r->isDeleted() && r->type == Trip::recordType) {
+        if (const SyncRecord* r = repo_.get(*options_.tripId); r && !r->isDeleted() && r->type == Trip::recordType) {
             trip_ = *r;
             trip.emplace(*trip_);
         }
-    const QString today = tripEditorToday(*repo_);
+    const QString today = tripEditorToday(repo_);
     if (trip) {
         userId_ = trip->userId();
         from_ = {trip->fromBaseId(), trip->fromSimId(), trip->fromPlace()};
@@ -174,7 +174,7 @@ QString TripEditorPage::allowanceText() const { return allowance_; }
 void TripEditorPage::presetAllowance()
 {
     if (allowanceEdited_) return;
-    const std::optional<double> amount = PayLookups::travelAllowanceFor(*repo_, Lookups::person(*repo_, userId_));
+    const std::optional<double> amount = PayLookups::travelAllowanceFor(repo_, Lookups::person(repo_, userId_));
     allowance_ = amount ? travelAmountText(*amount) : QString();
     rebuild();
 }
@@ -210,7 +210,7 @@ void TripEditorPage::setTime(bool end, const QString& hhmm)
 
 void TripEditorPage::pickDate(bool end)
 {
-    const QDate now = tryParseIsoDay(tripEditorToday(*repo_)).value_or(localNow().date());
+    const QDate now = tryParseIsoDay(tripEditorToday(repo_)).value_or(localNow().date());
     const QDate initial = tryParseIsoDay(end ? endDate_ : date_).value_or(now);
     QPointer<TripEditorPage> self(this);
     const std::optional<QDate> picked = tripEditorAskDay(this, initial);
@@ -232,7 +232,7 @@ void TripEditorPage::pickTime(bool end)
 void TripEditorPage::addFile()
 {
     QPointer<TripEditorPage> self(this);
-    [](QPointer<TripEditorPage> page, Repo* repo) -> QCoro::Task<> {
+    [](QPointer<TripEditorPage> page, Repo& repo) -> QCoro::Task<> {
         const std::optional<TravelFile> file = co_await TravelActions::pickTravelFile(page, repo);
         if (!page || !file) co_return;
         page->files_.append(*file);
@@ -247,8 +247,8 @@ QWidget* TripEditorPage::endBlock(const QString& label, End& end)
     l->setContentsMargins(0, 0, 0, 0);
     auto* choice = new QComboBox;
     choice->setObjectName(QStringLiteral("trip-end-") + label.toLower());
-    const QList<Base> bases = Lookups::bases(*repo_);
-    const QList<Simulator> sims = HangarLookups::simulators(*repo_);
+    const QList<Base> bases = Lookups::bases(repo_);
+    const QList<Simulator> sims = HangarLookups::simulators(repo_);
     for (const Base& b : bases) choice->addItem(b.name(), b.id());
     for (const Simulator& s : sims) {
         const QString text = s.place().isEmpty() ? s.label() : s.label() + QStringLiteral(" · ") + s.place();
@@ -273,7 +273,7 @@ QWidget* TripEditorPage::endBlock(const QString& label, End& end)
         }
         QTimer::singleShot(0, this, [this] { rebuild(); });
     });
-    if (const std::optional<Simulator> sim = HangarLookups::simulator(*repo_, end.simId);
+    if (const std::optional<Simulator> sim = HangarLookups::simulator(repo_, end.simId);
         sim && (!sim->trainingCentre().isEmpty() || !sim->address().isEmpty())) {
         QStringList parts{sim->trainingCentre(), sim->address(), sim->place()};
         if (!sim->icao().isEmpty()) parts << QStringLiteral("nearest airport ") + sim->icao();
@@ -328,11 +328,11 @@ void TripEditorPage::rebuild()
     const bool view = proposalView();
 
     if (!proposal) {
-        const std::optional<Person> person = Lookups::person(*repo_, userId_);
+        const std::optional<Person> person = Lookups::person(repo_, userId_);
         auto* card = new TapArea;
         card->setObjectName(QStringLiteral("trip-person"));
         auto* cl = new QHBoxLayout(card);
-        cl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
+        cl->addWidget(new PersonAvatar(&repo_, person ? &person->record() : nullptr, 36));
         auto* names = new QVBoxLayout;
         auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Choose the person"));
         name->setObjectName(QStringLiteral("trip-person-name"));
@@ -345,8 +345,8 @@ void TripEditorPage::rebuild()
         cl->addLayout(names, 1);
         cl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
         connect(card, &TapArea::tapped, this, [this] {
-            [](QPointer<TripEditorPage> page, Repo* repo) -> QCoro::Task<> {
-                const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Who travels?"), std::nullopt, true);
+            [](QPointer<TripEditorPage> page, Repo& repo) -> QCoro::Task<> {
+                const std::optional<Person> chosen = co_await pickPerson(page, &repo, QStringLiteral("Who travels?"), std::nullopt, true);
                 if (!page || !chosen) co_return;
                 page->setPerson(chosen->id());
             }(this, repo_);
@@ -435,7 +435,7 @@ void TripEditorPage::rebuild()
 bool TripEditorPage::save()
 {
     std::optional<QString> person = userId_;
-    if (options_.proposal) person = repo_->me() ? std::optional<QString>(repo_->me()->id) : std::nullopt;
+    if (options_.proposal) person = repo_.me() ? std::optional<QString>(repo_.me()->id) : std::nullopt;
     if (!person || person->isEmpty()) {
         showMessage(this, QStringLiteral("Choose the person who travels."), {.error = true});
         return false;
@@ -469,7 +469,7 @@ bool TripEditorPage::save()
     if (options_.proposal) c.set(QStringLiteral("status"), Json("proposed"));
     else if (!trip_) c.set(QStringLiteral("status"), Json("accepted"));
     if (!options_.proposal) c.set(QStringLiteral("allowance"), tripEditorNumber(allowance_));
-    TravelActions::saveTrip(*repo_, id, c);
+    TravelActions::saveTrip(repo_, id, c);
     Q_EMIT saved(id);
     popPage(this);
     return true;
@@ -493,7 +493,7 @@ QString bookingEditorJoin(const QString& a, const QString& b)
 
 } // namespace
 
-BookingEditorPage::BookingEditorPage(Repo* repo, const Trip& trip, std::optional<TravelBooking> booking,
+BookingEditorPage::BookingEditorPage(Repo& repo, const Trip& trip, std::optional<TravelBooking> booking,
                                      std::optional<TravelMeans> means, QWidget* parent)
     : QWidget(parent), repo_(repo), trip_(trip.record()), booking_(std::move(booking))
 {
@@ -510,8 +510,8 @@ BookingEditorPage::BookingEditorPage(Repo* repo, const Trip& trip, std::optional
     } else if (means_ == TravelMeans::hotel) {
         texts_[QStringLiteral("departs")] = trip.endDate();
     } else {
-        texts_[QStringLiteral("from")] = TravelLookups::tripPlace(*repo_, trip.fromBaseId(), trip.fromPlace(), trip.fromSimId());
-        texts_[QStringLiteral("to")] = TravelLookups::tripPlace(*repo_, trip.toBaseId(), trip.toPlace(), trip.toSimId());
+        texts_[QStringLiteral("from")] = TravelLookups::tripPlace(repo_, trip.fromBaseId(), trip.fromPlace(), trip.fromSimId());
+        texts_[QStringLiteral("to")] = TravelLookups::tripPlace(repo_, trip.toBaseId(), trip.toPlace(), trip.toSimId());
         texts_[QStringLiteral("departs")] = bookingEditorJoin(trip.date(), trip.time());
         texts_[QStringLiteral("arrives")] = bookingEditorJoin(trip.endDate(), trip.endTime());
     }
@@ -545,7 +545,7 @@ void BookingEditorPage::setMeans(TravelMeans means)
 
 void BookingEditorPage::pickHotel(const QString& hotelId)
 {
-    const std::optional<Hotel> hotel = TravelLookups::hotel(*repo_, hotelId);
+    const std::optional<Hotel> hotel = TravelLookups::hotel(repo_, hotelId);
     if (!hotel) return;
     hotelId_ = hotel->id();
     texts_[QStringLiteral("carrier")] = hotel->name();
@@ -583,9 +583,9 @@ void BookingEditorPage::rebuild()
 
     const Trip trip(trip_);
     if (hotel) {
-        const QList<Hotel> hotels = StayHotels::bookableHotels(*repo_, trip.toBaseId());
+        const QList<Hotel> hotels = StayHotels::bookableHotels(repo_, trip.toBaseId());
         if (!hotels.isEmpty()) {
-            const std::optional<Base> base = Lookups::base(*repo_, trip.toBaseId());
+            const std::optional<Base> base = Lookups::base(repo_, trip.toBaseId());
             l->addWidget(new QLabel(QStringLiteral("Hotels of ") + (base ? base->name() : QStringLiteral("the base"))));
             auto* row = new QWidget;
             auto* rl = new QHBoxLayout(row);
@@ -638,7 +638,7 @@ void BookingEditorPage::rebuild()
             QTimer::singleShot(0, this, [this] { rebuild(); });
         },
         [this] {
-            [](QPointer<BookingEditorPage> page, Repo* repo) -> QCoro::Task<> {
+            [](QPointer<BookingEditorPage> page, Repo& repo) -> QCoro::Task<> {
                 const std::optional<TravelFile> file = co_await TravelActions::pickTravelFile(page, repo);
                 if (!page || !file) co_return;
                 page->files_.append(*file);
@@ -674,7 +674,7 @@ void BookingEditorPage::save()
     b.hotelId = hotel ? hotelId_ : std::nullopt;
     b.files = files_;
 
-    const std::optional<Trip> stored = TravelLookups::trip(*repo_, trip_.id);
+    const std::optional<Trip> stored = TravelLookups::trip(repo_, trip_.id);
     const Trip trip = stored ? *stored : Trip(trip_);
     JsonArray list;
     bool replaced = false;
@@ -689,6 +689,6 @@ void BookingEditorPage::save()
     if (!replaced) list.push_back(Json(b.toJson()));
     FieldChanges c{{QStringLiteral("bookings"), Json(list)}};
     if (trip.state() == TripState::proposed) c.set(QStringLiteral("status"), Json("accepted"));
-    TravelActions::saveTrip(*repo_, trip_.id, c);
+    TravelActions::saveTrip(repo_, trip_.id, c);
     popPage(this);
 }

@@ -30,7 +30,7 @@ struct TripEditorOptions {
 class TripEditorPage : public QWidget {
     Q_OBJECT
 public:
-    TripEditorPage(Repo* repo, TripEditorOptions options, QWidget* parent = nullptr);
+    TripEditorPage(Repo& repo, TripEditorOptions options, QWidget* parent = nullptr);
 
     // One end of the trip while it is edited.
     struct End {
@@ -68,7 +68,7 @@ private:
     void pickTime(bool end);
     void addFile();
 
-    Repo* repo_;
+    Repo& repo_;
     std::optional<SyncRecord> trip_;
     TripEditorOptions options_;
     std::optional<QString> userId_;
@@ -87,7 +87,7 @@ private:
 class BookingEditorPage : public QWidget {
     Q_OBJECT
 public:
-    BookingEditorPage(Repo* repo, const Trip& trip, std::optional<TravelBooking> booking = std::nullopt,
+    BookingEditorPage(Repo& repo, const Trip& trip, std::optional<TravelBooking> booking = std::nullopt,
                       std::optional<TravelMeans> means = std::nullopt, QWidget* parent = nullptr);
 
     void setMeans(TravelMeans means);
@@ -100,7 +100,7 @@ public:
 private:
     void rebuild();
 
-    Repo* repo_;
+    Repo& repo_;
     SyncRecord trip_;
     std::optional<TravelBooking> booking_;
     TravelMeans means_;

@@ -90,7 +90,7 @@ ModalResult<bool> tripViewOpen(QDialog* dialog)
     return result;
 }
 
-QWidget* tripViewBookingTile(Repo* repo, TripView* view, const Trip& trip, const TravelBooking& b, bool manager,
+QWidget* tripViewBookingTile(Repo& repo, TripView* view, const Trip& trip, const TravelBooking& b, bool manager,
                              std::function<void(QString, QString)> remove)
 {
     auto* box = new QFrame;
@@ -137,7 +137,7 @@ QWidget* tripViewBookingTile(Repo* repo, TripView* view, const Trip& trip, const
         QAction* del = menu->addAction(QStringLiteral("Remove"));
         del->setObjectName(QStringLiteral("booking-remove"));
         menuButton->setMenu(menu);
-        QObject::connect(edit, &QAction::triggered, view, [repo, view, record = trip.record(), b] {
+        QObject::connect(edit, &QAction::triggered, view, [&repo, view, record = trip.record(), b] {
             pushPage(view, new BookingEditorPage(repo, Trip(record), b));
         });
         QObject::connect(del, &QAction::triggered, view, [remove, id = b.id, title = b.title()] { remove(id, title); });
@@ -150,11 +150,11 @@ QWidget* tripViewBookingTile(Repo* repo, TripView* view, const Trip& trip, const
 
 } // namespace
 
-TripView::TripView(Repo* repo, QString tripId, std::function<void()> onRemoved, QWidget* parent)
+TripView::TripView(Repo& repo, QString tripId, std::function<void()> onRemoved, QWidget* parent)
     : QWidget(parent), repo_(repo), tripId_(std::move(tripId)), onRemoved_(std::move(onRemoved))
 {
     setObjectName(QStringLiteral("trip-view"));
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);
@@ -162,14 +162,14 @@ TripView::TripView(Repo* repo, QString tripId, std::function<void()> onRemoved, 
 
 QWidget* TripView::build()
 {
-    const std::optional<Trip> found = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> found = TravelLookups::trip(repo_, tripId_);
     if (!found) return new EmptyHint(QStringLiteral("luggage"), QStringLiteral("This trip is no longer there."));
     const Trip& trip = *found;
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && PersonTravel::canManageTravel(*me);
     const bool traveller = me && me->id() == trip.userId();
     const TripState state = trip.state();
-    const std::optional<Person> person = Lookups::person(*repo_, trip.userId());
+    const std::optional<Person> person = Lookups::person(repo_, trip.userId());
 
     auto* body = new PageBody(760);
     auto* card = new SectionCard(QString());
@@ -177,7 +177,7 @@ QWidget* TripView::build()
     auto* head = new QWidget;
     auto* hl = new QHBoxLayout(head);
     hl->setContentsMargins(0, 0, 0, 0);
-    hl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
+    hl->addWidget(new PersonAvatar(&repo_, person ? &person->record() : nullptr, 36));
     auto* names = new QVBoxLayout;
     names->addWidget(tripViewText(person ? person->fullName() : QStringLiteral("Unknown person"), QStringLiteral("trip-person"), false, true));
     if (person) names->addWidget(tripViewText(tripViewRoles(*person), QStringLiteral("trip-roles"), true));
@@ -188,7 +188,7 @@ QWidget* TripView::build()
     auto* rl = new QHBoxLayout(routeRow);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->addWidget(new IconLabel(meansIcon(trip.means()), 26, tripStateColor(state)));
-    auto* route = tripViewText(TravelLookups::tripRoute(*repo_, trip), QStringLiteral("trip-route"));
+    auto* route = tripViewText(TravelLookups::tripRoute(repo_, trip), QStringLiteral("trip-route"));
     route->setProperty("textStyle", QStringLiteral("titleLarge"));
     rl->addWidget(route, 1);
     card->addWidget(routeRow);
@@ -204,7 +204,7 @@ QWidget* TripView::build()
         fl->addWidget(tripViewFact(QStringLiteral("date_range"), QString::number(days) + QStringLiteral(" travel days"),
                                    QStringLiteral("trip-fact-days")));
     for (const std::optional<QString>& simId : {trip.fromSimId(), trip.toSimId()}) {
-        const std::optional<Simulator> sim = HangarLookups::simulator(*repo_, simId);
+        const std::optional<Simulator> sim = HangarLookups::simulator(repo_, simId);
         if (!sim) continue;
         QStringList parts{sim->label(), sim->level(), sim->trainingCentre(), sim->address(), sim->place()};
         if (!sim->icao().isEmpty()) parts << QStringLiteral("nearest airport ") + sim->icao();
@@ -234,7 +234,7 @@ QWidget* TripView::build()
         body->addWidget(proposal);
     }
     if (state == TripState::denied) {
-        const QString reviewer = tripViewName(*repo_, trip.reviewedBy());
+        const QString reviewer = tripViewName(repo_, trip.reviewedBy());
         const QString reason = !trip.reviewNote().isEmpty() ? QStringLiteral("Reason: ") + trip.reviewNote()
                                : traveller                  ? QStringLiteral("You can change the proposal and send it again.")
                                                             : QStringLiteral("No reason given.");
@@ -245,7 +245,7 @@ QWidget* TripView::build()
         body->addWidget(denied);
     }
     if ((state == TripState::accepted || state == TripState::booked) && !trip.reviewNote().isEmpty()) {
-        auto* note = new SectionCard(trip.reviewNote(), {.subtitle = tripViewName(*repo_, trip.reviewedBy()), .icon = QStringLiteral("comment")});
+        auto* note = new SectionCard(trip.reviewNote(), {.subtitle = tripViewName(repo_, trip.reviewedBy()), .icon = QStringLiteral("comment")});
         note->setObjectName(QStringLiteral("trip-review-note"));
         body->addWidget(note);
     }
@@ -315,8 +315,8 @@ QWidget* TripView::build()
     }
     if (trip.createdBy() || trip.reviewedAt()) {
         QStringList parts;
-        if (const QString maker = tripViewName(*repo_, trip.createdBy()); !maker.isEmpty()) parts << QStringLiteral("Made by ") + maker;
-        const QString reviewer = tripViewName(*repo_, trip.reviewedBy());
+        if (const QString maker = tripViewName(repo_, trip.createdBy()); !maker.isEmpty()) parts << QStringLiteral("Made by ") + maker;
+        const QString reviewer = tripViewName(repo_, trip.reviewedBy());
         if (!reviewer.isEmpty() && trip.reviewedAt()) {
             const QDateTime at = QDateTime::fromString(*trip.reviewedAt(), Qt::ISODateWithMs);
             const QDateTime local = toLocal(at);
@@ -381,7 +381,7 @@ QCoro::Task<> TripView::accept()
     const std::optional<QString> remark =
         co_await TravelActions::askReason(this, QStringLiteral("Accept"), QStringLiteral("Accept the proposal?"), QStringLiteral("Remark (optional)"));
     if (!self || !remark) co_return;
-    if (const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_)) TravelActions::acceptTrip(*repo_, *trip, *remark);
+    if (const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_)) TravelActions::acceptTrip(repo_, *trip, *remark);
 }
 
 QCoro::Task<> TripView::deny()
@@ -389,13 +389,13 @@ QCoro::Task<> TripView::deny()
     QPointer<TripView> self(this);
     const std::optional<QString> reason = co_await TravelActions::askReason(this, QStringLiteral("Deny"), QStringLiteral("Deny the proposal?"));
     if (!self || !reason) co_return;
-    if (const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_)) TravelActions::denyTrip(*repo_, *trip, *reason);
+    if (const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_)) TravelActions::denyTrip(repo_, *trip, *reason);
 }
 
 QCoro::Task<> TripView::removeOrWithdraw()
 {
     QPointer<TripView> self(this);
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && PersonTravel::canManageTravel(*me);
     const QString title = manager ? QStringLiteral("Remove this trip?") : QStringLiteral("Withdraw your proposal?");
     const QString message = manager ? QStringLiteral("The trip, its bookings and its travel days in the roster go.")
@@ -403,24 +403,24 @@ QCoro::Task<> TripView::removeOrWithdraw()
     const QString action = manager ? QStringLiteral("Remove") : QStringLiteral("Withdraw");
     const bool yes = co_await confirm(this, title, message, action);
     if (!self || !yes) co_return;
-    const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) co_return;
-    TravelActions::removeTrip(*repo_, *trip);
+    TravelActions::removeTrip(repo_, *trip);
     if (onRemoved_) onRemoved_();
 }
 
 void TripView::edit()
 {
-    const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) return;
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && PersonTravel::canManageTravel(*me);
     pushPage(this, new TripEditorPage(repo_, {.tripId = tripId_, .proposal = !manager}));
 }
 
 void TripView::addBooking(int means)
 {
-    const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) return;
     pushPage(this, new BookingEditorPage(repo_, *trip, std::nullopt, static_cast<TravelMeans>(means)));
 }
@@ -430,42 +430,42 @@ QCoro::Task<> TripView::addFile()
     QPointer<TripView> self(this);
     const std::optional<TravelFile> file = co_await TravelActions::pickTravelFile(this, repo_);
     if (!self || !file) co_return;
-    const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) co_return;
     JsonArray files;
     for (const TravelFile& f : trip->files()) files.push_back(Json(f.toJson()));
     files.push_back(Json(file->toJson()));
-    TravelActions::saveTrip(*repo_, tripId_, {{QStringLiteral("files"), Json(files)}});
+    TravelActions::saveTrip(repo_, tripId_, {{QStringLiteral("files"), Json(files)}});
 }
 
 QCoro::Task<> TripView::removeFile(QString blob, QString name)
 {
     QPointer<TripView> self(this);
     if (!co_await confirm(this, QStringLiteral("Remove this file?"), name, QStringLiteral("Remove")) || !self) co_return;
-    const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) co_return;
     JsonArray files;
     for (const TravelFile& f : trip->files())
         if (f.blob != blob) files.push_back(Json(f.toJson()));
-    TravelActions::saveTrip(*repo_, tripId_, {{QStringLiteral("files"), files.empty() ? Json() : Json(files)}});
+    TravelActions::saveTrip(repo_, tripId_, {{QStringLiteral("files"), files.empty() ? Json() : Json(files)}});
 }
 
 QCoro::Task<> TripView::removeBooking(QString bookingId, QString title)
 {
     QPointer<TripView> self(this);
     if (!co_await confirm(this, QStringLiteral("Remove this booking?"), title, QStringLiteral("Remove")) || !self) co_return;
-    const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) co_return;
     JsonArray list;
     for (const TravelBooking& b : trip->bookings())
         if (b.id != bookingId) list.push_back(Json(b.toJson()));
-    TravelActions::saveTrip(*repo_, tripId_, {{QStringLiteral("bookings"), Json(list)}});
+    TravelActions::saveTrip(repo_, tripId_, {{QStringLiteral("bookings"), Json(list)}});
 }
 
 QCoro::Task<> TripView::editAllowance()
 {
     QPointer<TripView> self(this);
-    const std::optional<Trip> trip = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) co_return;
     auto* dialog = new AskDialog(this, QStringLiteral("Travel allowance"), QStringLiteral("Save"));
     dialog->setObjectName(QStringLiteral("trip-allowance-dialog"));
@@ -480,8 +480,8 @@ QCoro::Task<> TripView::editAllowance()
     field->setPlaceholderText(QStringLiteral("None"));
     row->addWidget(field, 1);
     l->addLayout(row);
-    const std::optional<Person> person = Lookups::person(*repo_, trip->userId());
-    if (const std::optional<double> preset = PayLookups::travelAllowanceFor(*repo_, person)) {
+    const std::optional<Person> person = Lookups::person(repo_, trip->userId());
+    if (const std::optional<double> preset = PayLookups::travelAllowanceFor(repo_, person)) {
         auto* use = new QPushButton(QStringLiteral("Use the preset (") + Paycheck::formatEuro(*preset) + u')');
         use->setObjectName(QStringLiteral("trip-allowance-preset"));
         use->setFlat(true);
@@ -494,13 +494,13 @@ QCoro::Task<> TripView::editAllowance()
     field->setFocus();
     if (!(co_await tripViewOpen(dialog)).value_or(false) || !self) co_return;
     const std::optional<Number> amount = travelNumber(typed);
-    TravelActions::saveTrip(*repo_, tripId_, {{QStringLiteral("allowance"), amount ? amount->toJson() : Json()}});
+    TravelActions::saveTrip(repo_, tripId_, {{QStringLiteral("allowance"), amount ? amount->toJson() : Json()}});
 }
 
 QCoro::Task<> TripView::editCost(std::optional<PaycheckCost> cost)
 {
     QPointer<TripView> self(this);
-    const std::optional<Trip> first = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> first = TravelLookups::trip(repo_, tripId_);
     if (!first) co_return;
     const SyncRecord fallback = first->record();
     auto* dialog = new AskDialog(this, cost ? QStringLiteral("Cost") : QStringLiteral("New cost"), QStringLiteral("Save"));
@@ -539,7 +539,7 @@ QCoro::Task<> TripView::editCost(std::optional<PaycheckCost> cost)
     });
     what->setFocus();
     if (!(co_await tripViewOpen(dialog)).value_or(false) || !self) co_return;
-    const std::optional<Trip> stored = TravelLookups::trip(*repo_, tripId_);
+    const std::optional<Trip> stored = TravelLookups::trip(repo_, tripId_);
     const Trip trip = stored ? *stored : Trip(fallback);
     const PaycheckCost entry{.id = cost ? cost->id : newId(), .what = whatText.trimmed(), .amount = travelNumber(amountText), .receipt = std::nullopt};
     JsonArray list;
@@ -553,10 +553,10 @@ QCoro::Task<> TripView::editCost(std::optional<PaycheckCost> cost)
         if (!removed) list.push_back(Json(entry.toJson()));
     }
     if (!found && !removed) list.push_back(Json(entry.toJson()));
-    TravelActions::saveTrip(*repo_, tripId_, {{QStringLiteral("costs"), Json(list)}});
+    TravelActions::saveTrip(repo_, tripId_, {{QStringLiteral("costs"), Json(list)}});
 }
 
-TripPage::TripPage(Repo* repo, const QString& tripId, QWidget* parent) : QWidget(parent)
+TripPage::TripPage(Repo& repo, const QString& tripId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("trip-page"));
     view_ = new TripView(repo, tripId, [this] {

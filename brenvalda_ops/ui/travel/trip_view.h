@@ -20,7 +20,7 @@ struct PaycheckCost;
 class TripView : public QWidget {
     Q_OBJECT
 public:
-    TripView(Repo* repo, QString tripId, std::function<void()> onRemoved = {}, QWidget* parent = nullptr);
+    TripView(Repo& repo, QString tripId, std::function<void()> onRemoved = {}, QWidget* parent = nullptr);
     QString tripId() const { return tripId_; }
     RepoBuilder* builder() const { return builder_; }
 
@@ -40,7 +40,7 @@ private:
     QCoro::Task<> removeFile(QString blob, QString name);
     QCoro::Task<> removeBooking(QString bookingId, QString title);
 
-    Repo* repo_;
+    Repo& repo_;
     QString tripId_;
     std::function<void()> onRemoved_;
     RepoBuilder* builder_;
@@ -50,7 +50,7 @@ private:
 class TripPage : public QWidget {
     Q_OBJECT
 public:
-    TripPage(Repo* repo, const QString& tripId, QWidget* parent = nullptr);
+    TripPage(Repo& repo, const QString& tripId, QWidget* parent = nullptr);
     TripView* view() const { return view_; }
 
 private:

@@ -126,7 +126,7 @@ QWidget* PollEditor::pictureRow(const QString& key, std::shared_ptr<std::optiona
             connect(add, &QPushButton::clicked, row, pick);
             layout->addWidget(add);
         } else {
-            auto* thumb = new BlobImage(repo_, *picture, {.fit = ImageFit::cover, .width = 72, .height = 72}, row);
+            auto* thumb = new BlobImage(&repo_, *picture, {.fit = ImageFit::cover, .width = 72, .height = 72}, row);
             thumb->setObjectName(row->objectName() + QStringLiteral("-thumb"));
             layout->addWidget(thumb);
             auto* change = button(QStringLiteral("change"), QStringLiteral("edit"), QStringLiteral("Change"));
@@ -152,7 +152,7 @@ QCoro::Task<> PollEditor::choosePicture(std::function<void(const QString&)> onSt
     const QPointer<PollEditor> self(this);
     PhotoPickOptions options;
     options.maxSide = 1600;
-    QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, repo_, std::move(options));
+    QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, &repo_, std::move(options));
     const std::optional<QString> blob = co_await std::move(picking);
     if (!blob || !self) co_return;
     onStored(*blob);
@@ -164,13 +164,13 @@ QDateTime PollEditor::defaultEnd(const QDateTime& from)
     return QDateTime(local.date(), QTime(20, 0), localZone()).toUTC();
 }
 
-PollEditor::PollEditor(Repo* repo, std::optional<QString> pollId, QWidget* parent)
+PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* parent)
     : QWidget(parent), repo_(repo), pollId_(std::move(pollId)), question_(new QLineEdit), multiple_(new QCheckBox(QStringLiteral("Multiple choice"))),
       ends_(new QCheckBox(QStringLiteral("Ends on a date"))), showVoters_(new QCheckBox(QStringLiteral("Everybody sees who voted")))
 {
     setObjectName(QStringLiteral("poll-editor"));
-    const QDateTime now = pollNow(*repo);
-    const std::optional<Poll> poll = PollLookups::poll(*repo, pollId_);
+    const QDateTime now = pollNow(repo);
+    const std::optional<Poll> poll = PollLookups::poll(repo, pollId_);
     existed_ = poll.has_value();
     auto* body = new PageBody(760);
     question_->setObjectName(QStringLiteral("poll-edit-question"));
@@ -324,7 +324,7 @@ QWidget* PollEditor::audience(const QString& key, QStringList* list)
     everybody->setChecked(list->isEmpty());
     flow->addWidget(everybody);
     QList<std::pair<QString, QPushButton*>> chips;
-    for (const auto& [choice, text] : PollAudience::choices(*repo_)) {
+    for (const auto& [choice, text] : PollAudience::choices(repo_)) {
         auto* chip = new QPushButton(text);
         chip->setObjectName(key + u'-' + choice);
         chip->setCheckable(true);
@@ -367,7 +367,7 @@ bool PollEditor::save()
         return false;
     }
     const QString id = pollId_.value_or(Poll::newIdFrom(newId()));
-    const std::optional<Poll> before = PollLookups::poll(*repo_, id);
+    const std::optional<Poll> before = PollLookups::poll(repo_, id);
     const auto strings = [](const QStringList& l) {
         JsonArray out;
         for (const QString& s : l) out.push_back(toJson(s));
@@ -383,12 +383,12 @@ bool PollEditor::save()
                          {QStringLiteral("votableBy"), strings(votableBy_)},
                          {QStringLiteral("showVoters"), Json(showVoters_->isChecked())}};
     if (!before) {
-        const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+        const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
         changes.set(QStringLiteral("createdBy"), me ? toJson(me->id()) : Json());
     } else if (closed_) {
         if (!closed_->isChecked() && before->closedAt()) changes.set(QStringLiteral("closedAt"), Json());
-        if (closed_->isChecked() && !before->closedAt()) changes.set(QStringLiteral("closedAt"), toJson(pollEditorIso(pollNow(*repo_))));
+        if (closed_->isChecked() && !before->closedAt()) changes.set(QStringLiteral("closedAt"), toJson(pollEditorIso(pollNow(repo_))));
     }
-    repo_->patch(Poll::recordType, id, changes);
+    repo_.patch(Poll::recordType, id, changes);
     return true;
 }

@@ -24,7 +24,7 @@ class QPushButton;
 class PollEditor : public QWidget {
     Q_OBJECT
 public:
-    PollEditor(Repo* repo, std::optional<QString> pollId, QWidget* parent = nullptr);
+    PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* parent = nullptr);
     // Checks and writes; false (with the error shown) when something is missing.
     bool save();
     // Local day seven days after the instant, at 20:00 local time.
@@ -47,7 +47,7 @@ private:
     void refreshAnswers();
     QWidget* audience(const QString& key, QStringList* list);
 
-    Repo* repo_;
+    Repo& repo_;
     std::optional<QString> pollId_;
     bool existed_ = false;
     QLineEdit* question_;

@@ -40,17 +40,17 @@
 namespace {
 
 // A voter's face; a tap opens a menu under it with the person's entry, which opens their page.
-QWidget* votingScreenVoterAvatar(Repo* repo, const QString& userId)
+QWidget* votingScreenVoterAvatar(Repo& repo, const QString& userId)
 {
-    const std::optional<Person> p = Lookups::person(*repo, userId);
+    const std::optional<Person> p = Lookups::person(repo, userId);
     auto* tap = new TapArea;
     tap->setObjectName(QStringLiteral("poll-voter-") + userId);
     tap->setToolTip(p ? p->fullName() : QStringLiteral("Someone"));
     auto* l = new QHBoxLayout(tap);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new PersonAvatar(repo, p ? &p->record() : nullptr, 32, p ? p->fullName() : QStringLiteral("Someone")));
-    QObject::connect(tap, &TapArea::tapped, tap, [tap, repo, userId] {
-        const std::optional<Person> person = Lookups::person(*repo, userId);
+    l->addWidget(new PersonAvatar(&repo, p ? &p->record() : nullptr, 32, p ? p->fullName() : QStringLiteral("Someone")));
+    QObject::connect(tap, &TapArea::tapped, tap, [tap, &repo, userId] {
+        const std::optional<Person> person = Lookups::person(repo, userId);
         auto* menu = new QMenu(tap);
         menu->setObjectName(QStringLiteral("poll-voter-menu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -59,7 +59,7 @@ QWidget* votingScreenVoterAvatar(Repo* repo, const QString& userId)
         entry->setEnabled(person.has_value());
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(12, 8, 12, 8);
-        row->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 44, person ? person->fullName() : QString()));
+        row->addWidget(new PersonAvatar(&repo, person ? &person->record() : nullptr, 44, person ? person->fullName() : QString()));
         auto* texts = new QVBoxLayout;
         texts->addWidget(new QLabel(person ? person->fullName() : QStringLiteral("Someone who left")));
         QStringList roles;
@@ -78,10 +78,10 @@ QWidget* votingScreenVoterAvatar(Repo* repo, const QString& userId)
         action->setDefaultWidget(entry);
         action->setEnabled(person.has_value());
         menu->addAction(action);
-        QObject::connect(entry, &TapArea::tapped, menu, [menu, tap, repo, userId] {
+        QObject::connect(entry, &TapArea::tapped, menu, [menu, tap, &repo, userId] {
             menu->close();
             QPointer<TapArea> still(tap);
-            if (still && still->isVisible()) openPerson(still, *repo, userId);
+            if (still && still->isVisible()) openPerson(still, repo, userId);
         });
         menu->popup(tap->mapToGlobal(QPoint(0, tap->height() + 4)));
     });
@@ -165,7 +165,7 @@ PollStateLook pollStateLook(PollState state)
     return {};
 }
 
-PollTimeLabel::PollTimeLabel(Repo* repo, const QString& pollId, bool large, QWidget* parent)
+PollTimeLabel::PollTimeLabel(Repo& repo, const QString& pollId, bool large, QWidget* parent)
     : QWidget(parent), repo_(repo), pollId_(pollId), icon_(new IconLabel(QStringLiteral("schedule"), large ? 22 : 15)),
       text_(new QLabel)
 {
@@ -187,9 +187,9 @@ QString PollTimeLabel::text() const { return text_->text(); }
 
 void PollTimeLabel::refresh()
 {
-    const std::optional<Poll> poll = PollLookups::poll(*repo_, pollId_);
+    const std::optional<Poll> poll = PollLookups::poll(repo_, pollId_);
     if (!poll) return;
-    const QDateTime now = pollNow(*repo_);
+    const QDateTime now = pollNow(repo_);
     const auto until = [&now](const QDateTime& t) { return std::chrono::milliseconds(now.msecsTo(t)); };
     QString icon, text;
     switch (poll->state(now)) {
@@ -216,21 +216,21 @@ void PollTimeLabel::refresh()
     text_->setText(text);
 }
 
-PollCard::PollCard(Repo* repo, const Poll& poll, const Person& person, QWidget* parent) : QWidget(parent)
+PollCard::PollCard(Repo& repo, const Poll& poll, const Person& person, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("poll-card-") + poll.id());
-    const QDateTime now = pollNow(*repo);
+    const QDateTime now = pollNow(repo);
     const PollState state = poll.state(now);
     const PollStateLook look = pollStateLook(state);
-    const std::optional<PollVote> vote = PollLookups::pollVote(*repo, poll.id(), person.id());
+    const std::optional<PollVote> vote = PollLookups::pollVote(repo, poll.id(), person.id());
     const bool voted = vote && vote->hasVoted();
-    const bool mayVote = poll.canVote(person, *repo);
+    const bool mayVote = poll.canVote(person, repo);
 
     auto* tap = new TapArea;
     tap->setObjectName(QStringLiteral("poll-card-tap"));
     auto* row = new QHBoxLayout(tap);
     if (poll.questionImage()) {
-        auto* pic = new BlobImage(repo, poll.questionImage(), {.width = 64, .height = 64});
+        auto* pic = new BlobImage(&repo, poll.questionImage(), {.width = 64, .height = 64});
         pic->setFixedSize(64, 64);
         row->addWidget(pic);
         row->addSpacing(12);
@@ -260,7 +260,7 @@ PollCard::PollCard(Repo* repo, const Poll& poll, const Person& person, QWidget* 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 8);
     l->addWidget(tap);
-    connect(tap, &TapArea::tapped, this, [this, repo, id = poll.id()] { pushPage(this, new PollScreen(*repo, id)); });
+    connect(tap, &TapArea::tapped, this, [this, &repo, id = poll.id()] { pushPage(this, new PollScreen(repo, id)); });
 }
 
 bool VotingScreen::attentionDot(const Repo& repo)
@@ -269,7 +269,7 @@ bool VotingScreen::attentionDot(const Repo& repo)
     return me && !PollLookups::unvotedPolls(repo, *me, pollNow(repo)).isEmpty();
 }
 
-VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("voting-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
@@ -284,10 +284,10 @@ VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_
 
 QWidget* VotingScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = votingMe(*repo_);
+    const std::optional<Person> me = votingMe(repo_);
     const bool managing = me && me->canManagePeople();
-    const QDateTime now = pollNow(*repo_);
-    const QList<Poll> visible = votingVisible(*repo_, me);
+    const QDateTime now = pollNow(repo_);
+    const QList<Poll> visible = votingVisible(repo_, me);
     QList<Poll> open, soon, results;
     int archived = 0;
     for (const Poll& p : visible) {
@@ -309,7 +309,7 @@ QWidget* VotingScreen::build(BuiltPage* page)
     archive->setText(archived > 0 ? QString::number(archived) : QString());
     archive->setToolButtonStyle(archived > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     archive->setProperty("badge", archived);
-    connect(archive, &QToolButton::clicked, this, [this] { pushPage(this, new PollArchiveScreen(*repo_)); });
+    connect(archive, &QToolButton::clicked, this, [this] { pushPage(this, new PollArchiveScreen(repo_)); });
     page->setActions({archive, new NarrowSyncBadge(this)});
     if (managing) page->setFab(QStringLiteral("add"), QStringLiteral("New poll"), QStringLiteral("voting-new"), [this] {
         pushPage(this, new PollEditor(repo_, std::nullopt));
@@ -335,11 +335,11 @@ QWidget* VotingScreen::build(BuiltPage* page)
 PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("poll-archive-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Archived polls"), [repo = &repo](BuiltPage*) -> QWidget* {
-        const std::optional<Person> me = votingMe(*repo);
-        const QDateTime now = pollNow(*repo);
+    auto* page = new BuiltPage(&repo, QStringLiteral("Archived polls"), [&repo](BuiltPage*) -> QWidget* {
+        const std::optional<Person> me = votingMe(repo);
+        const QDateTime now = pollNow(repo);
         QList<Poll> archived;
-        for (const Poll& p : votingVisible(*repo, me))
+        for (const Poll& p : votingVisible(repo, me))
             if (p.state(now) == PollState::archived) archived.append(p);
         std::stable_sort(archived.begin(), archived.end(), [&now](const Poll& a, const Poll& b) { return votingEnded(a, now) > votingEnded(b, now); });
         if (archived.isEmpty())
@@ -353,7 +353,7 @@ PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(pare
     layout->addWidget(page);
 }
 
-PollScreen::PollScreen(Repo& repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(&repo), pollId_(pollId)
+PollScreen::PollScreen(Repo& repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(repo), pollId_(pollId)
 {
     setObjectName(QStringLiteral("poll-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
@@ -375,24 +375,24 @@ void PollScreen::markSeen()
 {
     if (seenWritten_) return;
     seenWritten_ = true;
-    const std::optional<Person> me = votingMe(*repo_);
-    const std::optional<Poll> poll = PollLookups::poll(*repo_, pollId_);
-    if (!me || !poll || !poll->visibleFor(*me, *repo_)) return;
-    const std::optional<PollVote> vote = PollLookups::pollVote(*repo_, pollId_, me->id());
+    const std::optional<Person> me = votingMe(repo_);
+    const std::optional<Poll> poll = PollLookups::poll(repo_, pollId_);
+    if (!me || !poll || !poll->visibleFor(*me, repo_)) return;
+    const std::optional<PollVote> vote = PollLookups::pollVote(repo_, pollId_, me->id());
     if (vote && vote->seen()) return;
-    repo_->patch(PollVote::recordType, PollVote::idFor(pollId_, me->id()),
+    repo_.patch(PollVote::recordType, PollVote::idFor(pollId_, me->id()),
                  {{QStringLiteral("pollId"), toJson(pollId_)},
                   {QStringLiteral("userId"), toJson(me->id())},
-                  {QStringLiteral("seenAt"), toJson(pollNow(*repo_).toUTC().toString(Qt::ISODateWithMs))}});
+                  {QStringLiteral("seenAt"), toJson(pollNow(repo_).toUTC().toString(Qt::ISODateWithMs))}});
 }
 
 void PollScreen::vote(const QStringList& choices)
 {
-    const std::optional<Person> me = votingMe(*repo_);
+    const std::optional<Person> me = votingMe(repo_);
     if (!me) return;
     JsonArray list;
     for (const QString& c : choices) list.push_back(toJson(c));
-    repo_->patch(PollVote::recordType, PollVote::idFor(pollId_, me->id()),
+    repo_.patch(PollVote::recordType, PollVote::idFor(pollId_, me->id()),
                  {{QStringLiteral("pollId"), toJson(pollId_)}, {QStringLiteral("userId"), toJson(me->id())}, {QStringLiteral("choices"), Json(list)}});
     picked_.reset();
     showMessage(this, choices.isEmpty() ? QStringLiteral("Your vote was taken back.") : QStringLiteral("Thank you, your vote is in."));
@@ -412,7 +412,7 @@ QCoro::Task<> PollScreen::takeBack()
 QCoro::Task<> PollScreen::menu(QString action)
 {
     QPointer<PollScreen> self(this);
-    const QDateTime now = pollNow(*repo_);
+    const QDateTime now = pollNow(repo_);
     if (action == QLatin1String("edit")) {
         pushPage(this, new PollEditor(repo_, pollId_));
     } else if (action == QLatin1String("close")) {
@@ -420,40 +420,40 @@ QCoro::Task<> PollScreen::menu(QString action)
                               QStringLiteral("Nobody can vote any more. The results stay on the Voting page for a week."), QStringLiteral("Close")) ||
             !self)
             co_return;
-        repo_->patch(Poll::recordType, pollId_, {{QStringLiteral("closedAt"), toJson(now.toUTC().toString(Qt::ISODateWithMs))}});
+        repo_.patch(Poll::recordType, pollId_, {{QStringLiteral("closedAt"), toJson(now.toUTC().toString(Qt::ISODateWithMs))}});
     } else if (action == QLatin1String("reopen")) {
-        repo_->patch(Poll::recordType, pollId_, {{QStringLiteral("closedAt"), Json()}});
+        repo_.patch(Poll::recordType, pollId_, {{QStringLiteral("closedAt"), Json()}});
     } else if (action == QLatin1String("hide")) {
-        repo_->patch(Poll::recordType, pollId_, {{QStringLiteral("hidden"), Json(true)}});
+        repo_.patch(Poll::recordType, pollId_, {{QStringLiteral("hidden"), Json(true)}});
         showMessage(this, QStringLiteral("Hidden. Only the office, management and creators see it now."));
     } else if (action == QLatin1String("unhide")) {
-        repo_->patch(Poll::recordType, pollId_, {{QStringLiteral("hidden"), Json(false)}});
+        repo_.patch(Poll::recordType, pollId_, {{QStringLiteral("hidden"), Json(false)}});
     } else if (action == QLatin1String("remove")) {
         if (!co_await confirm(this, QStringLiteral("Remove the poll?"),
                               QStringLiteral("The poll and its results are deleted for everybody. This cannot be undone."), QStringLiteral("Remove")) ||
             !self)
             co_return;
-        repo_->remove(Poll::recordType, pollId_);
+        repo_.remove(Poll::recordType, pollId_);
         popPage(this);
     }
 }
 
 QWidget* PollScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = votingMe(*repo_);
-    const std::optional<Poll> poll = PollLookups::poll(*repo_, pollId_);
-    if (!me || !poll || !poll->visibleFor(*me, *repo_)) {
+    const std::optional<Person> me = votingMe(repo_);
+    const std::optional<Poll> poll = PollLookups::poll(repo_, pollId_);
+    if (!me || !poll || !poll->visibleFor(*me, repo_)) {
         page->scaffold()->setTitle(QString());
         page->setActions({});
         return new EmptyHint(QStringLiteral("how_to_vote"), QStringLiteral("This poll is not available any more."));
     }
     page->scaffold()->setTitle(QStringLiteral("Poll"));
-    const QDateTime now = pollNow(*repo_);
+    const QDateTime now = pollNow(repo_);
     const PollState state = poll->state(now);
     const bool managing = me->canManagePeople();
-    const bool mayVote = poll->canVote(*me, *repo_);
+    const bool mayVote = poll->canVote(*me, repo_);
     const bool open = state == PollState::open;
-    const std::optional<PollVote> saved = PollLookups::pollVote(*repo_, pollId_, me->id());
+    const std::optional<PollVote> saved = PollLookups::pollVote(repo_, pollId_, me->id());
     const bool voted = saved && saved->hasVoted();
     const QStringList savedList = saved ? saved->choices() : QStringList();
     const QSet<QString> savedChoices(savedList.begin(), savedList.end());
@@ -491,7 +491,7 @@ QWidget* PollScreen::build(BuiltPage* page)
     card->setObjectName(QStringLiteral("poll-head"));
     auto* cl = new QVBoxLayout(card);
     if (poll->questionImage()) {
-        auto* pic = new BlobImage(repo_, poll->questionImage(), {.fit = ImageFit::contain, .height = 320});
+        auto* pic = new BlobImage(&repo_, poll->questionImage(), {.fit = ImageFit::contain, .height = 320});
         cl->addWidget(pic);
     }
     auto* question = new QLabel(poll->question());
@@ -514,7 +514,7 @@ QWidget* PollScreen::build(BuiltPage* page)
     if (poll->startAt()) when << QStringLiteral("From ") + pollTime(*poll->startAt());
     when << (poll->endAt() ? QStringLiteral("until ") + pollTime(*poll->endAt()) : QStringLiteral("until closed by the office"));
     if (closedEarly) {
-        const std::optional<Person> closer = Lookups::person(*repo_, poll->closedBy());
+        const std::optional<Person> closer = Lookups::person(repo_, poll->closedBy());
         when << QStringLiteral("· closed by ") + (closer ? closer->fullName() : QStringLiteral("the office")) + QStringLiteral(" on ") +
                     pollTime(*poll->closedAt());
     }
@@ -523,8 +523,8 @@ QWidget* PollScreen::build(BuiltPage* page)
     whenLabel->setWordWrap(true);
     cl->addWidget(whenLabel);
     if (managing) {
-        cl->addWidget(new QLabel(QStringLiteral("Seen by: ") + PollAudience::describe(poll->visibleTo(), *repo_) + QStringLiteral(" · Votes: ") +
-                                 PollAudience::describe(poll->votableBy(), *repo_)));
+        cl->addWidget(new QLabel(QStringLiteral("Seen by: ") + PollAudience::describe(poll->visibleTo(), repo_) + QStringLiteral(" · Votes: ") +
+                                 PollAudience::describe(poll->votableBy(), repo_)));
         cl->addWidget(new QLabel(poll->showVoters() ? QStringLiteral("Everybody who sees the poll sees who voted.")
                                                     : QStringLiteral("Only the office, management and creators see who voted.")));
     }
@@ -565,7 +565,7 @@ QWidget* PollScreen::build(BuiltPage* page)
         else if (mine) lead = QStringLiteral("check_circle");
         if (!lead.isEmpty()) top->addWidget(new IconLabel(lead, 22, choosing ? (selected ? Hud::s().primary : Hud::s().outline) : votingGreen));
         if (option.image) {
-            auto* pic = new BlobImage(repo_, option.image, {.width = 72, .height = 72});
+            auto* pic = new BlobImage(&repo_, option.image, {.width = 72, .height = 72});
             pic->setFixedSize(72, 72);
             top->addWidget(pic);
         }

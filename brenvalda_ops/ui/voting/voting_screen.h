@@ -34,13 +34,13 @@ PollStateLook pollStateLook(PollState state);
 class PollTimeLabel : public QWidget {
     Q_OBJECT
 public:
-    PollTimeLabel(Repo* repo, const QString& pollId, bool large, QWidget* parent = nullptr);
+    PollTimeLabel(Repo& repo, const QString& pollId, bool large, QWidget* parent = nullptr);
     QString text() const;
 
 private:
     void refresh();
 
-    Repo* repo_;
+    Repo& repo_;
     QString pollId_;
     IconLabel* icon_;
     QLabel* text_;
@@ -50,7 +50,7 @@ private:
 class PollCard : public QWidget {
     Q_OBJECT
 public:
-    PollCard(Repo* repo, const Poll& poll, const Person& person, QWidget* parent = nullptr);
+    PollCard(Repo& repo, const Poll& poll, const Person& person, QWidget* parent = nullptr);
 };
 
 class VotingScreen : public QWidget {
@@ -62,7 +62,7 @@ public:
 private:
     QWidget* build(BuiltPage* page);
 
-    Repo* repo_;
+    Repo& repo_;
     BuiltPage* page_;
     QTimer tick_;
 };
@@ -88,7 +88,7 @@ private:
     QCoro::Task<> menu(QString action);
     QCoro::Task<> takeBack();
 
-    Repo* repo_;
+    Repo& repo_;
     QString pollId_;
     BuiltPage* page_;
     std::optional<QSet<QString>> picked_;
