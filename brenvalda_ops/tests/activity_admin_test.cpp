@@ -467,7 +467,7 @@ TEST(TerminalEditor, FuelStaffSeeThePageWithoutItsEditingControls)
 TEST(ActivityAdmin, TheBasePageOpensTheEditors)
 {
     ActivityAdminFixture f;
-    f.open(new BaseDetail(&f.repo, "b-1"));
+    f.open(new BaseDetail(f.repo, "b-1"));
     f.click(f.find("activity-a-1"));
     EXPECT_TRUE(qobject_cast<ActivityEditor*>(f.stack->top()));
     f.stack->pop();

@@ -290,7 +290,7 @@ TEST(RosterRulesPage, TheBoardsWarningsFollowTheRulesAtOnce)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* stack = new PageStack(window.get());
     layout->addWidget(stack);
-    auto* board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow});
+    auto* board = new RosterOverview(*company.repo, RosterOverview::Options{.now = fixedNow});
     stack->setRoot(board);
     UiTest::pump();
     const auto breaksOf = [&](const char* person) {
