@@ -201,7 +201,7 @@ QWidget* BaseScreen::build()
         for (const LidPreset& p : presets) lids << p.lid;
         auto* lidsTile = new TapArea;
         lidsTile->setObjectName(QStringLiteral("global-lids-tile"));
-        connect(lidsTile, &TapArea::tapped, this, [this] { pushPage(this, makeGlobalLidsPage(&repo_)); });
+        connect(lidsTile, &TapArea::tapped, this, [this] { pushPage(this, makeGlobalLidsPage(repo_)); });
         lidsTile->setFrameShape(QFrame::StyledPanel);
         auto* row = new QHBoxLayout(lidsTile);
         auto* icon = new QLabel(lidsTile);
@@ -227,7 +227,7 @@ QWidget* BaseScreen::build()
             const QString id = newId();
             repo_.patch(QStringLiteral("base"), id,
                          {{"name", Json("New base")}, {"icaos", Json(JsonArray{})}, {"active", Json(true)}, {"order", Json(99)}});
-            pushPage(this, new BaseEditor(&repo_, id));
+            pushPage(this, new BaseEditor(repo_, id));
         }, this));
     body->addWidget(baseGrid);
     if (!terminals.isEmpty() || manager) {
@@ -242,13 +242,13 @@ QWidget* BaseScreen::build()
             const std::optional<QString> photo = t.record().str("photo");
             const QString id = t.id();
             termGrid->add(baseScreenTile(repo_, t.record(), photo && !photo->isEmpty() ? photo : std::nullopt,
-                                         [this, id] { pushPage(this, new TerminalEditor(&repo_, id)); }));
+                                         [this, id] { pushPage(this, new TerminalEditor(repo_, id)); }));
         }
         if (manager)
             termGrid->add(baseScreenAddTile(QStringLiteral("Add terminal"), "add-terminal-tile", [this] {
                 const QString id = QStringLiteral("terminal:") + newId();
                 repo_.patch(QStringLiteral("terminal"), id, {{"name", Json("New terminal")}, {"active", Json(true)}, {"order", Json(99)}});
-                pushPage(this, new TerminalEditor(&repo_, id));
+                pushPage(this, new TerminalEditor(repo_, id));
             }, this));
         body->addWidget(termGrid);
     }
@@ -306,7 +306,7 @@ QWidget* BaseDetail::build()
         edit->setIcon(materialIcon(QStringLiteral("edit_outlined")));
         edit->setToolTip(QStringLiteral("Edit base"));
         const QString id = base->id();
-        connect(edit, &QToolButton::clicked, this, [this, id] { pushPage(this, new BaseEditor(&repo_, id)); });
+        connect(edit, &QToolButton::clicked, this, [this, id] { pushPage(this, new BaseEditor(repo_, id)); });
         scaffold->addAction(edit);
     }
     auto* picture = new QWidget;
@@ -556,7 +556,7 @@ QWidget* BaseDetail::build()
         for (const Activity& a : Lookups::activities(repo_, {.baseId = base->id(), .includeInactive = true})) {
             auto* row = new TapArea(acts);
             row->setObjectName(QStringLiteral("activity-") + a.id());
-            connect(row, &TapArea::tapped, this, [this, id = a.id()] { pushPage(this, new ActivityEditor(&repo_, id)); });
+            connect(row, &TapArea::tapped, this, [this, id = a.id()] { pushPage(this, new ActivityEditor(repo_, id)); });
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 2, 0, 2);
             const std::optional<ActivityCategory> cat = a.category();
@@ -596,7 +596,7 @@ QWidget* BaseDetail::build()
                           {"roles", Json(JsonArray{"commander", "copilot"})},
                           {"active", Json(true)},
                           {"order", Json(99)}});
-            pushPage(this, new ActivityEditor(&repo_, id));
+            pushPage(this, new ActivityEditor(repo_, id));
         });
         auto* addRow = new QHBoxLayout;
         addRow->addWidget(add);
