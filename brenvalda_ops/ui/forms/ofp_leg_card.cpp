@@ -349,10 +349,9 @@ struct OlcFields {
     std::function<void()> relinkOf(const QString& key) const
     {
         if (!linked || !linkedValues.contains(key) || !overridden.contains(key)) return {};
-        Repo* r = &repo;
         const QString id = leg.id();
-        return [r, id, key] {
-            if (const auto l = Lookups::leg(*r, id)) r->patch(Leg::recordType, id, LegLink::relink(*r, *l, key));
+        return [&r = repo, id, key] {
+            if (const auto l = Lookups::leg(r, id)) r.patch(Leg::recordType, id, LegLink::relink(r, *l, key));
         };
     }
     AutoFieldOptions base(const QString& label, const QString& key) const
@@ -372,20 +371,19 @@ struct OlcFields {
     {
         AutoFieldOptions o = base(label, key);
         o.hint = QStringLiteral("hh:mm");
-        Repo* r = &repo;
         const QString id = leg.id();
         auto* now = iconButton(name(key) + QStringLiteral("/now"), QStringLiteral("schedule"), label + QStringLiteral(" now"), nullptr,
                                {.autoRaise = true});
-        QObject::connect(now, &QToolButton::clicked, now, [r, id, key] {
-            writeLegValue(*r, id, key, toJson(hhmm(toLocal(QDateTime::fromMSecsSinceEpoch(r->wallMillis())))));
-            proposeLegNight(*r, id);
+        QObject::connect(now, &QToolButton::clicked, now, [&r = repo, id, key] {
+            writeLegValue(r, id, key, toJson(hhmm(toLocal(QDateTime::fromMSecsSinceEpoch(r.wallMillis())))));
+            proposeLegNight(r, id);
         });
         o.suffixView = now;
-        auto* f = new AutoField(record(key), [r, id, key](const QString& text) {
+        auto* f = new AutoField(record(key), [&r = repo, id, key](const QString& text) {
             const QString t = text.trimmed();
             const auto normal = normalizeTime(t);
-            writeLegValue(*r, id, key, t.isEmpty() ? Json() : toJson(normal.value_or(t)));
-            proposeLegNight(*r, id);
+            writeLegValue(r, id, key, t.isEmpty() ? Json() : toJson(normal.value_or(t)));
+            proposeLegNight(r, id);
         }, o);
         f->setObjectName(name(key));
         return f;
@@ -394,13 +392,12 @@ struct OlcFields {
     {
         AutoFieldOptions o = base(label, key);
         o.suffixView = suffix;
-        Repo* r = &repo;
         const QString id = leg.id();
         const bool place = key == u"from" || key == u"to";
-        auto* f = new AutoField(record(key), [r, id, key, place](const QString& text) {
+        auto* f = new AutoField(record(key), [&r = repo, id, key, place](const QString& text) {
             const QString t = text.trimmed();
-            writeLegValue(*r, id, key, t.isEmpty() ? Json() : toJson(t));
-            if (place) proposeLegNight(*r, id);
+            writeLegValue(r, id, key, t.isEmpty() ? Json() : toJson(t));
+            if (place) proposeLegNight(r, id);
         }, o);
         f->setObjectName(name(key));
         return f;
@@ -412,12 +409,11 @@ struct OlcFields {
         o.dense = true;
         o.keyboard = KeyboardKind::decimal;
         o.inputAt = storeInputAt(&repo);
-        Repo* r = &repo;
         const QString id = leg.id();
-        auto* f = new AutoField(olcNumberText(value), [r, id, key, onNumber](const QString& text) {
+        auto* f = new AutoField(olcNumberText(value), [&r = repo, id, key, onNumber](const QString& text) {
             const Json n = olcParseNumber(text);
             if (onNumber) onNumber(n);
-            else writeLegValue(*r, id, key, n);
+            else writeLegValue(r, id, key, n);
         }, o);
         f->setObjectName(name(key));
         return f;
