@@ -105,7 +105,7 @@ double windowBenchSync(WindowBenchServer& s, bool window, bool board, int& notic
     }
     std::unique_ptr<RosterOverview> roster;
     if (board) {
-        roster = std::make_unique<RosterOverview>(&app->repo());
+        roster = std::make_unique<RosterOverview>(app->repo());
         roster->resize(1400, 900);
         roster->show();
     }

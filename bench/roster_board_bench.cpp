@@ -91,7 +91,7 @@ struct RosterBenchBoard {
 
     explicit RosterBenchBoard(int years)
         : repo(rosterBenchRepo(years)),
-          board(&repo, RosterOverview::Options{.now = [] { return QDateTime(kToday, QTime(12, 0), localZone()); }}),
+          board(repo, RosterOverview::Options{.now = [] { return QDateTime(kToday, QTime(12, 0), localZone()); }}),
           grid(board.findChild<RosterGrid*>())
     {
         board.resize(1400, 2400);

@@ -37,7 +37,7 @@ TEST_F(ActivityAdminDevServer, EditsReachTheCrewsDeviceAndAPilotCannotMakeThem)
     auto window = UiTest::shownWindow(900, 1400);
     auto* layout = new QVBoxLayout(window.get());
     auto* stack = new PageStack;
-    stack->setRoot(new ActivityEditor(&office->repo, "a-1"));
+    stack->setRoot(new ActivityEditor(office->repo, "a-1"));
     layout->addWidget(stack);
     UiTest::pump();
     auto* times = stack->top()->findChild<SectionCard*>("activity-shift-times");

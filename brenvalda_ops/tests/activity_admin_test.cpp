@@ -102,7 +102,7 @@ struct ActivityAdminFixture : TodayFixture {
 TEST(ActivityAdmin, ConfiguredActivityDrivesTheDutyStartedOnIt)
 {
     ActivityAdminFixture f;
-    f.open(new ActivityEditor(&f.repo, "a-1"));
+    f.open(new ActivityEditor(f.repo, "a-1"));
 
     // A task for the captain before the duty, through its list page.
     f.openSection("duty-tasks-card");
@@ -169,7 +169,7 @@ TEST(ActivityAdmin, ShiftAndCrewChipsWriteWholeListsInTheirOrder)
 {
     ActivityAdminFixture f;
     f.repo.patch("activity", "a-1", {{"shifts", JsonArray{"night", "day"}}, {"roles", nullptr}, {"forms", JsonArray{"ofp", "xyz"}}});
-    f.open(new ActivityEditor(&f.repo, "a-1"));
+    f.open(new ActivityEditor(f.repo, "a-1"));
     f.openSection("activity-crew");
     f.click(f.find("shift-chip-night"));
     EXPECT_EQ(f.list("shifts"), QStringList{"day"});
@@ -204,7 +204,7 @@ TEST(ActivityAdmin, ShiftAndCrewChipsWriteWholeListsInTheirOrder)
 TEST(ActivityAdmin, TypedFieldsAreNormalisedAsTheyAreStored)
 {
     ActivityAdminFixture f;
-    f.open(new ActivityEditor(&f.repo, "a-1"));
+    f.open(new ActivityEditor(f.repo, "a-1"));
     f.openSection("activity-shift-times");
     auto* start = f.find<AutoField>("shift-day-start");
     f.type(start, "730");
@@ -235,7 +235,7 @@ TEST(ActivityAdmin, AlarmTextsStartFromTheSuggestionsAndChecklistItemsCarryQuant
 {
     ActivityAdminFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"brogliaccio"}}, {"brogliaccioItems", "Mask\n \n- Spare mask"}});
-    f.open(new ActivityEditor(&f.repo, "a-1"));
+    f.open(new ActivityEditor(f.repo, "a-1"));
     f.openSection("activity-alarms");
     ASSERT_TRUE(f.find("alarm-start-suggested"));
     const QStringList suggested = CrewAlarmRules::defaultPresets(*Lookups::activity(f.repo, "a-1"));
@@ -314,7 +314,7 @@ TEST(ActivityAdmin, DutyTaskCountsSkipMalformedFieldsAndRemovalClearsTheField)
                   {"dutyTask.commander.lunch.000000000002", "no such phase"},
                   {"dutyTask.nurse.after.000000000003", "  "},
                   {"dutyTask.nurse.after.000000000004", 7}});
-    f.open(new DutyTasksSection(&f.repo, "a-1"));
+    f.open(new DutyTasksSection(f.repo, "a-1"));
     int counted = 0;
     for (QPushButton* b : f.stack->top()->findChildren<QPushButton*>())
         if (b->objectName().startsWith("duty-tasks-") && b->text() != "-") ++counted;
@@ -322,7 +322,7 @@ TEST(ActivityAdmin, DutyTaskCountsSkipMalformedFieldsAndRemovalClearsTheField)
     EXPECT_EQ(f.find<QPushButton>("duty-tasks-all-before")->text(), "1");
     EXPECT_FALSE(f.find("duty-tasks-none"));
 
-    f.open(new DutyTaskListPage(&f.repo, "a-1", "all", "All roles", DutyPhase::before));
+    f.open(new DutyTaskListPage(f.repo, "a-1", "all", "All roles", DutyPhase::before));
     ASSERT_TRUE(f.find("duty-task-all-note"));
     f.click(f.find("duty-task-remove"));
     EXPECT_TRUE(f.activityRecord().has(u"dutyTask.all.before.000000000001") == false);
@@ -333,7 +333,7 @@ TEST(ActivityAdmin, SectionsStayAsTheUserLeftThemAcrossRebuildsAndPerScreen)
 {
     ActivityAdminFixture f;
     f.repo.patch("activity", "a-2", {{"name", "Line"}, {"baseId", "b-1"}});
-    f.open(new ActivityEditor(&f.repo, "a-1"));
+    f.open(new ActivityEditor(f.repo, "a-1"));
     auto* times = f.find<SectionCard>("activity-shift-times");
     ASSERT_TRUE(times->isCollapsible());
     EXPECT_FALSE(times->isOpen());
@@ -345,21 +345,21 @@ TEST(ActivityAdmin, SectionsStayAsTheUserLeftThemAcrossRebuildsAndPerScreen)
     // Another screen has its own memory.
     f.open(new CategorySettingsScreen(f.repo));
     EXPECT_FALSE(f.find<SectionCard>("category-line")->isCollapsible()) << "outside a marker a card is plain";
-    f.open(new ActivityEditor(&f.repo, "a-2"));
+    f.open(new ActivityEditor(f.repo, "a-2"));
     EXPECT_TRUE(f.find<SectionCard>("activity-shift-times")->isOpen()) << "remembered for the activity editor";
 }
 
 TEST(ActivityAdmin, MissingActivityWritesNothingAndRemovalClosesThePage)
 {
     ActivityAdminFixture f;
-    f.open(new ActivityEditor(&f.repo, "base-b-1"));
+    f.open(new ActivityEditor(f.repo, "base-b-1"));
     EXPECT_TRUE(f.stack->top()->findChild<QLabel*>());
     bool found = false;
     for (QLabel* l : f.stack->top()->findChildren<QLabel*>()) found |= l->text() == "Activity not found";
     EXPECT_TRUE(found);
 
     f.open(new QWidget);
-    f.stack->push(new ActivityEditor(&f.repo, "a-1"));
+    f.stack->push(new ActivityEditor(f.repo, "a-1"));
     UiTest::pump();
     f.click(f.find("activity-remove"));
     f.accept();
@@ -371,7 +371,7 @@ TEST(ActivityAdmin, ReadOnlyForPeopleWhoDoNotManageBases)
 {
     ActivityAdminFixture f;
     f.signIn("u-anna");
-    f.open(new ActivityEditor(&f.repo, "a-1"));
+    f.open(new ActivityEditor(f.repo, "a-1"));
     EXPECT_FALSE(f.find("activity-name")->isEnabled());
 }
 
@@ -398,7 +398,7 @@ TEST(GlobalLids, FirstAdditionCreatesTheSettingsListAndRemovalKeepsTheOrder)
 {
     ActivityAdminFixture f;
     f.repo.remove("settings", "settings");
-    f.open(makeGlobalLidsPage(&f.repo));
+    f.open(makeGlobalLidsPage(f.repo));
     f.click(f.find("lid-preset-add"));
     ASSERT_EQ(f.repo.get("settings")->list("lidPresets").size(), 1u);
     EXPECT_EQ(f.repo.get("settings")->list("lidPresets")[0], (JsonObject{{"lid", ""}}));
@@ -430,7 +430,7 @@ TEST(BaseEditor, TypedValuesAreStoredInTheirNormalForm)
     EXPECT_EQ(BaseEditor::parseIcaos("libf; liba,  libr"), (QStringList{"LIBF", "LIBA", "LIBR"}));
 
     ActivityAdminFixture f;
-    f.open(new BaseEditor(&f.repo, "b-1"));
+    f.open(new BaseEditor(f.repo, "b-1"));
     const auto base = [&] { return f.repo.get("b-1"); };
     f.type(f.find<AutoField>("base-code"), " North Field ");
     EXPECT_EQ(base()->str("code"), "north-field");
@@ -452,14 +452,14 @@ TEST(TerminalEditor, FuelStaffSeeThePageWithoutItsEditingControls)
 {
     ActivityAdminFixture f;
     f.repo.patch("terminal", "terminal:t1", {{"name", "Harbour"}, {"phone", "+39 1"}, {"active", true}});
-    f.open(new TerminalEditor(&f.repo, "terminal:t1"));
+    f.open(new TerminalEditor(f.repo, "terminal:t1"));
     f.type(f.find<AutoField>("terminal-lat-"), "41,46");
     EXPECT_DOUBLE_EQ(*f.repo.get("terminal:t1")->real("lat"), 41.46);
     ASSERT_TRUE(f.find("terminal-remove"));
 
     f.person("u-fuel", "Fede", "Rossi", JsonArray{"fuelTechnician"});
     f.signIn("u-fuel");
-    f.open(new TerminalEditor(&f.repo, "terminal:t1"));
+    f.open(new TerminalEditor(f.repo, "terminal:t1"));
     EXPECT_EQ(f.find<QLabel>("terminal-name-text")->text(), "Harbour");
     for (const char* gone : {"terminal-name", "terminal-photo-pick", "terminal-add-tank", "terminal-remove"}) EXPECT_FALSE(f.find(gone)) << gone;
 }
@@ -467,7 +467,7 @@ TEST(TerminalEditor, FuelStaffSeeThePageWithoutItsEditingControls)
 TEST(ActivityAdmin, TheBasePageOpensTheEditors)
 {
     ActivityAdminFixture f;
-    f.open(new BaseDetail(&f.repo, "b-1"));
+    f.open(new BaseDetail(f.repo, "b-1"));
     f.click(f.find("activity-a-1"));
     EXPECT_TRUE(qobject_cast<ActivityEditor*>(f.stack->top()));
     f.stack->pop();
@@ -501,7 +501,7 @@ TEST(BaseEditor, PickOnTheMapWritesThePickedPoint)
         SCOPED_TRACE(c.button);
         const bool base = QString::fromUtf8(c.id) == u"b-1";
         for (const bool use : {false, true}) {
-            f.open(base ? static_cast<QWidget*>(new BaseEditor(&f.repo, c.id)) : new TerminalEditor(&f.repo, c.id));
+            f.open(base ? static_cast<QWidget*>(new BaseEditor(f.repo, c.id)) : new TerminalEditor(f.repo, c.id));
             QWidget* editor = f.stack->top();
             f.click(f.find(c.button));
             auto* picker = f.stack->top()->findChild<LocationPickerPage*>();

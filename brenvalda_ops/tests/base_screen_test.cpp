@@ -159,7 +159,7 @@ TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
     c.repo->patch("roster", Ids::roster("a1", today, "day"), {{"phoneUserId", Json("cre01")}, {"p.cre01", Json(true)}});
     c.repo->patch("activity", "a1", {{"forms", Json(JsonArray{"ofp", "meteo", "loadsheet", "tlog", "ms"})}, {"shifts", Json(JsonArray{"night", "day"})}});
     BaseScreenLaunches launches;
-    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow), 900, 800);
+    p.show(new BaseDetail(*c.repo, "b1", fixedNow), 900, 800);
 
     EXPECT_EQ(p.text("base-callsign"), "Nord 1");
     EXPECT_EQ(p.text("holder-name"), "Cleo Creator") << "the day roster's holder wins";
@@ -192,7 +192,7 @@ TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
 TEST(BaseScreenDay, TheDateBarStepsThroughDays)
 {
     BaseScreenPage p;
-    p.show(new BaseDetail(p.company.repo.get(), "b1", fixedNow), 900, 800);
+    p.show(new BaseDetail(*p.company.repo, "b1", fixedNow), 900, 800);
     auto* chip = p.window->findChild<QPushButton*>("base-day-chip");
     EXPECT_EQ(chip->text(), "Fri 10/07/2026 · today");
     EXPECT_EQ(p.window->findChild<QWidget*>("base-today"), nullptr);
@@ -248,7 +248,7 @@ TEST(BaseScreenDay, ThePhoneHoldersAvatarOpensTheirPhoto)
     const QString today = isoDate(kToday);
     c.shift("a1", today, "day", {{"captain", "pil01"}});
     c.repo->patch("roster", Ids::roster("a1", today, "day"), {{"phoneUserId", Json("pil01")}});
-    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow), 900, 800);
+    p.show(new BaseDetail(*c.repo, "b1", fixedNow), 900, 800);
     const auto openPhoto = [&]() -> QDialog* {
         auto* avatar = p.window->findChild<QWidget*>("holder-avatar");
         if (!avatar) return nullptr;

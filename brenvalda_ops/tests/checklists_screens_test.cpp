@@ -299,12 +299,12 @@ TEST(PowerCheckFormTest, TypedValuesStayAndAnUntouchedCheckLeavesNoTrace)
     const ChecklistSection section = *checklist.section("s1");
     const auto empty = PowerCheckActions::record(*desk.repo, checklist, section, "h1");
     ASSERT_TRUE(empty);
-    { PowerCheckForm form(desk.repo.get(), *empty); }
+    { PowerCheckForm form(*desk.repo, *empty); }
     EXPECT_TRUE(PowerCheckLookups::powerChecks(*desk.repo, "h1").isEmpty());
 
     const auto id = PowerCheckActions::record(*desk.repo, checklist, section, "h1");
     {
-        auto* form = new PowerCheckForm(desk.repo.get(), *id);
+        auto* form = new PowerCheckForm(*desk.repo, *id);
         auto window = clShow(form);
         QWidget* field = clFind(form, "power-e1-tq");
         ASSERT_NE(field, nullptr);
@@ -364,7 +364,7 @@ TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
     server->stop();
     auto window = UiTest::shownWindow(600, 800);
     auto* layout = new QVBoxLayout(window.get());
-    auto* button = new QrhPagesButton(&pilot->repo, shell, section);
+    auto* button = new QrhPagesButton(pilot->repo, shell, section);
     EXPECT_EQ(button->text(), "Open the 3 QRH pages");
     layout->addWidget(button);
     auto* offline = new QrhPagesScreen(pilot->repo, shell, section);
@@ -379,7 +379,7 @@ TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
     EXPECT_EQ(p3.width(), qRound(595 * 170 / 72.0)) << "rendered at 170 dpi";
     EXPECT_NE(p3, p4);
     EXPECT_EQ(p4, p4again);
-    auto* tile = new QrhKeepTile(&pilot->repo, shell);
+    auto* tile = new QrhKeepTile(pilot->repo, shell);
     layout->addWidget(tile);
     ASSERT_TRUE(UiTest::waitUntil([&] { return tile->kept().has_value(); }));
     EXPECT_TRUE(*tile->kept());

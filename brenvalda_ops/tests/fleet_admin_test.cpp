@@ -157,7 +157,7 @@ TEST(FleetEnvelope, MovingAnEnvelopePointInTheTypeEditorChangesTheNextLoadsheets
     const double tom = before->tom;
     const double cg = before->cg;
 
-    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.open(new HeliTypeEditor(f.repo, "t-169"));
     f.openSection(QStringLiteral("mb-section-envelope"));
     // The points around the take-off mass get an aft limit behind the loadsheet's C.G.
     const QString aft = QString::number(static_cast<int>(std::ceil(cg)) + 20);
@@ -186,7 +186,7 @@ TEST(FleetEnvelope, MovingAnEnvelopePointInTheTypeEditorChangesTheNextLoadsheets
 TEST(FleetEnvelope, CrossingEdgesAndTooFewPointsAreRefusedWithTheirTextAndNothingIsStored)
 {
     FleetFixture f;
-    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.open(new HeliTypeEditor(f.repo, "t-169"));
     f.openSection(QStringLiteral("mb-section-envelope"));
     const QList<JsonArray> stored = f.envelope();
     ASSERT_EQ(stored.size(), 5);
@@ -274,7 +274,7 @@ TEST(FleetEnvelope, TheSampleChartSpansItsPointsWithNiceGridLines)
 TEST(FleetConfigs, AHelicopterStoresOnlyWhatDiffersFromItsTypeAndCanGoBackToTheTypesValues)
 {
     FleetFixture f;
-    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    f.open(new HelicopterEditor(f.repo, "h-9"));
     EXPECT_EQ(f.find<QLabel>(QStringLiteral("mb-inherited-text"))->text(), "All values come from type AW169.");
     f.openSection(QStringLiteral("mb-section-basics"));
     f.type(f.find<AutoField>(QStringLiteral("c-hems/emptyMass")), QStringLiteral("3 700,5"));
@@ -294,7 +294,7 @@ TEST(FleetConfigs, ATypeWithoutConfigurationsStartsFromTheSampleMarkedAsAnEstima
 {
     FleetFixture f;
     f.repo.patch("heliType", "t-new", {{"name", "AW139"}});
-    f.open(new HeliTypeEditor(&f.repo, "t-new"));
+    f.open(new HeliTypeEditor(f.repo, "t-new"));
     f.openSection(QStringLiteral("mb-configs-card"));
     EXPECT_TRUE(f.find(QStringLiteral("config-none")));
     EXPECT_FALSE(f.find<QPushButton>(QStringLiteral("config-picker"))->isEnabled());
@@ -321,7 +321,7 @@ TEST(FleetTypes, TheTypeEditorsSectionsStayOpenWhileTheTypeIsEditedAndStartClose
 {
     FleetFixture f;
     f.repo.patch("heliType", "t-new", {{"name", "AW139"}});
-    f.open(new HeliTypeEditor(&f.repo, "t-new"));
+    f.open(new HeliTypeEditor(f.repo, "t-new"));
     f.openSection(QStringLiteral("type-section"));
     f.type(f.find<AutoField>(QStringLiteral("type-name")), QStringLiteral(" aw 109 "));
     EXPECT_EQ(Lookups::heliType(f.repo, "t-new")->name(), QStringLiteral("AW 109"));
@@ -336,7 +336,7 @@ TEST(FleetTypes, TheTypeEditorsSectionsStayOpenWhileTheTypeIsEditedAndStartClose
     EXPECT_TRUE(f.find<SectionCard>(QStringLiteral("mb-configs-card"))->isOpen());
     EXPECT_TRUE(f.find<SectionCard>(QStringLiteral("type-section"))->isOpen());
 
-    f.open(new HeliTypeEditor(&f.repo, "t-new"));
+    f.open(new HeliTypeEditor(f.repo, "t-new"));
     EXPECT_FALSE(f.find<SectionCard>(QStringLiteral("type-section"))->isOpen());
     EXPECT_FALSE(f.find<SectionCard>(QStringLiteral("mb-configs-card"))->isOpen());
 }
@@ -351,7 +351,7 @@ TEST(FleetConfigs, ANewTypeCopiesTheFirstTypesConfigurationsAndAddCopiesTheShown
     ASSERT_EQ(copied.size(), 1);
     EXPECT_EQ(copied.first().id, QStringLiteral("c-hems"));
     EXPECT_TRUE(copied.first().estimate);
-    f.open(new HeliTypeEditor(&f.repo, id));
+    f.open(new HeliTypeEditor(f.repo, id));
     f.openSection(QStringLiteral("mb-configs-card"));
     f.click(f.find(QStringLiteral("config-add")));
     QDialog* ask = f.dialog(QStringLiteral("ask-dialog"));
@@ -402,7 +402,7 @@ TEST(FleetCabin, RowsAndStationsAreProposedFromWhatTheCabinHolds)
 TEST(FleetCabin, TheStationDialogStoresTheCodeAsLabelAndDropsSeatOnlyValuesForOtherKinds)
 {
     FleetFixture f;
-    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.open(new HeliTypeEditor(f.repo, "t-169"));
     f.openSection(QStringLiteral("mb-section-cabin"));
     // The first seat of the first row, given a fill preference and turned into equipment.
     f.click(f.find(QStringLiteral("station-0-0")));
@@ -489,7 +489,7 @@ TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
     EXPECT_EQ(FleetRules::layoutFor(719).columns, 1);
 
     f.signIn("u-anna");
-    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    f.open(new HelicopterEditor(f.repo, "h-9"));
     EXPECT_FALSE(f.find(QStringLiteral("heli-registration"))->isEnabled());
     EXPECT_TRUE(f.find(QStringLiteral("kits-only-creator")));
 }
@@ -548,7 +548,7 @@ TEST(FleetHelicopter, KitsAreTheCreatorsAndRemovalAsksForTheRegistration)
 TEST(FleetTypes, ValidCombinationsAreWrittenSortedInTableOrderByTheCreator)
 {
     FleetFixture f;
-    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.open(new HeliTypeEditor(f.repo, "t-169"));
     f.openSection(QStringLiteral("valid-configs-card"));
     EXPECT_TRUE(f.find(QStringLiteral("combo-HEMS|Hoist"))) << "derived from the configuration's name";
     f.click(f.find(QStringLiteral("combo-chip-Hoist")));
@@ -568,7 +568,7 @@ TEST(FleetHangar, ASimulatorFollowsItsAirportUntilCoordinatesAreTypedAndAnUnname
 
     FleetFixture f;
     f.repo.patch("simulator", "s-1", {{"icao", "LIBF"}, {"model", "AW169"}, {"active", true}});
-    f.open(new SimulatorEditor(&f.repo, "s-1"));
+    f.open(new SimulatorEditor(f.repo, "s-1"));
     EXPECT_EQ(f.find<QLabel>(QStringLiteral("sim-linked"))->text(), "41.4329, 15.5350");
     EXPECT_FALSE(f.find(QStringLiteral("sim-relink")));
     f.repo.patch("simulator", "s-1", {{"lat", 45.0}, {"lon", 9.0}});
@@ -579,7 +579,7 @@ TEST(FleetHangar, ASimulatorFollowsItsAirportUntilCoordinatesAreTypedAndAnUnname
     EXPECT_FALSE(f.repo.get("s-1")->real("lat"));
 
     f.repo.patch("aircraft", "air-1", {{"active", true}});
-    f.open(new AircraftEditor(&f.repo, "air-1"));
+    f.open(new AircraftEditor(f.repo, "air-1"));
     f.click(f.find(QStringLiteral("hangar-remove")));
     EXPECT_EQ(f.dialog(QStringLiteral("ask-dialog"))->windowTitle(), "Remove this aircraft?");
     f.accept();
@@ -619,7 +619,7 @@ TEST(FleetHangar, APickedPlaceNamesTheNearestRealAirport)
 
     FleetFixture f;
     f.repo.patch("simulator", "s-1", {{"model", "AW169"}, {"active", true}});
-    f.open(new SimulatorEditor(&f.repo, "s-1"));
+    f.open(new SimulatorEditor(f.repo, "s-1"));
     auto* choose = f.find<QPushButton>(QStringLiteral("sim-pick-on-map"));
     ASSERT_TRUE(choose);
     EXPECT_EQ(choose->text(), "Choose on the map");
@@ -666,7 +666,7 @@ struct CatAFixture : FleetFixture {
     }
     void openType(const char* typeId)
     {
-        open(new HeliTypeEditor(&repo, QString::fromLatin1(typeId)));
+        open(new HeliTypeEditor(repo, QString::fromLatin1(typeId)));
         auto* section = find<SectionCard>(QStringLiteral("cat-a-section"));
         ASSERT_TRUE(section);
         if (!section->isOpen()) click(section->header());
@@ -812,11 +812,11 @@ TEST(FleetSeating, APickedRoleGoesWhereItIsTappedAndAnEmptyPlanLeavesNothingStor
 {
     FleetFixture f;
     HeliSeatingCard::forgetChoices();
-    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    f.open(new HelicopterEditor(f.repo, "h-9"));
     EXPECT_TRUE(f.find(QStringLiteral("heli-seating-needs"))) << "no activity with a loadsheet yet";
 
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}, {"roles", JsonArray{"commander", "tcm", "doctor"}}});
-    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    f.open(new HelicopterEditor(f.repo, "h-9"));
     auto* section = f.find<SectionCard>(QStringLiteral("heli-seating"));
     ASSERT_TRUE(section);
     if (!section->isOpen()) f.click(section->header());
@@ -889,7 +889,7 @@ TEST(FleetConfigs, FromAThousandPixelsTheSectionsStandInTwoColumnsUnderTheNotice
 TEST(FleetFplPreset, ControlsWriteTheirFieldsAndTheMissingListFollowsTheTypeDefaults)
 {
     FleetFixture f;
-    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    f.open(new HelicopterEditor(f.repo, "h-9"));
     auto* card = f.find<CollapsibleSection>(QStringLiteral("fpl-preset"));
     ASSERT_TRUE(card);
     const auto shows = [](QWidget* w, const QString& text) {
@@ -993,7 +993,7 @@ TEST(FleetTypes, TheTypesModelRunsInAProgramPageThatGetsItsBodyMeshAndShowsAPage
     FleetFixture f;
     FleetModelViews views;
     HeliModelPage::install(&views);
-    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.open(new HeliTypeEditor(f.repo, "t-169"));
     auto* view = f.find<HeliModelView>("heli-model-aw169");
     ASSERT_NE(view, nullptr) << "the model found from the type name";
     ASSERT_TRUE(UiTest::waitUntil([&] { UiTest::pump(); return view->isReady(); }));
@@ -1058,7 +1058,7 @@ TEST(FleetTypes, AModelPageWhoseProcessEndsLeavesItsMessageAndTheTypeOpen)
     FleetFixture f;
     FleetModelViews views;
     HeliModelPage::install(&views);
-    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.open(new HeliTypeEditor(f.repo, "t-169"));
     auto* view = f.find<HeliModelView>("heli-model-aw169");
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(UiTest::waitUntil([&] { UiTest::pump(); return view->isReady(); }));

@@ -194,21 +194,21 @@ TEST(FormsLoadsheet, APlaceShowsItsLoadAndTheCargoOnIt)
     const FormContext ctx = f.context();
     const MbDefinition def = f.definition();
     const MbResult result = *LoadsheetForm::compute(ctx);
-    const auto s1 = LoadsheetCabin::place(&f.repo, ctx, def, result, "S1");
+    const auto s1 = LoadsheetCabin::place(f.repo, ctx, def, result, "S1");
     EXPECT_EQ(s1.kg, 82);
     EXPECT_EQ(s1.detail, LoadsheetForm::loadLabel(ctx, *LoadsheetForm::load(ctx, "S1")) + " · + 2 items");
     EXPECT_TRUE(s1.filled);
-    const auto s3 = LoadsheetCabin::place(&f.repo, ctx, def, result, "S3");
+    const auto s3 = LoadsheetCabin::place(f.repo, ctx, def, result, "S3");
     EXPECT_EQ(s3.detail, "Cargo");
     EXPECT_EQ(s3.kg, 3);
-    const auto s4 = LoadsheetCabin::place(&f.repo, ctx, def, result, "S4");
+    const auto s4 = LoadsheetCabin::place(f.repo, ctx, def, result, "S4");
     EXPECT_EQ(s4.detail, "empty");
     EXPECT_FALSE(s4.kg);
     EXPECT_FALSE(s4.filled);
-    const auto rear = LoadsheetCabin::place(&f.repo, ctx, def, result, "bay.rear");
+    const auto rear = LoadsheetCabin::place(f.repo, ctx, def, result, "bay.rear");
     EXPECT_EQ(rear.label, "Rear bay");
     EXPECT_EQ(rear.detail, "1 item") << "pieces on a seat are not in the bay";
-    EXPECT_EQ(LoadsheetCabin::place(&f.repo, ctx, def, result, "pic").label, "PIC");
+    EXPECT_EQ(LoadsheetCabin::place(f.repo, ctx, def, result, "pic").label, "PIC");
 }
 
 TEST(FormsLoadsheet, PeopleWithoutASeatAreNamedInTheOverfilledBanner)
@@ -247,7 +247,7 @@ TEST(FormsLoadsheet, TheSummaryStandsBesideTheCabinFrom640Points)
         QWidget host;
         auto* l = new QVBoxLayout(&host);
         l->setContentsMargins(0, 0, 0, 0);
-        auto* cabin = new LoadsheetCabin(&f.repo, f.context());
+        auto* cabin = new LoadsheetCabin(f.repo, f.context());
         l->addWidget(cabin);
         host.resize(width, 1200);
         host.show();

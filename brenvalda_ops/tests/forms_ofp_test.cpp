@@ -440,7 +440,7 @@ TEST(FormsOfp, TheHeaderGridsFollowTheWidth)
         l->setContentsMargins(0, 0, 0, 0);
         // While the filled fields are edited every editable field is an input.
         QVariantMap state{{"editAll", true}};
-        auto* editor = new OfpFlightEditor(&f.repo, *ctx, fields, &state);
+        auto* editor = new OfpFlightEditor(f.repo, *ctx, fields, &state);
         l->addWidget(editor);
         host.resize(c.width, 800);
         host.show();
@@ -463,7 +463,7 @@ TEST(FormsOfp, InTheDutyTabTheCardShowsTimesAndBothFuelsWithoutPassengers)
     ASSERT_TRUE(ctx);
     QVariantMap state;
     bool tapped = false;
-    OfpLegCard card(&f.repo, *ctx, f.leg(leg), {.number = 2, .expanded = true, .onTap = [&] { tapped = true; }, .dutyView = true,
+    OfpLegCard card(f.repo, *ctx, f.leg(leg), {.number = 2, .expanded = true, .onTap = [&] { tapped = true; }, .dutyView = true,
                                                 .sources = "from Anna Rossi", .state = &state});
     card.show();
     UiTest::pump();
@@ -479,6 +479,6 @@ TEST(FormsOfp, InTheDutyTabTheCardShowsTimesAndBothFuelsWithoutPassengers)
     EXPECT_TRUE(tapped);
     // A group the user closed stays closed while the card is built anew.
     Q_EMIT card.findChild<TapArea*>("leg-group-header/" + leg + "/times")->tapped();
-    OfpLegCard again(&f.repo, *ctx, f.leg(leg), {.number = 2, .dutyView = true, .state = &state});
+    OfpLegCard again(f.repo, *ctx, f.leg(leg), {.number = 2, .dutyView = true, .state = &state});
     EXPECT_FALSE(again.findChild<QWidget*>("leg-group/" + leg + "/times")->property("open").toBool());
 }

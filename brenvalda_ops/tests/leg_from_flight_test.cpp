@@ -404,7 +404,7 @@ TEST(LegFromFlightDialogue, TheLegCardsButtonOpensTheRecordedFlights)
     f.flight("flightLog:mine", "h-1", "2024-03-05");
     QWidget* editor = f.editor();
     auto* layout = new QVBoxLayout(editor);
-    auto* card = new OfpLegCard(f.world.repo.get(), f.form(), f.leg(), {}, editor);
+    auto* card = new OfpLegCard(*f.world.repo, f.form(), f.leg(), {}, editor);
     layout->addWidget(card);
     UiTest::pump(10);
     for (const char* key : {"/link-flight", "/from-planned", "/pick-from", "/pick-to"})

@@ -308,7 +308,7 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
     EXPECT_NE(window->findChild<QWidget*>("mx-mark-mxItem:date-f"), nullptr);
     EXPECT_NE(window->findChild<QWidget*>("mx-mark-mxItem:hours-p"), nullptr);
     EXPECT_NE(window->findChild<QWidget*>("mx-axis-hours"), nullptr);
-    EXPECT_EQ(MxExpiriesScreen::attention(w.repo.get()), 1);
+    EXPECT_EQ(MxExpiriesScreen::attention(*w.repo), 1);
 
     // Five days later the date is within a week: critical, and first in the list.
     w.advanceDays(5);
@@ -316,7 +316,7 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
     UiTest::pump();
     EXPECT_EQ(subtitle("date"), "Other · 20/05/2024 · 5 days");
     EXPECT_EQ(UiTest::findIn<MxPill>(section = UiTest::findIn<CollapsibleSection>(window.get(), "mx-exp-h1"), "mx-pill")->text(), "Critical");
-    EXPECT_EQ(MxExpiriesScreen::attention(w.repo.get()), 1);
+    EXPECT_EQ(MxExpiriesScreen::attention(*w.repo), 1);
     const QList<MxEntry> entries = MxExpiries::entries(*w.repo, "h1", MxPlan::usage(*w.repo, "h1", "2024-05-15"), {}, "2024-05-15");
     EXPECT_EQ(entries[0].item.id(), "mxItem:date");
 
@@ -364,7 +364,7 @@ TEST(MxExpiriesScreenTest, TheOfficeSetsTheThresholdsAndTheHoursDialogIgnoresWor
     UiTest::findIn<QLineEdit>(dialog, "mx-warn-inspection-usedCritical")->setText("85");
     UiTest::findIn<QLineEdit>(dialog, "mx-warn-other-daysSoon")->setText("3");
     UiTest::clickIn(dialog, "mx-thresholds-save");
-    const MxThresholds t = MxRepo::mxThresholds(w.repo.get());
+    const MxThresholds t = MxRepo::mxThresholds(*w.repo);
     EXPECT_DOUBLE_EQ(t.of(MxCategory::inspection).usedSoon, 0.85);
     EXPECT_DOUBLE_EQ(t.of(MxCategory::inspection).usedCritical, 0.85);
     EXPECT_EQ(t.of(MxCategory::other).daysSoon, 7);
@@ -389,7 +389,7 @@ TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheC
     MxWorkshop w;
     auto* screen = new MaintenanceScreen(*w.repo);
     auto window = UiTest::windowWith(screen);
-    EXPECT_TRUE(MaintenanceScreen::attention(w.repo.get()));
+    EXPECT_TRUE(MaintenanceScreen::attention(*w.repo));
     EXPECT_EQ(UiTest::findIn<QPushButton>(window.get(), "daily-day")->text(), "Daily checks · 10/05/2024 (today) · 0 of 1 confirmed");
 
     UiTest::clickIn(window.get(), "daily-confirm");
@@ -397,7 +397,7 @@ TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheC
     ASSERT_NE(confirm, nullptr);
     QTest::keyClicks(UiTest::findIn(confirm, "daily-notes"), "Oil topped up");
     UiTest::clickIn(confirm, QStringLiteral("dialog-action"));
-    EXPECT_FALSE(MaintenanceScreen::attention(w.repo.get()));
+    EXPECT_FALSE(MaintenanceScreen::attention(*w.repo));
     EXPECT_EQ(UiTest::findIn<QLabel>(window.get(), "daily-status")->text(), "Daily check · " + Person(*w.repo->me()).formName() + " 10:00");
     UiTest::clickIn(window.get(), "daily-withdraw");
     UiTest::clickIn(UiTest::openDialog(window.get(), "ask-dialog"), QStringLiteral("dialog-action"));
@@ -408,7 +408,7 @@ TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheC
     UiTest::clickIn(window.get(), "daily-confirm");
     UiTest::clickIn(UiTest::openDialog(window.get(), "daily-confirm-dialog"), QStringLiteral("dialog-action"));
     EXPECT_TRUE(MaintenanceLookups::dailyCheckDone(*w.repo, "h1", "2024-05-11"));
-    EXPECT_TRUE(MaintenanceScreen::attention(w.repo.get()));
+    EXPECT_TRUE(MaintenanceScreen::attention(*w.repo));
     UiTest::clickIn(window.get(), "daily-previous");
 
     // The release lists an open defect and is signed with the CA code at 10:00 local time.
@@ -555,9 +555,9 @@ TEST(MxPartsTest, ACamoPartIsRequestedThenMovedOnInThePartsOrder)
                                                       {"status", Json("needed")}});
     auto camo = UiTest::windowWith(new MxCamoScreen(*w.repo));
     auto parts = UiTest::windowWith(new MxPartsScreen(*w.repo));
-    EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 0);
+    EXPECT_EQ(MxPartsScreen::attention(*w.repo), 0);
     UiTest::clickIn(camo.get(), "mx-camo-request-all");
-    EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 1);
+    EXPECT_EQ(MxPartsScreen::attention(*w.repo), 1);
     EXPECT_EQ(camo->findChild<QWidget*>("mx-camo-request-all"), nullptr);
     UiTest::clickIn(parts.get(), "mx-part-next-mxPart:seal");
     EXPECT_EQ(w.repo->get("mxPart:seal")->str("status"), "ordered");
@@ -631,11 +631,11 @@ TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
 TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)
 {
     MxWorkshop w;
-    const QDateTime now = MxRepo::now(w.repo.get());
+    const QDateTime now = MxRepo::now(*w.repo);
     FieldChanges duty = dutyFields(GenericMission::maintenanceFlight, "2024-05-10", QStringLiteral("u-teo"), now);
     duty.set("helicopterId", QStringLiteral("h1"));
     w.repo->patch("duty", "duty:mx1", duty);
-    auto card = UiTest::windowWith(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    auto card = UiTest::windowWith(new MaintenanceFlightCard(*w.repo, "duty:mx1"));
     auto* report = UiTest::findIn<QPlainTextEdit>(card.get(), "mx-report-duty:mx1");
     QTest::keyClicks(report, "Vibration check");
     EXPECT_EQ(w.repo->get("duty:mx1")->str("mxf.report"), "Vibration check");
@@ -660,7 +660,7 @@ TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)
     QTest::keyClicks(report, "   ");
     EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.report"].is_null());
     card.reset();
-    card = UiTest::windowWith(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    card = UiTest::windowWith(new MaintenanceFlightCard(*w.repo, "duty:mx1"));
     UiTest::clickIn(card.get(), "mx-outcome-ok");
     EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.outcome"].is_null());
     UiTest::pump();

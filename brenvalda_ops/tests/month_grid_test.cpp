@@ -121,7 +121,7 @@ TEST(MonthGrid, AScreenshotPerLookWithTheDayCard)
         auto* grid = new MonthGrid(*company.repo, hems, Shift::day, kFirst, {}, window.get());
         grid->setToday(isoDate(kToday));
         layout->addWidget(grid, 2);
-        layout->addWidget(new RosterDayCard(company.repo.get(), "a1", day(9), Shift::day, window.get()), 1);
+        layout->addWidget(new RosterDayCard(*company.repo, "a1", day(9), Shift::day, window.get()), 1);
         UiTest::pump();
         const QImage shot = window->grab().toImage();
         const QString path = UiTest::screenshotDir() + QStringLiteral("/month-grid-%1.png").arg(key(look));

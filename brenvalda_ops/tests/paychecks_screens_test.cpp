@@ -385,7 +385,7 @@ TEST(PaychecksScreensTest, PayRatesAreSavedPerRoleAndPerPerson)
 
     // A personal change: only a percentage; then everything emptied clears the field.
     Person anna(*s.repo.get("u-anna"));
-    auto* dialog = new PersonPayDialog(s.stack, &s.repo, anna);
+    auto* dialog = new PersonPayDialog(s.stack, s.repo, anna);
     dialog->findChild<QLineEdit*>("person-pay-pct-service")->setText("10");
     dialog->save();
     EXPECT_EQ(payRatesPersonalLine(Person(*s.repo.get("u-anna"))), "Service day: +10%");
@@ -488,18 +488,18 @@ TEST(PaychecksScreensTest, TheFolderListsEveryMonthAndItsTileOnlyTheSignedOnes)
     PayStore s;
     PaycheckActions::patch(s.repo, "u-anna", "2024-04", {{"status", "draft"}});
     s.signIn("u-anna");
-    std::unique_ptr<QWidget> tile(paycheckFolderTile(&s.repo, *s.repo.get("u-anna")));
+    std::unique_ptr<QWidget> tile(paycheckFolderTile(s.repo, *s.repo.get("u-anna")));
     auto* entry = qobject_cast<ListEntry*>(tile.get());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->subtitleLabel()->text(), "Signed months and their PDFs") << "drafts are not signed months";
     PaycheckActions::patch(s.repo, "u-anna", "2024-03", {{"status", "denied"}, {"reviewNote", "Missing receipt"}});
     PaycheckActions::patch(s.repo, "u-anna", "2024-02", {{"status", "accepted"}});
-    tile.reset(paycheckFolderTile(&s.repo, *s.repo.get("u-anna")));
+    tile.reset(paycheckFolderTile(s.repo, *s.repo.get("u-anna")));
     EXPECT_EQ(qobject_cast<ListEntry*>(tile.get())->subtitleLabel()->text(), "1 accepted · March 2024: Denied");
 
     // Another pilot sees no tile on Anna's page.
     s.signIn("u-ben");
-    tile.reset(paycheckFolderTile(&s.repo, *s.repo.get("u-anna")));
+    tile.reset(paycheckFolderTile(s.repo, *s.repo.get("u-anna")));
     EXPECT_EQ(qobject_cast<ListEntry*>(tile.get()), nullptr);
 
     s.signIn("u-anna");

@@ -45,7 +45,7 @@ struct Screen {
         if (services) AppScope::install(window.get(), services);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        board = new RosterOverview(company.repo.get(), RosterOverview::Options{.review = review, .now = fixedNow}, window.get());
+        board = new RosterOverview(*company.repo, RosterOverview::Options{.review = review, .now = fixedNow}, window.get());
         layout->addWidget(board);
         UiTest::pump();
     }

@@ -36,7 +36,7 @@ struct BrushScreen : UiTest::ScreenHarness {
         company.repo->patch("presetRoute", "r1",
                             {{"name", Json("Morning")}, {"time", Json("07:30")},
                              {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}}})}});
-        board = show(new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}), 1280, 900);
+        board = show(new RosterOverview(*company.repo, RosterOverview::Options{.now = fixedNow}), 1280, 900);
         click("roster-edit-start");
     }
     ~BrushScreen()

@@ -40,7 +40,7 @@ struct DayScreen : UiTest::ScreenHarness {
         company.repo->patch("presetRoute", "r1",
                             {{"name", Json("Valley")}, {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}}})}});
         company.repo->patch("helicopter", "h2", {{"registration", Json("I-EFGH")}});
-        board = show(new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}), 1280, 900);
+        board = show(new RosterOverview(*company.repo, RosterOverview::Options{.now = fixedNow}), 1280, 900);
         click("roster-edit-start");
     }
     ~DayScreen()
@@ -212,7 +212,7 @@ TEST(RouteOfDayCard, PointsOfTheRouteAndItsLegsInTheFlightPlan)
     company.repo->patch("roster", Ids::roster("a1", day(9), "day"), {{"routeId", Json("r1")}});
     company.repo->patch("duty", "d1", {{"activityId", Json("a1")}, {"date", toJson(day(9))}, {"shift", Json("day")}});
     UiTest::ScreenHarness ui;
-    auto* card = ui.show(new RouteOfDayCard(company.repo.get(), "d1"), 500, 400);
+    auto* card = ui.show(new RouteOfDayCard(*company.repo, "d1"), 500, 400);
     EXPECT_EQ(card->objectName(), "route-of-day-r1");
     QStringList lines;
     for (QLabel* l : card->findChildren<QLabel*>("route-of-day-point")) lines.append(l->text());
@@ -242,9 +242,9 @@ TEST(RouteOfDayCard, OnTheMapAndATapOnTheRouteRowOpenTheRoutePage)
     company.repo->patch("duty", "d1", {{"activityId", Json("a1")}, {"date", toJson(day(9))}, {"shift", Json("day")}});
     auto* root = new QWidget;
     auto* layout = new QVBoxLayout(root);
-    auto* card = new RouteOfDayCard(company.repo.get(), "d1", root);
+    auto* card = new RouteOfDayCard(*company.repo, "d1", root);
     layout->addWidget(card);
-    auto* row = new RosterRouteRow(company.repo.get(), "a1", day(9), Shift::day, root);
+    auto* row = new RosterRouteRow(*company.repo, "a1", day(9), Shift::day, root);
     layout->addWidget(row);
     UiTest::ScreenHarness ui;
     ui.show(root, 900, 700);

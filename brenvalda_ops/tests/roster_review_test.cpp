@@ -51,7 +51,7 @@ struct ReviewScreen {
         layout->setContentsMargins(0, 0, 0, 0);
         stack = new PageStack(window.get());
         layout->addWidget(stack);
-        board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow});
+        board = new RosterOverview(*company.repo, RosterOverview::Options{.now = fixedNow});
         stack->setRoot(board);
         UiTest::pump();
     }
@@ -127,7 +127,7 @@ TEST(PersonTip, TheCardShowsOnlyWhatThePersonHas)
     company.person("long", "Maria Antonietta Benedetta Francesca", "della Rovere di Montefeltro", "pilot");
     const auto card = [&](const char* id, QStringList lines) {
         const auto p = Lookups::person(*company.repo, QString::fromLatin1(id));
-        auto w = std::make_unique<PersonCard>(company.repo.get(), *p, lines);
+        auto w = std::make_unique<PersonCard>(*company.repo, *p, lines);
         w->adjustSize();
         return w;
     };
@@ -158,7 +158,7 @@ TEST(PersonTip, TheCardShowsOnlyWhatThePersonHas)
     const auto p = Lookups::person(*company.repo, "full");
     auto window = UiTest::shownWindow(300, 200);
     auto* code = new QLabel("FF");
-    auto* tip = new PersonTip(company.repo.get(), *p, code, {"Captain"}, TipTrigger::longPress, window.get());
+    auto* tip = new PersonTip(*company.repo, *p, code, {"Captain"}, TipTrigger::longPress, window.get());
     tip->show();
     UiTest::pump();
     EXPECT_EQ(code->accessibleName(), "Fabio Full · Captain");
@@ -178,7 +178,7 @@ TEST(PersonTip, RestingOnABoardCodeOpensItsCard)
     Company company;
     auto window = UiTest::shownWindow(1280, 900);
     auto* layout = new QVBoxLayout(window.get());
-    auto* board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}, window.get());
+    auto* board = new RosterOverview(*company.repo, RosterOverview::Options{.now = fixedNow}, window.get());
     layout->addWidget(board);
     UiTest::pump();
     const int a1 = line(board, "a1");
@@ -321,7 +321,7 @@ TEST(RosterEventDialog, BaseRoleAndSkillGroupsFromTheMenu)
     auto window = UiTest::shownWindow(600, 400);
     bool done = false;
     [](QWidget* w, Repo* repo, bool& finished) -> QCoro::Task<> {
-        co_await RosterEventEditor::editEvent(w, repo, QStringLiteral("meeting"), QStringLiteral("2026-07-15"));
+        co_await RosterEventEditor::editEvent(w, *repo, QStringLiteral("meeting"), QStringLiteral("2026-07-15"));
         finished = true;
     }(window.get(), company.repo.get(), done);
     UiTest::pump();

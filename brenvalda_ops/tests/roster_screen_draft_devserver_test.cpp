@@ -181,7 +181,7 @@ TEST_F(RosterScreenDraftDevServer, ThePlannerAsksOnTheBoardReviewsTheDraftAndAcc
     UiTest::ScreenHarness ui;
     Device* device = planner.get();
     const auto now = [] { return QDateTime(QDate(2026, 7, 15), QTime(12, 0)); };
-    auto* board = ui.show(new RosterOverview(&planner->repo, RosterOverview::Options{.now = now, .planServices = [device] { return servicesOf(*device); }}),
+    auto* board = ui.show(new RosterOverview(planner->repo, RosterOverview::Options{.now = now, .planServices = [device] { return servicesOf(*device); }}),
                           1280, 900);
     PageStack* stack = ui.stack;
     auto* autoRoster = ui.find<QToolButton>("roster-auto");

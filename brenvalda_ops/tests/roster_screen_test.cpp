@@ -290,7 +290,7 @@ TEST(RosterRulesPage, TheBoardsWarningsFollowTheRulesAtOnce)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* stack = new PageStack(window.get());
     layout->addWidget(stack);
-    auto* board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow});
+    auto* board = new RosterOverview(*company.repo, RosterOverview::Options{.now = fixedNow});
     stack->setRoot(board);
     UiTest::pump();
     const auto breaksOf = [&](const char* person) {
@@ -359,7 +359,7 @@ TEST(PersonalCalendarView, AMonthAcrossTheChangeToSummerTime)
 
     auto window = UiTest::shownWindow(900, 700);
     auto* layout = new QVBoxLayout(window.get());
-    auto* calendar = new PersonalCalendar(company.repo.get(), "pil01", QDate(2026, 3, 1), window.get());
+    auto* calendar = new PersonalCalendar(*company.repo, "pil01", QDate(2026, 3, 1), window.get());
     layout->addWidget(calendar);
     UiTest::pump(10);
     ASSERT_TRUE(calendar->wide());
@@ -403,7 +403,7 @@ TEST(PersonalCalendarView, AnEmptyMonthSaysSoAndADayShowsAtMostFourIcons)
     Company company(false);
     auto window = UiTest::shownWindow(900, 700);
     auto* layout = new QVBoxLayout(window.get());
-    auto* calendar = new PersonalCalendar(company.repo.get(), "pil02", QDate(2026, 9, 1), window.get());
+    auto* calendar = new PersonalCalendar(*company.repo, "pil02", QDate(2026, 9, 1), window.get());
     layout->addWidget(calendar);
     UiTest::pump(10);
     EXPECT_NE(calendar->findChild<QLabel*>("calendar-nothing"), nullptr);

@@ -114,7 +114,7 @@ bool FuelPlanBar::event(QEvent* event)
     return QWidget::event(event);
 }
 
-SectionCard* makeFuelPlanCard(Repo* repo, const Activity& activity, std::shared_ptr<FuelPlanState> state)
+SectionCard* makeFuelPlanCard(Repo& repo, const Activity& activity, std::shared_ptr<FuelPlanState> state)
 {
     auto* card = new SectionCard(QStringLiteral("Fuel plan"),
                                  {.subtitle = QStringLiteral("Default amounts per helicopter; every new OFP flown with it starts from them."),
@@ -123,7 +123,7 @@ SectionCard* makeFuelPlanCard(Repo* repo, const Activity& activity, std::shared_
     const QString baseId = activity.record().str("baseId").value_or(QString());
     Lookups::HelicoptersOptions options{.includeInactive = true};
     if (!baseId.isEmpty()) options.baseId = baseId;
-    const QList<Helicopter> helis = Lookups::helicopters(*repo, options);
+    const QList<Helicopter> helis = Lookups::helicopters(repo, options);
     if (helis.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("Add a helicopter to the base first."), card);
         none->setObjectName(QStringLiteral("fuel-plan-none"));
@@ -170,7 +170,7 @@ SectionCard* makeFuelPlanCard(Repo* repo, const Activity& activity, std::shared_
 
     auto* fields = new QWidget(card);
     auto* flow = new FlowLayout(fields, 8, 8);
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString activityId = activity.id();
     for (const FuelFigure& f : fuelPlanFigures()) {
         const std::optional<double> stored = activity.fuel(heliId, f.key);
@@ -201,14 +201,14 @@ SectionCard* makeFuelPlanCard(Repo* repo, const Activity& activity, std::shared_
     return card;
 }
 
-SectionCard* makeEquipmentCard(Repo* repo, const Activity& activity)
+SectionCard* makeEquipmentCard(Repo& repo, const Activity& activity)
 {
     auto* card = new SectionCard(QStringLiteral("Preset HEMS equipment"),
                                  {.subtitle = QStringLiteral("Added to the Cargo of the Mission tab of every duty, in the baggage hold chosen here."),
                                   .icon = QStringLiteral("medical_services")});
     card->setObjectName(QStringLiteral("equipment-card"));
     const QList<EquipmentPreset> presets = ActivityEquipment::presets(activity);
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString activityId = activity.id();
     const auto write = [store, activityId](const QList<EquipmentPreset>& list) {
         if (!store) return;
@@ -287,9 +287,9 @@ SectionCard* makeEquipmentCard(Repo* repo, const Activity& activity)
     return card;
 }
 
-SectionCard* makeActivityLidCard(Repo* repo, const Activity& activity)
+SectionCard* makeActivityLidCard(Repo& repo, const Activity& activity)
 {
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString activityId = activity.id();
     const std::optional<qint64> start = activity.lidStart();
     const std::optional<qint64> baseStart = activity.base() ? activity.base()->lidStart() : std::nullopt;

@@ -54,6 +54,6 @@ private:
     QList<Segment> segments_;
 };
 
-SectionCard* makeFuelPlanCard(Repo* repo, const Activity& activity, std::shared_ptr<FuelPlanState> state);
-SectionCard* makeEquipmentCard(Repo* repo, const Activity& activity);
-SectionCard* makeActivityLidCard(Repo* repo, const Activity& activity);
+SectionCard* makeFuelPlanCard(Repo& repo, const Activity& activity, std::shared_ptr<FuelPlanState> state);
+SectionCard* makeEquipmentCard(Repo& repo, const Activity& activity);
+SectionCard* makeActivityLidCard(Repo& repo, const Activity& activity);

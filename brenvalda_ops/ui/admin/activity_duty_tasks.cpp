@@ -57,12 +57,12 @@ QString activityCrewLabel(CrewRole role)
     return {};
 }
 
-DutyTasksSection::DutyTasksSection(Repo* repo, const QString& activityId, QWidget* parent) : QWidget(parent)
+DutyTasksSection::DutyTasksSection(Repo& repo, const QString& activityId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("duty-tasks-section"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const std::optional<Activity> activity = Lookups::activity(*repo, activityId);
+    const std::optional<Activity> activity = Lookups::activity(repo, activityId);
     if (!activity) return;
     auto* card = new SectionCard(QStringLiteral("Duty tasks"),
                                  {.subtitle = QStringLiteral("What each role does before, during and after the duty. They see it in For you "
@@ -84,7 +84,7 @@ DutyTasksSection::DutyTasksSection(Repo* repo, const QString& activityId, QWidge
     }
     const QList<DutyTask> all = DutyTasks::of(*activity);
     int row = 1;
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     for (const DutyTaskRoleRow& r : dutyTaskRoleRows()) {
         grid->addWidget(new QLabel(r.label, table), row, 0, Qt::AlignVCenter);
         col = 1;
@@ -97,7 +97,7 @@ DutyTasksSection::DutyTasksSection(Repo* repo, const QString& activityId, QWidge
             b->setFlat(true);
             const QString id = activityId, roleKey = r.key, roleLabel = r.label;
             connect(b, &QPushButton::clicked, this, [this, store, id, roleKey, roleLabel, phase] {
-                if (store) pushPage(this, new DutyTaskListPage(store, id, roleKey, roleLabel, phase));
+                if (store) pushPage(this, new DutyTaskListPage(*store, id, roleKey, roleLabel, phase));
             });
             grid->addWidget(b, row, col++, Qt::AlignCenter);
         }
@@ -113,21 +113,21 @@ DutyTasksSection::DutyTasksSection(Repo* repo, const QString& activityId, QWidge
     layout->addWidget(card);
 }
 
-DutyTaskListPage::DutyTaskListPage(Repo* repo, QString activityId, QString roleKey, QString roleLabel, DutyPhase phase, QWidget* parent)
+DutyTaskListPage::DutyTaskListPage(Repo& repo, QString activityId, QString roleKey, QString roleLabel, DutyPhase phase, QWidget* parent)
     : QWidget(parent), repo_(repo), activityId_(std::move(activityId)), roleKey_(std::move(roleKey)), roleLabel_(std::move(roleLabel)),
       phase_(phase)
 {
     setObjectName(QStringLiteral("duty-task-list"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
 
 QWidget* DutyTaskListPage::build()
 {
-    const std::optional<Activity> activity = Lookups::activity(*repo_, activityId_);
+    const std::optional<Activity> activity = Lookups::activity(repo_, activityId_);
     if (!activity) return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Activity not found"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -144,7 +144,7 @@ QWidget* DutyTaskListPage::build()
     }
     const QList<DutyTask> tasks = DutyTasks::own(*activity, roleKey_, phase_);
     if (tasks.isEmpty()) body->addWidget(new EmptyHint(QStringLiteral("checklist"), QStringLiteral("No tasks yet.")));
-    QPointer<Repo> store(repo_);
+    QPointer<Repo> store(&repo_);
     const QString id = activityId_;
     for (const DutyTask& t : tasks) {
         auto* row = new QWidget;

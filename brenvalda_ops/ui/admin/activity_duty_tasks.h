@@ -19,19 +19,19 @@ QString activityCrewLabel(CrewRole role);
 class DutyTasksSection : public QWidget {
     Q_OBJECT
 public:
-    DutyTasksSection(Repo* repo, const QString& activityId, QWidget* parent = nullptr);
+    DutyTasksSection(Repo& repo, const QString& activityId, QWidget* parent = nullptr);
 };
 
 class DutyTaskListPage : public QWidget {
     Q_OBJECT
 public:
-    DutyTaskListPage(Repo* repo, QString activityId, QString roleKey, QString roleLabel, DutyPhase phase, QWidget* parent = nullptr);
+    DutyTaskListPage(Repo& repo, QString activityId, QString roleKey, QString roleLabel, DutyPhase phase, QWidget* parent = nullptr);
     RepoBuilder* builder() const { return builder_; }
 
 private:
     QWidget* build();
 
-    Repo* repo_;
+    Repo& repo_;
     QString activityId_;
     QString roleKey_;
     QString roleLabel_;

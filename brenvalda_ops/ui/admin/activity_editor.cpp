@@ -90,9 +90,9 @@ QCoro::Task<> activityEditorRemove(QPointer<QWidget> from, QPointer<Repo> repo, 
     AdminEdit::closePage(from);
 }
 
-QWidget* activityEditorBody(Repo* repo, const Activity& activity, const std::shared_ptr<FuelPlanState>& fuelState)
+QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::shared_ptr<FuelPlanState>& fuelState)
 {
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString id = activity.id();
     const ActivityWrite write = [store, id](const QString& key, Json value) {
         if (store) store->patch(Activity::recordType, id, {{key, std::move(value)}});
@@ -107,7 +107,7 @@ QWidget* activityEditorBody(Repo* repo, const Activity& activity, const std::sha
     auto* base = new QComboBox;
     base->setObjectName(QStringLiteral("activity-base"));
     int baseIndex = -1;
-    for (const Base& b : Lookups::bases(*repo, {.includeInactive = true})) {
+    for (const Base& b : Lookups::bases(repo, {.includeInactive = true})) {
         if (activity.base() && activity.base()->id() == b.id()) baseIndex = base->count();
         base->addItem(b.record().str("name").value_or(QString()), b.id());
     }
@@ -376,11 +376,11 @@ QWidget* activityEditorBody(Repo* repo, const Activity& activity, const std::sha
 
 } // namespace
 
-ActivityEditor::ActivityEditor(Repo* repo, const QString& activityId, QWidget* parent)
+ActivityEditor::ActivityEditor(Repo& repo, const QString& activityId, QWidget* parent)
     : AdminEditPage(
           repo, QStringLiteral("activity-editor"),
-          [repo, activityId, fuel = std::make_shared<FuelPlanState>()](PageScaffold* scaffold) -> QWidget* {
-              const std::optional<Activity> activity = Lookups::activity(*repo, activityId);
+          [&repo, activityId, fuel = std::make_shared<FuelPlanState>()](PageScaffold* scaffold) -> QWidget* {
+              const std::optional<Activity> activity = Lookups::activity(repo, activityId);
               if (!activity) {
                   scaffold->setTitle(QString());
                   scaffold->titleBar()->hide();

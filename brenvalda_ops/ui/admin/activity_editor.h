@@ -11,5 +11,5 @@
 class ActivityEditor : public AdminEditPage {
     Q_OBJECT
 public:
-    ActivityEditor(Repo* repo, const QString& activityId, QWidget* parent = nullptr);
+    ActivityEditor(Repo& repo, const QString& activityId, QWidget* parent = nullptr);
 };

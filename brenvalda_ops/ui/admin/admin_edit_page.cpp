@@ -15,15 +15,15 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-AdminEditPage::AdminEditPage(Repo* repo, const QString& objectName, Build build, MayEdit mayEdit, QWidget* parent) : QWidget(parent)
+AdminEditPage::AdminEditPage(Repo& repo, const QString& objectName, Build build, MayEdit mayEdit, QWidget* parent) : QWidget(parent)
 {
     setObjectName(objectName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     scaffold_ = new PageScaffold(QString(), new QWidget);
     layout->addWidget(scaffold_);
-    QPointer<Repo> store(repo);
-    builder_ = new RepoBuilder(repo, [scaffold = scaffold_, build, store, mayEdit]() -> QWidget* {
+    QPointer<Repo> store(&repo);
+    builder_ = new RepoBuilder(&repo, [scaffold = scaffold_, build, store, mayEdit]() -> QWidget* {
         QWidget* body = build(scaffold);
         if (store && mayEdit && !mayEdit(*store)) body->setEnabled(false);
         return body;
@@ -62,11 +62,11 @@ QCoro::Task<> AdminEdit::confirmRemoval(QPointer<QWidget> from, QString title, Q
 }
 
 void AdminEdit::addRemoveButton(PageBody* body, const QString& key, const QString& label, const QString& title, const QString& message,
-                                Repo* repo, const QString& type, const QString& id)
+                                Repo& repo, const QString& type, const QString& id)
 {
     auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), label);
     remove->setObjectName(key);
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, title, message, type, id] {
         QPointer<QWidget> from(remove);
         confirmRemoval(from, title, message, [from, store, type, id] {

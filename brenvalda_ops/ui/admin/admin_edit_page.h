@@ -20,7 +20,7 @@ class AdminEditPage : public QWidget {
 public:
     using Build = std::function<QWidget*(PageScaffold* scaffold)>;
     using MayEdit = std::function<bool(const Repo& repo)>;
-    AdminEditPage(Repo* repo, const QString& objectName, Build build, MayEdit mayEdit = {}, QWidget* parent = nullptr);
+    AdminEditPage(Repo& repo, const QString& objectName, Build build, MayEdit mayEdit = {}, QWidget* parent = nullptr);
 
     RepoBuilder* builder() const { return builder_; }
     PageScaffold* scaffold() const { return scaffold_; }
@@ -43,6 +43,6 @@ void closePage(QWidget* from);
 QCoro::Task<> confirmRemoval(QPointer<QWidget> from, QString title, QString message, std::function<void()> then);
 // The page's last row: the removal button of the record, which asks first and closes the page.
 void addRemoveButton(PageBody* body, const QString& key, const QString& label, const QString& title, const QString& message,
-                     Repo* repo, const QString& type, const QString& id);
+                     Repo& repo, const QString& type, const QString& id);
 
 } // namespace AdminEdit

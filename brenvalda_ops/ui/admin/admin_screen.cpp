@@ -7,7 +7,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-HelicoptersAdminBody::HelicoptersAdminBody(Repo* repo, QWidget* parent) : QWidget(parent)
+HelicoptersAdminBody::HelicoptersAdminBody(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("helicopters-admin-body"));
     auto* layout = new QVBoxLayout(this);
@@ -16,7 +16,7 @@ HelicoptersAdminBody::HelicoptersAdminBody(Repo* repo, QWidget* parent) : QWidge
     slot_->setObjectName(QStringLiteral("admin-fleet-slot"));
     auto* slotLayout = new QVBoxLayout(slot_);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    slotLayout->addWidget(new FleetView(*repo));
+    slotLayout->addWidget(new FleetView(repo));
     layout->addWidget(slot_, 1);
 }
 
@@ -32,7 +32,7 @@ AdminScreen::AdminScreen(Repo& repo, QWidget* parent) : QWidget(parent)
     tabs_->setUsesScrollButtons(true);
     tabs_->addTab(QStringLiteral("Hangar"));
     column->addWidget(tabs_);
-    column->addWidget(new HelicoptersAdminBody(&repo), 1);
+    column->addWidget(new HelicoptersAdminBody(repo), 1);
     scaffold_ = new PageScaffold(QStringLiteral("Admin"), content);
     scaffold_->addAction(new NarrowSyncBadge(this));
     auto* layout = new QVBoxLayout(this);

@@ -12,7 +12,7 @@ class Repo;
 class HelicoptersAdminBody : public QWidget {
     Q_OBJECT
 public:
-    explicit HelicoptersAdminBody(Repo* repo, QWidget* parent = nullptr);
+    explicit HelicoptersAdminBody(Repo& repo, QWidget* parent = nullptr);
 
     // Where the fleet view stands ("admin-fleet-slot").
     QWidget* fleetSlot() const { return slot_; }

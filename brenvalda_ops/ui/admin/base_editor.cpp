@@ -71,9 +71,9 @@ QCoro::Task<> baseEditorPickCityPhoto(QPointer<QWidget> from, QPointer<Repo> rep
                 {{QStringLiteral("cityPhoto"), toJson(*blob)}, {QStringLiteral("cityPhotoSource"), nullptr}, {QStringLiteral("cityPhotoLookup"), Json(lookup.toJson())}});
 }
 
-QWidget* baseEditorBody(Repo* repo, const Base& base)
+QWidget* baseEditorBody(Repo& repo, const Base& base)
 {
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString id = base.id();
     const auto write = [store, id](const QString& key, Json value) {
         if (store) store->patch(Base::recordType, id, {{key, std::move(value)}});
@@ -129,7 +129,7 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
               write(QStringLiteral("buildingUrl"), BaseEditor::isWebAddress(v) ? toJson(v) : Json(nullptr));
           });
     auto* pick = pickOnMapButton(
-        *repo, [name] { return QStringLiteral("Where is ") + name + u'?'; }, [base] { return BasePlaces::of(base); },
+        repo, [name] { return QStringLiteral("Where is ") + name + u'?'; }, [base] { return BasePlaces::of(base); },
         [store, id](const PickedPlace& place) {
             if (!store) return;
             const auto round6 = [](double v) { return std::round(v * 1e6) / 1e6; };
@@ -161,13 +161,13 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
           optionalText(QStringLiteral("ocEmail")));
 
     // Default operations centre.
-    const Linked<Person> oc = CommsRules::defaultOc(id, *repo);
+    const Linked<Person> oc = CommsRules::defaultOc(id, repo);
     auto* ocBox = new QComboBox;
     ocBox->setObjectName(QStringLiteral("default-oc-") + (oc.override ? oc.override->id() : QString()));
     ocBox->setProperty("defaultOc", true);
     ocBox->addItem(oc.linked ? oc.linked->fullName() : QStringLiteral("None"), QString());
     QList<Person> centres;
-    for (const Person& p : Lookups::people(*repo))
+    for (const Person& p : Lookups::people(repo))
         if (p.active() && p.hasRole(UserRole::coc)) centres << p;
     std::sort(centres.begin(), centres.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
     int ocIndex = 0;
@@ -232,7 +232,7 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
     auto* logoRow = new QWidget(logo);
     auto* lr = new QHBoxLayout(logoRow);
     lr->setContentsMargins(0, 0, 0, 0);
-    lr->addWidget(new BaseLogo(repo, rec, 72, logoRow));
+    lr->addWidget(new BaseLogo(&repo, rec, 72, logoRow));
     const bool hasLogo = base.logoId().has_value();
     auto* pickLogo = new QPushButton(hasLogo ? QStringLiteral("Change logo") : QStringLiteral("Add logo"), logoRow);
     pickLogo->setObjectName(QStringLiteral("base-logo-pick"));
@@ -259,7 +259,7 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
                                                      : QStringLiteral("Found online by the server (Wikipedia, free licence). You can choose your own instead."),
                                   .icon = QStringLiteral("landscape")});
     city->setObjectName(QStringLiteral("base-city-section"));
-    city->addWidget(new CityPicture(repo, base, std::nullopt, 150, city));
+    city->addWidget(new CityPicture(&repo, base, std::nullopt, 150, city));
     if (const auto credit = base.cityPhotoCredit()) {
         auto* line = new QLabel(credit->line(), city);
         line->setProperty("textStyle", QStringLiteral("labelSmall"));
@@ -311,7 +311,7 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
                                   {.subtitle = QStringLiteral("Radio frequencies of this base, shown with its aerodrome on the Frequencies tab."),
                                    .icon = QStringLiteral("settings_input_antenna")});
     freqs->setObjectName(QStringLiteral("base-frequencies"));
-    for (const CompanyFrequency& f : FrequencyLookups::baseFrequencies(*repo, id)) {
+    for (const CompanyFrequency& f : FrequencyLookups::baseFrequencies(repo, id)) {
         auto* row = new QWidget(freqs);
         row->setObjectName(QStringLiteral("base-frequency-") + f.id());
         auto* h = new QHBoxLayout(row);
@@ -352,7 +352,7 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
     freqs->addWidget(addFreq);
     body->addWidget(freqs);
 
-    const auto me = Lookups::person(*repo, repo->userId());
+    const auto me = Lookups::person(repo, repo.userId());
     if (me && me->isAdmin()) {
         AdminEdit::addRemoveButton(body, QStringLiteral("base-remove"), QStringLiteral("Remove base"), QStringLiteral("Remove ") + name + u'?',
                                    QStringLiteral("The base disappears from the app. Documents already generated stay in their folders."),
@@ -364,11 +364,11 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
 
 } // namespace
 
-BaseEditor::BaseEditor(Repo* repo, const QString& baseId, QWidget* parent)
+BaseEditor::BaseEditor(Repo& repo, const QString& baseId, QWidget* parent)
     : AdminEditPage(
           repo, QStringLiteral("base-editor"),
-          [repo, baseId](PageScaffold* scaffold) -> QWidget* {
-              const std::optional<Base> base = Lookups::base(*repo, baseId);
+          [&repo, baseId](PageScaffold* scaffold) -> QWidget* {
+              const std::optional<Base> base = Lookups::base(repo, baseId);
               if (!base) {
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Base not found"));

@@ -13,7 +13,7 @@
 class BaseEditor : public AdminEditPage {
     Q_OBJECT
 public:
-    BaseEditor(Repo* repo, const QString& baseId, QWidget* parent = nullptr);
+    BaseEditor(Repo& repo, const QString& baseId, QWidget* parent = nullptr);
 
     // Two numbers split at commas, semicolons and white space, latitude within ±90 and
     // longitude within ±180; none otherwise.

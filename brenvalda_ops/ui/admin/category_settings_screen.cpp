@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-CategorySettingsScreen::CategorySettingsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+CategorySettingsScreen::CategorySettingsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("category-settings"));
     auto* layout = new QVBoxLayout(this);
@@ -26,12 +26,12 @@ CategorySettingsScreen::CategorySettingsScreen(Repo& repo, QWidget* parent) : QW
 
 QWidget* CategorySettingsScreen::build()
 {
-    const bool mayEdit = canEditCategorySettings(Lookups::person(*repo_, repo_->userId()));
+    const bool mayEdit = canEditCategorySettings(Lookups::person(repo_, repo_.userId()));
     auto* body = new PageBody(760);
     auto* note = new QLabel(QStringLiteral("Every activity picks a category; these settings apply to all activities of it."));
     note->setWordWrap(true);
     body->addWidget(note);
-    QPointer<Repo> store(repo_);
+    QPointer<Repo> store(&repo_);
     for (ActivityCategory category : allActivityCategories) {
         auto* card = new SectionCard(label(category));
         card->setObjectName(QStringLiteral("category-") + key(category));
@@ -48,7 +48,7 @@ QWidget* CategorySettingsScreen::build()
             h->addLayout(texts, 1);
             auto* toggle = new ToggleSwitch(row);
             toggle->setObjectName(QStringLiteral("category-") + key(category) + u'-' + setting.key);
-            toggle->setChecked(CategorySettings::valueOf(*repo_, category, setting));
+            toggle->setChecked(CategorySettings::valueOf(repo_, category, setting));
             toggle->setEnabled(mayEdit);
             const QString settingKey = setting.key;
             connect(toggle, &ToggleSwitch::toggled, toggle, [store, category, settingKey](bool on) {

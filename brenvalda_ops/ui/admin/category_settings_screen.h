@@ -17,6 +17,6 @@ public:
 private:
     QWidget* build();
 
-    Repo* repo_;
+    Repo& repo_;
     RepoBuilder* builder_;
 };

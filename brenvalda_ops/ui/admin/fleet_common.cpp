@@ -41,15 +41,15 @@ bool Fleet::nameMatches(const QString& typed, const QString& name)
     return !t.isEmpty() && t == normName(name);
 }
 
-FleetPage::FleetPage(Repo* repo, const QString& objectName, Build build, QWidget* parent) : QWidget(parent)
+FleetPage::FleetPage(Repo& repo, const QString& objectName, Build build, QWidget* parent) : QWidget(parent)
 {
     setObjectName(objectName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QString(), new QWidget);
     layout->addWidget(scaffold);
-    QPointer<Repo> store(repo);
-    builder_ = new RepoBuilder(repo, [scaffold, build, store]() -> QWidget* {
+    QPointer<Repo> store(&repo);
+    builder_ = new RepoBuilder(&repo, [scaffold, build, store]() -> QWidget* {
         QWidget* body = build(scaffold);
         if (store && !Fleet::canEdit(*store)) body->setEnabled(false);
         return body;

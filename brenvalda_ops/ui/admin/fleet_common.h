@@ -32,7 +32,7 @@ class FleetPage : public QWidget {
     Q_OBJECT
 public:
     using Build = std::function<QWidget*(PageScaffold* scaffold)>;
-    FleetPage(Repo* repo, const QString& objectName, Build build, QWidget* parent = nullptr);
+    FleetPage(Repo& repo, const QString& objectName, Build build, QWidget* parent = nullptr);
 
     RepoBuilder* builder() const { return builder_; }
 

@@ -137,21 +137,21 @@ void HangarTile::mouseReleaseEvent(QMouseEvent* e)
 
 void HangarTile::setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
-HangarTile* HangarTiles::aircraft(Repo* repo, const Aircraft& a)
+HangarTile* HangarTiles::aircraft(Repo& repo, const Aircraft& a)
 {
     QStringList first;
     for (const QString& part : {a.record().str("manufacturer").value_or(QString()), a.model()})
         if (!part.trimmed().isEmpty()) first << part;
-    const auto base = Lookups::base(*repo, a.record().str("baseId"));
+    const auto base = Lookups::base(repo, a.record().str("baseId"));
     const QString id = a.id();
     auto* tile = new HangarTile(QStringLiteral("flight"), a.registration().isEmpty() ? QStringLiteral("New aircraft") : a.registration(),
                                 {first.join(QLatin1Char(' ')), base ? base->name() : QString()}, a.active(), {});
     tile->setObjectName(QStringLiteral("aircraft-") + id);
-    tile->setOnTap([tile, repo, id] { pushPage(tile, new AircraftEditor(repo, id)); });
+    tile->setOnTap([tile, &repo, id] { pushPage(tile, new AircraftEditor(repo, id)); });
     return tile;
 }
 
-HangarTile* HangarTiles::simulator(Repo* repo, const Simulator& s)
+HangarTile* HangarTiles::simulator(Repo& repo, const Simulator& s)
 {
     QStringList first;
     for (const QString& part : {s.model(), s.level()})
@@ -166,21 +166,21 @@ HangarTile* HangarTiles::simulator(Repo* repo, const Simulator& s)
                                  position ? formatPosition(*position) : QStringLiteral("Position not set")},
                                 s.active(), {});
     tile->setObjectName(QStringLiteral("simulator-") + id);
-    tile->setOnTap([tile, repo, id] { pushPage(tile, new SimulatorEditor(repo, id)); });
+    tile->setOnTap([tile, &repo, id] { pushPage(tile, new SimulatorEditor(repo, id)); });
     return tile;
 }
 
-AircraftEditor::AircraftEditor(Repo* repo, const QString& id, QWidget* parent)
+AircraftEditor::AircraftEditor(Repo& repo, const QString& id, QWidget* parent)
     : FleetPage(
           repo, QStringLiteral("aircraft-editor"),
-          [repo, id](PageScaffold* scaffold) -> QWidget* {
-              const auto a = HangarLookups::aircraft(*repo, id);
+          [&repo, id](PageScaffold* scaffold) -> QWidget* {
+              const auto a = HangarLookups::aircraft(repo, id);
               if (!a) {
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Aircraft not found"));
               }
               scaffold->setTitle(a->registration().isEmpty() ? QStringLiteral("Aircraft") : a->registration());
-              QPointer<Repo> store(repo);
+              QPointer<Repo> store(&repo);
               const QString type = Aircraft::recordType;
               auto* body = new PageBody(760);
               auto* card = new SectionCard(QStringLiteral("Aircraft"), {.icon = QStringLiteral("flight")});
@@ -193,7 +193,7 @@ AircraftEditor::AircraftEditor(Repo* repo, const QString& id, QWidget* parent)
               base->setObjectName(QStringLiteral("hangar-base"));
               base->addItem(QStringLiteral("No base"), QString());
               const auto storedBase = a->record().str("baseId");
-              for (const Base& b : Lookups::bases(*repo, {.includeInactive = true})) {
+              for (const Base& b : Lookups::bases(repo, {.includeInactive = true})) {
                   base->addItem(b.name(), b.id());
                   if (storedBase == b.id()) base->setCurrentIndex(base->count() - 1);
               }
@@ -239,17 +239,17 @@ Json SimulatorEditor::coordinate(const QString& text)
     return nullptr;
 }
 
-SimulatorEditor::SimulatorEditor(Repo* repo, const QString& id, QWidget* parent)
+SimulatorEditor::SimulatorEditor(Repo& repo, const QString& id, QWidget* parent)
     : FleetPage(
           repo, QStringLiteral("simulator-editor"),
-          [repo, id](PageScaffold* scaffold) -> QWidget* {
-              const auto s = HangarLookups::simulator(*repo, id);
+          [&repo, id](PageScaffold* scaffold) -> QWidget* {
+              const auto s = HangarLookups::simulator(repo, id);
               if (!s) {
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Simulator not found"));
               }
               scaffold->setTitle(s->label());
-              QPointer<Repo> store(repo);
+              QPointer<Repo> store(&repo);
               const QString type = Simulator::recordType;
               const auto str = [&s](const char* key) { return s->record().str(key).value_or(QString()); };
               auto* body = new PageBody(760);
@@ -295,7 +295,9 @@ SimulatorEditor::SimulatorEditor(Repo* repo, const QString& id, QWidget* parent)
                                             link.override || link.linked ? QStringLiteral("Change on the map") : QStringLiteral("Choose on the map"));
               onMap->setObjectName(QStringLiteral("sim-pick-on-map"));
               onMap->setProperty("filled", true);
-              QObject::connect(onMap, &QPushButton::clicked, onMap, [onMap, store, id] { SimulatorPlace::pick(onMap, store, id); });
+              QObject::connect(onMap, &QPushButton::clicked, onMap, [onMap, store, id] {
+                  if (store) SimulatorPlace::pick(onMap, *store, id);
+              });
               where->addWidget(onMap);
               if (link.override || !link.linked) {
                   if (link.canRelink()) {

@@ -46,20 +46,20 @@ private:
 };
 
 namespace HangarTiles {
-HangarTile* aircraft(Repo* repo, const Aircraft& aircraft);
-HangarTile* simulator(Repo* repo, const Simulator& simulator);
+HangarTile* aircraft(Repo& repo, const Aircraft& aircraft);
+HangarTile* simulator(Repo& repo, const Simulator& simulator);
 } // namespace HangarTiles
 
 class AircraftEditor : public FleetPage {
     Q_OBJECT
 public:
-    AircraftEditor(Repo* repo, const QString& id, QWidget* parent = nullptr);
+    AircraftEditor(Repo& repo, const QString& id, QWidget* parent = nullptr);
 };
 
 class SimulatorEditor : public FleetPage {
     Q_OBJECT
 public:
-    SimulatorEditor(Repo* repo, const QString& id, QWidget* parent = nullptr);
+    SimulatorEditor(Repo& repo, const QString& id, QWidget* parent = nullptr);
     // Latitude or longitude typed: "," read as "."; whole stays whole; none for anything else.
     static Json coordinate(const QString& text);
 };

@@ -98,7 +98,7 @@ QWidget* fleetViewFigure(const QString& value, const QString& label, const QColo
     return w;
 }
 
-QWidget* fleetViewBuild(Repo* repo, QWidget* view)
+QWidget* fleetViewBuild(Repo& repo, QWidget* view)
 {
     const double width = view->width() > 0 ? view->width() : 1200;
     const FleetRules::Layout lay = FleetRules::layoutFor(width);
@@ -111,11 +111,11 @@ QWidget* fleetViewBuild(Repo* repo, QWidget* view)
     layout->setSpacing(14);
     scroll->setWidget(column);
 
-    const QList<Helicopter> helis = FleetRules::ordered(Lookups::helicopters(*repo, {.includeInactive = true}));
-    const QList<HeliType> types = Lookups::heliTypes(*repo);
+    const QList<Helicopter> helis = FleetRules::ordered(Lookups::helicopters(repo, {.includeInactive = true}));
+    const QList<HeliType> types = Lookups::heliTypes(repo);
     QList<Person> pilots;
-    for (const Person& p : Lookups::people(*repo))
-        if (p.isPilot(repo->creatorActsAsAllRoles())) pilots.append(p);
+    for (const Person& p : Lookups::people(repo))
+        if (p.isPilot(repo.creatorActsAsAllRoles())) pilots.append(p);
 
     // Header.
     auto* header = new QFrame;
@@ -153,7 +153,7 @@ QWidget* fleetViewBuild(Repo* repo, QWidget* view)
     layout->addWidget(new QLabel(QStringLiteral("TYPES")));
     auto* strip = new QWidget;
     auto* sl = new FlowLayout(strip, 10, 10);
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     for (const HeliType& t : types) {
         int n = 0;
         for (const Helicopter& h : helis)
@@ -166,14 +166,14 @@ QWidget* fleetViewBuild(Repo* repo, QWidget* view)
         tile->setObjectName(QStringLiteral("fleet-type-") + t.id());
         const QString id = t.id();
         QObject::connect(tile, &QPushButton::clicked, tile, [tile, store, id] {
-            if (store) pushPage(tile, new HeliTypeEditor(store, id));
+            if (store) pushPage(tile, new HeliTypeEditor(*store, id));
         });
         sl->addWidget(tile);
     }
     auto* addType = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add type"));
     addType->setObjectName(QStringLiteral("fleet-add-type"));
     QObject::connect(addType, &QPushButton::clicked, addType, [addType, store] {
-        if (store) pushPage(addType, new HeliTypeEditor(store, FleetRules::addType(*store)));
+        if (store) pushPage(addType, new HeliTypeEditor(*store, FleetRules::addType(*store)));
     });
     sl->addWidget(addType);
     layout->addWidget(strip);
@@ -186,8 +186,8 @@ QWidget* fleetViewBuild(Repo* repo, QWidget* view)
         int onType = 0;
         for (const Person& p : pilots)
             if (FleetRules::flies(p, h.model())) ++onType;
-        const auto base = Lookups::base(*repo, HelicopterLocation::heliBaseId(*repo, h));
-        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo, {.helicopterId = h.id()});
+        const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, h));
+        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo, {.helicopterId = h.id()});
         auto* card = new HelicopterCard(repo, h, base, onType, uplifts.isEmpty() ? std::nullopt : std::optional(uplifts.first()));
         card->setFixedWidth(static_cast<int>(lay.cardWidth));
         cl->addWidget(card);
@@ -196,14 +196,14 @@ QWidget* fleetViewBuild(Repo* repo, QWidget* view)
     addHeli->setObjectName(QStringLiteral("fleet-add-helicopter"));
     addHeli->setFixedSize(static_cast<int>(lay.cardWidth), 140);
     addHeli->setOnTap([addHeli, store] {
-        if (store) pushPage(addHeli, new HelicopterEditor(store, FleetRules::addHelicopter(*store)));
+        if (store) pushPage(addHeli, new HelicopterEditor(*store, FleetRules::addHelicopter(*store)));
     });
     cl->addWidget(addHeli);
     layout->addWidget(cards);
 
     // The other aircraft and the simulators.
     const auto section = [&](const QString& title, const QString& icon, const QList<HangarTile*>& tiles, const QString& addLabel,
-                             const QString& addName, std::function<QWidget*(Repo*, const QString&)> editor, const QString& type) {
+                             const QString& addName, std::function<QWidget*(Repo&, const QString&)> editor, const QString& type) {
         layout->addWidget(new HangarHeading(title, static_cast<int>(tiles.size()), icon));
         auto* box = new QWidget;
         auto* bl = new FlowLayout(box, 14, 14);
@@ -215,19 +215,19 @@ QWidget* fleetViewBuild(Repo* repo, QWidget* view)
         add->setObjectName(addName);
         add->setFixedWidth(static_cast<int>(lay.cardWidth));
         add->setOnTap([add, store, editor, type] {
-            if (store) pushPage(add, editor(store, FleetRules::addHangar(*store, type)));
+            if (store) pushPage(add, editor(*store, FleetRules::addHangar(*store, type)));
         });
         bl->addWidget(add);
         layout->addWidget(box);
     };
     QList<HangarTile*> aircraftTiles;
-    for (const Aircraft& a : HangarLookups::aircraftList(*repo, {.includeInactive = true})) aircraftTiles << HangarTiles::aircraft(repo, a);
+    for (const Aircraft& a : HangarLookups::aircraftList(repo, {.includeInactive = true})) aircraftTiles << HangarTiles::aircraft(repo, a);
     section(QStringLiteral("Aircraft"), QStringLiteral("flight"), aircraftTiles, QStringLiteral("Add aircraft"), QStringLiteral("fleet-add-aircraft"),
-            [](Repo* r, const QString& id) -> QWidget* { return new AircraftEditor(r, id); }, Aircraft::recordType);
+            [](Repo& r, const QString& id) -> QWidget* { return new AircraftEditor(r, id); }, Aircraft::recordType);
     QList<HangarTile*> simulatorTiles;
-    for (const Simulator& s : HangarLookups::simulators(*repo, {.includeInactive = true})) simulatorTiles << HangarTiles::simulator(repo, s);
+    for (const Simulator& s : HangarLookups::simulators(repo, {.includeInactive = true})) simulatorTiles << HangarTiles::simulator(repo, s);
     section(QStringLiteral("Simulators"), QStringLiteral("view_in_ar"), simulatorTiles, QStringLiteral("Add simulator"),
-            QStringLiteral("fleet-add-simulator"), [](Repo* r, const QString& id) -> QWidget* { return new SimulatorEditor(r, id); },
+            QStringLiteral("fleet-add-simulator"), [](Repo& r, const QString& id) -> QWidget* { return new SimulatorEditor(r, id); },
             Simulator::recordType);
     layout->addStretch();
     return scroll;
@@ -240,7 +240,7 @@ FleetView::FleetView(Repo& repo, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("fleet-view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [repo = &repo, this] {
+    builder_ = new RepoBuilder(&repo, [&repo, this] {
         const FleetRules::Layout lay = FleetRules::layoutFor(width() > 0 ? width() : 1200);
         built_ = {lay.columns, int(lay.cardWidth)};
         return fleetViewBuild(repo, this);

@@ -46,7 +46,7 @@ QList<CrewRole> heliSeatingCabinRoles(const Activity& activity)
 
 void HeliSeatingCard::forgetChoices() { heliSeatingChoices().clear(); }
 
-HeliSeatingCard::HeliSeatingCard(Repo* repo, const Helicopter& helicopter, QWidget* parent)
+HeliSeatingCard::HeliSeatingCard(Repo& repo, const Helicopter& helicopter, QWidget* parent)
     : QWidget(parent), repo_(repo), heliId_(helicopter.id())
 {
     auto* outer = new QVBoxLayout(this);
@@ -64,9 +64,9 @@ void HeliSeatingCard::fill()
     layout()->addWidget(content_);
     auto* outer = new QVBoxLayout(content_);
     outer->setContentsMargins(0, 0, 0, 0);
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString heliId = heliId_;
-    const std::optional<Helicopter> found = Lookups::helicopter(*repo, heliId);
+    const std::optional<Helicopter> found = Lookups::helicopter(repo, heliId);
     if (!found) return;
     const Helicopter& helicopter = *found;
     auto* card = new CollapsibleSection(QStringLiteral("heli-seating-") + heliId, QStringLiteral("Seating per activity"),
@@ -78,13 +78,13 @@ void HeliSeatingCard::fill()
     HeliSeatingChoice& choice = heliSeatingChoices()[heliId];
 
     QList<Activity> eligible;
-    for (const Activity& a : Lookups::activities(*repo))
+    for (const Activity& a : Lookups::activities(repo))
         if (a.requiresForm(QStringLiteral("loadsheet")) && !heliSeatingCabinRoles(a).isEmpty()) eligible.append(a);
     std::optional<Activity> activity;
     for (const Activity& a : eligible)
         if (a.id() == choice.activityId) activity = a;
     if (!activity) {
-        const QString base = HelicopterLocation::heliBaseId(*repo, helicopter);
+        const QString base = HelicopterLocation::heliBaseId(repo, helicopter);
         for (const Activity& a : eligible)
             if (!activity && a.record().str(u"baseId").value_or(QString()) == base) activity = a;
     }
@@ -103,7 +103,7 @@ void HeliSeatingCard::fill()
         return;
     }
     const QString activityId = activity->id(), configId = config->id;
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
 
     auto* menus = new QWidget;
     auto* menuRow = new QHBoxLayout(menus);

@@ -11,7 +11,7 @@ class Helicopter;
 class HeliSeatingCard : public QWidget {
     Q_OBJECT
 public:
-    HeliSeatingCard(Repo* repo, const Helicopter& helicopter, QWidget* parent = nullptr);
+    HeliSeatingCard(Repo& repo, const Helicopter& helicopter, QWidget* parent = nullptr);
     // The chosen activity, configuration and role are kept per helicopter while the program runs,
     // so that the card, rebuilt with its page after each change, stays where the user left it.
     static void forgetChoices();
@@ -19,7 +19,7 @@ public:
 private:
     void fill();
 
-    Repo* repo_;
+    Repo& repo_;
     QString heliId_;
     QWidget* content_ = nullptr;
 };

@@ -22,7 +22,7 @@ void ValidConfigsSection::save(Repo& repo, const QString& typeId, QStringList ke
     repo.patch(HeliType::recordType, typeId, {{QStringLiteral("validCombos"), toJson(keys)}});
 }
 
-ValidConfigsSection::ValidConfigsSection(Repo* repo, const HeliType& type, bool canEdit, std::shared_ptr<ValidCombosState> state,
+ValidConfigsSection::ValidConfigsSection(Repo& repo, const HeliType& type, bool canEdit, std::shared_ptr<ValidCombosState> state,
                                          QWidget* parent)
     : QWidget(parent)
 {
@@ -86,7 +86,7 @@ ValidConfigsSection::ValidConfigsSection(Repo* repo, const HeliType& type, bool 
         auto* mark = new QPushButton(isValid ? QStringLiteral("Mark not valid") : QStringLiteral("Mark valid"));
         mark->setObjectName(QStringLiteral("combo-mark"));
         mark->setProperty("filled", !isValid);
-        QPointer<Repo> r(repo);
+        QPointer<Repo> r(&repo);
         const QString typeId = type.id();
         connect(mark, &QPushButton::clicked, this, [r, typeId, valid, key, isValid] {
             if (!r) return;

@@ -21,7 +21,7 @@ struct ValidCombosState {
 class ValidConfigsSection : public QWidget {
     Q_OBJECT
 public:
-    ValidConfigsSection(Repo* repo, const HeliType& type, bool canEdit, std::shared_ptr<ValidCombosState> state, QWidget* parent = nullptr);
+    ValidConfigsSection(Repo& repo, const HeliType& type, bool canEdit, std::shared_ptr<ValidCombosState> state, QWidget* parent = nullptr);
 
     // Writes the keys, sorted, as the type's "validCombos".
     static void save(Repo& repo, const QString& typeId, QStringList keys);

@@ -67,14 +67,14 @@ std::optional<Json> HeliTypeEditor::burnValue(const QString& text)
     return std::nullopt;
 }
 
-HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* parent)
+HeliTypeEditor::HeliTypeEditor(Repo& repo, const QString& typeId, QWidget* parent)
     : FleetPage(
           repo, QStringLiteral("heli-type-editor"),
-          [repo, typeId, configs = std::make_shared<MbConfigsState>(), combos = std::make_shared<ValidCombosState>(),
+          [&repo, typeId, configs = std::make_shared<MbConfigsState>(), combos = std::make_shared<ValidCombosState>(),
            // The sections start closed on each opening and keep what the person opened while
            // every change rebuilds the page.
            sectionsKey = QStringLiteral("heli-type-editor/") + newId()](PageScaffold* scaffold) -> QWidget* {
-              const auto type = Lookups::heliType(*repo, typeId);
+              const auto type = Lookups::heliType(repo, typeId);
               if (!type) {
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Type not found"));
@@ -83,7 +83,7 @@ HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* paren
               scaffold->setTitle(name.isEmpty() ? QStringLiteral("Helicopter type") : QStringLiteral("Type ") + name);
               auto* body = new PageBody(scaffold->width() >= 1100 ? 1500 : 760);
               markCollapsedSections(body, sectionsKey);
-              QPointer<Repo> store(repo);
+              QPointer<Repo> store(&repo);
               const auto write = [store, typeId](const char* key, Json value) {
                   if (store) store->patch(HeliType::recordType, typeId, {{QString::fromLatin1(key), std::move(value)}});
               };
@@ -123,7 +123,7 @@ HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* paren
               typeCard->addWidget(notes);
               typeCard->addWidget(new QLabel(QStringLiteral("Helicopters of this type")));
               QList<Helicopter> ofType;
-              for (const Helicopter& h : Lookups::helicopters(*repo, {.includeInactive = true}))
+              for (const Helicopter& h : Lookups::helicopters(repo, {.includeInactive = true}))
                   if (h.typeId() == typeId) ofType.append(h);
               if (ofType.isEmpty()) {
                   typeCard->addWidget(new QLabel(QStringLiteral("None yet: choose this type on a helicopter.")));
@@ -135,7 +135,7 @@ HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* paren
                       chip->setObjectName(QStringLiteral("type-heli-") + h.id());
                       const QString heliId = h.id();
                       QObject::connect(chip, &QPushButton::clicked, chip, [chip, store, heliId] {
-                          if (store) pushPage(chip, new HelicopterEditor(store, heliId));
+                          if (store) pushPage(chip, new HelicopterEditor(*store, heliId));
                       });
                       flow->addWidget(chip);
                   }
@@ -182,7 +182,7 @@ HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* paren
                   model->addWidget(relink);
               }
               body->addWidget(model);
-              body->addWidget(new CatATypeSection(repo, *type));
+              body->addWidget(new CatATypeSection(&repo, *type));
 
               configs->refresh = [b = QPointer<QWidget>(body)] {
                   for (QWidget* w = b; w; w = w->parentWidget())
@@ -190,7 +190,7 @@ HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* paren
               };
               combos->refresh = configs->refresh;
               body->addWidget(new MbConfigsCard(repo, ConfigTarget::type(*type), configs));
-              body->addWidget(new ValidConfigsSection(repo, *type, Fleet::isCreator(*repo), combos));
+              body->addWidget(new ValidConfigsSection(repo, *type, Fleet::isCreator(repo), combos));
 
               auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove type"));
               remove->setObjectName(QStringLiteral("type-remove"));

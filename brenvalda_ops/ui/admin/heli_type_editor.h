@@ -10,7 +10,7 @@
 class HeliTypeEditor : public FleetPage {
     Q_OBJECT
 public:
-    HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* parent = nullptr);
+    HeliTypeEditor(Repo& repo, const QString& typeId, QWidget* parent = nullptr);
 
     // A fuel burn typed: trimmed, "," read as "."; whole or decimal; none for anything else.
     static std::optional<Json> burnValue(const QString& text);

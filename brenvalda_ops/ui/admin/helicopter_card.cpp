@@ -116,7 +116,7 @@ QWidget* helicopterCardTile(const QString& icon, const QString& label, const QSt
 
 } // namespace
 
-HelicopterCard::HelicopterCard(Repo* repo, const Helicopter& heli, std::optional<Base> base, int pilots,
+HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional<Base> base, int pilots,
                                std::optional<FuelUplift> lastUplift, QWidget* parent)
     : QWidget(parent), repo_(repo), id_(heli.id())
 {
@@ -130,7 +130,7 @@ HelicopterCard::HelicopterCard(Repo* repo, const Helicopter& heli, std::optional
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    auto* picture = new HelicopterPicture(repo, heli, {.height = 160});
+    auto* picture = new HelicopterPicture(&repo, heli, {.height = 160});
     picture->setObjectName(QStringLiteral("heli-card-picture"));
     if (!active) {
         // Out of service: the picture in grey.
@@ -152,7 +152,7 @@ HelicopterCard::HelicopterCard(Repo* repo, const Helicopter& heli, std::optional
         top->addWidget(badge);
     }
     layout->addLayout(top);
-    if (DutyHeliLookup::dutyHelicopterId(*repo) == heli.id()) layout->addWidget(new QLabel(QStringLiteral("ON DUTY")));
+    if (DutyHeliLookup::dutyHelicopterId(repo) == heli.id()) layout->addWidget(new QLabel(QStringLiteral("ON DUTY")));
     auto* reg = new QLabel(heli.registration().isEmpty() ? QStringLiteral("—") : heli.registration().toUpper());
     reg->setObjectName(QStringLiteral("heli-card-registration"));
     reg->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));

@@ -41,7 +41,7 @@ private:
 class HelicopterCard : public QWidget {
     Q_OBJECT
 public:
-    HelicopterCard(Repo* repo, const Helicopter& helicopter, std::optional<Base> base, int pilots,
+    HelicopterCard(Repo& repo, const Helicopter& helicopter, std::optional<Base> base, int pilots,
                    std::optional<FuelUplift> lastUplift, QWidget* parent = nullptr);
 
     // The definition of the configuration in use; none without usable data.
@@ -53,7 +53,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
     bool hovered_ = false;
 };

@@ -61,24 +61,24 @@ QCoro::Task<> helicopterEditorPickPhoto(QPointer<QWidget> from, QPointer<Repo> r
 
 } // namespace
 
-HelicopterEditor::HelicopterEditor(Repo* repo, const QString& helicopterId, QWidget* parent)
+HelicopterEditor::HelicopterEditor(Repo& repo, const QString& helicopterId, QWidget* parent)
     : FleetPage(
           repo, QStringLiteral("helicopter-editor"),
-          [repo, helicopterId, configs = std::make_shared<MbConfigsState>()](PageScaffold* scaffold) -> QWidget* {
-              const auto heli = Lookups::helicopter(*repo, helicopterId);
+          [&repo, helicopterId, configs = std::make_shared<MbConfigsState>()](PageScaffold* scaffold) -> QWidget* {
+              const auto heli = Lookups::helicopter(repo, helicopterId);
               if (!heli) {
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Helicopter not found"));
               }
               scaffold->setTitle(heli->registration());
-              QPointer<Repo> store(repo);
+              QPointer<Repo> store(&repo);
               const QString id = helicopterId;
               auto* body = new PageBody(1500);
 
               // Picture card.
               auto* picture = new SectionCard(QString());
               picture->setObjectName(QStringLiteral("heli-picture-card"));
-              picture->addWidget(new HelicopterLook(repo, *heli, 220));
+              picture->addWidget(new HelicopterLook(&repo, *heli, 220));
               picture->addWidget(new HelicopterPictureCredit(*heli, QColor()));
               auto* buttons = new QWidget;
               auto* bl = new QHBoxLayout(buttons);
@@ -114,7 +114,7 @@ HelicopterEditor::HelicopterEditor(Repo* repo, const QString& helicopterId, QWid
               rl->addWidget(reg, 1);
               auto* type = new QComboBox;
               type->setObjectName(QStringLiteral("heli-type"));
-              const QList<HeliType> types = Lookups::heliTypes(*repo);
+              const QList<HeliType> types = Lookups::heliTypes(repo);
               int current = -1;
               for (const HeliType& t : types) {
                   if (heli->typeId() == t.id()) current = type->count();
@@ -136,7 +136,7 @@ HelicopterEditor::HelicopterEditor(Repo* repo, const QString& helicopterId, QWid
                   store->patch(Helicopter::recordType, id, changes);
               });
               rl->addWidget(type, 1);
-              const auto base = Lookups::base(*repo, HelicopterLocation::heliBaseId(*repo, heli));
+              const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, heli));
               auto* baseNow = new QLineEdit(base ? base->name() : QStringLiteral("Not on the roster"));
               baseNow->setObjectName(QStringLiteral("heli-base-now"));
               baseNow->setReadOnly(true);
@@ -157,7 +157,7 @@ HelicopterEditor::HelicopterEditor(Repo* repo, const QString& helicopterId, QWid
               body->addWidget(card);
 
               // Kits.
-              const bool creator = Fleet::isCreator(*repo);
+              const bool creator = Fleet::isCreator(repo);
               SectionCardOptions kitOptions{.icon = QStringLiteral("build_circle")};
               if (const auto c = heli->config())
                   if (const auto d = MbDefinition::tryParse(c->mb))
@@ -194,7 +194,7 @@ HelicopterEditor::HelicopterEditor(Repo* repo, const QString& helicopterId, QWid
                   for (QWidget* w = b; w; w = w->parentWidget())
                       if (auto* rb = qobject_cast<RepoBuilder*>(w)) return rb->scheduleRebuild();
               };
-              body->addWidget(fplPresetCard(*repo, *heli));
+              body->addWidget(fplPresetCard(repo, *heli));
               body->addWidget(new MbConfigsCard(repo, ConfigTarget::helicopter(*heli), configs));
 
               auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove helicopter"));

@@ -9,5 +9,5 @@
 class HelicopterEditor : public FleetPage {
     Q_OBJECT
 public:
-    HelicopterEditor(Repo* repo, const QString& helicopterId, QWidget* parent = nullptr);
+    HelicopterEditor(Repo& repo, const QString& helicopterId, QWidget* parent = nullptr);
 };

@@ -90,21 +90,21 @@ SectionCard* makeLidPresetsCard(LidPresetsCardOptions options)
     return card;
 }
 
-GlobalLidsBody::GlobalLidsBody(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+GlobalLidsBody::GlobalLidsBody(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("global-lids"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
 
 QWidget* GlobalLidsBody::build()
 {
-    const SyncRecord* settings = Lookups::settingsRecord(*repo_);
+    const SyncRecord* settings = Lookups::settingsRecord(repo_);
     const QList<LidPreset> presets = settings ? LidPreset::listOf(*settings) : QList<LidPreset>{};
-    QPointer<Repo> store(repo_);
+    QPointer<Repo> store(&repo_);
     auto* body = new PageBody(760);
     body->addWidget(makeLidPresetsCard({
         .title = QStringLiteral("Global LIDs"),
@@ -122,7 +122,7 @@ QWidget* GlobalLidsBody::build()
     return body;
 }
 
-QWidget* makeGlobalLidsPage(Repo* repo)
+QWidget* makeGlobalLidsPage(Repo& repo)
 {
     auto* page = new PageScaffold(QStringLiteral("Global LIDs"), new GlobalLidsBody(repo));
     page->setObjectName(QStringLiteral("global-lids-page"));

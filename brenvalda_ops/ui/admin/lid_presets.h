@@ -30,15 +30,15 @@ SectionCard* makeLidPresetsCard(LidPresetsCardOptions options);
 class GlobalLidsBody : public QWidget {
     Q_OBJECT
 public:
-    explicit GlobalLidsBody(Repo* repo, QWidget* parent = nullptr);
+    explicit GlobalLidsBody(Repo& repo, QWidget* parent = nullptr);
     RepoBuilder* builder() const { return builder_; }
 
 private:
     QWidget* build();
 
-    Repo* repo_;
+    Repo& repo_;
     RepoBuilder* builder_;
 };
 
 // The page "Global LIDs" around that body.
-QWidget* makeGlobalLidsPage(Repo* repo);
+QWidget* makeGlobalLidsPage(Repo& repo);

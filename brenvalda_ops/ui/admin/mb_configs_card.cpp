@@ -101,11 +101,11 @@ std::optional<HeliConfig> MbConfigsCard::shown(const ConfigTarget& target, const
     return target.config();
 }
 
-MbConfigsCard::MbConfigsCard(Repo* repo, ConfigTarget target, std::shared_ptr<MbConfigsState> state, QWidget* parent) : QWidget(parent)
+MbConfigsCard::MbConfigsCard(Repo& repo, ConfigTarget target, std::shared_ptr<MbConfigsState> state, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mb-configs"));
     if (state->editorKey.isEmpty()) state->editorKey = newId();
-    const MbConfigsRef ref{repo, target.kind, target.recordId, state};
+    const MbConfigsRef ref{&repo, target.kind, target.recordId, state};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);

@@ -25,7 +25,7 @@ struct MbConfigsState {
 class MbConfigsCard : public QWidget {
     Q_OBJECT
 public:
-    MbConfigsCard(Repo* repo, ConfigTarget target, std::shared_ptr<MbConfigsState> state, QWidget* parent = nullptr);
+    MbConfigsCard(Repo& repo, ConfigTarget target, std::shared_ptr<MbConfigsState> state, QWidget* parent = nullptr);
 
     // The configuration shown: the chosen one, else the target's default.
     static std::optional<HeliConfig> shown(const ConfigTarget& target, const MbConfigsState& state);

@@ -67,10 +67,10 @@ FieldChanges SimulatorPlace::patchFor(const Simulator& simulator, const PickedPl
     return out;
 }
 
-QCoro::Task<> SimulatorPlace::pick(QWidget* context, Repo* store, QString simulatorId)
+QCoro::Task<> SimulatorPlace::pick(QWidget* context, Repo& store, QString simulatorId)
 {
     QPointer<QWidget> from(context);
-    QPointer<Repo> repo(store);
+    QPointer<Repo> repo(&store);
     if (!repo) co_return;
     const auto before = HangarLookups::simulator(*repo, simulatorId);
     if (!before) co_return;

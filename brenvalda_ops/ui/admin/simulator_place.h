@@ -23,7 +23,7 @@ std::optional<QString> nearestIcao(const GeoPoint& point, const MapAeroData* aer
 // One patch for the picked place.
 FieldChanges patchFor(const Simulator& simulator, const PickedPlace& place, const std::optional<QString>& icao);
 // Asks for the place and writes it; nothing on cancel.
-QCoro::Task<> pick(QWidget* context, Repo* store, QString simulatorId);
+QCoro::Task<> pick(QWidget* context, Repo& store, QString simulatorId);
 // Adds the stored coordinates, when both read as numbers, to the map's recent searches.
 void noteCoordinates(Repo& store, const QString& simulatorId);
 

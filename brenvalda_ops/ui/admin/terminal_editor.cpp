@@ -48,16 +48,16 @@ QWidget* terminalEditorRow(const QString& icon, const QString& text, const QStri
     return row;
 }
 
-QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std::shared_ptr<ApiClient>& client)
+QWidget* terminalEditorBody(Repo& repo, const LineTerminal& terminal, const std::shared_ptr<ApiClient>& client)
 {
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString id = terminal.id();
     const auto write = [store, id](const QString& key, Json value) {
         if (store) store->patch(LineTerminal::recordType, id, {{key, std::move(value)}});
     };
     const SyncRecord& rec = terminal.record();
     const QString name = rec.str("name").value_or(QString());
-    const SyncRecord* me = repo->me();
+    const SyncRecord* me = repo.me();
     const bool manage = me && PersonAccess::can(*me, Access::manageBases);
     const bool recordFuel = me && (manage || PersonAccess::can(*me, Access::recordFuel));
     auto* body = new PageBody(720);
@@ -98,7 +98,7 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
                                     {.subtitle = QStringLiteral("Shown in the Terminal tab. Without a picture, a map of the position is shown if one is set."),
                                      .icon = QStringLiteral("photo")});
     picture->setObjectName(QStringLiteral("terminal-picture"));
-    picture->addWidget(new TerminalPhoto(*repo, client, terminal, 180, picture));
+    picture->addWidget(new TerminalPhoto(repo, client, terminal, 180, picture));
     if (manage) {
         const bool hasPhoto = !rec.str("photo").value_or(QString()).isEmpty();
         auto* buttons = new QWidget(picture);
@@ -141,7 +141,7 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
         const std::optional<double> lat = rec.real("lat"), lon = rec.real("lon");
         const std::optional<GeoPoint> start = lat && lon ? std::optional(GeoPoint{*lat, *lon}) : std::nullopt;
         auto* mapPick = pickOnMapButton(
-            *repo, [name] { return QStringLiteral("Where is ") + name + u'?'; }, [start] { return start; },
+            repo, [name] { return QStringLiteral("Where is ") + name + u'?'; }, [start] { return start; },
             [store, id](const PickedPlace& place) {
                 if (store)
                     store->patch(LineTerminal::recordType, id,
@@ -156,14 +156,14 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
     auto* tanks = new SectionCard(QStringLiteral("Fuel tanks"), {.subtitle = QStringLiteral("Optional: only terminals with a fuel station have tanks."),
                                                                  .icon = QStringLiteral("propane_tank")});
     tanks->setObjectName(QStringLiteral("terminal-tanks"));
-    const QList<FuelTank> list = FuelTankLookups::fuelTanks(*repo, id);
+    const QList<FuelTank> list = FuelTankLookups::fuelTanks(repo, id);
     if (list.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No tanks"), tanks);
         none->setObjectName(QStringLiteral("terminal-no-tanks"));
         none->setProperty("muted", true);
         tanks->addWidget(none);
     }
-    for (const FuelTank& t : list) tanks->addWidget(new TankRow(*repo, FuelTankLookups::tankLevel(*repo, t), recordFuel, tanks));
+    for (const FuelTank& t : list) tanks->addWidget(new TankRow(repo, FuelTankLookups::tankLevel(repo, t), recordFuel, tanks));
     if (manage) {
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add a tank"), tanks);
         add->setObjectName(QStringLiteral("terminal-add-tank"));
@@ -186,11 +186,11 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
 
 } // namespace
 
-TerminalEditor::TerminalEditor(Repo* repo, const QString& terminalId, std::shared_ptr<ApiClient> client, QWidget* parent)
+TerminalEditor::TerminalEditor(Repo& repo, const QString& terminalId, std::shared_ptr<ApiClient> client, QWidget* parent)
     : AdminEditPage(
           repo, QStringLiteral("terminal-editor"),
-          [repo, terminalId, client](PageScaffold* scaffold) -> QWidget* {
-              const std::optional<LineTerminal> terminal = LineTerminalLookups::terminal(*repo, terminalId);
+          [&repo, terminalId, client](PageScaffold* scaffold) -> QWidget* {
+              const std::optional<LineTerminal> terminal = LineTerminalLookups::terminal(repo, terminalId);
               if (!terminal) {
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Terminal not found"));

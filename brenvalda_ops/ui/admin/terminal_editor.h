@@ -14,5 +14,5 @@ class TerminalEditor : public AdminEditPage {
     Q_OBJECT
 public:
     // The client, when given, serves the map tiles shown in place of a missing picture.
-    TerminalEditor(Repo* repo, const QString& terminalId, std::shared_ptr<ApiClient> client = {}, QWidget* parent = nullptr);
+    TerminalEditor(Repo& repo, const QString& terminalId, std::shared_ptr<ApiClient> client = {}, QWidget* parent = nullptr);
 };

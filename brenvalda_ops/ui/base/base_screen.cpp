@@ -52,7 +52,7 @@ bool baseScreenManager(const Repo& repo)
     return me && PersonAccess::can(*me, Access::manageBases);
 }
 
-QWidget* baseScreenTile(Repo* repo, const SyncRecord& record, std::optional<QString> pictureId, std::function<void()> onTap)
+QWidget* baseScreenTile(Repo& repo, const SyncRecord& record, std::optional<QString> pictureId, std::function<void()> onTap)
 {
     auto* tile = new TapArea;
     tile->setObjectName(QStringLiteral("base-tile-") + record.id);
@@ -65,8 +65,8 @@ QWidget* baseScreenTile(Repo* repo, const SyncRecord& record, std::optional<QStr
     auto* picture = new QWidget(tile);
     auto* grid = new QGridLayout(picture);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new CityPicture(repo, Base(record), std::move(pictureId), 120, picture), 0, 0);
-    auto* badge = new LogoBadge(repo, record, 40, picture);
+    grid->addWidget(new CityPicture(&repo, Base(record), std::move(pictureId), 120, picture), 0, 0);
+    auto* badge = new LogoBadge(&repo, record, 40, picture);
     grid->addWidget(badge, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
     badge->setContentsMargins(0, 0, 0, 0);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +158,7 @@ private:
 
 } // namespace
 
-BaseScreen::BaseScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+BaseScreen::BaseScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("base-screen"));
     auto* layout = new QVBoxLayout(this);
@@ -172,9 +172,9 @@ int BaseScreen::columnsFor(int width) { return width >= 640 ? 3 : width >= 380 ?
 
 QWidget* BaseScreen::build()
 {
-    const bool manager = baseScreenManager(*repo_);
-    const QList<Base> bases = Lookups::bases(*repo_, {.includeInactive = manager});
-    const QList<LineTerminal> terminals = LineTerminalLookups::terminals(*repo_, {.includeInactive = manager});
+    const bool manager = baseScreenManager(repo_);
+    const QList<Base> bases = Lookups::bases(repo_, {.includeInactive = manager});
+    const QList<LineTerminal> terminals = LineTerminalLookups::terminals(repo_, {.includeInactive = manager});
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -196,7 +196,7 @@ QWidget* BaseScreen::build()
     auto* body = new PageBody(900, {12, 12, 12, 88});
     outer->addWidget(body, 1);
     if (manager) {
-        const QList<LidPreset> presets = Lookups::globalLidPresets(*repo_);
+        const QList<LidPreset> presets = Lookups::globalLidPresets(repo_);
         QStringList lids;
         for (const LidPreset& p : presets) lids << p.lid;
         auto* lidsTile = new TapArea;
@@ -225,7 +225,7 @@ QWidget* BaseScreen::build()
     if (manager)
         baseGrid->add(baseScreenAddTile(QStringLiteral("Add base"), "add-base-tile", [this] {
             const QString id = newId();
-            repo_->patch(QStringLiteral("base"), id,
+            repo_.patch(QStringLiteral("base"), id,
                          {{"name", Json("New base")}, {"icaos", Json(JsonArray{})}, {"active", Json(true)}, {"order", Json(99)}});
             pushPage(this, new BaseEditor(repo_, id));
         }, this));
@@ -247,7 +247,7 @@ QWidget* BaseScreen::build()
         if (manager)
             termGrid->add(baseScreenAddTile(QStringLiteral("Add terminal"), "add-terminal-tile", [this] {
                 const QString id = QStringLiteral("terminal:") + newId();
-                repo_->patch(QStringLiteral("terminal"), id, {{"name", Json("New terminal")}, {"active", Json(true)}, {"order", Json(99)}});
+                repo_.patch(QStringLiteral("terminal"), id, {{"name", Json("New terminal")}, {"active", Json(true)}, {"order", Json(99)}});
                 pushPage(this, new TerminalEditor(repo_, id));
             }, this));
         body->addWidget(termGrid);
@@ -258,7 +258,7 @@ QWidget* BaseScreen::build()
 // The card decides itself whom it shows anything to.
 QWidget* BaseScreen::stationLogins(bool terminals)
 {
-    auto* card = new StationLoginsCard(PeopleServices{.repo = repo_}, false, terminals);
+    auto* card = new StationLoginsCard(PeopleServices{.repo = &repo_}, false, terminals);
     card->setObjectName(terminals ? QStringLiteral("terminal-station-logins") : QStringLiteral("base-station-logins"));
     bool& open = terminals ? terminalLoginsOpen_ : baseLoginsOpen_;
     card->setOpen(open);
@@ -266,14 +266,14 @@ QWidget* BaseScreen::stationLogins(bool terminals)
     return card;
 }
 
-BaseDetail::BaseDetail(Repo* repo, QString baseId, std::function<QDateTime()> now, QWidget* parent)
+BaseDetail::BaseDetail(Repo& repo, QString baseId, std::function<QDateTime()> now, QWidget* parent)
     : QWidget(parent), repo_(repo), baseId_(std::move(baseId)), now_(std::move(now))
 {
     setObjectName(QStringLiteral("base-detail"));
     day_ = today();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
@@ -294,9 +294,9 @@ void BaseDetail::setDay(const QString& day)
 
 QWidget* BaseDetail::build()
 {
-    const std::optional<Base> base = Lookups::base(*repo_, baseId_);
+    const std::optional<Base> base = Lookups::base(repo_, baseId_);
     if (!base) return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Base not found"));
-    const bool manager = baseScreenManager(*repo_);
+    const bool manager = baseScreenManager(repo_);
     const QString name = base->record().str("name").value_or(QString());
     auto* body = new PageBody(720, {12, 12, 12, 88});
     auto* scaffold = new PageScaffold(name, body);
@@ -313,11 +313,11 @@ QWidget* BaseDetail::build()
     picture->setObjectName(QStringLiteral("base-picture"));
     auto* stack = new QGridLayout(picture);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(new CityPicture(repo_, *base, std::nullopt, 200, picture), 0, 0);
+    stack->addWidget(new CityPicture(&repo_, *base, std::nullopt, 200, picture), 0, 0);
     auto* badgeBox = new QWidget(picture);
     auto* badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(14, 0, 0, 12);
-    badgeRow->addWidget(new LogoBadge(repo_, base->record(), 64, badgeBox));
+    badgeRow->addWidget(new LogoBadge(&repo_, base->record(), 64, badgeBox));
     badgeRow->addStretch();
     stack->addWidget(badgeBox, 0, 0, Qt::AlignBottom);
     body->addWidget(picture);
@@ -423,14 +423,14 @@ QWidget* BaseDetail::build()
     body->columnLayout()->addSpacing(8);
 
     // Phone and people.
-    QList<Roster> rosters = Lookups::rostersOn(*repo_, day_, {.baseId = base->id()});
+    QList<Roster> rosters = Lookups::rostersOn(repo_, day_, {.baseId = base->id()});
     std::stable_sort(rosters.begin(), rosters.end(), [](const Roster& a, const Roster& b) {
         return parseShift(a.record().str("shift")) == Shift::day && parseShift(b.record().str("shift")) == Shift::night;
     });
     std::optional<Person> holder;
     for (const Roster& r : rosters)
         if (const auto id = r.phoneUserId()) {
-            holder = Lookups::person(*repo_, *id);
+            holder = Lookups::person(repo_, *id);
             break;
         }
     QSet<QString> dayPeople, nightPeople;
@@ -490,10 +490,10 @@ QWidget* BaseDetail::build()
         avatarTap->setObjectName(QStringLiteral("holder-avatar"));
         auto* avatarBox = new QHBoxLayout(avatarTap);
         avatarBox->setContentsMargins(0, 0, 0, 0);
-        avatarBox->addWidget(new PersonAvatar(repo_, &holder->record(), 24, {}, avatarTap));
+        avatarBox->addWidget(new PersonAvatar(&repo_, &holder->record(), 24, {}, avatarTap));
         const QString holderId = holder->id();
         connect(avatarTap, &TapArea::tapped, this, [this, holderId] {
-            if (const std::optional<Person> p = Lookups::person(*repo_, holderId)) showPersonPhoto(this, *repo_, *p);
+            if (const std::optional<Person> p = Lookups::person(repo_, holderId)) showPersonPhoto(this, repo_, *p);
         });
         hr->addWidget(avatarTap);
         auto* texts = new QVBoxLayout;
@@ -511,13 +511,13 @@ QWidget* BaseDetail::build()
         open->setObjectName(QStringLiteral("holder-open"));
         open->setIcon(materialIcon(QStringLiteral("chevron_right")));
         const QString id = holder->id();
-        connect(open, &QToolButton::clicked, this, [this, id] { openPerson(this, *repo_, id); });
+        connect(open, &QToolButton::clicked, this, [this, id] { openPerson(this, repo_, id); });
         hr->addWidget(open);
     }
     card->addWidget(holderRow);
     QStringList others;
     for (const QString& id : everyone)
-        if ((!holder || id != holder->id()) && Lookups::person(*repo_, id)) others << id;
+        if ((!holder || id != holder->id()) && Lookups::person(repo_, id)) others << id;
     if (!others.isEmpty()) {
         auto* also = new QLabel(QStringLiteral("Also at the base"), card);
         also->setProperty("textStyle", QStringLiteral("labelLarge"));
@@ -526,13 +526,13 @@ QWidget* BaseDetail::build()
         chips->setObjectName(QStringLiteral("base-also"));
         auto* flow = new FlowLayout(chips, 6, 6);
         for (const QString& id : others) {
-            const Person p = *Lookups::person(*repo_, id);
+            const Person p = *Lookups::person(repo_, id);
             QString text = p.fullName();
             if (nightPeople.contains(id) && !dayPeople.contains(id)) text += QStringLiteral(" (night)");
             auto* b = new QPushButton(text, chips);
             b->setObjectName(QStringLiteral("also-") + id);
             b->setProperty("chip", true);
-            connect(b, &QPushButton::clicked, this, [this, id] { openPerson(this, *repo_, id); });
+            connect(b, &QPushButton::clicked, this, [this, id] { openPerson(this, repo_, id); });
             flow->addWidget(b);
         }
         card->addWidget(chips);
@@ -541,19 +541,19 @@ QWidget* BaseDetail::build()
 
     if (manager) {
         QWidget* trailing = nullptr;
-        if (canEditCategorySettings(Lookups::person(*repo_, repo_->userId()))) {
+        if (canEditCategorySettings(Lookups::person(repo_, repo_.userId()))) {
             auto* tune = new QToolButton;
             tune->setObjectName(QStringLiteral("base-category-settings"));
             tune->setIcon(materialIcon(QStringLiteral("tune")));
             tune->setToolTip(QStringLiteral("Category settings (Line, Offshore, HEMS)"));
-            connect(tune, &QToolButton::clicked, this, [this] { pushPage(this, new CategorySettingsScreen(*repo_)); });
+            connect(tune, &QToolButton::clicked, this, [this] { pushPage(this, new CategorySettingsScreen(repo_)); });
             trailing = tune;
         }
         auto* acts = new SectionCard(QStringLiteral("Activities"), {.subtitle = QStringLiteral("Documents, shifts, fuel plan and LID presets"),
                                                                  .icon = QStringLiteral("work_outline"),
                                                                  .trailing = trailing});
         acts->setObjectName(QStringLiteral("base-activities"));
-        for (const Activity& a : Lookups::activities(*repo_, {.baseId = base->id(), .includeInactive = true})) {
+        for (const Activity& a : Lookups::activities(repo_, {.baseId = base->id(), .includeInactive = true})) {
             auto* row = new TapArea(acts);
             row->setObjectName(QStringLiteral("activity-") + a.id());
             connect(row, &TapArea::tapped, this, [this, id = a.id()] { pushPage(this, new ActivityEditor(repo_, id)); });
@@ -588,7 +588,7 @@ QWidget* BaseDetail::build()
         const QString baseId = base->id();
         connect(add, &QPushButton::clicked, this, [this, baseId] {
             const QString id = newId();
-            repo_->patch(QStringLiteral("activity"), id,
+            repo_.patch(QStringLiteral("activity"), id,
                          {{"baseId", toJson(baseId)},
                           {"name", Json("New activity")},
                           {"forms", Json(JsonArray{"ofp", "meteo", "loadsheet"})},

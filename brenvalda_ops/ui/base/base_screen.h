@@ -26,7 +26,7 @@ private:
 
     QWidget* stationLogins(bool terminals);
 
-    Repo* repo_;
+    Repo& repo_;
     RepoBuilder* builder_;
     // The station logins lists stay open across the page's rebuilds.
     bool baseLoginsOpen_ = false;
@@ -36,7 +36,7 @@ private:
 class BaseDetail : public QWidget {
     Q_OBJECT
 public:
-    BaseDetail(Repo* repo, QString baseId, std::function<QDateTime()> now = {}, QWidget* parent = nullptr);
+    BaseDetail(Repo& repo, QString baseId, std::function<QDateTime()> now = {}, QWidget* parent = nullptr);
 
     const QString& day() const { return day_; }
     void setDay(const QString& day);
@@ -48,7 +48,7 @@ private:
     QWidget* build();
     QString today() const;
 
-    Repo* repo_;
+    Repo& repo_;
     QString baseId_;
     std::function<QDateTime()> now_;
     QString day_;

@@ -22,12 +22,12 @@ namespace {
 
 } // namespace
 
-ExtraDutiesCard::ExtraDutiesCard(Repo* repo, QString activityId, QString date, QWidget* parent)
+ExtraDutiesCard::ExtraDutiesCard(Repo& repo, QString activityId, QString date, QWidget* parent)
     : QFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("extra-duties-card"));
     setProperty("card", true);
-    connect(repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &ExtraDutiesCard::build, Qt::QueuedConnection); });
+    connect(&repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &ExtraDutiesCard::build, Qt::QueuedConnection); });
     build();
 }
 
@@ -47,7 +47,7 @@ void ExtraDutiesCard::build()
     auto* sub = new QLabel(QStringLiteral("Besides the usual shifts: trainings, ferry flights, split shifts..."), content_);
     sub->setProperty("textStyle", QStringLiteral("bodySmall"));
     v->addWidget(sub);
-    const QList<Roster> extras = Lookups::extrasOn(*repo_, date_, activityId_);
+    const QList<Roster> extras = Lookups::extrasOn(repo_, date_, activityId_);
     for (const Roster& r : extras) {
         const QString id = r.id();
         auto* row = new QWidget(content_);
@@ -73,7 +73,7 @@ void ExtraDutiesCard::build()
         h->addWidget(del);
         v->addWidget(row);
         for (const QString& pid : r.people()) {
-            const auto p = Lookups::person(*repo_, pid);
+            const auto p = Lookups::person(repo_, pid);
             if (!p) continue;
             auto* prow = new QWidget(content_);
             prow->setObjectName(QStringLiteral("extra-duty-person-") + pid);
@@ -163,46 +163,46 @@ QCoro::Task<> ExtraDutiesCard::addDuty()
     QPointer<ExtraDutiesCard> self(this);
     const auto answer = co_await ask(this);
     if (!self || !answer) co_return;
-    if (const auto activity = Lookups::activity(*repo_, activityId_)) ExtraDuties::add(*repo_, *activity, date_, *answer);
+    if (const auto activity = Lookups::activity(repo_, activityId_)) ExtraDuties::add(repo_, *activity, date_, *answer);
 }
 
 QCoro::Task<> ExtraDutiesCard::changeDuty(QString rosterId)
 {
     QPointer<ExtraDutiesCard> self(this);
-    const SyncRecord* rec = repo_->get(rosterId);
+    const SyncRecord* rec = repo_.get(rosterId);
     if (!rec) co_return;
     const auto answer = co_await ask(this, Roster(*rec));
     if (!self || !answer) co_return;
-    if (const SyncRecord* now = repo_->get(rosterId)) ExtraDuties::change(*repo_, Roster(*now), *answer);
+    if (const SyncRecord* now = repo_.get(rosterId)) ExtraDuties::change(repo_, Roster(*now), *answer);
 }
 
 QCoro::Task<> ExtraDutiesCard::removeDuty(QString rosterId)
 {
     QPointer<ExtraDutiesCard> self(this);
-    const SyncRecord* rec = repo_->get(rosterId);
+    const SyncRecord* rec = repo_.get(rosterId);
     if (!rec) co_return;
     const bool sure = co_await confirm(this, QStringLiteral("Remove ") + Roster(*rec).extraName() + u'?',
                                        QStringLiteral("The extra duty and who was on it are removed."), QStringLiteral("Remove"));
     if (!self || !sure) co_return;
-    repo_->remove(Roster::recordType, rosterId);
+    repo_.remove(Roster::recordType, rosterId);
 }
 
 QCoro::Task<> ExtraDutiesCard::addPerson(QString rosterId)
 {
     QPointer<ExtraDutiesCard> self(this);
-    const SyncRecord* rec = repo_->get(rosterId);
+    const SyncRecord* rec = repo_.get(rosterId);
     if (!rec) co_return;
-    const auto person = co_await pickPerson(this, repo_, QStringLiteral("Who is on ") + Roster(*rec).extraName() + u'?', std::nullopt, true);
+    const auto person = co_await pickPerson(this, &repo_, QStringLiteral("Who is on ") + Roster(*rec).extraName() + u'?', std::nullopt, true);
     if (!self || !person) co_return;
-    if (const SyncRecord* now = repo_->get(rosterId)) ExtraDuties::setPerson(*repo_, Roster(*now), person->id(), true);
+    if (const SyncRecord* now = repo_.get(rosterId)) ExtraDuties::setPerson(repo_, Roster(*now), person->id(), true);
 }
 
 QCoro::Task<> ExtraDutiesCard::removePerson(QString rosterId, QString personId)
 {
     QPointer<ExtraDutiesCard> self(this);
-    const auto person = Lookups::person(*repo_, personId);
+    const auto person = Lookups::person(repo_, personId);
     const QString what = (person ? person->fullName() : personId) + QStringLiteral(" from this duty");
     const bool sure = co_await confirmDelete(this, what);
     if (!self || !sure) co_return;
-    if (const SyncRecord* now = repo_->get(rosterId)) ExtraDuties::setPerson(*repo_, Roster(*now), personId, false);
+    if (const SyncRecord* now = repo_.get(rosterId)) ExtraDuties::setPerson(repo_, Roster(*now), personId, false);
 }

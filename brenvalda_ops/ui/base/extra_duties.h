@@ -18,7 +18,7 @@ class QVBoxLayout;
 class ExtraDutiesCard : public QFrame {
     Q_OBJECT
 public:
-    ExtraDutiesCard(Repo* repo, QString activityId, QString date, QWidget* parent = nullptr);
+    ExtraDutiesCard(Repo& repo, QString activityId, QString date, QWidget* parent = nullptr);
 
     // The dialog for a new extra duty, or for changing the extra roster of that id; none when
     // cancelled.
@@ -32,7 +32,7 @@ private:
     QCoro::Task<> addPerson(QString rosterId);
     QCoro::Task<> removePerson(QString rosterId, QString personId);
 
-    Repo* repo_;
+    Repo& repo_;
     QString activityId_;
     QString date_;
     QVBoxLayout* layout_;

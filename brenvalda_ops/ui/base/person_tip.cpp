@@ -73,7 +73,7 @@ QString PersonCard::rolesText(const Person& person)
     return out.join(QStringLiteral(", "));
 }
 
-PersonCard::PersonCard(Repo* repo, const Person& person, const QStringList& lines, QWidget* parent) : QWidget(parent)
+PersonCard::PersonCard(Repo& repo, const Person& person, const QStringList& lines, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("person-card"));
     setMaximumWidth(kMaxWidth);
@@ -81,7 +81,7 @@ PersonCard::PersonCard(Repo* repo, const Person& person, const QStringList& line
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
-    auto* avatar = new PersonAvatar(repo, &person.record(), 26, {}, this);
+    auto* avatar = new PersonAvatar(&repo, &person.record(), 26, {}, this);
     avatar->setObjectName(QStringLiteral("person-card-avatar"));
     layout->addWidget(avatar, 0, Qt::AlignTop);
 
@@ -146,7 +146,7 @@ PersonCard::PersonCard(Repo* repo, const Person& person, const QStringList& line
 
 // --- Popup -------------------------------------------------------------------------------------
 
-PersonTipPopup::PersonTipPopup(Repo* repo, const Person& person, const QStringList& lines, QWidget* parent)
+PersonTipPopup::PersonTipPopup(Repo& repo, const Person& person, const QStringList& lines, QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("person-tip"));
@@ -194,7 +194,7 @@ QString PersonTip::labelOf(const Person& person, const QStringList& lines)
     return (QStringList{person.fullName()} + lines).join(QStringLiteral(" · "));
 }
 
-PersonTip::PersonTip(Repo* repo, const Person& person, QWidget* child, const QStringList& lines, TipTrigger trigger, QWidget* parent)
+PersonTip::PersonTip(Repo& repo, const Person& person, QWidget* child, const QStringList& lines, TipTrigger trigger, QWidget* parent)
     : QWidget(parent), repo_(repo), record_(person.record()), child_(child), lines_(lines), trigger_(trigger)
 {
     auto* layout = new QHBoxLayout(this);

@@ -20,7 +20,7 @@ class PersonCard : public QWidget {
 public:
     static constexpr int kMaxWidth = 280;
 
-    PersonCard(Repo* repo, const Person& person, const QStringList& lines, QWidget* parent = nullptr);
+    PersonCard(Repo& repo, const Person& person, const QStringList& lines, QWidget* parent = nullptr);
 
     // The roles shown: the person's role labels without creator and softwareSpecialist.
     static QString rolesText(const Person& person);
@@ -30,7 +30,7 @@ public:
 class PersonTipPopup : public QWidget {
     Q_OBJECT
 public:
-    PersonTipPopup(Repo* repo, const Person& person, const QStringList& lines, QWidget* parent = nullptr);
+    PersonTipPopup(Repo& repo, const Person& person, const QStringList& lines, QWidget* parent = nullptr);
 
     PersonCard* card() const { return card_; }
     // Shows the popup below and to the right of a global position, kept on the screen.
@@ -50,7 +50,7 @@ public:
     static constexpr int kRestMs = 250;
     static constexpr int kLongPressMs = 500;
 
-    PersonTip(Repo* repo, const Person& person, QWidget* child, const QStringList& lines = {},
+    PersonTip(Repo& repo, const Person& person, QWidget* child, const QStringList& lines = {},
               TipTrigger trigger = TipTrigger::longPress, QWidget* parent = nullptr);
     ~PersonTip() override;
 
@@ -70,7 +70,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Repo* repo_;
+    Repo& repo_;
     // A copy, so that the tip stays valid while the store changes.
     SyncRecord record_;
     QWidget* child_;

@@ -97,15 +97,15 @@ QCoro::Task<std::optional<QString>> dayCardChoose(QWidget* context, QString name
 
 // --- Helicopter row ---------------------------------------------------------------------------
 
-RosterHelicopterRow::RosterHelicopterRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent)
+RosterHelicopterRow::RosterHelicopterRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent)
     : QWidget(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift)
 {
     setObjectName(QStringLiteral("roster-heli-row"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
     const QList<HeliTime> changes = roster ? RosterHelicopters::changesOf(*roster) : QList<HeliTime>{};
-    const auto own = roster ? Lookups::helicopter(*repo_, roster->helicopterId()) : std::nullopt;
+    const auto own = roster ? Lookups::helicopter(repo_, roster->helicopterId()) : std::nullopt;
     QHBoxLayout* row = nullptr;
     layout->addWidget(dayCardLine(this, QStringLiteral("flight"), own ? own->registration() : QStringLiteral("No helicopter"),
                                   changes.isEmpty() ? QStringLiteral("Helicopter of the shift") : QStringLiteral("From the start of the shift"), &row));
@@ -120,7 +120,7 @@ RosterHelicopterRow::RosterHelicopterRow(Repo* repo, QString activityId, QString
     for (const HeliTime& c : changes) {
         QHBoxLayout* r = nullptr;
         auto* line = dayCardLine(this, {}, QStringLiteral("from ") + c.time + QStringLiteral("  →  ") +
-                                                RosterHelicopters::registrationOr(*repo_, c.helicopterId, QStringLiteral("unknown helicopter")),
+                                                RosterHelicopters::registrationOr(repo_, c.helicopterId, QStringLiteral("unknown helicopter")),
                                  {}, &r);
         line->setObjectName(QStringLiteral("roster-heli-change-") + c.time);
         line->setContentsMargins(28, 0, 0, 0);
@@ -135,10 +135,10 @@ RosterHelicopterRow::RosterHelicopterRow(Repo* repo, QString activityId, QString
 
 QCoro::Task<std::optional<QString>> RosterHelicopterRow::pickHeli(QString title)
 {
-    const auto activity = Lookups::activity(*repo_, activityId_);
-    QList<Helicopter> helis = Lookups::helicopters(*repo_, {.baseId = activity ? activity->baseId() : QString()});
-    if (helis.isEmpty()) helis = Lookups::helicopters(*repo_);
-    const auto status = DayStatusLookups::dayStatus(*repo_, date_);
+    const auto activity = Lookups::activity(repo_, activityId_);
+    QList<Helicopter> helis = Lookups::helicopters(repo_, {.baseId = activity ? activity->baseId() : QString()});
+    if (helis.isEmpty()) helis = Lookups::helicopters(repo_);
+    const auto status = DayStatusLookups::dayStatus(repo_, date_);
     QList<std::pair<QString, QString>> options;
     for (const Helicopter& h : helis)
         options.append({h.id(), h.registration() + (status && !status->isDeleted() && status->inMaintenance(h.id())
@@ -151,10 +151,10 @@ QCoro::Task<> RosterHelicopterRow::setHelicopter()
     QPointer<RosterHelicopterRow> self(this);
     const auto id = co_await pickHeli(QStringLiteral("Helicopter of the shift"));
     if (!self || !id) co_return;
-    const auto activity = Lookups::activity(*repo_, activityId_);
+    const auto activity = Lookups::activity(repo_, activityId_);
     if (!activity) co_return;
-    if (!RosterPaint::paintHelicopter(*repo_, *activity, date_, shift_, BrushMode::add, *id))
-        showMessage(this, RosterHelicopters::registrationOr(*repo_, *id, QStringLiteral("The helicopter")) +
+    if (!RosterPaint::paintHelicopter(repo_, *activity, date_, shift_, BrushMode::add, *id))
+        showMessage(this, RosterHelicopters::registrationOr(repo_, *id, QStringLiteral("The helicopter")) +
                               QStringLiteral(" is in maintenance on ") + formDate(date_));
 }
 
@@ -177,15 +177,15 @@ QCoro::Task<> RosterHelicopterRow::addChange()
     const QString time = *picked;
     const auto id = co_await pickHeli(QStringLiteral("Helicopter from ") + time);
     if (!self || !id) co_return;
-    const auto activity = Lookups::activity(*repo_, activityId_);
+    const auto activity = Lookups::activity(repo_, activityId_);
     if (!activity) co_return;
     JsonObject map;
-    if (const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_))
+    if (const auto roster = Lookups::roster(repo_, activityId_, date_, shift_))
         for (const HeliTime& c : RosterHelicopters::changesOf(*roster)) map[c.time.toStdString()] = toJson(c.helicopterId);
     map[time.toStdString()] = toJson(*id);
     FieldChanges patch = Roster::keyFields(*activity, date_, shift_);
     patch.set(QStringLiteral("heliAt"), Json(map));
-    repo_->patch(Roster::recordType, Ids::roster(activityId_, date_, key(shift_)), patch);
+    repo_.patch(Roster::recordType, Ids::roster(activityId_, date_, key(shift_)), patch);
 }
 
 QCoro::Task<> RosterHelicopterRow::removeChange(QString time)
@@ -193,28 +193,28 @@ QCoro::Task<> RosterHelicopterRow::removeChange(QString time)
     QPointer<RosterHelicopterRow> self(this);
     const bool sure = co_await confirmDelete(this, QStringLiteral("the change at ") + time);
     if (!self || !sure) co_return;
-    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
     if (!roster) co_return;
     JsonObject map;
     for (const HeliTime& c : RosterHelicopters::changesOf(*roster))
         if (c.time != time) map[c.time.toStdString()] = toJson(c.helicopterId);
-    repo_->patch(Roster::recordType, roster->id(), FieldChanges{{QStringLiteral("heliAt"), Json(map)}});
+    repo_.patch(Roster::recordType, roster->id(), FieldChanges{{QStringLiteral("heliAt"), Json(map)}});
 }
 
 // --- Route row ------------------------------------------------------------------------------
 
-RosterRouteRow::RosterRouteRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent)
+RosterRouteRow::RosterRouteRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent)
     : QWidget(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift)
 {
     setObjectName(QStringLiteral("roster-route-row"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto route = RosterRoute::routeOf(*repo_, Lookups::roster(*repo_, activityId_, date_, shift_));
+    const auto route = RosterRoute::routeOf(repo_, Lookups::roster(repo_, activityId_, date_, shift_));
     if (route) {
         routeId_ = route->id();
         setCursor(Qt::PointingHandCursor);
     }
-    const SyncRecord* me = repo_->me();
+    const SyncRecord* me = repo_.me();
     const bool manager = me && PersonAccess::can(*me, Access::manageBases);
     QString subtitle;
     if (route) {
@@ -245,15 +245,15 @@ void RosterRouteRow::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     if (routeId_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        MapScreen::showRoute(this, *repo_, *routeId_);
+        MapScreen::showRoute(this, repo_, *routeId_);
 }
 
 QCoro::Task<> RosterRouteRow::chooseRoute()
 {
     QPointer<RosterRouteRow> self(this);
-    const auto route = co_await pickPresetRoute(this, *repo_);
+    const auto route = co_await pickPresetRoute(this, repo_);
     if (!self || !route) co_return;
-    if (const auto activity = Lookups::activity(*repo_, activityId_)) RosterRoute::setRoute(*repo_, *activity, date_, shift_, route->id());
+    if (const auto activity = Lookups::activity(repo_, activityId_)) RosterRoute::setRoute(repo_, *activity, date_, shift_, route->id());
 }
 
 QCoro::Task<> RosterRouteRow::removeRoute()
@@ -261,17 +261,17 @@ QCoro::Task<> RosterRouteRow::removeRoute()
     QPointer<RosterRouteRow> self(this);
     const bool sure = co_await confirmDelete(this, QStringLiteral("the route from this day"));
     if (!self || !sure) co_return;
-    if (const auto activity = Lookups::activity(*repo_, activityId_)) RosterRoute::setRoute(*repo_, *activity, date_, shift_, std::nullopt);
+    if (const auto activity = Lookups::activity(repo_, activityId_)) RosterRoute::setRoute(repo_, *activity, date_, shift_, std::nullopt);
 }
 
 // --- Day card -------------------------------------------------------------------------------
 
-RosterDayCard::RosterDayCard(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent)
+RosterDayCard::RosterDayCard(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent)
     : QFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift), layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("roster-day-card"));
     setProperty("card", true);
-    connect(repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &RosterDayCard::build, Qt::QueuedConnection); });
+    connect(&repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &RosterDayCard::build, Qt::QueuedConnection); });
     build();
 }
 
@@ -279,11 +279,11 @@ QString RosterDayCard::rosterId() const { return Ids::roster(activityId_, date_,
 
 void RosterDayCard::patch(const FieldChanges& changes)
 {
-    const auto activity = Lookups::activity(*repo_, activityId_);
+    const auto activity = Lookups::activity(repo_, activityId_);
     if (!activity) return;
     FieldChanges all = Roster::keyFields(*activity, date_, shift_);
     for (const auto& c : changes) all.set(c.first, c.second);
-    repo_->patch(Roster::recordType, rosterId(), all);
+    repo_.patch(Roster::recordType, rosterId(), all);
 }
 
 void RosterDayCard::build()
@@ -296,7 +296,7 @@ void RosterDayCard::build()
     layout_->addWidget(content_);
     auto* v = new QVBoxLayout(content_);
     v->setContentsMargins(0, 0, 0, 0);
-    const auto activity = Lookups::activity(*repo_, activityId_);
+    const auto activity = Lookups::activity(repo_, activityId_);
     if (!activity) return;
     QString title = activity->displayName() + QStringLiteral(" · ") + label(shift_);
     if (const auto window = activity->shiftWindowLabel(shift_)) title += QStringLiteral(" (") + *window + u')';
@@ -310,11 +310,11 @@ void RosterDayCard::build()
     sub->setProperty("textStyle", QStringLiteral("bodySmall"));
     v->addWidget(sub);
 
-    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
     QList<Person> people;
     if (roster)
         for (const QString& id : roster->people())
-            if (auto p = Lookups::person(*repo_, id)) people.append(*p);
+            if (auto p = Lookups::person(repo_, id)) people.append(*p);
     std::sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
     const std::optional<QString> phoneHolder = roster ? roster->phoneUserId() : std::nullopt;
     for (const Person& p : people) {
@@ -385,11 +385,11 @@ void RosterDayCard::build()
 QCoro::Task<> RosterDayCard::add()
 {
     QPointer<RosterDayCard> self(this);
-    const auto activity = Lookups::activity(*repo_, activityId_);
+    const auto activity = Lookups::activity(repo_, activityId_);
     if (!activity) co_return;
     const QString title = QStringLiteral("Who is on ") + activity->displayName() + QStringLiteral(", ") + label(shift_).toLower() +
                           QStringLiteral(" shift ") + formDate(date_) + u'?';
-    const auto choice = co_await pickRosterPerson(this, repo_, title);
+    const auto choice = co_await pickRosterPerson(this, &repo_, title);
     if (!self || !choice) co_return;
     if (!choice->person) {
         const RosterGuest guest{newId(), choice->name.value_or(QString()),
@@ -400,17 +400,17 @@ QCoro::Task<> RosterDayCard::add()
     const Person& person = *choice->person;
     const QString id = person.id();
     const QString self_id = rosterId();
-    for (const Roster& other : Lookups::rostersOn(*repo_, date_, {.shift = shift_})) {
+    for (const Roster& other : Lookups::rostersOn(repo_, date_, {.shift = shift_})) {
         if (other.id() == self_id || !other.includes(id)) continue;
         FieldChanges off{{Roster::personKey(id), Json()}, {RosterPersonTimes::timeKey(id), Json()}};
         if (const auto slot = other.slotOf(id)) off.set(QStringLiteral("team.") + key(*slot), Json());
         if (other.phoneUserId() == id) off.set(QStringLiteral("phoneUserId"), Json());
-        repo_->patch(Roster::recordType, other.id(), off);
-        const auto from = Lookups::activity(*repo_, other.activityId());
+        repo_.patch(Roster::recordType, other.id(), off);
+        const auto from = Lookups::activity(repo_, other.activityId());
         showMessage(this, person.fullName() + QStringLiteral(" moved from ") + (from ? from->displayName() : QStringLiteral("another base")) +
                               QStringLiteral(" to ") + activity->displayName());
     }
-    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
     FieldChanges on{{Roster::personKey(id), true}};
     if (!roster || !roster->phoneUserId()) on.set(QStringLiteral("phoneUserId"), id);
     patch(on);
@@ -419,8 +419,8 @@ QCoro::Task<> RosterDayCard::add()
 QCoro::Task<> RosterDayCard::editTime(QString personId)
 {
     QPointer<RosterDayCard> self(this);
-    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
-    const auto activity = Lookups::activity(*repo_, activityId_);
+    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
+    const auto activity = Lookups::activity(repo_, activityId_);
     if (!roster || !activity) co_return;
     const auto current = RosterPersonTimes::timeOf(*roster, personId);
     const ShiftTimes times = activity->shiftTimes(shift_);
@@ -484,11 +484,11 @@ QCoro::Task<> RosterDayCard::editTime(QString personId)
 QCoro::Task<> RosterDayCard::removePerson(QString personId)
 {
     QPointer<RosterDayCard> self(this);
-    const auto person = Lookups::person(*repo_, personId);
+    const auto person = Lookups::person(repo_, personId);
     if (!person) co_return;
     const bool sure = co_await confirmDelete(this, person->fullName() + QStringLiteral(" from this day"));
     if (!self || !sure) co_return;
-    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
     if (!roster) co_return;
     FieldChanges off{{Roster::personKey(personId), Json()}, {RosterPersonTimes::timeKey(personId), Json()}};
     if (const auto slot = roster->slotOf(personId)) off.set(QStringLiteral("team.") + key(*slot), Json());
@@ -504,7 +504,7 @@ QCoro::Task<> RosterDayCard::removeGuest(QString guestId, QString name)
     patch(FieldChanges{{QStringLiteral("g.") + guestId, Json()}});
 }
 
-QWidget* openRosterDay(QWidget* from, Repo* repo, const QString& activityId, const QString& date, Shift shift)
+QWidget* openRosterDay(QWidget* from, Repo& repo, const QString& activityId, const QString& date, Shift shift)
 {
     auto* dialog = new QDialog(from->window());
     dialog->setObjectName(QStringLiteral("roster-day-sheet"));

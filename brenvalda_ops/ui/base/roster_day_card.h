@@ -22,7 +22,7 @@ class QVBoxLayout;
 class RosterHelicopterRow : public QWidget {
     Q_OBJECT
 public:
-    RosterHelicopterRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
+    RosterHelicopterRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<> setHelicopter();
@@ -30,7 +30,7 @@ private:
     QCoro::Task<> removeChange(QString time);
     QCoro::Task<std::optional<QString>> pickHeli(QString title);
 
-    Repo* repo_;
+    Repo& repo_;
     QString activityId_;
     QString date_;
     Shift shift_;
@@ -40,7 +40,7 @@ private:
 class RosterRouteRow : public QWidget {
     Q_OBJECT
 public:
-    RosterRouteRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
+    RosterRouteRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
 
 protected:
     // Tapping the row with a route opens the map on it.
@@ -50,7 +50,7 @@ private:
     QCoro::Task<> chooseRoute();
     QCoro::Task<> removeRoute();
 
-    Repo* repo_;
+    Repo& repo_;
     QString activityId_;
     QString date_;
     Shift shift_;
@@ -60,7 +60,7 @@ private:
 class RosterDayCard : public QFrame {
     Q_OBJECT
 public:
-    RosterDayCard(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
+    RosterDayCard(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
 
     QString rosterId() const;
 
@@ -72,7 +72,7 @@ private:
     QCoro::Task<> removeGuest(QString guestId, QString name);
     void patch(const FieldChanges& changes);
 
-    Repo* repo_;
+    Repo& repo_;
     QString activityId_;
     QString date_;
     Shift shift_;
@@ -82,4 +82,4 @@ private:
 
 // The day card of a shift and the extra duties of its day, in one window that follows the
 // store; opened from a shift cell of the board.
-QWidget* openRosterDay(QWidget* from, Repo* repo, const QString& activityId, const QString& date, Shift shift);
+QWidget* openRosterDay(QWidget* from, Repo& repo, const QString& activityId, const QString& date, Shift shift);

@@ -149,7 +149,7 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
 {
     QPointer<QWidget> context(contextWidget);
     if (!services.client || !services.repo) co_return false;
-    Repo* repo = services.repo;
+    Repo& repo = *services.repo;
     const std::pair<QDate, QDate> initial = initialRange(today);
     const QDate selectableFrom(today.year() - 1, 1, 1);
     const QDate selectableTo(today.year() + 2, 1, 1);
@@ -158,10 +158,10 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
     const auto range = co_await pickRange(context, help, confirmText, selectableFrom, selectableTo, initial.first, initial.second);
     if (!range || !context) co_return false;
 
-    const QList<Base> bases = Lookups::bases(*repo);
+    const QList<Base> bases = Lookups::bases(repo);
     auto chosen = std::make_shared<QSet<QString>>();
     for (const Base& b : bases) chosen->insert(b.id());
-    const std::optional<RosterDraft> waiting = RosterDraft::current(*repo);
+    const std::optional<RosterDraft> waiting = RosterDraft::current(repo);
 
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("roster-plan-dialog"));

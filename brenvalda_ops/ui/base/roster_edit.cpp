@@ -50,12 +50,12 @@ int RosterEditing::accept(Repo& repo)
     return told;
 }
 
-QCoro::Task<bool> RosterEditing::discard(QWidget* context, Repo* repo)
+QCoro::Task<bool> RosterEditing::discard(QWidget* context, Repo& repo)
 {
-    if (!repo->isStaging()) co_return true;
-    const int n = repo->stagedCount();
+    if (!repo.isStaging()) co_return true;
+    const int n = repo.stagedCount();
     if (n > 0) {
-        QPointer<Repo> guard(repo);
+        QPointer<Repo> guard(&repo);
         const QString text = counted(n, QStringLiteral("change")) + QStringLiteral(" to the roster, not saved yet.");
         auto* dialog = new AskDialog(context, QStringLiteral("Discard the changes?"), QStringLiteral("Discard"));
         dialog->setObjectName(QStringLiteral("roster-discard-dialog"));
@@ -70,15 +70,15 @@ QCoro::Task<bool> RosterEditing::discard(QWidget* context, Repo* repo)
         co_await closed;
         if (!accepted || !guard) co_return false;
     }
-    repo->discardStaged();
+    repo.discardStaged();
     co_return true;
 }
 
-RosterEditButtons::RosterEditButtons(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo), layout_(new QHBoxLayout(this))
+RosterEditButtons::RosterEditButtons(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo), layout_(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("roster-edit-buttons"));
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(repo_, &Repo::changed, this, &RosterEditButtons::refresh);
+    connect(&repo_, &Repo::changed, this, &RosterEditButtons::refresh);
     refresh();
 }
 
@@ -88,17 +88,17 @@ void RosterEditButtons::refresh()
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    const SyncRecord* me = repo_->me();
+    const SyncRecord* me = repo_.me();
     if (!me || !PersonAccess::can(*me, Access::manageBases)) return;
-    if (!repo_->isStaging()) {
+    if (!repo_.isStaging()) {
         auto* edit = new QPushButton(materialIcon(QStringLiteral("edit_calendar")), QStringLiteral("Edit roster"), this);
         edit->setObjectName(QStringLiteral("roster-edit-start"));
         edit->setProperty("tonal", true);
-        connect(edit, &QPushButton::clicked, this, [this] { RosterEditing::start(*repo_); });
+        connect(edit, &QPushButton::clicked, this, [this] { RosterEditing::start(repo_); });
         layout_->addWidget(edit);
         return;
     }
-    const int n = repo_->stagedCount();
+    const int n = repo_.stagedCount();
     auto* count = new QLabel(n == 0 ? QStringLiteral("Editing") : counted(n, QStringLiteral("change")), this);
     count->setObjectName(QStringLiteral("roster-edit-count"));
     count->setProperty("textStyle", QStringLiteral("labelLarge"));
@@ -124,8 +124,8 @@ QCoro::Task<> RosterEditButtons::runDiscard()
 
 void RosterEditButtons::runAccept()
 {
-    const int n = repo_->stagedCount();
-    const int told = RosterEditing::accept(*repo_);
+    const int n = repo_.stagedCount();
+    const int told = RosterEditing::accept(repo_);
     if (n == 0) {
         showMessage(this, QStringLiteral("Nothing changed"));
         return;
@@ -136,9 +136,9 @@ void RosterEditButtons::runAccept()
     showMessage(this, text);
 }
 
-QCoro::Task<> stayForBrush(QWidget* context, Repo* repo, QStringList people, QDate month, std::optional<QString> placeId)
+QCoro::Task<> stayForBrush(QWidget* context, Repo& repo, QStringList people, QDate month, std::optional<QString> placeId)
 {
-    if (people.isEmpty() || !repo) co_return;
+    if (people.isEmpty()) co_return;
     QPointer<QWidget> screen(context);
     const QDate first = QDate(month.year(), month.month(), 1);
     const auto range = co_await RosterDraftUi::pickRange(context, QStringLiteral("Nights of the stay"), QStringLiteral("OK"), QDate(month.year() - 1, 1, 1),
@@ -146,5 +146,5 @@ QCoro::Task<> stayForBrush(QWidget* context, Repo* repo, QStringList people, QDa
     if (!range || !screen) co_return;
     QStringList nights;
     for (QDate d = range->first; d <= range->second; d = d.addDays(1)) nights << isoDate(d);
-    setStay(*repo, nights, placeId, people);
+    setStay(repo, nights, placeId, people);
 }

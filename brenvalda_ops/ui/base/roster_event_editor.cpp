@@ -41,13 +41,13 @@ QString attendanceText(const QList<Person>& people)
 } // namespace
 } // namespace roster_event_editor
 
-QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString kind, QString day)
+QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo& repo, QString kind, QString day)
 {
     QPointer<QWidget> guard(context);
-    const auto event = RosterEventLookups::rosterEvent(*repo, kind, day);
+    const auto event = RosterEventLookups::rosterEvent(repo, kind, day);
     QStringList groups = event ? event->groups() : QStringList();
     const QStringList named = event ? event->people() : QStringList();
-    const QString title = RosterEventLookups::eventName(*repo, kind) + QStringLiteral(", ") + formDate(day);
+    const QString title = RosterEventLookups::eventName(repo, kind) + QStringLiteral(", ") + formDate(day);
 
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("roster-event-dialog"));
@@ -74,8 +74,8 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
     auto* attendance = new QLabel(dialog);
     attendance->setObjectName(QStringLiteral("event-attendance"));
     attendance->setWordWrap(true);
-    const auto refresh = [repo, &groups, named, day, attendance] {
-        attendance->setText(roster_event_editor::attendanceText(RosterEventLookups::attendeesWith(*repo, groups, named, day)));
+    const auto refresh = [&repo, &groups, named, day, attendance] {
+        attendance->setText(roster_event_editor::attendanceText(RosterEventLookups::attendeesWith(repo, groups, named, day)));
     };
     QStringList fixed{QStringLiteral("all")};
     for (RosterCategory c : {RosterCategory::flightCrew, RosterCategory::medical, RosterCategory::office, RosterCategory::maintenance})
@@ -85,7 +85,7 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
         chip->setObjectName(QStringLiteral("event-group-") + g);
         chip->setCheckable(true);
         chip->setChecked(groups.contains(g));
-        chip->setText(RosterEventLookups::eventGroupName(*repo, g));
+        chip->setText(RosterEventLookups::eventGroupName(repo, g));
         QObject::connect(chip, &QToolButton::toggled, dialog, [&groups, g, refresh](bool on) {
             groups.removeAll(g);
             if (on) groups.append(g);
@@ -100,7 +100,7 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
     pickedLayout->setContentsMargins(0, 0, 0, 0);
     chips->addWidget(picked);
     std::function<void()> refreshPicked;
-    refreshPicked = [repo, &groups, picked, pickedLayout, refresh, &refreshPicked] {
+    refreshPicked = [&repo, &groups, picked, pickedLayout, refresh, &refreshPicked] {
         while (QLayoutItem* item = pickedLayout->takeAt(0)) {
             if (QWidget* w = item->widget()) w->deleteLater();
             delete item;
@@ -109,7 +109,7 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
             if (!g.startsWith(u"base:") && !g.startsWith(u"role:") && !g.startsWith(u"skill:")) continue;
             auto* chip = new QToolButton(picked);
             chip->setObjectName(QStringLiteral("event-group-") + g);
-            chip->setText(RosterEventLookups::eventGroupName(*repo, g) + QStringLiteral("  ✕"));
+            chip->setText(RosterEventLookups::eventGroupName(repo, g) + QStringLiteral("  ✕"));
             chip->setToolTip(QStringLiteral("Remove"));
             QObject::connect(chip, &QToolButton::clicked, picked, [&groups, g, refresh, &refreshPicked] {
                 groups.removeAll(g);
@@ -128,14 +128,14 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
     more->setToolTip(QStringLiteral("A base, a role or a skill"));
     auto* menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("event-group-menu"));
-    for (const Base& base : Lookups::bases(*repo))
+    for (const Base& base : Lookups::bases(repo))
         menu->addAction(QStringLiteral("Base ") + base.name())->setData(QStringLiteral("base:") + base.id());
     menu->addSeparator();
     for (UserRole role : allUserRoles)
         if (role != UserRole::creator && role != UserRole::softwareSpecialist && role != UserRole::coc)
             menu->addAction(label(role))->setData(QStringLiteral("role:") + key(role));
     menu->addSeparator();
-    for (const SkillNode& course : SkillLookups::skillTree(*repo).courses())
+    for (const SkillNode& course : SkillLookups::skillTree(repo).courses())
         menu->addAction(QStringLiteral("Holds ") + course.name)->setData(QStringLiteral("skill:") + course.id);
     QObject::connect(menu, &QMenu::triggered, dialog, [&groups, refresh, &refreshPicked](QAction* action) {
         const QString value = action->data().toString();
@@ -184,7 +184,7 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
     if (result.isEmpty() || !guard) co_return;
     const QString id = RosterEvent::id(kind, day);
     if (result == QLatin1String("delete")) {
-        repo->remove(RosterEvent::recordType, id);
+        repo.remove(RosterEvent::recordType, id);
         co_return;
     }
     FieldChanges patch = RosterEvent::keyFields(kind, day);
@@ -193,18 +193,18 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
     JsonArray list;
     for (const QString& g : groups) list.push_back(toJson(g));
     patch.set(QStringLiteral("groups"), groups.isEmpty() ? Json() : Json(list));
-    repo->patch(RosterEvent::recordType, id, patch);
+    repo.patch(RosterEvent::recordType, id, patch);
     if (result != QLatin1String("add") || !guard) co_return;
-    const auto person = co_await pickPerson(guard, repo, title, std::nullopt, true);
+    const auto person = co_await pickPerson(guard, &repo, title, std::nullopt, true);
     if (!person || !guard) co_return;
     FieldChanges attend = RosterEvent::keyFields(kind, day);
     attend.set(QStringLiteral("p.") + person->id(), Json(true));
-    repo->patch(RosterEvent::recordType, id, attend);
+    repo.patch(RosterEvent::recordType, id, attend);
 }
 
-QCoro::Task<std::optional<QString>> RosterEventEditor::editRosterLabel(QWidget* context, Repo* repo, std::optional<QString> labelId)
+QCoro::Task<std::optional<QString>> RosterEventEditor::editRosterLabel(QWidget* context, Repo& repo, std::optional<QString> labelId)
 {
-    const auto label = labelId ? RosterEventLookups::rosterLabel(*repo, *labelId) : std::nullopt;
+    const auto label = labelId ? RosterEventLookups::rosterLabel(repo, *labelId) : std::nullopt;
     auto* dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setObjectName(QStringLiteral("roster-label-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -262,11 +262,11 @@ QCoro::Task<std::optional<QString>> RosterEventEditor::editRosterLabel(QWidget* 
     if (result.isEmpty()) co_return std::nullopt;
     const QString id = labelId.value_or(newId());
     if (result == QLatin1String("remove")) {
-        repo->patch(RosterLabel::recordType, RosterLabel::recordId(id), FieldChanges{{QStringLiteral("removed"), Json(true)}});
+        repo.patch(RosterLabel::recordType, RosterLabel::recordId(id), FieldChanges{{QStringLiteral("removed"), Json(true)}});
         co_return std::nullopt;
     }
     if (typed.isEmpty()) co_return std::nullopt;
-    repo->patch(RosterLabel::recordType, RosterLabel::recordId(id),
+    repo.patch(RosterLabel::recordType, RosterLabel::recordId(id),
                 FieldChanges{{QStringLiteral("name"), toJson(typed)},
                              {QStringLiteral("color"), Json(static_cast<std::int64_t>(colour))},
                              {QStringLiteral("removed"), Json()}});

@@ -15,10 +15,10 @@ class Repo;
 namespace RosterEventEditor {
 
 // Opens the event dialog; writes when it closes with "Remove the day", "Add person" or "Save".
-QCoro::Task<> editEvent(QWidget* context, Repo* repo, QString kind, QString day);
+QCoro::Task<> editEvent(QWidget* context, Repo& repo, QString kind, QString day);
 
 // Creates (no id) or edits a label; the id of the saved label, none when removed or cancelled.
-QCoro::Task<std::optional<QString>> editRosterLabel(QWidget* context, Repo* repo, std::optional<QString> labelId = std::nullopt);
+QCoro::Task<std::optional<QString>> editRosterLabel(QWidget* context, Repo& repo, std::optional<QString> labelId = std::nullopt);
 
 // The eight label colours, in the order offered.
 inline constexpr quint32 kLabelColours[] = {0xFF6D4C41, 0xFFD81B60, 0xFF8E24AA, 0xFF1E88E5,

@@ -92,9 +92,9 @@ namespace rov = roster_overview;
 // Board page
 // =============================================================================================
 
-RosterOverview::RosterOverview(Repo* repo, QWidget* parent) : RosterOverview(repo, Options{}, parent) {}
+RosterOverview::RosterOverview(Repo& repo, QWidget* parent) : RosterOverview(repo, Options{}, parent) {}
 
-RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
+RosterOverview::RosterOverview(Repo& repo, Options options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options))
 {
     setObjectName(QStringLiteral("roster-overview"));
@@ -104,14 +104,14 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     QDate anchor = today;
     if (options_.start)
         if (const auto d = tryParseIsoDay(*options_.start)) anchor = *d;
-    model_ = std::make_unique<RosterBoardModel>(*repo_, anchor, today, limit);
+    model_ = std::make_unique<RosterBoardModel>(repo_, anchor, today, limit);
     editor_ = std::make_unique<RosterBoardEditor>(*model_);
     editor_->setMessenger([this](const QString& text) { showMessage(this, text); });
     editor_->setClock([this] { return toLocal(now()); });
 
-    if (const auto closed = repo_->metaText(QStringLiteral("ui.rosterClosed")); closed && !closed->isEmpty())
+    if (const auto closed = repo_.metaText(QStringLiteral("ui.rosterClosed")); closed && !closed->isEmpty())
         closed_ = closed->split(u'\n', Qt::SkipEmptyParts);
-    if (const auto saved = repo_->metaText(QStringLiteral("ui.rosterTab")))
+    if (const auto saved = repo_.metaText(QStringLiteral("ui.rosterTab")))
         if (const auto part = tryParseRosterPart(*saved)) tab_ = *part;
 
     breakTimer_.setSingleShot(true);
@@ -130,8 +130,8 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     buildGrid(layout);
     buildFoot(layout);
 
-    connect(repo_, &Repo::changed, this, [this] {
-        unbuilt_.merge(repo_->changes());
+    connect(&repo_, &Repo::changed, this, [this] {
+        unbuilt_.merge(repo_.changes());
         scheduleRebuild();
     });
     connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
@@ -168,7 +168,7 @@ void RosterOverview::buildTitleBar(QVBoxLayout* layout)
     rules_->setObjectName(QStringLiteral("roster-rules"));
     rules_->setIcon(materialIcon(QStringLiteral("rule")));
     rules_->setToolTip(QStringLiteral("Roster rules"));
-    connect(rules_, &QToolButton::clicked, this, [this] { pushPage(this, new RosterRulesScreen(*repo_)); });
+    connect(rules_, &QToolButton::clicked, this, [this] { pushPage(this, new RosterRulesScreen(repo_)); });
     titleLayout->addWidget(rules_);
     autoRoster_ = new QToolButton(titleBar);
     autoRoster_->setObjectName(QStringLiteral("roster-auto"));
@@ -336,7 +336,7 @@ void RosterOverview::buildGrid(QVBoxLayout* layout)
     connect(grid_, &RosterGrid::chipLeft, this, &RosterOverview::closeTip);
     connect(grid_, &RosterGrid::extraMenuAsked, this, &RosterOverview::removeMenu);
     connect(grid_, &RosterGrid::stayAsked, this, [this](const QString& personId, int day) {
-        if (day >= 0 && day < model_->span()) pickStay(this, *repo_, {model_->dayIso(day)}, {personId});
+        if (day >= 0 && day < model_->span()) pickStay(this, repo_, {model_->dayIso(day)}, {personId});
     });
     connect(grid_, &RosterGrid::headerTapped, this, [this](int d) {
         if (!model_->inputs().reviewing || !model_->draft()) return;
@@ -392,12 +392,12 @@ QDateTime RosterOverview::now() const { return options_.now ? options_.now() : Q
 BoardInputs RosterOverview::inputs() const
 {
     BoardInputs in;
-    const SyncRecord* me = repo_->me();
+    const SyncRecord* me = repo_.me();
     const bool manages = me && PersonAccess::can(*me, Access::manageBases);
     in.tab = tab_;
     in.view = view_;
     in.closed = closed_;
-    in.editing = manages && repo_->isStaging();
+    in.editing = manages && repo_.isStaging();
     in.planner = me && PersonAccess::can(*me, Access::managePeople);
     in.reviewing = options_.review;
     in.seesBreaks = manages;
@@ -540,7 +540,7 @@ void RosterOverview::refreshFrame()
     filterRow_->setVisible(!view_.isEmpty() && !in.reviewing);
     if (!view_.isEmpty()) {
         filterLayout_->addWidget(new QLabel(QStringLiteral("Showing only"), filterRow_));
-        for (const RosterView::Chip& chip : view_.chips(*repo_, repo_->userId())) {
+        for (const RosterView::Chip& chip : view_.chips(repo_, repo_.userId())) {
             auto* b = new QToolButton(filterRow_);
             b->setText(chip.label + QStringLiteral("  ✕"));
             b->setIcon(materialIcon(chip.icon));
@@ -637,9 +637,9 @@ QCoro::Task<> RosterOverview::reviewByPerson()
     if (!model_->draft()) co_return;
     QPointer<RosterOverview> self(this);
     const QList<DraftEntry> all = model_->draft()->entries();
-    const auto person = co_await pickPerson(this, repo_, QStringLiteral("Whose proposed shifts?"), std::nullopt, true);
+    const auto person = co_await pickPerson(this, &repo_, QStringLiteral("Whose proposed shifts?"), std::nullopt, true);
     if (!self || !person) co_return;
-    const PersonProposals proposals = RosterDrafts::ofPerson(*repo_, all, person->id());
+    const PersonProposals proposals = RosterDrafts::ofPerson(repo_, all, person->id());
     const QList<DraftEntry>& entries = proposals.entries;
     if (entries.isEmpty()) {
         showMessage(this, person->fullName() + QStringLiteral(" has no proposed shifts"));
@@ -664,10 +664,10 @@ QCoro::Task<> RosterOverview::reviewByPerson()
     co_await closed;
     if (!self || result.isEmpty() || result == QLatin1String("cancel")) co_return;
     if (result == QLatin1String("discard")) {
-        RosterDrafts::discardDraft(*repo_, entries, person->id());
+        RosterDrafts::discardDraft(repo_, entries, person->id());
         co_return;
     }
-    const int placed = RosterDrafts::acceptDraft(*repo_, entries, person->id());
+    const int placed = RosterDrafts::acceptDraft(repo_, entries, person->id());
     showMessage(this, placed == entries.size() ? QStringLiteral("Accepted")
                                                : QStringLiteral("Accepted %1 of %2 (the others overlap with the roster)").arg(placed).arg(entries.size()));
 }
@@ -692,7 +692,7 @@ void RosterOverview::showGapsDialog()
     auto* clear = new QPushButton(QStringLiteral("Clear the list"), dialog);
     clear->setObjectName(QStringLiteral("roster-gaps-clear"));
     connect(clear, &QPushButton::clicked, dialog, [this, dialog] {
-        repo_->patch(RosterDraft::recordType, RosterDraft::currentId, FieldChanges{{QStringLiteral("gaps"), Json(JsonArray{})}});
+        repo_.patch(RosterDraft::recordType, RosterDraft::currentId, FieldChanges{{QStringLiteral("gaps"), Json(JsonArray{})}});
         dialog->accept();
     });
     buttons->addWidget(clear);
@@ -726,7 +726,7 @@ void RosterOverview::removeMenu(int line, int day, QPoint global)
     if (!model_->inputs().editing || line >= model_->lines().size() || day >= model_->span()) return;
     const BoardLine& l = model_->lines()[line];
     if (l.kind != BoardLine::Kind::shift || !l.extra || !l.activity) return;
-    const QList<Roster> extras = Lookups::extrasOn(*repo_, model_->dayIso(day), l.activity->id());
+    const QList<Roster> extras = Lookups::extrasOn(repo_, model_->dayIso(day), l.activity->id());
     if (extras.isEmpty()) return;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("roster-extra-remove-menu"));
@@ -741,12 +741,12 @@ void RosterOverview::removeMenu(int line, int day, QPoint global)
 QCoro::Task<> RosterOverview::removeExtra(QString rosterId)
 {
     QPointer<RosterOverview> self(this);
-    const SyncRecord* rec = repo_->get(rosterId);
+    const SyncRecord* rec = repo_.get(rosterId);
     if (!rec || rec->isDeleted() || !isVisible()) co_return;
     const bool sure = co_await confirm(this, QStringLiteral("Remove ") + Roster(*rec).extraName() + u'?',
                                        QStringLiteral("The extra duty and who was on it are removed."), QStringLiteral("Remove"));
     if (!self || !sure) co_return;
-    repo_->remove(Roster::recordType, rosterId);
+    repo_.remove(Roster::recordType, rosterId);
 }
 
 void RosterOverview::closeTip()
@@ -758,7 +758,7 @@ QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
 {
     if (entries.isEmpty()) co_return;
     QPointer<RosterOverview> self(this);
-    const DraftDecision covered = RosterDrafts::decision(*repo_, entries, model_->breaks());
+    const DraftDecision covered = RosterDrafts::decision(repo_, entries, model_->breaks());
 
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("roster-decide-dialog"));
@@ -803,10 +803,10 @@ QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
     co_await closed;
     if (!self || result.isEmpty() || result == QLatin1String("cancel")) co_return;
     if (result == QLatin1String("discard")) {
-        RosterDrafts::discardDraft(*repo_, entries);
+        RosterDrafts::discardDraft(repo_, entries);
         co_return;
     }
-    const int placed = RosterDrafts::acceptDraft(*repo_, entries);
+    const int placed = RosterDrafts::acceptDraft(repo_, entries);
     if (placed < covered.asked)
         showMessage(this, QStringLiteral("Accepted %1 of %2 people (the others got another place meanwhile)").arg(placed).arg(covered.asked));
 }
@@ -840,7 +840,7 @@ void RosterOverview::refreshBrushBar()
             changed();
         };
         cb.onPresentationTeam = [this, changed] {
-            const auto made = PresentationTeam::make(*repo_, RosterParts::slots(tab_), Lookups::person(*repo_, repo_->userId()));
+            const auto made = PresentationTeam::make(repo_, RosterParts::slots(tab_), Lookups::person(repo_, repo_.userId()));
             if (!made.refusal.isEmpty()) {
                 showMessage(this, made.refusal);
                 return;
@@ -893,7 +893,7 @@ void RosterOverview::refreshBrushBar()
         brushLayout_->addWidget(bar_);
     }
 
-    const RecordLookup& lookup = *repo_;
+    const RecordLookup& lookup = repo_;
     const auto personOf = [&](const QString& id) -> std::optional<Person> {
         if (RosterGuest::isGuestId(id)) {
             const auto g = editor_->guests.constFind(id.mid(6));
@@ -938,7 +938,7 @@ void RosterOverview::refreshBrushBar()
                                  RosterEventLookups::eventName(lookup, line.eventKind)});
         }
     v.eventKind = editor_->event;
-    for (const SyncRecord* r : repo_->ofType(PresetRoute::recordType))
+    for (const SyncRecord* r : repo_.ofType(PresetRoute::recordType))
         if (!r->isDeleted()) v.presets.append(PresetRoute(*r));
     v.flightPlanId = editor_->route;
     v.stayPlaces = StayLookups::stayPlaces(lookup);
@@ -956,7 +956,7 @@ QCoro::Task<> RosterOverview::pickSlot(TeamSlot slot)
     QPointer<RosterOverview> self(this);
     const QList<UserRole> roles = userRoles(slot);
     const std::optional<QList<UserRole>> onlyRoles = roles.isEmpty() ? std::nullopt : std::optional<QList<UserRole>>(roles);
-    const auto choice = co_await pickRosterPerson(this, repo_, label(slot) + QStringLiteral(" of the team"), onlyRoles);
+    const auto choice = co_await pickRosterPerson(this, &repo_, label(slot) + QStringLiteral(" of the team"), onlyRoles);
     if (!self || !choice || !choice->person) co_return;
     const QString id = choice->person->id();
     editor_->team.removeIf([&](const TeamMember& m) { return m.slot == slot || m.personId == id; });
@@ -981,7 +981,7 @@ QCoro::Task<> RosterOverview::editLabel(std::optional<QString> labelId)
 QCoro::Task<> RosterOverview::addToBrush()
 {
     QPointer<RosterOverview> self(this);
-    const auto choice = co_await pickRosterPerson(this, repo_, QStringLiteral("Add to the brush"));
+    const auto choice = co_await pickRosterPerson(this, &repo_, QStringLiteral("Add to the brush"));
     if (!self || !choice) co_return;
     QString id;
     if (choice->person) id = choice->person->id();
@@ -1003,7 +1003,7 @@ void RosterOverview::setTab(RosterPart part)
     if (part == RosterPart::helicopter) editor_->kind = BrushKind::helicopter;
     else if (part != RosterPart::overview && (editor_->kind == BrushKind::helicopter || editor_->kind == BrushKind::flightPlan))
         editor_->kind = BrushKind::people;
-    repo_->setMeta(QStringLiteral("ui.rosterTab"), key(part));
+    repo_.setMeta(QStringLiteral("ui.rosterTab"), key(part));
     model_->size(width());
     rebuild();
 }
@@ -1020,7 +1020,7 @@ void RosterOverview::toggleSection(const QString& sectionKey)
     if (next.contains(sectionKey)) next.removeAll(sectionKey);
     else next.append(sectionKey);
     closed_ = next;
-    repo_->setMeta(QStringLiteral("ui.rosterClosed"), closed_.join(u'\n'));
+    repo_.setMeta(QStringLiteral("ui.rosterClosed"), closed_.join(u'\n'));
     rebuild();
 }
 
@@ -1096,7 +1096,7 @@ QCoro::Task<> RosterOverview::openCell(int line, int day)
     } else if (l.kind == BoardLine::Kind::shift && l.activity) {
         openRosterDay(this, repo_, l.activity->id(), date, l.extra ? Shift::day : l.shift);
     } else if (l.kind == BoardLine::Kind::team) {
-        const auto person = co_await pickPerson(this, repo_, label(l.category) + QStringLiteral(", ") + l.text + QStringLiteral(", ") + formDate(date),
+        const auto person = co_await pickPerson(this, &repo_, label(l.category) + QStringLiteral(", ") + l.text + QStringLiteral(", ") + formDate(date),
                                                 std::nullopt, true);
         if (!self || !person) co_return;
         editor_->setTeam(l, date, person->id(), true);
@@ -1131,7 +1131,7 @@ void RosterOverview::showBreaksDialog()
     auto* list = new QListWidget(dialog);
     list->setMinimumWidth(460);
     for (const RuleBreak& b : model_->breaks()) {
-        const auto p = Lookups::person(*repo_, b.personId);
+        const auto p = Lookups::person(repo_, b.personId);
         list->addItem(materialIcon(QStringLiteral("warning")).isNull() ? QString() : QString());
         list->item(list->count() - 1)->setText((p ? p->fullName() : QString()) + QStringLiteral(" · ") + formDate(b.date) + u'\n' + b.text +
                                                u'\n' + b.rule.description());
@@ -1151,7 +1151,7 @@ QCoro::Task<> RosterOverview::autoRoster()
     const QDate today = toLocal(now()).date();
     const bool planned = co_await RosterDraftUi::planRoster(this, std::move(services), today);
     if (!self || !planned) co_return;
-    const std::optional<RosterDraft> draft = RosterDraft::current(*repo_);
+    const std::optional<RosterDraft> draft = RosterDraft::current(repo_);
     if (!draft) co_return;
     pushPage(this, new RosterOverview(repo_, Options{.start = draft->from(), .review = true, .now = options_.now, .planServices = options_.planServices}));
 }

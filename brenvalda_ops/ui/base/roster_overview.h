@@ -45,8 +45,8 @@ public:
         std::function<RosterPlanServices()> planServices = {};
     };
 
-    explicit RosterOverview(Repo* repo, QWidget* parent = nullptr);
-    RosterOverview(Repo* repo, Options options, QWidget* parent = nullptr);
+    explicit RosterOverview(Repo& repo, QWidget* parent = nullptr);
+    RosterOverview(Repo& repo, Options options, QWidget* parent = nullptr);
     ~RosterOverview() override;
 
     RosterBoardModel& model() { return *model_; }
@@ -122,7 +122,7 @@ private:
     QDateTime now() const;
     BoardInputs inputs() const;
 
-    Repo* repo_;
+    Repo& repo_;
     Options options_;
     std::unique_ptr<RosterBoardModel> model_;
     std::unique_ptr<RosterBoardEditor> editor_;

@@ -46,12 +46,12 @@ QString RosterRouteText::label(const PresetRoute& route)
     return parts.join(QStringLiteral(" → "));
 }
 
-RouteOfDayCard::RouteOfDayCard(Repo* repo, QString dutyId, QWidget* parent)
+RouteOfDayCard::RouteOfDayCard(Repo& repo, QString dutyId, QWidget* parent)
     : QFrame(parent), repo_(repo), dutyId_(std::move(dutyId)), layout_(new QVBoxLayout(this))
 {
     setProperty("card", true);
     layout_->setContentsMargins(12, 8, 12, 8);
-    connect(repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &RouteOfDayCard::build, Qt::QueuedConnection); });
+    connect(&repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &RouteOfDayCard::build, Qt::QueuedConnection); });
     build();
 }
 
@@ -62,8 +62,8 @@ void RouteOfDayCard::build()
         content_->deleteLater();
         content_ = nullptr;
     }
-    const auto duty = Lookups::duty(*repo_, dutyId_);
-    const auto route = duty ? PresetRouteLookups::rosterRoute(*repo_, duty->activityId(), duty->date(),
+    const auto duty = Lookups::duty(repo_, dutyId_);
+    const auto route = duty ? PresetRouteLookups::rosterRoute(repo_, duty->activityId(), duty->date(),
                                                               duty->isExtra() ? std::nullopt : std::optional<Shift>(duty->shift()))
                             : std::nullopt;
     setVisible(route.has_value());
@@ -85,7 +85,7 @@ void RouteOfDayCard::build()
     }
     auto* onMap = new QPushButton(materialIcon(QStringLiteral("map_outlined")), QStringLiteral("On the map"), content_);
     onMap->setObjectName(QStringLiteral("route-of-day-map"));
-    connect(onMap, &QPushButton::clicked, this, [this, id = route->id()] { MapScreen::showRoute(this, *repo_, id); });
+    connect(onMap, &QPushButton::clicked, this, [this, id = route->id()] { MapScreen::showRoute(this, repo_, id); });
     v->addWidget(onMap, 0, Qt::AlignLeft);
     if (duty->record().has(u"helicopterId")) {
         auto* put = new QPushButton(materialIcon(QStringLiteral("playlist_add")), QStringLiteral("Put in the flight plan"), content_);
@@ -98,11 +98,11 @@ void RouteOfDayCard::build()
 
 void RouteOfDayCard::addToFlightPlan()
 {
-    const auto duty = Lookups::duty(*repo_, dutyId_);
+    const auto duty = Lookups::duty(repo_, dutyId_);
     if (!duty) return;
-    const auto route = PresetRouteLookups::rosterRoute(*repo_, duty->activityId(), duty->date(),
+    const auto route = PresetRouteLookups::rosterRoute(repo_, duty->activityId(), duty->date(),
                                                        duty->isExtra() ? std::nullopt : std::optional<Shift>(duty->shift()));
     if (!route) return;
-    const int n = RosterRoute::addRouteToFlightPlan(*repo_, *duty, *route);
+    const int n = RosterRoute::addRouteToFlightPlan(repo_, *duty, *route);
     showMessage(this, QString::number(n) + QStringLiteral(" legs added to the flight plan"));
 }

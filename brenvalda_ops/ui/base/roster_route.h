@@ -32,13 +32,13 @@ QString label(const PresetRoute& route);
 class RouteOfDayCard : public QFrame {
     Q_OBJECT
 public:
-    RouteOfDayCard(Repo* repo, QString dutyId, QWidget* parent = nullptr);
+    RouteOfDayCard(Repo& repo, QString dutyId, QWidget* parent = nullptr);
 
 private:
     void build();
     void addToFlightPlan();
 
-    Repo* repo_;
+    Repo& repo_;
     QString dutyId_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;

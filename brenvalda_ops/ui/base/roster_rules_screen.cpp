@@ -66,7 +66,7 @@ QString rulesNumberText(const Number& n)
 } // namespace
 
 RosterRulesScreen::RosterRulesScreen(Repo& repo, QWidget* parent)
-    : PageScaffold(QStringLiteral("Roster rules"), new QWidget, parent), repo_(&repo)
+    : PageScaffold(QStringLiteral("Roster rules"), new QWidget, parent), repo_(repo)
 {
     setObjectName(QStringLiteral("roster-rules-screen"));
     auto* layout = new QVBoxLayout(body());
@@ -95,8 +95,8 @@ QString RosterRulesScreen::notes(const RosterRule& rule)
 
 QWidget* RosterRulesScreen::build()
 {
-    const bool editable = rulesEditable(*repo_);
-    const QList<RosterRule> rules = RosterRuleLookups::rosterRules(*repo_);
+    const bool editable = rulesEditable(repo_);
+    const QList<RosterRule> rules = RosterRuleLookups::rosterRules(repo_);
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -138,10 +138,10 @@ QWidget* RosterRulesScreen::build()
             on->setChecked(rule.active);
             const QString id = rule.id;
             connect(on, &ToggleSwitch::toggled, this, [this, id](bool active) {
-                QList<RosterRule> list = RosterRuleLookups::rosterRules(*repo_);
+                QList<RosterRule> list = RosterRuleLookups::rosterRules(repo_);
                 for (RosterRule& r : list)
                     if (r.id == id) r.active = active;
-                save(*repo_, list);
+                save(repo_, list);
             });
             row->addWidget(on);
             auto* remove = new QToolButton(card);
@@ -185,24 +185,24 @@ QCoro::Task<> RosterRulesScreen::addRule(RosterRuleKind kind)
     QPointer<RosterRulesScreen> self(this);
     const std::optional<RosterRule> rule = co_await edit(this, RosterRule::newRule(kind));
     if (!self || !rule) co_return;
-    QList<RosterRule> list = RosterRuleLookups::rosterRules(*repo_);
+    QList<RosterRule> list = RosterRuleLookups::rosterRules(repo_);
     list.append(*rule);
-    save(*repo_, list);
+    save(repo_, list);
 }
 
 QCoro::Task<> RosterRulesScreen::editRule(QString id)
 {
     QPointer<RosterRulesScreen> self(this);
     std::optional<RosterRule> current;
-    for (const RosterRule& r : RosterRuleLookups::rosterRules(*repo_))
+    for (const RosterRule& r : RosterRuleLookups::rosterRules(repo_))
         if (r.id == id) current = r;
     if (!current) co_return;
     const std::optional<RosterRule> edited = co_await edit(this, *current);
     if (!self || !edited) co_return;
-    QList<RosterRule> list = RosterRuleLookups::rosterRules(*repo_);
+    QList<RosterRule> list = RosterRuleLookups::rosterRules(repo_);
     for (RosterRule& r : list)
         if (r.id == edited->id) r = *edited;
-    save(*repo_, list);
+    save(repo_, list);
 }
 
 QCoro::Task<> RosterRulesScreen::removeRule(QString id)
@@ -210,9 +210,9 @@ QCoro::Task<> RosterRulesScreen::removeRule(QString id)
     QPointer<RosterRulesScreen> self(this);
     const bool sure = co_await confirmDelete(this, QStringLiteral("this rule"));
     if (!self || !sure) co_return;
-    QList<RosterRule> list = RosterRuleLookups::rosterRules(*repo_);
+    QList<RosterRule> list = RosterRuleLookups::rosterRules(repo_);
     list.removeIf([&](const RosterRule& r) { return r.id == id; });
-    save(*repo_, list);
+    save(repo_, list);
 }
 
 QCoro::Task<std::optional<RosterRule>> RosterRulesScreen::edit(QWidget* context, RosterRule rule)

@@ -33,6 +33,6 @@ private:
     QCoro::Task<> editRule(QString id);
     QCoro::Task<> removeRule(QString id);
 
-    Repo* repo_;
+    Repo& repo_;
     RepoBuilder* builder_;
 };

@@ -48,7 +48,7 @@ QPushButton* rosterScreenChip(const QString& text, const QString& name, bool sel
 } // namespace
 
 RosterScreen::RosterScreen(Repo& repo, Options options, QWidget* parent)
-    : QWidget(parent), repo_(&repo), options_(std::move(options)), activityId_(options_.activityId), shift_(options_.shift)
+    : QWidget(parent), repo_(repo), options_(std::move(options)), activityId_(options_.activityId), shift_(options_.shift)
 {
     setObjectName(QStringLiteral("roster-screen"));
     const std::optional<QDateTime> start = tryParseIsoDate(options_.date);
@@ -57,11 +57,11 @@ RosterScreen::RosterScreen(Repo& repo, Options options, QWidget* parent)
     // A month that lies wholly before the back limit was asked for: its past may be browsed.
     const QDate lastOfMonth = month_.addMonths(1).addDays(-1);
     unlocked_ = lastOfMonth < toLocal(rosterBackLimit(now())).date();
-    if (const auto hidden = repo_->metaText(QStringLiteral("ui.rosterBrushHidden"))) brushHidden_ = *hidden == u"yes";
+    if (const auto hidden = repo_.metaText(QStringLiteral("ui.rosterBrushHidden"))) brushHidden_ = *hidden == u"yes";
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(4);
-    connect(repo_, &Repo::changed, this, &RosterScreen::scheduleRefresh);
+    connect(&repo_, &Repo::changed, this, &RosterScreen::scheduleRefresh);
     connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterScreen::scheduleRefresh);
     refresh();
 }
@@ -134,7 +134,7 @@ void RosterScreen::setShowUnassigned(bool on)
 void RosterScreen::setBrushHidden(bool hidden)
 {
     brushHidden_ = hidden;
-    repo_->setMeta(QStringLiteral("ui.rosterBrushHidden"), hidden ? "yes" : "no");
+    repo_.setMeta(QStringLiteral("ui.rosterBrushHidden"), hidden ? "yes" : "no");
     refresh();
 }
 void RosterScreen::unlock()
@@ -147,17 +147,17 @@ void RosterScreen::paint(const QString& day)
 {
     if (strokeDates_.contains(day)) return;
     strokeDates_.insert(day);
-    const std::optional<Activity> activity = Lookups::activity(*repo_, activityId_);
+    const std::optional<Activity> activity = Lookups::activity(repo_, activityId_);
     if (!activity) return;
     if (kind == BrushKind::helicopter) {
-        if (!RosterPaint::paintHelicopter(*repo_, *activity, day, shift_, mode, helicopterId)) {
-            const std::optional<Helicopter> h = Lookups::helicopter(*repo_, helicopterId);
+        if (!RosterPaint::paintHelicopter(repo_, *activity, day, shift_, mode, helicopterId)) {
+            const std::optional<Helicopter> h = Lookups::helicopter(repo_, helicopterId);
             const QString name = h ? h->record().str("registration").value_or(QString()) : QStringLiteral("The helicopter");
             showMessage(this, name + QStringLiteral(" is in maintenance on ") + formDate(day));
         }
         return;
     }
-    RosterPaint::paintRoster(*repo_, *activity, day, shift_, mode, active(), kind == BrushKind::team ? team : RosterPaint::TeamMap{}, guests);
+    RosterPaint::paintRoster(repo_, *activity, day, shift_, mode, active(), kind == BrushKind::team ? team : RosterPaint::TeamMap{}, guests);
 }
 
 void RosterScreen::refresh()
@@ -190,20 +190,20 @@ QWidget* RosterScreen::buildFrame()
         gridKey_.clear();
     };
 
-    const std::optional<Base> base = Lookups::base(*repo_, options_.baseId);
+    const std::optional<Base> base = Lookups::base(repo_, options_.baseId);
     if (!base) {
         dropGrid();
         col->addWidget(new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Base not found")), 1);
         return frame;
     }
     const QString baseName = base->record().str("name").value_or(QString());
-    const QList<Activity> activities = Lookups::activities(*repo_, {.baseId = base->id()});
+    const QList<Activity> activities = Lookups::activities(repo_, {.baseId = base->id()});
 
     auto* titleBar = new QWidget(frame);
     titleBar->setObjectName(QStringLiteral("title-bar"));
     auto* titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(12, 6, 12, 0);
-    const QList<Base> bases = Lookups::bases(*repo_);
+    const QList<Base> bases = Lookups::bases(repo_);
     if (options_.onBase && bases.size() >= 2 && !activities.isEmpty()) {
         auto* menuButton = new QToolButton(titleBar);
         menuButton->setObjectName(QStringLiteral("roster-screen-base-menu"));
@@ -245,8 +245,8 @@ QWidget* RosterScreen::buildFrame()
     slots_ = teamSlotsOf(activity.crewRoles());
     team.removeIf([this](const TeamMember& m) { return !slots_.contains(m.slot); });
     const bool narrow = width() < kNarrowBelow;
-    const SyncRecord* me = repo_->me();
-    canEdit_ = me && PersonAccess::can(*me, Access::manageBases) && repo_->isStaging();
+    const SyncRecord* me = repo_.me();
+    canEdit_ = me && PersonAccess::can(*me, Access::manageBases) && repo_.isStaging();
 
     titleRow->addWidget(new RosterEditButtons(repo_, titleBar));
     if (narrow && canEdit_) {
@@ -356,7 +356,7 @@ QWidget* RosterScreen::buildFrame()
         cb.onOpenDay = [this](const QString& day) {
             if (canEdit_) openDay(day);
         };
-        grid_ = new MonthGrid(*repo_, activity, shift_, month_, std::move(cb), this);
+        grid_ = new MonthGrid(repo_, activity, shift_, month_, std::move(cb), this);
         gridKey_ = key;
         layout_->addWidget(grid_, 1);
     }
@@ -390,7 +390,7 @@ void RosterScreen::refreshBrushBar(const Activity& activity, const QList<TeamSlo
         scheduleRefresh();
     };
     cb.onPresentationTeam = [this] {
-        const auto made = PresentationTeam::make(*repo_, slots_, Lookups::person(*repo_, repo_->userId()));
+        const auto made = PresentationTeam::make(repo_, slots_, Lookups::person(repo_, repo_.userId()));
         if (!made.refusal.isEmpty()) {
             showMessage(this, made.refusal);
             return;
@@ -425,7 +425,7 @@ void RosterScreen::refreshBrushBar(const Activity& activity, const QList<TeamSlo
             guestPeople_.push_back(std::make_unique<SyncRecord>(g->personRecord()));
             return Person(*guestPeople_.back());
         }
-        return Lookups::person(*repo_, id);
+        return Lookups::person(repo_, id);
     };
     BrushBarValues v;
     v.kind = kind;
@@ -438,9 +438,9 @@ void RosterScreen::refreshBrushBar(const Activity& activity, const QList<TeamSlo
         if (auto p = personOf(id)) v.active.append(*p);
     for (const TeamMember& m : team)
         if (auto p = personOf(m.personId)) v.team.append({m.slot, *p});
-    v.helicopters = Lookups::helicopters(*repo_);
+    v.helicopters = Lookups::helicopters(repo_);
     v.helicopterId = helicopterId;
-    v.stayPlaces = StayLookups::stayPlaces(*repo_);
+    v.stayPlaces = StayLookups::stayPlaces(repo_);
     bar_->setValues(v);
 }
 
@@ -456,7 +456,7 @@ std::optional<QString> RosterScreen::brushId(const PersonChoice& choice)
 QCoro::Task<> RosterScreen::addToBrush()
 {
     QPointer<RosterScreen> self(this);
-    const auto choice = co_await pickRosterPerson(this, repo_, QStringLiteral("Add to the brush"));
+    const auto choice = co_await pickRosterPerson(this, &repo_, QStringLiteral("Add to the brush"));
     if (!self || !choice) co_return;
     const std::optional<QString> id = brushId(*choice);
     if (!id) co_return;
@@ -472,7 +472,7 @@ QCoro::Task<> RosterScreen::pickForSlot(TeamSlot slot)
     std::optional<QList<UserRole>> allowed;
     if (!roles.isEmpty()) allowed = roles;
     const QString title = label(slot) + QStringLiteral(" of the team");
-    const auto choice = co_await pickRosterPerson(this, repo_, title, allowed);
+    const auto choice = co_await pickRosterPerson(this, &repo_, title, allowed);
     if (!self || !choice) co_return;
     const std::optional<QString> id = brushId(*choice);
     if (!id) co_return;
@@ -494,10 +494,10 @@ QCoro::Task<> RosterScreen::openDay(QString day)
     co_await sheet->open();
 }
 
-QCoro::Task<> openRosterOfBase(QWidget* contextWidget, Repo* repo, QString date, std::function<QDateTime()> now)
+QCoro::Task<> openRosterOfBase(QWidget* contextWidget, Repo& repo, QString date, std::function<QDateTime()> now)
 {
     QPointer<QWidget> context(contextWidget);
-    const QList<Base> bases = Lookups::bases(*repo);
+    const QList<Base> bases = Lookups::bases(repo);
     if (bases.isEmpty()) co_return;
     QString chosen = bases.first().id();
     if (bases.size() > 1) {
@@ -521,5 +521,5 @@ QCoro::Task<> openRosterOfBase(QWidget* contextWidget, Repo* repo, QString date,
         chosen = picked->toString();
     }
     if (!context) co_return;
-    pushPage(context, new RosterScreen(*repo, RosterScreen::Options{.baseId = chosen, .date = date, .shift = Shift::day, .now = std::move(now)}));
+    pushPage(context, new RosterScreen(repo, RosterScreen::Options{.baseId = chosen, .date = date, .shift = Shift::day, .now = std::move(now)}));
 }

@@ -94,7 +94,7 @@ private:
     QCoro::Task<> openDay(QString day);
     std::optional<QString> brushId(const struct PersonChoice& choice);
 
-    Repo* repo_;
+    Repo& repo_;
     Options options_;
     QDate month_;
     bool unlocked_ = false;
@@ -118,4 +118,4 @@ private:
 };
 
 // Pushes the roster of one base (asking which when there are several) as a page.
-QCoro::Task<> openRosterOfBase(QWidget* context, Repo* repo, QString date, std::function<QDateTime()> now = {});
+QCoro::Task<> openRosterOfBase(QWidget* context, Repo& repo, QString date, std::function<QDateTime()> now = {});

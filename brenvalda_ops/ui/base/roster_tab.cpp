@@ -11,14 +11,14 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-RosterTab::RosterTab(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+RosterTab::RosterTab(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("roster-tab"));
     // One of the two shows; a hidden one claims no room, so the board's width never keeps a
     // narrow window from getting the roster of one base.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    board_ = new RosterOverview(&repo, this);
+    board_ = new RosterOverview(repo, this);
     layout->addWidget(board_);
     // Shown once the first size is known.
     board_->hide();
@@ -31,8 +31,8 @@ RosterTab::RosterTab(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo
     narrowLayout->addWidget(noBases_);
     layout->addWidget(narrowHost_);
     narrowHost_->hide();
-    if (const auto saved = repo_->metaText(QStringLiteral("ui.rosterBase"))) chosenBase_ = *saved;
-    connect(repo_, &Repo::changed, this, [this] {
+    if (const auto saved = repo_.metaText(QStringLiteral("ui.rosterBase"))) chosenBase_ = *saved;
+    connect(&repo_, &Repo::changed, this, [this] {
         if (narrowHost_->isVisibleTo(this)) refreshNarrow();
     });
 }
@@ -49,13 +49,13 @@ void RosterTab::resizeEvent(QResizeEvent* event)
 
 void RosterTab::refreshNarrow()
 {
-    const QList<Base> bases = Lookups::bases(*repo_);
+    const QList<Base> bases = Lookups::bases(repo_);
     QString baseId;
     const auto has = [&](const QString& id) {
         return std::any_of(bases.begin(), bases.end(), [&](const Base& b) { return b.id() == id; });
     };
     if (!chosenBase_.isEmpty() && has(chosenBase_)) baseId = chosenBase_;
-    else if (const SyncRecord* me = repo_->me(); me && has(Person(*me).homeBaseId())) baseId = Person(*me).homeBaseId();
+    else if (const SyncRecord* me = repo_.me(); me && has(Person(*me).homeBaseId())) baseId = Person(*me).homeBaseId();
     else if (!bases.isEmpty()) baseId = bases.first().id();
     noBases_->setVisible(baseId.isEmpty());
     if (baseId == shownBase_ && (narrow_ || baseId.isEmpty())) return;
@@ -70,9 +70,9 @@ void RosterTab::refreshNarrow()
     o.shift = Shift::day;
     o.onBase = [this](const QString& id) {
         chosenBase_ = id;
-        repo_->setMeta(QStringLiteral("ui.rosterBase"), id);
+        repo_.setMeta(QStringLiteral("ui.rosterBase"), id);
         QMetaObject::invokeMethod(this, [this] { refreshNarrow(); }, Qt::QueuedConnection);
     };
-    narrow_ = new RosterScreen(*repo_, std::move(o), narrowHost_);
+    narrow_ = new RosterScreen(repo_, std::move(o), narrowHost_);
     narrowHost_->layout()->addWidget(narrow_);
 }

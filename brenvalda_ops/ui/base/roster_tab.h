@@ -27,7 +27,7 @@ protected:
 private:
     void refreshNarrow();
 
-    Repo* repo_;
+    Repo& repo_;
     RosterOverview* board_;
     QWidget* narrowHost_;
     QPointer<RosterScreen> narrow_;

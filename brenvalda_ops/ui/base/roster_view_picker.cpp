@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QString>> chooseOne(QWidget* context, const QString& t
 } // namespace
 } // namespace roster_view_picker
 
-QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo* repo, RosterView view)
+QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo& repo, RosterView view)
 {
     namespace rvp = roster_view_picker;
     QPointer<QWidget> guard(context);
@@ -89,8 +89,8 @@ QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo* re
         QObject::connect(r, &TapArea::tapped, sheet, [sheet, value] { sheet->close(value); });
         layout->addWidget(r);
     };
-    const auto me = Lookups::person(*repo, repo->userId());
-    const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+    const auto me = Lookups::person(repo, repo.userId());
+    const QList<Helicopter> helicopters = Lookups::helicopters(repo);
     if (me) row("me", "location_history", QStringLiteral("Your roster"), QStringLiteral("Where you go and work"));
     row("person", "person", QStringLiteral("One person"), QStringLiteral("Where they go and work"));
     row("base", "location_city", QStringLiteral("One base"), {});
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo* re
     if (a == QLatin1String("me")) co_return view.copyWith({.personId = me->id(), .person = true});
     if (a == QLatin1String("clear")) co_return RosterView{};
     if (a == QLatin1String("person")) {
-        const auto person = co_await pickPerson(guard, repo, QStringLiteral("Whose roster?"), std::nullopt, true);
+        const auto person = co_await pickPerson(guard, &repo, QStringLiteral("Whose roster?"), std::nullopt, true);
         if (!person || !guard) co_return std::nullopt;
         co_return view.copyWith({.personId = person->id(), .person = true});
     }
@@ -111,7 +111,7 @@ QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo* re
     QString title;
     if (a == QLatin1String("base")) {
         title = QStringLiteral("Which base?");
-        for (const Base& b : Lookups::bases(*repo)) options.append({b.id(), b.name()});
+        for (const Base& b : Lookups::bases(repo)) options.append({b.id(), b.name()});
     } else if (a == QLatin1String("crew")) {
         title = QStringLiteral("Which crew?");
         for (PeopleGroup g : {PeopleGroup::pilots, PeopleGroup::captain, PeopleGroup::copilot, PeopleGroup::technician, PeopleGroup::nurse,

@@ -12,4 +12,4 @@ class QWidget;
 class Repo;
 
 // The new view, or none when cancelled at any step (the caller keeps its view).
-QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo* repo, RosterView view);
+QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo& repo, RosterView view);

@@ -134,8 +134,8 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
     setObjectName(QStringLiteral("checklist-admin"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [this, repo = &repo, helicopterId]() -> QWidget* {
-        const auto heli = Lookups::helicopter(*repo, helicopterId);
+    column->addWidget(new RepoBuilder(&repo, [this, &repo, helicopterId]() -> QWidget* {
+        const auto heli = Lookups::helicopter(repo, helicopterId);
         const QString reg = heli ? heli->registration() : QString();
         auto* body = new QWidget;
         auto* scaffold = new PageScaffold(QStringLiteral("Checklists of ") + reg, editorLimited(body));
@@ -143,36 +143,36 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
         auto* company = new SectionCard(QStringLiteral("For the whole company"));
         auto* showWho = new QCheckBox(QStringLiteral("Show who ticked and when"));
         showWho->setObjectName(QStringLiteral("show-who"));
-        showWho->setChecked(Checklists::showWho(*repo));
-        const SyncRecord* me = repo->me();
+        showWho->setChecked(Checklists::showWho(repo));
+        const SyncRecord* me = repo.me();
         showWho->setEnabled(me && PersonAccess::can(*me, Access::managePeople));
-        connect(showWho, &QCheckBox::toggled, showWho, [repo](bool on) {
-            repo->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{"checklistsShowWho", on ? Json() : Json(false)}});
+        connect(showWho, &QCheckBox::toggled, showWho, [&repo](bool on) {
+            repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{"checklistsShowWho", on ? Json() : Json(false)}});
         });
         company->addWidget(showWho);
         company->addWidget(checklistMuted(QStringLiteral("Off: ticked lines show only the tick, on every checklist"), false, true));
         c->addWidget(company);
-        const auto rowOf = [this, repo](const Checklist& cl) {
+        const auto rowOf = [this, &repo](const Checklist& cl) {
             QStringList parts{label(cl.kind()), QStringLiteral("%1 sections").arg(cl.sections().size())};
             if (!cl.edition().isEmpty()) parts << cl.edition();
             const QString id = cl.id();
             return new EditorTapRow(QStringLiteral("admin-") + id, checklistName(cl), parts.join(QStringLiteral("  ·  ")),
-                                    [this, repo, id] { pushPage(this, new ChecklistEditorScreen(*repo, id)); });
+                                    [this, &repo, id] { pushPage(this, new ChecklistEditorScreen(repo, id)); });
         };
-        const auto newButton = [this, repo](const QString& name, const QString& text, ChecklistKind kind,
+        const auto newButton = [this, &repo](const QString& name, const QString& text, ChecklistKind kind,
                                             std::optional<QString> heliId, std::optional<QString> typeId) {
             auto* b = new QPushButton(text);
             b->setObjectName(name);
-            connect(b, &QPushButton::clicked, this, [this, repo, kind, heliId, typeId] {
-                const QString id = makeNew(*repo, kind, heliId, typeId);
-                pushPage(this, new ChecklistEditorScreen(*repo, id));
+            connect(b, &QPushButton::clicked, this, [this, &repo, kind, heliId, typeId] {
+                const QString id = makeNew(repo, kind, heliId, typeId);
+                pushPage(this, new ChecklistEditorScreen(repo, id));
             });
             return b;
         };
-        const auto type = heli ? Lookups::heliType(*repo, heli->typeId()) : std::nullopt;
+        const auto type = heli ? Lookups::heliType(repo, heli->typeId()) : std::nullopt;
         if (type) {
             auto* card = new SectionCard(QStringLiteral("Every ") + type->name());
-            const QList<Checklist> ofType = ChecklistLookups::checklistsOfType(*repo, type->id());
+            const QList<Checklist> ofType = ChecklistLookups::checklistsOfType(repo, type->id());
             if (ofType.isEmpty()) card->addWidget(checklistMuted(QStringLiteral("None yet.")));
             for (const Checklist& cl : ofType) card->addWidget(rowOf(cl));
             card->addWidget(newButton(QStringLiteral("new-type-normal"), QStringLiteral("Normal checklist for every ") + type->name(),
@@ -183,7 +183,7 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
         }
         auto* own = new SectionCard(QStringLiteral("Only ") + (heli ? reg : QStringLiteral("this helicopter")));
         QList<Checklist> mine;
-        for (const Checklist& cl : ChecklistLookups::checklists(*repo))
+        for (const Checklist& cl : ChecklistLookups::checklists(repo))
             if (cl.helicopterId() == helicopterId) mine.append(cl);
         if (mine.isEmpty()) own->addWidget(checklistMuted(QStringLiteral("None yet.")));
         for (const Checklist& cl : mine) own->addWidget(rowOf(cl));
@@ -199,7 +199,7 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
 }
 
 ChecklistEditorScreen::ChecklistEditorScreen(Repo& repo, const QString& checklistId, QWidget* parent)
-    : QWidget(parent), repo_(&repo), id_(checklistId)
+    : QWidget(parent), repo_(repo), id_(checklistId)
 {
     setObjectName(QStringLiteral("checklist-editor"));
     auto* column = new QVBoxLayout(this);
@@ -207,7 +207,7 @@ ChecklistEditorScreen::ChecklistEditorScreen(Repo& repo, const QString& checklis
     column->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
 }
 
-void ChecklistEditorScreen::save(const FieldChanges& fields) { repo_->patch(Checklist::recordType, id_, fields); }
+void ChecklistEditorScreen::save(const FieldChanges& fields) { repo_.patch(Checklist::recordType, id_, fields); }
 
 void ChecklistEditorScreen::saveSections(const QList<ChecklistSection>& sections)
 {
@@ -218,7 +218,7 @@ void ChecklistEditorScreen::saveSections(const QList<ChecklistSection>& sections
 
 QWidget* ChecklistEditorScreen::build()
 {
-    const auto checklist = ChecklistLookups::checklist(*repo_, id_);
+    const auto checklist = ChecklistLookups::checklist(repo_, id_);
     if (!checklist) return new PageScaffold(QString(), new EmptyHint(QStringLiteral("checklist"), QStringLiteral("This checklist was removed.")));
     auto* body = new QWidget;
     auto* scaffold = new PageScaffold(checklistName(*checklist), editorLimited(body));
@@ -232,7 +232,7 @@ QWidget* ChecklistEditorScreen::build()
         const bool ok = co_await confirm(this, QStringLiteral("Remove ") + name + u'?', QStringLiteral("Crews no longer see it."),
                                          QStringLiteral("Remove"));
         if (!ok || !self) co_return;
-        repo_->remove(Checklist::recordType, id_);
+        repo_.remove(Checklist::recordType, id_);
         popPage(this);
     }));
     scaffold->addAction(remove);
@@ -240,10 +240,10 @@ QWidget* ChecklistEditorScreen::build()
 
     QString target;
     if (!checklist->helicopterId()) {
-        const auto type = Lookups::heliType(*repo_, checklist->typeId());
+        const auto type = Lookups::heliType(repo_, checklist->typeId());
         target = type ? QStringLiteral("every ") + type->name() : QStringLiteral("every helicopter of the type");
     } else {
-        const auto heli = Lookups::helicopter(*repo_, checklist->helicopterId());
+        const auto heli = Lookups::helicopter(repo_, checklist->helicopterId());
         target = heli ? heli->registration() : QStringLiteral("one helicopter");
     }
     QString line = label(checklist->kind()) + QStringLiteral(" · for ") + target;
@@ -467,7 +467,7 @@ QCoro::Task<std::optional<ChecklistSection>> checklistSectionDialog(QWidget* con
     co_return co_await result;
 }
 
-QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Repo* repo, Checklist checklist,
+QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Repo& repo, Checklist checklist,
                                                            ChecklistItem item, bool isNew)
 {
     EditorForm f = editorForm(context, isNew ? QStringLiteral("New line") : QStringLiteral("Line"), QStringLiteral("item-dialog"));
@@ -496,7 +496,7 @@ QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Rep
     f.form->addRow(QStringLiteral("Note (optional)"), note);
     f.form->addRow(QStringLiteral("When ticked"), trigger);
     auto areas = std::make_shared<QList<CockpitArea>>(item.areas);
-    const CockpitMap* map = checklistCockpitMap(*repo, checklist);
+    const CockpitMap* map = checklistCockpitMap(repo, checklist);
     if (map) {
         auto* cockpit = new QPushButton;
         cockpit->setObjectName(QStringLiteral("item-cockpit"));
@@ -569,7 +569,7 @@ QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Rep
     co_return co_await result;
 }
 
-SectionEditor::SectionEditor(Repo* repo, const Checklist& checklist, const ChecklistSection& section, int position,
+SectionEditor::SectionEditor(Repo& repo, const Checklist& checklist, const ChecklistSection& section, int position,
                              std::function<void(ChecklistSection)> changed, std::function<void(int)> move,
                              std::function<void()> remove, QWidget* parent)
     : QFrame(parent), repo_(repo), checklist_(checklist), section_(section), changed_(std::move(changed))

@@ -39,7 +39,7 @@ private:
     QWidget* build();
     void save(const FieldChanges& fields);
 
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
 };
 
@@ -52,7 +52,7 @@ struct ItemMove {
 struct ItemDelete {};
 using ItemResult = std::variant<ItemEdit, ItemMove, ItemDelete>;
 
-QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Repo* repo, Checklist checklist,
+QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Repo& repo, Checklist checklist,
                                                            ChecklistItem item, bool isNew = false);
 QCoro::Task<std::optional<ChecklistSection>> checklistSectionDialog(QWidget* context, ChecklistSection section);
 // The cockpit map of a checklist: its helicopter's model, else its type's name.
@@ -61,7 +61,7 @@ const class CockpitMap* checklistCockpitMap(const Repo& repo, const Checklist& c
 class SectionEditor : public QFrame {
     Q_OBJECT
 public:
-    SectionEditor(Repo* repo, const Checklist& checklist, const ChecklistSection& section, int position,
+    SectionEditor(Repo& repo, const Checklist& checklist, const ChecklistSection& section, int position,
                   std::function<void(ChecklistSection)> changed, std::function<void(int)> move, std::function<void()> remove,
                   QWidget* parent = nullptr);
 
@@ -70,7 +70,7 @@ private:
     QCoro::Task<> editLine(int position);
     QCoro::Task<> addLine();
 
-    Repo* repo_;
+    Repo& repo_;
     Checklist checklist_;
     ChecklistSection section_;
     std::function<void(ChecklistSection)> changed_;

@@ -60,7 +60,7 @@ QCoro::Task<> sectionViewTrigger(QPointer<QWidget> context, ChecklistTrigger tri
 }
 
 // A numbered block of lines (the common lines, or one seat column).
-void sectionViewAddLines(QVBoxLayout* column, Repo* repo, const Checklist& checklist, const ChecklistSection& section,
+void sectionViewAddLines(QVBoxLayout* column, Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                          const QList<ChecklistItem>& lines, const QString& helicopterId,
                          const std::optional<ChecklistRun>& run, const QDateTime& now)
 {
@@ -83,7 +83,7 @@ void sectionViewAddLines(QVBoxLayout* column, Repo* repo, const Checklist& check
     }
 }
 
-QWidget* sectionViewHeader(Repo* repo, const Checklist& checklist, const ChecklistSection& section,
+QWidget* sectionViewHeader(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                            const QString& helicopterId, ChecklistProgress progress, const QColor& colour)
 {
     auto* card = new QFrame;
@@ -116,13 +116,13 @@ QWidget* sectionViewHeader(Repo* repo, const Checklist& checklist, const Checkli
         const QString sectionId = section.id;
         const QString sectionTitle = section.title;
         QObject::connect(restart, &QToolButton::clicked, restart,
-                         ownedSlot([restart, repo, checklistId, sectionId, sectionTitle, helicopterId]() -> QCoro::Task<> {
+                         ownedSlot([restart, &repo, checklistId, sectionId, sectionTitle, helicopterId]() -> QCoro::Task<> {
                              QPointer<QToolButton> self(restart);
                              const bool ok = co_await confirm(restart, QStringLiteral("Start ") + sectionTitle + QStringLiteral(" again?"),
                                                               QStringLiteral("The ticks of this section are cleared for the whole crew."),
                                                               QStringLiteral("Clear"));
                              if (!ok || !self) co_return;
-                             ChecklistWrites::clearTicks(*repo, helicopterId, ChecklistRun::sectionPrefix(checklistId, sectionId));
+                             ChecklistWrites::clearTicks(repo, helicopterId, ChecklistRun::sectionPrefix(checklistId, sectionId));
                          }));
         row->addWidget(restart);
     }
@@ -156,7 +156,7 @@ CautionBanner::CautionBanner(const QString& text, QWidget* parent) : QFrame(pare
     row->addWidget(label, 1);
 }
 
-TriggerTag::TriggerTag(ChecklistTrigger trigger, Repo* repo, QWidget* parent) : QWidget(parent)
+TriggerTag::TriggerTag(ChecklistTrigger trigger, Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("trigger-tag"));
     auto* row = new QHBoxLayout(this);
@@ -175,20 +175,20 @@ TriggerTag::TriggerTag(ChecklistTrigger trigger, Repo* repo, QWidget* parent) : 
                            .arg(amber.name()));
     row->addWidget(tag);
     // The FMS page can be opened again without unticking the line.
-    if (trigger == ChecklistTrigger::fmsSetup && repo) {
+    if (trigger == ChecklistTrigger::fmsSetup) {
         auto* reopen = new QToolButton;
         reopen->setObjectName(QStringLiteral("trigger-fms-open"));
         reopen->setText(QStringLiteral("FMS setup"));
         reopen->setIcon(materialIcon(QStringLiteral("open_in_new")));
         reopen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         reopen->setAutoRaise(true);
-        connect(reopen, &QToolButton::clicked, this, [this, repo] { FmsSetupScreen::open(this, *repo); });
+        connect(reopen, &QToolButton::clicked, this, [this, &repo] { FmsSetupScreen::open(this, repo); });
         row->addWidget(reopen);
     }
     row->addStretch();
 }
 
-ChecklistLine::ChecklistLine(Repo* repo, const Checklist& checklist, const ChecklistSection& section,
+ChecklistLine::ChecklistLine(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                              const ChecklistItem& item, int number, const QString& helicopterId,
                              const std::optional<ChecklistTick>& tick, QWidget* parent)
     : QFrame(parent), repo_(repo), checklistId_(checklist.id()), section_(section), item_(item), helicopterId_(helicopterId),
@@ -234,8 +234,8 @@ ChecklistLine::ChecklistLine(Repo* repo, const Checklist& checklist, const Check
     texts->addWidget(text);
     if (!item.note.isEmpty()) texts->addWidget(checklistMuted(item.note, true));
     if (item.trigger) texts->addWidget(new TriggerTag(*item.trigger, repo_, this));
-    if (ticked && Checklists::showWho(*repo)) {
-        who_ = shortPersonName(Lookups::person(*repo, tick->by)) + QStringLiteral(" · ") + tickTime(tick->at, checklistNow(*repo));
+    if (ticked && Checklists::showWho(repo)) {
+        who_ = shortPersonName(Lookups::person(repo, tick->by)) + QStringLiteral(" · ") + tickTime(tick->at, checklistNow(repo));
         auto* who = new QLabel(who_);
         who->setObjectName(QStringLiteral("line-who"));
         who->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme.look.ok.name()));
@@ -278,13 +278,13 @@ void ChecklistLine::tap()
     const auto trigger = item_.trigger;
     QPointer<QWidget> context(parentWidget());
     // The write rebuilds the view (and this line) on the next pass.
-    ChecklistWrites::setTick(*repo_, helicopterId_, checklistId_, section_.id, item_.id, ticking);
-    if (ticking && context) runChecklistTrigger(context, *repo_, trigger, helicopterId);
+    ChecklistWrites::setTick(repo_, helicopterId_, checklistId_, section_.id, item_.id, ticking);
+    if (ticking && context) runChecklistTrigger(context, repo_, trigger, helicopterId);
 }
 
 void ChecklistLine::longPress() { openCockpit(this, repo_, checklistId_, helicopterId_, item_, section_.id); }
 
-WholeTick::WholeTick(Repo* repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
+WholeTick::WholeTick(Repo& repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
                      const std::optional<ChecklistTick>& tick, QWidget* parent)
     : QWidget(parent)
 {
@@ -294,9 +294,9 @@ WholeTick::WholeTick(Repo* repo, const Checklist& checklist, const ChecklistSect
     button->setObjectName(QStringLiteral("whole-tick"));
     if (tick) {
         QString text = QStringLiteral("Carried out");
-        if (Checklists::showWho(*repo))
-            text += QStringLiteral(" · ") + shortPersonName(Lookups::person(*repo, tick->by)) + QStringLiteral(" · ") +
-                    tickTime(tick->at, checklistNow(*repo));
+        if (Checklists::showWho(repo))
+            text += QStringLiteral(" · ") + shortPersonName(Lookups::person(repo, tick->by)) + QStringLiteral(" · ") +
+                    tickTime(tick->at, checklistNow(repo));
         button->setText(text);
         button->setIcon(materialIcon(QStringLiteral("check_circle"), displayThemeOf(parent).look.ok));
     } else {
@@ -306,20 +306,20 @@ WholeTick::WholeTick(Repo* repo, const Checklist& checklist, const ChecklistSect
     const bool on = !tick.has_value();
     const QString checklistId = checklist.id();
     const QString sectionId = section.id;
-    connect(button, &QPushButton::clicked, this, [repo, helicopterId, checklistId, sectionId, on] {
-        ChecklistWrites::setTick(*repo, helicopterId, checklistId, sectionId, ChecklistRun::wholeSection, on);
+    connect(button, &QPushButton::clicked, this, [&repo, helicopterId, checklistId, sectionId, on] {
+        ChecklistWrites::setTick(repo, helicopterId, checklistId, sectionId, ChecklistRun::wholeSection, on);
     });
     row->addWidget(button);
     row->addStretch();
 }
 
-ChecklistSectionView::ChecklistSectionView(Repo* repo, const Checklist& checklist, const ChecklistSection& section,
+ChecklistSectionView::ChecklistSectionView(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                                            const QString& helicopterId, int margin, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("section-view-") + section.id);
-    const QDateTime now = checklistNow(*repo);
-    const auto run = checklistRunOf(*repo, helicopterId);
+    const QDateTime now = checklistNow(repo);
+    const auto run = checklistRunOf(repo, helicopterId);
     const QList<ChecklistItem> visible = Checklists::visibleItems(section, run);
     const ChecklistProgress progress = Checklists::progress(checklist, section, run, now);
     const QColor colour = sectionColor(checklist, section, displayThemeOf(parent).scheme.onSurfaceVariant);

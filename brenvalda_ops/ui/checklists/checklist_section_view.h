@@ -28,15 +28,15 @@ public:
 class TriggerTag : public QWidget {
     Q_OBJECT
 public:
-    // repo: where the FMS set-up page reads from; without one the tag has no reopen button.
-    explicit TriggerTag(ChecklistTrigger trigger, Repo* repo = nullptr, QWidget* parent = nullptr);
+    // repo: where the FMS set-up page, reopened from the tag, reads from.
+    TriggerTag(ChecklistTrigger trigger, Repo& repo, QWidget* parent = nullptr);
 };
 
 class ChecklistLine : public QFrame {
     Q_OBJECT
 public:
     // number 0 shows no number.
-    ChecklistLine(Repo* repo, const Checklist& checklist, const ChecklistSection& section, const ChecklistItem& item,
+    ChecklistLine(Repo& repo, const Checklist& checklist, const ChecklistSection& section, const ChecklistItem& item,
                   int number, const QString& helicopterId, const std::optional<ChecklistTick>& tick,
                   QWidget* parent = nullptr);
     bool isTicked() const { return tick_.has_value(); }
@@ -53,7 +53,7 @@ private:
     void tap();
     void longPress();
 
-    Repo* repo_;
+    Repo& repo_;
     // The id only: a view would point into the store for as long as the line lives.
     QString checklistId_;
     ChecklistSection section_;
@@ -70,14 +70,14 @@ private:
 class WholeTick : public QWidget {
     Q_OBJECT
 public:
-    WholeTick(Repo* repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
+    WholeTick(Repo& repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
               const std::optional<ChecklistTick>& tick, QWidget* parent = nullptr);
 };
 
 class ChecklistSectionView : public QWidget {
     Q_OBJECT
 public:
-    ChecklistSectionView(Repo* repo, const Checklist& checklist, const ChecklistSection& section,
+    ChecklistSectionView(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                          const QString& helicopterId, int margin = 16, QWidget* parent = nullptr);
 
     // Seat columns stand side by side from this width of the view on.

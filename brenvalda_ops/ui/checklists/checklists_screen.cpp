@@ -87,7 +87,7 @@ public:
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Repo* repo, std::optional<QString> currentId,
+QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Repo& repo, std::optional<QString> currentId,
                                                             std::optional<QString> dutyId)
 {
     auto* content = new QWidget;
@@ -95,14 +95,14 @@ QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Re
     auto* column = new QVBoxLayout(content);
     column->addWidget(checklistBold(QStringLiteral("Helicopter"), 2));
     auto* sheet = new BottomSheet(context, content, BottomSheet::Options{.maxHeightFraction = 0.8});
-    const QList<Helicopter> fleet = Lookups::helicopters(*repo);
+    const QList<Helicopter> fleet = Lookups::helicopters(repo);
     if (fleet.isEmpty()) column->addWidget(checklistMuted(QStringLiteral("No helicopters in the fleet yet.")));
     for (const Helicopter& h : fleet) {
         auto* row = new QPushButton;
         row->setObjectName(QStringLiteral("heli-") + h.id());
         QStringList parts;
         if (!h.model().isEmpty()) parts << h.model();
-        const int count = static_cast<int>(ChecklistLookups::checklistsFor(*repo, h).size());
+        const int count = static_cast<int>(ChecklistLookups::checklistsFor(repo, h).size());
         parts << QString::number(count) + QStringLiteral(" checklists");
         QString text = h.registration() + QStringLiteral("\n") + parts.join(QStringLiteral("  ·  "));
         if (dutyId == h.id()) text += QStringLiteral("  (duty)");
@@ -128,7 +128,7 @@ bool OptionsBar::appliesTo(const Checklist& checklist)
     return false;
 }
 
-OptionsBar::OptionsBar(Repo* repo, const Checklist& checklist, const QString& helicopterId, QWidget* parent) : QWidget(parent)
+OptionsBar::OptionsBar(Repo& repo, const Checklist& checklist, const QString& helicopterId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("options-bar"));
     bool first = false, ext = false;
@@ -137,7 +137,7 @@ OptionsBar::OptionsBar(Repo* repo, const Checklist& checklist, const QString& he
             first = first || i.has(ChecklistItem::flagFirst);
             ext = ext || i.has(ChecklistItem::flagExtPower);
         }
-    const auto run = checklistRunOf(*repo, helicopterId);
+    const auto run = checklistRunOf(repo, helicopterId);
     auto* flow = new FlowLayout(this, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     const auto add = [&](const QString& option, const char* text, QRgb colour, const char* icon) {
@@ -148,8 +148,8 @@ OptionsBar::OptionsBar(Repo* repo, const Checklist& checklist, const QString& he
         b->setCheckable(true);
         b->setChecked(on);
         if (on) b->setStyleSheet(QStringLiteral("border: 1px solid rgba(%1,%2,%3,0.8);").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)));
-        QObject::connect(b, &QPushButton::clicked, this, [repo, helicopterId, option, on] {
-            ChecklistWrites::setChecklistOption(*repo, helicopterId, option, !on);
+        QObject::connect(b, &QPushButton::clicked, this, [&repo, helicopterId, option, on] {
+            ChecklistWrites::setChecklistOption(repo, helicopterId, option, !on);
         });
         flow->addWidget(b);
     };
@@ -158,7 +158,7 @@ OptionsBar::OptionsBar(Repo* repo, const Checklist& checklist, const QString& he
     if (Checklists::hasHoist(checklist)) add(ChecklistRun::optHoist, "Hoist", 0xFFF8CBAD, "anchor");
 }
 
-ChecklistsScreen::ChecklistsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+ChecklistsScreen::ChecklistsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("checklists-screen"));
     if (const auto last = repo.metaText(lastHeliKey); last && Lookups::helicopter(repo, *last)) remembered_ = *last;
@@ -179,7 +179,7 @@ void ChecklistsScreen::resizeEvent(QResizeEvent* event)
 QCoro::Task<> ChecklistsScreen::chooseHeli()
 {
     QPointer<ChecklistsScreen> self(this);
-    const auto duty = DutyHeliLookup::dutyHelicopterId(*repo_);
+    const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
     const auto picked = co_await pickChecklistHelicopter(this, repo_, currentHeli_, duty);
     if (!picked || !self) co_return;
     pickHelicopter(*picked);
@@ -187,10 +187,10 @@ QCoro::Task<> ChecklistsScreen::chooseHeli()
 
 void ChecklistsScreen::pickHelicopter(const QString& id)
 {
-    heliChoice_.pick(id, DutyHeliLookup::dutyHelicopterId(*repo_));
+    heliChoice_.pick(id, DutyHeliLookup::dutyHelicopterId(repo_));
     remembered_ = id;
     rebuild();
-    repo_->setMeta(lastHeliKey, id);
+    repo_.setMeta(lastHeliKey, id);
 }
 
 void ChecklistsScreen::backToDuty()
@@ -210,7 +210,7 @@ void ChecklistsScreen::chooseKind(ChecklistKind kind)
 QCoro::Task<> ChecklistsScreen::chooseChecklist(QString id)
 {
     QPointer<ChecklistsScreen> self(this);
-    const auto checklist = ChecklistLookups::checklist(*repo_, id);
+    const auto checklist = ChecklistLookups::checklist(repo_, id);
     if (checklist && !checklist->caution().isEmpty()) {
         const bool ok = co_await confirm(this, QStringLiteral("Use with extreme caution"), checklist->caution(),
                                          QStringLiteral("Open anyway"));
@@ -230,7 +230,7 @@ void ChecklistsScreen::setSearch(const QString& text)
 
 void ChecklistsScreen::chooseCrew(ChecklistCrew crew)
 {
-    crewChoice_.pick(crew, DutyHelicopter::checklistCrewFor(repo_->userId(), *repo_, toLocal(checklistNow(*repo_))));
+    crewChoice_.pick(crew, DutyHelicopter::checklistCrewFor(repo_.userId(), repo_, toLocal(checklistNow(repo_))));
     chosenChecklist_.reset();
     chosenSection_.reset();
     rebuild();
@@ -258,19 +258,19 @@ QWidget* ChecklistsScreen::build()
 {
     const bool wide = width() >= wideWidth;
     lastWide_ = wide;
-    const SyncRecord* me = repo_->me();
+    const SyncRecord* me = repo_.me();
     const QList<ChecklistDiscipline> disciplines =
         me ? Checklists::disciplinesOf(Person(*me)) : QList<ChecklistDiscipline>{ChecklistDiscipline::pilot};
     ChecklistDiscipline discipline = disciplines.first();
     if (chosenDiscipline_ && disciplines.contains(*chosenDiscipline_)) discipline = *chosenDiscipline_;
     else if (disciplines.contains(ChecklistDiscipline::pilot)) discipline = ChecklistDiscipline::pilot;
 
-    const auto duty = DutyHeliLookup::dutyHelicopterId(*repo_);
-    std::optional<Helicopter> heli = Lookups::helicopter(*repo_, heliChoice_.resolve(duty, remembered_));
+    const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
+    std::optional<Helicopter> heli = Lookups::helicopter(repo_, heliChoice_.resolve(duty, remembered_));
     if (!heli) {
-        const QList<Helicopter> fleet = Lookups::helicopters(*repo_);
+        const QList<Helicopter> fleet = Lookups::helicopters(repo_);
         for (const Helicopter& h : fleet)
-            if (!ChecklistLookups::checklistsFor(*repo_, h, std::nullopt, discipline).isEmpty()) {
+            if (!ChecklistLookups::checklistsFor(repo_, h, std::nullopt, discipline).isEmpty()) {
                 heli = h;
                 break;
             }
@@ -287,11 +287,11 @@ QWidget* ChecklistsScreen::build()
     bool crewFilter = false;
     ChecklistCrew crew = ChecklistCrew::multi;
     if (discipline == ChecklistDiscipline::maintenance) {
-        if (heli) list = ChecklistLookups::checklistsFor(*repo_, *heli, std::nullopt, ChecklistDiscipline::maintenance);
+        if (heli) list = ChecklistLookups::checklistsFor(repo_, *heli, std::nullopt, ChecklistDiscipline::maintenance);
     } else if (heli) {
-        for (const Checklist& c : ChecklistLookups::checklistsFor(*repo_, *heli, kind_, ChecklistDiscipline::pilot))
+        for (const Checklist& c : ChecklistLookups::checklistsFor(repo_, *heli, kind_, ChecklistDiscipline::pilot))
             if (c.audience() == ChecklistAudience::crew) list.append(c);
-        const auto automatic = DutyHelicopter::checklistCrewFor(repo_->userId(), *repo_, toLocal(checklistNow(*repo_)));
+        const auto automatic = DutyHelicopter::checklistCrewFor(repo_.userId(), repo_, toLocal(checklistNow(repo_)));
         crew = crewChoice_.resolve(automatic).value_or(ChecklistCrew::multi);
         const bool anySingle = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() == ChecklistCrew::single; });
         const bool anyOther = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() != ChecklistCrew::single; });
@@ -318,13 +318,13 @@ QWidget* ChecklistsScreen::build()
         const std::pair<QString, QString> pair{heli->id(), checklist ? checklist->id() : QString()};
         if (openedPair_ != pair) {
             openedPair_ = pair;
-            const auto run = checklistRunOf(*repo_, heli->id());
+            const auto run = checklistRunOf(repo_, heli->id());
             if (run && !run->option(ChecklistRun::optHoist)) {
                 // Written after this build, never during it.
                 QPointer<ChecklistsScreen> self(this);
                 const QString id = heli->id();
                 QMetaObject::invokeMethod(this, [self, id] {
-                    if (self) ChecklistWrites::setChecklistOption(*self->repo_, id, ChecklistRun::optHoist, true);
+                    if (self) ChecklistWrites::setChecklistOption(self->repo_, id, ChecklistRun::optHoist, true);
                 }, Qt::QueuedConnection);
             }
         }
@@ -332,7 +332,7 @@ QWidget* ChecklistsScreen::build()
     std::optional<ChecklistSection> section;
     if (checklist && chosenSection_) {
         section = checklist->section(*chosenSection_);
-        if (section && !Checklists::sectionShown(*section, checklistRunOf(*repo_, heli->id()))) section.reset();
+        if (section && !Checklists::sectionShown(*section, checklistRunOf(repo_, heli->id()))) section.reset();
     }
     shownSection_ = section && wide ? std::optional(section->id) : std::nullopt;
 
@@ -379,9 +379,9 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("side-panel"));
     auto* column = new QVBoxLayout(panel);
-    const SyncRecord* me = repo_->me();
+    const SyncRecord* me = repo_.me();
     const bool mayEdit = me && Person(*me).isSecretary();
-    const auto duty = DutyHeliLookup::dutyHelicopterId(*repo_);
+    const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
 
     auto* head = new QHBoxLayout;
     auto* headIcon = new QLabel;
@@ -395,7 +395,7 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
         pencil->setIcon(materialIcon(QStringLiteral("edit")));
         pencil->setToolTip(QStringLiteral("Make and change checklists"));
         const QString id = heli->id();
-        connect(pencil, &QToolButton::clicked, this, [this, id] { pushPage(this, new ChecklistAdminScreen(*repo_, id)); });
+        connect(pencil, &QToolButton::clicked, this, [this, id] { pushPage(this, new ChecklistAdminScreen(repo_, id)); });
         head->addWidget(pencil);
     }
     column->addLayout(head);
@@ -409,7 +409,7 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
     connect(heliCard, &QPushButton::clicked, this, [this] { chooseHeli(); });
     column->addWidget(heliCard);
     if (duty && heli && *duty != heli->id())
-        if (const auto dutyHeli = Lookups::helicopter(*repo_, duty)) {
+        if (const auto dutyHeli = Lookups::helicopter(repo_, duty)) {
             auto* back = new QPushButton(materialIcon(QStringLiteral("verified")),
                                          QStringLiteral("Back to ") + dutyHeli->registration() + QStringLiteral(", the helicopter of your duty"));
             back->setObjectName(QStringLiteral("back-to-duty"));
@@ -465,8 +465,8 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
         none->setObjectName(QStringLiteral("no-checklists"));
         column->addWidget(none);
     } else {
-        const auto run = checklistRunOf(*repo_, heli->id());
-        const QDateTime now = checklistNow(*repo_);
+        const auto run = checklistRunOf(repo_, heli->id());
+        const QDateTime now = checklistNow(repo_);
         const QList<ChecklistSection> sections = checklist->sections();
         if (OptionsBar::appliesTo(*checklist)) {
             const QString id = checklist->id();
@@ -495,13 +495,13 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
             const QString heliId = heli->id();
             connect(clear, &QPushButton::clicked, clear, ownedSlot([clear, this, id, name, reg, heliId]() -> QCoro::Task<> {
                 QPointer<QPushButton> self(clear);
-                Repo* repo = repo_;
+                Repo& repo = repo_;
                 const bool ok = co_await confirm(clear, QStringLiteral("Start ") + name + QStringLiteral(" again?"),
                                                  QStringLiteral("Every tick of this checklist on ") + reg +
                                                      QStringLiteral(" is cleared for the whole crew."),
                                                  QStringLiteral("Clear"));
                 if (!ok || !self) co_return;
-                ChecklistWrites::clearTicks(*repo, heliId, ChecklistRun::checklistPrefix(id));
+                ChecklistWrites::clearTicks(repo, heliId, ChecklistRun::checklistPrefix(id));
             }));
             heading->addWidget(clear);
         }
@@ -572,17 +572,17 @@ QWidget* ChecklistsScreen::maintenanceBody(const std::optional<Helicopter>& heli
     return screenScroll(body);
 }
 
-ChecklistSectionPage::ChecklistSectionPage(Repo* repo, const QString& checklistId, const QString& sectionId,
+ChecklistSectionPage::ChecklistSectionPage(Repo& repo, const QString& checklistId, const QString& sectionId,
                                            const QString& helicopterId, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("section-page"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(repo, [repo, checklistId, sectionId, helicopterId]() -> QWidget* {
-        const auto checklist = ChecklistLookups::checklist(*repo, checklistId);
+    column->addWidget(new RepoBuilder(&repo, [&repo, checklistId, sectionId, helicopterId]() -> QWidget* {
+        const auto checklist = ChecklistLookups::checklist(repo, checklistId);
         const auto section = checklist ? checklist->section(sectionId) : std::nullopt;
-        const auto heli = Lookups::helicopter(*repo, helicopterId);
+        const auto heli = Lookups::helicopter(repo, helicopterId);
         const QString title = (heli ? heli->registration() : QString()) + QStringLiteral("  ") +
                               (checklist ? checklistName(*checklist) : QString());
         if (!checklist || !section) {

@@ -21,14 +21,14 @@ class Repo;
 class RepoBuilder;
 
 // The helicopter sheet; none when dismissed.
-QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Repo* repo,
+QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Repo& repo,
                                                             std::optional<QString> currentId,
                                                             std::optional<QString> dutyId);
 
 class OptionsBar : public QWidget {
     Q_OBJECT
 public:
-    OptionsBar(Repo* repo, const Checklist& checklist, const QString& helicopterId, QWidget* parent = nullptr);
+    OptionsBar(Repo& repo, const Checklist& checklist, const QString& helicopterId, QWidget* parent = nullptr);
     static bool appliesTo(const Checklist& checklist);
 };
 
@@ -70,7 +70,7 @@ private:
     QWidget* disciplineSwitch(const QList<ChecklistDiscipline>& disciplines, ChecklistDiscipline discipline);
     void rebuild();
 
-    Repo* repo_;
+    Repo& repo_;
     RepoBuilder* builder_;
     FollowChoice<QString> heliChoice_;
     std::optional<QString> remembered_;
@@ -92,6 +92,6 @@ private:
 class ChecklistSectionPage : public QWidget {
     Q_OBJECT
 public:
-    ChecklistSectionPage(Repo* repo, const QString& checklistId, const QString& sectionId, const QString& helicopterId,
+    ChecklistSectionPage(Repo& repo, const QString& checklistId, const QString& sectionId, const QString& helicopterId,
                          QWidget* parent = nullptr);
 };

@@ -370,7 +370,7 @@ QCoro::Task<std::optional<QList<CockpitArea>>> editCockpitAreas(QWidget* context
 
 CockpitViewScreen::CockpitViewScreen(Repo& repo, const CockpitMap* map, const ChecklistItem& item, const QString& checklistId,
                                      const QString& sectionId, QWidget* parent)
-    : QWidget(parent), repo_(&repo), map_(map), item_(item), checklistId_(checklistId), sectionId_(sectionId)
+    : QWidget(parent), repo_(repo), map_(map), item_(item), checklistId_(checklistId), sectionId_(sectionId)
 {
     setObjectName(QStringLiteral("cockpit-view"));
     new QVBoxLayout(this);
@@ -381,7 +381,7 @@ CockpitViewScreen::CockpitViewScreen(Repo& repo, const CockpitMap* map, const Ch
 QString CockpitViewScreen::caption() const
 {
     const QList<CockpitArea> boxes = map_->areasOf(item_);
-    const bool mayPlace = repo_->me() && Person(*repo_->me()).isSecretary();
+    const bool mayPlace = repo_.me() && Person(*repo_.me()).isSecretary();
     if (boxes.isEmpty())
         return QStringLiteral("Needs placement: no place is marked for this line yet.") +
                (mayPlace ? QStringLiteral(" Tap Place it and draw a box over the control.") : QStringLiteral(" The office can mark it."));
@@ -398,7 +398,7 @@ QString CockpitViewScreen::caption() const
 
 void CockpitViewScreen::place(const QList<CockpitArea>& boxes)
 {
-    const auto checklist = ChecklistLookups::checklist(*repo_, checklistId_);
+    const auto checklist = ChecklistLookups::checklist(repo_, checklistId_);
     if (!checklist) return;
     JsonArray sections;
     for (const ChecklistSection& s : checklist->sections()) {
@@ -411,7 +411,7 @@ void CockpitViewScreen::place(const QList<CockpitArea>& boxes)
             if (i.id == item_.id) i = i.copyWith(boxes);
         sections.push_back(s.copyWith({.items = items}).toJson());
     }
-    repo_->patch(Checklist::recordType, checklistId_, {{"sections", Json(sections)}});
+    repo_.patch(Checklist::recordType, checklistId_, {{"sections", Json(sections)}});
     item_ = item_.copyWith(boxes);
     build();
 }
@@ -422,7 +422,7 @@ void CockpitViewScreen::build()
     content_ = new QWidget;
     layout()->addWidget(content_);
     const QList<CockpitArea> boxes = map_->areasOf(item_);
-    const bool mayPlace = repo_->me() && Person(*repo_->me()).isSecretary();
+    const bool mayPlace = repo_.me() && Person(*repo_.me()).isSecretary();
     auto* body = new QWidget;
     QString title = item_.text;
     if (!item_.value.isEmpty()) title += QStringLiteral(" · ") + item_.value;
@@ -461,15 +461,15 @@ void CockpitViewScreen::build()
     c->addWidget(scaffold);
 }
 
-void openCockpit(QWidget* context, Repo* repo, const QString& checklistId, const QString& helicopterId,
+void openCockpit(QWidget* context, Repo& repo, const QString& checklistId, const QString& helicopterId,
                  const ChecklistItem& item, const QString& sectionId)
 {
-    const auto helicopter = Lookups::helicopter(*repo, helicopterId);
+    const auto helicopter = Lookups::helicopter(repo, helicopterId);
     const CockpitMap* map = helicopter ? CockpitMap::of(helicopter->model()) : nullptr;
     if (!map) {
         showMessage(context, QStringLiteral("This helicopter type has no cockpit picture yet."),
                     MessageOptions{.duration = std::chrono::milliseconds(4000)});
         return;
     }
-    pushPage(context, new CockpitViewScreen(*repo, map, item, checklistId, sectionId));
+    pushPage(context, new CockpitViewScreen(repo, map, item, checklistId, sectionId));
 }

@@ -121,7 +121,7 @@ public:
 private:
     void build();
 
-    Repo* repo_;
+    Repo& repo_;
     const CockpitMap* map_;
     ChecklistItem item_;
     QString checklistId_;
@@ -130,5 +130,5 @@ private:
 };
 
 // Long press on a line: the cockpit view of the helicopter's model, or a message without one.
-void openCockpit(QWidget* context, Repo* repo, const QString& checklistId, const QString& helicopterId,
+void openCockpit(QWidget* context, Repo& repo, const QString& checklistId, const QString& helicopterId,
                  const ChecklistItem& item, const QString& sectionId);

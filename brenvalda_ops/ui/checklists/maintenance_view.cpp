@@ -16,7 +16,7 @@
 
 namespace {
 
-QWidget* maintenanceViewStatus(Repo* repo, const Checklist& checklist, const ChecklistSection& section,
+QWidget* maintenanceViewStatus(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                                const ChecklistItem& item, const QString& helicopterId, const std::optional<ChecklistRun>& run)
 {
     auto* cell = new QWidget;
@@ -28,8 +28,8 @@ QWidget* maintenanceViewStatus(Repo* repo, const Checklist& checklist, const Che
     const QString checklistId = checklist.id();
     const QString sectionId = section.id;
     const QString itemId = item.id;
-    const auto set = [repo, helicopterId, checklistId, sectionId, itemId](bool on) {
-        ChecklistWrites::setTick(*repo, helicopterId, checklistId, sectionId, itemId, on);
+    const auto set = [&repo, helicopterId, checklistId, sectionId, itemId](bool on) {
+        ChecklistWrites::setTick(repo, helicopterId, checklistId, sectionId, itemId, on);
     };
     if (!tick) {
         row->addWidget(checklistMuted(QStringLiteral("Not recorded")));
@@ -40,8 +40,8 @@ QWidget* maintenanceViewStatus(Repo* repo, const Checklist& checklist, const Che
         row->addStretch();
         return cell;
     }
-    const QString time = tickTime(tick->at, checklistNow(*repo)).section(u' ', -1);
-    auto* text = new QLabel(maintenanceTickDay(tick->at) + u' ' + time + u'\n' + shortPersonName(Lookups::person(*repo, tick->by)));
+    const QString time = tickTime(tick->at, checklistNow(repo)).section(u' ', -1);
+    auto* text = new QLabel(maintenanceTickDay(tick->at) + u' ' + time + u'\n' + shortPersonName(Lookups::person(repo, tick->by)));
     text->setObjectName(QStringLiteral("mx-last"));
     text->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(displayThemeOf(cell).look.ok.name()));
     row->addWidget(text, 1);
@@ -76,13 +76,13 @@ QWidget* maintenanceViewTask(const ChecklistItem& item)
 
 QString maintenanceTickDay(const QDateTime& at) { return toLocal(at).toString(QStringLiteral("dd.MM.yyyy")); }
 
-MaintenanceChecklistView::MaintenanceChecklistView(Repo* repo, const Checklist& checklist, const QString& helicopterId,
+MaintenanceChecklistView::MaintenanceChecklistView(Repo& repo, const Checklist& checklist, const QString& helicopterId,
                                                    int appWidth, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-checklist"));
     const bool wide = appWidth >= wideWidth;
-    const auto run = checklistRunOf(*repo, helicopterId);
+    const auto run = checklistRunOf(repo, helicopterId);
     auto* column = new QVBoxLayout(this);
     const QList<ChecklistSection> sections = checklist.sections();
     if (sections.isEmpty()) {

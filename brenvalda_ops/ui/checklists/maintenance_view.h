@@ -14,7 +14,7 @@ class MaintenanceChecklistView : public QWidget {
 public:
     // Wide (four columns) from this width of the application on.
     static constexpr int wideWidth = 760;
-    MaintenanceChecklistView(Repo* repo, const Checklist& checklist, const QString& helicopterId, int appWidth,
+    MaintenanceChecklistView(Repo& repo, const Checklist& checklist, const QString& helicopterId, int appWidth,
                              QWidget* parent = nullptr);
 };
 

@@ -110,7 +110,7 @@ bool mayEditPowerCheck(const Repo& repo, const PowerCheck& check)
     return !by.isEmpty() && by == me->id;
 }
 
-PowerCheckActions::PowerCheckActions(Repo* repo, const Checklist& checklist, const ChecklistSection& section,
+PowerCheckActions::PowerCheckActions(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                                      const QString& helicopterId, QWidget* parent)
     : QWidget(parent)
 {
@@ -119,19 +119,19 @@ PowerCheckActions::PowerCheckActions(Repo* repo, const Checklist& checklist, con
     auto* record = new QPushButton(materialIcon(QStringLiteral("edit_note")), QStringLiteral("Record the values"));
     record->setObjectName(QStringLiteral("power-record"));
     record->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(displayThemeOf(parent).look.ok.name()));
-    record->setEnabled(repo->userId().has_value());
+    record->setEnabled(repo.userId().has_value());
     const QString checklistId = checklist.id();
-    connect(record, &QPushButton::clicked, this, [this, repo, checklistId, section, helicopterId] {
-        const auto current = ChecklistLookups::checklist(*repo, checklistId);
+    connect(record, &QPushButton::clicked, this, [this, &repo, checklistId, section, helicopterId] {
+        const auto current = ChecklistLookups::checklist(repo, checklistId);
         if (!current) return;
-        if (const auto id = PowerCheckActions::record(*repo, *current, section, helicopterId))
+        if (const auto id = PowerCheckActions::record(repo, *current, section, helicopterId))
             pushPage(this, new PowerCheckForm(repo, *id));
     });
     flow->addWidget(record);
-    const int count = static_cast<int>(PowerCheckLookups::powerChecks(*repo, helicopterId).size());
+    const int count = static_cast<int>(PowerCheckLookups::powerChecks(repo, helicopterId).size());
     auto* log = new QPushButton(materialIcon(QStringLiteral("timeline")), QStringLiteral("Power check log (%1)").arg(count));
     log->setObjectName(QStringLiteral("power-log"));
-    connect(log, &QPushButton::clicked, this, [this, repo, helicopterId] { pushPage(this, new PowerCheckLogScreen(*repo, helicopterId)); });
+    connect(log, &QPushButton::clicked, this, [this, &repo, helicopterId] { pushPage(this, new PowerCheckLogScreen(repo, helicopterId)); });
     flow->addWidget(log);
 }
 
@@ -174,12 +174,12 @@ PowerResult::PowerResult(const PowerCheckEngine& engine, bool failOnEqual, QWidg
                       .arg(c.blue()));
 }
 
-PowerCheckForm::PowerCheckForm(Repo* repo, const QString& id, QWidget* parent) : QWidget(parent), repo_(repo), id_(id)
+PowerCheckForm::PowerCheckForm(Repo& repo, const QString& id, QWidget* parent) : QWidget(parent), repo_(repo), id_(id)
 {
     setObjectName(QStringLiteral("power-form"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(repo, [this] { return build(); }));
+    column->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
 }
 
 PowerCheckForm::~PowerCheckForm() { leave(); }
@@ -191,46 +191,46 @@ void PowerCheckForm::leave()
     // Pending typing lands first, or an emptiness test would delete a value just typed.
     for (const QPointer<AutoField>& field : fields_)
         if (field) field->commit();
-    const auto check = powerLogCheck(*repo_, id_);
+    const auto check = powerLogCheck(repo_, id_);
     if (check && check->isEmpty() && powerLogText(*check, "notes").trimmed().isEmpty())
-        repo_->remove(PowerCheck::recordType, id_);
+        repo_.remove(PowerCheck::recordType, id_);
 }
 
 QWidget* PowerCheckForm::build()
 {
     fields_.clear();
-    const auto check = powerLogCheck(*repo_, id_);
+    const auto check = powerLogCheck(repo_, id_);
     if (!check) {
         auto* page = new PageScaffold(QString(), new EmptyHint(QStringLiteral("delete"), QStringLiteral("This power check was removed.")));
         return page;
     }
-    const bool mayEdit = mayEditPowerCheck(*repo_, *check);
-    const auto helicopter = Lookups::helicopter(*repo_, check->helicopterId());
+    const bool mayEdit = mayEditPowerCheck(repo_, *check);
+    const auto helicopter = Lookups::helicopter(repo_, check->helicopterId());
     auto* body = new QWidget;
     auto* scaffold = new PageScaffold(QStringLiteral("Power check ") + (helicopter ? helicopter->registration() : QString()), body);
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = id_;
     if (mayEdit) {
         auto* bin = new QToolButton;
         bin->setObjectName(QStringLiteral("power-remove"));
         bin->setIcon(materialIcon(QStringLiteral("delete")));
         bin->setToolTip(QStringLiteral("Remove this power check"));
-        connect(bin, &QToolButton::clicked, bin, ownedSlot([bin, repo, id]() -> QCoro::Task<> {
+        connect(bin, &QToolButton::clicked, bin, ownedSlot([bin, &repo, id]() -> QCoro::Task<> {
             QPointer<QToolButton> self(bin);
             const bool ok = co_await confirm(bin, QStringLiteral("Remove this power check?"),
                                              QStringLiteral("Its values leave the log for everybody."), QStringLiteral("Remove"));
             if (!ok) co_return;
-            repo->remove(PowerCheck::recordType, id);
+            repo.remove(PowerCheck::recordType, id);
             if (self) popPage(self);
         }));
         scaffold->addAction(bin);
     }
     auto* column = new QVBoxLayout(body);
     QStringList head;
-    if (const auto at = check->at()) head << powerLogDay(*at) + u' ' + tickTime(*at, checklistNow(*repo_));
+    if (const auto at = check->at()) head << powerLogDay(*at) + u' ' + tickTime(*at, checklistNow(repo_));
     const QString by = powerLogText(*check, "recordedBy");
-    head << shortPersonName(Lookups::person(*repo_, by.isEmpty() ? repo_->userId() : std::optional<QString>(by)));
-    if (const auto list = ChecklistLookups::checklist(*repo_, check->checklistId()))
+    head << shortPersonName(Lookups::person(repo_, by.isEmpty() ? repo_.userId() : std::optional<QString>(by)));
+    if (const auto list = ChecklistLookups::checklist(repo_, check->checklistId()))
         if (const auto section = list->section(check->sectionId())) head << section->title;
     auto* headLine = checklistMuted(head.join(QStringLiteral("  ·  ")));
     headLine->setObjectName(QStringLiteral("power-head"));
@@ -259,7 +259,7 @@ QWidget* PowerCheckForm::build()
             const QString key = PowerCheck::key(n, QString::fromLatin1(value.key));
             auto* field = new AutoField(
                 powerLogFieldText(engine, value.key),
-                [repo, id, key](const QString& text) {
+                [&repo, id, key](const QString& text) {
                     const QString cleaned = text.trimmed().replace(u',', u'.');
                     Json stored;
                     bool ok = false;
@@ -270,7 +270,7 @@ QWidget* PowerCheckForm::build()
                         const double real = cleaned.toDouble(&ok);
                         if (ok && std::isfinite(real)) stored = Json(real);
                     }
-                    repo->patch(PowerCheck::recordType, id, {{key, stored}});
+                    repo.patch(PowerCheck::recordType, id, {{key, stored}});
                 },
                 AutoFieldOptions{.label = QString::fromUtf8(value.label),
                                  .unit = QString::fromUtf8(value.unit),
@@ -282,7 +282,7 @@ QWidget* PowerCheckForm::build()
                                          if (ch.isDigit() || ch == u'-' || ch == u'.' || ch == u',') out.append(ch);
                                      return out;
                                  },
-                                 .inputAt = storeInputAt(repo)});
+                                 .inputAt = storeInputAt(&repo)});
             field->setObjectName(QStringLiteral("power-e%1-%2").arg(n).arg(QString::fromLatin1(value.key)));
             field->setFixedWidth(150);
             fields_.append(field);
@@ -294,11 +294,11 @@ QWidget* PowerCheckForm::build()
     }
     column->addWidget(engines);
     auto* notes = new AutoField(powerLogText(*check, "notes"),
-                                [repo, id](const QString& text) {
+                                [&repo, id](const QString& text) {
                                     const QString t = text.trimmed();
-                                    repo->patch(PowerCheck::recordType, id, {{"notes", t.isEmpty() ? Json() : toJson(t)}});
+                                    repo.patch(PowerCheck::recordType, id, {{"notes", t.isEmpty() ? Json() : toJson(t)}});
                                 },
-                                AutoFieldOptions{.label = QStringLiteral("Notes"), .lines = 3, .enabled = mayEdit, .inputAt = storeInputAt(repo)});
+                                AutoFieldOptions{.label = QStringLiteral("Notes"), .lines = 3, .enabled = mayEdit, .inputAt = storeInputAt(&repo)});
     notes->setObjectName(QStringLiteral("power-notes"));
     fields_.append(notes);
     column->addWidget(notes);
@@ -311,13 +311,13 @@ PowerCheckLogScreen::PowerCheckLogScreen(Repo& repo, const QString& helicopterId
     setObjectName(QStringLiteral("power-log-screen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [repo = &repo, helicopterId]() -> QWidget* {
-        const auto helicopter = Lookups::helicopter(*repo, helicopterId);
+    column->addWidget(new RepoBuilder(&repo, [&repo, helicopterId]() -> QWidget* {
+        const auto helicopter = Lookups::helicopter(repo, helicopterId);
         auto* body = new QWidget;
         auto* scaffold = new PageScaffold(QStringLiteral("Power check log ") + (helicopter ? helicopter->registration() : QString()), body);
         auto* list = new QVBoxLayout(body);
         QList<PowerCheck> checks;
-        for (const PowerCheck& c : PowerCheckLookups::powerChecks(*repo, helicopterId))
+        for (const PowerCheck& c : PowerCheckLookups::powerChecks(repo, helicopterId))
             if (!c.isEmpty()) checks.append(c);
         if (checks.isEmpty()) {
             auto* none = checklistMuted(QStringLiteral("No power check recorded yet."));
@@ -330,14 +330,14 @@ PowerCheckLogScreen::PowerCheckLogScreen(Repo& repo, const QString& helicopterId
         for (const PowerCheck& check : checks) {
             // Opens the check's form.
             auto* card = new TapArea;
-            QObject::connect(card, &TapArea::tapped, card, [card, repo, id = check.id()] { pushPage(card, new PowerCheckForm(repo, id)); });
+            QObject::connect(card, &TapArea::tapped, card, [card, &repo, id = check.id()] { pushPage(card, new PowerCheckForm(repo, id)); });
             card->setObjectName(QStringLiteral("power-card-") + check.id());
             card->setFrameShape(QFrame::StyledPanel);
             auto* c = new QVBoxLayout(card);
             auto* top = new QHBoxLayout;
             QStringList head;
             if (const auto at = check.at()) head << powerLogDay(*at);
-            const SyncRecord* byRecord = repo->get(powerLogText(check, "recordedBy"));
+            const SyncRecord* byRecord = repo.get(powerLogText(check, "recordedBy"));
             head << shortPersonName(byRecord && byRecord->type == Person::recordType ? std::optional<Person>(Person(*byRecord))
                                                                                      : std::nullopt);
             auto* title = checklistBold(head.join(QStringLiteral("  ·  ")));

@@ -26,7 +26,7 @@ bool mayEditPowerCheck(const Repo& repo, const PowerCheck& check);
 class PowerCheckActions : public QWidget {
     Q_OBJECT
 public:
-    PowerCheckActions(Repo* repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
+    PowerCheckActions(Repo& repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
                       QWidget* parent = nullptr);
     // Records a new check and gives its id; none without a signed-in person.
     static std::optional<QString> record(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
@@ -42,7 +42,7 @@ public:
 class PowerCheckForm : public QWidget {
     Q_OBJECT
 public:
-    PowerCheckForm(Repo* repo, const QString& id, QWidget* parent = nullptr);
+    PowerCheckForm(Repo& repo, const QString& id, QWidget* parent = nullptr);
     ~PowerCheckForm() override;
 
     // Commits what is typed, then removes the check when it was left empty.
@@ -51,7 +51,7 @@ public:
 private:
     QWidget* build();
 
-    Repo* repo_;
+    Repo& repo_;
     QString id_;
     QList<QPointer<AutoField>> fields_;
     bool left_ = false;

@@ -166,7 +166,7 @@ QList<QByteArray> rasteriseQrhPages(const QByteArray& pdf, const QList<int>& pag
     return out;
 }
 
-QrhKeepTile::QrhKeepTile(Repo* repo, const Checklist& checklist, QWidget* parent)
+QrhKeepTile::QrhKeepTile(Repo& repo, const Checklist& checklist, QWidget* parent)
     : QWidget(parent), repo_(repo), document_(checklist.document()), size_(checklist.documentSize()),
       keptLine_(new QLabel), button_(new QPushButton)
 {
@@ -203,7 +203,7 @@ QCoro::Task<> QrhKeepTile::check()
         co_return;
     }
     QPointer<QrhKeepTile> self(this);
-    const QString directory = qrhDirectory(*repo_);
+    const QString directory = qrhDirectory(repo_);
     const QString document = *document_;
     // Read after the build, as the file check is a step of its own.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -218,7 +218,7 @@ QCoro::Task<> QrhKeepTile::keep()
     busy_ = true;
     refresh();
     QPointer<QrhKeepTile> self(this);
-    const QString directory = qrhDirectory(*repo_);
+    const QString directory = qrhDirectory(repo_);
     const QString document = *document_;
     bool gotBytes = false;
     try {
@@ -262,7 +262,7 @@ void QrhKeepTile::refresh()
     }
 }
 
-QrhPagesButton::QrhPagesButton(Repo* repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent)
+QrhPagesButton::QrhPagesButton(Repo& repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent)
     : QPushButton(parent)
 {
     setObjectName(QStringLiteral("qrh-pages"));
@@ -272,13 +272,13 @@ QrhPagesButton::QrhPagesButton(Repo* repo, const Checklist& checklist, const Che
     setEnabled(checklist.document().has_value());
     // Views point into the store: look the checklist up again when pressed.
     const QString id = checklist.id();
-    connect(this, &QPushButton::clicked, this, [this, repo, id, section] {
-        if (const auto current = ChecklistLookups::checklist(*repo, id)) pushPage(this, new QrhPagesScreen(*repo, *current, section));
+    connect(this, &QPushButton::clicked, this, [this, &repo, id, section] {
+        if (const auto current = ChecklistLookups::checklist(repo, id)) pushPage(this, new QrhPagesScreen(repo, *current, section));
     });
 }
 
 QrhPagesScreen::QrhPagesScreen(Repo& repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent)
-    : QWidget(parent), repo_(&repo), document_(checklist.document()), section_(section), controller_(new ZoomPanController(this)),
+    : QWidget(parent), repo_(repo), document_(checklist.document()), section_(section), controller_(new ZoomPanController(this)),
       body_(new QWidget)
 {
     setObjectName(QStringLiteral("qrh-pages-screen"));
@@ -320,7 +320,7 @@ QCoro::Task<> QrhPagesScreen::open()
     // Started once the screen stands in its window, whose session serves the fetch.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self) co_return;
-    const QString directory = qrhDirectory(*repo_);
+    const QString directory = qrhDirectory(repo_);
     const std::optional<QString> document = document_;
     const QList<int> pages = section_.pages;
     std::optional<QByteArray> bytes;

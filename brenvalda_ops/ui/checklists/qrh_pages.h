@@ -67,7 +67,7 @@ QList<QByteArray> rasteriseQrhPages(const QByteArray& pdf, const QList<int>& pag
 class QrhKeepTile : public QWidget {
     Q_OBJECT
 public:
-    QrhKeepTile(Repo* repo, const Checklist& checklist, QWidget* parent = nullptr);
+    QrhKeepTile(Repo& repo, const Checklist& checklist, QWidget* parent = nullptr);
     // Another checklist: checks again only when its document differs.
     void setChecklist(const Checklist& checklist);
     // nullopt while undecided.
@@ -80,7 +80,7 @@ private:
     QCoro::Task<> keep();
     void refresh();
 
-    Repo* repo_;
+    Repo& repo_;
     std::optional<QString> document_;
     std::optional<qint64> size_;
     std::optional<bool> kept_;
@@ -93,7 +93,7 @@ private:
 class QrhPagesButton : public QPushButton {
     Q_OBJECT
 public:
-    QrhPagesButton(Repo* repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent = nullptr);
+    QrhPagesButton(Repo& repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent = nullptr);
 };
 
 class QrhPagesScreen : public QWidget {
@@ -114,7 +114,7 @@ private:
     void showPages();
     void showFailure(const QString& message);
 
-    Repo* repo_;
+    Repo& repo_;
     std::optional<QString> document_;
     ChecklistSection section_;
     ZoomPanController* controller_;

@@ -23,9 +23,9 @@
 
 namespace {
 
-bool alpCanFill(Repo* repo, const FormContext& ctx)
+bool alpCanFill(Repo& repo, const FormContext& ctx)
 {
-    const auto me = Lookups::person(*repo, repo->userId());
+    const auto me = Lookups::person(repo, repo.userId());
     return me && AlpineReportRules::canFill(*me, ctx.duty());
 }
 
@@ -61,7 +61,7 @@ QString alpText(const JsonObject& e, const char* key)
 
 } // namespace
 
-AlpineTextEditor::AlpineTextEditor(Repo* repo, const FormContext& ctx, QVariantMap* state, QWidget* parent)
+AlpineTextEditor::AlpineTextEditor(Repo& repo, const FormContext& ctx, QVariantMap* state, QWidget* parent)
     : QWidget(parent), repo_(repo), ctx_(ctx), state_(state ? state : &ownState_)
 {
     setObjectName(QStringLiteral("alpine-text"));
@@ -87,7 +87,7 @@ void AlpineTextEditor::build()
         auto* none = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("No report"), content_);
         none->setObjectName(QStringLiteral("alpine-no-report"));
         connect(none, &QPushButton::clicked, this, [this] {
-            writeNoReport(*repo_, ctx_);
+            writeNoReport(repo_, ctx_);
             state_->insert(QStringLiteral("counter"), state_->value(QStringLiteral("counter")).toInt() + 1);
             // The text field is made afresh with the stored text.
             if (auto now = formContext(ctx_.lookup(), ctx_.formId(), ctx_.now())) ctx_ = *now;
@@ -103,15 +103,15 @@ void AlpineTextEditor::build()
     o.hint = QStringLiteral("A few lines: what was done today, with or without a flight");
     o.lines = 6;
     o.enabled = may;
-    o.inputAt = storeInputAt(repo_);
-    Repo* repo = repo_;
+    o.inputAt = storeInputAt(&repo_);
+    Repo& repo = repo_;
     const FormContext ctx = ctx_;
-    auto* field = new AutoField(ctx_.text(QStringLiteral("report")), [repo, ctx](const QString& text) { writeReportText(*repo, ctx, text); }, o, content_);
+    auto* field = new AutoField(ctx_.text(QStringLiteral("report")), [&repo, ctx](const QString& text) { writeReportText(repo, ctx, text); }, o, content_);
     field->setObjectName(ctx_.formId() + QStringLiteral("/report/") + QString::number(state_->value(QStringLiteral("counter")).toInt()));
     l->addWidget(field);
 }
 
-AlpineHoistEditor::AlpineHoistEditor(Repo* repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
+AlpineHoistEditor::AlpineHoistEditor(Repo& repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("alpine-hoists"));
     auto* l = new QVBoxLayout(this);
@@ -135,7 +135,7 @@ AlpineHoistEditor::AlpineHoistEditor(Repo* repo, const FormContext& ctx, QWidget
         badge->setStyleSheet(QStringLiteral("border-radius:14px;background:rgba(128,128,128,60);"));
         rl->addWidget(badge);
         auto* texts = new QVBoxLayout;
-        QString who = HoistCycles::whoLabel(*repo, *ctx.duty(), c.who);
+        QString who = HoistCycles::whoLabel(repo, *ctx.duty(), c.who);
         if (who.isEmpty()) who = QStringLiteral("Who? (not said yet)");
         auto* title = new QLabel(who, row);
         title->setObjectName(QStringLiteral("alpine-cycle-title"));
@@ -154,7 +154,7 @@ AlpineHoistEditor::AlpineHoistEditor(Repo* repo, const FormContext& ctx, QWidget
     l->addWidget(foot);
 }
 
-AlpinePatientsEditor::AlpinePatientsEditor(Repo* repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
+AlpinePatientsEditor::AlpinePatientsEditor(Repo& repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("alpine-patients"));
     auto* l = new QVBoxLayout(this);
@@ -168,12 +168,12 @@ AlpinePatientsEditor::AlpinePatientsEditor(Repo* repo, const FormContext& ctx, Q
         none->setObjectName(QStringLiteral("alpine-no-patient"));
         l->addWidget(none);
     }
-    const auto edit = [repo, ctx, entries](int i, const char* key, const Json& value) {
+    const auto edit = [&repo, ctx, entries](int i, const char* key, const Json& value) {
         QList<JsonObject> list = entries;
         const bool blank = value.is_null() || (value.is_string() && toQString(value.get_string()).trimmed().isEmpty());
         if (blank) list[i].erase(key);
         else list[i][key] = value;
-        alpWrite(*repo, ctx, list);
+        alpWrite(repo, ctx, list);
     };
     for (int i = 0; i < entries.size(); ++i) {
         const JsonObject& e = entries[i];
@@ -200,7 +200,7 @@ AlpinePatientsEditor::AlpinePatientsEditor(Repo* repo, const FormContext& ctx, Q
             o.unit = unit;
             o.keyboard = keyboard;
             o.enabled = may;
-            o.inputAt = storeInputAt(repo);
+            o.inputAt = storeInputAt(&repo);
             auto* f = new AutoField(alpText(e, key), [edit, i, key, read](const QString& t) { edit(i, key, read(t)); }, o, row);
             f->setObjectName(QStringLiteral("alpine-") + QString::fromLatin1(key));
             f->setFixedWidth(width);
@@ -222,10 +222,10 @@ AlpinePatientsEditor::AlpinePatientsEditor(Repo* repo, const FormContext& ctx, Q
             del->setObjectName(QStringLiteral("alpine-remove"));
             del->setIcon(materialIcon(QStringLiteral("delete")));
             del->setToolTip(QStringLiteral("Remove patient ") + QString::number(i + 1));
-            connect(del, &QToolButton::clicked, del, [repo, ctx, entries, i] {
+            connect(del, &QToolButton::clicked, del, [&repo, ctx, entries, i] {
                 QList<JsonObject> list = entries;
                 list.removeAt(i);
-                alpWrite(*repo, ctx, list);
+                alpWrite(repo, ctx, list);
             });
             flow->addWidget(del);
         }
@@ -234,10 +234,10 @@ AlpinePatientsEditor::AlpinePatientsEditor(Repo* repo, const FormContext& ctx, Q
     if (may) {
         auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Add patient"), this);
         add->setObjectName(QStringLiteral("alpine-add-patient"));
-        connect(add, &QPushButton::clicked, add, [repo, ctx, entries] {
+        connect(add, &QPushButton::clicked, add, [&repo, ctx, entries] {
             QList<JsonObject> list = entries;
             list.append(JsonObject{});
-            alpWrite(*repo, ctx, list);
+            alpWrite(repo, ctx, list);
         });
         auto* row = new QHBoxLayout;
         row->addWidget(add);

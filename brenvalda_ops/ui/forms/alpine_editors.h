@@ -14,24 +14,24 @@ class Repo;
 class AlpineHoistEditor : public QWidget {
     Q_OBJECT
 public:
-    AlpineHoistEditor(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    AlpineHoistEditor(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
 };
 
 class AlpinePatientsEditor : public QWidget {
     Q_OBJECT
 public:
-    AlpinePatientsEditor(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    AlpinePatientsEditor(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
 };
 
 class AlpineTextEditor : public QWidget {
     Q_OBJECT
 public:
     // The state map keeps the counter that makes the text field anew after "No report".
-    AlpineTextEditor(Repo* repo, const FormContext& context, QVariantMap* state = nullptr, QWidget* parent = nullptr);
+    AlpineTextEditor(Repo& repo, const FormContext& context, QVariantMap* state = nullptr, QWidget* parent = nullptr);
 
 private:
     void build();
-    Repo* repo_;
+    Repo& repo_;
     FormContext ctx_;
     QWidget* content_ = nullptr;
     QVariantMap* state_;

@@ -97,16 +97,16 @@ QWidget* atlRow(const AtlLegRow& row, int index, QWidget* parent)
 }
 
 // The person in the duty's seat of the role: a user record only.
-const SyncRecord* atlPersonOf(Repo* repo, const FormContext& ctx, CrewRole role)
+const SyncRecord* atlPersonOf(Repo& repo, const FormContext& ctx, CrewRole role)
 {
     if (!ctx.duty()) return nullptr;
     const auto slot = ctx.duty()->slot(role);
     if (!slot || !slot->userId) return nullptr;
-    const SyncRecord* rec = repo->get(*slot->userId);
+    const SyncRecord* rec = repo.get(*slot->userId);
     return rec && !rec->isDeleted() && rec->type == u"user" ? rec : nullptr;
 }
 
-AutoField* atlCrewField(Repo* repo, const FormContext& ctx, const FieldDef& f, const QString& label, const QString& text,
+AutoField* atlCrewField(Repo& repo, const FormContext& ctx, const FieldDef& f, const QString& label, const QString& text,
                         std::function<Json(const QString&)> convert = {}, const QString& unit = {})
 {
     AutoFieldOptions o;
@@ -115,11 +115,11 @@ AutoField* atlCrewField(Repo* repo, const FormContext& ctx, const FieldDef& f, c
     o.unit = unit;
     o.automatic = !ctx.isOverridden(f.key) && !ctx.autoValue(f.key).is_null();
     o.automaticSource = atlCrewSource;
-    if (ctx.isOverridden(f.key)) o.relink = [repo, ctx, key = f.recordKey()] { writeFields(*repo, ctx, {{key, nullptr}}); };
-    o.inputAt = storeInputAt(repo);
-    auto* field = new AutoField(text, [repo, ctx, f, convert](const QString& t) {
-        if (convert) writeFields(*repo, ctx, {{f.recordKey(), convert(t)}});
-        else writeField(*repo, ctx, f, toJson(t));
+    if (ctx.isOverridden(f.key)) o.relink = [&repo, ctx, key = f.recordKey()] { writeFields(repo, ctx, {{key, nullptr}}); };
+    o.inputAt = storeInputAt(&repo);
+    auto* field = new AutoField(text, [&repo, ctx, f, convert](const QString& t) {
+        if (convert) writeFields(repo, ctx, {{f.recordKey(), convert(t)}});
+        else writeField(repo, ctx, f, toJson(t));
     }, o);
     field->setObjectName(ctx.formId() + QLatin1Char('/') + f.key);
     return field;
@@ -137,7 +137,7 @@ Json crewWeightValue(const QString& text)
     return toJson(t);
 }
 
-AtlSheet::AtlSheet(Repo* /*repo*/, const FormContext& ctx, QWidget* parent) : QWidget(parent)
+AtlSheet::AtlSheet(Repo& /*repo*/, const FormContext& ctx, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("atl-sheet"));
     auto* l = new QVBoxLayout(this);
@@ -164,7 +164,7 @@ AtlSheet::AtlSheet(Repo* /*repo*/, const FormContext& ctx, QWidget* parent) : QW
     for (int i = 0; i < rows.size(); ++i) l->addWidget(atlRow(rows[i], i, this));
 }
 
-AtlCrew::AtlCrew(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fields, QWidget* parent) : QWidget(parent)
+AtlCrew::AtlCrew(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fields, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("atl-crew"));
     static const QList<std::pair<QString, CrewRole>> seats{{QStringLiteral("pic"), CrewRole::commander}, {QStringLiteral("sic"), CrewRole::copilot},
@@ -195,7 +195,7 @@ AtlCrew::AtlCrew(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fiel
         face->setObjectName(QStringLiteral("atl-crew-avatar-") + f.key);
         auto* fl = new QGridLayout(face);
         fl->setContentsMargins(0, 0, 0, 0);
-        fl->addWidget(new PersonAvatar(repo, person, 36, value, face), 0, 0);
+        fl->addWidget(new PersonAvatar(&repo, person, 36, value, face), 0, 0);
         auto* dot = new QLabel(face);
         dot->setObjectName(QStringLiteral("atl-crew-dot"));
         dot->setFixedSize(11, 11);
@@ -207,7 +207,7 @@ AtlCrew::AtlCrew(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fiel
             const Person p(*person);
             face->setToolTip(QStringLiteral("Open ") + p.fullName());
             const QString id = person->id;
-            connect(face, &TapArea::tapped, face, [face, repo, id] { openPerson(face, *repo, id); });
+            connect(face, &TapArea::tapped, face, [face, &repo, id] { openPerson(face, repo, id); });
         } else {
             face->setToolTip(QStringLiteral("No profile"));
         }
@@ -219,7 +219,7 @@ AtlCrew::AtlCrew(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fiel
     }
 }
 
-CrewTable::CrewTable(Repo* repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
+CrewTable::CrewTable(Repo& repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("crew-table"));
     auto* l = new QVBoxLayout(this);
@@ -240,7 +240,7 @@ CrewTable::CrewTable(Repo* repo, const FormContext& ctx, QWidget* parent) : QWid
         rl->setContentsMargins(0, 4, 0, 4);
         const QString nameText = formValueText(ctx.value(name.key));
         const QString weightText = formValueText(ctx.value(weight.key));
-        const auto fieldsBox = [repo, ctx, name, weight, nameText, weightText, others](QWidget* parent) {
+        const auto fieldsBox = [&repo, ctx, name, weight, nameText, weightText, others](QWidget* parent) {
             auto* box = new QWidget(parent);
             auto* bl = new QHBoxLayout(box);
             bl->setContentsMargins(0, 0, 0, 0);

@@ -13,19 +13,19 @@ class Repo;
 class AtlSheet : public QWidget {
     Q_OBJECT
 public:
-    AtlSheet(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    AtlSheet(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
 };
 
 class AtlCrew : public QWidget {
     Q_OBJECT
 public:
-    AtlCrew(Repo* repo, const FormContext& context, const QList<FieldDef>& fields, QWidget* parent = nullptr);
+    AtlCrew(Repo& repo, const FormContext& context, const QList<FieldDef>& fields, QWidget* parent = nullptr);
 };
 
 class CrewTable : public QWidget {
     Q_OBJECT
 public:
-    CrewTable(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    CrewTable(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
 };
 
 // What a typed crew weight stores: a number, null for nothing, else the text as typed.

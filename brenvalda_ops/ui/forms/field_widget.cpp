@@ -35,12 +35,12 @@ QString fwKey(const FormContext& ctx, const FieldDef& f, const QString& suffix =
 bool fwLinked(const FormContext& ctx, const FieldDef& f) { return !ctx.isOverridden(f.key) && !ctx.autoValue(f.key).is_null(); }
 bool fwCanReset(const FormContext& ctx, const FieldDef& f) { return ctx.isOverridden(f.key) && !ctx.autoValue(f.key).is_null(); }
 
-std::function<void()> fwReset(Repo* repo, const FormContext& ctx, const FieldDef& f)
+std::function<void()> fwReset(Repo& repo, const FormContext& ctx, const FieldDef& f)
 {
-    return [repo, ctx, key = f.recordKey()] { writeFields(*repo, ctx, {{key, nullptr}}); };
+    return [&repo, ctx, key = f.recordKey()] { writeFields(repo, ctx, {{key, nullptr}}); };
 }
 
-AutoFieldOptions fwOptions(Repo* repo, const FormContext& ctx, const FieldDef& f)
+AutoFieldOptions fwOptions(Repo& repo, const FormContext& ctx, const FieldDef& f)
 {
     AutoFieldOptions o;
     o.label = fieldLabel(ctx, f);
@@ -49,7 +49,7 @@ AutoFieldOptions fwOptions(Repo* repo, const FormContext& ctx, const FieldDef& f
     o.automatic = fwLinked(ctx, f);
     o.automaticSource = fwLinkSource;
     if (fwCanReset(ctx, f)) o.relink = fwReset(repo, ctx, f);
-    o.inputAt = storeInputAt(repo);
+    o.inputAt = storeInputAt(&repo);
     return o;
 }
 
@@ -61,11 +61,11 @@ QWidget* fwRow(QWidget* parent, QHBoxLayout*& row)
     return w;
 }
 
-QWidget* fwTextInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
+QWidget* fwTextInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
 {
     AutoFieldOptions o = fwOptions(repo, ctx, f);
     o.lines = f.kind == FieldKind::multiline ? 6 : 1;
-    auto* field = new AutoField(ctx.text(f.key), [repo, ctx, f](const QString& text) { writeField(*repo, ctx, f, toJson(text)); }, o, parent);
+    auto* field = new AutoField(ctx.text(f.key), [&repo, ctx, f](const QString& text) { writeField(repo, ctx, f, toJson(text)); }, o, parent);
     field->setObjectName(fwKey(ctx, f));
     return field;
 }
@@ -83,14 +83,14 @@ Json fwNumberValue(QString text)
     return toJson(text);
 }
 
-QWidget* fwNumberInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
+QWidget* fwNumberInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
 {
     QHBoxLayout* row = nullptr;
     QWidget* w = fwRow(parent, row);
-    const auto step = [repo, ctx, f](double by) {
+    const auto step = [&repo, ctx, f](double by) {
         double n = ctx.number(f.key).value_or(0) + by;
         if (n < 0 && !f.unit) n = 0;
-        writeField(*repo, ctx, f, fwNumberValue(FormContext::fmtNum(n)));
+        writeField(repo, ctx, f, fwNumberValue(FormContext::fmtNum(n)));
     };
     auto* minus = new QToolButton(w);
     minus->setObjectName(fwKey(ctx, f, QStringLiteral("/minus")));
@@ -105,7 +105,7 @@ QWidget* fwNumberInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QW
             if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-')) out += c;
         return out;
     };
-    auto* field = new AutoField(ctx.text(f.key), [repo, ctx, f](const QString& text) { writeField(*repo, ctx, f, fwNumberValue(text)); }, o, w);
+    auto* field = new AutoField(ctx.text(f.key), [&repo, ctx, f](const QString& text) { writeField(repo, ctx, f, fwNumberValue(text)); }, o, w);
     field->setObjectName(fwKey(ctx, f));
     auto* plus = new QToolButton(w);
     plus->setObjectName(fwKey(ctx, f, QStringLiteral("/plus")));
@@ -118,7 +118,7 @@ QWidget* fwNumberInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QW
     return w;
 }
 
-QCoro::Task<> fwPickTime(QPointer<QWidget> from, Repo* repo, FormContext ctx, FieldDef f)
+QCoro::Task<> fwPickTime(QPointer<QWidget> from, Repo& repo, FormContext ctx, FieldDef f)
 {
     QTime start = toLocal(ctx.now()).time();
     if (const auto norm = normalizeTime(ctx.text(f.key))) {
@@ -140,20 +140,20 @@ QCoro::Task<> fwPickTime(QPointer<QWidget> from, Repo* repo, FormContext ctx, Fi
     dialog->open();
     const bool ok = (co_await result).value_or(false);
     if (!ok || !from || !picked.isValid()) co_return;
-    writeField(*repo, ctx, f, toJson(picked.toString(QStringLiteral("HH:mm"))));
+    writeField(repo, ctx, f, toJson(picked.toString(QStringLiteral("HH:mm"))));
 }
 
-QWidget* fwTimeInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
+QWidget* fwTimeInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
 {
     QHBoxLayout* row = nullptr;
     QWidget* w = fwRow(parent, row);
     AutoFieldOptions o = fwOptions(repo, ctx, f);
     if (!f.hint) o.hint = QStringLiteral("hh:mm");
     auto* field = new AutoField(ctx.text(f.key),
-                                [repo, ctx, f](const QString& text) {
-                                    if (text.trimmed().isEmpty()) return writeField(*repo, ctx, f, nullptr);
+                                [&repo, ctx, f](const QString& text) {
+                                    if (text.trimmed().isEmpty()) return writeField(repo, ctx, f, nullptr);
                                     const auto norm = normalizeTime(text);
-                                    writeField(*repo, ctx, f, toJson(norm ? *norm : text));
+                                    writeField(repo, ctx, f, toJson(norm ? *norm : text));
                                 },
                                 o, w);
     field->setObjectName(fwKey(ctx, f));
@@ -161,18 +161,18 @@ QWidget* fwTimeInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWid
     clock->setObjectName(fwKey(ctx, f, QStringLiteral("/clock")));
     clock->setText(QStringLiteral("◷"));
     clock->setToolTip(QStringLiteral("Pick the time on a clock"));
-    QObject::connect(clock, &QToolButton::clicked, w, [w, repo, ctx, f] { fwPickTime(w, repo, ctx, f); });
+    QObject::connect(clock, &QToolButton::clicked, w, [w, &repo, ctx, f] { fwPickTime(w, repo, ctx, f); });
     auto* now = new QPushButton(QStringLiteral("Now"), w);
     now->setObjectName(fwKey(ctx, f, QStringLiteral("/now")));
     QObject::connect(now, &QPushButton::clicked, w,
-                     [repo, ctx, f] { writeField(*repo, ctx, f, toJson(localNow().toString(QStringLiteral("HH:mm")))); });
+                     [&repo, ctx, f] { writeField(repo, ctx, f, toJson(localNow().toString(QStringLiteral("HH:mm")))); });
     row->addWidget(field, 1);
     row->addWidget(clock);
     row->addWidget(now);
     return w;
 }
 
-QCoro::Task<> fwPickDate(QPointer<QWidget> from, Repo* repo, FormContext ctx, FieldDef f)
+QCoro::Task<> fwPickDate(QPointer<QWidget> from, Repo& repo, FormContext ctx, FieldDef f)
 {
     const QDate today = toLocal(ctx.now()).date();
     const QDate current = QDate::fromString(ctx.text(f.key), Qt::ISODate);
@@ -181,7 +181,7 @@ QCoro::Task<> fwPickDate(QPointer<QWidget> from, Repo* repo, FormContext ctx, Fi
         co_await askDay(from, f.label,
                         std::move(dayOptions));
     if (!picked || !from) co_return;
-    writeField(*repo, ctx, f, toJson(isoDate(*picked)));
+    writeField(repo, ctx, f, toJson(isoDate(*picked)));
 }
 
 QWidget* fwLabelled(const FormContext& ctx, const FieldDef& f, QWidget* inner, const QString& helper, QWidget* parent)
@@ -203,14 +203,14 @@ QWidget* fwLabelled(const FormContext& ctx, const FieldDef& f, QWidget* inner, c
     return w;
 }
 
-QWidget* fwDateInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
+QWidget* fwDateInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
 {
     QHBoxLayout* row = nullptr;
     QWidget* inner = fwRow(parent, row);
     const QString value = ctx.text(f.key);
     auto* button = new QPushButton(value.isEmpty() ? QStringLiteral("Choose a date") : formDate(value), inner);
     button->setObjectName(fwKey(ctx, f));
-    QObject::connect(button, &QPushButton::clicked, inner, [inner, repo, ctx, f] { fwPickDate(inner, repo, ctx, f); });
+    QObject::connect(button, &QPushButton::clicked, inner, [inner, &repo, ctx, f] { fwPickDate(inner, repo, ctx, f); });
     row->addWidget(button, 1);
     if (QWidget* marks = LinkedLook::trailing(fwLinked(ctx, f), nullptr, fwCanReset(ctx, f) ? fwReset(repo, ctx, f) : std::function<void()>{},
                                               fwLinkSource, inner))
@@ -218,7 +218,7 @@ QWidget* fwDateInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWid
     return fwLabelled(ctx, f, inner, LinkedLook::helper(fwLinked(ctx, f), fwCanReset(ctx, f)), parent);
 }
 
-QWidget* fwChoiceInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
+QWidget* fwChoiceInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
 {
     QHBoxLayout* row = nullptr;
     QWidget* inner = fwRow(parent, row);
@@ -228,9 +228,9 @@ QWidget* fwChoiceInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QW
     box->addItems(f.choices);
     const int at = f.choices.indexOf(ctx.text(f.key));
     box->setCurrentIndex(at >= 0 ? at + 1 : 0);
-    QObject::connect(box, &QComboBox::activated, inner, [repo, ctx, f](int index) {
+    QObject::connect(box, &QComboBox::activated, inner, [&repo, ctx, f](int index) {
         if (index <= 0) return;
-        writeField(*repo, ctx, f, toJson(f.choices.value(index - 1)));
+        writeField(repo, ctx, f, toJson(f.choices.value(index - 1)));
     });
     row->addWidget(box, 1);
     if (QWidget* marks = LinkedLook::trailing(fwLinked(ctx, f), nullptr, fwCanReset(ctx, f) ? fwReset(repo, ctx, f) : std::function<void()>{},
@@ -239,19 +239,19 @@ QWidget* fwChoiceInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QW
     return fwLabelled(ctx, f, inner, LinkedLook::helper(fwLinked(ctx, f), fwCanReset(ctx, f)), parent);
 }
 
-QCoro::Task<> fwPickPerson(QPointer<QWidget> from, Repo* repo, FormContext ctx, FieldDef f)
+QCoro::Task<> fwPickPerson(QPointer<QWidget> from, Repo& repo, FormContext ctx, FieldDef f)
 {
-    const auto chosen = co_await pickPerson(from, repo, f.label, f.roles);
+    const auto chosen = co_await pickPerson(from, &repo, f.label, f.roles);
     if (!chosen || !from) co_return;
-    writeField(*repo, ctx, f, toJson(chosen->id()));
+    writeField(repo, ctx, f, toJson(chosen->id()));
 }
 
-QWidget* fwPersonInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
+QWidget* fwPersonInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
 {
     QHBoxLayout* row = nullptr;
     QWidget* inner = fwRow(parent, row);
     const auto person = ctx.personField(f.key);
-    row->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 28, person ? person->fullName() : QString(), inner));
+    row->addWidget(new PersonAvatar(&repo, person ? &person->record() : nullptr, 28, person ? person->fullName() : QString(), inner));
     auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Nobody selected"), inner);
     name->setObjectName(fwKey(ctx, f, QStringLiteral("/name")));
     row->addWidget(name, 1);
@@ -260,17 +260,17 @@ QWidget* fwPersonInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QW
         row->addWidget(marks);
     auto* change = new QPushButton(QStringLiteral("Change"), inner);
     change->setObjectName(fwKey(ctx, f, QStringLiteral("/change")));
-    QObject::connect(change, &QPushButton::clicked, inner, [inner, repo, ctx, f] { fwPickPerson(inner, repo, ctx, f); });
+    QObject::connect(change, &QPushButton::clicked, inner, [inner, &repo, ctx, f] { fwPickPerson(inner, repo, ctx, f); });
     row->addWidget(change);
     return fwLabelled(ctx, f, inner, LinkedLook::helper(fwLinked(ctx, f), fwCanReset(ctx, f)), parent);
 }
 
-QWidget* fwCheckInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
+QWidget* fwCheckInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWidget* parent)
 {
     auto* box = new QCheckBox(fieldLabel(ctx, f), parent);
     box->setObjectName(fwKey(ctx, f));
     box->setChecked(ctx.checked(f.key));
-    QObject::connect(box, &QCheckBox::toggled, box, [repo, ctx, key = f.recordKey()](bool on) { writeFields(*repo, ctx, {{key, on}}); });
+    QObject::connect(box, &QCheckBox::toggled, box, [&repo, ctx, key = f.recordKey()](bool on) { writeFields(repo, ctx, {{key, on}}); });
     return box;
 }
 
@@ -291,7 +291,7 @@ QString fieldLabel(const FormContext& ctx, const FieldDef& field)
     return field.label + QStringLiteral(" *");
 }
 
-QWidget* fieldWidget(Repo* repo, const FormContext& ctx, const FieldDef& field, bool needsInput, QWidget* parent)
+QWidget* fieldWidget(Repo& repo, const FormContext& ctx, const FieldDef& field, bool needsInput, QWidget* parent)
 {
     QWidget* input = nullptr;
     switch (field.kind) {
@@ -320,10 +320,10 @@ QWidget* fieldWidget(Repo* repo, const FormContext& ctx, const FieldDef& field, 
     return frame;
 }
 
-SignatureTile::SignatureTile(Repo* repo, const FormContext& ctx, const FieldDef& field, bool showAvatar, QWidget* parent) : QFrame(parent)
+SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef& field, bool showAvatar, QWidget* parent) : QFrame(parent)
 {
     setObjectName(ctx.formId() + QLatin1Char('/') + field.key);
-    const auto me = Lookups::person(*repo, repo->userId());
+    const auto me = Lookups::person(repo, repo.userId());
     const std::optional<QString> signerId = ctx.signerOf(field.key);
     const auto signer = ctx.person(signerId);
     const auto valid = ctx.signature(field.key);
@@ -335,7 +335,7 @@ SignatureTile::SignatureTile(Repo* repo, const FormContext& ctx, const FieldDef&
     const bool canRemove = valid && me && (me->id() == valid->userId || (valid->onBehalfBy && *valid->onBehalfBy == me->id()));
 
     auto* row = new QHBoxLayout(this);
-    if (showAvatar && signer) row->addWidget(new PersonAvatar(repo, &signer->record(), 32, signer->fullName(), this));
+    if (showAvatar && signer) row->addWidget(new PersonAvatar(&repo, &signer->record(), 32, signer->fullName(), this));
     auto* texts = new QVBoxLayout;
     auto* label = new QLabel(fieldLabel(ctx, field), this);
     texts->addWidget(label);
@@ -357,13 +357,13 @@ SignatureTile::SignatureTile(Repo* repo, const FormContext& ctx, const FieldDef&
         texts->addWidget(b);
     }
     row->addLayout(texts, 1);
-    if (valid) row->addWidget(new SignatureImage(repo, valid->blob ? valid->blob : signer->signatureId(), 34, this));
+    if (valid) row->addWidget(new SignatureImage(&repo, valid->blob ? valid->blob : signer->signatureId(), 34, this));
 
     QPointer<QWidget> self(this);
     if (mine && !valid) {
         auto* sign = new QPushButton(QStringLiteral("Sign"), this);
         sign->setObjectName(objectName() + QStringLiteral("/sign"));
-        connect(sign, &QPushButton::clicked, this, [this, repo, ctx, field] { signSlots(window(), repo, ctx, {field}); });
+        connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), &repo, ctx, {field}); });
         row->addWidget(sign);
     }
     const bool stationMayHelp = !me || !me->isStation() ||
@@ -380,7 +380,7 @@ SignatureTile::SignatureTile(Repo* repo, const FormContext& ctx, const FieldDef&
         auto* forBtn = new QPushButton(QStringLiteral("Sign for ") + first, this);
         forBtn->setObjectName(objectName() + QStringLiteral("/sign-for"));
         const Person who = *signer;
-        connect(forBtn, &QPushButton::clicked, this, [this, repo, ctx, field, who] { signFor(window(), repo, ctx, field, who); });
+        connect(forBtn, &QPushButton::clicked, this, [this, &repo, ctx, field, who] { signFor(window(), &repo, ctx, field, who); });
         row->addWidget(forBtn);
     }
     if (canRemove) {
@@ -388,7 +388,7 @@ SignatureTile::SignatureTile(Repo* repo, const FormContext& ctx, const FieldDef&
         undo->setObjectName(objectName() + QStringLiteral("/unsign"));
         undo->setText(QStringLiteral("↶"));
         undo->setToolTip(mine ? QStringLiteral("Remove my signature") : QStringLiteral("Remove the signature I gave"));
-        connect(undo, &QToolButton::clicked, this, [repo, ctx, field] { unsign(*repo, ctx, field); });
+        connect(undo, &QToolButton::clicked, this, [&repo, ctx, field] { unsign(repo, ctx, field); });
         row->addWidget(undo);
     }
     const QString frameColor = !valid ? QStringLiteral("palette(mid)") : behalfBy || valid->isOnBehalf() ? QStringLiteral("rgba(255,138,61,128)")

@@ -12,7 +12,7 @@
 class Repo;
 
 // needsInput frames the input in orange.
-QWidget* fieldWidget(Repo* repo, const FormContext& ctx, const FieldDef& field, bool needsInput, QWidget* parent = nullptr);
+QWidget* fieldWidget(Repo& repo, const FormContext& ctx, const FieldDef& field, bool needsInput, QWidget* parent = nullptr);
 
 // The label of a field as its input shows it: " *" after required ones, except ticks and info.
 QString fieldLabel(const FormContext& ctx, const FieldDef& field);
@@ -20,7 +20,7 @@ QString fieldLabel(const FormContext& ctx, const FieldDef& field);
 class SignatureTile : public QFrame {
     Q_OBJECT
 public:
-    SignatureTile(Repo* repo, const FormContext& ctx, const FieldDef& field, bool showAvatar, QWidget* parent = nullptr);
+    SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef& field, bool showAvatar, QWidget* parent = nullptr);
     // The line under the label ("<name> - not signed", "<name> - signed ...").
     QString statusText() const;
 

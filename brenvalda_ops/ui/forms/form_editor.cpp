@@ -107,7 +107,7 @@ private:
     QList<QWidget*> items_;
 };
 
-QWidget* feCheckChips(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fields, const QSet<QString>& needs, QWidget* parent)
+QWidget* feCheckChips(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fields, const QSet<QString>& needs, QWidget* parent)
 {
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("check-chips"));
@@ -121,13 +121,13 @@ QWidget* feCheckChips(Repo* repo, const FormContext& ctx, const QList<FieldDef>&
             box->setProperty("needsInput", true);
             box->setStyleSheet(QStringLiteral("QCheckBox{background:rgba(255,138,61,26);border:1px solid rgba(255,138,61,153);border-radius:6px;padding:2px;}"));
         }
-        QObject::connect(box, &QCheckBox::toggled, box, [repo, ctx, key = f.recordKey()](bool on) { writeFields(*repo, ctx, {{key, on}}); });
+        QObject::connect(box, &QCheckBox::toggled, box, [&repo, ctx, key = f.recordKey()](bool on) { writeFields(repo, ctx, {{key, on}}); });
         l->addWidget(box);
     }
     return w;
 }
 
-QWidget* feSectionFields(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fields, const QSet<QString>& needs, QWidget* parent)
+QWidget* feSectionFields(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fields, const QSet<QString>& needs, QWidget* parent)
 {
     auto* w = new QWidget(parent);
     auto* l = new QVBoxLayout(w);
@@ -174,7 +174,7 @@ DocStatus docStatusOf(const FormStatus& status)
     return DocStatus::complete;
 }
 
-FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) : QWidget(parent), repo_(&repo), formId_(std::move(formId))
+FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) : QWidget(parent), repo_(repo), formId_(std::move(formId))
 {
     setObjectName(QStringLiteral("form-editor"));
     auto* scroll = new QScrollArea;
@@ -183,15 +183,15 @@ FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) 
     scaffold_ = new PageScaffold(QStringLiteral("Document"), scroll, this);
     auto* preview =
         iconButton(QStringLiteral("form-preview"), QStringLiteral("preview"), QStringLiteral("Preview PDF (works offline)"), scaffold_);
-    connect(preview, &QToolButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
+    connect(preview, &QToolButton::clicked, this, [this] { previewLocal(this, &repo_, formId_); });
     scaffold_->addAction(preview);
     serverPdf_ = iconButton(QStringLiteral("form-server-pdf"), QStringLiteral("picture_as_pdf"),
                             QStringLiteral("Open the PDF on the server"), scaffold_);
     connect(serverPdf_, &QToolButton::clicked, this, [this] {
-        const auto doc = Lookups::documentFor(*repo_, formId_);
+        const auto doc = Lookups::documentFor(repo_, formId_);
         if (!doc || !doc->hasFile()) return;
         AppServices* app = AppScope::of(this);
-        openServerPdf(this, repo_, app ? &app->session() : nullptr, *doc);
+        openServerPdf(this, &repo_, app ? &app->session() : nullptr, *doc);
     });
     scaffold_->addAction(serverPdf_);
     more_ = new QToolButton(scaffold_);
@@ -199,7 +199,7 @@ FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) 
     more_->setText(QStringLiteral("⋮"));
     more_->setPopupMode(QToolButton::InstantPopup);
     scaffold_->addAction(more_);
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     scroll->setWidget(builder_);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +214,7 @@ QWidget* FormEditorScreen::build()
     column->setMaximumWidth(900);
     outer->addWidget(column);
     auto* l = new QVBoxLayout(column);
-    const auto ctx = formContext(*repo_, formId_);
+    const auto ctx = formContext(repo_, formId_);
     if (!ctx) {
         scaffold_->setTitle(QStringLiteral("Document"));
         more_->setVisible(false);
@@ -225,7 +225,7 @@ QWidget* FormEditorScreen::build()
     }
     FormContext::EvaluationScope scope(*ctx);
     scaffold_->setTitle(docTitle(*ctx));
-    const auto docRec = Lookups::documentFor(*repo_, formId_);
+    const auto docRec = Lookups::documentFor(repo_, formId_);
     serverPdf_->setVisible(docRec && docRec->hasFile());
     auto* menu = new QMenu(more_);
     menu->setObjectName(QStringLiteral("form-more-menu"));
@@ -310,11 +310,11 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
     if (open && s.checklist && checks.size() >= 2) {
         auto* tick = new QPushButton(allTicked ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), header);
         tick->setObjectName(cardKey + QStringLiteral("/tick-all"));
-        Repo* repo = repo_;
-        connect(tick, &QPushButton::clicked, this, [repo, ctx, checks, allTicked] {
+        Repo& repo = repo_;
+        connect(tick, &QPushButton::clicked, this, [&repo, ctx, checks, allTicked] {
             FieldChanges changes;
             for (const FieldDef& f : checks) changes.set(f.recordKey(), !allTicked);
-            writeFields(*repo, ctx, changes);
+            writeFields(repo, ctx, changes);
         });
         hl->addWidget(tick);
     }
@@ -331,7 +331,7 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
         if (!ordinary.isEmpty() || !editor) l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
         const QString key = s.editorKey.value_or(QString());
         const bool noFields = key == QLatin1String("alpine_patients") || key == QLatin1String("alpine_hoists");
-        auto* sample = new SampleDataButton(repo_, [this, fields = noFields ? QList<FieldDef>() : visible, key] {
+        auto* sample = new SampleDataButton(&repo_, [this, fields = noFields ? QList<FieldDef>() : visible, key] {
             fillSamples(fields, key);
         });
         if (QPushButton* b = sample->button()) {
@@ -373,7 +373,7 @@ QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)
     list->setVisible(false);
     l->addWidget(list);
     if (!items.isEmpty()) connect(panel, &QPushButton::clicked, list, [list] { list->setVisible(!list->isVisible()); });
-    const auto docRec = Lookups::documentFor(*repo_, ctx.formId());
+    const auto docRec = Lookups::documentFor(repo_, ctx.formId());
     QString fileLine;
     if (!docRec || !docRec->hasFile()) {
         fileLine = status.ready ? QStringLiteral("The server creates the PDF as soon as this is uploaded.")
@@ -416,7 +416,7 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
                          card));
     auto* preview = new QPushButton(materialIcon(QStringLiteral("preview")), QStringLiteral("Preview"), card);
     preview->setObjectName(QStringLiteral("draft-preview"));
-    connect(preview, &QPushButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
+    connect(preview, &QPushButton::clicked, this, [this] { previewLocal(this, &repo_, formId_); });
     l->addWidget(preview);
     auto* publish = new QPushButton(QStringLiteral("Publish"), card);
     publish->setObjectName(QStringLiteral("draft-publish"));
@@ -429,7 +429,7 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
                                               QStringLiteral("The PDF is written to the day folder and the draft mark is removed."),
                                               QStringLiteral("Publish"));
             if (!yes || !page) co_return;
-            page->repo_->patch(QStringLiteral("form"), page->formId_, {{"draft", false}});
+            page->repo_.patch(QStringLiteral("form"), page->formId_, {{"draft", false}});
             showMessage(page, QStringLiteral("Published - the PDF follows in a moment"));
         }(self, docName);
     });
@@ -439,7 +439,7 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
 
 void FormEditorScreen::fillSamples(const QList<FieldDef>& fields, const QString& editorKey)
 {
-    const auto ctx = formContext(*repo_, formId_);
+    const auto ctx = formContext(repo_, formId_);
     if (!ctx) return;
     FieldChanges values = FormSamples::formFields(*ctx, fields);
     if (editorKey == u"alpine_patients" && AlpineReportForm::patients(*ctx).isEmpty())
@@ -449,7 +449,7 @@ void FormEditorScreen::fillSamples(const QList<FieldDef>& fields, const QString&
         showMessage(this, QStringLiteral("Nothing empty to fill here"));
         return;
     }
-    writeFields(*repo_, *ctx, values);
+    writeFields(repo_, *ctx, values);
 }
 
 void FormEditorScreen::regenerate()
@@ -471,7 +471,7 @@ void FormEditorScreen::regenerate()
 
 void FormEditorScreen::deleteForm()
 {
-    const auto ctx = formContext(*repo_, formId_);
+    const auto ctx = formContext(repo_, formId_);
     if (!ctx) return;
     const QString name = docTitle(*ctx);
     const bool ofp = ctx->formType().id() == QStringLiteral("ofp");
@@ -480,10 +480,10 @@ void FormEditorScreen::deleteForm()
                                           QStringLiteral("The record is removed for everybody and its PDF is deleted from the server folder."),
                                           QStringLiteral("Delete"));
         if (!yes || !page) co_return;
-        Repo* repo = page->repo_;
+        Repo& repo = page->repo_;
         if (ofp)
-            for (const Leg& leg : Lookups::legsOf(*repo, page->formId_)) repo->patch(QStringLiteral("leg"), leg.id(), {{"_deleted", true}});
-        repo->patch(QStringLiteral("form"), page->formId_, {{"_deleted", true}});
+            for (const Leg& leg : Lookups::legsOf(repo, page->formId_)) repo.patch(QStringLiteral("leg"), leg.id(), {{"_deleted", true}});
+        repo.patch(QStringLiteral("form"), page->formId_, {{"_deleted", true}});
         popPage(page);
     }(QPointer<FormEditorScreen>(this), name, ofp);
 }

@@ -37,7 +37,7 @@ private:
     // Sample values for the section's empty fields (creators only).
     void fillSamples(const QList<FieldDef>& fields, const QString& editorKey);
 
-    Repo* repo_;
+    Repo& repo_;
     QString formId_;
     PageScaffold* scaffold_ = nullptr;
     RepoBuilder* builder_ = nullptr;

@@ -74,7 +74,7 @@ enum class LscChoice { load, person, pax, eqp, clear, automatic };
 
 } // namespace
 
-TopViewPlace LoadsheetCabin::place(Repo* repo, const FormContext& ctx, const MbDefinition& def, const MbResult& r, const QString& key)
+TopViewPlace LoadsheetCabin::place(Repo& repo, const FormContext& ctx, const MbDefinition& def, const MbResult& r, const QString& key)
 {
     TopViewPlace out;
     const auto massPlace = [&](const QString& label, double kg) {
@@ -127,9 +127,9 @@ TopViewPlace LoadsheetCabin::place(Repo* repo, const FormContext& ctx, const MbD
         std::optional<QString> userId = load->userId;
         if (load->kind == LoadKind::role && load->role)
             if (const auto slot = ctx.crew(*load->role)) userId = slot->userId;
-        if (userId && repo) {
+        if (userId) {
             const QString id = *userId;
-            out.avatar = [repo, id, name] { return static_cast<QWidget*>(new PersonAvatar(repo, repo->get(id), 18, name)); };
+            out.avatar = [&repo, id, name] { return static_cast<QWidget*>(new PersonAvatar(&repo, repo.get(id), 18, name)); };
         }
     }
     return out;
@@ -149,7 +149,7 @@ void LoadsheetCabin::swap(Repo& repo, const FormContext& ctx, const MbDefinition
     writeFields(repo, ctx, {{FormRecord::inputKey(LoadsheetForm::stationKey(a)), json(loadB)}, {FormRecord::inputKey(LoadsheetForm::stationKey(b)), json(loadA)}});
 }
 
-LoadsheetCabin::LoadsheetCabin(Repo* repo, const FormContext& context, QWidget* parent) : QWidget(parent), repo_(repo), ctx_(context)
+LoadsheetCabin::LoadsheetCabin(Repo& repo, const FormContext& context, QWidget* parent) : QWidget(parent), repo_(repo), ctx_(context)
 {
     setObjectName(QStringLiteral("loadsheet-cabin"));
     auto* l = new QVBoxLayout(this);
@@ -191,7 +191,7 @@ void LoadsheetCabin::build(bool wide)
         for (const SeatedPerson& p : seating->unseated) {
             QString name = p.name.value_or(QString());
             if (name.isEmpty())
-                if (const auto person = Lookups::person(*repo_, p.userId)) name = person->fullName();
+                if (const auto person = Lookups::person(repo_, p.userId)) name = person->fullName();
             names << (name.isEmpty() ? QStringLiteral("a person") : name);
         }
         auto* banner = new QLabel(QStringLiteral("⚠ The helicopter is overfilled: ") + names.join(QStringLiteral(", ")) +
@@ -202,25 +202,25 @@ void LoadsheetCabin::build(bool wide)
         banner->setStyleSheet(QStringLiteral("color:#FF4D4F;background:rgba(255,77,79,23);border-radius:8px;padding:6px;"));
         l->addWidget(banner);
     }
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const FormContext ctx = ctx_;
     const MbDefinition definition = *def;
     HelicopterTopViewOptions options;
-    options.place = [repo, ctx, definition, result](const QString& key) { return place(repo, ctx, definition, result, key); };
+    options.place = [&repo, ctx, definition, result](const QString& key) { return place(repo, ctx, definition, result, key); };
     QPointer<LoadsheetCabin> self(this);
-    options.onTap = [self, repo, ctx, definition](const QString& key) {
+    options.onTap = [self, &repo, ctx, definition](const QString& key) {
         for (const MbStation& s : definition.stations())
             if (s.id == key && self) editStation(self, repo, ctx, s, definition);
     };
-    options.onDrop = [repo, ctx, definition](const QString& dragged, const QString& target) { swap(*repo, ctx, definition, dragged, target); };
+    options.onDrop = [&repo, ctx, definition](const QString& dragged, const QString& target) { swap(repo, ctx, definition, dragged, target); };
     if (ctx.duty()) {
         const QString dutyId = ctx.duty()->id();
-        options.onCargoDrop = [repo, dutyId](const QString& cargo, const QString& at) { CargoCard::drop(*repo, dutyId, cargo, at); };
+        options.onCargoDrop = [&repo, dutyId](const QString& cargo, const QString& at) { CargoCard::drop(repo, dutyId, cargo, at); };
     }
     options.maxWidth = 340;
     auto* top = new HelicopterTopView(definition, options, content_);
     top->setObjectName(QStringLiteral("loadsheet-top-view"));
-    QWidget* cargo = ctx.duty() ? new CargoPanel(*repo_, ctx.duty()->id(), definition, content_) : nullptr;
+    QWidget* cargo = ctx.duty() ? new CargoPanel(repo_, ctx.duty()->id(), definition, content_) : nullptr;
     auto* summary = new MbSummary(definition, result, wide, content_);
     if (wide) {
         auto* row = new QHBoxLayout;
@@ -248,7 +248,7 @@ void LoadsheetCabin::build(bool wide)
     content_->setProperty("wide", wide);
 }
 
-QCoro::Task<> editStation(QWidget* context, Repo* repo, FormContext ctx, MbStation station, MbDefinition def)
+QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext ctx, MbStation station, MbDefinition def)
 {
     QPointer<QWidget> screen(context);
     QList<CrewRole> roles;
@@ -320,7 +320,7 @@ QCoro::Task<> editStation(QWidget* context, Repo* repo, FormContext ctx, MbStati
     switch (choice) {
     case LscChoice::load: load = StationLoad::fromJson(JsonText::tryParse(text.section(QLatin1Char('|'), 1).toStdString()).value_or(Json())); break;
     case LscChoice::person: {
-        const auto person = co_await pickPerson(screen, repo, QStringLiteral("Who sits in ") + station.label + QStringLiteral("?"));
+        const auto person = co_await pickPerson(screen, &repo, QStringLiteral("Who sits in ") + station.label + QStringLiteral("?"));
         if (!person || !screen) co_return;
         load = StationLoad{.kind = LoadKind::person, .userId = person->id()};
         break;
@@ -336,8 +336,8 @@ QCoro::Task<> editStation(QWidget* context, Repo* repo, FormContext ctx, MbStati
         load = StationLoad{.kind = pax ? LoadKind::pax : LoadKind::eqp, .kg = *kg};
         break;
     }
-    case LscChoice::clear: writeFields(*repo, ctx, {{recordKey, JsonObject{}}}); co_return;
-    case LscChoice::automatic: writeFields(*repo, ctx, {{recordKey, nullptr}}); co_return;
+    case LscChoice::clear: writeFields(repo, ctx, {{recordKey, JsonObject{}}}); co_return;
+    case LscChoice::automatic: writeFields(repo, ctx, {{recordKey, nullptr}}); co_return;
     }
-    if (load) writeFields(*repo, ctx, {{recordKey, load->toJson()}});
+    if (load) writeFields(repo, ctx, {{recordKey, load->toJson()}});
 }

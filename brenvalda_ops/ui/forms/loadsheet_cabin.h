@@ -18,11 +18,11 @@ struct TopViewPlace;
 class LoadsheetCabin : public QWidget {
     Q_OBJECT
 public:
-    LoadsheetCabin(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    LoadsheetCabin(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
 
     // What the cabin tells the place of a key ("pic", "sic", "baggage", "bay.front",
     // "bay.rear" or a station id).
-    static TopViewPlace place(Repo* repo, const FormContext& context, const MbDefinition& definition, const MbResult& result, const QString& key);
+    static TopViewPlace place(Repo& repo, const FormContext& context, const MbDefinition& definition, const MbResult& result, const QString& key);
     // Exchanges the loads of two stations, derived loads included; nothing unless both are
     // stations of the definition.
     static void swap(Repo& repo, const FormContext& context, const MbDefinition& definition, const QString& dragged, const QString& target);
@@ -32,11 +32,11 @@ protected:
 
 private:
     void build(bool wide);
-    Repo* repo_;
+    Repo& repo_;
     FormContext ctx_;
     QWidget* content_ = nullptr;
     int wide_ = -1;
 };
 
 // The sheet that sets the load of one station; writes the choice.
-QCoro::Task<> editStation(QWidget* context, Repo* repo, FormContext form, MbStation station, MbDefinition definition);
+QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext form, MbStation station, MbDefinition definition);

@@ -65,7 +65,7 @@ QLabel* meteoViewMono(const QString& text, QWidget* parent, const QString& name)
 
 } // namespace
 
-MeteoView::MeteoView(Repo* repo, const FormContext& ctx, QWidget* parent) : QWidget(parent), repo_(repo), ctx_(ctx)
+MeteoView::MeteoView(Repo& repo, const FormContext& ctx, QWidget* parent) : QWidget(parent), repo_(repo), ctx_(ctx)
 {
     setObjectName(QStringLiteral("meteo-view"));
     layout_ = new QVBoxLayout(this);
@@ -80,7 +80,7 @@ void MeteoView::build()
         delete item;
     }
     // The store may have moved on since the panel was made (a refresh that failed half-way).
-    if (auto fresh = formContext(*repo_, ctx_.formId(), ctx_.now())) ctx_ = std::move(*fresh);
+    if (auto fresh = formContext(repo_, ctx_.formId(), ctx_.now())) ctx_ = std::move(*fresh);
     const std::optional<Meteo> meteo = MeteoReportForm::meteoOf(ctx_);
     const std::optional<Base> base = ctx_.base();
 

@@ -14,14 +14,14 @@ class QVBoxLayout;
 class MeteoView : public QWidget {
     Q_OBJECT
 public:
-    MeteoView(Repo* repo, const FormContext& ctx, QWidget* parent = nullptr);
+    MeteoView(Repo& repo, const FormContext& ctx, QWidget* parent = nullptr);
     bool busy() const { return busy_; }
 
 private:
     void build();
     void refresh();
 
-    Repo* repo_;
+    Repo& repo_;
     FormContext ctx_;
     QVBoxLayout* layout_;
     bool busy_ = false;

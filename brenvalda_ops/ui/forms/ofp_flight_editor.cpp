@@ -121,7 +121,7 @@ OfpInfoTile::OfpInfoTile(const FormContext& ctx, const FieldDef& field, const QS
 QString OfpInfoTile::valueText() const { return value_->text(); }
 QString OfpInfoTile::labelText() const { return label_->text(); }
 
-OfpFlightEditor::OfpFlightEditor(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fields, QVariantMap* state, QWidget* parent)
+OfpFlightEditor::OfpFlightEditor(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fields, QVariantMap* state, QWidget* parent)
     : QWidget(parent), repo_(repo), ctx_(ctx), fields_(fields), state_(state ? state : &ownState_)
 {
     setObjectName(QStringLiteral("ofp-flight-editor"));
@@ -227,11 +227,11 @@ void OfpFlightEditor::build()
             b->setCheckable(true);
             b->setChecked(value == isIfr);
             group->addButton(b);
-            Repo* repo = repo_;
+            Repo& repo = repo_;
             const FormContext ctx = ctx_;
             const QString vfrKey = vfr->recordKey(), ifrKey = ifr->recordKey();
             const bool choice = value;
-            connect(b, &QPushButton::clicked, b, [repo, ctx, vfrKey, ifrKey, choice] { writeFields(*repo, ctx, {{vfrKey, nullptr}, {ifrKey, choice}}); });
+            connect(b, &QPushButton::clicked, b, [&repo, ctx, vfrKey, ifrKey, choice] { writeFields(repo, ctx, {{vfrKey, nullptr}, {ifrKey, choice}}); });
             rl->addWidget(b, 1);
         }
         l->addWidget(rules);

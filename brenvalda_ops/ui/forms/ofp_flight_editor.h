@@ -16,11 +16,11 @@ class OfpFlightEditor : public QWidget {
 public:
     // The state map keeps which fields were filled and whether they are being edited while the
     // page shows the section.
-    OfpFlightEditor(Repo* repo, const FormContext& context, const QList<FieldDef>& fields, QVariantMap* state = nullptr, QWidget* parent = nullptr);
+    OfpFlightEditor(Repo& repo, const FormContext& context, const QList<FieldDef>& fields, QVariantMap* state = nullptr, QWidget* parent = nullptr);
 
 private:
     void build();
-    Repo* repo_;
+    Repo& repo_;
     FormContext ctx_;
     QList<FieldDef> fields_;
     QVariantMap* state_;

@@ -163,7 +163,7 @@ void proposeLegNight(Repo& repo, const QString& legId)
     if (const auto patch = LegAuto::nightPatch(repo, *leg)) repo.patch(Leg::recordType, legId, *patch);
 }
 
-OfpLegCard::OfpLegCard(Repo* repo, const FormContext& context, const Leg& leg, OfpLegCardOptions options, QWidget* parent)
+OfpLegCard::OfpLegCard(Repo& repo, const FormContext& context, const Leg& leg, OfpLegCardOptions options, QWidget* parent)
     : QFrame(parent), repo_(repo), ctx_(context), legId_(leg.id()), options_(std::move(options))
 {
     setObjectName(QStringLiteral("ofp-leg-") + leg.id());
@@ -179,13 +179,13 @@ OfpLegCard::OfpLegCard(Repo* repo, const FormContext& context, const Leg& leg, O
     }
     // A linked leg follows its recording, and in the Duty tab the night is worked out without an
     // edit; written after this frame so that nothing is written while the host builds.
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString id = leg.id();
     const bool duty = options_.dutyView;
-    std::optional<FieldChanges> sync = olcLinked(*repo, leg) ? LegLink::syncPatch(*repo, leg) : std::nullopt;
-    std::optional<FieldChanges> night = duty ? LegAuto::nightPatch(*repo, leg) : std::nullopt;
+    std::optional<FieldChanges> sync = olcLinked(repo, leg) ? LegLink::syncPatch(repo, leg) : std::nullopt;
+    std::optional<FieldChanges> night = duty ? LegAuto::nightPatch(repo, leg) : std::nullopt;
     if (sync || night)
-        QTimer::singleShot(0, repo, [store, id, sync, night] {
+        QTimer::singleShot(0, &repo, [store, id, sync, night] {
             if (!store) return;
             if (sync) store->patch(Leg::recordType, id, *sync);
             if (night) proposeLegNight(*store, id);
@@ -270,12 +270,12 @@ QWidget* OfpLegCard::header(const Leg& leg)
         iconButton(QStringLiteral("ofp-leg-delete"), QStringLiteral("delete"), QStringLiteral("Delete leg"), head, {.autoRaise = true});
     const int number = options_.number;
     connect(del, &QToolButton::clicked, this, [this, number] {
-        [](QPointer<OfpLegCard> card, Repo* repo, QString id, int n) -> QCoro::Task<> {
+        [](QPointer<OfpLegCard> card, Repo& repo, QString id, int n) -> QCoro::Task<> {
             const bool yes = co_await confirm(card, QStringLiteral("Delete leg ") + QString::number(n) + QStringLiteral("?"),
                                               QStringLiteral("Its loadsheet is deleted too."), QStringLiteral("Delete"));
             if (!yes) co_return;
             // The loadsheet of the leg goes with it: its form no longer finds its leg.
-            repo->patch(Leg::recordType, id, {{"_deleted", true}});
+            repo.patch(Leg::recordType, id, {{"_deleted", true}});
         }(QPointer<OfpLegCard>(this), repo_, legId_, number);
     });
     actions->addWidget(del);
@@ -338,7 +338,7 @@ namespace {
 
 // The inputs of one card, all writing straight to the leg.
 struct OlcFields {
-    Repo* repo;
+    Repo& repo;
     const RecordLookup& lookup;
     Leg leg;
     bool linked;
@@ -349,10 +349,9 @@ struct OlcFields {
     std::function<void()> relinkOf(const QString& key) const
     {
         if (!linked || !linkedValues.contains(key) || !overridden.contains(key)) return {};
-        Repo* r = repo;
         const QString id = leg.id();
-        return [r, id, key] {
-            if (const auto l = Lookups::leg(*r, id)) r->patch(Leg::recordType, id, LegLink::relink(*r, *l, key));
+        return [&r = repo, id, key] {
+            if (const auto l = Lookups::leg(r, id)) r.patch(Leg::recordType, id, LegLink::relink(r, *l, key));
         };
     }
     AutoFieldOptions base(const QString& label, const QString& key) const
@@ -363,7 +362,7 @@ struct OlcFields {
         o.automatic = isAuto(key);
         o.automaticSource = olcRecorded;
         o.relink = relinkOf(key);
-        o.inputAt = storeInputAt(repo);
+        o.inputAt = storeInputAt(&repo);
         return o;
     }
     QString name(const QString& key) const { return QStringLiteral("leg/") + leg.id() + QLatin1Char('/') + key; }
@@ -372,20 +371,19 @@ struct OlcFields {
     {
         AutoFieldOptions o = base(label, key);
         o.hint = QStringLiteral("hh:mm");
-        Repo* r = repo;
         const QString id = leg.id();
         auto* now = iconButton(name(key) + QStringLiteral("/now"), QStringLiteral("schedule"), label + QStringLiteral(" now"), nullptr,
                                {.autoRaise = true});
-        QObject::connect(now, &QToolButton::clicked, now, [r, id, key] {
-            writeLegValue(*r, id, key, toJson(hhmm(toLocal(QDateTime::fromMSecsSinceEpoch(r->wallMillis())))));
-            proposeLegNight(*r, id);
+        QObject::connect(now, &QToolButton::clicked, now, [&r = repo, id, key] {
+            writeLegValue(r, id, key, toJson(hhmm(toLocal(QDateTime::fromMSecsSinceEpoch(r.wallMillis())))));
+            proposeLegNight(r, id);
         });
         o.suffixView = now;
-        auto* f = new AutoField(record(key), [r, id, key](const QString& text) {
+        auto* f = new AutoField(record(key), [&r = repo, id, key](const QString& text) {
             const QString t = text.trimmed();
             const auto normal = normalizeTime(t);
-            writeLegValue(*r, id, key, t.isEmpty() ? Json() : toJson(normal.value_or(t)));
-            proposeLegNight(*r, id);
+            writeLegValue(r, id, key, t.isEmpty() ? Json() : toJson(normal.value_or(t)));
+            proposeLegNight(r, id);
         }, o);
         f->setObjectName(name(key));
         return f;
@@ -394,13 +392,12 @@ struct OlcFields {
     {
         AutoFieldOptions o = base(label, key);
         o.suffixView = suffix;
-        Repo* r = repo;
         const QString id = leg.id();
         const bool place = key == u"from" || key == u"to";
-        auto* f = new AutoField(record(key), [r, id, key, place](const QString& text) {
+        auto* f = new AutoField(record(key), [&r = repo, id, key, place](const QString& text) {
             const QString t = text.trimmed();
-            writeLegValue(*r, id, key, t.isEmpty() ? Json() : toJson(t));
-            if (place) proposeLegNight(*r, id);
+            writeLegValue(r, id, key, t.isEmpty() ? Json() : toJson(t));
+            if (place) proposeLegNight(r, id);
         }, o);
         f->setObjectName(name(key));
         return f;
@@ -411,13 +408,12 @@ struct OlcFields {
         o.label = label;
         o.dense = true;
         o.keyboard = KeyboardKind::decimal;
-        o.inputAt = storeInputAt(repo);
-        Repo* r = repo;
+        o.inputAt = storeInputAt(&repo);
         const QString id = leg.id();
-        auto* f = new AutoField(olcNumberText(value), [r, id, key, onNumber](const QString& text) {
+        auto* f = new AutoField(olcNumberText(value), [&r = repo, id, key, onNumber](const QString& text) {
             const Json n = olcParseNumber(text);
             if (onNumber) onNumber(n);
-            else writeLegValue(*r, id, key, n);
+            else writeLegValue(r, id, key, n);
         }, o);
         f->setObjectName(name(key));
         return f;
@@ -425,10 +421,10 @@ struct OlcFields {
     QString record(const QString& key) const { return leg.record().str(key).value_or(QString()); }
 };
 
-OlcFields olcFieldsOf(Repo* repo, const Leg& leg)
+OlcFields olcFieldsOf(Repo& repo, const Leg& leg)
 {
-    const bool linked = olcLinked(*repo, leg);
-    return OlcFields{repo, *repo, leg, linked, linked ? LegLink::values(*repo, leg) : FieldChanges{}, LegLink::overridden(leg)};
+    const bool linked = olcLinked(repo, leg);
+    return OlcFields{repo, repo, leg, linked, linked ? LegLink::values(repo, leg) : FieldChanges{}, LegLink::overridden(leg)};
 }
 
 QWidget* olcBody(QWidget* parent)
@@ -448,18 +444,18 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
     auto* bl = static_cast<QVBoxLayout*>(body->layout());
     auto* presets = iconButton(QStringLiteral("leg/") + leg.id() + QStringLiteral("/presets"), QStringLiteral("bookmarks"),
                                QStringLiteral("Preset LIDs"), nullptr, {.autoRaise = true});
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = leg.id();
     const auto activity = ctx_.activity();
     const std::optional<QString> activityId = activity ? std::optional(activity->id()) : std::nullopt;
-    connect(presets, &QToolButton::clicked, this, [this, repo, id, activityId] {
-        [](QPointer<OfpLegCard> card, Repo* repo, QString id, std::optional<QString> activityId) -> QCoro::Task<> {
+    connect(presets, &QToolButton::clicked, this, [this, &repo, id, activityId] {
+        [](QPointer<OfpLegCard> card, Repo& repo, QString id, std::optional<QString> activityId) -> QCoro::Task<> {
             const auto preset = co_await pickLidPreset(card, repo, activityId);
             if (!preset) co_return;
             FieldChanges changes{{"lid", toJson(preset->lid)}};
             if (!preset->from.isEmpty()) changes.set(QStringLiteral("from"), preset->from);
             if (!preset->to.isEmpty()) changes.set(QStringLiteral("to"), preset->to);
-            repo->patch(Leg::recordType, id, changes);
+            repo.patch(Leg::recordType, id, changes);
         }(QPointer<OfpLegCard>(this), repo, id, activityId);
     });
     const bool noLid = leg.lid().trimmed().isEmpty();
@@ -489,20 +485,20 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
         aids->addWidget(b);
     };
     aid("sensors", QStringLiteral("Link recorded flight"), QStringLiteral("/link-flight"),
-        [this, repo, id] { LegFromFlight::fillLegFromFlight(this, *repo, id, ctx_); });
+        [this, &repo, id] { LegFromFlight::fillLegFromFlight(this, repo, id, ctx_); });
     aid("edit_note", QStringLiteral("From a planned flight"), QStringLiteral("/from-planned"),
-        [this, repo, id] { LegFromPlanned::takePlannedFlight(this, *repo, id, ctx_); });
+        [this, &repo, id] { LegFromPlanned::takePlannedFlight(this, repo, id, ctx_); });
     aid("place", QStringLiteral("From on the map"), QStringLiteral("/pick-from"),
-        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, *repo, id, false); });
+        [this, &repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, false); });
     aid("place", QStringLiteral("To on the map"), QStringLiteral("/pick-to"),
-        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, *repo, id, true); });
+        [this, &repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, true); });
     aids->addStretch();
     bl->addLayout(aids);
     QStringList missing;
     if (noLid) missing << QStringLiteral("LID");
     if (noFrom) missing << QStringLiteral("From");
     if (noTo) missing << QStringLiteral("To");
-    const QList<Leg> conflicts = noLid ? QList<Leg>{} : LidNumbers::conflicts(*repo_, leg);
+    const QList<Leg> conflicts = noLid ? QList<Leg>{} : LidNumbers::conflicts(repo_, leg);
     if (!conflicts.isEmpty()) {
         const Leg& other = conflicts.first();
         QString note = QStringLiteral("LID ") + leg.lid() + QStringLiteral(" is also used by another leg of the same day");
@@ -539,16 +535,16 @@ QWidget* OfpLegCard::timesGroup(const Leg& leg)
         box->addItem(QStringLiteral("Day"), false);
         box->addItem(QStringLiteral("Night"), true);
         box->setCurrentIndex(leg.night() ? 1 : 0);
-        Repo* repo = repo_;
+        Repo& repo = repo_;
         const QString id = leg.id();
-        connect(box, &QComboBox::activated, box, [repo, id, box](int i) {
-            repo->patch(Leg::recordType, id, {{"night", box->itemData(i).toBool()}, {"nightAuto", nullptr}});
+        connect(box, &QComboBox::activated, box, [&repo, id, box](int i) {
+            repo.patch(Leg::recordType, id, {{"night", box->itemData(i).toBool()}, {"nightAuto", nullptr}});
         });
         row->addWidget(box);
         std::function<void()> relink;
-        const auto computed = LegAuto::night(*repo_, leg);
+        const auto computed = LegAuto::night(repo_, leg);
         if (!leg.nightAuto() && computed)
-            relink = [repo, id, value = *computed] { repo->patch(Leg::recordType, id, {{"night", value}, {"nightAuto", true}}); };
+            relink = [&repo, id, value = *computed] { repo.patch(Leg::recordType, id, {{"night", value}, {"nightAuto", true}}); };
         if (QWidget* marks = LinkedLook::trailing(leg.nightAuto(), nullptr, relink, QStringLiteral("the sun at the places and times"), body)) {
             marks->setObjectName(QStringLiteral("leg/") + leg.id() + QStringLiteral("/night-marks"));
             row->addWidget(marks);
@@ -565,18 +561,18 @@ QWidget* OfpLegCard::fuelGroup(const Leg& leg)
     const OlcFields f = olcFieldsOf(repo_, leg);
     auto* body = olcBody(this);
     auto* bl = static_cast<QVBoxLayout*>(body->layout());
-    const std::optional<LegFuel> autoFob = leg.fob() ? std::nullopt : LegAuto::fob(*repo_, leg, QDateTime::fromMSecsSinceEpoch(repo_->wallMillis()));
+    const std::optional<LegFuel> autoFob = leg.fob() ? std::nullopt : LegAuto::fob(repo_, leg, QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()));
     const bool fobMissing = !leg.fob() && !autoFob;
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = leg.id();
     auto* uplift = iconButton(QStringLiteral("leg/") + id + QStringLiteral("/fob-uplift"), kFuelPumpIcon,
                               QStringLiteral("Take FOB from a fuel uplift"), nullptr, {.autoRaise = true});
     const auto heli = ctx_.helicopter();
     const std::optional<QString> heliId = heli ? std::optional(heli->id()) : std::nullopt;
-    connect(uplift, &QToolButton::clicked, this, [this, repo, id, heliId] {
-        [](QPointer<OfpLegCard> card, Repo* repo, QString id, std::optional<QString> heliId) -> QCoro::Task<> {
-            const auto choice = co_await pickFuelValue(card, *repo, heliId);
-            if (choice) writeLegValue(*repo, id, QStringLiteral("fob"), choice->kg);
+    connect(uplift, &QToolButton::clicked, this, [this, &repo, id, heliId] {
+        [](QPointer<OfpLegCard> card, Repo& repo, QString id, std::optional<QString> heliId) -> QCoro::Task<> {
+            const auto choice = co_await pickFuelValue(card, repo, heliId);
+            if (choice) writeLegValue(repo, id, QStringLiteral("fob"), choice->kg);
         }(QPointer<OfpLegCard>(this), repo, id, heliId);
     });
     AutoFieldOptions fobOptions;
@@ -608,14 +604,14 @@ QWidget* OfpLegCard::fuelGroup(const Leg& leg)
     // Without any fuel on board, the company's standard fuel of the base is offered.
     const auto activity = ctx_.activity();
     if (fobMissing && activity && activity->ocReport()) {
-        const auto legHeli = LegAuto::helicopterOf(*repo_, leg);
+        const auto legHeli = LegAuto::helicopterOf(repo_, leg);
         const auto base = ctx_.base();
-        const auto column = legHeli ? NtcFuel::forHelicopter(*repo_, *legHeli, base ? std::optional(base->id()) : std::nullopt) : std::nullopt;
+        const auto column = legHeli ? NtcFuel::forHelicopter(repo_, *legHeli, base ? std::optional(base->id()) : std::nullopt) : std::nullopt;
         if (column) {
             const int total = column->startTaxi + column->trip + column->contingency + column->alternate + column->finalReserve + column->discretionary;
             auto* button = new QPushButton(materialIcon(kFuelPumpIcon), QStringLiteral("Default fuel ") + QString::number(total) + QStringLiteral(" kg"), body);
             button->setObjectName(QStringLiteral("leg/") + id + QStringLiteral("/default-fuel"));
-            connect(button, &QPushButton::clicked, button, [repo, id, total] { writeLegValue(*repo, id, QStringLiteral("fob"), double(total)); });
+            connect(button, &QPushButton::clicked, button, [&repo, id, total] { writeLegValue(repo, id, QStringLiteral("fob"), double(total)); });
             auto* row = new QHBoxLayout;
             row->addWidget(button);
             row->addStretch();
@@ -636,16 +632,16 @@ QWidget* OfpLegCard::paxGroup(const Leg& leg)
     const OlcFields f = olcFieldsOf(repo_, leg);
     auto* body = olcBody(this);
     auto* bl = static_cast<QVBoxLayout*>(body->layout());
-    const bool lineLeg = LineLegLookups::lineLeg(*repo_, leg.id()).has_value();
+    const bool lineLeg = LineLegLookups::lineLeg(repo_, leg.id()).has_value();
     // Who boards, stays and leaves comes from the mission's passengers, except on a scheduled line leg.
-    if (!lineLeg) bl->addWidget(Passengers::legPassengersLink(*repo_, leg));
+    if (!lineLeg) bl->addWidget(Passengers::legPassengersLink(repo_, leg));
     const bool stored = !leg.record()["paxA"].is_null() || !leg.record()["paxC"].is_null() || !leg.record()["paxI"].is_null();
-    const auto computation = LegAuto::pax(*repo_, leg);
+    const auto computation = LegAuto::pax(repo_, leg);
     const auto computed = stored ? std::nullopt : computation;
-    Repo* repo = repo_;
+    Repo& repo = repo_;
     const QString id = leg.id();
     std::function<void()> back;
-    if (stored && computation) back = [repo, id] { repo->patch(Leg::recordType, id, {{"paxA", nullptr}, {"paxC", nullptr}, {"paxI", nullptr}}); };
+    if (stored && computation) back = [&repo, id] { repo.patch(Leg::recordType, id, {{"paxA", nullptr}, {"paxC", nullptr}, {"paxI", nullptr}}); };
     const QList<std::pair<QString, QString>> keys{{QStringLiteral("paxA"), QStringLiteral("Adults")},
                                                   {QStringLiteral("paxC"), QStringLiteral("Children")},
                                                   {QStringLiteral("paxI"), QStringLiteral("Infants")}};
@@ -664,10 +660,10 @@ QWidget* OfpLegCard::paxGroup(const Leg& leg)
         if (computed) {
             // The two other counts keep what they showed.
             const QList<int> counts = shown;
-            onNumber = [repo, id, key, counts](const Json& n) {
+            onNumber = [&repo, id, key, counts](const Json& n) {
                 FieldChanges c{{"paxA", counts[0]}, {"paxC", counts[1]}, {"paxI", counts[2]}};
                 c.set(key, n);
-                repo->patch(Leg::recordType, id, c);
+                repo.patch(Leg::recordType, id, c);
             };
         }
         row->addWidget(f.number(key, keys[i].second, double(shown[i]), o, onNumber), 1);
@@ -679,11 +675,11 @@ QWidget* OfpLegCard::paxGroup(const Leg& leg)
     return group(QStringLiteral("passengers"), QStringLiteral("group"), QStringLiteral("Passengers"), missing, body);
 }
 
-QCoro::Task<std::optional<LidPreset>> pickLidPreset(QWidget* context, Repo* repo, std::optional<QString> activityId)
+QCoro::Task<std::optional<LidPreset>> pickLidPreset(QWidget* context, Repo& repo, std::optional<QString> activityId)
 {
-    const auto activity = Lookups::activity(*repo, activityId);
+    const auto activity = Lookups::activity(repo, activityId);
     const QList<LidPreset> base = activity ? activity->lidPresets() : QList<LidPreset>{};
-    const QList<LidPreset> global = Lookups::globalLidPresets(*repo);
+    const QList<LidPreset> global = Lookups::globalLidPresets(repo);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("lid-preset-sheet"));
     auto* column = new QVBoxLayout(content);

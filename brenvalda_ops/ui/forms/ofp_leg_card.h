@@ -37,7 +37,7 @@ struct OfpLegCardOptions {
 class OfpLegCard : public QFrame {
     Q_OBJECT
 public:
-    OfpLegCard(Repo* repo, const FormContext& context, const Leg& leg, OfpLegCardOptions options = {}, QWidget* parent = nullptr);
+    OfpLegCard(Repo& repo, const FormContext& context, const Leg& leg, OfpLegCardOptions options = {}, QWidget* parent = nullptr);
 
     // The missing items of a group ("route", "times", "fuel", "passengers").
     QStringList missing(const QString& group) const { return missing_.value(group); }
@@ -50,7 +50,7 @@ private:
     QWidget* fuelGroup(const Leg& leg);
     QWidget* paxGroup(const Leg& leg);
 
-    Repo* repo_;
+    Repo& repo_;
     FormContext ctx_;
     QString legId_;
     OfpLegCardOptions options_;
@@ -65,4 +65,4 @@ void proposeLegNight(Repo& repo, const QString& legId);
 
 // The sheet of preset LIDs of the activity and of the company; the chosen one, none when
 // dismissed.
-QCoro::Task<std::optional<LidPreset>> pickLidPreset(QWidget* context, Repo* repo, std::optional<QString> activityId);
+QCoro::Task<std::optional<LidPreset>> pickLidPreset(QWidget* context, Repo& repo, std::optional<QString> activityId);

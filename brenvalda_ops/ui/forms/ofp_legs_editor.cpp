@@ -28,7 +28,7 @@ FieldChanges flightHelicopterChoice(const RecordLookup& lookup, const FormContex
     return out;
 }
 
-OfpLegsEditor::OfpLegsEditor(Repo* repo, const FormContext& ctx, QVariantMap* state, QWidget* parent) : QWidget(parent)
+OfpLegsEditor::OfpLegsEditor(Repo& repo, const FormContext& ctx, QVariantMap* state, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ofp-legs-editor"));
     auto* l = new QVBoxLayout(this);
@@ -38,14 +38,14 @@ OfpLegsEditor::OfpLegsEditor(Repo* repo, const FormContext& ctx, QVariantMap* st
     const auto current = ctx.helicopter();
     const auto activity = ctx.activity();
     QList<Helicopter> helis;
-    if (activity) helis = Lookups::helicopters(*repo, {.baseId = activity->record().str("baseId").value_or(QString())});
-    else helis = Lookups::helicopters(*repo);
+    if (activity) helis = Lookups::helicopters(repo, {.baseId = activity->record().str("baseId").value_or(QString())});
+    else helis = Lookups::helicopters(repo);
     if (current && std::none_of(helis.begin(), helis.end(), [&](const Helicopter& h) { return h.id() == current->id(); })) helis.append(*current);
-    const auto mine = DutyHelicopter::idFor(repo->userId(), *repo, QDateTime::fromMSecsSinceEpoch(repo->wallMillis()));
+    const auto mine = DutyHelicopter::idFor(repo.userId(), repo, QDateTime::fromMSecsSinceEpoch(repo.wallMillis()));
 
     auto* row = new QHBoxLayout;
     if (current) {
-        auto* picture = new HelicopterPicture(repo, *current, {.width = 72, .height = 50}, this);
+        auto* picture = new HelicopterPicture(&repo, *current, {.width = 72, .height = 50}, this);
         picture->setObjectName(QStringLiteral("ofp-heli-picture"));
         row->addWidget(picture);
     }
@@ -66,9 +66,9 @@ OfpLegsEditor::OfpLegsEditor(Repo* repo, const FormContext& ctx, QVariantMap* st
     }
     chooser->setCurrentIndex(current ? chooser->findData(current->id()) : -1);
     const FormContext context = ctx;
-    connect(chooser, &QComboBox::activated, chooser, [repo, context, chooser](int i) {
+    connect(chooser, &QComboBox::activated, chooser, [&repo, context, chooser](int i) {
         const QString id = chooser->itemData(i).toString();
-        repo->patch(FormRecord::recordType, context.formId(), flightHelicopterChoice(*repo, context, id));
+        repo.patch(FormRecord::recordType, context.formId(), flightHelicopterChoice(repo, context, id));
     });
     chooserRow->addWidget(chooser, 1);
     column->addLayout(chooserRow);
@@ -77,16 +77,16 @@ OfpLegsEditor::OfpLegsEditor(Repo* repo, const FormContext& ctx, QVariantMap* st
     l->addSpacing(10);
 
     // Numbers are positions; the cards build anew with the page.
-    const QList<Leg> legs = Lookups::legsOf(*repo, ctx.formId());
+    const QList<Leg> legs = Lookups::legsOf(repo, ctx.formId());
     for (int i = 0; i < legs.size(); ++i) l->addWidget(new OfpLegCard(repo, ctx, legs[i], {.number = i + 1, .expanded = true, .state = state}, this));
     if (ctx.duty()) {
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add leg"), this);
         add->setObjectName(QStringLiteral("ofp-add-leg"));
         const QString dutyId = ctx.duty()->id();
         const QString flightId = ctx.formId();
-        connect(add, &QPushButton::clicked, add, [repo, dutyId, flightId] {
-            if (const auto duty = Lookups::duty(*repo, dutyId))
-                DutyActions(*repo, [repo] { return QDateTime::fromMSecsSinceEpoch(repo->wallMillis()); }).addLeg(*duty, flightId);
+        connect(add, &QPushButton::clicked, add, [&repo, dutyId, flightId] {
+            if (const auto duty = Lookups::duty(repo, dutyId))
+                DutyActions(repo, [&repo] { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis()); }).addLeg(*duty, flightId);
         });
         auto* addRow = new QHBoxLayout;
         addRow->addWidget(add);

@@ -13,7 +13,7 @@ class Repo;
 class OfpLegsEditor : public QWidget {
     Q_OBJECT
 public:
-    OfpLegsEditor(Repo* repo, const FormContext& context, QVariantMap* state = nullptr, QWidget* parent = nullptr);
+    OfpLegsEditor(Repo& repo, const FormContext& context, QVariantMap* state = nullptr, QWidget* parent = nullptr);
 };
 
 // The helicopter choice of a flight: its id and, unless it is the duty's own helicopter, the

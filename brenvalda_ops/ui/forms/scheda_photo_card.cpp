@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SchedaPhotoCard::SchedaPhotoCard(Repo* repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
+SchedaPhotoCard::SchedaPhotoCard(Repo& repo, const FormContext& ctx, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("scheda-photo"));
     auto* l = new QVBoxLayout(this);
@@ -27,7 +27,7 @@ SchedaPhotoCard::SchedaPhotoCard(Repo* repo, const FormContext& ctx, QWidget* pa
     l->addWidget(hint);
     const QString photo = ctx.text(QStringLiteral("patientPhoto")).trimmed();
     if (!photo.isEmpty()) {
-        auto* image = new BlobImage(repo, photo, {.fit = ImageFit::contain, .height = 320}, this);
+        auto* image = new BlobImage(&repo, photo, {.fit = ImageFit::contain, .height = 320}, this);
         image->setObjectName(QStringLiteral("scheda-photo-image"));
         l->addWidget(image);
     }
@@ -36,12 +36,12 @@ SchedaPhotoCard::SchedaPhotoCard(Repo* repo, const FormContext& ctx, QWidget* pa
     auto* take = new QPushButton(materialIcon(QStringLiteral("photo_camera")),
                                  photo.isEmpty() ? QStringLiteral("Photograph the patient sheet") : QStringLiteral("Take it again"), this);
     take->setObjectName(QStringLiteral("scheda-photo-take"));
-    connect(take, &QPushButton::clicked, this, [this, repo, ctx, key] {
-        [](QPointer<SchedaPhotoCard> card, Repo* repo, FormContext ctx, QString key) -> QCoro::Task<> {
+    connect(take, &QPushButton::clicked, this, [this, &repo, ctx, key] {
+        [](QPointer<SchedaPhotoCard> card, Repo& repo, FormContext ctx, QString key) -> QCoro::Task<> {
             PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the patient sheet"), .maxSide = 2400};
-            const auto id = co_await pickAndStorePhoto(card, repo, std::move(photoOptions));
+            const auto id = co_await pickAndStorePhoto(card, &repo, std::move(photoOptions));
             if (!id || !card) co_return;
-            writeFields(*repo, ctx, {{key, toJson(*id)}});
+            writeFields(repo, ctx, {{key, toJson(*id)}});
             showMessage(card, QStringLiteral("Patient sheet added"));
         }(QPointer<SchedaPhotoCard>(this), repo, ctx, key);
     });
@@ -49,13 +49,13 @@ SchedaPhotoCard::SchedaPhotoCard(Repo* repo, const FormContext& ctx, QWidget* pa
     if (!photo.isEmpty()) {
         auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove photo"), this);
         remove->setObjectName(QStringLiteral("scheda-photo-remove"));
-        connect(remove, &QPushButton::clicked, this, [this, repo, ctx, key] {
-            [](QPointer<SchedaPhotoCard> card, Repo* repo, FormContext ctx, QString key) -> QCoro::Task<> {
+        connect(remove, &QPushButton::clicked, this, [this, &repo, ctx, key] {
+            [](QPointer<SchedaPhotoCard> card, Repo& repo, FormContext ctx, QString key) -> QCoro::Task<> {
                 const bool yes = co_await confirm(card, QStringLiteral("Remove the photo?"),
                                                   QStringLiteral("The Scheda Operativa is printed without the patient sheet until a new photo is taken."),
                                                   QStringLiteral("Remove"));
                 // The blob stays in the store: only the form lets go of it.
-                if (yes && card) writeFields(*repo, ctx, {{key, nullptr}});
+                if (yes && card) writeFields(repo, ctx, {{key, nullptr}});
             }(QPointer<SchedaPhotoCard>(this), repo, ctx, key);
         });
         row->addWidget(remove);

@@ -12,5 +12,5 @@ class Repo;
 class SchedaPhotoCard : public QWidget {
     Q_OBJECT
 public:
-    SchedaPhotoCard(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    SchedaPhotoCard(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
 };

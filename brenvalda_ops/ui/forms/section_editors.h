@@ -16,7 +16,7 @@ class Repo;
 class QWidget;
 
 struct FormSectionInput {
-    Repo* repo = nullptr;
+    Repo& repo;
     const FormContext* context = nullptr;
     QList<FieldDef> visibleFields;
     QVariantMap* state = nullptr;

@@ -47,12 +47,12 @@ QColor baseTanksColour(const TankLevel& level)
 namespace TankRights {
 bool mayManage(const Repo& repo)
 {
-    const auto me = MxRepo::me(&repo);
+    const auto me = MxRepo::me(repo);
     return me && PersonAccess::can(me->record(), Access::manageBases);
 }
 bool mayRecord(const Repo& repo)
 {
-    const auto me = MxRepo::me(&repo);
+    const auto me = MxRepo::me(repo);
     return me && (PersonAccess::can(me->record(), Access::manageBases) || PersonAccess::can(me->record(), Access::recordFuel));
 }
 } // namespace TankRights
@@ -123,7 +123,7 @@ TankRow::TankRow(Repo& repo, const TankLevel& level, bool mayRecord, QWidget* pa
     level_->setStyleSheet(QStringLiteral("font-weight:600;") + (level.low() ? QStringLiteral("color:%1;").arg(legibleText(baseTanksRed).name()) : QString()));
     column->addWidget(level_);
     if (level.at) {
-        const QDateTime now = MxRepo::now(&repo);
+        const QDateTime now = MxRepo::now(repo);
         auto* line = new QWidget;
         auto* l = new QHBoxLayout(line);
         l->setContentsMargins(0, 0, 0, 0);
@@ -280,7 +280,7 @@ void addTankLog(QWidget* context, Repo& repo, const QString& tankId, TankLogKind
                                 QStringLiteral("Save"), body, [&repo, tankId, kind, liters, note] {
                                     if (!TankRights::mayRecord(repo)) return;
                                     const auto fields = TankRecords::logFields(tankId, kind, liters->text(), note->text(), repo.userId(),
-                                                                               MxRepo::now(&repo));
+                                                                               MxRepo::now(repo));
                                     if (fields) repo.patch(TankLog::recordType, QStringLiteral("tankLog:") + newId(), *fields);
                                 });
     dialog->setObjectName(QStringLiteral("tank-log-dialog"));
@@ -341,7 +341,7 @@ void showTankLog(QWidget* context, Repo& repo, const QString& tankId)
         auto* column = new QVBoxLayout(box);
         const auto tank = FuelTankLookups::fuelTank(repo, tankId);
         if (!tank) return box;
-        const QDateTime now = MxRepo::now(&repo);
+        const QDateTime now = MxRepo::now(repo);
         const bool manage = TankRights::mayManage(repo);
         auto* head = new QHBoxLayout;
         head->addWidget(new TankGauge(FuelTankLookups::tankLevel(repo, *tank)));

@@ -138,7 +138,7 @@ QWidget* fuelRadialNode(QWidget* area, Repo& repo, const Helicopter& heli, const
                         const std::optional<QString>& dutyHeli, bool pulse, std::function<void()> onTap)
 {
     const ColorScheme& s = displayThemeOf(area).scheme;
-    const QDateTime now = MxRepo::now(&repo);
+    const QDateTime now = MxRepo::now(repo);
     const auto last = Lookups::lastFuelUplift(repo, heli.id());
     const auto left = FlightFuel::startFob(repo, heli.id(), std::nullopt, std::nullopt, now);
     const auto level = FuelRadial::level(left ? std::optional<double>(double(*left)) : std::nullopt, FuelRadial::capacity(repo, heli));
@@ -254,7 +254,7 @@ FuelRadialMenu::FuelRadialMenu(Repo& repo, const QList<Helicopter>& helicopters,
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("fuel-ring-area"));
     area->setFixedSize(geometry_.area.toSize());
-    const QString today = MxRepo::today(&repo);
+    const QString today = MxRepo::today(repo);
     QSet<int> refuelled;
     for (int i = 0; i < helicopters.size(); ++i)
         if (const auto last = Lookups::lastFuelUplift(repo, helicopters[i].id()))

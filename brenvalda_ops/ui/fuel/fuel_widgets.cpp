@@ -55,7 +55,7 @@ QLabel* fuelWidgetsText(const QString& text, const QString& style = {}, const QS
     return l;
 }
 
-std::optional<Person> fuelWidgetsMe(const Repo& repo) { return MxRepo::me(&repo); }
+std::optional<Person> fuelWidgetsMe(const Repo& repo) { return MxRepo::me(repo); }
 
 QString fuelWidgetsRecorder(const Repo& repo, const FuelUplift& uplift)
 {
@@ -65,7 +65,7 @@ QString fuelWidgetsRecorder(const Repo& repo, const FuelUplift& uplift)
 
 } // namespace
 
-QString fuelTime(const Repo& repo, const FuelUplift& uplift) { return FuelUpliftTexts::fuelTime(uplift, MxRepo::now(&repo)); }
+QString fuelTime(const Repo& repo, const FuelUplift& uplift) { return FuelUpliftTexts::fuelTime(uplift, MxRepo::now(repo)); }
 
 FuelPlusIcon::FuelPlusIcon(int size, QWidget* parent) : QWidget(parent), size_(size)
 {
@@ -170,7 +170,7 @@ std::optional<QString> addFuelUplift(QWidget* from, Repo& repo, const std::optio
 {
     const auto me = fuelWidgetsMe(repo);
     if (!me) return std::nullopt;
-    const QDateTime now = MxRepo::now(&repo);
+    const QDateTime now = MxRepo::now(repo);
     const auto heli = helicopterId ? helicopterId
                                    : FuelUpliftRecord::defaultHelicopter(repo, *me, DutyHeliLookup::dutyHelicopterId(repo), now);
     const QString id = newId();
@@ -242,10 +242,10 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
         QObject::connect(remove, &QToolButton::clicked, self, [self, &repo, id] { fuelWidgetsRemove(self, repo, id); });
         self->setActions({remove});
     }
-    const QDateTime now = MxRepo::now(&repo);
+    const QDateTime now = MxRepo::now(repo);
     const FuelUpliftValues values = FuelUpliftValues::of(repo, uplift, now);
     const auto set = [&repo, id](const QString& key, const Json& value) {
-        if (FuelUpliftRecord::mayEdit(MxRepo::me(&repo))) repo.patch(FuelUplift::recordType, id, {{key, value}});
+        if (FuelUpliftRecord::mayEdit(MxRepo::me(repo))) repo.patch(FuelUplift::recordType, id, {{key, value}});
     };
     const auto number = [set](const QString& key) {
         return [set, key](const QString& text) {
@@ -305,8 +305,8 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
     }
     helis->setCurrentIndex(helis->findData(heliId));
     QObject::connect(helis, &QComboBox::activated, self, [helis, &repo, id](int i) {
-        if (!FuelUpliftRecord::mayEdit(MxRepo::me(&repo))) return;
-        repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::helicopterFields(repo, helis->itemData(i).toString(), MxRepo::now(&repo)));
+        if (!FuelUpliftRecord::mayEdit(MxRepo::me(repo))) return;
+        repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::helicopterFields(repo, helis->itemData(i).toString(), MxRepo::now(repo)));
     });
     card->addWidget(fuelWidgetsText(QStringLiteral("Helicopter")));
     card->addWidget(helis);
@@ -491,7 +491,7 @@ FuelUpliftSuggestion::FuelUpliftSuggestion(Repo& repo, const FormContext& contex
     const auto heli = context.helicopter();
     const auto taken = LoadsheetForm::fobSource(context);
     const FuelSuggestion s = FuelSuggestionText::of(repo, heli ? std::optional(heli->id()) : std::nullopt, taken,
-                                                    context.text(QStringLiteral("fob")), MxRepo::now(&repo));
+                                                    context.text(QStringLiteral("fob")), MxRepo::now(repo));
     taken_ = s.taken;
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("fuel-suggestion-strip"));

@@ -157,7 +157,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo& repo, const GearType& type, cons
             set->setObjectName(QStringLiteral("gear-date-set"));
             set->setFlat(true);
             const QDate today = localNow().date();
-            const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(&repo)).date());
+            const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(repo)).date());
             QObject::connect(set, &QPushButton::clicked, line, [line, write, current, today] {
                 gearPickDay(line, current, QDate(today.year() - 20, 1, 1), QDate(today.year() + 30, 1, 1),
                             [write](const QDate& d) { write(toJson(isoDate(d))); });
@@ -308,7 +308,7 @@ GearItemPage::GearItemPage(Repo& repo, const QString& itemId, QWidget* parent) :
         self->scaffold()->setTitle(type->name() + u' ' + label);
         const bool mayEdit = gearMayEdit(repo);
         auto* body = new PageBody(760);
-        for (const GearFlag& flag : GearRules::flags(*type, *item, MxRepo::today(&repo))) {
+        for (const GearFlag& flag : GearRules::flags(*type, *item, MxRepo::today(repo))) {
             auto* line = new QLabel(flag.text);
             line->setObjectName(QStringLiteral("gear-flag-line"));
             line->setWordWrap(true);

@@ -21,14 +21,14 @@
 
 bool gearMayEdit(const Repo& repo)
 {
-    const auto me = MxRepo::me(&repo);
+    const auto me = MxRepo::me(repo);
     return me && GearRules::canEdit(*me);
 }
 
 int GearScreen::attention(const Repo& repo)
 {
-    return MxRepo::cachedCount(&repo, QStringLiteral("gear"),
-                               [&repo] { return int(GearLookups::gearAttention(repo, MxRepo::today(&repo)).size()); });
+    return MxRepo::cachedCount(repo, QStringLiteral("gear"),
+                               [&repo] { return int(GearLookups::gearAttention(repo, MxRepo::today(repo)).size()); });
 }
 
 GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
@@ -36,7 +36,7 @@ GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("gear-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Gear"), [&repo](BuiltPage* self) -> QWidget* {
         const QList<GearType> types = GearLookups::gearTypes(repo);
-        const QString today = MxRepo::today(&repo);
+        const QString today = MxRepo::today(repo);
         const bool mayEdit = gearMayEdit(repo);
         if (types.isEmpty() && !mayEdit) return new EmptyHint(QStringLiteral("inventory_2"), QStringLiteral("No gear yet"));
         auto* body = new PageBody(760);
@@ -112,7 +112,7 @@ QWidget* gearScreenTimeline(BuiltPage* self, Repo& repo, const GearType& type, c
     }
     if (dated.isEmpty()) return nullptr;
     QWidget* card = expiryTimelineCard(
-        ExpiryTimeline::of(dated, MxRepo::now(&repo)),
+        ExpiryTimeline::of(dated, MxRepo::now(repo)),
         {.onOpen = [self, &repo](const QString& itemId) { pushPage(self, new GearItemPage(repo, itemId)); },
          .title = type.name() + QStringLiteral(" expiring"),
          .scope = DataScope::mine});
@@ -153,7 +153,7 @@ GearTypePage::GearTypePage(Repo& repo, const QString& typeId, QWidget* parent) :
         if (items.isEmpty())
             return new EmptyHint(QStringLiteral("inventory_2"),
                                  mayEdit ? QStringLiteral("No items yet: add the first one.") : QStringLiteral("No items yet"));
-        const QString today = MxRepo::today(&repo);
+        const QString today = MxRepo::today(repo);
         auto* body = new PageBody(760);
         if (QWidget* timeline = gearScreenTimeline(self, repo, *type, items, today)) body->addWidget(timeline);
         body->addWidget(new GearHeading(QStringLiteral("Items"), int(items.size()), GearColours::neutral()));

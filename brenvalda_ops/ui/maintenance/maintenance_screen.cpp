@@ -24,7 +24,7 @@
 
 namespace {
 
-void dailyConfirm(QWidget* context, Repo* repo, const Helicopter& heli, const QString& date)
+void dailyConfirm(QWidget* context, Repo& repo, const Helicopter& heli, const QString& date)
 {
     if (!MxRepo::me(repo)) return;
     auto* body = new QWidget;
@@ -42,17 +42,17 @@ void dailyConfirm(QWidget* context, Repo* repo, const Helicopter& heli, const QS
     column->addWidget(notes);
     const QString id = heli.id();
     auto* dialog = openMxDialog(context, QStringLiteral("Daily check of ") + heli.registration(), QStringLiteral("Confirm"), body,
-                                [repo, id, date, notes] {
+                                [&repo, id, date, notes] {
         const auto me = MxRepo::me(repo);
         if (!me) return;
         const QString typed = notes->toPlainText().trimmed();
-        repo->patch(DailyCheck::recordType, DailyCheck::idOf(id, date),
+        repo.patch(DailyCheck::recordType, DailyCheck::idOf(id, date),
                     DailyCheck::confirm(*me, id, date, typed.isEmpty() ? std::nullopt : std::optional(typed), MxRepo::now(repo)));
     });
     dialog->setObjectName(QStringLiteral("daily-confirm-dialog"));
 }
 
-QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, bool mayConfirm, bool featured = false)
+QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, bool mayConfirm, bool featured = false)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("daily-") + heli.id());
@@ -68,10 +68,10 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     auto* picture = new QWidget;
     const int picWidth = featured ? 150 : 76;
     const int picHeight = featured ? 96 : 50;
-    auto* pic = new HelicopterPicture(repo, heli, {.width = picWidth, .height = picHeight}, picture);
+    auto* pic = new HelicopterPicture(&repo, heli, {.width = picWidth, .height = picHeight}, picture);
     pic->setGeometry(0, 0, picWidth, picHeight);
     // The badge sits on the picture's lower left corner and may reach past its right edge.
-    auto* badge = new MelBadge(MelLookups::melStatus(*repo, heli.id(), MxRepo::today(repo)).level(), picture);
+    auto* badge = new MelBadge(MelLookups::melStatus(repo, heli.id(), MxRepo::today(repo)).level(), picture);
     badge->setFixedSize(badge->sizeHint());
     badge->move(0, picHeight - 10);
     picture->setFixedSize(std::max(picWidth, badge->width()), picHeight + 10);
@@ -84,8 +84,8 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     head->addWidget(new ReportDefectButton(repo, machine));
     right->addLayout(head);
     std::optional<Base> base;
-    if (const QString baseId = HelicopterLocation::heliBaseId(*repo, heli, {.date = date}); !baseId.isEmpty())
-        base = Lookups::base(*repo, baseId);
+    if (const QString baseId = HelicopterLocation::heliBaseId(repo, heli, {.date = date}); !baseId.isEmpty())
+        base = Lookups::base(repo, baseId);
     if (featured) {
         auto* yours = mxColoured(QStringLiteral("Your helicopter") + (base ? QStringLiteral(" · ") + base->name() : QString()), accent);
         yours->setObjectName(QStringLiteral("daily-yours"));
@@ -93,7 +93,7 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     } else if (base) {
         right->addWidget(mxSmall(base->name()));
     }
-    const auto check = MaintenanceLookups::dailyCheck(*repo, heli.id(), date);
+    const auto check = MaintenanceLookups::dailyCheck(repo, heli.id(), date);
     const bool done = check && check->done();
     auto* status = new QHBoxLayout;
     const QColor colour = done ? MxColours::ok() : MxColours::soon();
@@ -110,7 +110,7 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     if (mayConfirm && !done) {
         auto* confirm = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Confirm"));
         confirm->setObjectName(QStringLiteral("daily-confirm"));
-        QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, repo, heli, date] { dailyConfirm(confirm, repo, heli, date); });
+        QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, &repo, heli, date] { dailyConfirm(confirm, repo, heli, date); });
         status->addWidget(confirm);
     } else if (mayConfirm) {
         auto* withdraw = new QToolButton;
@@ -118,10 +118,10 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
         withdraw->setIcon(materialIcon(QStringLiteral("undo"), MxColours::critical()));
         withdraw->setToolTip(QStringLiteral("Withdraw"));
         const QString id = DailyCheck::idOf(heli.id(), date);
-        QObject::connect(withdraw, &QToolButton::clicked, withdraw, [withdraw, repo, id, reg = heli.registration()] {
+        QObject::connect(withdraw, &QToolButton::clicked, withdraw, [withdraw, &repo, id, reg = heli.registration()] {
             askMx(withdraw, QStringLiteral("Withdraw the daily check of ") + reg + u'?',
                   QStringLiteral("Documents that need it show it as missing until it is confirmed again."), QStringLiteral("Withdraw"),
-                  [repo, id] { repo->patch(DailyCheck::recordType, id, FieldChanges().set(QStringLiteral("done"), Json(false))); });
+                  [&repo, id] { repo.patch(DailyCheck::recordType, id, FieldChanges().set(QStringLiteral("done"), Json(false))); });
         });
         status->addWidget(withdraw);
     }
@@ -138,7 +138,7 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     return card;
 }
 
-QWidget* dailyAircraftCard(Repo* repo, const Machine& machine)
+QWidget* dailyAircraftCard(Repo& repo, const Machine& machine)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("daily-") + machine.id);
@@ -148,7 +148,7 @@ QWidget* dailyAircraftCard(Repo* repo, const Machine& machine)
     auto* name = new QLabel(machine.label);
     name->setStyleSheet(QStringLiteral("font-weight: 700;"));
     head->addWidget(name, 1);
-    head->addWidget(new MelBadge(MelLookups::melStatus(*repo, machine.id, MxRepo::today(repo)).level()));
+    head->addWidget(new MelBadge(MelLookups::melStatus(repo, machine.id, MxRepo::today(repo)).level()));
     head->addWidget(new ReportDefectButton(repo, machine));
     column->addLayout(head);
     column->addWidget(new DefectsPanel(repo, machine));
@@ -157,14 +157,14 @@ QWidget* dailyAircraftCard(Repo* repo, const Machine& machine)
 
 } // namespace
 
-bool MaintenanceScreen::attention(const Repo* repo)
+bool MaintenanceScreen::attention(const Repo& repo)
 {
     const auto me = MxRepo::me(repo);
     if (!me || !me->hasRole(UserRole::technician)) return false;
     const QString today = MxRepo::today(repo);
-    const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+    const QList<Helicopter> helicopters = Lookups::helicopters(repo);
     return std::any_of(helicopters.begin(), helicopters.end(),
-                       [&](const Helicopter& h) { return !MaintenanceLookups::dailyCheckDone(*repo, h.id(), today); });
+                       [&](const Helicopter& h) { return !MaintenanceLookups::dailyCheckDone(repo, h.id(), today); });
 }
 
 QString MaintenanceScreen::shownDate() const { return isoDate(shown_); }
@@ -178,14 +178,14 @@ void MaintenanceScreen::shift(int days)
 MaintenanceScreen::MaintenanceScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("maintenance-screen"));
-    shown_ = toLocal(MxRepo::now(&repo)).date();
-    screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, repo = &repo](MxScreen*, QVBoxLayout* page) {
+    shown_ = toLocal(MxRepo::now(repo)).date();
+    screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, &repo](MxScreen*, QVBoxLayout* page) {
         const auto me = MxRepo::me(repo);
         const bool mayConfirm = me && MaintenanceRules::canConfirm(*me);
         const QString date = shownDate();
-        QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+        QList<Helicopter> helicopters = Lookups::helicopters(repo);
         const int confirmed = int(std::count_if(helicopters.begin(), helicopters.end(), [&](const Helicopter& h) {
-            return MaintenanceLookups::dailyCheckDone(*repo, h.id(), date);
+            return MaintenanceLookups::dailyCheckDone(repo, h.id(), date);
         }));
         auto* day = new QHBoxLayout;
         auto* previous = new QToolButton;
@@ -203,7 +203,7 @@ MaintenanceScreen::MaintenanceScreen(Repo& repo, QWidget* parent) : QWidget(pare
                                       QString::number(confirmed) + QStringLiteral(" of ") + QString::number(helicopters.size()) +
                                       QStringLiteral(" confirmed"));
         title->setObjectName(QStringLiteral("daily-day"));
-        connect(title, &QPushButton::clicked, this, [this, repo] {
+        connect(title, &QPushButton::clicked, this, [this, &repo] {
             pickIsoDate(this, shownDate(), [this](const QString& picked) {
                 if (const auto d = tryParseIsoDay(picked)) {
                     shown_ = *d;
@@ -220,8 +220,8 @@ MaintenanceScreen::MaintenanceScreen(Repo& repo, QWidget* parent) : QWidget(pare
                          [](const Helicopter& a, const Helicopter& b) { return a.label().toLower() < b.label().toLower(); });
         // The helicopter of the signed-in user's current duty comes first, on a card of its own.
         std::optional<QString> featuredId;
-        if (const auto user = repo->userId())
-            if (const auto duty = CurrentDuty::of(*repo, *user, MxRepo::now(repo))) featuredId = duty->helicopterId();
+        if (const auto user = repo.userId())
+            if (const auto duty = CurrentDuty::of(repo, *user, MxRepo::now(repo))) featuredId = duty->helicopterId();
         QList<QWidget*> cards;
         for (const Helicopter& h : helicopters) {
             if (featuredId && h.id() == *featuredId) {
@@ -231,7 +231,7 @@ MaintenanceScreen::MaintenanceScreen(Repo& repo, QWidget* parent) : QWidget(pare
                 cards.append(dailyHeliCard(repo, h, date, mayConfirm));
             }
         }
-        for (const Aircraft& a : HangarLookups::aircraftList(*repo)) cards.append(dailyAircraftCard(repo, {a.id(), a.label(), QString()}));
+        for (const Aircraft& a : HangarLookups::aircraftList(repo)) cards.append(dailyAircraftCard(repo, {a.id(), a.label(), QString()}));
         page->addWidget(new WrapGrid(300, 6, cards));
         if (!mayConfirm) page->addWidget(mxSmall(QStringLiteral("Technicians sign the daily checks.")));
     });

@@ -14,7 +14,7 @@ class MaintenanceScreen : public QWidget {
 public:
     explicit MaintenanceScreen(Repo& repo, QWidget* parent = nullptr);
     // A technician is signed in and a helicopter in service has no done check today.
-    static bool attention(const Repo* repo);
+    static bool attention(const Repo& repo);
     MxScreen* screen() const { return screen_; }
     QString shownDate() const;
 

@@ -41,7 +41,7 @@ QString melWidgetsReportLine(const Defect& d)
 
 class MelDefectTile : public QFrame {
 public:
-    MelDefectTile(Repo* repo, const DefectCheck& check, bool mayAssess, const Machine& machine)
+    MelDefectTile(Repo& repo, const DefectCheck& check, bool mayAssess, const Machine& machine)
         : colour_(MxColours::of(check.level))
     {
         setObjectName(QStringLiteral("defect-tile:") + check.defect.id());
@@ -74,11 +74,11 @@ public:
             rectified->setObjectName(QStringLiteral("close-defect:") + check.defect.id());
             const Defect defect = check.defect;
             const QString defectId = defect.id();
-            QObject::connect(link, &QPushButton::clicked, this, [this, repo, defectId, machine] {
-                if (const SyncRecord* r = repo->get(defectId)) assessDefect(this, repo, Defect(*r), machine);
+            QObject::connect(link, &QPushButton::clicked, this, [this, &repo, defectId, machine] {
+                if (const SyncRecord* r = repo.get(defectId)) assessDefect(this, repo, Defect(*r), machine);
             });
-            QObject::connect(rectified, &QPushButton::clicked, this, [this, repo, defectId] {
-                if (const SyncRecord* r = repo->get(defectId)) closeDefect(this, repo, Defect(*r));
+            QObject::connect(rectified, &QPushButton::clicked, this, [this, &repo, defectId] {
+                if (const SyncRecord* r = repo.get(defectId)) closeDefect(this, repo, Defect(*r));
             });
             buttons->addWidget(link);
             buttons->addWidget(rectified);
@@ -139,7 +139,7 @@ void MelBadge::paintEvent(QPaintEvent*)
     paintLabel(p, rect().adjusted(22, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label(level_));
 }
 
-ReportDefectButton::ReportDefectButton(Repo* repo, const Machine& machine, QWidget* parent) : QToolButton(parent)
+ReportDefectButton::ReportDefectButton(Repo& repo, const Machine& machine, QWidget* parent) : QToolButton(parent)
 {
     setObjectName(QStringLiteral("report-defect:") + machine.id);
     const auto me = MxRepo::me(repo);
@@ -150,10 +150,10 @@ ReportDefectButton::ReportDefectButton(Repo* repo, const Machine& machine, QWidg
     }
     setIcon(materialIcon(QStringLiteral("warning_amber")));
     setToolTip(QStringLiteral("Report defect"));
-    connect(this, &QToolButton::clicked, this, [this, repo, machine] { reportDefect(this, repo, machine); });
+    connect(this, &QToolButton::clicked, this, [this, &repo, machine] { reportDefect(this, repo, machine); });
 }
 
-void reportDefect(QWidget* context, Repo* repo, const Machine& machine)
+void reportDefect(QWidget* context, Repo& repo, const Machine& machine)
 {
     auto* body = new QWidget;
     auto* form = new QVBoxLayout(body);
@@ -167,7 +167,7 @@ void reportDefect(QWidget* context, Repo* repo, const Machine& machine)
     form->addWidget(ata);
     const QString machineId = machine.id;
     auto* dialog = openMxDialog(context, QStringLiteral("Defect of ") + machine.label, QStringLiteral("Report"), body,
-                                [repo, what, ata, machineId] {
+                                [&repo, what, ata, machineId] {
         const QString description = what->toPlainText().trimmed();
         const auto me = MxRepo::me(repo);
         if (description.isEmpty() || !me) return;
@@ -178,15 +178,15 @@ void reportDefect(QWidget* context, Repo* repo, const Machine& machine)
         changes.set(QStringLiteral("status"), QStringLiteral("open"));
         changes.set(QStringLiteral("reportedAt"), MxRepo::now(repo).toString(Qt::ISODateWithMs));
         changes.set(QStringLiteral("reportedByName"), me->formName());
-        repo->patch(Defect::recordType, Defect::newId(), changes);
+        repo.patch(Defect::recordType, Defect::newId(), changes);
     });
     dialog->setObjectName(QStringLiteral("report-defect-dialog"));
     what->setFocus();
 }
 
-void assessDefect(QWidget* context, Repo* repo, const Defect& defect, const Machine& machine)
+void assessDefect(QWidget* context, Repo& repo, const Defect& defect, const Machine& machine)
 {
-    const QList<MelItem> offered = MelList::offeredItems(*repo, machine.typeId);
+    const QList<MelItem> offered = MelList::offeredItems(repo, machine.typeId);
     auto* body = new QWidget;
     auto* form = new QVBoxLayout(body);
     form->setContentsMargins(0, 0, 0, 0);
@@ -232,7 +232,7 @@ void assessDefect(QWidget* context, Repo* repo, const Defect& defect, const Mach
     form->addWidget(measure);
     const QString id = defect.id();
     auto* dialog = openMxDialog(context, QStringLiteral("Compare with the MEL"), QStringLiteral("Save"), body,
-                                [repo, id, pick, units, date, measure] {
+                                [&repo, id, pick, units, date, measure] {
         FieldChanges changes;
         const QString item = pick ? pick->currentData().toString() : QString();
         changes.set(QStringLiteral("melItemId"), item.isEmpty() ? Json() : toJson(item));
@@ -241,12 +241,12 @@ void assessDefect(QWidget* context, Repo* repo, const Defect& defect, const Mach
         changes.set(QStringLiteral("inoperative"), Json(ok ? n : 1));
         changes.set(QStringLiteral("deferredOn"), date->property("day").toString());
         changes.set(QStringLiteral("measure"), measure->toPlainText().trimmed());
-        repo->patch(Defect::recordType, id, changes);
+        repo.patch(Defect::recordType, id, changes);
     });
     dialog->setObjectName(QStringLiteral("assess-defect-dialog"));
 }
 
-void closeDefect(QWidget* context, Repo* repo, const Defect& defect)
+void closeDefect(QWidget* context, Repo& repo, const Defect& defect)
 {
     if (!MxRepo::me(repo)) return;
     auto* body = new QWidget;
@@ -259,18 +259,18 @@ void closeDefect(QWidget* context, Repo* repo, const Defect& defect)
     auto* work = melWidgetsText(QStringLiteral("defect-work"), {}, 2);
     form->addWidget(work);
     const QString id = defect.id();
-    auto* dialog = openMxDialog(context, QStringLiteral("Defect rectified"), QStringLiteral("Close defect"), body, [repo, id, work] {
+    auto* dialog = openMxDialog(context, QStringLiteral("Defect rectified"), QStringLiteral("Close defect"), body, [&repo, id, work] {
         const auto me = MxRepo::me(repo);
         if (!me) return;
-        repo->patch(Defect::recordType, id, Defect::close(*me, work->toPlainText().trimmed(), MxRepo::now(repo)));
+        repo.patch(Defect::recordType, id, Defect::close(*me, work->toPlainText().trimmed(), MxRepo::now(repo)));
     });
     dialog->setObjectName(QStringLiteral("close-defect-dialog"));
 }
 
-DefectsPanel::DefectsPanel(Repo* repo, const Machine& machine, QWidget* parent) : QWidget(parent)
+DefectsPanel::DefectsPanel(Repo& repo, const Machine& machine, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("defects-") + machine.id);
-    const MachineStatus status = MelLookups::melStatus(*repo, machine.id, MxRepo::today(repo));
+    const MachineStatus status = MelLookups::melStatus(repo, machine.id, MxRepo::today(repo));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);

@@ -30,18 +30,18 @@ private:
 class ReportDefectButton : public QToolButton {
     Q_OBJECT
 public:
-    ReportDefectButton(Repo* repo, const Machine& machine, QWidget* parent = nullptr);
+    ReportDefectButton(Repo& repo, const Machine& machine, QWidget* parent = nullptr);
 };
 
-void reportDefect(QWidget* context, Repo* repo, const Machine& machine);
-void assessDefect(QWidget* context, Repo* repo, const Defect& defect, const Machine& machine);
-void closeDefect(QWidget* context, Repo* repo, const Defect& defect);
+void reportDefect(QWidget* context, Repo& repo, const Machine& machine);
+void assessDefect(QWidget* context, Repo& repo, const Defect& defect, const Machine& machine);
+void closeDefect(QWidget* context, Repo& repo, const Defect& defect);
 
 // The machine's open defects today; no space without any.
 class DefectsPanel : public QWidget {
     Q_OBJECT
 public:
-    DefectsPanel(Repo* repo, const Machine& machine, QWidget* parent = nullptr);
+    DefectsPanel(Repo& repo, const Machine& machine, QWidget* parent = nullptr);
     bool isEmpty() const { return empty_; }
 
 private:

@@ -69,31 +69,31 @@ QString MxColours::icon(MelLevel level)
     return {};
 }
 
-std::optional<Person> MxRepo::me(const Repo* repo)
+std::optional<Person> MxRepo::me(const Repo& repo)
 {
-    if (!repo || !repo->userId()) return std::nullopt;
-    return Lookups::person(*repo, *repo->userId());
+    if (!repo.userId()) return std::nullopt;
+    return Lookups::person(repo, *repo.userId());
 }
 
-bool MxRepo::mxCanEdit(const Repo* repo)
+bool MxRepo::mxCanEdit(const Repo& repo)
 {
     const auto person = me(repo);
     return person && MxRules::canEdit(*person);
 }
 
-bool MxRepo::mxCanConfigure(const Repo* repo)
+bool MxRepo::mxCanConfigure(const Repo& repo)
 {
     const auto person = me(repo);
     return person && MxRules::canConfigure(*person);
 }
 
-MxThresholds MxRepo::mxThresholds(const Repo* repo) { return MxThresholds::fromSettings(Lookups::settingsRecord(*repo)); }
+MxThresholds MxRepo::mxThresholds(const Repo& repo) { return MxThresholds::fromSettings(Lookups::settingsRecord(repo)); }
 
-QDateTime MxRepo::now(const Repo* repo) { return QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC); }
+QDateTime MxRepo::now(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC); }
 
-QString MxRepo::today(const Repo* repo) { return todayIso(now(repo)); }
+QString MxRepo::today(const Repo& repo) { return todayIso(now(repo)); }
 
-int MxRepo::cachedCount(const Repo* repo, const QString& name, const std::function<int()>& count)
+int MxRepo::cachedCount(const Repo& repo, const QString& name, const std::function<int()>& count)
 {
     struct Kept {
         std::uint64_t revision = 0;
@@ -103,28 +103,28 @@ int MxRepo::cachedCount(const Repo* repo, const QString& name, const std::functi
         RecordInterest reads;
     };
     static QHash<QString, Kept> kept; // UI thread only
-    const QString key = name + u'|' + QString::number(quintptr(repo));
-    const std::uint64_t revision = repo->revision();
+    const QString key = name + u'|' + QString::number(quintptr(&repo));
+    const std::uint64_t revision = repo.revision();
     const QString day = today(repo);
     auto it = kept.find(key);
-    if (it != kept.end() && it->revision == revision && it->today == day && it->path == repo->path()) {
+    if (it != kept.end() && it->revision == revision && it->today == day && it->path == repo.path()) {
         // Whoever watches what it reads learns what the count read.
-        RepoReads::again(repo, it->reads);
+        RepoReads::again(&repo, it->reads);
         return it->value;
     }
     RecordInterest reads;
     int value = 0;
     {
-        RepoReads counting(repo);
+        RepoReads counting(&repo);
         value = count();
         reads = counting.reads();
     }
-    RepoReads::again(repo, reads);
-    kept.insert(key, {revision, day, repo->path(), value, std::move(reads)});
+    RepoReads::again(&repo, reads);
+    kept.insert(key, {revision, day, repo.path(), value, std::move(reads)});
     return value;
 }
 
-ScopeBanner* mxBanner(const Repo* repo, const QString& text)
+ScopeBanner* mxBanner(const Repo& repo, const QString& text)
 {
     return MxRepo::mxCanEdit(repo) ? new ScopeBanner(DataScope::editing, text)
                                    : new ScopeBanner(DataScope::company, QStringLiteral("Read only"));
@@ -140,11 +140,11 @@ MxPill::MxPill(const QColor& colour, const QString& text, QWidget* parent) : QLa
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-HeliChips::HeliChips(const Repo* repo, const std::optional<QString>& selected, std::function<void(const QString&)> onSelected,
+HeliChips::HeliChips(const Repo& repo, const std::optional<QString>& selected, std::function<void(const QString&)> onSelected,
                      QWidget* parent)
     : QWidget(parent)
 {
-    const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+    const QList<Helicopter> helicopters = Lookups::helicopters(repo);
     if (helicopters.isEmpty()) {
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
@@ -342,7 +342,7 @@ QLabel* mxColoured(const QString& text, const QColor& colour, bool bold, QWidget
 #include "ui/widgets/repo_builder.h"
 
 MxScreen::MxScreen(Repo& repo, const QString& title, std::function<void(MxScreen*, QVBoxLayout*)> build, QWidget* parent)
-    : QWidget(parent), repo_(&repo)
+    : QWidget(parent), repo_(repo)
 {
     builder_ = new RepoBuilder(&repo, [this, build] {
         auto* body = new PageBody(900);

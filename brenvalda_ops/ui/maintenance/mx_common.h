@@ -36,20 +36,20 @@ QString icon(MelLevel level);
 } // namespace MxColours
 
 namespace MxRepo {
-std::optional<Person> me(const Repo* repo);
-bool mxCanEdit(const Repo* repo);
-bool mxCanConfigure(const Repo* repo);
-MxThresholds mxThresholds(const Repo* repo);
+std::optional<Person> me(const Repo& repo);
+bool mxCanEdit(const Repo& repo);
+bool mxCanConfigure(const Repo& repo);
+MxThresholds mxThresholds(const Repo& repo);
 // The store's clock: UTC now, and the local day of it.
-QDateTime now(const Repo* repo);
-QString today(const Repo* repo);
+QDateTime now(const Repo& repo);
+QString today(const Repo& repo);
 // A count of the store's records worked out once per store revision and day: the shell asks
 // for its marks on every build.
-int cachedCount(const Repo* repo, const QString& name, const std::function<int()>& count);
+int cachedCount(const Repo& repo, const QString& name, const std::function<int()>& count);
 } // namespace MxRepo
 
 // The scope banner of the maintenance lists: editing with the text for editors, else read only.
-ScopeBanner* mxBanner(const Repo* repo, const QString& text);
+ScopeBanner* mxBanner(const Repo& repo, const QString& text);
 
 // A round mark in a status colour, leading a list row.
 class MxDot : public QWidget {
@@ -78,7 +78,7 @@ private:
 class HeliChips : public QWidget {
     Q_OBJECT
 public:
-    HeliChips(const Repo* repo, const std::optional<QString>& selected, std::function<void(const QString&)> onSelected,
+    HeliChips(const Repo& repo, const std::optional<QString>& selected, std::function<void(const QString&)> onSelected,
               QWidget* parent = nullptr);
 };
 
@@ -167,7 +167,7 @@ class MxScreen : public QWidget {
 public:
     // The builder fills the column of a scrolling page body.
     MxScreen(Repo& repo, const QString& title, std::function<void(MxScreen*, QVBoxLayout*)> build, QWidget* parent = nullptr);
-    Repo* repo() const { return repo_; }
+    Repo& repo() const { return repo_; }
     PageScaffold* scaffold() const { return scaffold_; }
     RepoBuilder* builder() const { return builder_; }
     QPushButton* fab() const { return fab_; }
@@ -180,7 +180,7 @@ protected:
 
 private:
     void placeFab();
-    Repo* repo_;
+    Repo& repo_;
     PageScaffold* scaffold_;
     RepoBuilder* builder_;
     QPushButton* fab_ = nullptr;

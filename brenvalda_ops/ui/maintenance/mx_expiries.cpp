@@ -25,7 +25,7 @@
 
 namespace {
 
-QWidget* mxExpiryRow(Repo* repo, const MxEntry& e, bool editor)
+QWidget* mxExpiryRow(Repo& repo, const MxEntry& e, bool editor)
 {
     auto* trailing = new QWidget;
     auto* t = new QHBoxLayout(trailing);
@@ -37,8 +37,8 @@ QWidget* mxExpiryRow(Repo* repo, const MxEntry& e, bool editor)
         done->setObjectName(QStringLiteral("mx-done-") + id);
         done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok()));
         done->setToolTip(QStringLiteral("Done"));
-        QObject::connect(done, &QToolButton::clicked, done, [repo, id] {
-            if (const auto me = MxRepo::me(repo)) repo->patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
+        QObject::connect(done, &QToolButton::clicked, done, [&repo, id] {
+            if (const auto me = MxRepo::me(repo)) repo.patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
         });
         t->addWidget(done);
     }
@@ -48,16 +48,16 @@ QWidget* mxExpiryRow(Repo* repo, const MxEntry& e, bool editor)
     row->titleLabel()->setWordWrap(true);
     if (auto* box = qobject_cast<QHBoxLayout*>(row->layout())) box->insertWidget(0, new MxDot(MxColours::of(e.status.level), 14));
     if (editor)
-        QObject::connect(row, &ListEntry::tapped, row, [row, repo, id] {
-            if (const SyncRecord* r = repo->get(id)) showMxItemDialog(row, repo, MxItem(*r).helicopterId(), {.item = MxItem(*r)});
+        QObject::connect(row, &ListEntry::tapped, row, [row, &repo, id] {
+            if (const SyncRecord* r = repo.get(id)) showMxItemDialog(row, repo, MxItem(*r).helicopterId(), {.item = MxItem(*r)});
         });
     return row;
 }
 
-QWidget* mxHeliExpiries(Repo* repo, const Helicopter& heli, const QString& today, const MxThresholds& thresholds, bool editor)
+QWidget* mxHeliExpiries(Repo& repo, const Helicopter& heli, const QString& today, const MxThresholds& thresholds, bool editor)
 {
-    const MxUsage usage = MxPlan::usage(*repo, heli.id(), today);
-    const QList<MxEntry> entries = MxExpiries::entries(*repo, heli.id(), usage, thresholds, today);
+    const MxUsage usage = MxPlan::usage(repo, heli.id(), today);
+    const QList<MxEntry> entries = MxExpiries::entries(repo, heli.id(), usage, thresholds, today);
     const MxLevel worst = MxExpiries::worst(entries);
     const QString title = heli.registration().isEmpty() ? heli.label() : heli.registration() + QStringLiteral(" · ") + heli.model();
     const QString key = QStringLiteral("mx.expiries.") + heli.id();
@@ -84,7 +84,7 @@ QWidget* mxHeliExpiries(Repo* repo, const Helicopter& heli, const QString& today
         auto* hours = new QPushButton(materialIcon(QStringLiteral("edit")), QStringLiteral("Hours"));
         hours->setObjectName(QStringLiteral("mx-hours-") + heli.id());
         const QString id = heli.id();
-        QObject::connect(hours, &QPushButton::clicked, hours, [hours, repo, id] { showMxHoursDialog(hours, repo, id); });
+        QObject::connect(hours, &QPushButton::clicked, hours, [hours, &repo, id] { showMxHoursDialog(hours, repo, id); });
         u->addWidget(hours);
     }
     section->addWidget(usageRow);
@@ -92,8 +92,8 @@ QWidget* mxHeliExpiries(Repo* repo, const Helicopter& heli, const QString& today
         MxTimeline::TapAction tap;
         if (editor) {
             const QString heliId = heli.id();
-            tap = [section, repo, heliId](const MxItem& item) {
-                if (const SyncRecord* r = repo->get(item.id())) showMxItemDialog(section, repo, heliId, {.item = MxItem(*r)});
+            tap = [section, &repo, heliId](const MxItem& item) {
+                if (const SyncRecord* r = repo.get(item.id())) showMxItemDialog(section, repo, heliId, {.item = MxItem(*r)});
             };
         }
         section->addWidget(new MxTimeline(entries, usage, today, tap));
@@ -106,7 +106,7 @@ QWidget* mxHeliExpiries(Repo* repo, const Helicopter& heli, const QString& today
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add expiry"));
         add->setObjectName(QStringLiteral("mx-add-") + heli.id());
         const QString id = heli.id();
-        QObject::connect(add, &QPushButton::clicked, add, [add, repo, id] { showMxItemDialog(add, repo, id); });
+        QObject::connect(add, &QPushButton::clicked, add, [add, &repo, id] { showMxItemDialog(add, repo, id); });
         section->addWidget(add);
     }
     return section;
@@ -121,20 +121,20 @@ QLineEdit* mxExpiriesField(const QString& name, const QString& text)
 
 } // namespace
 
-int MxExpiriesScreen::attention(const Repo* repo)
+int MxExpiriesScreen::attention(const Repo& repo)
 {
-    return MxRepo::cachedCount(repo, QStringLiteral("expiries"), [repo] {
-        return MxExpiries::attention(*repo, MxRepo::mxThresholds(repo), MxRepo::today(repo));
+    return MxRepo::cachedCount(repo, QStringLiteral("expiries"), [&repo] {
+        return MxExpiries::attention(repo, MxRepo::mxThresholds(repo), MxRepo::today(repo));
     });
 }
 
 MxExpiriesScreen::MxExpiriesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-expiries-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Expiries"), [repo = &repo](MxScreen*, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Expiries"), [&repo](MxScreen*, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
         page->addWidget(mxBanner(repo, QStringLiteral("Technicians and CAMO add expiries; changes are saved for everybody")));
-        const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+        const QList<Helicopter> helicopters = Lookups::helicopters(repo);
         if (helicopters.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("flight"), QStringLiteral("No helicopters in service")));
         const QString today = MxRepo::today(repo);
         const MxThresholds thresholds = MxRepo::mxThresholds(repo);
@@ -145,20 +145,20 @@ MxExpiriesScreen::MxExpiriesScreen(Repo& repo, QWidget* parent) : QWidget(parent
     tune->setObjectName(QStringLiteral("mx-thresholds"));
     tune->setIcon(materialIcon(QStringLiteral("tune")));
     tune->setToolTip(QStringLiteral("When items are flagged"));
-    tune->setVisible(MxRepo::mxCanConfigure(&repo));
-    connect(tune, &QToolButton::clicked, this, [this, repo = &repo] { showMxThresholdsDialog(this, repo); });
-    connect(&repo, &Repo::changed, tune, [tune, repo = &repo] { tune->setVisible(MxRepo::mxCanConfigure(repo)); });
+    tune->setVisible(MxRepo::mxCanConfigure(repo));
+    connect(tune, &QToolButton::clicked, this, [this, &repo] { showMxThresholdsDialog(this, repo); });
+    connect(&repo, &Repo::changed, tune, [tune, &repo] { tune->setVisible(MxRepo::mxCanConfigure(repo)); });
     screen_->scaffold()->addAction(tune);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(screen_);
 }
 
-void showMxHoursDialog(QWidget* context, Repo* repo, const QString& helicopterId)
+void showMxHoursDialog(QWidget* context, Repo& repo, const QString& helicopterId)
 {
     const QString today = MxRepo::today(repo);
-    const MxUsage usage = MxPlan::usage(*repo, helicopterId, today);
-    const auto heli = Lookups::helicopter(*repo, helicopterId);
+    const MxUsage usage = MxPlan::usage(repo, helicopterId, today);
+    const auto heli = Lookups::helicopter(repo, helicopterId);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -170,19 +170,19 @@ void showMxHoursDialog(QWidget* context, Repo* repo, const QString& helicopterId
     auto* hours = mxExpiriesField(QStringLiteral("mx-hours-field"), usage.known ? mxHours(usage.hours) : QString());
     column->addWidget(hours);
     auto* dialog = openMxDialog(context, QStringLiteral("Airframe hours of ") + (heli ? heli->registration() : QString()),
-                                QStringLiteral("Save"), body, [repo, helicopterId, hours, today] {
+                                QStringLiteral("Save"), body, [&repo, helicopterId, hours, today] {
         const auto value = parseHours(hours->text());
         if (!value || *value < 0) return;
         FieldChanges c;
         c.set(QStringLiteral("hours"), Json(*value));
         c.set(QStringLiteral("date"), today);
         c.set(QStringLiteral("helicopterId"), helicopterId);
-        repo->patch(MxHours::recordType, MxHours::idFor(helicopterId), c);
+        repo.patch(MxHours::recordType, MxHours::idFor(helicopterId), c);
     });
     dialog->setObjectName(QStringLiteral("mx-hours-dialog"));
 }
 
-void showMxItemDialog(QWidget* context, Repo* repo, const QString& helicopterId, const MxItemDialogOptions& options)
+void showMxItemDialog(QWidget* context, Repo& repo, const QString& helicopterId, const MxItemDialogOptions& options)
 {
     // The dialogs check the right themselves: whatever opens them, only editors write.
     if (!MxRepo::mxCanEdit(repo)) return;
@@ -211,7 +211,7 @@ void showMxItemDialog(QWidget* context, Repo* repo, const QString& helicopterId,
         site = new QComboBox;
         site->setObjectName(QStringLiteral("mx-site"));
         site->addItem(QStringLiteral("Not decided"), QString());
-        for (const MxSite& s : MaintenancePlanLookups::mxSites(*repo))
+        for (const MxSite& s : MaintenancePlanLookups::mxSites(repo))
             site->addItem((s.isSample() ? QStringLiteral("[Sample] ") : QString()) + s.name(), s.id());
         site->setCurrentIndex(std::max(0, site->findData(siteId)));
         column->addWidget(site);
@@ -236,7 +236,7 @@ void showMxItemDialog(QWidget* context, Repo* repo, const QString& helicopterId,
     const Json keptPlanned = item ? (*item).record()["plannedDate"] : Json();
     const Json keptSite = item ? (*item).record()["siteId"] : Json();
     const QString dialogTitle = item ? QStringLiteral("Edit") : kind == u"programmed" ? QStringLiteral("Programmed work") : QStringLiteral("New expiry");
-    auto* dialog = openMxDialog(context, dialogTitle, QStringLiteral("Save"), body, [=] {
+    auto* dialog = openMxDialog(context, dialogTitle, QStringLiteral("Save"), body, [=, &repo] {
         const auto orNull = [](const std::optional<QString>& t) { return t ? toJson(*t) : Json(); };
         const auto hoursJson = [](QLineEdit* f) {
             const auto h = parseHours(f->text());
@@ -260,7 +260,7 @@ void showMxItemDialog(QWidget* context, Repo* repo, const QString& helicopterId,
             c.set(QStringLiteral("siteId"), keptSite);
         }
         c.set(QStringLiteral("note"), note->toPlainText().trimmed());
-        repo->patch(MxItem::recordType, id, c);
+        repo.patch(MxItem::recordType, id, c);
     });
     dialog->setObjectName(QStringLiteral("mx-item-dialog"));
     dialog->actionButton()->setObjectName(QStringLiteral("mx-save"));
@@ -272,16 +272,16 @@ void showMxItemDialog(QWidget* context, Repo* repo, const QString& helicopterId,
         remove->setObjectName(QStringLiteral("mx-delete"));
         dialog->layout()->addWidget(remove);
         const QString itemTitle = item->title();
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, repo, id, itemTitle] {
-            askRemove(dialog, itemTitle, [dialog, repo, id] {
-                repo->patch(MxItem::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
+        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &repo, id, itemTitle] {
+            askRemove(dialog, itemTitle, [dialog, &repo, id] {
+                repo.patch(MxItem::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
                 dialog->reject();
             });
         });
     }
 }
 
-void showMxThresholdsDialog(QWidget* context, Repo* repo)
+void showMxThresholdsDialog(QWidget* context, Repo& repo)
 {
     if (!MxRepo::mxCanConfigure(repo)) return;
     const MxThresholds current = MxRepo::mxThresholds(repo);
@@ -311,22 +311,22 @@ void showMxThresholdsDialog(QWidget* context, Repo* repo)
         }
         column->addLayout(grid);
     }
-    auto* dialog = openMxDialog(context, QStringLiteral("When items are flagged"), QStringLiteral("Save"), body, [repo, current, fields] {
+    auto* dialog = openMxDialog(context, QStringLiteral("When items are flagged"), QStringLiteral("Save"), body, [&repo, current, fields] {
         JsonObject all;
         for (MxCategory c : allMxCategories) {
             QHash<QString, QString> texts;
             for (const QString& name : MxThresholdForm::fieldNames()) texts.insert(name, fields->value(key(c) + u'.' + name)->text());
             all[key(c).toStdString()] = MxThresholdForm::read(current.of(c), texts).toJson();
         }
-        repo->patch(QStringLiteral("settings"), QStringLiteral("settings"), FieldChanges().set(QStringLiteral("mxWarn"), Json(std::move(all))));
+        repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), FieldChanges().set(QStringLiteral("mxWarn"), Json(std::move(all))));
     });
     dialog->setObjectName(QStringLiteral("mx-thresholds-dialog"));
     dialog->actionButton()->setObjectName(QStringLiteral("mx-thresholds-save"));
     auto* defaults = new QPushButton(QStringLiteral("Defaults"));
     defaults->setObjectName(QStringLiteral("mx-thresholds-defaults"));
     dialog->layout()->addWidget(defaults);
-    QObject::connect(defaults, &QPushButton::clicked, dialog, [dialog, repo] {
-        repo->patch(QStringLiteral("settings"), QStringLiteral("settings"), FieldChanges().set(QStringLiteral("mxWarn"), Json(JsonObject())));
+    QObject::connect(defaults, &QPushButton::clicked, dialog, [dialog, &repo] {
+        repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), FieldChanges().set(QStringLiteral("mxWarn"), Json(JsonObject())));
         dialog->reject();
     });
 }

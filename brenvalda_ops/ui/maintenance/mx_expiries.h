@@ -18,7 +18,7 @@ class MxExpiriesScreen : public QWidget {
 public:
     explicit MxExpiriesScreen(Repo& repo, QWidget* parent = nullptr);
     // Open expiries of helicopters in service that are due soon or critical today.
-    static int attention(const Repo* repo);
+    static int attention(const Repo& repo);
     MxScreen* screen() const { return screen_; }
 
 private:
@@ -30,6 +30,6 @@ struct MxItemDialogOptions {
     QString kind = QStringLiteral("expiry");
     MxSource source = MxSource::technician;
 };
-void showMxItemDialog(QWidget* context, Repo* repo, const QString& helicopterId, const MxItemDialogOptions& options = {});
-void showMxThresholdsDialog(QWidget* context, Repo* repo);
-void showMxHoursDialog(QWidget* context, Repo* repo, const QString& helicopterId);
+void showMxItemDialog(QWidget* context, Repo& repo, const QString& helicopterId, const MxItemDialogOptions& options = {});
+void showMxThresholdsDialog(QWidget* context, Repo& repo);
+void showMxHoursDialog(QWidget* context, Repo& repo, const QString& helicopterId);

@@ -49,15 +49,15 @@ JsonArray mxFlightFilesJson(const QList<MaintenanceFlightFile>& files)
     return list;
 }
 
-QString mxFlightHeli(const Repo* repo, const Duty& duty, const QString& none)
+QString mxFlightHeli(const Repo& repo, const Duty& duty, const QString& none)
 {
-    const auto heli = Lookups::helicopter(*repo, duty.helicopterId());
+    const auto heli = Lookups::helicopter(repo, duty.helicopterId());
     return heli ? heli->registration() : none;
 }
 
-QCoro::Task<void> mxFlightAddPhoto(QPointer<QWidget> context, Repo* repo, QList<MaintenanceFlightFile> files, MxMedia::Change onChanged)
+QCoro::Task<void> mxFlightAddPhoto(QPointer<QWidget> context, Repo& repo, QList<MaintenanceFlightFile> files, MxMedia::Change onChanged)
 {
-    const auto blob = co_await pickAndStorePhoto(context, repo);
+    const auto blob = co_await pickAndStorePhoto(context, &repo);
     if (!blob || !context) co_return;
     files.append({*blob, QStringLiteral("Photo ") + formDate(MxRepo::today(repo))});
     onChanged(files);
@@ -96,9 +96,9 @@ std::function<bool(const QUrl&)>& MxMedia::opener()
 
 namespace {
 
-QCoro::Task<void> mxFlightOpenVideo(QPointer<QWidget> context, Repo* repo, MaintenanceFlightFile file)
+QCoro::Task<void> mxFlightOpenVideo(QPointer<QWidget> context, Repo& repo, MaintenanceFlightFile file)
 {
-    const std::optional<QByteArray> bytes = co_await repo->blob(file.blob);
+    const std::optional<QByteArray> bytes = co_await repo.blob(file.blob);
     if (!context) co_return;
     if (!bytes) {
         showMessage(context, QStringLiteral("The video is not on this device yet. Connect to the server and try again."), {.error = true});
@@ -121,7 +121,7 @@ QCoro::Task<void> mxFlightOpenVideo(QPointer<QWidget> context, Repo* repo, Maint
 
 } // namespace
 
-MxMedia::MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool editable, Change onChanged, QWidget* parent)
+MxMedia::MxMedia(Repo& repo, const QList<MaintenanceFlightFile>& files, bool editable, Change onChanged, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-media"));
@@ -143,11 +143,11 @@ MxMedia::MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool edi
             tile->setIcon(materialIcon(QStringLiteral("play_circle")));
             tile->setIconSize(QSize(36, 36));
             tile->setText(file.name);
-            connect(tile, &QPushButton::clicked, tile, [tile, repo, file] { mxFlightOpenVideo(tile, repo, file); });
+            connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { mxFlightOpenVideo(tile, repo, file); });
         } else {
-            auto* image = new BlobImage(repo, file.blob, {}, tile);
+            auto* image = new BlobImage(&repo, file.blob, {}, tile);
             image->setGeometry(0, 0, 110, 110);
-            connect(tile, &QPushButton::clicked, tile, [tile, repo, file] { PhotoViewer::open(tile, repo, file.blob, file.name); });
+            connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { PhotoViewer::open(tile, &repo, file.blob, file.name); });
         }
         if (editable) {
             auto* remove = new QToolButton(tile);
@@ -170,10 +170,10 @@ MxMedia::MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool edi
     auto* buttons = new QHBoxLayout;
     auto* photo = new QPushButton(materialIcon(QStringLiteral("photo_camera")), QStringLiteral("Add photo"));
     photo->setObjectName(QStringLiteral("mx-add-photo"));
-    connect(photo, &QPushButton::clicked, this, [this, repo, files, onChanged] { mxFlightAddPhoto(this, repo, files, onChanged); });
+    connect(photo, &QPushButton::clicked, this, [this, &repo, files, onChanged] { mxFlightAddPhoto(this, repo, files, onChanged); });
     auto* video = new QPushButton(materialIcon(QStringLiteral("videocam")), QStringLiteral("Add video"));
     video->setObjectName(QStringLiteral("mx-add-video"));
-    connect(video, &QPushButton::clicked, this, [this, repo, files, onChanged] {
+    connect(video, &QPushButton::clicked, this, [this, &repo, files, onChanged] {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Add video"), {},
                                                           QStringLiteral("Videos (*.mp4 *.mov *.m4v *.webm *.3gp *.avi)"));
         if (path.isEmpty()) return;
@@ -189,7 +189,7 @@ MxMedia::MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool edi
         }
         const QString name = videoName(path, MxRepo::today(repo));
         QList<MaintenanceFlightFile> more = files;
-        more.append({repo->addBlob(f.readAll(), videoContentType(name)), name});
+        more.append({repo.addBlob(f.readAll(), videoContentType(name)), name});
         onChanged(more);
     });
     buttons->addWidget(photo);
@@ -198,10 +198,10 @@ MxMedia::MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool edi
     column->addLayout(buttons);
 }
 
-MaintenanceFlightCard::MaintenanceFlightCard(Repo* repo, const QString& dutyId, QWidget* parent) : QWidget(parent)
+MaintenanceFlightCard::MaintenanceFlightCard(Repo& repo, const QString& dutyId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-flight-card"));
-    const auto duty = Lookups::duty(*repo, dutyId);
+    const auto duty = Lookups::duty(repo, dutyId);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* card = new SectionCard(QStringLiteral("Maintenance flight"),
@@ -210,8 +210,8 @@ MaintenanceFlightCard::MaintenanceFlightCard(Repo* repo, const QString& dutyId, 
     column->addWidget(card);
     if (!duty) return;
     const MaintenanceFlight flight(*duty);
-    const auto write = [repo, dutyId](const QString& key, Json value) {
-        repo->patch(QStringLiteral("duty"), dutyId, FieldChanges().set(key, std::move(value)));
+    const auto write = [&repo, dutyId](const QString& key, Json value) {
+        repo.patch(QStringLiteral("duty"), dutyId, FieldChanges().set(key, std::move(value)));
     };
     card->addWidget(new QLabel(QStringLiteral("Maintenance report")));
     auto* report = new QPlainTextEdit(flight.report());
@@ -251,7 +251,7 @@ MaintenanceFlightCard::MaintenanceFlightCard(Repo* repo, const QString& dutyId, 
     for (const MxFlightItem& item : mxFlightItems) {
         const QString k = QString::fromLatin1(item.key);
         auto* field = new LinkedField(
-            flight.data(*repo, k), QString::fromUtf8(item.label),
+            flight.data(repo, k), QString::fromUtf8(item.label),
             [write, k](const QString& text) {
                 write(MaintenanceFlight::dataKey(k), text.trimmed().isEmpty() ? Json() : toJson(text.trimmed()));
             },
@@ -264,22 +264,22 @@ MaintenanceFlightCard::MaintenanceFlightCard(Repo* repo, const QString& dutyId, 
 MxFlightsScreen::MxFlightsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-flights-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Maintenance flight"), [repo = &repo](MxScreen*, QVBoxLayout* page) {
-        const QList<MaintenanceFlight> flights = MaintenanceFlight::all(*repo);
+    screen_ = new MxScreen(repo, QStringLiteral("Maintenance flight"), [&repo](MxScreen*, QVBoxLayout* page) {
+        const QList<MaintenanceFlight> flights = MaintenanceFlight::all(repo);
         if (flights.isEmpty())
             page->addWidget(new EmptyHint(QStringLiteral("build"), QStringLiteral("No maintenance flights yet. The crew starts one in the "
                                                                                    "Duty tab: Maintenance flight.")));
         for (const MaintenanceFlight& f : flights) {
             QStringList sub;
             if (const auto o = f.outcome()) sub << label(*o);
-            if (const auto route = f.data(*repo, QStringLiteral("route")).value()) sub << *route;
+            if (const auto route = f.data(repo, QStringLiteral("route")).value()) sub << *route;
             if (const int n = int(f.files().size()); n > 0) sub << QString::number(n) + QStringLiteral(" file(s)");
             auto* row = new ListEntry(formDate(f.duty().date()) + QStringLiteral(" · ") + mxFlightHeli(repo, f.duty(), QStringLiteral("No helicopter")),
                                       {.icon = QStringLiteral("build"), .subtitle = sub.join(QStringLiteral(" · ")),
                                        .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
             const QString id = f.duty().id();
             row->setObjectName(QStringLiteral("mx-flight-") + id);
-            QObject::connect(row, &ListEntry::tapped, row, [row, repo, id] { pushPage(row, new MxFlightDetail(repo, id)); });
+            QObject::connect(row, &ListEntry::tapped, row, [row, &repo, id] { pushPage(row, new MxFlightDetail(repo, id)); });
             page->addWidget(row);
         }
     });
@@ -288,15 +288,15 @@ MxFlightsScreen::MxFlightsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
     layout->addWidget(screen_);
 }
 
-MxFlightDetail::MxFlightDetail(Repo* repo, const QString& dutyId, QWidget* parent) : QWidget(parent)
+MxFlightDetail::MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-flight-detail"));
     auto scaffoldOf = std::make_shared<QPointer<PageScaffold>>();
-    auto* builder = new RepoBuilder(repo, [repo, dutyId, scaffoldOf]() -> QWidget* {
+    auto* builder = new RepoBuilder(&repo, [&repo, dutyId, scaffoldOf]() -> QWidget* {
         const auto setTitle = [&](const QString& title) {
             if (*scaffoldOf) (*scaffoldOf)->setTitle(title);
         };
-        const auto duty = Lookups::duty(*repo, dutyId);
+        const auto duty = Lookups::duty(repo, dutyId);
         if (!duty || duty->isDeleted()) {
             setTitle(QStringLiteral("Maintenance flight"));
             return new EmptyHint(QStringLiteral("flight_land"), QStringLiteral("This flight was deleted."));
@@ -323,7 +323,7 @@ MxFlightDetail::MxFlightDetail(Repo* repo, const QString& dutyId, QWidget* paren
         QStringList crew;
         for (const CrewSeat& seat : duty->crew())
             if (seat.slot.userId)
-                if (const SyncRecord* u = repo->get(*seat.slot.userId); u && u->type == QStringLiteral("user"))
+                if (const SyncRecord* u = repo.get(*seat.slot.userId); u && u->type == QStringLiteral("user"))
                     crew << label(seat.role) + QStringLiteral(": ") + u->str("lastName").value_or(QString());
         row(info, QStringLiteral("Crew"), crew.isEmpty() ? QStringLiteral("-") : crew.join(QStringLiteral(", ")));
         const auto outcome = flight.outcome();
@@ -338,7 +338,7 @@ MxFlightDetail::MxFlightDetail(Repo* repo, const QString& dutyId, QWidget* paren
         body->addWidget(report);
         auto* data = new SectionCard(QStringLiteral("Flight data"), {.icon = QStringLiteral("insights")});
         for (const MxFlightItem& item : mxFlightItems) {
-            const Linked<QString> value = flight.data(*repo, QString::fromLatin1(item.key));
+            const Linked<QString> value = flight.data(repo, QString::fromLatin1(item.key));
             QWidget* mark = nullptr;
             if (value.value()) {
                 if (!value.override) mark = new AutoMark(QStringLiteral("AUTO"), true, value.source);
@@ -347,7 +347,7 @@ MxFlightDetail::MxFlightDetail(Repo* repo, const QString& dutyId, QWidget* paren
             row(data, QString::fromUtf8(item.label), value.value().value_or(QStringLiteral("-")), mark);
         }
         body->addWidget(data);
-        const QList<Leg> legs = Lookups::legsOfDuty(*repo, dutyId);
+        const QList<Leg> legs = Lookups::legsOfDuty(repo, dutyId);
         if (!legs.isEmpty()) {
             auto* card = new SectionCard(QStringLiteral("Legs"), {.icon = QStringLiteral("route")});
             for (const Leg& leg : legs) {

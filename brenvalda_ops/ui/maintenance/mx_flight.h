@@ -20,7 +20,7 @@ class MxMedia : public QWidget {
     Q_OBJECT
 public:
     using Change = std::function<void(const QList<MaintenanceFlightFile>&)>;
-    MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool editable, Change onChanged, QWidget* parent = nullptr);
+    MxMedia(Repo& repo, const QList<MaintenanceFlightFile>& files, bool editable, Change onChanged, QWidget* parent = nullptr);
     // The stored name of a picked video, and whether the bytes may be taken (at most 20 MiB).
     static QString videoName(const QString& path, const QString& today);
     static bool videoFits(qint64 bytes) { return bytes <= 20971520; }
@@ -36,7 +36,7 @@ public:
 class MaintenanceFlightCard : public QWidget {
     Q_OBJECT
 public:
-    MaintenanceFlightCard(Repo* repo, const QString& dutyId, QWidget* parent = nullptr);
+    MaintenanceFlightCard(Repo& repo, const QString& dutyId, QWidget* parent = nullptr);
 };
 
 class MxFlightsScreen : public QWidget {
@@ -52,5 +52,5 @@ private:
 class MxFlightDetail : public QWidget {
     Q_OBJECT
 public:
-    MxFlightDetail(Repo* repo, const QString& dutyId, QWidget* parent = nullptr);
+    MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* parent = nullptr);
 };

@@ -34,39 +34,39 @@ void mxReleaseRow(QGridLayout* grid, const QString& label, const QString& value,
 
 } // namespace
 
-MxReleaseButton::MxReleaseButton(Repo* repo, const QString& helicopterId, const QString& date, QWidget* parent)
+MxReleaseButton::MxReleaseButton(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent)
     : QPushButton(parent)
 {
     setObjectName(QStringLiteral("mx-release-") + helicopterId);
-    const auto release = MaintenancePlanLookups::mxRelease(*repo, helicopterId, date);
+    const auto release = MaintenancePlanLookups::mxRelease(repo, helicopterId, date);
     const bool isSigned = release && release->isSigned();
     const QColor colour = isSigned ? MxColours::ok() : MxColours::soon();
     setIcon(materialIcon(isSigned ? QStringLiteral("verified") : QStringLiteral("assignment_turned_in"), colour));
     setText(isSigned ? QStringLiteral("Release signed ") + release->time() : QStringLiteral("Daily release"));
     setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    connect(this, &QPushButton::clicked, this, [this, repo, helicopterId, date] { MxReleaseSheet::open(this, repo, helicopterId, date); });
+    connect(this, &QPushButton::clicked, this, [this, &repo, helicopterId, date] { MxReleaseSheet::open(this, repo, helicopterId, date); });
 }
 
-BottomSheet* MxReleaseSheet::open(QWidget* from, Repo* repo, const QString& helicopterId, const QString& date)
+BottomSheet* MxReleaseSheet::open(QWidget* from, Repo& repo, const QString& helicopterId, const QString& date)
 {
-    auto* content = new RepoBuilder(repo, [repo, helicopterId, date] { return new MxReleaseSheet(repo, helicopterId, date); });
+    auto* content = new RepoBuilder(&repo, [&repo, helicopterId, date] { return new MxReleaseSheet(repo, helicopterId, date); });
     content->setObjectName(QStringLiteral("mx-release-sheet"));
     auto* sheet = new BottomSheet(from, content, {.fullHeight = true});
     (void)sheet->open();
     return sheet;
 }
 
-MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QString& date, QWidget* parent) : QWidget(parent)
+MxReleaseSheet::MxReleaseSheet(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-release-body"));
-    const auto release = MaintenancePlanLookups::mxRelease(*repo, helicopterId, date);
+    const auto release = MaintenancePlanLookups::mxRelease(repo, helicopterId, date);
     const bool isSigned = release && release->isSigned();
     const auto me = MxRepo::me(repo);
     const bool maySign = me && MaintenanceRules::canConfirm(*me);
     const QList<MxReleaseDefect> defects =
-        isSigned ? release->defects() : MaintenancePlanLookups::releaseDefects(*repo, helicopterId, date);
+        isSigned ? release->defects() : MaintenancePlanLookups::releaseDefects(repo, helicopterId, date);
     const QString code = isSigned ? release->caCode() : me ? MxCa::codeOf(*me) : QString();
-    const auto heli = Lookups::helicopter(*repo, helicopterId);
+    const auto heli = Lookups::helicopter(repo, helicopterId);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 20);
@@ -120,11 +120,11 @@ MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QS
         column->addWidget(sign, 0, Qt::AlignLeft);
         if (code.isEmpty()) column->addWidget(mxSmall(QStringLiteral("Add your CA code in Skills first.")));
         else if (!refusal.isEmpty()) column->addWidget(mxColoured(refusal, MxColours::soon()));
-        connect(sign, &QPushButton::clicked, this, [this, repo, helicopterId, date, defects, notes] {
+        connect(sign, &QPushButton::clicked, this, [this, &repo, helicopterId, date, defects, notes] {
             const auto signer = MxRepo::me(repo);
             if (!signer) return;
             const QString typed = notes->toPlainText().trimmed();
-            repo->patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
+            repo.patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
                         MxRelease::sign(*signer, date, defects, helicopterId,
                                         typed.isEmpty() ? std::nullopt : std::optional(typed), MxRepo::now(repo)));
             if (BottomSheet* sheet = BottomSheet::of(this)) sheet->close({});
@@ -135,11 +135,11 @@ MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QS
         auto* withdraw = new QPushButton(materialIcon(QStringLiteral("undo")), QStringLiteral("Withdraw the signature"));
         withdraw->setObjectName(QStringLiteral("mx-release-withdraw"));
         column->addWidget(withdraw, 0, Qt::AlignLeft);
-        connect(withdraw, &QPushButton::clicked, this, [this, repo, helicopterId, date] {
+        connect(withdraw, &QPushButton::clicked, this, [this, &repo, helicopterId, date] {
             QPointer<QWidget> self(this);
             askMx(this, QStringLiteral("Withdraw the release?"), QStringLiteral("The release is removed and can be signed again."),
-                  QStringLiteral("Withdraw"), [self, repo, helicopterId, date] {
-                repo->patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
+                  QStringLiteral("Withdraw"), [self, &repo, helicopterId, date] {
+                repo.patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
                             FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
                 if (self)
                     if (BottomSheet* sheet = BottomSheet::of(self)) sheet->close({});

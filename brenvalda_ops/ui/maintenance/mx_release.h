@@ -12,12 +12,12 @@ class BottomSheet;
 class MxReleaseButton : public QPushButton {
     Q_OBJECT
 public:
-    MxReleaseButton(Repo* repo, const QString& helicopterId, const QString& date, QWidget* parent = nullptr);
+    MxReleaseButton(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent = nullptr);
 };
 
 class MxReleaseSheet : public QWidget {
     Q_OBJECT
 public:
-    MxReleaseSheet(Repo* repo, const QString& helicopterId, const QString& date, QWidget* parent = nullptr);
-    static BottomSheet* open(QWidget* from, Repo* repo, const QString& helicopterId, const QString& date);
+    MxReleaseSheet(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent = nullptr);
+    static BottomSheet* open(QWidget* from, Repo& repo, const QString& helicopterId, const QString& date);
 };

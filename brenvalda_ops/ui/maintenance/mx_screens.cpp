@@ -41,9 +41,9 @@ QPushButton* mxScreensTextButton(const QString& icon, const QString& text, const
     return b;
 }
 
-void mxScreensRequest(Repo* repo, const QString& partId)
+void mxScreensRequest(Repo& repo, const QString& partId)
 {
-    repo->patch(MxPart::recordType, partId, FieldChanges().set(QStringLiteral("status"), key(MxPartStatus::toOrder)));
+    repo.patch(MxPart::recordType, partId, FieldChanges().set(QStringLiteral("status"), key(MxPartStatus::toOrder)));
 }
 
 } // namespace
@@ -56,10 +56,10 @@ QColor mxPartColour(MxPartStatus status)
 MxProgrammedScreen::MxProgrammedScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-programmed-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Programmed maintenance"), [this, repo = &repo](MxScreen* screen, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Programmed maintenance"), [this, &repo](MxScreen* screen, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
         const QString today = MxRepo::today(repo);
-        QList<MxItem> items = MaintenancePlanLookups::mxItems(*repo, false, {.kind = QStringLiteral("programmed")});
+        QList<MxItem> items = MaintenancePlanLookups::mxItems(repo, false, {.kind = QStringLiteral("programmed")});
         std::stable_sort(items.begin(), items.end(), [](const MxItem& a, const MxItem& b) {
             return a.plannedDate().value_or(QStringLiteral("9999")) < b.plannedDate().value_or(QStringLiteral("9999"));
         });
@@ -86,9 +86,9 @@ MxProgrammedScreen::MxProgrammedScreen(Repo& repo, QWidget* parent) : QWidget(pa
         if (items.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("event_note"), QStringLiteral("No work planned")));
         for (const MxItem& item : items) {
             const auto planned = item.plannedDate();
-            const auto heli = Lookups::helicopter(*repo, item.helicopterId().isEmpty() ? std::nullopt : std::optional(item.helicopterId()));
+            const auto heli = Lookups::helicopter(repo, item.helicopterId().isEmpty() ? std::nullopt : std::optional(item.helicopterId()));
             QStringList sub{planned ? formDate(*planned) : QStringLiteral("No date yet")};
-            if (const SyncRecord* site = repo->get(item.record().str("siteId").value_or(QString())); site && site->type == MxSite::recordType)
+            if (const SyncRecord* site = repo.get(item.record().str("siteId").value_or(QString())); site && site->type == MxSite::recordType)
                 sub << (site->flag("sample") ? QStringLiteral("[Sample] ") : QString()) + site->str("name").value_or(QString());
             sub << label(item.category());
             QWidget* trailing = nullptr;
@@ -98,8 +98,8 @@ MxProgrammedScreen::MxProgrammedScreen(Repo& repo, QWidget* parent) : QWidget(pa
                 done->setObjectName(QStringLiteral("mx-done-") + id);
                 done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok()));
                 done->setToolTip(QStringLiteral("Done"));
-                connect(done, &QToolButton::clicked, done, [repo, id] {
-                    if (const auto me = MxRepo::me(repo)) repo->patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
+                connect(done, &QToolButton::clicked, done, [&repo, id] {
+                    if (const auto me = MxRepo::me(repo)) repo.patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
                 });
                 trailing = done;
             }
@@ -109,15 +109,15 @@ MxProgrammedScreen::MxProgrammedScreen(Repo& repo, QWidget* parent) : QWidget(pa
             mxScreensLead(row, new IconLabel(QStringLiteral("event"), 20,
                                              planned && *planned < today ? MxColours::critical() : MxColours::soon()));
             if (editor)
-                connect(row, &ListEntry::tapped, row, [row, repo, id] {
-                    if (const SyncRecord* r = repo->get(id)) showMxItemDialog(row, repo, MxItem(*r).helicopterId(), {.item = MxItem(*r)});
+                connect(row, &ListEntry::tapped, row, [row, &repo, id] {
+                    if (const SyncRecord* r = repo.get(id)) showMxItemDialog(row, repo, MxItem(*r).helicopterId(), {.item = MxItem(*r)});
                 });
             page->addWidget(row);
         }
-        const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+        const QList<Helicopter> helicopters = Lookups::helicopters(repo);
         if (editor && (selected_ || !helicopters.isEmpty())) {
             const QString heliId = selected_ ? *selected_ : helicopters.front().id();
-            screen->setFab(QStringLiteral("add"), QStringLiteral("Plan work"), QStringLiteral("mx-add-programmed"), [screen, repo, heliId] {
+            screen->setFab(QStringLiteral("add"), QStringLiteral("Plan work"), QStringLiteral("mx-add-programmed"), [screen, &repo, heliId] {
                 showMxItemDialog(screen, repo, heliId, {.kind = QStringLiteral("programmed")});
             });
         } else {
@@ -132,9 +132,9 @@ MxProgrammedScreen::MxProgrammedScreen(Repo& repo, QWidget* parent) : QWidget(pa
 MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-camo-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("CAMO"), [this, repo = &repo](MxScreen*, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("CAMO"), [this, &repo](MxScreen*, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
-        const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+        const QList<Helicopter> helicopters = Lookups::helicopters(repo);
         std::optional<QString> shown;
         for (const Helicopter& h : helicopters)
             if (picked_ && h.id() == *picked_) shown = h.id();
@@ -147,10 +147,10 @@ MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
         if (!shown) return;
         const QString heliId = *shown;
         QList<MxItem> items;
-        for (const MxItem& i : MaintenancePlanLookups::mxItems(*repo, false, {.helicopterId = heliId}))
+        for (const MxItem& i : MaintenancePlanLookups::mxItems(repo, false, {.helicopterId = heliId}))
             if (i.source() == MxSource::camo) items.append(i);
         QList<MxPart> parts;
-        for (const MxPart& p : MaintenancePlanLookups::mxParts(*repo, heliId))
+        for (const MxPart& p : MaintenancePlanLookups::mxParts(repo, heliId))
             if (p.source() == MxSource::camo) parts.append(p);
 
         auto* itemsSection = new CollapsibleSection(QStringLiteral("mx.camo.items.") + heliId, QStringLiteral("Required repairs and maintenance"),
@@ -167,15 +167,15 @@ MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
             mxScreensLead(row, new IconLabel(QStringLiteral("assignment"), 18, MxColours::soon()));
             const QString id = item.id();
             if (editor)
-                connect(row, &ListEntry::tapped, row, [row, repo, id, heliId] {
-                    if (const SyncRecord* r = repo->get(id))
+                connect(row, &ListEntry::tapped, row, [row, &repo, id, heliId] {
+                    if (const SyncRecord* r = repo.get(id))
                         showMxItemDialog(row, repo, heliId, {.item = MxItem(*r), .source = MxSource::camo});
                 });
             itemsSection->addWidget(row);
         }
         if (editor) {
             auto* add = mxScreensTextButton(QStringLiteral("add"), QStringLiteral("Add required work"), QStringLiteral("mx-camo-add-item"));
-            connect(add, &QPushButton::clicked, add, [add, repo, heliId] { showMxItemDialog(add, repo, heliId, {.source = MxSource::camo}); });
+            connect(add, &QPushButton::clicked, add, [add, &repo, heliId] { showMxItemDialog(add, repo, heliId, {.source = MxSource::camo}); });
             itemsSection->addWidget(add);
         }
         page->addWidget(itemsSection);
@@ -192,7 +192,7 @@ MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
                 needed << id;
                 auto* request = new QPushButton(QStringLiteral("Request"));
                 request->setObjectName(QStringLiteral("mx-camo-request-") + id);
-                connect(request, &QPushButton::clicked, request, [repo, id] { mxScreensRequest(repo, id); });
+                connect(request, &QPushButton::clicked, request, [&repo, id] { mxScreensRequest(repo, id); });
                 trailing = request;
             }
             auto* row = new ListEntry(QString::number(part.quantity()) + QStringLiteral(" × ") + part.label(),
@@ -200,8 +200,8 @@ MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
             row->setObjectName(QStringLiteral("mx-camo-part-") + id);
             mxScreensLead(row, new MxDot(mxPartColour(part.status())));
             if (editor)
-                connect(row, &ListEntry::tapped, row, [row, repo, id, heliId] {
-                    if (const SyncRecord* r = repo->get(id)) showMxPartDialog(row, repo, heliId, {.part = MxPart(*r), .source = MxSource::camo});
+                connect(row, &ListEntry::tapped, row, [row, &repo, id, heliId] {
+                    if (const SyncRecord* r = repo.get(id)) showMxPartDialog(row, repo, heliId, {.part = MxPart(*r), .source = MxSource::camo});
                 });
             partsSection->addWidget(row);
         }
@@ -210,11 +210,11 @@ MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
             auto* b = new QHBoxLayout(buttons);
             b->setContentsMargins(0, 0, 0, 0);
             auto* add = mxScreensTextButton(QStringLiteral("add"), QStringLiteral("Add part"), QStringLiteral("mx-camo-add-part"));
-            connect(add, &QPushButton::clicked, add, [add, repo, heliId] { showMxPartDialog(add, repo, heliId, {.source = MxSource::camo}); });
+            connect(add, &QPushButton::clicked, add, [add, &repo, heliId] { showMxPartDialog(add, repo, heliId, {.source = MxSource::camo}); });
             b->addWidget(add);
             if (!needed.isEmpty()) {
                 auto* all = mxScreensTextButton(QStringLiteral("shopping_cart"), QStringLiteral("Request all"), QStringLiteral("mx-camo-request-all"));
-                connect(all, &QPushButton::clicked, all, [repo, needed] {
+                connect(all, &QPushButton::clicked, all, [&repo, needed] {
                     for (const QString& id : needed) mxScreensRequest(repo, id);
                 });
                 b->addWidget(all);
@@ -229,7 +229,7 @@ MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
     layout->addWidget(screen_);
 }
 
-void showMxPartDialog(QWidget* context, Repo* repo, const QString& helicopterId, const MxPartDialogOptions& options)
+void showMxPartDialog(QWidget* context, Repo& repo, const QString& helicopterId, const MxPartDialogOptions& options)
 {
     if (!MxRepo::mxCanEdit(repo)) return;
     const std::optional<MxPart>& part = options.part;
@@ -241,7 +241,7 @@ void showMxPartDialog(QWidget* context, Repo* repo, const QString& helicopterId,
         column->addWidget(new QLabel(QStringLiteral("Helicopter")));
         heli = new QComboBox;
         heli->setObjectName(QStringLiteral("mx-part-heli"));
-        for (const Helicopter& h : Lookups::helicopters(*repo)) heli->addItem(mxScreensHeliLabel(h), h.id());
+        for (const Helicopter& h : Lookups::helicopters(repo)) heli->addItem(mxScreensHeliLabel(h), h.id());
         heli->setCurrentIndex(std::max(0, heli->findData(helicopterId)));
         column->addWidget(heli);
     }
@@ -260,7 +260,7 @@ void showMxPartDialog(QWidget* context, Repo* repo, const QString& helicopterId,
     const QString id = part ? part->id() : MxPart::newId();
     const bool isNew = !part;
     const MxSource source = options.source;
-    auto* dialog = openMxDialog(context, part ? QStringLiteral("Edit part") : QStringLiteral("Add part"), QStringLiteral("Save"), body, [=] {
+    auto* dialog = openMxDialog(context, part ? QStringLiteral("Edit part") : QStringLiteral("Add part"), QStringLiteral("Save"), body, [=, &repo] {
         if (name->text().trimmed().isEmpty()) return;
         FieldChanges c;
         c.set(QStringLiteral("helicopterId"), heli ? heli->currentData().toString() : helicopterId);
@@ -274,7 +274,7 @@ void showMxPartDialog(QWidget* context, Repo* repo, const QString& helicopterId,
             c.set(QStringLiteral("source"), key(source));
             c.set(QStringLiteral("status"), key(source == MxSource::camo ? MxPartStatus::needed : MxPartStatus::toOrder));
         }
-        repo->patch(MxPart::recordType, id, c);
+        repo.patch(MxPart::recordType, id, c);
     });
     dialog->setObjectName(QStringLiteral("mx-part-dialog"));
     dialog->actionButton()->setObjectName(QStringLiteral("mx-part-save"));
@@ -285,28 +285,28 @@ void showMxPartDialog(QWidget* context, Repo* repo, const QString& helicopterId,
         remove->setObjectName(QStringLiteral("mx-part-delete"));
         dialog->layout()->addWidget(remove);
         const QString partName = part->name();
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, repo, id, partName] {
-            askRemove(dialog, partName, [dialog, repo, id] {
-                repo->patch(MxPart::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
+        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &repo, id, partName] {
+            askRemove(dialog, partName, [dialog, &repo, id] {
+                repo.patch(MxPart::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
                 dialog->reject();
             });
         });
     }
 }
 
-int MxPartsScreen::attention(const Repo* repo)
+int MxPartsScreen::attention(const Repo& repo)
 {
-    return MxRepo::cachedCount(repo, QStringLiteral("parts"), [repo] { return MxParts::attention(*repo); });
+    return MxRepo::cachedCount(repo, QStringLiteral("parts"), [&repo] { return MxParts::attention(repo); });
 }
 
 MxPartsScreen::MxPartsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-parts-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Parts order"), [repo = &repo](MxScreen* screen, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Parts order"), [&repo](MxScreen* screen, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
         page->addWidget(mxBanner(repo, QStringLiteral("Parts from CAMO and parts added by hand; changes are saved for everybody")));
         QList<MxPart> parts;
-        for (const MxPart& p : MaintenancePlanLookups::mxParts(*repo))
+        for (const MxPart& p : MaintenancePlanLookups::mxParts(repo))
             if (p.status() != MxPartStatus::needed) parts.append(p);
         if (parts.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("inventory_2"), QStringLiteral("No parts to order")));
         for (MxPartStatus status : {MxPartStatus::toOrder, MxPartStatus::ordered, MxPartStatus::arrived, MxPartStatus::fitted}) {
@@ -326,12 +326,12 @@ MxPartsScreen::MxPartsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
                         auto* step = new QPushButton(QStringLiteral("Mark ") + label(*next).toLower());
                         step->setObjectName(QStringLiteral("mx-part-next-") + id);
                         const QString nextKey = key(*next);
-                        QObject::connect(step, &QPushButton::clicked, step, [repo, id, nextKey] {
-                            repo->patch(MxPart::recordType, id, FieldChanges().set(QStringLiteral("status"), nextKey));
+                        QObject::connect(step, &QPushButton::clicked, step, [&repo, id, nextKey] {
+                            repo.patch(MxPart::recordType, id, FieldChanges().set(QStringLiteral("status"), nextKey));
                         });
                         trailing = step;
                     }
-                QStringList sub{MelList::heliName(*repo, part.helicopterId()),
+                QStringList sub{MelList::heliName(repo, part.helicopterId()),
                                 part.source() == MxSource::camo ? QStringLiteral("From CAMO") : QStringLiteral("Added by hand")};
                 if (const QString note = part.record().str("note").value_or(QString()); !note.isEmpty()) sub << note;
                 QString title = QString::number(part.quantity()) + QStringLiteral(" × ") + part.label();
@@ -340,18 +340,18 @@ MxPartsScreen::MxPartsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
                 row->setObjectName(QStringLiteral("mx-part-") + id);
                 mxScreensLead(row, new MxDot(mxPartColour(status)));
                 if (editor)
-                    QObject::connect(row, &ListEntry::tapped, row, [row, repo, id] {
-                        if (const SyncRecord* r = repo->get(id)) showMxPartDialog(row, repo, MxPart(*r).helicopterId(), {.part = MxPart(*r)});
+                    QObject::connect(row, &ListEntry::tapped, row, [row, &repo, id] {
+                        if (const SyncRecord* r = repo.get(id)) showMxPartDialog(row, repo, MxPart(*r).helicopterId(), {.part = MxPart(*r)});
                     });
                 section->addWidget(row);
             }
             page->addWidget(section);
         }
-        const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+        const QList<Helicopter> helicopters = Lookups::helicopters(repo);
         if (editor && !helicopters.isEmpty()) {
             const QString first = helicopters.front().id();
             screen->setFab(QStringLiteral("add"), QStringLiteral("Add part"), QStringLiteral("mx-add-part"),
-                           [screen, repo, first] { showMxPartDialog(screen, repo, first); });
+                           [screen, &repo, first] { showMxPartDialog(screen, repo, first); });
         } else {
             screen->setFab({}, {}, {}, {});
         }
@@ -364,9 +364,9 @@ MxPartsScreen::MxPartsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 MxRepairedScreen::MxRepairedScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-repaired-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Repaired"), [repo = &repo](MxScreen*, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Repaired"), [&repo](MxScreen*, QVBoxLayout* page) {
         page->addWidget(new ScopeBanner(DataScope::company, QStringLiteral("Defects solved, work done and parts fitted")));
-        const QList<MxRepairedEntry> entries = MxRepaired::entries(*repo);
+        const QList<MxRepairedEntry> entries = MxRepaired::entries(repo);
         if (entries.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("handyman"), QStringLiteral("Nothing repaired yet")));
         for (const MxRepairedEntry& e : entries) {
             auto* row = new ListEntry(e.title, {.subtitle = e.date.isEmpty() ? e.text : formDate(e.date) + QStringLiteral(" · ") + e.text,
@@ -386,11 +386,11 @@ MxRepairedScreen::MxRepairedScreen(Repo& repo, QWidget* parent) : QWidget(parent
 MxLocationsScreen::MxLocationsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-locations-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Locations"), [repo = &repo](MxScreen* screen, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Locations"), [&repo](MxScreen* screen, QVBoxLayout* page) {
         const bool rights = MxRepo::mxCanConfigure(repo);
         page->addWidget(rights ? new ScopeBanner(DataScope::editing, QStringLiteral("The company edits the places and what they can do"))
                                : new ScopeBanner(DataScope::company, QStringLiteral("Read only")));
-        QList<MxSite> sites = MaintenancePlanLookups::mxSites(*repo);
+        QList<MxSite> sites = MaintenancePlanLookups::mxSites(repo);
         if (sites.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("factory"), QStringLiteral("No maintenance places yet")));
         for (const MxSite& site : sites) {
             const bool major = site.level() == u"major";
@@ -403,14 +403,14 @@ MxLocationsScreen::MxLocationsScreen(Repo& repo, QWidget* parent) : QWidget(pare
                                              major ? MxColours::ok() : MxColours::soon()));
             const QString id = site.id();
             if (rights)
-                QObject::connect(row, &ListEntry::tapped, row, [row, repo, id] {
-                    if (const SyncRecord* r = repo->get(id)) MxLocationsScreen::edit(row, repo, MxSite(*r));
+                QObject::connect(row, &ListEntry::tapped, row, [row, &repo, id] {
+                    if (const SyncRecord* r = repo.get(id)) MxLocationsScreen::edit(row, repo, MxSite(*r));
                 });
             page->addWidget(row);
         }
         if (rights)
             screen->setFab(QStringLiteral("add"), QStringLiteral("Add place"), QStringLiteral("mx-add-site"),
-                           [screen, repo] { MxLocationsScreen::edit(screen, repo, std::nullopt); });
+                           [screen, &repo] { MxLocationsScreen::edit(screen, repo, std::nullopt); });
         else
             screen->setFab({}, {}, {}, {});
     });
@@ -419,7 +419,7 @@ MxLocationsScreen::MxLocationsScreen(Repo& repo, QWidget* parent) : QWidget(pare
     layout->addWidget(screen_);
 }
 
-void MxLocationsScreen::edit(QWidget* context, Repo* repo, const std::optional<MxSite>& site)
+void MxLocationsScreen::edit(QWidget* context, Repo& repo, const std::optional<MxSite>& site)
 {
     if (!MxRepo::mxCanConfigure(repo)) return;
     auto* body = new QWidget;
@@ -450,7 +450,7 @@ void MxLocationsScreen::edit(QWidget* context, Repo* repo, const std::optional<M
     column->addWidget(capabilities);
     const QString id = site ? site->id() : MxSite::newId();
     auto* dialog = openMxDialog(context, site ? QStringLiteral("Edit place") : QStringLiteral("New place"), QStringLiteral("Save"), body,
-                                [repo, id, name, major, capabilities] {
+                                [&repo, id, name, major, capabilities] {
         if (name->text().trimmed().isEmpty()) return;
         JsonArray lines;
         for (const QString& line : capabilities->toPlainText().split(u'\n'))
@@ -459,7 +459,7 @@ void MxLocationsScreen::edit(QWidget* context, Repo* repo, const std::optional<M
         c.set(QStringLiteral("name"), name->text().trimmed());
         c.set(QStringLiteral("level"), major->isChecked() ? QStringLiteral("major") : QStringLiteral("minor"));
         c.set(QStringLiteral("capabilities"), Json(std::move(lines)));
-        repo->patch(MxSite::recordType, id, c);
+        repo.patch(MxSite::recordType, id, c);
     });
     dialog->setObjectName(QStringLiteral("mx-site-dialog"));
     dialog->actionButton()->setObjectName(QStringLiteral("mx-site-save"));
@@ -470,9 +470,9 @@ void MxLocationsScreen::edit(QWidget* context, Repo* repo, const std::optional<M
         remove->setObjectName(QStringLiteral("mx-site-delete"));
         dialog->layout()->addWidget(remove);
         const QString siteName = site->name();
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, repo, id, siteName] {
-            askRemove(dialog, siteName, [dialog, repo, id] {
-                repo->patch(MxSite::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
+        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &repo, id, siteName] {
+            askRemove(dialog, siteName, [dialog, &repo, id] {
+                repo.patch(MxSite::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
                 dialog->reject();
             });
         });

@@ -39,7 +39,7 @@ class MxPartsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit MxPartsScreen(Repo& repo, QWidget* parent = nullptr);
-    static int attention(const Repo* repo);
+    static int attention(const Repo& repo);
     MxScreen* screen() const { return screen_; }
 
 private:
@@ -61,7 +61,7 @@ class MxLocationsScreen : public QWidget {
 public:
     explicit MxLocationsScreen(Repo& repo, QWidget* parent = nullptr);
     MxScreen* screen() const { return screen_; }
-    static void edit(QWidget* context, Repo* repo, const std::optional<MxSite>& site);
+    static void edit(QWidget* context, Repo& repo, const std::optional<MxSite>& site);
 
 private:
     MxScreen* screen_;
@@ -73,4 +73,4 @@ struct MxPartDialogOptions {
     std::optional<MxPart> part;
     MxSource source = MxSource::technician;
 };
-void showMxPartDialog(QWidget* context, Repo* repo, const QString& helicopterId, const MxPartDialogOptions& options = {});
+void showMxPartDialog(QWidget* context, Repo& repo, const QString& helicopterId, const MxPartDialogOptions& options = {});

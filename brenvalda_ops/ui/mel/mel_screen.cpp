@@ -35,7 +35,7 @@ QWidget* melScreenMachineCard(Repo& repo, const Machine& machine, const QString&
     head->addWidget(name, 1);
     head->addWidget(new MelBadge(MelLookups::melStatus(repo, machine.id, today).level()));
     column->addLayout(head);
-    column->addWidget(new DefectsPanel(&repo, machine));
+    column->addWidget(new DefectsPanel(repo, machine));
     return card;
 }
 
@@ -88,14 +88,14 @@ public:
 
 int MelScreen::badge(const Repo& repo)
 {
-    return MxRepo::cachedCount(&repo, QStringLiteral("mel"), [&repo] { return MelList::badge(repo, MxRepo::today(&repo)); });
+    return MxRepo::cachedCount(repo, QStringLiteral("mel"), [&repo] { return MelList::badge(repo, MxRepo::today(repo)); });
 }
 
 MelScreen::MelScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mel-screen"));
     screen_ = new MxScreen(repo, QStringLiteral("MEL"), [this, &repo](MxScreen* screen, QVBoxLayout* page) {
-        const auto me = MxRepo::me(&repo);
+        const auto me = MxRepo::me(repo);
         const bool mayEdit = me && MxRules::canEdit(*me);
         if (mayEdit)
             screen->setFab(QStringLiteral("add"), QStringLiteral("MEL item"), QStringLiteral("add-mel-item"),
@@ -105,7 +105,7 @@ MelScreen::MelScreen(Repo& repo, QWidget* parent) : QWidget(parent)
         page->addWidget(mxSmall(QStringLiteral("Every open defect is compared with the MEL. Defects are reported in the Maintenance tab.")));
         const QList<Machine> machines = MachineLookup::machines(repo);
         if (machines.isEmpty()) page->addWidget(new QLabel(QStringLiteral("No helicopters or aircraft in service.")));
-        const QString today = MxRepo::today(&repo);
+        const QString today = MxRepo::today(repo);
         QList<QWidget*> cards;
         for (const Machine& m : machines) cards.append(melScreenMachineCard(repo, m, today));
         page->addWidget(new WrapGrid(340, 8, cards));

@@ -37,7 +37,7 @@ QString payRatesStored(const QList<std::pair<QString, Number>>& list, const QStr
     return {};
 }
 
-QCoro::Task<> payRatesEditPerson(QWidget* page, Repo* repo, Person person, std::function<void()> after)
+QCoro::Task<> payRatesEditPerson(QWidget* page, Repo& repo, Person person, std::function<void()> after)
 {
     QPointer<QWidget> self(page);
     auto* dialog = new PersonPayDialog(page, repo, person);
@@ -49,10 +49,10 @@ QCoro::Task<> payRatesEditPerson(QWidget* page, Repo* repo, Person person, std::
     if (self) after();
 }
 
-QCoro::Task<> payRatesPick(QWidget* page, Repo* repo, std::function<void()> after)
+QCoro::Task<> payRatesPick(QWidget* page, Repo& repo, std::function<void()> after)
 {
     QPointer<QWidget> self(page);
-    const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Whose pay?"), std::nullopt, true);
+    const std::optional<Person> chosen = co_await pickPerson(page, &repo, QStringLiteral("Whose pay?"), std::nullopt, true);
     if (!chosen || !self) co_return;
     co_await payRatesEditPerson(page, repo, *chosen, after);
 }
@@ -72,14 +72,14 @@ QString payRatesPersonalLine(const Person& person)
     return items.join(QStringLiteral(" · "));
 }
 
-PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
+PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("pay-rates-screen"));
     // The role fields are made once and keep what is typed; the personal changes follow the store.
     auto* body = new PageBody(640);
     {
-        QList<std::pair<QString, Number>> travel = TravelLookups::travelAllowancePresets(*repo_);
-        const auto presets = PayLookups::payPresets(*repo_);
+        QList<std::pair<QString, Number>> travel = TravelLookups::travelAllowancePresets(repo_);
+        const auto presets = PayLookups::payPresets(repo_);
         QString defaults;
         for (PayItem item : payRatesItems)
             defaults += (defaults.isEmpty() ? QString() : QStringLiteral(", ")) + label(item).toLower() + QStringLiteral(" €") +
@@ -132,7 +132,7 @@ PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), r
                                           .trailing = add});
         personal->setObjectName(QStringLiteral("pay-personal"));
         int shown = 0;
-        for (const Person& p : Lookups::people(*repo_)) {
+        for (const Person& p : Lookups::people(repo_)) {
             const QString line = payRatesPersonalLine(p);
             if (line.isEmpty()) continue;
             ++shown;
@@ -180,12 +180,12 @@ void PayRatesScreen::save()
         const QLineEdit* t = fields_.value(key(role) + QStringLiteral(".travel"));
         if (const std::optional<double> v = t ? parseDecimal(t->text()) : std::nullopt) travel[key(role).toStdString()] = Number(*v).toJson();
     }
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("payRates"), Json(pay)}});
-    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("travelAllowances"), Json(travel)}});
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("payRates"), Json(pay)}});
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("travelAllowances"), Json(travel)}});
     showMessage(this, QStringLiteral("Pay saved. It applies to every month that is not accepted yet."));
 }
 
-PersonPayDialog::PersonPayDialog(QWidget* context, Repo* repo, const Person& person)
+PersonPayDialog::PersonPayDialog(QWidget* context, Repo& repo, const Person& person)
     : QDialog(context ? context->window() : nullptr), repo_(repo), personId_(person.id())
 {
     setObjectName(QStringLiteral("person-pay-dialog"));
@@ -201,7 +201,7 @@ PersonPayDialog::PersonPayDialog(QWidget* context, Repo* repo, const Person& per
     layout->addWidget(intro);
     for (PayItem item : payRatesItems) {
         const PayPersonal own = PayLookups::payPersonal(person, item);
-        layout->addWidget(new QLabel(label(item) + QStringLiteral(" (role: €") + payRatesPlain(PayLookups::payBase(*repo, person, item)) + u')'));
+        layout->addWidget(new QLabel(label(item) + QStringLiteral(" (role: €") + payRatesPlain(PayLookups::payBase(repo, person, item)) + u')'));
         auto* row = new QHBoxLayout;
         auto* amount = new QLineEdit(own.amount ? payRatesPlain(own.amount->toDouble()) : QString());
         amount->setObjectName(QStringLiteral("person-pay-amount-") + key(item));
@@ -241,5 +241,5 @@ void PersonPayDialog::save()
         if (const std::optional<double> p = parseDecimal(percents_.value(key(item))->text())) one["pct"] = Number(*p).toJson();
         if (!one.empty()) all[key(item).toStdString()] = one;
     }
-    repo_->patch(QStringLiteral("user"), personId_, {{QStringLiteral("payRates"), all.empty() ? Json() : Json(all)}});
+    repo_.patch(QStringLiteral("user"), personId_, {{QStringLiteral("payRates"), all.empty() ? Json() : Json(all)}});
 }

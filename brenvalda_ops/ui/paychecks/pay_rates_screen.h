@@ -20,7 +20,7 @@ public:
 private:
     QLineEdit* field(const QString& roleKey, const QString& itemKey, const QString& stored);
 
-    Repo* repo_;
+    Repo& repo_;
     // By role key + "." + item key; made on the first build and kept while the page lives.
     QMap<QString, QLineEdit*> fields_;
 };
@@ -28,11 +28,11 @@ private:
 class PersonPayDialog : public QDialog {
     Q_OBJECT
 public:
-    PersonPayDialog(QWidget* context, Repo* repo, const Person& person);
+    PersonPayDialog(QWidget* context, Repo& repo, const Person& person);
     void save();
 
 private:
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     QMap<QString, QLineEdit*> amounts_;
     QMap<QString, QLineEdit*> percents_;

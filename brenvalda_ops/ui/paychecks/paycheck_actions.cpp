@@ -113,18 +113,18 @@ void savePayDay(Repo& repo, const QString& userId, const QString& date, const QL
     patch(repo, userId, Paycheck::monthOf(date), {{PayRates::dayKey(date), value}});
 }
 
-QCoro::Task<> signAndSend(QWidget* context, Repo* repo, QString month)
+QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month)
 {
     QPointer<QWidget> self(context);
-    if (!paycheckActionsMe(*repo)) co_return;
-    const bool signedNow = co_await ensureSignature(context, repo);
+    if (!paycheckActionsMe(repo)) co_return;
+    const bool signedNow = co_await ensureSignature(context, &repo);
     if (!signedNow || !self) co_return;
-    const std::optional<Person> me = paycheckActionsMe(*repo);
+    const std::optional<Person> me = paycheckActionsMe(repo);
     if (!me) co_return;
-    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo, me->id(), month);
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, me->id(), month);
     int days = 0;
     for (const QString& date : Paycheck::datesOf(month))
-        if (!PaycheckLookups::dayServiceLabels(*repo, paycheck, me->id(), date).isEmpty()) ++days;
+        if (!PaycheckLookups::dayServiceLabels(repo, paycheck, me->id(), date).isEmpty()) ++days;
     const double costs = paycheck ? paycheck->costTotal().toDouble() : 0;
     const double km = paycheck ? paycheck->km().toDouble() : 0;
 
@@ -148,50 +148,50 @@ QCoro::Task<> signAndSend(QWidget* context, Repo* repo, QString month)
     box->setFixedHeight(70);
     box->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 8px;").arg(Hud::s().outlineVariant.name()));
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->addWidget(new SignatureImage(repo, me->signatureId(), 56), 0, Qt::AlignCenter);
+    boxLayout->addWidget(new SignatureImage(&repo, me->signatureId(), 56), 0, Qt::AlignCenter);
     layout->addWidget(box);
     dialog->setBody(body);
     const bool sure = (co_await paycheckActionsOpen(dialog)).value_or(false);
     if (!sure || !self) co_return;
-    const std::optional<Person> signer = paycheckActionsMe(*repo);
+    const std::optional<Person> signer = paycheckActionsMe(repo);
     if (!signer) co_return;
     const std::optional<QString> signature = signer->signatureId();
-    patch(*repo, signer->id(), month,
+    patch(repo, signer->id(), month,
           {{QStringLiteral("status"), toJson(key(PaycheckStatus::sent))},
            {QStringLiteral("sentSignature"), signature ? toJson(*signature) : Json()}});
     showMessage(context, QStringLiteral("Signed and sent. You will see here when it is accepted."));
 }
 
-QCoro::Task<> takeBack(QWidget* context, Repo* repo, QString month)
+QCoro::Task<> takeBack(QWidget* context, Repo& repo, QString month)
 {
-    if (!paycheckActionsMe(*repo)) co_return;
+    if (!paycheckActionsMe(repo)) co_return;
     const bool sure = co_await confirm(context, QStringLiteral("Take ") + Paycheck::monthLabel(month) + QStringLiteral(" back?"),
                                        QStringLiteral("It becomes a draft again; you can change it and sign and send it again."),
                                        QStringLiteral("Take back"));
     if (!sure) co_return;
-    const std::optional<Person> me = paycheckActionsMe(*repo);
+    const std::optional<Person> me = paycheckActionsMe(repo);
     if (!me) co_return;
-    patch(*repo, me->id(), month, {{QStringLiteral("status"), toJson(key(PaycheckStatus::draft))}});
+    patch(repo, me->id(), month, {{QStringLiteral("status"), toJson(key(PaycheckStatus::draft))}});
 }
 
-void accept(QWidget* context, Repo* repo, const Paycheck& paycheck)
+void accept(QWidget* context, Repo& repo, const Paycheck& paycheck)
 {
     const QString userId = paycheck.userId();
-    patch(*repo, userId, paycheck.month(),
+    patch(repo, userId, paycheck.month(),
           {{QStringLiteral("status"), toJson(key(PaycheckStatus::accepted))}, {QStringLiteral("reviewNote"), Json()}});
     showMessage(context, QStringLiteral("Accepted. The PDF goes to the Paychecks folder of ") +
-                             paycheckActionsName(*repo, userId, QStringLiteral("the person")) + u'.');
+                             paycheckActionsName(repo, userId, QStringLiteral("the person")) + u'.');
 }
 
-QCoro::Task<> deny(QWidget* context, Repo* repo, QString paycheckId)
+QCoro::Task<> deny(QWidget* context, Repo& repo, QString paycheckId)
 {
     QPointer<QWidget> self(context);
-    const SyncRecord* record = repo->get(paycheckId);
+    const SyncRecord* record = repo.get(paycheckId);
     if (!record) co_return;
     const Paycheck paycheck(*record);
     const QString userId = paycheck.userId();
     const QString month = paycheck.month();
-    const QString name = paycheckActionsName(*repo, userId, QStringLiteral("the person"));
+    const QString name = paycheckActionsName(repo, userId, QStringLiteral("the person"));
     auto* dialog = new AskDialog(context, QStringLiteral("Deny ") + Paycheck::monthLabel(month) + u'?', QStringLiteral("Deny"));
     dialog->setObjectName(QStringLiteral("paycheck-deny-dialog"));
     dialog->actionButton()->setStyleSheet(QStringLiteral("background: %1;").arg(paycheckActionsRed.name()));
@@ -220,16 +220,16 @@ QCoro::Task<> deny(QWidget* context, Repo* repo, QString paycheckId)
     const bool sure = (co_await paycheckActionsOpen(dialog)).value_or(false);
     if (!sure || !self) co_return;
     const QString note = typed.trimmed();
-    patch(*repo, userId, month,
+    patch(repo, userId, month,
           {{QStringLiteral("status"), toJson(key(PaycheckStatus::denied))},
            {QStringLiteral("reviewNote"), note.isEmpty() ? Json() : toJson(note)}});
     showMessage(context, QStringLiteral("Sent back to ") + name);
 }
 
-QCoro::Task<> resetToRoster(QWidget* context, Repo* repo, QString userId, QString month)
+QCoro::Task<> resetToRoster(QWidget* context, Repo& repo, QString userId, QString month)
 {
     QPointer<QWidget> self(context);
-    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo, userId, month);
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
     QList<PaycheckDay> written;
     if (paycheck)
         for (const QString& date : Paycheck::datesOf(month))
@@ -254,17 +254,17 @@ QCoro::Task<> resetToRoster(QWidget* context, Repo* repo, QString userId, QStrin
                           QStringLiteral("Delete and reset")))
         co_return;
     if (!self) co_return;
-    if (!extra.isEmpty()) saveExtraCosts(*repo, userId, month, {});
-    for (const PaycheckDay& d : written) saveDay(*repo, userId, PaycheckDay{.key = d.key});
+    if (!extra.isEmpty()) saveExtraCosts(repo, userId, month, {});
+    for (const PaycheckDay& d : written) saveDay(repo, userId, PaycheckDay{.key = d.key});
     hideMessage(context);
     showMessage(context, label + QStringLiteral(" is back to the roster."),
-                {.duration = std::chrono::seconds(12), .action = QStringLiteral("Undo"), .onAction = [repo, userId, month, extra, written] {
-                     saveExtraCosts(*repo, userId, month, extra);
-                     for (const PaycheckDay& d : written) saveDay(*repo, userId, d);
+                {.duration = std::chrono::seconds(12), .action = QStringLiteral("Undo"), .onAction = [&repo, userId, month, extra, written] {
+                     saveExtraCosts(repo, userId, month, extra);
+                     for (const PaycheckDay& d : written) saveDay(repo, userId, d);
                  }});
 }
 
-QCoro::Task<> openPdf(QWidget* context, Repo* repo, QString paycheckId)
+QCoro::Task<> openPdf(QWidget* context, Repo& repo, QString paycheckId)
 {
     QPointer<QWidget> self(context);
     AppServices* services = AppScope::of(context);
@@ -273,10 +273,10 @@ QCoro::Task<> openPdf(QWidget* context, Repo* repo, QString paycheckId)
         showMessage(context, QStringLiteral("Connect to the server to open the PDF."), {.error = true});
         co_return;
     }
-    const SyncRecord* record = repo->get(paycheckId);
+    const SyncRecord* record = repo.get(paycheckId);
     if (!record) co_return;
     const Paycheck paycheck(*record);
-    const QString fileName = PaycheckPdf::fileName(*record, Lookups::person(*repo, paycheck.userId()));
+    const QString fileName = PaycheckPdf::fileName(*record, Lookups::person(repo, paycheck.userId()));
     const QString path = QStringLiteral("/api/paychecks/") + QString::fromUtf8(QUrl::toPercentEncoding(paycheck.userId())) + u'/' +
                          paycheck.month() + QStringLiteral("/pdf");
     RequestOptions request{.waitMillis = 60'000};

@@ -38,11 +38,11 @@ void savePayDay(Repo& repo, const QString& userId, const QString& date, const QL
 void patch(Repo& repo, const QString& userId, const QString& month, const FieldChanges& changes);
 
 // The context is the calling screen: each of them stops without writing once it is gone.
-QCoro::Task<> signAndSend(QWidget* context, Repo* repo, QString month);
-QCoro::Task<> takeBack(QWidget* context, Repo* repo, QString month);
-void accept(QWidget* context, Repo* repo, const Paycheck& paycheck);
-QCoro::Task<> deny(QWidget* context, Repo* repo, QString paycheckId);
-QCoro::Task<> resetToRoster(QWidget* context, Repo* repo, QString userId, QString month);
-QCoro::Task<> openPdf(QWidget* context, Repo* repo, QString paycheckId);
+QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month);
+QCoro::Task<> takeBack(QWidget* context, Repo& repo, QString month);
+void accept(QWidget* context, Repo& repo, const Paycheck& paycheck);
+QCoro::Task<> deny(QWidget* context, Repo& repo, QString paycheckId);
+QCoro::Task<> resetToRoster(QWidget* context, Repo& repo, QString userId, QString month);
+QCoro::Task<> openPdf(QWidget* context, Repo& repo, QString paycheckId);
 
 } // namespace PaycheckActions

@@ -52,11 +52,11 @@ QCoro::Task<> paycheckDayAskRemove(QWidget* page, QString what, QString detail, 
     then();
 }
 
-QCoro::Task<> paycheckDayReceipt(QWidget* page, Repo* repo, PaycheckCost cost, std::function<void(const PaycheckCost&)> onChange)
+QCoro::Task<> paycheckDayReceipt(QWidget* page, Repo& repo, PaycheckCost cost, std::function<void(const PaycheckCost&)> onChange)
 {
     QPointer<QWidget> self(page);
     PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the receipt")};
-    const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo, std::move(photoOptions));
+    const std::optional<QString> blob = co_await pickAndStorePhoto(page, &repo, std::move(photoOptions));
     if (!blob || !self) co_return;
     cost.receipt = *blob;
     onChange(cost);
@@ -64,7 +64,7 @@ QCoro::Task<> paycheckDayReceipt(QWidget* page, Repo* repo, PaycheckCost cost, s
 
 } // namespace
 
-PaycheckCostRow::PaycheckCostRow(Repo* repo, PaycheckCost cost, bool editable, QWidget* page,
+PaycheckCostRow::PaycheckCostRow(Repo& repo, PaycheckCost cost, bool editable, QWidget* page,
                                  std::function<void(const PaycheckCost&)> onChange, std::function<void()> onRemove, QWidget* parent)
     : QWidget(parent)
 {
@@ -99,7 +99,7 @@ PaycheckCostRow::PaycheckCostRow(Repo* repo, PaycheckCost cost, bool editable, Q
                                       cost.receipt ? QStringLiteral("New receipt photo") : QStringLiteral("Add receipt"));
         photo->setObjectName(QStringLiteral("paycheck-cost-photo"));
         photo->setFlat(true);
-        connect(photo, &QPushButton::clicked, page, [page, repo, cost, onChange] { paycheckDayReceipt(page, repo, cost, onChange); });
+        connect(photo, &QPushButton::clicked, page, [page, &repo, cost, onChange] { paycheckDayReceipt(page, repo, cost, onChange); });
         flow->addWidget(photo);
         if (cost.receipt) {
             auto* drop = new QPushButton(QStringLiteral("Remove photo"));
@@ -125,7 +125,7 @@ PaycheckCostRow::PaycheckCostRow(Repo* repo, PaycheckCost cost, bool editable, Q
 }
 
 PaycheckDayScreen::PaycheckDayScreen(Repo& repo, const QString& userId, const QString& date, QWidget* parent)
-    : QWidget(parent), repo_(&repo), userId_(userId), date_(date)
+    : QWidget(parent), repo_(repo), userId_(userId), date_(date)
 {
     setObjectName(QStringLiteral("paycheck-day-screen"));
     page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
@@ -142,7 +142,7 @@ void PaycheckDayScreen::step(int delta)
     page_->builder()->rebuild();
 }
 
-void PaycheckDayScreen::save(const PaycheckDay& day) { PaycheckActions::saveDay(*repo_, userId_, day); }
+void PaycheckDayScreen::save(const PaycheckDay& day) { PaycheckActions::saveDay(repo_, userId_, day); }
 
 QWidget* PaycheckDayScreen::build(BuiltPage* page)
 {
@@ -156,15 +156,15 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
     connect(next, &QToolButton::clicked, this, [this] { step(+1); });
     page->setActions({prev, next});
 
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
-    const std::optional<Person> person = Lookups::person(*repo_, userId_);
-    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo_, userId_, Paycheck::monthOf(date_));
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> person = Lookups::person(repo_, userId_);
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo_, userId_, Paycheck::monthOf(date_));
     const PaycheckDay day = paycheck ? paycheck->day(date_) : PaycheckDay{.key = date_};
     const bool own = me && me->id() == userId_;
     const bool reviewer = me && me->canManageBases();
     const bool editable = PaycheckActions::canEdit(me, userId_, paycheck);
-    const QList<PlannedService> planned = PaycheckLookups::plannedFor(*repo_, paycheck, userId_, date_);
-    const QList<ServiceType> types = PaycheckLookups::serviceTypes(*repo_);
+    const QList<PlannedService> planned = PaycheckLookups::plannedFor(repo_, paycheck, userId_, date_);
+    const QList<ServiceType> types = PaycheckLookups::serviceTypes(repo_);
     const QList<Vehicle> vehicles = person ? PersonVehicles::vehicles(*person) : QList<Vehicle>();
     const QString firstName = person ? person->firstName() : QString();
 
@@ -225,7 +225,7 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
         }
         for (const QString& id : day.services) {
             if (listed.contains(id)) continue;
-            const SyncRecord* r = repo_->get(id);
+            const SyncRecord* r = repo_.get(id);
             chip(id, r && r->type == ServiceType::recordType ? ServiceType(*r).name() : QStringLiteral("Removed type"), true);
         }
         services->addWidget(chips);
@@ -257,14 +257,14 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
             QString value;
             for (const auto& [i, a] : current)
                 if (i == item) value = paycheckDayPlain(a);
-            const double usual = PayLookups::payPersonal(person, item).apply(PayLookups::payBase(*repo_, person, item));
+            const double usual = PayLookups::payPersonal(person, item).apply(PayLookups::payBase(repo_, person, item));
             auto* field = new AutoField(value, [this, current, item](const QString& text) {
                 QList<std::pair<PayItem, double>> next;
                 for (const auto& entry : current)
                     if (entry.first != item) next.append(entry);
                 if (const std::optional<double> v = parseDecimal(text)) next.append({item, *v});
                 std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-                PaycheckActions::savePayDay(*repo_, userId_, date_, next);
+                PaycheckActions::savePayDay(repo_, userId_, date_, next);
             }, {.label = label(item), .hint = QString::number(usual, 'f', usual == std::floor(usual) ? 1 : 2), .unit = QStringLiteral("€"),
                 .keyboard = KeyboardKind::decimal});
             field->setObjectName(QStringLiteral("day-pay-") + key(item) + u'-' + date_);
@@ -300,7 +300,7 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
             auto* go = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Vehicles"));
             go->setObjectName(QStringLiteral("paycheck-vehicles"));
             go->setFlat(true);
-            connect(go, &QPushButton::clicked, this, [this] { pushPage(this, new VehiclesScreen(*repo_)); });
+            connect(go, &QPushButton::clicked, this, [this] { pushPage(this, new VehiclesScreen(repo_)); });
             l->addWidget(go);
             l->addStretch();
             driving->addWidget(line);
@@ -399,11 +399,11 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
 
     // Notes: applied to the day as stored when the field commits, on the date it was built for.
     auto* notesCard = new SectionCard(QStringLiteral("Notes"), {.icon = QStringLiteral("notes")});
-    auto* notes = new AutoField(day.notes, [repo = repo_, userId = userId_, date = date_](const QString& text) {
-        const std::optional<Paycheck> now = PaycheckLookups::paycheck(*repo, userId, Paycheck::monthOf(date));
+    auto* notes = new AutoField(day.notes, [&repo = repo_, userId = userId_, date = date_](const QString& text) {
+        const std::optional<Paycheck> now = PaycheckLookups::paycheck(repo, userId, Paycheck::monthOf(date));
         PaycheckDay stored = now ? now->day(date) : PaycheckDay{.key = date};
         stored.notes = text.trimmed();
-        PaycheckActions::saveDay(*repo, userId, stored);
+        PaycheckActions::saveDay(repo, userId, stored);
     }, {.hint = QStringLiteral("Anything the office should know about this day"), .lines = 4, .enabled = editable});
     notes->setObjectName(QStringLiteral("paycheck-day-notes"));
     notesCard->addWidget(notes);

@@ -17,7 +17,7 @@ class BuiltPage;
 class PaycheckCostRow : public QWidget {
     Q_OBJECT
 public:
-    PaycheckCostRow(Repo* repo, PaycheckCost cost, bool editable, QWidget* page, std::function<void(const PaycheckCost&)> onChange,
+    PaycheckCostRow(Repo& repo, PaycheckCost cost, bool editable, QWidget* page, std::function<void(const PaycheckCost&)> onChange,
                     std::function<void()> onRemove, QWidget* parent = nullptr);
 };
 
@@ -32,7 +32,7 @@ private:
     void step(int delta);
     void save(const PaycheckDay& day);
 
-    Repo* repo_;
+    Repo& repo_;
     QString userId_;
     QString date_;
     BuiltPage* page_;

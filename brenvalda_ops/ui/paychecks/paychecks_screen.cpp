@@ -183,7 +183,7 @@ QWidget* paychecksScreenGrid(const Repo& repo, const QString& userId, const QStr
     return grid;
 }
 
-QWidget* paychecksScreenStatusCard(const Repo& repo, const Paycheck& paycheck, bool owner, QWidget* page, Repo* writable)
+QWidget* paychecksScreenStatusCard(const Repo& repo, const Paycheck& paycheck, bool owner, QWidget* page, Repo& writable)
 {
     const PaycheckStatus status = paycheck.status();
     const QString reviewer = paychecksScreenName(repo, paycheck.record().str("reviewedBy"));
@@ -214,7 +214,7 @@ QWidget* paychecksScreenStatusCard(const Repo& repo, const Paycheck& paycheck, b
         parts << (paycheck.hasPdf() ? QStringLiteral("PDF in the Paychecks folder") : QStringLiteral("The PDF is being made..."));
         subtitle = parts.join(QStringLiteral(" · "));
         auto* open = iconButton(QStringLiteral("paycheck-open-pdf"), QStringLiteral("picture_as_pdf"), QStringLiteral("Open PDF"));
-        QObject::connect(open, &QToolButton::clicked, page, [page, writable, id = paycheck.id()] { PaycheckActions::openPdf(page, writable, id); });
+        QObject::connect(open, &QToolButton::clicked, page, [page, &writable, id = paycheck.id()] { PaycheckActions::openPdf(page, writable, id); });
         trailing = open;
     } else {
         return nullptr;
@@ -227,18 +227,18 @@ QWidget* paychecksScreenStatusCard(const Repo& repo, const Paycheck& paycheck, b
 }
 
 // The reviewers' list: months waiting, then the 60 checked most recently.
-QWidget* paychecksScreenReviewList(Repo* repo)
+QWidget* paychecksScreenReviewList(Repo& repo)
 {
     auto* body = new PageBody(820);
     body->setObjectName(QStringLiteral("paycheck-review-list"));
-    const QList<Paycheck> all = PaycheckLookups::paychecks(*repo);
+    const QList<Paycheck> all = PaycheckLookups::paychecks(repo);
     QList<Paycheck> waiting, checked;
     for (const Paycheck& p : all) {
         if (p.status() == PaycheckStatus::sent) waiting.append(p);
         else if (p.status() != PaycheckStatus::draft && checked.size() < 60) checked.append(p);
     }
-    const auto tile = [repo, body](const Paycheck& p) -> QWidget* {
-        const std::optional<Person> person = Lookups::person(*repo, p.userId());
+    const auto tile = [&repo, body](const Paycheck& p) -> QWidget* {
+        const std::optional<Person> person = Lookups::person(repo, p.userId());
         QStringList sub{Paycheck::formatEuro(p.costTotal().toDouble()), p.km().toText() + QStringLiteral(" km")};
         if (p.status() == PaycheckStatus::sent)
             if (const std::optional<QString> at = p.record().str("sentAt")) sub << QStringLiteral("sent ") + paychecksScreenTime(at);
@@ -247,8 +247,8 @@ QWidget* paychecksScreenReviewList(Repo* repo)
                                      .subtitle = sub.join(QStringLiteral(" · ")),
                                      .trailing = new PaycheckStatusChip(p.status())});
         entry->setObjectName(QStringLiteral("paycheck-review-") + p.id());
-        QObject::connect(entry, &TapArea::tapped, body, [repo, body, userId = p.userId(), month = p.month()] {
-            pushPage(body, new PaycheckScreen(*repo, userId, month));
+        QObject::connect(entry, &TapArea::tapped, body, [&repo, body, userId = p.userId(), month = p.month()] {
+            pushPage(body, new PaycheckScreen(repo, userId, month));
         });
         return entry;
     };
@@ -266,7 +266,7 @@ QWidget* paychecksScreenReviewList(Repo* repo)
     return body;
 }
 
-QWidget* paychecksScreenExtraCosts(Repo* repo, QWidget* page, const QString& userId, const QString& month,
+QWidget* paychecksScreenExtraCosts(Repo& repo, QWidget* page, const QString& userId, const QString& month,
                                    const std::optional<Paycheck>& paycheck, bool editable)
 {
     const QList<PaycheckCost> costs = paycheck ? paycheck->extraCosts() : QList<PaycheckCost>();
@@ -275,10 +275,10 @@ QWidget* paychecksScreenExtraCosts(Repo* repo, QWidget* page, const QString& use
     QWidget* add = nullptr;
     if (editable) {
         auto* b = iconButton(QStringLiteral("paycheck-extra-add"), QStringLiteral("add"), QStringLiteral("Add a cost without a date"));
-        QObject::connect(b, &QToolButton::clicked, page, [repo, userId, month, costs] {
+        QObject::connect(b, &QToolButton::clicked, page, [&repo, userId, month, costs] {
             QList<PaycheckCost> next = costs;
             next.append(PaycheckCost{.id = newId()});
-            PaycheckActions::saveExtraCosts(*repo, userId, month, next);
+            PaycheckActions::saveExtraCosts(repo, userId, month, next);
         });
         add = b;
     }
@@ -291,19 +291,19 @@ QWidget* paychecksScreenExtraCosts(Repo* repo, QWidget* page, const QString& use
     if (costs.isEmpty()) card->addWidget(new QLabel(QStringLiteral("None.")));
     for (const PaycheckCost& cost : costs) {
         card->addWidget(new PaycheckCostRow(repo, cost, editable, page,
-                                            [repo, userId, month](const PaycheckCost& changed) {
-                                                const std::optional<Paycheck> now = PaycheckLookups::paycheck(*repo, userId, month);
+                                            [&repo, userId, month](const PaycheckCost& changed) {
+                                                const std::optional<Paycheck> now = PaycheckLookups::paycheck(repo, userId, month);
                                                 QList<PaycheckCost> list = now ? now->extraCosts() : QList<PaycheckCost>();
                                                 for (PaycheckCost& c : list)
                                                     if (c.id == changed.id) c = changed;
-                                                PaycheckActions::saveExtraCosts(*repo, userId, month, list);
+                                                PaycheckActions::saveExtraCosts(repo, userId, month, list);
                                             },
-                                            [repo, userId, month, id = cost.id]() -> QCoro::Task<> {
+                                            [&repo, userId, month, id = cost.id]() -> QCoro::Task<> {
                                                 // Read after the question: the list may have changed meanwhile.
-                                                const std::optional<Paycheck> now = PaycheckLookups::paycheck(*repo, userId, month);
+                                                const std::optional<Paycheck> now = PaycheckLookups::paycheck(repo, userId, month);
                                                 QList<PaycheckCost> list = now ? now->extraCosts() : QList<PaycheckCost>();
                                                 list.removeIf([&id](const PaycheckCost& c) { return c.id == id; });
-                                                PaycheckActions::saveExtraCosts(*repo, userId, month, list);
+                                                PaycheckActions::saveExtraCosts(repo, userId, month, list);
                                                 co_return;
                                             }));
     }
@@ -325,18 +325,18 @@ QString paycheckShiftMonth(const QString& month, int delta)
     return Paycheck::monthOf(isoDate(first.addMonths(delta)));
 }
 
-QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, const QString& month,
+QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, const QString& month,
                            std::function<void(const QString&)> onMonth)
 {
-    const std::optional<Person> me = Lookups::person(*repo, repo->userId());
-    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo, userId, month);
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
     const std::optional<PaycheckStatus> status = paycheck ? std::optional(paycheck->status()) : std::nullopt;
     const bool owner = me && me->id() == userId;
     const bool reviewer = me && me->canManageBases();
     const bool editable = PaycheckActions::canEdit(me, userId, paycheck);
-    const PayMonth pay = PayLookups::pay(*repo, userId, month);
+    const PayMonth pay = PayLookups::pay(repo, userId, month);
     double allowances = 0;
-    for (const Trip& t : TravelLookups::tripsForPaycheck(*repo, userId, month)) allowances += t.record().real("allowance").value_or(0);
+    for (const Trip& t : TravelLookups::tripsForPaycheck(repo, userId, month)) allowances += t.record().real("allowance").value_or(0);
     const double costTotal = paycheck ? paycheck->costTotal().toDouble() : 0;
     const double expected = pay.total() + costTotal;
     const int serviceDays = pay.count(PayItem::service);
@@ -367,11 +367,11 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     body->addWidget(header);
 
     if (paycheck)
-        if (QWidget* card = paychecksScreenStatusCard(*repo, *paycheck, owner, page, repo)) body->addWidget(card);
+        if (QWidget* card = paychecksScreenStatusCard(repo, *paycheck, owner, page, repo)) body->addWidget(card);
 
-    const auto openDay = [repo, page, userId](const QString& date) { pushPage(page, new PaycheckDayScreen(*repo, userId, date)); };
+    const auto openDay = [&repo, page, userId](const QString& date) { pushPage(page, new PaycheckDayScreen(repo, userId, date)); };
     auto* gridCard = new SectionCard(QString());
-    gridCard->addWidget(paychecksScreenGrid(*repo, userId, month, paycheck, travelDates, openDay));
+    gridCard->addWidget(paychecksScreenGrid(repo, userId, month, paycheck, travelDates, openDay));
     body->addWidget(gridCard);
 
     // Figures.
@@ -404,7 +404,7 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     body->addWidget(figures);
 
     body->addWidget(paychecksScreenExtraCosts(repo, page, userId, month, paycheck, editable));
-    body->addWidget(new TravelPaycheckCard(*repo, userId, month));
+    body->addWidget(new TravelPaycheckCard(repo, userId, month));
 
     // Workflow buttons.
     auto* buttons = new QWidget;
@@ -414,35 +414,35 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     if (owner && fresh) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-send"), QStringLiteral("draw"),
                                         status == PaycheckStatus::denied ? QStringLiteral("Sign and send again") : QStringLiteral("Sign and send"), true);
-        QObject::connect(b, &QPushButton::clicked, page, [page, repo, month] { PaycheckActions::signAndSend(page, repo, month); });
+        QObject::connect(b, &QPushButton::clicked, page, [page, &repo, month] { PaycheckActions::signAndSend(page, repo, month); });
         flow->addWidget(b);
     }
     if (editable) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-reset"), QStringLiteral("restart_alt"), QStringLiteral("Reset to roster"), false,
                                         paychecksScreenRed);
-        QObject::connect(b, &QPushButton::clicked, page, [page, repo, userId, month] { PaycheckActions::resetToRoster(page, repo, userId, month); });
+        QObject::connect(b, &QPushButton::clicked, page, [page, &repo, userId, month] { PaycheckActions::resetToRoster(page, repo, userId, month); });
         flow->addWidget(b);
     }
     if (owner && status == PaycheckStatus::sent) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-take-back"), QStringLiteral("undo"), QStringLiteral("Take back"), false);
-        QObject::connect(b, &QPushButton::clicked, page, [page, repo, month] { PaycheckActions::takeBack(page, repo, month); });
+        QObject::connect(b, &QPushButton::clicked, page, [page, &repo, month] { PaycheckActions::takeBack(page, repo, month); });
         flow->addWidget(b);
     }
     if (reviewer && paycheck && status == PaycheckStatus::accepted) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-deny-again"), QStringLiteral("close"), QStringLiteral("Deny after all"), false,
                                         paychecksScreenRed);
-        QObject::connect(b, &QPushButton::clicked, page, [page, repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
+        QObject::connect(b, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
         flow->addWidget(b);
     }
     if (reviewer && paycheck && status == PaycheckStatus::sent) {
         auto* ok = paychecksScreenButton(QStringLiteral("paycheck-accept"), QStringLiteral("check"), QStringLiteral("Accept"), true,
                                          QColor::fromRgba(0xFF3BE07A));
-        QObject::connect(ok, &QPushButton::clicked, page, [page, repo, id = paycheck->id()] {
-            if (const SyncRecord* r = repo->get(id)) PaycheckActions::accept(page, repo, Paycheck(*r));
+        QObject::connect(ok, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] {
+            if (const SyncRecord* r = repo.get(id)) PaycheckActions::accept(page, repo, Paycheck(*r));
         });
         flow->addWidget(ok);
         auto* no = paychecksScreenButton(QStringLiteral("paycheck-deny"), QStringLiteral("close"), QStringLiteral("Deny"), false, paychecksScreenRed);
-        QObject::connect(no, &QPushButton::clicked, page, [page, repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
+        QObject::connect(no, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
         flow->addWidget(no);
     }
     body->addWidget(buttons);
@@ -456,7 +456,7 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
 }
 
 PaychecksScreen::PaychecksScreen(Repo& repo, QWidget* parent)
-    : QWidget(parent), repo_(&repo), month_(Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC))))
+    : QWidget(parent), repo_(repo), month_(Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC))))
 {
     setObjectName(QStringLiteral("paychecks-screen"));
     page_ = new BuiltPage(&repo, QStringLiteral("Paychecks"), [this](BuiltPage* p) { return build(p); });
@@ -467,20 +467,20 @@ PaychecksScreen::PaychecksScreen(Repo& repo, QWidget* parent)
 
 QWidget* PaychecksScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool reviewer = me && me->canManageBases();
     QList<QWidget*> actions;
     auto* mine = iconButton(QStringLiteral("paychecks-folder"), QStringLiteral("folder"), QStringLiteral("My paychecks"));
     mine->setEnabled(me.has_value());
     connect(mine, &QToolButton::clicked, this, [this] {
-        if (repo_->userId()) pushPage(this, new PaycheckFolderScreen(*repo_, *repo_->userId()));
+        if (repo_.userId()) pushPage(this, new PaycheckFolderScreen(repo_, *repo_.userId()));
     });
     actions << mine;
     if (reviewer) {
         auto* rates = iconButton(QStringLiteral("paychecks-rates"), QStringLiteral("payments"), QStringLiteral("Pay per day"));
-        connect(rates, &QToolButton::clicked, this, [this] { pushPage(this, new PayRatesScreen(*repo_)); });
+        connect(rates, &QToolButton::clicked, this, [this] { pushPage(this, new PayRatesScreen(repo_)); });
         auto* types = iconButton(QStringLiteral("paychecks-types"), QStringLiteral("category"), QStringLiteral("Service types"));
-        connect(types, &QToolButton::clicked, this, [this] { pushPage(this, new ServiceTypesScreen(*repo_)); });
+        connect(types, &QToolButton::clicked, this, [this] { pushPage(this, new ServiceTypesScreen(repo_)); });
         actions << rates << types;
     }
     actions << new NarrowSyncBadge(this);
@@ -490,7 +490,7 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     if (reviewer) {
-        int waiting = static_cast<int>(PaycheckLookups::paychecks(*repo_, {.status = PaycheckStatus::sent}).size());
+        int waiting = static_cast<int>(PaycheckLookups::paychecks(repo_, {.status = PaycheckStatus::sent}).size());
         auto* seg = new QWidget;
         auto* sl = new QHBoxLayout(seg);
         auto* a = new QPushButton(materialIcon(QStringLiteral("person")), QStringLiteral("Mine"));
@@ -527,16 +527,16 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
 }
 
 PaycheckScreen::PaycheckScreen(Repo& repo, const QString& userId, const QString& month, QWidget* parent)
-    : QWidget(parent), repo_(&repo), userId_(userId), month_(month)
+    : QWidget(parent), repo_(repo), userId_(userId), month_(month)
 {
     setObjectName(QStringLiteral("paycheck-screen"));
     page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* page) -> QWidget* {
-        const QString name = paychecksScreenName(*repo_, userId_);
+        const QString name = paychecksScreenName(repo_, userId_);
         page->scaffold()->setTitle(QStringLiteral("Paycheck · ") + name);
         auto* holder = new QWidget;
         auto* layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        const bool own = repo_->userId() == userId_;
+        const bool own = repo_.userId() == userId_;
         layout->addWidget(own ? new ScopeBanner(DataScope::mine, QStringLiteral("Your own paycheck"))
                               : new ScopeBanner(DataScope::company, QStringLiteral("Paycheck of ") + name));
         layout->addWidget(paycheckMonthView(repo_, this, userId_, month_, [this](const QString& m) {
@@ -554,20 +554,20 @@ PaycheckScreen::PaycheckScreen(Repo& repo, const QString& userId, const QString&
 PaycheckFolderScreen::PaycheckFolderScreen(Repo& repo, const QString& userId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("paycheck-folder-screen"));
-    auto* page = new BuiltPage(&repo, QString(), [this, repo = &repo, userId](BuiltPage* p) -> QWidget* {
-        p->scaffold()->setTitle(QStringLiteral("Paychecks · ") + paychecksScreenName(*repo, userId));
-        const QList<Paycheck> months = PaycheckLookups::paychecks(*repo, {.userId = userId});
+    auto* page = new BuiltPage(&repo, QString(), [this, &repo, userId](BuiltPage* p) -> QWidget* {
+        p->scaffold()->setTitle(QStringLiteral("Paychecks · ") + paychecksScreenName(repo, userId));
+        const QList<Paycheck> months = PaycheckLookups::paychecks(repo, {.userId = userId});
         if (months.isEmpty())
             return new EmptyHint(QStringLiteral("folder_open"),
                                  QStringLiteral("No paychecks yet. Fill in your month in the Paychecks tab and sign and send it."));
         auto* body = new PageBody(720);
-        const bool own = repo->userId() == userId;
+        const bool own = repo.userId() == userId;
         for (const Paycheck& p : months) {
             const PaycheckStatus status = p.status();
             QStringList sub;
             if (status == PaycheckStatus::denied && !p.reviewNote().isEmpty()) sub << QStringLiteral("Reason: ") + p.reviewNote();
             if (status == PaycheckStatus::accepted && p.record().has("reviewedBy"))
-                sub << QStringLiteral("by ") + paychecksScreenName(*repo, p.record().str("reviewedBy")) + u' ' +
+                sub << QStringLiteral("by ") + paychecksScreenName(repo, p.record().str("reviewedBy")) + u' ' +
                            paychecksScreenTime(p.record().str("reviewedAt"));
             if (status == PaycheckStatus::denied && own) sub << QStringLiteral("Tap to correct it");
             auto* entry = new ListEntry(Paycheck::monthLabel(p.month()),
@@ -577,11 +577,11 @@ PaycheckFolderScreen::PaycheckFolderScreen(Repo& repo, const QString& userId, QW
             entry->setObjectName(QStringLiteral("paycheck-folder-") + p.month());
             const QString id = p.id();
             const QString month = p.month();
-            connect(entry, &TapArea::tapped, this, [this, repo, userId, id, month, status] {
+            connect(entry, &TapArea::tapped, this, [this, &repo, userId, id, month, status] {
                 if (status == PaycheckStatus::accepted) PaycheckActions::openPdf(this, repo, id);
-                else pushPage(this, new PaycheckScreen(*repo, userId, month));
+                else pushPage(this, new PaycheckScreen(repo, userId, month));
             });
-            connect(entry, &TapArea::longPressed, this, [this, repo, userId, month] { pushPage(this, new PaycheckScreen(*repo, userId, month)); });
+            connect(entry, &TapArea::longPressed, this, [this, &repo, userId, month] { pushPage(this, new PaycheckScreen(repo, userId, month)); });
             body->addWidget(entry);
         }
         return body;
@@ -591,14 +591,14 @@ PaycheckFolderScreen::PaycheckFolderScreen(Repo& repo, const QString& userId, QW
     layout->addWidget(page);
 }
 
-QWidget* paycheckFolderTile(Repo* repo, const SyncRecord& personRecord)
+QWidget* paycheckFolderTile(Repo& repo, const SyncRecord& personRecord)
 {
     const Person person(personRecord);
-    const std::optional<Person> me = Lookups::person(*repo, repo->userId());
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
     if (!me || (me->id() != person.id() && !me->canManageBases())) return new QWidget;
     QList<Paycheck> signedMonths;
     int accepted = 0;
-    for (const Paycheck& p : PaycheckLookups::paychecks(*repo, {.userId = person.id()})) {
+    for (const Paycheck& p : PaycheckLookups::paychecks(repo, {.userId = person.id()})) {
         if (p.status() == PaycheckStatus::draft) continue;
         signedMonths.append(p);
         if (p.status() == PaycheckStatus::accepted) ++accepted;
@@ -610,6 +610,6 @@ QWidget* paycheckFolderTile(Repo* repo, const SyncRecord& personRecord)
     auto* entry = new ListEntry(QStringLiteral("Paychecks"), {.icon = QStringLiteral("folder"), .subtitle = subtitle,
                                                               .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
     entry->setObjectName(QStringLiteral("paycheck-folder-tile"));
-    QObject::connect(entry, &TapArea::tapped, entry, [repo, entry, id = person.id()] { pushPage(entry, new PaycheckFolderScreen(*repo, id)); });
+    QObject::connect(entry, &TapArea::tapped, entry, [&repo, entry, id = person.id()] { pushPage(entry, new PaycheckFolderScreen(repo, id)); });
     return entry;
 }

@@ -22,7 +22,7 @@ public:
 
 // One person's month. The page is the screen that outlives rebuilds: the actions stop once it
 // is gone.
-QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, const QString& month,
+QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, const QString& month,
                            std::function<void(const QString&)> onMonth);
 // The month key delta months away.
 QString paycheckShiftMonth(const QString& month, int delta);
@@ -37,7 +37,7 @@ public:
 private:
     QWidget* build(BuiltPage* page);
 
-    Repo* repo_;
+    Repo& repo_;
     BuiltPage* page_;
     QString month_;
     bool review_ = false;
@@ -50,7 +50,7 @@ public:
     QString month() const { return month_; }
 
 private:
-    Repo* repo_;
+    Repo& repo_;
     BuiltPage* page_;
     QString userId_;
     QString month_;
@@ -63,4 +63,4 @@ public:
 };
 
 // The entry to a person's folder; empty unless it is the signed-in person's or they review pay.
-QWidget* paycheckFolderTile(Repo* repo, const SyncRecord& person);
+QWidget* paycheckFolderTile(Repo& repo, const SyncRecord& person);

@@ -44,13 +44,13 @@ constexpr const char* kPersonalHeads[] = {"M", "T", "W", "T", "F", "S", "S"};
 
 } // namespace
 
-PersonalCalendar::PersonalCalendar(Repo* repo, QString personId, QDate month, QWidget* parent)
+PersonalCalendar::PersonalCalendar(Repo& repo, QString personId, QDate month, QWidget* parent)
     : QWidget(parent), repo_(repo), personId_(std::move(personId)), month_(QDate(month.year(), month.month(), 1))
 {
     setObjectName(QStringLiteral("personal-calendar"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
@@ -98,8 +98,8 @@ QWidget* PersonalCalendar::build()
 {
     builtWide_ = wide();
     const auto [first, last] = PersonalDays::monthRange(month_);
-    const QMap<QString, QList<PersonalEntry>> days = PersonalDays::personalDays(*repo_, personId_, first, last);
-    const QMap<PersonalKind, int> counts = PersonalDays::personalCounts(*repo_, personId_, first, last);
+    const QMap<QString, QList<PersonalEntry>> days = PersonalDays::personalDays(repo_, personId_, first, last);
+    const QMap<PersonalKind, int> counts = PersonalDays::personalCounts(repo_, personId_, first, last);
     const QString today = todayIso();
 
     auto* root = new QWidget;
@@ -121,7 +121,7 @@ QWidget* PersonalCalendar::build()
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(6, 2, 8, 2);
         row->setSpacing(4);
-        row->addWidget(personalCalendarIcon(look(this, *repo_, probe), 16, chip));
+        row->addWidget(personalCalendarIcon(look(this, repo_, probe), 16, chip));
         auto* text = new QLabel(label(kind) + u' ' + QString::number(n), chip);
         text->setObjectName(QStringLiteral("count-text"));
         row->addWidget(text);
@@ -240,7 +240,7 @@ QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days,
             auto* icons = new QHBoxLayout;
             icons->setSpacing(2);
             for (int i = 0; i < entries.size() && i < 4; ++i) {
-                QLabel* icon = personalCalendarIcon(look(this, *repo_, entries[i]), 14, cell);
+                QLabel* icon = personalCalendarIcon(look(this, repo_, entries[i]), 14, cell);
                 icon->setObjectName(QStringLiteral("day-icon"));
                 icon->setToolTip(personalCalendarTitle(entries[i]));
                 icons->addWidget(icon);
@@ -280,7 +280,7 @@ QWidget* PersonalCalendar::details(const QList<PersonalEntry>& entries)
         row->setObjectName(QStringLiteral("calendar-entry"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
-        h->addWidget(personalCalendarIcon(look(this, *repo_, e), 24, row), 0, Qt::AlignTop);
+        h->addWidget(personalCalendarIcon(look(this, repo_, e), 24, row), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* title = new QLabel(personalCalendarTitle(e), row);
@@ -311,7 +311,7 @@ void PersonalCalendar::open(const QString& day)
         builder_->rebuild();
         return;
     }
-    const QList<PersonalEntry> entries = PersonalDays::personalDays(*repo_, personId_, day, day).value(day);
+    const QList<PersonalEntry> entries = PersonalDays::personalDays(repo_, personId_, day, day).value(day);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("calendar-day-sheet"));
     auto* col = new QVBoxLayout(content);

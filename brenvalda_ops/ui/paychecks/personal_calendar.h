@@ -25,7 +25,7 @@ class PersonalCalendar : public QWidget {
 public:
     static constexpr int kWideFrom = 760;
 
-    PersonalCalendar(Repo* repo, QString personId, QDate month, QWidget* parent = nullptr);
+    PersonalCalendar(Repo& repo, QString personId, QDate month, QWidget* parent = nullptr);
 
     // The icon and colour of an entry, by its kind.
     static PersonalLook look(const QWidget* context, const Repo& repo, const PersonalEntry& entry);
@@ -46,7 +46,7 @@ private:
     QWidget* details(const QList<PersonalEntry>& entries);
     void open(const QString& day);
 
-    Repo* repo_;
+    Repo& repo_;
     QString personId_;
     QDate month_;
     std::optional<QString> selected_;

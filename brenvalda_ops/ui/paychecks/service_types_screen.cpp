@@ -26,17 +26,17 @@
 
 namespace {
 
-QCoro::Task<> serviceTypesRemove(QWidget* page, Repo* repo, QString id, QString name)
+QCoro::Task<> serviceTypesRemove(QWidget* page, Repo& repo, QString id, QString name)
 {
     QPointer<QWidget> self(page);
     if (!co_await confirm(page, QStringLiteral("Remove \"") + name + QStringLiteral("\"?"),
                           QStringLiteral("Days that already have it keep it; it is no longer offered."), QStringLiteral("Remove")) ||
         !self)
         co_return;
-    repo->remove(ServiceType::recordType, id);
+    repo.remove(ServiceType::recordType, id);
 }
 
-QCoro::Task<> vehiclesRemove(QWidget* page, Repo* repo, QString personId, QString vehicleId, QString plate)
+QCoro::Task<> vehiclesRemove(QWidget* page, Repo& repo, QString personId, QString vehicleId, QString plate)
 {
     QPointer<QWidget> self(page);
     const QString question = QStringLiteral("Remove ") + (plate.isEmpty() ? QStringLiteral("this vehicle") : plate) + u'?';
@@ -44,7 +44,7 @@ QCoro::Task<> vehiclesRemove(QWidget* page, Repo* repo, QString personId, QStrin
                           QStringLiteral("Trips already entered keep their kilometres."), QStringLiteral("Remove")) ||
         !self)
         co_return;
-    repo->patch(QStringLiteral("user"), personId, {{Vehicle::key(vehicleId), Json()}});
+    repo.patch(QStringLiteral("user"), personId, {{Vehicle::key(vehicleId), Json()}});
 }
 
 const QStringList vehicleKinds{"Car", "Motorcycle", "Scooter", "Van", "Bicycle", "Other"};
@@ -62,23 +62,23 @@ int ServiceTypesScreen::nextOrder(Repo& repo)
 ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("service-types-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Service types"), [this, repo = &repo](BuiltPage*) -> QWidget* {
-        const std::optional<Person> me = Lookups::person(*repo, repo->userId());
+    auto* page = new BuiltPage(&repo, QStringLiteral("Service types"), [this, &repo](BuiltPage*) -> QWidget* {
+        const std::optional<Person> me = Lookups::person(repo, repo.userId());
         const bool manager = me && me->canManageBases();
         auto* body = new PageBody(720);
         auto* card = new SectionCard(QStringLiteral("Service types"),
                                      {.subtitle = QStringLiteral("Shown as choices on every day of a paycheck. The services planned in the "
                                                                  "roster are added automatically."),
                                       .icon = QStringLiteral("category")});
-        const QList<ServiceType> types = PaycheckLookups::serviceTypes(*repo);
+        const QList<ServiceType> types = PaycheckLookups::serviceTypes(repo);
         if (types.isEmpty()) card->addWidget(new QLabel(QStringLiteral("No types yet.")));
         for (const ServiceType& t : types) {
             auto* row = new QWidget;
             row->setObjectName(QStringLiteral("service-type-") + t.id());
             auto* l = new QHBoxLayout(row);
             l->setContentsMargins(0, 0, 0, 0);
-            auto* name = new AutoField(t.name(), [repo, id = t.id()](const QString& text) {
-                repo->patch(ServiceType::recordType, id, {{QStringLiteral("name"), toJson(text.trimmed())}});
+            auto* name = new AutoField(t.name(), [&repo, id = t.id()](const QString& text) {
+                repo.patch(ServiceType::recordType, id, {{QStringLiteral("name"), toJson(text.trimmed())}});
             }, {.label = QStringLiteral("Name"), .enabled = manager, .autofocus = manager && t.name().isEmpty()});
             name->setObjectName(QStringLiteral("service-type-name-") + t.id());
             l->addWidget(name, 1);
@@ -87,7 +87,7 @@ ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(pa
                 remove->setObjectName(QStringLiteral("service-type-remove-") + t.id());
                 remove->setIcon(materialIcon(QStringLiteral("delete")));
                 remove->setToolTip(QStringLiteral("Remove"));
-                connect(remove, &QToolButton::clicked, this, [this, repo, id = t.id(), n = t.name()] { serviceTypesRemove(this, repo, id, n); });
+                connect(remove, &QToolButton::clicked, this, [this, &repo, id = t.id(), n = t.name()] { serviceTypesRemove(this, repo, id, n); });
                 l->addWidget(remove);
             }
             card->addWidget(row);
@@ -96,31 +96,31 @@ ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(pa
         body->columnLayout()->addSpacing(72);
         return body;
     });
-    page->setFab(QStringLiteral("add"), QStringLiteral("Add type"), QStringLiteral("service-type-add"), [repo = &repo] {
-        repo->patch(ServiceType::recordType, QStringLiteral("serviceType:") + newId(),
-                    {{QStringLiteral("name"), toJson(QString())}, {QStringLiteral("order"), Json(ServiceTypesScreen::nextOrder(*repo))}});
+    page->setFab(QStringLiteral("add"), QStringLiteral("Add type"), QStringLiteral("service-type-add"), [&repo] {
+        repo.patch(ServiceType::recordType, QStringLiteral("serviceType:") + newId(),
+                    {{QStringLiteral("name"), toJson(QString())}, {QStringLiteral("order"), Json(ServiceTypesScreen::nextOrder(repo))}});
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 }
 
-VehiclesSection::VehiclesSection(Repo* repo, QWidget* parent) : QWidget(parent)
+VehiclesSection::VehiclesSection(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicles-section"));
-    auto* builder = new RepoBuilder(repo, [this, repo]() -> QWidget* {
-        const std::optional<Person> me = Lookups::person(*repo, repo->userId());
+    auto* builder = new RepoBuilder(&repo, [this, &repo]() -> QWidget* {
+        const std::optional<Person> me = Lookups::person(repo, repo.userId());
         if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
         const QString personId = me->id();
         auto* add = new QToolButton;
         add->setObjectName(QStringLiteral("vehicle-add"));
         add->setIcon(materialIcon(QStringLiteral("add")));
         add->setToolTip(QStringLiteral("Add a vehicle"));
-        connect(add, &QToolButton::clicked, this, [repo, personId] {
+        connect(add, &QToolButton::clicked, this, [&repo, personId] {
             JsonObject v;
             v["plate"] = toJson(QString());
             v["type"] = toJson(QStringLiteral("Car"));
-            repo->patch(QStringLiteral("user"), personId, {{Vehicle::key(newId()), Json(v)}});
+            repo.patch(QStringLiteral("user"), personId, {{Vehicle::key(newId()), Json(v)}});
         });
         auto* card = new SectionCard(QStringLiteral("Vehicles"),
                                      {.subtitle = QStringLiteral("Used for driving in your paychecks. The office sees them when checking a month."),
@@ -130,11 +130,11 @@ VehiclesSection::VehiclesSection(Repo* repo, QWidget* parent) : QWidget(parent)
         if (vehicles.isEmpty()) card->addWidget(new QLabel(QStringLiteral("No vehicles yet. Tap + to add your car.")));
         for (const Vehicle& v : vehicles) {
             // Each change starts from the vehicle as stored now, so two quick edits both stay.
-            const auto write = [repo, personId, v](const std::function<void(Vehicle&)>& change) {
-                const std::optional<Person> now = Lookups::person(*repo, personId);
+            const auto write = [&repo, personId, v](const std::function<void(Vehicle&)>& change) {
+                const std::optional<Person> now = Lookups::person(repo, personId);
                 Vehicle next = (now ? PersonVehicles::vehicle(*now, v.id) : std::nullopt).value_or(v);
                 change(next);
-                repo->patch(QStringLiteral("user"), personId, {{Vehicle::key(v.id), Json(next.toJson())}});
+                repo.patch(QStringLiteral("user"), personId, {{Vehicle::key(v.id), Json(next.toJson())}});
             };
             auto* row = new QWidget;
             row->setObjectName(QStringLiteral("vehicle-") + v.id);
@@ -160,7 +160,7 @@ VehiclesSection::VehiclesSection(Repo* repo, QWidget* parent) : QWidget(parent)
             remove->setObjectName(QStringLiteral("vehicle-remove"));
             remove->setIcon(materialIcon(QStringLiteral("delete")));
             remove->setToolTip(QStringLiteral("Remove"));
-            connect(remove, &QToolButton::clicked, this, [this, repo, personId, id = v.id, p = v.plate] { vehiclesRemove(this, repo, personId, id, p); });
+            connect(remove, &QToolButton::clicked, this, [this, &repo, personId, id = v.id, p = v.plate] { vehiclesRemove(this, repo, personId, id, p); });
             flow->addWidget(plate);
             flow->addWidget(model);
             flow->addWidget(kind);
@@ -178,7 +178,7 @@ VehiclesScreen::VehiclesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicles-screen"));
     auto* body = new PageBody(720);
-    body->addWidget(new VehiclesSection(&repo));
+    body->addWidget(new VehiclesSection(repo));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Vehicles"), body));

@@ -68,32 +68,32 @@ std::optional<qint64> minutesOf(const QString& typed)
 
 } // namespace StatinoMonths
 
-QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString month, bool modern)
+QCoro::Task<> openStatino(QWidget* context, Repo& repo, QString userId, QString month, bool modern)
 {
     QPointer<QWidget> self(context);
     // The layouts read images synchronously: the signatures are fetched before.
     std::map<QString, QByteArray> images;
     QStringList wanted;
-    if (const std::optional<Paycheck> p = PaycheckLookups::paycheck(*repo, userId, month); p && p->sentSignature())
+    if (const std::optional<Paycheck> p = PaycheckLookups::paycheck(repo, userId, month); p && p->sentSignature())
         wanted << *p->sentSignature();
-    if (const std::optional<Person> person = Lookups::person(*repo, userId); person && person->signatureId())
+    if (const std::optional<Person> person = Lookups::person(repo, userId); person && person->signatureId())
         wanted << *person->signatureId();
     for (const QString& id : wanted) {
-        const std::optional<QByteArray> bytes = co_await repo->blob(id);
+        const std::optional<QByteArray> bytes = co_await repo.blob(id);
         if (bytes) images[id] = *bytes;
     }
     if (!self) co_return;
     QByteArray pdf;
     QString failure;
     try {
-        const StatinoMonth statement = StatinoLookups::statino(*repo, userId, month);
+        const StatinoMonth statement = StatinoLookups::statino(repo, userId, month);
         const StatinoBlob blob = [&images](const QString& id) -> std::optional<QByteArray> {
             const auto it = images.find(id);
             return it == images.end() ? std::nullopt : std::optional<QByteArray>(it->second);
         };
         // Laid out here from the records; painted on a worker.
-        Pdf::Document laidOut = modern ? StatinoModernPdf::document(statinoCardResources(), *repo, userId, month, statement, blob)
-                                       : StatinoPdf::document(statinoCardResources(), *repo, userId, month, statement, blob);
+        Pdf::Document laidOut = modern ? StatinoModernPdf::document(statinoCardResources(), repo, userId, month, statement, blob)
+                                       : StatinoPdf::document(statinoCardResources(), repo, userId, month, statement, blob);
         WorkBusy busy(context, QStringLiteral("Making the PDF"));
         PdfWork saved = co_await saveOnWorker(std::move(laidOut), busy.control());
         if (saved.cancelled) co_return;
@@ -107,16 +107,16 @@ QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString 
         showMessage(context, QStringLiteral("Statino not possible: ") + failure, {.error = true});
         co_return;
     }
-    pushPage(context, new PdfViewScreen(pdf, Statino::fileName(month, Lookups::person(*repo, userId), userId)));
+    pushPage(context, new PdfViewScreen(pdf, Statino::fileName(month, Lookups::person(repo, userId), userId)));
 }
 
-StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month, QWidget* parent)
+StatinoCard::StatinoCard(Repo& repo, const QString& userId, const QString& month, QWidget* parent)
     : QWidget(parent), repo_(repo), userId_(userId), month_(month)
 {
     setObjectName(QStringLiteral("statino-card"));
-    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo, userId, month);
-    const bool editable = PaycheckActions::canEdit(Lookups::person(*repo, repo->userId()), userId, paycheck);
-    const StatinoMonth s = StatinoLookups::statino(*repo, userId, month);
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
+    const bool editable = PaycheckActions::canEdit(Lookups::person(repo, repo.userId()), userId, paycheck);
+    const StatinoMonth s = StatinoLookups::statino(repo, userId, month);
     const int service = s.serviceDays();
 
     auto* pdf = new QToolButton;
@@ -155,14 +155,14 @@ StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month
         add->setFlat(true);
         connect(add, &QPushButton::clicked, this, [this] {
             const QStringList dates = Paycheck::datesOf(month_);
-            const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC));
+            const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC));
             TngRow row{.key = newId(), .date = dates.contains(today) ? today : dates.value(0)};
             edit(row);
         });
         headRow->addWidget(add);
     }
     card->addWidget(head);
-    const QList<TngRow> offers = editable ? StatinoLookups::suggestedTng(*repo, userId, month) : QList<TngRow>{};
+    const QList<TngRow> offers = editable ? StatinoLookups::suggestedTng(repo, userId, month) : QList<TngRow>{};
     if (s.training.isEmpty() && offers.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No training given this month. Instructors and examiners add it here."));
         none->setObjectName(QStringLiteral("tng-none"));
@@ -196,7 +196,7 @@ StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month
         take->setFlat(true);
         connect(take, &QPushButton::clicked, this, [this, offer] {
             // A new key of its own: the duty id inside the row keeps the offer from coming back.
-            PaycheckActions::patch(*repo_, userId_, month_, {{Statino::tngKey(newId()), Json(offer.toJson())}});
+            PaycheckActions::patch(repo_, userId_, month_, {{Statino::tngKey(newId()), Json(offer.toJson())}});
         });
         const QString title = offer.type + (offer.applicant.isEmpty() ? QString() : QStringLiteral(" · ") + offer.applicant);
         auto* entry = new ListEntry(title, {.icon = QStringLiteral("flight"),
@@ -220,14 +220,14 @@ QCoro::Task<> StatinoCard::edit(TngRow row)
     dialog->open();
     const bool saved = (co_await done).value_or(false);
     if (!saved || !edited || !self) co_return;
-    PaycheckActions::patch(*repo_, userId_, month_, {{Statino::tngKey(edited->key), Json(edited->toJson())}});
+    PaycheckActions::patch(repo_, userId_, month_, {{Statino::tngKey(edited->key), Json(edited->toJson())}});
 }
 
 QCoro::Task<> StatinoCard::removeRow(QString key)
 {
     QPointer<StatinoCard> self(this);
     if (!co_await confirmDelete(this, QStringLiteral("this training")) || !self) co_return;
-    PaycheckActions::patch(*repo_, userId_, month_, {{QStringLiteral("tng.") + key, Json()}});
+    PaycheckActions::patch(repo_, userId_, month_, {{QStringLiteral("tng.") + key, Json()}});
 }
 
 TngDialog::TngDialog(QWidget* context, TngRow row, const QString& month)
@@ -291,11 +291,11 @@ TngRow TngDialog::result() const
     return out;
 }
 
-DiariaTile::DiariaTile(Repo* repo, const QString& userId, const QString& date, bool editable, QWidget* parent) : QWidget(parent)
+DiariaTile::DiariaTile(Repo& repo, const QString& userId, const QString& date, bool editable, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("diaria"));
     const QString month = Paycheck::monthOf(date);
-    const StatinoMonth s = StatinoLookups::statino(*repo, userId, month);
+    const StatinoMonth s = StatinoLookups::statino(repo, userId, month);
     bool on = false;
     for (const StatinoDay& d : s.days)
         if (d.date == date) on = d.perDiem;
@@ -314,7 +314,7 @@ DiariaTile::DiariaTile(Repo* repo, const QString& userId, const QString& date, b
     toggle->setChecked(on);
     toggle->setEnabled(editable);
     row->addWidget(toggle);
-    connect(toggle, &QAbstractButton::toggled, this, [repo, userId, date, month](bool value) {
-        PaycheckActions::patch(*repo, userId, month, {{Statino::diariaKey(date), Json(value)}});
+    connect(toggle, &QAbstractButton::toggled, this, [&repo, userId, date, month](bool value) {
+        PaycheckActions::patch(repo, userId, month, {{Statino::diariaKey(date), Json(value)}});
     });
 }

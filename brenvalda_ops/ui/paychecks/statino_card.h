@@ -25,18 +25,18 @@ std::optional<qint64> minutesOf(const QString& typed);
 } // namespace StatinoMonths
 
 // Builds the statement PDF (modern or company layout) and pushes the viewer.
-QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString month, bool modern);
+QCoro::Task<> openStatino(QWidget* context, Repo& repo, QString userId, QString month, bool modern);
 
 class StatinoCard : public QWidget {
     Q_OBJECT
 public:
-    StatinoCard(Repo* repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
+    StatinoCard(Repo& repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<> edit(TngRow row);
     QCoro::Task<> removeRow(QString key);
 
-    Repo* repo_;
+    Repo& repo_;
     QString userId_;
     QString month_;
 };
@@ -61,5 +61,5 @@ private:
 class DiariaTile : public QWidget {
     Q_OBJECT
 public:
-    DiariaTile(Repo* repo, const QString& userId, const QString& date, bool editable, QWidget* parent = nullptr);
+    DiariaTile(Repo& repo, const QString& userId, const QString& date, bool editable, QWidget* parent = nullptr);
 };

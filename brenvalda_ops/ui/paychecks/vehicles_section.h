@@ -9,7 +9,7 @@ class Repo;
 class VehiclesSection : public QWidget {
     Q_OBJECT
 public:
-    explicit VehiclesSection(Repo* repo, QWidget* parent = nullptr);
+    explicit VehiclesSection(Repo& repo, QWidget* parent = nullptr);
 };
 
 class VehiclesScreen : public QWidget {

@@ -549,7 +549,7 @@ QWidget* PersonDetail::build()
     if (viewer && (viewer->id() == person->id() || PaycheckRules::isReviewer(viewer))) {
         auto* pay = new SectionCard(QString(), {});
         pay->setObjectName(QStringLiteral("person-paychecks"));
-        pay->addWidget(paycheckFolderTile(&repo, person->record()));
+        pay->addWidget(paycheckFolderTile(repo, person->record()));
         body->addWidget(pay);
     }
     if (person->personalVisibleTo(viewer)) body->addWidget(privateDetails(*person));

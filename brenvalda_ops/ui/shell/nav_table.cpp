@@ -243,12 +243,12 @@ std::vector<SectionSpec> makeTable()
     // Maintenance: the daily page for everybody, the others for those with the right.
     const auto maintenanceRight = [](const ShellContext& c) { return !c.person || hasRight(c, Access::pageMaintenance); };
     SectionSpec daily = entry("maintenance", "Daily", "build", Group::maintenance);
-    daily.dot = [](const ShellContext& c) { return c.repo && MaintenanceScreen::attention(c.repo); };
+    daily.dot = [](const ShellContext& c) { return c.repo && MaintenanceScreen::attention(*c.repo); };
     daily.page = screenOf<MaintenanceScreen>;
     t.push_back(daily);
     SectionSpec expiries = entry("mx-expiries", "Expiries", "event_busy", Group::maintenance);
     expiries.shows = maintenanceRight;
-    expiries.badge = [](const ShellContext& c) { return c.repo ? MxExpiriesScreen::attention(c.repo) : 0; };
+    expiries.badge = [](const ShellContext& c) { return c.repo ? MxExpiriesScreen::attention(*c.repo) : 0; };
     expiries.page = screenOf<MxExpiriesScreen>;
     t.push_back(expiries);
     SectionSpec programmed = entry("mx-programmed", "Programmed", "event_note", Group::maintenance);
@@ -257,7 +257,7 @@ std::vector<SectionSpec> makeTable()
     t.push_back(programmed);
     SectionSpec parts = entry("mx-parts", "Parts order", "inventory_2", Group::maintenance);
     parts.shows = maintenanceRight;
-    parts.badge = [](const ShellContext& c) { return c.repo ? MxPartsScreen::attention(c.repo) : 0; };
+    parts.badge = [](const ShellContext& c) { return c.repo ? MxPartsScreen::attention(*c.repo) : 0; };
     parts.page = screenOf<MxPartsScreen>;
     t.push_back(parts);
     SectionSpec repaired = entry("mx-repaired", "Repaired", "handyman", Group::maintenance);

@@ -108,7 +108,7 @@ QWidget* flightsLegCard(Repo& repo, const QString& dutyId, const FormRecord& fli
     // The leg's own values are edited in place, as in the flight plan.
     if (const auto fctx = formContext(repo, flight.id(), clock ? clock() : QDateTime::currentDateTime())) {
         static QVariantMap groupState;
-        dl->addWidget(new OfpLegCard(&repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = &groupState}));
+        dl->addWidget(new OfpLegCard(repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = &groupState}));
     }
     QList<QWidget*> actions;
     const QString flightId = flight.id();

@@ -145,7 +145,7 @@ QWidget* GenericMissionScreen::build()
     body->addWidget(intro);
     body->addWidget(dutyCard(ctx_, *duty, *activity));
     if (*kind == GenericMission::training) body->addWidget(trainingCard(*ctx_.repo, *duty));
-    if (*kind == GenericMission::maintenanceFlight) body->addWidget(new MaintenanceFlightCard(ctx_.repo, dutyId_));
+    if (*kind == GenericMission::maintenanceFlight) body->addWidget(new MaintenanceFlightCard(*ctx_.repo, dutyId_));
     body->addWidget(myTasksCard(ctx_, *duty));
     if (const std::optional<QString>& me = ctx_.repo->userId(); me && !me->isEmpty())
         if (const std::optional<Person> person = Lookups::person(*ctx_.repo, *me))

@@ -107,7 +107,7 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
         section->addWidget(chips);
     }
     if (loadsheet) {
-        section->addWidget(new LoadsheetCabin(&repo, *loadsheet));
+        section->addWidget(new LoadsheetCabin(repo, *loadsheet));
         const QString formId = loadsheet->formId();
         const QDateTime now = ctx.now();
         auto* sample = new SampleDataButton(&repo, [&repo, formId, now] {
