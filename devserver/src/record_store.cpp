@@ -209,13 +209,20 @@ std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::si
     return out;
 }
 
-void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit,
+void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit, FieldSeqs fieldSeqs,
                        const std::function<bool(const StoredRow&)>& visit)
 {
-    auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+    if (fieldSeqs == FieldSeqs::read) {
+        auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+        stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
+        while (stmt.step())
+            if (!visit(rowOf(stmt))) return;
+        return;
+    }
+    auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
     stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
     while (stmt.step())
-        if (!visit(rowOf(stmt))) return;
+        if (!visit(StoredRow{stmt.view(0), stmt.view(1), stmt.integer(2), stmt.view(3), std::nullopt})) return;
 }
 
 std::vector<std::string> removedBetween(LockedDb& db, std::int64_t since, std::int64_t upTo)

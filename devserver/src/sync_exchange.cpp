@@ -324,7 +324,8 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
         const ServeContext serve{userId, writer, lookup, context.now, complete > 0, complete};
         std::size_t served = 0;
         std::int64_t lastSeq = 0;
-        RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, [&](const StoredRow& row) {
+        const auto fieldSeqs = serve.inPart ? RecordStore::FieldSeqs::read : RecordStore::FieldSeqs::skipped;
+        RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, fieldSeqs, [&](const StoredRow& row) {
             if (served == limits_.maxAnswer) {
                 more = true;
                 return false;
@@ -375,11 +376,16 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
         return out;
     };
     // Rows mostly come in runs of one type: what the filters say of it is looked up once a run.
-    ServeContext::TypeRules& rules = serve.lastType;
-    if (rules.type != row.type) {
-        const QString type = toQString(row.type);
-        rules = {std::string(row.type), readFilters_.withholdsRecords(type), readFilters_.reads(type)};
+    if (!serve.lastType || serve.lastType->first != row.type) {
+        auto known = serve.types.find(row.type);
+        if (known == serve.types.end()) {
+            const QString type = toQString(row.type);
+            known = serve.types.emplace(std::string(row.type), ServeContext::TypeRules{readFilters_.withholdsRecords(type),
+                                                                                       readFilters_.reads(type)}).first;
+        }
+        serve.lastType = &*known;
     }
+    const ServeContext::TypeRules& rules = serve.lastType->second;
     // A record whose audience is filtered may be new to this device whatever its sequence
     // says: it goes whole.
     const bool inPart = serve.inPart && !rules.filtered;

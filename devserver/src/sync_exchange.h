@@ -19,12 +19,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 class HlcClock;
 class Person;
@@ -99,14 +101,19 @@ private:
         const QDateTime& now;
         bool inPart;
         std::int64_t from;
-        // The filters of the type of the row served last.
+        // The filters of each type met, and of the type of the row served last: rows of
+        // several types mixed would otherwise ask the filters row by row.
         struct TypeRules {
-            std::string type;
             bool filtered = false;
             // The fields the type's rule reads; none without a rule.
             const ReadFields* reads = nullptr;
         };
-        mutable TypeRules lastType{};
+        struct StringHash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        };
+        mutable std::unordered_map<std::string, TypeRules, StringHash, std::equal_to<>> types{};
+        mutable const std::pair<const std::string, TypeRules>* lastType = nullptr;
         // The fields of the record being judged, kept for their memory.
         mutable std::string fieldsText{};
         mutable std::string recordText{};
