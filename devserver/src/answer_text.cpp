@@ -125,8 +125,14 @@ std::atomic<std::uint64_t>* KnownObjects::slot(std::int64_t seq)
 
 bool KnownObjects::isObject(std::int64_t seq, std::string_view text)
 {
+    std::uint64_t sum = 0;
+    return isObject(seq, text, sum);
+}
+
+bool KnownObjects::isObject(std::int64_t seq, std::string_view text, std::uint64_t& sum)
+{
     // 0 marks a text not read yet.
-    const std::uint64_t sum = Checksum::of(text) | 1;
+    sum = Checksum::of(text) | 1;
     std::atomic<std::uint64_t>* known = slot(seq);
     if (known && known->load(std::memory_order_relaxed) == sum) return true;
     if (!AnswerText::isObject(text)) return false;

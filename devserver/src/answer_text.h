@@ -34,6 +34,8 @@ public:
     KnownObjects& operator=(const KnownObjects&) = delete;
 
     bool isObject(std::int64_t seq, std::string_view text);
+    // The same, also giving the text's checksum (never 0) when it is an object.
+    bool isObject(std::int64_t seq, std::string_view text, std::uint64_t& sum);
 
 private:
     // Sequences in blocks made when first needed; past the last block texts are read each time.

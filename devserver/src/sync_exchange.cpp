@@ -400,9 +400,10 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     std::optional<bool> isObject;
     ReadDecision decision;
     if (rules.reads) {
-        isObject = knownObjects_.isObject(row.seq, row.fields);
+        std::uint64_t sum = 0;
+        isObject = knownObjects_.isObject(row.seq, row.fields, sum);
         std::optional<ReadDecision> fromText;
-        if (*isObject) fromText = decisionFromText(row, *rules.reads, serve);
+        if (*isObject) fromText = decisionFromText(row, sum, *rules.reads, serve);
         if (fromText) {
             decision = std::move(*fromText);
         } else {
@@ -430,26 +431,34 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     separated() += JsonText::serializeStd(inPart ? std::move(*record).changedAfter(serve.from) : std::move(*record).toJson());
 }
 
-std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const StoredRow& row, const ReadFields& reads,
+std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const StoredRow& row, std::uint64_t sum,
+                                                                        const ReadFields& reads,
                                                                         const ServeContext& serve) const
 {
     std::string& fields = serve.fieldsText;
-    fields.assign(1, '{');
-    AnswerText::Members members(row.fields);
-    std::string_view key;
-    std::string_view value;
-    // Two copies of a key both go: reading the record settles which counts, as it does reading
-    // the whole text.
-    while (members.next(key, value)) {
-        if (!reads.namesUtf8(key)) continue;
-        if (fields.size() > 1) fields += ',';
-        fields += '"';
-        fields += key;
-        fields += "\":";
-        fields += value;
+    if (const auto known = namedFields_.find(row.seq);
+        known != namedFields_.end() && known->second.sum == sum && known->second.reads == &reads) {
+        fields = known->second.text;
+    } else {
+        fields.assign(1, '{');
+        AnswerText::Members members(row.fields);
+        std::string_view key;
+        std::string_view value;
+        // Two copies of a key both go: reading the record settles which counts, as it does
+        // reading the whole text.
+        while (members.next(key, value)) {
+            if (!reads.namesUtf8(key)) continue;
+            if (fields.size() > 1) fields += ',';
+            fields += '"';
+            fields += key;
+            fields += "\":";
+            fields += value;
+        }
+        if (members.failed()) return std::nullopt;
+        fields += '}';
+        if (namedFields_.size() >= kNamedFieldsKept) namedFields_.clear();
+        namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, fields});
     }
-    if (members.failed()) return std::nullopt;
-    fields += '}';
     // A rule that reads no id decides alike for records with the same named fields.
     std::string* remembered = nullptr;
     if (!reads.id) {

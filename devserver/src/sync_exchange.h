@@ -127,7 +127,7 @@ private:
     void appendChanged(std::string& out, const StoredRow& row, const ServeContext& serve) const;
     // What the reader gets of a record judged from the fields its rule names, taken from its
     // text (which must be JSON); nullopt where the text does not read so plainly.
-    std::optional<ReadDecision> decisionFromText(const StoredRow& row, const ReadFields& reads,
+    std::optional<ReadDecision> decisionFromText(const StoredRow& row, std::uint64_t sum, const ReadFields& reads,
                                                  const ServeContext& serve) const;
     // The one place a posted record is refused: why this writer may not apply this patch to
     // the stored record (nullptr: a new record), empty when it may. Authors and the write
@@ -178,6 +178,16 @@ private:
     std::atomic<std::size_t> answerBytes_{0};
     // The stored texts already found to go out as they are.
     mutable AnswerText::KnownObjects knownObjects_;
+    // The named fields taken from the text of each judged row, by its sequence with the text's
+    // checksum and the rule's fields, so that a row is walked once and not once per answer;
+    // forgotten all at once past a bound. Used with the database lock held.
+    struct NamedFields {
+        std::uint64_t sum = 0;
+        const ReadFields* reads = nullptr;
+        std::string text;
+    };
+    static constexpr std::size_t kNamedFieldsKept = std::size_t{1} << 17;
+    mutable std::unordered_map<std::int64_t, NamedFields> namedFields_;
 };
 
 } // namespace DevServer

@@ -282,6 +282,30 @@ TEST_F(DevServerSync, AJudgedRecordIsJudgedFromItsOwnNamedFieldsWhereverTheyStan
     }
 }
 
+// What a judged row's rule reads is taken again from its text when the text changed under
+// the same sequence.
+TEST_F(DevServerSync, AJudgedRowChangedUnderItsSequenceIsJudgedFromItsNewText)
+{
+    addUser("cara", "a fine password");
+    const std::string annas = R"({"chatId":{"v":"dm:u-anna|u-bert","t":"00000lvmtqo00-00000-test"}})";
+    const std::string theirs = R"({"chatId":{"v":"dm:u-bert|u-cara","t":"00000lvmtqo00-00000-test"}})";
+    {
+        auto db = server->database().lock();
+        RecordStore::save(db, StoredRecord{"chatMessage:1", "chatMessage", RecordStore::takeSeq(db), JsonObject{}}, "test",
+                          startMillis);
+    }
+    const std::vector<std::pair<std::string, bool>> steps = {{annas, true}, {theirs, false}, {annas, true}};
+    for (const auto& [fields, toAnna] : steps) {
+        {
+            auto db = server->database().lock();
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, fields).bind(2, "chatMessage:1").run();
+        }
+        const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", annaToken);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        EXPECT_EQ(answer.body.find("chatMessage:1") != std::string::npos, toAnna) << fields;
+    }
+}
+
 // A row whose fields cannot be read goes out without fields; the rest of the answer as always.
 TEST_F(DevServerSync, ARecordWhoseStoredFieldsCannotBeReadGoesOutWithoutThem)
 {
