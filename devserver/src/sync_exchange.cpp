@@ -389,8 +389,10 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     // A record whose audience is filtered may be new to this device whatever its sequence
     // says: it goes whole.
     const bool inPart = serve.inPart && !rules.filtered;
+    std::uint64_t sum = 0;
+    const auto isJson = [&] { return knownObjects_.isObject(row.seq, row.fields, sum, row.writtenSum); };
     // Most records go out as they are stored, unread.
-    if (!rules.reads && (!inPart || row.changedWholeAfter(serve.from)) && knownObjects_.isObject(row.seq, row.fields)) {
+    if (!rules.reads && (!inPart || row.changedWholeAfter(serve.from)) && isJson()) {
         AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
         return;
     }
@@ -400,8 +402,7 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     std::optional<bool> isObject;
     ReadDecision decision;
     if (rules.reads) {
-        std::uint64_t sum = 0;
-        isObject = knownObjects_.isObject(row.seq, row.fields, sum);
+        isObject = isJson();
         std::optional<ReadDecision> fromText;
         if (*isObject) fromText = decisionFromText(row, sum, *rules.reads, serve);
         if (fromText) {
@@ -415,7 +416,7 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     case ReadDecision::Serve::withheld: return;
     case ReadDecision::Serve::asStored:
         if (inPart) break;
-        if (isObject ? *isObject : knownObjects_.isObject(row.seq, row.fields)) {
+        if (isObject ? *isObject : isJson()) {
             AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
             return;
         }

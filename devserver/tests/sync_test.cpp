@@ -679,6 +679,48 @@ TEST_F(DevServerSync, RememberedOutcomesAreBoundedPerDeviceAndInTime)
     EXPECT_EQ(remembered(), 1u) << "older outcomes are forgotten";
 }
 
+// A data folder from before the server kept each field's sequence and the checksum of the
+// texts it wrote opens, serves its records whole and takes new writes.
+TEST_F(DevServerSync, ADataFolderFromBeforeOpensAndServesItsRecords)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ServerOptions options{.dataDir = data.path().toStdString()};
+    start(options);
+    addUser("anna", "a fine password");
+    const std::string anna = signIn("anna", "a fine password");
+    Device first(*this, anna, "anna000001");
+    first.patch("note", "b-1", {{"name", "kept"}});
+    first.patch("note", "b-2", {{"name", "also kept"}});
+    first.syncAll();
+    server.reset();
+    {
+        Database old(data.filePath("devserver.db").toStdString());
+        auto db = old.lock();
+        db.exec("ALTER TABLE records DROP COLUMN fields_sum");
+        db.exec("ALTER TABLE records DROP COLUMN field_seqs");
+    }
+    start(options);
+    Device second(*this, anna, "anna000002");
+    second.patch("note", "b-3", {{"name", "new"}});
+    second.syncAll();
+    const std::map<std::string, std::string> all{{"b-1", "kept"}, {"b-2", "also kept"}, {"b-3", "new"}};
+    // Whole, and in part to the device that has everything up to its last cursor.
+    for (const char* request : {R"({"seq":0,"patches":[]})", R"({"seq":1,"patches":[],"partial":true,"device":"anna000002"})"}) {
+        const Answer answer = post("/api/sync", request, anna);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        std::map<std::string, std::string> names;
+        for (const Json& record : answer.json.at("records").as_array())
+            if (record.at("type").as_string() == "note")
+                names[std::string(record.at("id").as_string())] = record.at("f").at("name").at("v").as_string();
+        EXPECT_EQ(names.at("b-3"), "new") << request;
+        for (const auto& [id, name] : names) EXPECT_EQ(name, all.at(id)) << request;
+        if (std::string_view(request).find("partial") == std::string_view::npos) {
+            EXPECT_EQ(names, all);
+        }
+    }
+}
+
 TEST_F(DevServerSync, TheStampClockSurvivesARestartAndEachServerStampsWithItsNode)
 {
     QTemporaryDir data;
