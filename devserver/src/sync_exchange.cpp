@@ -32,6 +32,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <set>
 
@@ -460,11 +461,20 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
         if (namedFields_.size() >= kNamedFieldsKept) namedFields_.clear();
         namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, fields});
     }
-    // A rule that reads no id decides alike for records with the same named fields.
+    // A rule that reads no id decides alike for records with the same named fields; one that
+    // reads a part of it, for those with the same part as well. The reader's rights are then
+    // worked out once per such set and request, not once per row.
     std::string* remembered = nullptr;
-    if (!reads.id) {
+    if (!reads.id || reads.idPart) {
         remembered = &serve.decisionKey;
-        remembered->assign(row.type).append(1, '\0').append(fields);
+        remembered->assign(row.type).append(1, '\0');
+        if (reads.id) {
+            const std::string_view part = reads.idPart(row.id);
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, part.size()).ptr;
+            remembered->append(digits, end).append(1, ':').append(part);
+        }
+        remembered->append(fields);
         if (const auto known = serve.decisions.find(*remembered); known != serve.decisions.end()) return known->second;
     }
     std::string& text = serve.recordText;

@@ -306,6 +306,56 @@ TEST_F(DevServerSync, AJudgedRowChangedUnderItsSequenceIsJudgedFromItsNewText)
     }
 }
 
+// Lines of several logbooks in one answer, judged once per owner: each reaches the reader by
+// the owners its id and "userId" name, and by the reader's rights as they are at that answer.
+TEST_F(DevServerSync, LogbookLinesReachAReaderByTheirOwnersAndTheReadersRightsOfThatAnswer)
+{
+    addUser("cara", "a fine password");
+    const std::string stamp = R"(,"t":"00000lvmtqo00-00000-test"})";
+    const std::string annas = R"({"userId":{"v":"u-anna")" + stamp + "}";
+    struct Line {
+        const char* id;
+        std::string fields;
+        bool toAnna;
+    };
+    const std::vector<Line> lines = {
+        {"logEntry:u-anna:1", annas, true},
+        {"logEntry:u-cara:1", "{}", false},
+        {"logEntry:u-anna:2", "{}", true},
+        {"logEntry:u-cara:2", annas, false}, // two owners
+        {"logEntry:u-anna:3", annas, true},
+        {"logEntry:u-annabel:1", "{}", false},
+        {"logEntry:k3", annas, true},
+        {"logEntry:k4", "{}", false},
+        {"logEntry:u-anna", "{}", false},
+        {"logEntry::x", annas, true},
+        {"logEntry:u-cara:3", "{}", false},
+    };
+    {
+        auto db = server->database().lock();
+        for (const Line& line : lines) {
+            RecordStore::save(db, StoredRecord{line.id, "logEntry", RecordStore::takeSeq(db), JsonObject{}}, "test", startMillis);
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, line.fields).bind(2, line.id).run();
+        }
+    }
+    const auto setRoles = [&](const std::string& roles) {
+        auto db = server->database().lock();
+        const std::string fields = R"({"username":{"v":"anna")" + stamp + R"(,"roles":{"v":)" + roles + stamp + "}";
+        RecordStore::save(db, StoredRecord{"u-anna", "user", RecordStore::takeSeq(db), JsonText::parse(fields).as_object()},
+                          "test", startMillis);
+    };
+    // Without rights, then seeing every logbook, then without again.
+    const std::vector<std::pair<std::string, bool>> steps = {{"[]", false}, {R"(["secretary"])", true}, {R"(["pilot"])", false}};
+    for (const auto& [roles, seesAll] : steps) {
+        setRoles(roles);
+        const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", annaToken);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        std::set<std::string> served;
+        for (const Json& record : answer.json.at("records").as_array()) served.insert(std::string(record.at("id").as_string()));
+        for (const Line& line : lines) EXPECT_EQ(served.contains(line.id), seesAll || line.toAnna) << roles << ' ' << line.id;
+    }
+}
+
 // A row whose fields cannot be read goes out without fields; the rest of the answer as always.
 TEST_F(DevServerSync, ARecordWhoseStoredFieldsCannotBeReadGoesOutWithoutThem)
 {
