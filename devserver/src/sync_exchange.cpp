@@ -437,12 +437,13 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
                                                                         const ReadFields& reads,
                                                                         const ServeContext& serve) const
 {
-    std::string& fields = serve.fieldsText;
+    std::string_view fields;
     if (const auto known = namedFields_.find(row.seq);
         known != namedFields_.end() && known->second.sum == sum && known->second.reads == &reads) {
         fields = known->second.text;
     } else {
-        fields.assign(1, '{');
+        std::string& named = serve.fieldsText;
+        named.assign(1, '{');
         AnswerText::Members members(row.fields);
         std::string_view key;
         std::string_view value;
@@ -450,16 +451,17 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
         // reading the whole text.
         while (members.next(key, value)) {
             if (!reads.namesUtf8(key)) continue;
-            if (fields.size() > 1) fields += ',';
-            fields += '"';
-            fields += key;
-            fields += "\":";
-            fields += value;
+            if (named.size() > 1) named += ',';
+            named += '"';
+            named += key;
+            named += "\":";
+            named += value;
         }
         if (members.failed()) return std::nullopt;
-        fields += '}';
+        named += '}';
         if (namedFields_.size() >= kNamedFieldsKept) namedFields_.clear();
-        namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, fields});
+        namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, named});
+        fields = named;
     }
     // A rule that reads no id decides alike for records with the same named fields; one that
     // reads a part of it, for those with the same part as well. The reader's rights are then
