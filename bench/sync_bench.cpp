@@ -1,13 +1,18 @@
 // A first synchronisation of 50 000 records from the stand-in server, each figure beside the
 // reference it is held against, all measured in the same run:
-//  - the bare read: the same rows read from the server's database with the server's own query,
-//    in the same rounds of "maxSyncAnswer" records, touching nothing else;
+//  - the bare read: the same rows read from the server's database with the server's own query
+//    for whole records (the columns a first synchronisation's answer carries), in the same
+//    rounds of "maxSyncAnswer" records, touching nothing else;
 //  - the transfer: the server serving those rounds over loopback to a bare HTTP client that
 //    only finds each answer's "seq" and "more" (no parse of the records), held against the
 //    bare read (limit 2); beside it the CPU time of the server's threads alone (the answers
 //    and their sending), the rest being the bare client's receiving;
+//  - the server's own time: the CPU time of its threads while serving the transfer, apart from
+//    the bare client's receiving, held against the CPU time of the bare read;
 //  - the program's first synchronisation into an empty store (session, rounds, merging, the
-//    store on disk), held against the bare read and against the transfer.
+//    store on disk), held against the bare read, against the transfer, and against the two
+//    together (what reading the rows and carrying them over loopback cost before the program
+//    does anything with them).
 // Each without compression and with the encodings the program's HTTP stack asks for, on every
 // core and on one core (every thread of the process on the core it started on). Wall and CPU
 // time of the process; the ratios are those of the medians.
@@ -170,7 +175,7 @@ bool bareRead(Seeded& s, std::size_t& seen)
     auto db = s.server->database().lock();
     std::int64_t since = 0;
     for (bool more = true; more;) {
-        auto rows = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+        auto rows = db.prepare("SELECT id, type, seq, fields FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
         rows.bind(1, since).bind(2, static_cast<std::int64_t>(s.answerSize + 1));
         std::size_t count = 0;
         more = false;
@@ -179,7 +184,7 @@ bool bareRead(Seeded& s, std::size_t& seen)
                 more = true;
                 break;
             }
-            seen += rows.view(0).size() + rows.view(1).size() + rows.view(3).size() + rows.view(4).size();
+            seen += rows.view(0).size() + rows.view(1).size() + rows.view(3).size();
             since = rows.integer(2);
         }
     }
@@ -289,10 +294,12 @@ void BM_FirstSync(benchmark::State& state)
     state.counters["sync_ms"] = sync * 1e3;
     state.counters["transfer/read"] = serve / read;
     state.counters["transfer/read_cpu"] = median(serveCpus) / median(readCpus);
+    state.counters["server_cpu_ms"] = median(serverCpus) * 1e3;
     state.counters["server_cpu/read_cpu"] = median(serverCpus) / median(readCpus);
     state.counters["transfer_limit"] = kServeLimit;
     state.counters["sync/read"] = sync / read;
     state.counters["sync/transfer"] = sync / serve;
+    state.counters["sync/(read+transfer)"] = sync / (read + serve);
     state.counters["sync_cpu/wall"] = median(syncCpus) / sync;
     state.counters["answers_MB"] = static_cast<double>(wireBytes) / 1e6;
     state.counters["json_MB"] = static_cast<double>(s.jsonBytes) / 1e6;

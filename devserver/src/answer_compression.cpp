@@ -97,7 +97,7 @@ struct GzipStream::Blocks {
 
     explicit Blocks(std::string text)
         : text(std::move(text)), count(std::max<std::size_t>(1, (this->text.size() + kGzipBlock - 1) / kGzipBlock)),
-          packed(count), states(count)
+          packed(count), crcs(count), states(count)
     {
     }
 
@@ -142,6 +142,8 @@ struct GzipStream::Blocks {
         }
         out.resize(out.size() - stream.avail_out);
         deflateEnd(&stream);
+        // The block's share of the stream's CRC, here so that the asking thread only combines.
+        crcs[i] = crc32(0, bytes + start, static_cast<uInt>(size));
         return fine;
     }
 
@@ -157,6 +159,7 @@ struct GzipStream::Blocks {
     std::string text;
     const std::size_t count;
     std::vector<std::string> packed;
+    std::vector<unsigned long> crcs;
     std::vector<State> states;
     std::mutex mutex;
     std::condition_variable ready;
@@ -199,7 +202,7 @@ std::optional<std::string_view> GzipStream::next()
     const std::string& text = blocks_->text;
     const std::size_t start = i * kGzipBlock;
     const std::size_t size = std::min(kGzipBlock, text.size() - std::min(start, text.size()));
-    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(text.data() + start), static_cast<uInt>(size));
+    crc_ = crc32_combine(crc_, blocks_->crcs[i], static_cast<z_off_t>(size));
     ++given_;
     if (i + 1 < blocks_->count) {
         piece_ = std::move(*packed);

@@ -4,6 +4,8 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -123,11 +125,19 @@ std::atomic<std::uint64_t>* KnownObjects::slot(std::int64_t seq)
 
 bool KnownObjects::isObject(std::int64_t seq, std::string_view text)
 {
+    std::uint64_t sum = 0;
+    return isObject(seq, text, sum);
+}
+
+std::uint64_t textSum(std::string_view text) { return Checksum::of(text) | 1; }
+
+bool KnownObjects::isObject(std::int64_t seq, std::string_view text, std::uint64_t& sum, std::uint64_t writtenSum)
+{
     // 0 marks a text not read yet.
-    const std::uint64_t sum = Checksum::of(text) | 1;
+    sum = textSum(text);
     std::atomic<std::uint64_t>* known = slot(seq);
     if (known && known->load(std::memory_order_relaxed) == sum) return true;
-    if (!AnswerText::isObject(text)) return false;
+    if (sum != writtenSum && !AnswerText::isObject(text)) return false;
     if (known) known->store(sum, std::memory_order_relaxed);
     return true;
 }
@@ -144,27 +154,59 @@ std::size_t skipSpace(std::string_view text, std::size_t at)
     return at;
 }
 
-// Past the string whose opening quote is at; kEnd when it does not close.
+// A mark in the high bit of each of the eight bytes (loaded little-endian) that is a quote or a
+// backslash; the lowest mark is exact, those above it may not be.
+std::uint64_t quotesOrSlashes(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
+}
+
+// Past the string whose opening quote is at; kEnd when it does not close. Eight bytes at a time
+// through plain text: stored values are mostly short texts without escapes.
 std::size_t skipString(std::string_view text, std::size_t at)
 {
-    for (std::size_t from = at + 1; from < text.size();) {
-        const void* quote = std::memchr(text.data() + from, '"', text.size() - from);
-        if (!quote) return kEnd;
-        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
-        // A quote after an odd run of backslashes is part of the text.
-        std::size_t slashes = 0;
-        while (end - slashes > at + 1 && text[end - 1 - slashes] == '\\') ++slashes;
-        if (slashes % 2 == 0) return end + 1;
-        from = end + 1;
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = at + 1;
+    while (i < size) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (i + 8 <= size) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes + i, 8);
+                const std::uint64_t marks = quotesOrSlashes(word);
+                if (!marks) {
+                    i += 8;
+                    continue;
+                }
+                i += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            }
+        }
+        const char c = bytes[i];
+        if (c == '"') return i + 1;
+        // A backslash takes the byte after it with it, a quote as well.
+        i += c == '\\' ? 2 : 1;
     }
     return kEnd;
 }
+
+// The bytes that end a run of plain value text: structure, quotes and spaces.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : std::string_view("\"{}[], \t\n\r")) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}();
 
 // Past the value that starts at; kEnd for text that ends inside it.
 std::size_t skipValue(std::string_view text, std::size_t at)
 {
     int depth = 0;
-    while (at < text.size()) {
+    const std::size_t size = text.size();
+    while (at < size) {
+        while (at < size && !kStops[static_cast<unsigned char>(text[at])]) ++at;
+        if (at == size) break;
         const char c = text[at];
         if (c == '"') {
             at = skipString(text, at);
@@ -176,8 +218,8 @@ std::size_t skipValue(std::string_view text, std::size_t at)
         } else if (c == '}' || c == ']') {
             if (depth == 0) return at;
             --depth;
-        } else if (depth == 0 && (c == ',' || isSpace(c))) {
-            return at;
+        } else if (depth == 0) {
+            return at; // a comma or a space ends a value at the top
         }
         ++at;
     }
@@ -232,17 +274,18 @@ bool Members::next(std::string_view& key, std::string_view& value)
 void appendRecord(std::string& out, std::string_view id, std::string_view type, std::int64_t seq,
                   std::string_view fieldsText)
 {
-    out += R"({"id":)";
+    using namespace std::string_view_literals;
+    out += R"({"id":)"sv;
     appendString(out, id);
-    out += R"(,"type":)";
+    out += R"(,"type":)"sv;
     appendString(out, type);
     if (seq != 0) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, seq).ptr;
-        out += R"(,"seq":)";
+        out += R"(,"seq":)"sv;
         out.append(digits, static_cast<std::size_t>(end - digits));
     }
-    out += R"(,"f":)";
+    out += R"(,"f":)"sv;
     out += fieldsText;
     out += '}';
 }

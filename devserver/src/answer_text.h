@@ -21,6 +21,9 @@ void appendString(std::string& out, std::string_view text);
 // Whether the text is one JSON object and nothing else (no space around it).
 bool isObject(std::string_view text);
 
+// The checksum a stored text is known by: never 0.
+std::uint64_t textSum(std::string_view text);
+
 // isObject for the rows of a store, served again and again: a row's text found to be an
 // object is remembered by the row's sequence with a checksum of the text, so that each text is
 // read through once per run of the server, not once per answer, and the memory is visited in
@@ -34,6 +37,9 @@ public:
     KnownObjects& operator=(const KnownObjects&) = delete;
 
     bool isObject(std::int64_t seq, std::string_view text);
+    // The same, also giving the text's textSum when it is an object. A text whose sum is the one
+    // the store kept when it wrote the text itself (writtenSum; 0 for none) is not read.
+    bool isObject(std::int64_t seq, std::string_view text, std::uint64_t& sum, std::uint64_t writtenSum = 0);
 
 private:
     // Sequences in blocks made when first needed; past the last block texts are read each time.

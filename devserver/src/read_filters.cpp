@@ -31,6 +31,17 @@ bool readsLogbook(const ReadRequest& r, const std::optional<QString>& ownerById)
     return true;
 }
 
+// What the logbook rule reads of a log entry's id: the owner with the text around it, or
+// nothing for an id that names none, so that ids with one owner give one part.
+std::string_view logEntryOwnerPart(std::string_view id)
+{
+    constexpr std::string_view prefix = "logEntry:";
+    if (!id.starts_with(prefix)) return {};
+    const std::size_t colon = id.find(':', prefix.size());
+    if (colon == std::string_view::npos || colon == prefix.size()) return {};
+    return id.substr(0, colon + 1);
+}
+
 // A person's private details reach the person and the people office; the pay rates the
 // person and the pay reviewers.
 ReadDecision readPerson(const ReadRequest& r)
@@ -78,7 +89,7 @@ const ReadFilters& ReadFilters::standard()
         });
         // Logbooks reach their owner and those who may see every logbook.
         const ReadFields logbookOwner{.keys = {QStringLiteral("userId")}, .id = true};
-        f.addAudience(LogEntry::recordType, logbookOwner,
+        f.addAudience(LogEntry::recordType, {.keys = logbookOwner.keys, .id = true, .idPart = &logEntryOwnerPart},
                       [](const ReadRequest& r) { return readsLogbook(r, LogEntry::ownerOf(r.record.id)); });
         f.addAudience(LogOpening::recordType, logbookOwner, [](const ReadRequest& r) {
             const QString prefix = LogOpening::idOf(QString());

@@ -11,8 +11,8 @@
 // ever shown those (and the type): a record is judged the same whether it was read whole or
 // only its named fields were taken from its stored text, and a field (or id) a rule reads
 // without naming it reads as absent on every path, its tests included. A rule that does not
-// read the id judges records with the same named fields alike, so a server may judge such a
-// set once.
+// read the id (or reads only the part of it it says) judges records with the same named fields
+// (and part) alike, so a server may judge such a set once.
 
 #include "model/person.h"
 #include "model/record_lookup.h"
@@ -55,11 +55,13 @@ struct ReadDecision {
 using ReadRule = std::function<ReadDecision(const ReadRequest&)>;
 
 // The fields a rule reads: these keys, and the keys alsoKeys admits; with id, the record's id
-// and sequence.
+// and sequence. A rule that reads of the id only what idPart gives (UTF-8 in, a part of it out)
+// judges records with the same named fields and the same part alike, as one that reads no id.
 struct ReadFields {
     QStringList keys{};
     bool (*alsoKeys)(QStringView key) = nullptr;
     bool id = false;
+    std::string_view (*idPart)(std::string_view id) = nullptr;
 
     bool names(QStringView key) const { return keys.contains(key) || (alsoKeys && alsoKeys(key)); }
     // The same for a key given as UTF-8.

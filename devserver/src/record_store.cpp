@@ -1,6 +1,9 @@
 #include "record_store.h"
 
+#include "answer_text.h"
 #include "schema.h"
+
+#include <bit>
 
 #include <boost/json/parser.hpp>
 
@@ -172,16 +175,20 @@ void save(LockedDb& db, const StoredRecord& record, const StoredRecord* before, 
         }
         seqs[field.key()] = fieldSeq;
     }
-    db.prepare(R"(INSERT INTO records(id, type, seq, fields, changed_by, changed_at, field_seqs) VALUES(?, ?, ?, ?, ?, ?, ?)
+    const std::string fields = JsonText::serializeStd(record.fields);
+    db.prepare(R"(INSERT INTO records(id, type, seq, fields, changed_by, changed_at, field_seqs, fields_sum)
+VALUES(?, ?, ?, ?, ?, ?, ?, ?)
 ON CONFLICT(id) DO UPDATE SET type = excluded.type, seq = excluded.seq, fields = excluded.fields,
-  changed_by = excluded.changed_by, changed_at = excluded.changed_at, field_seqs = excluded.field_seqs)")
+  changed_by = excluded.changed_by, changed_at = excluded.changed_at, field_seqs = excluded.field_seqs,
+  fields_sum = excluded.fields_sum)")
         .bind(1, record.id)
         .bind(2, record.type)
         .bind(3, record.seq)
-        .bind(4, JsonText::serializeStd(record.fields))
+        .bind(4, fields)
         .bind(5, changedBy)
         .bind(6, atMillis)
         .bind(7, JsonText::serializeStd(seqs))
+        .bind(8, std::bit_cast<std::int64_t>(AnswerText::textSum(fields)))
         .run();
     db.prepare("DELETE FROM removed WHERE id = ?").bind(1, record.id).run();
 }
@@ -209,13 +216,28 @@ std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::si
     return out;
 }
 
-void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit,
+void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit, FieldSeqs fieldSeqs,
                        const std::function<bool(const StoredRow&)>& visit)
 {
-    auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+    const auto writtenSum = [](const Statement& stmt, int column) {
+        return stmt.isNull(column) ? 0 : std::bit_cast<std::uint64_t>(stmt.integer(column));
+    };
+    if (fieldSeqs == FieldSeqs::read) {
+        auto stmt = db.prepare(
+            "SELECT id, type, seq, fields, field_seqs, fields_sum FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+        stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
+        while (stmt.step()) {
+            StoredRow row = rowOf(stmt);
+            row.writtenSum = writtenSum(stmt, 5);
+            if (!visit(row)) return;
+        }
+        return;
+    }
+    auto stmt = db.prepare("SELECT id, type, seq, fields, fields_sum FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
     stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
     while (stmt.step())
-        if (!visit(rowOf(stmt))) return;
+        if (!visit(StoredRow{stmt.view(0), stmt.view(1), stmt.integer(2), stmt.view(3), std::nullopt, writtenSum(stmt, 4)}))
+            return;
 }
 
 std::vector<std::string> removedBetween(LockedDb& db, std::int64_t since, std::int64_t upTo)

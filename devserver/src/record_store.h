@@ -47,6 +47,9 @@ struct StoredRow {
     std::string_view fields;
     // The saved field sequences ({"key": seq}); none for data from before they were kept.
     std::optional<std::string_view> fieldSeqs;
+    // The AnswerText::textSum of the fields as the store wrote them, which is JSON; 0 where none
+    // was kept (data from before, or when not read).
+    std::uint64_t writtenSum = 0;
 
     // The record read from the row.
     StoredRecord read() const;
@@ -75,8 +78,10 @@ std::int64_t takeSeq(LockedDb& db);
 // Records with a sequence after since, in sequence order, at most limit of them.
 std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::size_t limit);
 // The same rows unread, one at a time, until visit answers false; visit may read other
-// records meanwhile.
-void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit,
+// records meanwhile. The field sequences are read only when asked for: an answer of whole
+// records does not need them.
+enum class FieldSeqs { skipped, read };
+void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit, FieldSeqs fieldSeqs,
                        const std::function<bool(const StoredRow&)>& visit);
 // Ids of records removed on the server after since and up to upTo.
 std::vector<std::string> removedBetween(LockedDb& db, std::int64_t since, std::int64_t upTo);

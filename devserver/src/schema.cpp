@@ -15,7 +15,8 @@ CREATE TABLE IF NOT EXISTS records(
   fields TEXT NOT NULL,
   changed_by TEXT,
   changed_at INTEGER NOT NULL,
-  field_seqs TEXT);
+  field_seqs TEXT,
+  fields_sum INTEGER);
 CREATE INDEX IF NOT EXISTS records_by_seq ON records(seq);
 CREATE INDEX IF NOT EXISTS records_by_type ON records(type);
 CREATE TABLE IF NOT EXISTS removed(id TEXT PRIMARY KEY, seq INTEGER NOT NULL);
@@ -70,6 +71,9 @@ CREATE TABLE IF NOT EXISTS booking_manifests(
     // Data from before fields kept their own sequence: every field counts as changed with its record.
     auto hasFieldSeqs = db.prepare("SELECT COUNT(*) FROM pragma_table_info('records') WHERE name = 'field_seqs'");
     if (hasFieldSeqs.step() && hasFieldSeqs.integer(0) == 0) db.exec("ALTER TABLE records ADD COLUMN field_seqs TEXT");
+    // Data from before the server kept the checksum of the fields it wrote: their texts are read.
+    auto hasFieldsSum = db.prepare("SELECT COUNT(*) FROM pragma_table_info('records') WHERE name = 'fields_sum'");
+    if (hasFieldsSum.step() && hasFieldsSum.integer(0) == 0) db.exec("ALTER TABLE records ADD COLUMN fields_sum INTEGER");
     if (!readMeta(db, "dataId")) writeMeta(db, "dataId", Secrets::newId());
     if (!readMeta(db, "seq")) writeMeta(db, "seq", "0");
 }

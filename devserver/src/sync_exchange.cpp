@@ -32,6 +32,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <set>
 
@@ -324,7 +325,8 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
         const ServeContext serve{userId, writer, lookup, context.now, complete > 0, complete};
         std::size_t served = 0;
         std::int64_t lastSeq = 0;
-        RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, [&](const StoredRow& row) {
+        const auto fieldSeqs = serve.inPart ? RecordStore::FieldSeqs::read : RecordStore::FieldSeqs::skipped;
+        RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, fieldSeqs, [&](const StoredRow& row) {
             if (served == limits_.maxAnswer) {
                 more = true;
                 return false;
@@ -375,16 +377,23 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
         return out;
     };
     // Rows mostly come in runs of one type: what the filters say of it is looked up once a run.
-    ServeContext::TypeRules& rules = serve.lastType;
-    if (rules.type != row.type) {
-        const QString type = toQString(row.type);
-        rules = {std::string(row.type), readFilters_.withholdsRecords(type), readFilters_.reads(type)};
+    if (!serve.lastType || serve.lastType->first != row.type) {
+        auto known = serve.types.find(row.type);
+        if (known == serve.types.end()) {
+            const QString type = toQString(row.type);
+            known = serve.types.emplace(std::string(row.type), ServeContext::TypeRules{readFilters_.withholdsRecords(type),
+                                                                                       readFilters_.reads(type)}).first;
+        }
+        serve.lastType = &*known;
     }
+    const ServeContext::TypeRules& rules = serve.lastType->second;
     // A record whose audience is filtered may be new to this device whatever its sequence
     // says: it goes whole.
     const bool inPart = serve.inPart && !rules.filtered;
+    std::uint64_t sum = 0;
+    const auto isJson = [&] { return knownObjects_.isObject(row.seq, row.fields, sum, row.writtenSum); };
     // Most records go out as they are stored, unread.
-    if (!rules.reads && (!inPart || row.changedWholeAfter(serve.from)) && knownObjects_.isObject(row.seq, row.fields)) {
+    if (!rules.reads && (!inPart || row.changedWholeAfter(serve.from)) && isJson()) {
         AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
         return;
     }
@@ -394,9 +403,9 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     std::optional<bool> isObject;
     ReadDecision decision;
     if (rules.reads) {
-        isObject = knownObjects_.isObject(row.seq, row.fields);
+        isObject = isJson();
         std::optional<ReadDecision> fromText;
-        if (*isObject) fromText = decisionFromText(row, *rules.reads, serve);
+        if (*isObject) fromText = decisionFromText(row, sum, *rules.reads, serve);
         if (fromText) {
             decision = std::move(*fromText);
         } else {
@@ -408,7 +417,7 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     case ReadDecision::Serve::withheld: return;
     case ReadDecision::Serve::asStored:
         if (inPart) break;
-        if (isObject ? *isObject : knownObjects_.isObject(row.seq, row.fields)) {
+        if (isObject ? *isObject : isJson()) {
             AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
             return;
         }
@@ -424,31 +433,50 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     separated() += JsonText::serializeStd(inPart ? std::move(*record).changedAfter(serve.from) : std::move(*record).toJson());
 }
 
-std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const StoredRow& row, const ReadFields& reads,
+std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const StoredRow& row, std::uint64_t sum,
+                                                                        const ReadFields& reads,
                                                                         const ServeContext& serve) const
 {
-    std::string& fields = serve.fieldsText;
-    fields.assign(1, '{');
-    AnswerText::Members members(row.fields);
-    std::string_view key;
-    std::string_view value;
-    // Two copies of a key both go: reading the record settles which counts, as it does reading
-    // the whole text.
-    while (members.next(key, value)) {
-        if (!reads.namesUtf8(key)) continue;
-        if (fields.size() > 1) fields += ',';
-        fields += '"';
-        fields += key;
-        fields += "\":";
-        fields += value;
+    std::string_view fields;
+    if (const auto known = namedFields_.find(row.seq);
+        known != namedFields_.end() && known->second.sum == sum && known->second.reads == &reads) {
+        fields = known->second.text;
+    } else {
+        std::string& named = serve.fieldsText;
+        named.assign(1, '{');
+        AnswerText::Members members(row.fields);
+        std::string_view key;
+        std::string_view value;
+        // Two copies of a key both go: reading the record settles which counts, as it does
+        // reading the whole text.
+        while (members.next(key, value)) {
+            if (!reads.namesUtf8(key)) continue;
+            if (named.size() > 1) named += ',';
+            named += '"';
+            named += key;
+            named += "\":";
+            named += value;
+        }
+        if (members.failed()) return std::nullopt;
+        named += '}';
+        if (namedFields_.size() >= kNamedFieldsKept) namedFields_.clear();
+        namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, named});
+        fields = named;
     }
-    if (members.failed()) return std::nullopt;
-    fields += '}';
-    // A rule that reads no id decides alike for records with the same named fields.
+    // A rule that reads no id decides alike for records with the same named fields; one that
+    // reads a part of it, for those with the same part as well. The reader's rights are then
+    // worked out once per such set and request, not once per row.
     std::string* remembered = nullptr;
-    if (!reads.id) {
+    if (!reads.id || reads.idPart) {
         remembered = &serve.decisionKey;
-        remembered->assign(row.type).append(1, '\0').append(fields);
+        remembered->assign(row.type).append(1, '\0');
+        if (reads.id) {
+            const std::string_view part = reads.idPart(row.id);
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, part.size()).ptr;
+            remembered->append(digits, end).append(1, ':').append(part);
+        }
+        remembered->append(fields);
         if (const auto known = serve.decisions.find(*remembered); known != serve.decisions.end()) return known->second;
     }
     std::string& text = serve.recordText;

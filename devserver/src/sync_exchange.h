@@ -19,12 +19,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 class HlcClock;
 class Person;
@@ -99,14 +101,19 @@ private:
         const QDateTime& now;
         bool inPart;
         std::int64_t from;
-        // The filters of the type of the row served last.
+        // The filters of each type met, and of the type of the row served last: rows of
+        // several types mixed would otherwise ask the filters row by row.
         struct TypeRules {
-            std::string type;
             bool filtered = false;
             // The fields the type's rule reads; none without a rule.
             const ReadFields* reads = nullptr;
         };
-        mutable TypeRules lastType{};
+        struct StringHash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        };
+        mutable std::unordered_map<std::string, TypeRules, StringHash, std::equal_to<>> types{};
+        mutable const std::pair<const std::string, TypeRules>* lastType = nullptr;
         // The fields of the record being judged, kept for their memory.
         mutable std::string fieldsText{};
         mutable std::string recordText{};
@@ -120,7 +127,7 @@ private:
     void appendChanged(std::string& out, const StoredRow& row, const ServeContext& serve) const;
     // What the reader gets of a record judged from the fields its rule names, taken from its
     // text (which must be JSON); nullopt where the text does not read so plainly.
-    std::optional<ReadDecision> decisionFromText(const StoredRow& row, const ReadFields& reads,
+    std::optional<ReadDecision> decisionFromText(const StoredRow& row, std::uint64_t sum, const ReadFields& reads,
                                                  const ServeContext& serve) const;
     // The one place a posted record is refused: why this writer may not apply this patch to
     // the stored record (nullptr: a new record), empty when it may. Authors and the write
@@ -171,6 +178,16 @@ private:
     std::atomic<std::size_t> answerBytes_{0};
     // The stored texts already found to go out as they are.
     mutable AnswerText::KnownObjects knownObjects_;
+    // The named fields taken from the text of each judged row, by its sequence with the text's
+    // checksum and the rule's fields, so that a row is walked once and not once per answer;
+    // forgotten all at once past a bound. Used with the database lock held.
+    struct NamedFields {
+        std::uint64_t sum = 0;
+        const ReadFields* reads = nullptr;
+        std::string text;
+    };
+    static constexpr std::size_t kNamedFieldsKept = std::size_t{1} << 17;
+    mutable std::unordered_map<std::int64_t, NamedFields> namedFields_;
 };
 
 } // namespace DevServer

@@ -38,6 +38,9 @@ TEST(DevServerAnswerText, AWalkOfAnObjectsMembersFindsWhatReadingItFinds)
         {"keys inside texts", R"({"a":"\"b\":1,\"c\":2","b":{"v":"{\"c\":3}"}})"},
         {"spaces", " {\t\"a\" :\n{ \"b\" : [ 1 , 2 ] } ,\r\n\"c\": \"d\" , \"e\" :7 } "},
         {"escapes past ASCII", R"({"a":"\u00e4\n","b":"\u20ac"})"},
+        // Texts read eight bytes at a time: quotes and backslashes at every place of a word.
+        {"long texts", R"({"a":"0123456789abcdef","b":"01234567\"9}","c":"0123456\\","d":"012345678901234\\\"x\"",)"
+                       R"("e":{"v":"abcdefgh"},"f":"\"\"\"\"\"\"\"\"\"","g":"abcdefg\\\\","h":[]})"},
     };
     for (const auto& [name, text] : cases) {
         bool failed = true;

@@ -282,6 +282,80 @@ TEST_F(DevServerSync, AJudgedRecordIsJudgedFromItsOwnNamedFieldsWhereverTheyStan
     }
 }
 
+// What a judged row's rule reads is taken again from its text when the text changed under
+// the same sequence.
+TEST_F(DevServerSync, AJudgedRowChangedUnderItsSequenceIsJudgedFromItsNewText)
+{
+    addUser("cara", "a fine password");
+    const std::string annas = R"({"chatId":{"v":"dm:u-anna|u-bert","t":"00000lvmtqo00-00000-test"}})";
+    const std::string theirs = R"({"chatId":{"v":"dm:u-bert|u-cara","t":"00000lvmtqo00-00000-test"}})";
+    {
+        auto db = server->database().lock();
+        RecordStore::save(db, StoredRecord{"chatMessage:1", "chatMessage", RecordStore::takeSeq(db), JsonObject{}}, "test",
+                          startMillis);
+    }
+    const std::vector<std::pair<std::string, bool>> steps = {{annas, true}, {theirs, false}, {annas, true}};
+    for (const auto& [fields, toAnna] : steps) {
+        {
+            auto db = server->database().lock();
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, fields).bind(2, "chatMessage:1").run();
+        }
+        const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", annaToken);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        EXPECT_EQ(answer.body.find("chatMessage:1") != std::string::npos, toAnna) << fields;
+    }
+}
+
+// Lines of several logbooks in one answer, judged once per owner: each reaches the reader by
+// the owners its id and "userId" name, and by the reader's rights as they are at that answer.
+TEST_F(DevServerSync, LogbookLinesReachAReaderByTheirOwnersAndTheReadersRightsOfThatAnswer)
+{
+    addUser("cara", "a fine password");
+    const std::string stamp = R"(,"t":"00000lvmtqo00-00000-test"})";
+    const std::string annas = R"({"userId":{"v":"u-anna")" + stamp + "}";
+    struct Line {
+        const char* id;
+        std::string fields;
+        bool toAnna;
+    };
+    const std::vector<Line> lines = {
+        {"logEntry:u-anna:1", annas, true},
+        {"logEntry:u-cara:1", "{}", false},
+        {"logEntry:u-anna:2", "{}", true},
+        {"logEntry:u-cara:2", annas, false}, // two owners
+        {"logEntry:u-anna:3", annas, true},
+        {"logEntry:u-annabel:1", "{}", false},
+        {"logEntry:k3", annas, true},
+        {"logEntry:k4", "{}", false},
+        {"logEntry:u-anna", "{}", false},
+        {"logEntry::x", annas, true},
+        {"logEntry:u-cara:3", "{}", false},
+    };
+    {
+        auto db = server->database().lock();
+        for (const Line& line : lines) {
+            RecordStore::save(db, StoredRecord{line.id, "logEntry", RecordStore::takeSeq(db), JsonObject{}}, "test", startMillis);
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, line.fields).bind(2, line.id).run();
+        }
+    }
+    const auto setRoles = [&](const std::string& roles) {
+        auto db = server->database().lock();
+        const std::string fields = R"({"username":{"v":"anna")" + stamp + R"(,"roles":{"v":)" + roles + stamp + "}";
+        RecordStore::save(db, StoredRecord{"u-anna", "user", RecordStore::takeSeq(db), JsonText::parse(fields).as_object()},
+                          "test", startMillis);
+    };
+    // Without rights, then seeing every logbook, then without again.
+    const std::vector<std::pair<std::string, bool>> steps = {{"[]", false}, {R"(["secretary"])", true}, {R"(["pilot"])", false}};
+    for (const auto& [roles, seesAll] : steps) {
+        setRoles(roles);
+        const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", annaToken);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        std::set<std::string> served;
+        for (const Json& record : answer.json.at("records").as_array()) served.insert(std::string(record.at("id").as_string()));
+        for (const Line& line : lines) EXPECT_EQ(served.contains(line.id), seesAll || line.toAnna) << roles << ' ' << line.id;
+    }
+}
+
 // A row whose fields cannot be read goes out without fields; the rest of the answer as always.
 TEST_F(DevServerSync, ARecordWhoseStoredFieldsCannotBeReadGoesOutWithoutThem)
 {
@@ -653,6 +727,48 @@ TEST_F(DevServerSync, RememberedOutcomesAreBoundedPerDeviceAndInTime)
     bert.patch("note", "c-2", {{"name", "z"}});
     bert.syncAll();
     EXPECT_EQ(remembered(), 1u) << "older outcomes are forgotten";
+}
+
+// A data folder from before the server kept each field's sequence and the checksum of the
+// texts it wrote opens, serves its records whole and takes new writes.
+TEST_F(DevServerSync, ADataFolderFromBeforeOpensAndServesItsRecords)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ServerOptions options{.dataDir = data.path().toStdString()};
+    start(options);
+    addUser("anna", "a fine password");
+    const std::string anna = signIn("anna", "a fine password");
+    Device first(*this, anna, "anna000001");
+    first.patch("note", "b-1", {{"name", "kept"}});
+    first.patch("note", "b-2", {{"name", "also kept"}});
+    first.syncAll();
+    server.reset();
+    {
+        Database old(data.filePath("devserver.db").toStdString());
+        auto db = old.lock();
+        db.exec("ALTER TABLE records DROP COLUMN fields_sum");
+        db.exec("ALTER TABLE records DROP COLUMN field_seqs");
+    }
+    start(options);
+    Device second(*this, anna, "anna000002");
+    second.patch("note", "b-3", {{"name", "new"}});
+    second.syncAll();
+    const std::map<std::string, std::string> all{{"b-1", "kept"}, {"b-2", "also kept"}, {"b-3", "new"}};
+    // Whole, and in part to the device that has everything up to its last cursor.
+    for (const char* request : {R"({"seq":0,"patches":[]})", R"({"seq":1,"patches":[],"partial":true,"device":"anna000002"})"}) {
+        const Answer answer = post("/api/sync", request, anna);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        std::map<std::string, std::string> names;
+        for (const Json& record : answer.json.at("records").as_array())
+            if (record.at("type").as_string() == "note")
+                names[std::string(record.at("id").as_string())] = record.at("f").at("name").at("v").as_string();
+        EXPECT_EQ(names.at("b-3"), "new") << request;
+        for (const auto& [id, name] : names) EXPECT_EQ(name, all.at(id)) << request;
+        if (std::string_view(request).find("partial") == std::string_view::npos) {
+            EXPECT_EQ(names, all);
+        }
+    }
 }
 
 TEST_F(DevServerSync, TheStampClockSurvivesARestartAndEachServerStampsWithItsNode)
