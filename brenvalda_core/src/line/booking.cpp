@@ -442,7 +442,9 @@ std::optional<LineLeg> LineLegLookups::DutyLineLegs::of(const Leg& leg) const
     if (!linkedByHand_->contains(leg.id()) && (!held || !carried)) return std::nullopt;
     if (!planned_) {
         auto made = std::make_shared<Planned>();
-        for (PlannedBlock& block : PlannedLinks::blocks(lookup_, duty_)) {
+        // The mission's block comes last in blocks() and holds no line flight: a leg found in
+        // it, and in no block before, has no line leg.
+        for (PlannedBlock& block : PlannedLinks::flightBlocks(lookup_, duty_)) {
             QStringList legs = PlannedLinks::legsOf(lookup_, duty_, block);
             made->blocks.append({std::move(block), std::move(legs)});
         }

@@ -236,7 +236,19 @@ QStringList PlannedLinks::stopsOf(const LineFlight& flight)
     return out;
 }
 
+namespace {
+// Appends the block of the operation-centre mission the duty has taken, if any.
+void plannedAppendMission(QList<PlannedBlock>& out, const RecordLookup& lookup, const Duty& duty, const PlannedLinks::Clock& clock);
+} // namespace
+
 QList<PlannedBlock> PlannedLinks::blocks(const RecordLookup& lookup, const Duty& duty, const Clock& clock)
+{
+    QList<PlannedBlock> out = flightBlocks(lookup, duty);
+    plannedAppendMission(out, lookup, duty, clock);
+    return out;
+}
+
+QList<PlannedBlock> PlannedLinks::flightBlocks(const RecordLookup& lookup, const Duty& duty)
 {
     QList<PlannedBlock> out;
     const auto helicopter = duty.helicopterId();
@@ -309,7 +321,13 @@ QList<PlannedBlock> PlannedLinks::blocks(const RecordLookup& lookup, const Duty&
             return std::pair(blockWhen(a), a.sector) < std::pair(blockWhen(b), b.sector);
         });
     }
+    return out;
+}
 
+namespace {
+
+void plannedAppendMission(QList<PlannedBlock>& out, const RecordLookup& lookup, const Duty& duty, const PlannedLinks::Clock& clock)
+{
     const auto message = MissionOfDuty::currentMissionOf(lookup, duty.id(), clock.now);
     if (const auto mission = message ? message->mission() : std::nullopt) {
         QString place;
@@ -335,8 +353,9 @@ QList<PlannedBlock> PlannedLinks::blocks(const RecordLookup& lookup, const Duty&
         b.emergency = isEmergencyType(mission->type);
         out.append(b);
     }
-    return out;
 }
+
+} // namespace
 
 QStringList PlannedLinks::legsOf(const RecordLookup& lookup, const Duty& duty, const PlannedBlock& block)
 {

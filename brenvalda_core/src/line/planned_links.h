@@ -83,6 +83,9 @@ struct Clock {
 };
 
 QList<PlannedBlock> blocks(const RecordLookup& lookup, const Duty& duty, const Clock& clock = {});
+// The blocks without the duty's mission, which blocks() puts last: the flights planned for its
+// helicopter and day, the only blocks a line leg is found in.
+QList<PlannedBlock> flightBlocks(const RecordLookup& lookup, const Duty& duty);
 // The ids of the duty's legs linked to the block (its tasking's legs and "planlink." + id, less
 // "planOut." + id), in the duty's leg order.
 QStringList legsOf(const RecordLookup& lookup, const Duty& duty, const PlannedBlock& block);

@@ -43,6 +43,23 @@ int flightStatsPax(const RecordLookup& lookup, const Leg& leg, const Duty& duty,
     return leg.paxAdults() + leg.paxChildren() + leg.paxInfants();
 }
 
+// "formType" is "ofp", read without making a text of it.
+bool flightStatsIsOfp(const SyncRecord& form)
+{
+    static const InternedKey formType(QStringLiteral("formType"));
+    const auto* type = form[formType].if_string();
+    return type && *type == "ofp";
+}
+
+// The activities, bases and helicopters of one computation by id: the same few fill every duty.
+template <class T, class Find>
+const std::optional<T>& flightStatsCached(QHash<QString, std::optional<T>>& cache, const QString& id, Find find)
+{
+    auto it = cache.constFind(id);
+    if (it == cache.constEnd()) it = cache.insert(id, find(id));
+    return *it;
+}
+
 } // namespace
 
 // ---- StatsPeriod
@@ -139,7 +156,7 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     const auto flightsOf = [&](const QString& dutyId) {
         QList<const SyncRecord*> out;
         for (const SyncRecord* rec : lookup.indexed(formsByDuty, dutyId))
-            if (!rec->isDeleted() && rec->str(u"formType").value_or(QString()) == u"ofp" && rec->str(u"dutyId")) out.append(rec);
+            if (!rec->isDeleted() && flightStatsIsOfp(*rec) && rec->str(u"dutyId")) out.append(rec);
         return out;
     };
     const auto legsOf = [&](const QString& flightId) {
@@ -153,20 +170,22 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     QHash<QString, std::optional<QString>> names;
     std::vector<CrewDuties> crewDuties;
     const QList<const SyncRecord*> inPeriod = lookup.indexedIn(dutiesByDate, period.from, period.to);
-    // Most duties fly: the whole's sets grow to about their number, without rehashing on the way.
-    out.total.dutyIds.reserve(inPeriod.size());
-    out.total.flights.reserve(inPeriod.size());
+    PendingIds ids;
+    QHash<QString, std::optional<Activity>> activities;
+    QHash<QString, std::optional<Base>> bases;
+    QHash<QString, std::optional<Helicopter>> helicopters;
     for (const SyncRecord* rec : inPeriod) {
         if (rec->isDeleted()) continue;
         const Duty duty(*rec);
         if (!period.contains(duty.date())) continue;
 
         const QString activityId = duty.activityId();
-        const auto activity = Lookups::activity(lookup, activityId);
+        const auto& activity =
+            flightStatsCached(activities, activityId, [&](const QString& id) { return Lookups::activity(lookup, id); });
         const QString baseId = activity ? activity->baseId() : duty.baseId();
         if (filter.baseId && *filter.baseId != baseId) continue;
         if (filter.activityId && *filter.activityId != activityId) continue;
-        const auto base = Lookups::base(lookup, baseId);
+        const auto& base = flightStatsCached(bases, baseId, [&](const QString& id) { return Lookups::base(lookup, id); });
 
         QList<LegFact> dutyFacts;
         // The crew is read once for the duty's passengers and its people's sums.
@@ -176,7 +195,8 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
             const QString helicopterId = form->has(u"helicopterId") ? form->str(u"helicopterId").value_or(QString())
                                                                     : duty.helicopterId().value_or(QString());
             if (filter.helicopterId && *filter.helicopterId != helicopterId) continue;
-            const auto helicopter = Lookups::helicopter(lookup, helicopterId);
+            const auto& helicopter =
+                flightStatsCached(helicopters, helicopterId, [&](const QString& id) { return Lookups::helicopter(lookup, id); });
             for (const SyncRecord* legRec : legsOf(form->id)) {
                 const Leg leg(*legRec);
                 if (!leg.timesComplete()) {
@@ -204,10 +224,11 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
             for (qsizetype j = 0; j < i && place.newDutyOnHelicopter; ++j)
                 place.newDutyOnHelicopter = heliKey(dutyFacts[j]) != heliKey(dutyFacts[i]);
             place.newFlight = i == 0 || dutyFacts[i].flightId != dutyFacts[i - 1].flightId;
-            out.addFact(dutyFacts[i], place);
+            out.addFact(dutyFacts[i], place, ids);
         }
     }
 
+    out.fillIds(ids);
     for (std::size_t i = 0; i < crewDuties.size(); ++i) {
         PersonStats& stats = out.crew.at(qsizetype(i));
         stats.dutyIds = QSet<QString>(crewDuties[i].duties.begin(), crewDuties[i].duties.end());
@@ -237,47 +258,83 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     return out;
 }
 
-void FlightStats::addFact(const LegFact& fact, const FactPlace& place)
+void FlightStats::BucketIds::add(const LegFact& fact, bool newDuty, bool newFlight)
+{
+    if (newFlight) flights.append(fact.flightId);
+    if (newDuty) duties.append(fact.duty.id());
+}
+
+void FlightStats::BucketIds::fill(StatsBucket& bucket) const
+{
+    bucket.flights = QSet<QString>(flights.begin(), flights.end());
+    bucket.dutyIds = QSet<QString>(duties.begin(), duties.end());
+}
+
+void FlightStats::fillIds(const PendingIds& ids)
+{
+    ids.total.fill(total);
+    const auto fillMap = [](FirstSeenMap<StatsBucket>& map, const std::vector<BucketIds>& pending) {
+        for (std::size_t i = 0; i < pending.size(); ++i) pending[i].fill(map.at(qsizetype(i)));
+    };
+    fillMap(byBase, ids.byBase);
+    fillMap(byHelicopter, ids.byHelicopter);
+    fillMap(byActivity, ids.byActivity);
+    fillMap(byKind, ids.byKind);
+    for (std::size_t i = 0; i < ids.timeline.size(); ++i) ids.timeline[i].fill(timeline[qsizetype(i)]);
+}
+
+void FlightStats::addFact(const LegFact& fact, const FactPlace& place, PendingIds& ids)
 {
     const bool newDuty = place.newDuty;
     const bool newFlight = place.newFlight;
+    const auto idsAt = [](std::vector<BucketIds>& pending, qsizetype at) -> BucketIds& {
+        if (std::size_t(at) >= pending.size()) pending.resize(std::size_t(at) + 1);
+        return pending[std::size_t(at)];
+    };
     facts.append(fact);
-    total.add(fact, newDuty, newFlight);
+    // The sets are filled at the end, from ids.
+    total.add(fact, false, false);
+    ids.total.add(fact, newDuty, newFlight);
     if (fact.night()) {
         ++nightLegs;
         nightMinutes += fact.flightMinutes();
     }
 
     const QString baseKey = fact.base ? fact.base->id() : QString();
-    byBase.get(baseKey, [&] { return StatsBucket(baseKey, fact.base ? fact.base->name() : QStringLiteral("No base")); })
-        .add(fact, newDuty, newFlight);
+    const qsizetype basePlace =
+        byBase.place(baseKey, [&] { return StatsBucket(baseKey, fact.base ? fact.base->name() : QStringLiteral("No base")); });
+    byBase.at(basePlace).add(fact, false, false);
+    idsAt(ids.byBase, basePlace).add(fact, newDuty, newFlight);
 
     const QString heliKey = fact.helicopter ? fact.helicopter->id() : QString();
-    byHelicopter
-        .get(heliKey,
-             [&] {
-                 return fact.helicopter ? StatsBucket(heliKey, fact.helicopter->registration(), fact.helicopter->model())
-                                        : StatsBucket(heliKey, QStringLiteral("No helicopter"));
-             })
-        .add(fact, place.newDutyOnHelicopter, newFlight);
+    const qsizetype heliPlace = byHelicopter.place(heliKey, [&] {
+        return fact.helicopter ? StatsBucket(heliKey, fact.helicopter->registration(), fact.helicopter->model())
+                               : StatsBucket(heliKey, QStringLiteral("No helicopter"));
+    });
+    byHelicopter.at(heliPlace).add(fact, false, false);
+    idsAt(ids.byHelicopter, heliPlace).add(fact, place.newDutyOnHelicopter, newFlight);
 
     const QString activityKey = fact.activity ? fact.activity->id() : QString();
-    byActivity
-        .get(activityKey,
-             [&] {
-                 if (!fact.activity) return StatsBucket(activityKey, QStringLiteral("No activity"));
-                 const auto& base = fact.activity->base();
-                 return StatsBucket(activityKey, fact.activity->name(), base ? base->name() : QString());
-             })
-        .add(fact, newDuty, newFlight);
+    const qsizetype activityPlace = byActivity.place(activityKey, [&] {
+        if (!fact.activity) return StatsBucket(activityKey, QStringLiteral("No activity"));
+        const auto& base = fact.activity->base();
+        return StatsBucket(activityKey, fact.activity->name(), base ? base->name() : QString());
+    });
+    byActivity.at(activityPlace).add(fact, false, false);
+    idsAt(ids.byActivity, activityPlace).add(fact, newDuty, newFlight);
 
     const QString kind = fact.kind();
-    byKind.get(kind, [&] { return StatsBucket(kind, kind); }).add(fact, newDuty, newFlight);
+    const qsizetype kindPlace = byKind.place(kind, [&] { return StatsBucket(kind, kind); });
+    byKind.at(kindPlace).add(fact, false, false);
+    idsAt(ids.byKind, kindPlace).add(fact, newDuty, newFlight);
 
     if (const QString to = fact.leg.to().trimmed().toUpper(); !to.isEmpty()) ++destinations.get(to, [] { return 0; });
     if (const auto hour = fact.takeoffHour(); hour && *hour >= 0 && *hour < 24) ++takeoffHours[*hour];
 
-    if (place.timeline >= 0) timeline[place.timeline].add(fact, newDuty, newFlight);
+    if (place.timeline >= 0) {
+        timeline[place.timeline].add(fact, false, false);
+        idsAt(ids.timeline, place.timeline).add(fact, newDuty, newFlight);
+    }
 }
 
 void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QList<CrewSeat>& crewSeats,

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -221,7 +222,20 @@ private:
         bool newFlight;
         qsizetype timeline;
     };
-    void addFact(const LegFact& fact, const FactPlace& place);
+    // The flight and duty ids of one bucket's sets, each once: the sets are made at the end,
+    // each at its size, rather than grown one id at a time.
+    struct BucketIds {
+        QStringList flights;
+        QStringList duties;
+        void add(const LegFact& fact, bool newDuty, bool newFlight);
+        void fill(StatsBucket& bucket) const;
+    };
+    struct PendingIds {
+        BucketIds total;
+        std::vector<BucketIds> byBase, byHelicopter, byActivity, byKind, timeline;
+    };
+    void addFact(const LegFact& fact, const FactPlace& place, PendingIds& ids);
+    void fillIds(const PendingIds& ids);
     // The duty ids of a crew member's sets, each once: the sets are made at the end, each at
     // its size, rather than grown one id at a time.
     struct CrewDuties {

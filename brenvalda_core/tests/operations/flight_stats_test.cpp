@@ -381,6 +381,60 @@ TEST(FlightStatsTest, ADutyFlownOnTwoHelicoptersCountsInBoth)
     EXPECT_EQ(s.total.flights.size(), 3);
 }
 
+TEST(FlightStatsTest, EachBucketHoldsTheFlightsAndDutiesOfItsOwnLegs)
+{
+    StatsFixture f;
+    f.dutyOf("d2", "2026-03-11", "a2", "h2");
+    f.flight("f2", "d2", "2026-03-11T08:00:00Z");
+    f.leg("f2a", "f2", "d2", 0);
+    f.dutyOf("d1", "2026-03-10", "a1", "h1");
+    for (const char* flight : {"f1a", "f1b"}) {
+        f.flight(flight, "d1", "2026-03-10T08:00:00Z");
+        f.leg(QString(flight) + "1", flight, "d1", 0);
+        f.leg(QString(flight) + "2", flight, "d1", 1);
+    }
+    // Of the kind of a1, at the base of a2.
+    f.put("activity", "a3", {{"name", "HEMS"}, {"baseId", "b2"}});
+    f.dutyOf("d3", "2026-03-10", "a3", "h1");
+    f.flight("f3", "d3", "2026-03-10T09:00:00Z", {{"helicopterId", "h2"}});
+    f.leg("f3a", "f3", "d3", 0);
+    // A duty without legs and one just outside the period join no bucket.
+    f.dutyOf("d4", "2026-03-10", "a2", "h2");
+    f.dutyOf("d5", "2026-04-01", "a1", "h1");
+    f.flight("f5", "d5", "2026-04-01T08:00:00Z");
+    f.leg("f5a", "f5", "d5", 0);
+
+    const FlightStats s = FlightStats::compute(f.store, march2026);
+    const QSet<QString> hems{"d1", "d3"}, hemsFlights{"f1a", "f1b", "f3"};
+    struct Case {
+        const char* what;
+        const StatsBucket* bucket;
+        QSet<QString> duties;
+        QSet<QString> flights;
+    } cases[] = {
+        {"all", &s.total, {"d1", "d2", "d3"}, {"f1a", "f1b", "f2", "f3"}},
+        {"base b1", s.byBase.find("b1"), {"d1"}, {"f1a", "f1b"}},
+        {"base b2", s.byBase.find("b2"), {"d2", "d3"}, {"f2", "f3"}},
+        {"activity a1", s.byActivity.find("a1"), {"d1"}, {"f1a", "f1b"}},
+        {"activity a2", s.byActivity.find("a2"), {"d2"}, {"f2"}},
+        {"activity a3", s.byActivity.find("a3"), {"d3"}, {"f3"}},
+        {"kind HEMS", s.byKind.find("HEMS"), hems, hemsFlights},
+        {"kind LINE", s.byKind.find("LINE"), {"d2"}, {"f2"}},
+        {"helicopter h1", s.byHelicopter.find("h1"), {"d1"}, {"f1a", "f1b"}},
+        {"helicopter h2", s.byHelicopter.find("h2"), {"d2", "d3"}, {"f2", "f3"}},
+        {"10 March", &s.timeline[9], hems, hemsFlights},
+        {"11 March", &s.timeline[10], {"d2"}, {"f2"}},
+        {"12 March", &s.timeline[11], {}, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.bucket) << c.what;
+        EXPECT_EQ(c.bucket->dutyIds, c.duties) << c.what;
+        EXPECT_EQ(c.bucket->flights, c.flights) << c.what;
+    }
+    EXPECT_EQ(s.duties, 4);
+    EXPECT_EQ(s.byHelicopter.find("h2")->legs, 2);
+}
+
 TEST(FlightStatsTest, NoBaseNoHelicopterNoActivity)
 {
     StatsFixture f;
