@@ -55,7 +55,7 @@ protected:
 TEST_F(RepoViews, RepoBuilderRebuildsOncePerBurstOfChanges)
 {
     repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Ovest"))}});
-    auto* builder = new RepoBuilder(repo.get(), [this] {
+    auto* builder = new RepoBuilder(*repo, [this] {
         const SyncRecord* base = repo->get(QStringLiteral("b1"));
         return new QLabel(base ? base->str("name").value_or(QString()) : QString());
     }, window.get());
@@ -81,7 +81,7 @@ TEST_F(RepoViews, RepoBuilderRebuildsOncePerBurstOfChanges)
 
 TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)
 {
-    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [] { return new QLabel(); }, window.get());
     builder->setWatchedTypes({QStringLiteral("base")});
     builder->show();
     settle();
@@ -101,7 +101,7 @@ TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)
 // Content that shows one record of a type with many (a duty) beside the types it lists.
 TEST_F(RepoViews, RepoBuilderWatchingARecordRebuildsForItAndItsTypesOnly)
 {
-    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [] { return new QLabel(); }, window.get());
     builder->setWatched({.types = {QStringLiteral("base")}, .ids = {QStringLiteral("d1")}});
     builder->show();
     settle();
@@ -132,7 +132,7 @@ TEST_F(RepoViews, RepoBuilderToldNothingWatchesWhatItsBuildsRead)
 {
     static const RecordIndexSpec& dutiesByDate = RecordIndexSpec::field(QStringLiteral("duty"), QStringLiteral("date"));
     bool readLegs = false;
-    auto* builder = new RepoBuilder(repo.get(), [this, &readLegs] {
+    auto* builder = new RepoBuilder(*repo, [this, &readLegs] {
         int seen = int(repo->ofType(QStringLiteral("base")).size()) + int(repo->indexed(dutiesByDate, QStringLiteral("2024-05-01")).size());
         if (repo->get(QStringLiteral("p1"))) ++seen;
         // A build reads legs once only; they stay watched.
@@ -177,10 +177,10 @@ TEST_F(RepoViews, RepoBuilderToldNothingWatchesWhatItsBuildsRead)
 
     // A builder inside the content watches its own reads, not the outer one.
     RepoBuilder* inner = nullptr;
-    auto* outer = new RepoBuilder(repo.get(), [this, &inner] {
+    auto* outer = new RepoBuilder(*repo, [this, &inner] {
         auto* box = new QWidget;
         auto* layout = new QVBoxLayout(box);
-        inner = new RepoBuilder(repo.get(), [this] { return new QLabel(QString::number(repo->ofType(QStringLiteral("leg")).size())); });
+        inner = new RepoBuilder(*repo, [this] { return new QLabel(QString::number(repo->ofType(QStringLiteral("leg")).size())); });
         layout->addWidget(inner);
         repo->ofType(QStringLiteral("base"));
         return box;
@@ -218,7 +218,7 @@ TEST_F(RepoViews, ASignInMergedWithRecordChangesConcernsEveryListener)
     QObject context;
     int duties = 0;
     repo->onChanged(&context, {.types = {QStringLiteral("duty")}}, [&] { ++duties; });
-    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [] { return new QLabel(); }, window.get());
     builder->setWatchedTypes({QStringLiteral("duty")});
     builder->show();
     settle();
@@ -284,7 +284,7 @@ TEST_F(RepoViews, ABulkChangeGathersItsNoticesIntoOne)
 TEST_F(RepoViews, RepoBuilderBuildsNothingOnceItsStoreIsGone)
 {
     int builds = 0;
-    auto* builder = new RepoBuilder(repo.get(), [&builds] { ++builds; return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [&builds] { ++builds; return new QLabel(); }, window.get());
     builder->show();
     settle();
     ASSERT_EQ(builds, 1);
@@ -301,7 +301,7 @@ TEST_F(RepoViews, ATypingFieldInsideARebuildKeepsItsTextAndFocus)
 {
     QApplication::setActiveWindow(window.get());
     Repo* store = repo.get();
-    auto* builder = new RepoBuilder(store, [store] {
+    auto* builder = new RepoBuilder(*store, [store] {
         const SyncRecord* r = store->get(QStringLiteral("n1"));
         auto* field = new AutoField(r ? r->str("text").value_or(QString()) : QString(), [store](const QString& text) {
             store->patch(QStringLiteral("note"), QStringLiteral("n1"), FieldChanges{{QStringLiteral("text"), toJson(text)}});

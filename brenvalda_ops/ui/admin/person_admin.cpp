@@ -142,7 +142,7 @@ PersonAdmin::PersonAdmin(PeopleServices services, QString userId, QWidget* paren
     setObjectName(QStringLiteral("person-admin"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return build(); });
     layout->addWidget(builder_);
 }
 

@@ -163,7 +163,7 @@ BaseScreen::BaseScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(rep
     setObjectName(QStringLiteral("base-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
@@ -273,7 +273,7 @@ BaseDetail::BaseDetail(Repo& repo, QString baseId, std::function<QDateTime()> no
     day_ = today();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }

@@ -179,7 +179,7 @@ PowerCheckForm::PowerCheckForm(Repo& repo, const QString& id, QWidget* parent) :
     setObjectName(QStringLiteral("power-form"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
+    column->addWidget(new RepoBuilder(repo, [this] { return build(); }));
 }
 
 PowerCheckForm::~PowerCheckForm() { leave(); }
@@ -311,7 +311,7 @@ PowerCheckLogScreen::PowerCheckLogScreen(Repo& repo, const QString& helicopterId
     setObjectName(QStringLiteral("power-log-screen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [&repo, helicopterId]() -> QWidget* {
+    column->addWidget(new RepoBuilder(repo, [&repo, helicopterId]() -> QWidget* {
         const auto helicopter = Lookups::helicopter(repo, helicopterId);
         auto* body = new QWidget;
         auto* scaffold = new PageScaffold(QStringLiteral("Power check log ") + (helicopter ? helicopter->registration() : QString()), body);

@@ -64,8 +64,8 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    header_ = new RepoBuilder(&repo_, [this] { return buildHeader(); }, this);
-    messages_ = new RepoBuilder(&repo_, [this] { return buildMessages(); }, this);
+    header_ = new RepoBuilder(repo_, [this] { return buildHeader(); }, this);
+    messages_ = new RepoBuilder(repo_, [this] { return buildMessages(); }, this);
     // Other records leave the bubbles (and a voice message playing in one) as they are.
     messages_->setWatchedTypes({ChatMessage::recordType, ChatRead::recordType, QStringLiteral("user"), QStringLiteral("duty"),
                                 QStringLiteral("roster"), QStringLiteral("region")});

@@ -121,7 +121,7 @@ CommsScreen::CommsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(r
     auto* listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(8, 0, 8, 0);
     listLayout->addWidget(new FallbackButton(std::nullopt, false, listColumn));
-    list_ = new RepoBuilder(&repo_, [this] { return buildList(); }, listColumn);
+    list_ = new RepoBuilder(repo_, [this] { return buildList(); }, listColumn);
     listLayout->addWidget(list_, 1);
     chatsRow->addWidget(listColumn);
     divider_ = new QFrame(chats);

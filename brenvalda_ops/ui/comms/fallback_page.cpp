@@ -147,7 +147,7 @@ FallbackPage::FallbackPage(Repo& repo, std::optional<QString> baseId, std::optio
     finishedLabel_ = fallbackLine(QString(), nullptr);
     finishedLabel_->setObjectName(QStringLiteral("fallback-finished"));
     outcomeCard->addWidget(finishedLabel_);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     layout->addWidget(builder_, 1);
     layout->addWidget(outcomeCard);
     builder_->rebuild();

@@ -123,7 +123,7 @@ NewChatPage::NewChatPage(Repo& repo, std::optional<QString> onBehalfOf, QWidget*
     markSearchField(search_);
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     layout->addWidget(search_);
-    body_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    body_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     layout->addWidget(body_, 1);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         query_ = text.trimmed();

@@ -232,7 +232,7 @@ CourseAssignments::CourseAssignments(Repo& repo, QString courseId, QWidget* pare
     setObjectName(QStringLiteral("course-assignments"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
+    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
 }
 
 QWidget* CourseAssignments::build()

@@ -149,7 +149,7 @@ PartnerCourseCard::PartnerCourseCard(Repo& repo, QString personId, SkillNode nod
     setObjectName(QStringLiteral("partner-card"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
+    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
 }
 
 QWidget* PartnerCourseCard::build()

@@ -103,7 +103,7 @@ ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock cl
     title->setFont(f);
     title->setContentsMargins(16, 10, 16, 4);
     l->addWidget(title);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     l->addWidget(builder_, 1);
 }
 

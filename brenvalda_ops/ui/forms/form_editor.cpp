@@ -199,7 +199,7 @@ FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) 
     more_->setText(QStringLiteral("⋮"));
     more_->setPopupMode(QToolButton::InstantPopup);
     scaffold_->addAction(more_);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     scroll->setWidget(builder_);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

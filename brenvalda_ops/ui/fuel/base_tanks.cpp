@@ -335,7 +335,7 @@ void editTank(QWidget* context, Repo& repo, const std::optional<QString>& ownerI
 
 void showTankLog(QWidget* context, Repo& repo, const QString& tankId)
 {
-    auto* content = new RepoBuilder(&repo, [&repo, tankId]() -> QWidget* {
+    auto* content = new RepoBuilder(repo, [&repo, tankId]() -> QWidget* {
         auto* box = new QWidget;
         box->setObjectName(QStringLiteral("tank-sheet"));
         auto* column = new QVBoxLayout(box);

@@ -109,7 +109,7 @@ LandingSiteEditor::LandingSiteEditor(Repo& repo, std::optional<QString> id, std:
     : QWidget(parent), repo_(repo), writer_(std::make_shared<LandingSiteWriter>(repo, std::move(id), at)), at_(at)
 {
     setObjectName(QStringLiteral("landing-site-editor"));
-    auto* builder = new RepoBuilder(&repo_, [this] { return build(); });
+    auto* builder = new RepoBuilder(repo_, [this] { return build(); });
     builder->setWatchedTypes({LandingSite::recordType, QStringLiteral("base")});
     scaffold_ = new PageScaffold(QStringLiteral("New landing site"), builder);
     delete_ = new QToolButton;

@@ -44,7 +44,7 @@ LogbookHelicopterScreen::LogbookHelicopterScreen(Repo& repo, QString helicopterI
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QString(), new QWidget);
     layout->addWidget(scaffold);
-    auto* builder = new RepoBuilder(&repo, [&repo, scaffold, helicopterId, userId, options]() -> QWidget* {
+    auto* builder = new RepoBuilder(repo, [&repo, scaffold, helicopterId, userId, options]() -> QWidget* {
         const std::optional<Helicopter> heli = Lookups::helicopter(repo, helicopterId);
         if (!heli) {
             scaffold->setTitle(QString());

@@ -292,7 +292,7 @@ MxFlightDetail::MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* paren
 {
     setObjectName(QStringLiteral("mx-flight-detail"));
     auto scaffoldOf = std::make_shared<QPointer<PageScaffold>>();
-    auto* builder = new RepoBuilder(&repo, [&repo, dutyId, scaffoldOf]() -> QWidget* {
+    auto* builder = new RepoBuilder(repo, [&repo, dutyId, scaffoldOf]() -> QWidget* {
         const auto setTitle = [&](const QString& title) {
             if (*scaffoldOf) (*scaffoldOf)->setTitle(title);
         };

@@ -119,7 +119,7 @@ PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), r
         connect(saveButton, &QPushButton::clicked, this, &PayRatesScreen::save);
         body->addWidget(saveButton);
     }
-    body->addWidget(new RepoBuilder(&repo, [this]() -> QWidget* {
+    body->addWidget(new RepoBuilder(repo, [this]() -> QWidget* {
         auto* add = new QToolButton;
         add->setObjectName(QStringLiteral("pay-person-add"));
         add->setIcon(materialIcon(QStringLiteral("person_add")));

@@ -108,7 +108,7 @@ ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(pa
 VehiclesSection::VehiclesSection(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicles-section"));
-    auto* builder = new RepoBuilder(&repo, [this, &repo]() -> QWidget* {
+    auto* builder = new RepoBuilder(repo, [this, &repo]() -> QWidget* {
         const std::optional<Person> me = Lookups::person(repo, repo.userId());
         if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
         const QString personId = me->id();

@@ -383,7 +383,7 @@ PeopleChart::PeopleChart(Repo& repo, PeopleChartOptions options, QWidget* parent
     setObjectName(QStringLiteral("people-chart"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     builder_->setWatchedTypes({Person::recordType, QStringLiteral("settings")});
     layout->addWidget(builder_, 1);
 }

@@ -136,7 +136,7 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     grid->setContentsMargins(0, 0, 0, 0);
     chart_ = new PeopleChart(*services_.repo, {.openPerson = [this](const QString& id) { openPerson(id); }});
     grid->addWidget(chart_, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [this] { return buildResults(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return buildResults(); });
     builder_->setWatchedTypes({Person::recordType});
     auto* results = new QWidget;
     auto* resultsLayout = new QHBoxLayout(results);
@@ -225,7 +225,7 @@ PersonDetail::PersonDetail(PeopleServices services, QString userId, QWidget* par
     setObjectName(QStringLiteral("person-detail"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* builder = new RepoBuilder(services_.repo, [this] { return build(); });
+    auto* builder = new RepoBuilder(*services_.repo, [this] { return build(); });
     layout->addWidget(builder);
 }
 

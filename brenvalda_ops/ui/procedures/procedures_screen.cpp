@@ -123,7 +123,7 @@ ProcedureView::ProcedureView(Repo& repo, std::shared_ptr<const SyncRecord> recor
     setObjectName(QStringLiteral("procedure-view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new RepoBuilder(&repo_, [this] { return build(); }));
+    layout->addWidget(new RepoBuilder(repo_, [this] { return build(); }));
 }
 
 QWidget* ProcedureView::build()
@@ -235,7 +235,7 @@ ProceduresScreen::ProceduresScreen(Repo& repo, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("procedures-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    overview_ = new RepoBuilder(&repo_, [this] { return buildOverview(); });
+    overview_ = new RepoBuilder(repo_, [this] { return buildOverview(); });
     layout->addWidget(overview_);
     connect(&repo_, &Repo::changed, this, [this] { refresh(); });
 }

@@ -88,7 +88,7 @@ CourseSheet::CourseSheet(Repo& repo, QString personId, SkillNode node, QWidget* 
     setObjectName(QStringLiteral("course-sheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* builder = new RepoBuilder(&repo, [this] { return build(); });
+    auto* builder = new RepoBuilder(repo, [this] { return build(); });
     layout->addWidget(builder);
 }
 

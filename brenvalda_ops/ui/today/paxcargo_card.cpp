@@ -133,7 +133,7 @@ QWidget* passengersCargoCard(const TodayContext& ctx, const Duty& given)
 {
     const QString dutyId = given.id();
     // Rebuilt on its own when another leg is picked.
-    return new RepoBuilder(ctx.repo, [ctx, dutyId, given]() -> QWidget* {
+    return new RepoBuilder(*ctx.repo, [ctx, dutyId, given]() -> QWidget* {
         return paxCargoBuild(ctx, Lookups::duty(*ctx.repo, dutyId).value_or(given));
     });
 }

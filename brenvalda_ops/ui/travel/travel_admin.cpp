@@ -151,7 +151,7 @@ TravelCostsView::TravelCostsView(Repo& repo, QString month, std::function<void(c
       onMonth_(std::move(onMonth))
 {
     setObjectName(QStringLiteral("travel-costs"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);
@@ -262,7 +262,7 @@ QWidget* TravelCostsView::build()
 TravelDeskScreen::TravelDeskScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("travel-desk-screen"));
-    auto* builder = new RepoBuilder(&repo_, [this] { return build(); });
+    auto* builder = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Travel desk"), builder));

@@ -154,7 +154,7 @@ TripView::TripView(Repo& repo, QString tripId, std::function<void()> onRemoved, 
     : QWidget(parent), repo_(repo), tripId_(std::move(tripId)), onRemoved_(std::move(onRemoved))
 {
     setObjectName(QStringLiteral("trip-view"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);

@@ -325,7 +325,7 @@ HelicopterPictureViewer::HelicopterPictureViewer(Repo* repo, const QString& heli
                                  " QWidget#helicopter-picture-viewer QToolButton { color: white; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new RepoBuilder(repo, [repo, helicopterId]() -> QWidget* {
+    layout->addWidget(new RepoBuilder(*repo, [repo, helicopterId]() -> QWidget* {
         const auto heli = repo ? Lookups::helicopter(*repo, helicopterId) : std::nullopt;
         auto* body = new QWidget;
         body->setObjectName(QStringLiteral("picture-stage"));

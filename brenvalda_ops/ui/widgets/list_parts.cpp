@@ -124,7 +124,7 @@ BuiltPage::BuiltPage(Repo* repo, const QString& title, Build build, QWidget* par
     auto* inner = new QVBoxLayout(holder);
     inner->setContentsMargins(0, 0, 0, 0);
     scaffold_ = new PageScaffold(title, holder);
-    builder_ = new RepoBuilder(repo, [this, build] { return build(this); });
+    builder_ = new RepoBuilder(*repo, [this, build] { return build(this); });
     inner->addWidget(builder_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
