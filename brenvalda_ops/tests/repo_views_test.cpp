@@ -327,15 +327,15 @@ TEST_F(RepoViews, ATypingFieldInsideARebuildKeepsItsTextAndFocus)
 TEST_F(RepoViews, BlobImageShowsTheStoredPictureOrTheRightPlaceholder)
 {
     const QString id = repo->addBlob(pngOf(Qt::red), QStringLiteral("image/png"));
-    BlobImage cached(repo.get(), id, {.fit = ImageFit::fill, .width = 40, .height = 20});
+    BlobImage cached(*repo, id, {.fit = ImageFit::fill, .width = 40, .height = 20});
     EXPECT_EQ(cached.state(), BlobImage::State::shown);
     EXPECT_EQ(cached.image().pixelColor(5, 5), QColor(Qt::red));
 
-    BlobImage none(repo.get(), std::nullopt, {.width = 40, .height = 40});
+    BlobImage none(*repo, std::nullopt, {.width = 40, .height = 40});
     EXPECT_EQ(none.state(), BlobImage::State::none);
     EXPECT_EQ(none.placeholderIcon(), QStringLiteral("no_photography_outlined"));
 
-    BlobImage missing(repo.get(), QString(64, QLatin1Char('a')), {.width = 40, .height = 40});
+    BlobImage missing(*repo, QString(64, QLatin1Char('a')), {.width = 40, .height = 40});
     EXPECT_EQ(missing.state(), BlobImage::State::loading);
     EXPECT_EQ(missing.placeholderIcon(), QStringLiteral("image_outlined"));
     EXPECT_TRUE(UiTest::waitUntil([&] { return missing.state() != BlobImage::State::loading; }));
@@ -356,21 +356,21 @@ TEST_F(RepoViews, PersonAvatarPhotoElseInitialsOnAGenderColour)
     SyncRecord person(QStringLiteral("u1"), QStringLiteral("user"));
     person.setField(QStringLiteral("firstName"), FieldValue{toJson(QStringLiteral("Anna")), QString(), std::nullopt});
     person.setField(QStringLiteral("lastName"), FieldValue{toJson(QStringLiteral("Rossi")), QString(), std::nullopt});
-    PersonAvatar initials(repo.get(), &person, 40);
+    PersonAvatar initials(*repo, &person, 40);
     EXPECT_EQ(initials.size(), QSize(40, 40));
     EXPECT_EQ(initials.initials(), QStringLiteral("AR"));
     EXPECT_FALSE(initials.showsPhoto());
 
     const QString photo = repo->addBlob(pngOf(Qt::green, {64, 64}), QStringLiteral("image/png"));
     person.setField(QStringLiteral("photo"), FieldValue{toJson(photo), QString(), std::nullopt});
-    PersonAvatar pictured(repo.get(), &person, 40);
+    PersonAvatar pictured(*repo, &person, 40);
     EXPECT_TRUE(pictured.showsPhoto());
     const QImage shot = pictured.grab().toImage();
     EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::green));
 
-    PersonAvatar guest(repo.get(), nullptr, 20, QStringLiteral("Guest Name"));
+    PersonAvatar guest(*repo, nullptr, 20, QStringLiteral("Guest Name"));
     EXPECT_EQ(guest.initials(), QStringLiteral("GN"));
-    EXPECT_EQ(PersonAvatar::withRadius(repo.get(), &person, 16, window.get())->width(), 32);
+    EXPECT_EQ(PersonAvatar::withRadius(*repo, &person, 16, window.get())->width(), 32);
 }
 
 TEST_F(RepoViews, PhotoViewerIsPushedAndZoomsBetweenOneAndSixTimes)
@@ -381,7 +381,7 @@ TEST_F(RepoViews, PhotoViewerIsPushedAndZoomsBetweenOneAndSixTimes)
     stack->setRoot(root);
     stack->show();
     const QString id = repo->addBlob(pngOf(Qt::blue, {200, 100}), QStringLiteral("image/png"));
-    ASSERT_TRUE(PhotoViewer::open(root, repo.get(), id, QStringLiteral("Damage, left skid")));
+    ASSERT_TRUE(PhotoViewer::open(root, *repo, id, QStringLiteral("Damage, left skid")));
     pump();
     auto* viewer = qobject_cast<PhotoViewer*>(stack->top());
     ASSERT_NE(viewer, nullptr);

@@ -59,7 +59,7 @@ QCoro::Task<> baseEditorPickLogo(QPointer<QWidget> from, QPointer<Repo> repo, QS
 
 QCoro::Task<> baseEditorPickCityPhoto(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
 {
-    const std::optional<QString> blob = co_await pickAndStorePhoto(from, repo);
+    const std::optional<QString> blob = co_await pickAndStorePhoto(from, *repo);
     if (!blob || !repo) co_return;
     const auto base = Lookups::base(*repo, id);
     if (!base) co_return;

@@ -46,7 +46,7 @@ QCoro::Task<> helicopterEditorRemove(QPointer<QWidget> from, QPointer<Repo> repo
 
 QCoro::Task<> helicopterEditorPickPhoto(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
 {
-    const auto blob = co_await pickAndStorePhoto(from, repo);
+    const auto blob = co_await pickAndStorePhoto(from, *repo);
     if (!blob || !repo) co_return;
     const auto heli = Lookups::helicopter(*repo, id);
     if (!heli) co_return;

@@ -490,7 +490,7 @@ QWidget* BaseDetail::build()
         avatarTap->setObjectName(QStringLiteral("holder-avatar"));
         auto* avatarBox = new QHBoxLayout(avatarTap);
         avatarBox->setContentsMargins(0, 0, 0, 0);
-        avatarBox->addWidget(new PersonAvatar(&repo_, &holder->record(), 24, {}, avatarTap));
+        avatarBox->addWidget(new PersonAvatar(repo_, &holder->record(), 24, {}, avatarTap));
         const QString holderId = holder->id();
         connect(avatarTap, &TapArea::tapped, this, [this, holderId] {
             if (const std::optional<Person> p = Lookups::person(repo_, holderId)) showPersonPhoto(this, repo_, *p);

@@ -168,7 +168,7 @@ QCoro::Task<> ChatView::attach()
         PhotoPickOptions labels;
         labels.cameraLabel = QStringLiteral("Take a photo");
         labels.galleryLabel = QStringLiteral("Choose a photo");
-        QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, &repo_, labels);
+        QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, repo_, labels);
         const std::optional<QString> blob = co_await std::move(picking);
         if (!alive || !blob) co_return;
         FieldChanges fields;
@@ -246,7 +246,7 @@ QWidget* ChatView::buildHeader()
         subtitle = (alpineRegion ? QStringLiteral("Alpine rescue centre and crews of ") : QStringLiteral("Operations centre and crews of ")) +
                    regionBaseNames(repo_, *region);
     } else {
-        row->addWidget(new PersonAvatar(&repo_, other ? &other->record() : nullptr, 40, {}, header));
+        row->addWidget(new PersonAvatar(repo_, other ? &other->record() : nullptr, 40, {}, header));
         title = other ? other->fullName() : QStringLiteral("Chat");
         QStringList roles;
         if (other)

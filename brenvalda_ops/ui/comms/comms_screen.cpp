@@ -253,7 +253,7 @@ QWidget* CommsScreen::chatRow(const ChatInfo& info)
     if (info.isCompany) h->addWidget(commsRoundIcon(QStringLiteral("business"), s.primaryContainer, s.onPrimaryContainer));
     else if (info.baseId) h->addWidget(commsRoundIcon(QStringLiteral("warehouse"), s.errorContainer, s.onErrorContainer));
     else if (info.region) h->addWidget(commsRoundIcon(QStringLiteral("support_agent"), s.errorContainer, s.onErrorContainer));
-    else h->addWidget(new PersonAvatar(&repo_, info.other ? &info.other->record() : nullptr, 40, info.title));
+    else h->addWidget(new PersonAvatar(repo_, info.other ? &info.other->record() : nullptr, 40, info.title));
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(info.title);
     title->setObjectName(QStringLiteral("chat-row-title"));

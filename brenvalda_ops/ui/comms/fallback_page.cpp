@@ -255,7 +255,7 @@ QWidget* FallbackPage::build()
             line->setObjectName(QStringLiteral("fallback-crew-") + id);
             auto* row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(new PersonAvatar(&repo_, person ? &person->record() : nullptr, 32, {}, line));
+            row->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 32, {}, line));
             auto* names = new QVBoxLayout;
             names->addWidget(fallbackLine(person ? person->fullName() : QString(), line, true));
             names->addWidget(fallbackLine(crewLabel(repo_, id, baseId_, now).value_or(QString()), line));

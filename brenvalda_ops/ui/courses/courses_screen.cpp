@@ -232,9 +232,9 @@ QWidget* CoursesScreen::build(BuiltPage* page)
         auto* bl = new QHBoxLayout(bar);
         bl->setContentsMargins(12, 6, 12, 6);
         if (canManage) {
-            bl->addWidget(new SkillPersonPicker(&repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
+            bl->addWidget(new SkillPersonPicker(repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
         } else {
-            bl->addWidget(new PersonAvatar(&repo_, &shown->record(), 32));
+            bl->addWidget(new PersonAvatar(repo_, &shown->record(), 32));
             auto* name = new QLabel(shown->fullName());
             name->setStyleSheet(QStringLiteral("font-weight: 600;"));
             bl->addWidget(name, 1);

@@ -195,7 +195,7 @@ AtlCrew::AtlCrew(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fiel
         face->setObjectName(QStringLiteral("atl-crew-avatar-") + f.key);
         auto* fl = new QGridLayout(face);
         fl->setContentsMargins(0, 0, 0, 0);
-        fl->addWidget(new PersonAvatar(&repo, person, 36, value, face), 0, 0);
+        fl->addWidget(new PersonAvatar(repo, person, 36, value, face), 0, 0);
         auto* dot = new QLabel(face);
         dot->setObjectName(QStringLiteral("atl-crew-dot"));
         dot->setFixedSize(11, 11);

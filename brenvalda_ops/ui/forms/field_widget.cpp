@@ -241,7 +241,7 @@ QWidget* fwChoiceInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QW
 
 QCoro::Task<> fwPickPerson(QPointer<QWidget> from, Repo& repo, FormContext ctx, FieldDef f)
 {
-    const auto chosen = co_await pickPerson(from, &repo, f.label, f.roles);
+    const auto chosen = co_await pickPerson(from, repo, f.label, f.roles);
     if (!chosen || !from) co_return;
     writeField(repo, ctx, f, toJson(chosen->id()));
 }
@@ -251,7 +251,7 @@ QWidget* fwPersonInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QW
     QHBoxLayout* row = nullptr;
     QWidget* inner = fwRow(parent, row);
     const auto person = ctx.personField(f.key);
-    row->addWidget(new PersonAvatar(&repo, person ? &person->record() : nullptr, 28, person ? person->fullName() : QString(), inner));
+    row->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 28, person ? person->fullName() : QString(), inner));
     auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Nobody selected"), inner);
     name->setObjectName(fwKey(ctx, f, QStringLiteral("/name")));
     row->addWidget(name, 1);
@@ -335,7 +335,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
     const bool canRemove = valid && me && (me->id() == valid->userId || (valid->onBehalfBy && *valid->onBehalfBy == me->id()));
 
     auto* row = new QHBoxLayout(this);
-    if (showAvatar && signer) row->addWidget(new PersonAvatar(&repo, &signer->record(), 32, signer->fullName(), this));
+    if (showAvatar && signer) row->addWidget(new PersonAvatar(repo, &signer->record(), 32, signer->fullName(), this));
     auto* texts = new QVBoxLayout;
     auto* label = new QLabel(fieldLabel(ctx, field), this);
     texts->addWidget(label);

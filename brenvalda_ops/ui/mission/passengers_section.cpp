@@ -370,7 +370,7 @@ QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo& repo)
         if (k == QStringLiteral("add-pax-") + key(kind))
             co_return TypeChoice{kind, CrewSlot{.name = label(kind), .weight = Number(kgOf(repo, kind)), .function = QStringLiteral("Passenger")}};
     if (k == QLatin1String("add-pax-person")) {
-        const std::optional<Person> p = co_await pickPerson(alive, &repo, QStringLiteral("Passenger"));
+        const std::optional<Person> p = co_await pickPerson(alive, repo, QStringLiteral("Passenger"));
         if (!p) co_return std::nullopt;
         co_return TypeChoice{std::nullopt, CrewSlot{.userId = p->id(), .function = QStringLiteral("Passenger")}};
     }

@@ -52,7 +52,7 @@ QCoro::Task<> payRatesEditPerson(QWidget* page, Repo& repo, Person person, std::
 QCoro::Task<> payRatesPick(QWidget* page, Repo& repo, std::function<void()> after)
 {
     QPointer<QWidget> self(page);
-    const std::optional<Person> chosen = co_await pickPerson(page, &repo, QStringLiteral("Whose pay?"), std::nullopt, true);
+    const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Whose pay?"), std::nullopt, true);
     if (!chosen || !self) co_return;
     co_await payRatesEditPerson(page, repo, *chosen, after);
 }

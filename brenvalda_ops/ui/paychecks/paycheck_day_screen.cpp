@@ -56,7 +56,7 @@ QCoro::Task<> paycheckDayReceipt(QWidget* page, Repo& repo, PaycheckCost cost, s
 {
     QPointer<QWidget> self(page);
     PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the receipt")};
-    const std::optional<QString> blob = co_await pickAndStorePhoto(page, &repo, std::move(photoOptions));
+    const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo, std::move(photoOptions));
     if (!blob || !self) co_return;
     cost.receipt = *blob;
     onChange(cost);

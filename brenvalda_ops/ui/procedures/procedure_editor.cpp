@@ -456,7 +456,7 @@ void ProcedureEditor::refreshImage()
     }
     const QString blob = draft_.image;
     if (!blob.isEmpty()) {
-        auto* image = new BlobImage(&repo_, blob, {.fit = ImageFit::contain, .height = 160});
+        auto* image = new BlobImage(repo_, blob, {.fit = ImageFit::contain, .height = 160});
         image->setObjectName(QStringLiteral("procedure-image-picture"));
         // As wide as the form and 160 high, the whole chart visible.
         image->setFixedHeight(160);
@@ -467,7 +467,7 @@ void ProcedureEditor::refreshImage()
         auto* tapLayout = new QVBoxLayout(tap);
         tapLayout->setContentsMargins(0, 0, 0, 0);
         tapLayout->addWidget(image);
-        connect(tap, &TapArea::tapped, this, [this, blob] { PhotoViewer::open(this, &repo_, blob, QStringLiteral("Approach vision")); });
+        connect(tap, &TapArea::tapped, this, [this, blob] { PhotoViewer::open(this, repo_, blob, QStringLiteral("Approach vision")); });
         imageBox_->addWidget(tap);
     }
     auto* buttons = new QWidget;

@@ -133,7 +133,7 @@ QWidget* ProcedureView::build()
     const Procedure p(&record);
     auto* body = new PageBody(900);
     if (const QString blob = record.str(u"imageBlob").value_or(QString()); !blob.isEmpty()) {
-        auto* image = new BlobImage(&repo_, blob);
+        auto* image = new BlobImage(repo_, blob);
         image->setObjectName(QStringLiteral("approach-vision"));
         body->addWidget(image);
     } else {

@@ -267,7 +267,7 @@ void ProfileScreen::openEntry(const QString& title)
             box->setFixedHeight(90);
             box->setStyleSheet(QStringLiteral("QFrame#signature-box { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; }"));
             auto* inner = new QVBoxLayout(box);
-            inner->addWidget(new BlobImage(&repo_, signature, {.fit = ImageFit::contain, .height = 70}), 0, Qt::AlignCenter);
+            inner->addWidget(new BlobImage(repo_, signature, {.fit = ImageFit::contain, .height = 70}), 0, Qt::AlignCenter);
             card->addWidget(box);
         } else {
             card->addWidget(profileText(QStringLiteral("No signature yet. You will be asked for it the first time you sign a document.")));

@@ -527,7 +527,7 @@ QWidget* StayBookingListPage::build()
         row->setObjectName(QStringLiteral("stay-guest-") + s.personId + u'-' + s.checkIn);
         auto* l = new QHBoxLayout(row);
         const std::optional<Person> p = Lookups::person(repo_, s.personId);
-        l->addWidget(new PersonAvatar(&repo_, p ? &p->record() : nullptr, 28));
+        l->addWidget(new PersonAvatar(repo_, p ? &p->record() : nullptr, 28));
         auto* c = new QVBoxLayout;
         auto* n = new QLabel(p ? p->fullName() : s.personId);
         n->setObjectName(QStringLiteral("stay-guest-name"));

@@ -177,7 +177,7 @@ QWidget* TripView::build()
     auto* head = new QWidget;
     auto* hl = new QHBoxLayout(head);
     hl->setContentsMargins(0, 0, 0, 0);
-    hl->addWidget(new PersonAvatar(&repo_, person ? &person->record() : nullptr, 36));
+    hl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
     auto* names = new QVBoxLayout;
     names->addWidget(tripViewText(person ? person->fullName() : QStringLiteral("Unknown person"), QStringLiteral("trip-person"), false, true));
     if (person) names->addWidget(tripViewText(tripViewRoles(*person), QStringLiteral("trip-roles"), true));

@@ -225,7 +225,7 @@ HelicopterPicture::HelicopterPicture(Repo* repo, const Helicopter& heli, Helicop
     if (const auto photo = heli.photoId()) {
         // The own photo only, even while it is still loading.
         source_ = Source::ownPhoto;
-        view_ = new BlobImage(repo, photo, {.fit = options.fit, .width = options.width, .height = options.height}, this);
+        view_ = new BlobImage(*repo, photo, {.fit = options.fit, .width = options.width, .height = options.height}, this);
     } else if (const auto type = TypePicture::of(heli.model())) {
         source_ = Source::typePhoto;
         view_ = new AssetImage(type->asset, options.fit, options.width, options.height, this);

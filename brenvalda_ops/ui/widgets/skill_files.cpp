@@ -227,7 +227,7 @@ QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo* repo
     if (choice->toString() == QLatin1String("photo")) {
         PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the certificate")};
         const std::optional<QString> blob =
-            co_await pickAndStorePhoto(page, repo, std::move(photoOptions));
+            co_await pickAndStorePhoto(page, *repo, std::move(photoOptions));
         if (!blob) co_return std::nullopt;
         co_return SkillFile{*blob, QStringLiteral("Photo ") + formDate(skillsToday(*repo)), false};
     }
@@ -255,7 +255,7 @@ QCoro::Task<> openSkillFile(QWidget* context, Repo* repo, SkillFile file)
 {
     QPointer<QWidget> page(context);
     if (!file.pdf) {
-        PhotoViewer::open(context, repo, file.blob, file.name);
+        PhotoViewer::open(context, *repo, file.blob, file.name);
         co_return;
     }
     const std::optional<QByteArray> bytes = co_await repo->blob(file.blob);
