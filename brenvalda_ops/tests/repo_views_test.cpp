@@ -406,7 +406,7 @@ TEST_F(RepoViews, AutoFieldStampsTheStoreWithTheTimeOfTyping)
     Repo* store = repo.get();
     auto* field = new AutoField(QString(), [store](const QString& text) {
         store->patch(QStringLiteral("note"), QStringLiteral("n2"), FieldChanges{{QStringLiteral("text"), toJson(text)}});
-    }, {.clock = [&] { return now; }, .inputAt = storeInputAt(store)}, window.get());
+    }, {.clock = [&] { return now; }, .inputAt = storeInputAt(*store)}, window.get());
     field->show();
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), QStringLiteral("hi"));

@@ -78,7 +78,7 @@ HelicopterEditor::HelicopterEditor(Repo& repo, const QString& helicopterId, QWid
               // Picture card.
               auto* picture = new SectionCard(QString());
               picture->setObjectName(QStringLiteral("heli-picture-card"));
-              picture->addWidget(new HelicopterLook(&repo, *heli, 220));
+              picture->addWidget(new HelicopterLook(repo, *heli, 220));
               picture->addWidget(new HelicopterPictureCredit(*heli, QColor()));
               auto* buttons = new QWidget;
               auto* bl = new QHBoxLayout(buttons);

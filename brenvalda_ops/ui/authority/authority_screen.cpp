@@ -379,7 +379,7 @@ QCoro::Task<> newRequest(QWidget* context, Repo& repo)
 AuthorityScreen::AuthorityScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("authority-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Authority"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Authority"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

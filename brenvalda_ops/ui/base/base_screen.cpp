@@ -65,8 +65,8 @@ QWidget* baseScreenTile(Repo& repo, const SyncRecord& record, std::optional<QStr
     auto* picture = new QWidget(tile);
     auto* grid = new QGridLayout(picture);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new CityPicture(&repo, Base(record), std::move(pictureId), 120, picture), 0, 0);
-    auto* badge = new LogoBadge(&repo, record, 40, picture);
+    grid->addWidget(new CityPicture(repo, Base(record), std::move(pictureId), 120, picture), 0, 0);
+    auto* badge = new LogoBadge(repo, record, 40, picture);
     grid->addWidget(badge, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
     badge->setContentsMargins(0, 0, 0, 0);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -313,11 +313,11 @@ QWidget* BaseDetail::build()
     picture->setObjectName(QStringLiteral("base-picture"));
     auto* stack = new QGridLayout(picture);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(new CityPicture(&repo_, *base, std::nullopt, 200, picture), 0, 0);
+    stack->addWidget(new CityPicture(repo_, *base, std::nullopt, 200, picture), 0, 0);
     auto* badgeBox = new QWidget(picture);
     auto* badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(14, 0, 0, 12);
-    badgeRow->addWidget(new LogoBadge(&repo_, base->record(), 64, badgeBox));
+    badgeRow->addWidget(new LogoBadge(repo_, base->record(), 64, badgeBox));
     badgeRow->addStretch();
     stack->addWidget(badgeBox, 0, 0, Qt::AlignBottom);
     body->addWidget(picture);

@@ -228,7 +228,7 @@ QWidget* ForYouScreen::build()
         for (const ForYouItem& item : mission)
             if (item.task) tasks.append(*item.task);
         auto* card = new SectionCard(QStringLiteral("To do for your missions"),
-                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(&repo_, clock_, tasks)});
+                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(repo_, clock_, tasks)});
         card->setObjectName(QStringLiteral("foryou-group-Mission"));
         QList<QWidget*> tiles;
         for (const ForYouItem& item : mission) {

@@ -49,7 +49,7 @@ AutoFieldOptions fwOptions(Repo& repo, const FormContext& ctx, const FieldDef& f
     o.automatic = fwLinked(ctx, f);
     o.automaticSource = fwLinkSource;
     if (fwCanReset(ctx, f)) o.relink = fwReset(repo, ctx, f);
-    o.inputAt = storeInputAt(&repo);
+    o.inputAt = storeInputAt(repo);
     return o;
 }
 
@@ -357,13 +357,13 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         texts->addWidget(b);
     }
     row->addLayout(texts, 1);
-    if (valid) row->addWidget(new SignatureImage(&repo, valid->blob ? valid->blob : signer->signatureId(), 34, this));
+    if (valid) row->addWidget(new SignatureImage(repo, valid->blob ? valid->blob : signer->signatureId(), 34, this));
 
     QPointer<QWidget> self(this);
     if (mine && !valid) {
         auto* sign = new QPushButton(QStringLiteral("Sign"), this);
         sign->setObjectName(objectName() + QStringLiteral("/sign"));
-        connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), &repo, ctx, {field}); });
+        connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), repo, ctx, {field}); });
         row->addWidget(sign);
     }
     const bool stationMayHelp = !me || !me->isStation() ||
@@ -380,7 +380,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         auto* forBtn = new QPushButton(QStringLiteral("Sign for ") + first, this);
         forBtn->setObjectName(objectName() + QStringLiteral("/sign-for"));
         const Person who = *signer;
-        connect(forBtn, &QPushButton::clicked, this, [this, &repo, ctx, field, who] { signFor(window(), &repo, ctx, field, who); });
+        connect(forBtn, &QPushButton::clicked, this, [this, &repo, ctx, field, who] { signFor(window(), repo, ctx, field, who); });
         row->addWidget(forBtn);
     }
     if (canRemove) {

@@ -242,7 +242,7 @@ QCoro::Task<> baseTanksRemoveLog(QPointer<QWidget> context, Repo& repo, QString 
 BaseTanksScreen::BaseTanksScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("base-tanks-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Base tanks"), [&repo](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(repo, QStringLiteral("Base tanks"), [&repo](BuiltPage* self) -> QWidget* {
         const bool manage = TankRights::mayManage(repo);
         const bool record = TankRights::mayRecord(repo);
         QList<QWidget*> cards;

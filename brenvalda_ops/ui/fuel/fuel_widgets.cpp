@@ -346,7 +346,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
 
     const auto field = [&](const QString& name, const QString& value, AutoFieldOptions options, std::function<void(const QString&)> commit) {
         options.enabled = mayEdit;
-        options.inputAt = storeInputAt(&repo);
+        options.inputAt = storeInputAt(repo);
         auto* f = new AutoField(value, std::move(commit), options);
         f->setObjectName(name);
         return f;
@@ -393,7 +393,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
                           [set](const QString& text) { set(QStringLiteral("notes"), toJson(text.trimmed())); }));
     card->addWidget(fuelWidgetsText(QStringLiteral("Recorded by ") + fuelWidgetsRecorder(repo, uplift), QStringLiteral("font-size:12px;"),
                                     QStringLiteral("fuel-recorded-by")));
-    auto* sample = new SampleDataButton(&repo, [&repo, id] {
+    auto* sample = new SampleDataButton(repo, [&repo, id] {
         if (const SyncRecord* now = repo.get(id)) repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::sampleFields(FuelUplift(*now)));
     });
     if (sample->button()) {
@@ -414,7 +414,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
 FuelUpliftScreen::FuelUpliftScreen(Repo& repo, const QString& id, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-uplift-screen"));
-    page_ = new BuiltPage(&repo, QString(), [&repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
+    page_ = new BuiltPage(repo, QString(), [&repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

@@ -659,7 +659,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     if (QWidget* planned = PlannedForDuty::card(repo, *duty, inList, now)) card->addWidget(planned);
     const std::optional<BoardFlight> current = list.current();
     const QString samplePoint = current ? current->id : Boarding::flightPlace(1);
-    auto* sample = new SampleDataButton(&repo, [store, dutyId, samplePoint, clock] {
+    auto* sample = new SampleDataButton(repo, [store, dutyId, samplePoint, clock] {
         for (const auto& [n, kg] : {std::pair{"Passenger 1", 78}, std::pair{"Passenger 2", 64}, std::pair{"Passenger 3", 91}}) {
             const std::optional<Duty> d = Lookups::duty(*store, dutyId);
             if (!d) return;

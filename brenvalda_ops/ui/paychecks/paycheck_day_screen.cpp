@@ -128,7 +128,7 @@ PaycheckDayScreen::PaycheckDayScreen(Repo& repo, const QString& userId, const QS
     : QWidget(parent), repo_(repo), userId_(userId), date_(date)
 {
     setObjectName(QStringLiteral("paycheck-day-screen"));
-    page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

@@ -62,7 +62,7 @@ int ServiceTypesScreen::nextOrder(Repo& repo)
 ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("service-types-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Service types"), [this, &repo](BuiltPage*) -> QWidget* {
+    auto* page = new BuiltPage(repo, QStringLiteral("Service types"), [this, &repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = Lookups::person(repo, repo.userId());
         const bool manager = me && me->canManageBases();
         auto* body = new PageBody(720);

@@ -32,7 +32,7 @@ SkillListEditor::SkillListEditor(Repo& repo, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("skill-list-editor"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new BuiltPage(&repo, QStringLiteral("Skill list"), [this](BuiltPage* p) { return build(p); }));
+    l->addWidget(new BuiltPage(repo, QStringLiteral("Skill list"), [this](BuiltPage* p) { return build(p); }));
 }
 
 void SkillListEditor::save(const SkillTree& tree)

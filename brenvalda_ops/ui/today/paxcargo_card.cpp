@@ -110,7 +110,7 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
         section->addWidget(new LoadsheetCabin(repo, *loadsheet));
         const QString formId = loadsheet->formId();
         const QDateTime now = ctx.now();
-        auto* sample = new SampleDataButton(&repo, [&repo, formId, now] {
+        auto* sample = new SampleDataButton(repo, [&repo, formId, now] {
             const auto form = formContext(repo, formId, now);
             if (!form) return;
             QList<FieldDef> fields;

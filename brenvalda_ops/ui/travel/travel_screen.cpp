@@ -304,7 +304,7 @@ TravelScreen::TravelScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_
     const qint64 now = repo_.wallMillis();
     travelScreenSeen = now;
     repo_.setMeta(travelScreenSeenKey, std::int64_t(now));
-    page_ = new BuiltPage(&repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

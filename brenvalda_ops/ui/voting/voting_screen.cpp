@@ -272,7 +272,7 @@ bool VotingScreen::attentionDot(const Repo& repo)
 VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("voting-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -335,7 +335,7 @@ QWidget* VotingScreen::build(BuiltPage* page)
 PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("poll-archive-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Archived polls"), [&repo](BuiltPage*) -> QWidget* {
+    auto* page = new BuiltPage(repo, QStringLiteral("Archived polls"), [&repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = votingMe(repo);
         const QDateTime now = pollNow(repo);
         QList<Poll> archived;
@@ -356,7 +356,7 @@ PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(pare
 PollScreen::PollScreen(Repo& repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(repo), pollId_(pollId)
 {
     setObjectName(QStringLiteral("poll-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

@@ -117,14 +117,14 @@ void GearRow::paintEvent(QPaintEvent* event)
     TapArea::paintEvent(event);
 }
 
-BuiltPage::BuiltPage(Repo* repo, const QString& title, Build build, QWidget* parent) : QWidget(parent), repo_(repo)
+BuiltPage::BuiltPage(Repo& repo, const QString& title, Build build, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     // The builder builds at once and may set the title and the actions: the scaffold comes first.
     auto* holder = new QWidget;
     auto* inner = new QVBoxLayout(holder);
     inner->setContentsMargins(0, 0, 0, 0);
     scaffold_ = new PageScaffold(title, holder);
-    builder_ = new RepoBuilder(*repo, [this, build] { return build(this); });
+    builder_ = new RepoBuilder(repo, [this, build] { return build(this); });
     inner->addWidget(builder_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
