@@ -294,7 +294,7 @@ QCoro::Task<> addAtoDocument(QWidget* context, Repo& repo, QString personId, Ato
     const std::optional<QVariant> chosen = co_await sheet->open();
     if (!chosen || !page) co_return;
     const QString docId = chosen->toString();
-    const std::optional<SkillFile> file = co_await pickSkillFile(page, &repo);
+    const std::optional<SkillFile> file = co_await pickSkillFile(page, repo);
     if (!file || !page) co_return;
     person = atoPerson(repo, personId);
     if (!person) co_return;

@@ -146,7 +146,7 @@ QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
         const std::optional<QString> name = co_await askSkillName(this, QStringLiteral("Rename"), node->name);
         if (self && name) save(SkillLookups::courseList(repo_).rename(courseId, *name));
     } else if (action == QLatin1String("groups")) {
-        const std::optional<QStringList> keys = co_await pickSkillGroups(this, &repo_, *node);
+        const std::optional<QStringList> keys = co_await pickSkillGroups(this, repo_, *node);
         if (self && keys) save(SkillLookups::courseList(repo_).setAudience(courseId, *keys));
     } else if (action == QLatin1String("noExpiry")) {
         save(list.setNoExpiry(courseId, !node->noExpiry));

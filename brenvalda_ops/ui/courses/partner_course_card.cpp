@@ -281,7 +281,7 @@ CourseInfoCard::CourseInfoCard(Repo& repo, QString courseId, QWidget* parent) : 
                                      f.name.isEmpty() ? QStringLiteral("File") : f.name);
         open->setObjectName(QStringLiteral("course-info-file"));
         open->setFlat(true);
-        connect(open, &QPushButton::clicked, this, [this, &repo, f] { openSkillFile(this, &repo, f); });
+        connect(open, &QPushButton::clicked, this, [this, &repo, f] { openSkillFile(this, repo, f); });
         l->addWidget(open);
     }
     outer->addWidget(card);

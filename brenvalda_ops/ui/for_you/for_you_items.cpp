@@ -129,7 +129,7 @@ void forYouDocumentTasks(Repo& repo, const Person& person, const QDateTime& now,
             Repo* store = &repo;
             if (report) {
                 const QString formId = *task.reportFormId;
-                item.action = [store, formId](QWidget* page) { reviewOcReport(page, store, formId); };
+                item.action = [store, formId](QWidget* page) { reviewOcReport(page, *store, formId); };
             } else if (signs) {
                 item.action = [store, task](QWidget* page) { forYouSign(page, store, task.context, task.pending); };
             }

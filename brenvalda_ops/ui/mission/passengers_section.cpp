@@ -391,7 +391,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     Repo* store = &repo;
     const QDateTime now = clock();
     // Planned flights are linked to the legs that flew them (written after the frame, when anything changes).
-    PlannedForDuty::sync(store, *duty);
+    PlannedForDuty::sync(*store, *duty);
     // What the duty boards by itself is written after the frame, on the duty as it is then.
     if (automaticPatch(repo, *duty, now)) {
         QTimer::singleShot(0, store, [store, dutyId, clock] {

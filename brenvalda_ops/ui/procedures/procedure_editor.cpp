@@ -327,7 +327,7 @@ QWidget* ProcedureEditor::buildForm()
     // The Category A choices of the chosen landing site, drawn here by their eye buttons.
     auto* catA = new RepoBuilder(repo_, [this]() -> QWidget* {
         if (draft_.siteId.isEmpty()) return new QWidget;
-        return new CatASiteCard(&repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
+        return new CatASiteCard(repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
             if (const auto problem = draft_.previewCatA(typeKey, choice)) {
                 showMessage(this, *problem, {.error = true});
                 return;

@@ -61,7 +61,7 @@ QCoro::Task<> SkillListEditor::act(QString nodeId, QString action)
     if (action == QLatin1String("add")) {
         co_await add(nodeId);
     } else if (action == QLatin1String("groups")) {
-        const std::optional<QStringList> keys = co_await pickSkillGroups(this, &repo_, *node);
+        const std::optional<QStringList> keys = co_await pickSkillGroups(this, repo_, *node);
         if (self && keys) save(tree.setAudience(nodeId, *keys));
     } else if (action == QLatin1String("noExpiry")) {
         save(tree.setNoExpiry(nodeId, !node->noExpiry));

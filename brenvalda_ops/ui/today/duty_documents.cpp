@@ -202,7 +202,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
         auto* tile = new TodoTile(report ? QStringLiteral("outgoing_mail") : signs ? QStringLiteral("draw") : QStringLiteral("note"), task.title, false,
                                   {.onTap = [&repo, context, pending, signs, clock, section, report] {
                                        if (report) {
-                                           reviewOcReport(section, &repo, *report);
+                                           reviewOcReport(section, repo, *report);
                                            return;
                                        }
                                        if (!signs) {
