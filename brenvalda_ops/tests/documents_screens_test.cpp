@@ -78,7 +78,7 @@ struct DocumentsFixture : TodayFixture, UiTest::ScreenHarness {
 // Builds the form's PDF the way the viewer gets it, waiting for the device-built preview.
 PdfViewScreen* documentsPreview(DocumentsFixture& f, const QString& formId)
 {
-    auto running = previewLocal(f.stack->top(), &f.repo, formId);
+    auto running = previewLocal(f.stack->top(), f.repo, formId);
     PdfViewScreen* viewer = nullptr;
     UiTest::waitUntil([&] { return (viewer = qobject_cast<PdfViewScreen*>(f.stack->top())) != nullptr; }, 20000);
     return viewer;
@@ -212,7 +212,7 @@ TEST(DocumentsScreens, AFormsPreviewLeavesTheWindowLive)
     UiTest::StallWatch watch;
     constexpr int kPreviews = 6;
     std::vector<QCoro::Task<>> running;
-    for (int i = 0; i < kPreviews; ++i) running.push_back(previewLocal(f.stack->top(), &f.repo, f.atlId()));
+    for (int i = 0; i < kPreviews; ++i) running.push_back(previewLocal(f.stack->top(), f.repo, f.atlId()));
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.stack->depth() == 1 + kPreviews; }, 30000));
     auto* viewer = qobject_cast<PdfViewScreen*>(f.stack->top());
     ASSERT_TRUE(viewer);

@@ -791,7 +791,7 @@ TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThe
     f.repo.patch("helicopter", "h-noreg", {{"registration", " "}, {"model", "AW169"}, {"active", true}});
     f.repo.patch("landingSite", "ls-h", {{"catA", JsonObject{{"AW139", JsonObject{{"landing", "aw139.ldg.variable"}, {"landingFt", 90.0}}}}}});
     std::optional<std::pair<QString, CatAChoice>> previewed;
-    f.open(new CatASiteCard(&f.repo, "ls-h", [&](const QString& key, const CatAChoice& choice) { previewed = {key, choice}; }));
+    f.open(new CatASiteCard(f.repo, "ls-h", [&](const QString& key, const CatAChoice& choice) { previewed = {key, choice}; }));
     EXPECT_TRUE(f.find(QStringLiteral("cat-a-type-AW139")));
     EXPECT_FALSE(f.find(QStringLiteral("cat-a-type-AW169"))) << "a helicopter without a registration does not count";
     EXPECT_EQ(f.chip("landing", "ls-h")->text(), "Heliport, variable LDP 90 ft");
@@ -802,7 +802,7 @@ TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThe
     EXPECT_EQ(previewed->second.ft, 90.0);
 
     f.repo.patch("helicopter", "h-139", {{"active", false}});
-    f.open(new CatASiteCard(&f.repo, "ls-h", {}));
+    f.open(new CatASiteCard(f.repo, "ls-h", {}));
     EXPECT_FALSE(f.find(QStringLiteral("cat-a-site-card"))) << "no type with a manual: no card";
 }
 

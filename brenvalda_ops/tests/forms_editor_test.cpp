@@ -261,7 +261,7 @@ TEST(FormsEditor, AStationLoginIsToldToSignForThePersonAndNothingIsWritten)
     const auto field = ctx->field("pre_cmd");
     ASSERT_TRUE(field);
     QList<FieldDef> fields{*field};
-    EXPECT_FALSE(UiTest::awaitTask(signSlots(f.screen, &f.repo, *ctx, fields)));
+    EXPECT_FALSE(UiTest::awaitTask(signSlots(f.screen, f.repo, *ctx, fields)));
     EXPECT_FALSE(f.form(id) && f.form(id)->has("sig.pre_cmd"));
 }
 

@@ -62,21 +62,21 @@ TEST(FormsOcReport, TheCommanderAloneGetsTheReportToConfirmWhileTheBaseHasAnAddr
     auto* l = new QVBoxLayout(window.get());
     const auto context = formContext(f.repo, f.flightId);
     ASSERT_TRUE(context);
-    auto* card = new OcReportCard(&f.repo, *context);
+    auto* card = new OcReportCard(f.repo, *context);
     l->addWidget(card);
     UiTest::pump();
     EXPECT_EQ(ocCardText(card), "The flight is over: the commander confirms sending the flight data to the operations centre.");
     EXPECT_EQ(card->findChild<QLabel*>("oc-report-address")->text(), "Operations centre: coc@north.example");
     ASSERT_TRUE(card->findChild<QPushButton*>("oc-report-review"));
     f.signIn("u-ben");
-    OcReportCard other(&f.repo, *context);
+    OcReportCard other(f.repo, *context);
     EXPECT_FALSE(other.findChild<QPushButton*>("oc-report-review"));
     f.signIn("u-anna");
 
     // A leg not yet blocked on: waiting, no button.
     const QString second = f.actions().addFlightLeg(f.duty());
     ASSERT_FALSE(second.isEmpty());
-    OcReportCard waiting(&f.repo, *formContext(f.repo, f.flightId));
+    OcReportCard waiting(f.repo, *formContext(f.repo, f.flightId));
     EXPECT_TRUE(ocCardText(&waiting).startsWith("When all legs are blocked on"));
     EXPECT_FALSE(waiting.findChild<QPushButton*>("oc-report-review"));
 }
@@ -85,7 +85,7 @@ TEST(FormsOcReport, TheSheetPreviewsTheNoteAfterTheFlightTimeAndConfirmingStores
 {
     OcReportFixture f;
     auto window = UiTest::shownWindow(700, 900);
-    reviewOcReport(window.get(), &f.repo, f.flightId);
+    reviewOcReport(window.get(), f.repo, f.flightId);
     UiTest::pump();
     QDialog* sheet = window->findChild<QDialog*>("oc-report-sheet");
     ASSERT_TRUE(sheet);
@@ -105,14 +105,14 @@ TEST(FormsOcReport, TheSheetPreviewsTheNoteAfterTheFlightTimeAndConfirmingStores
     EXPECT_EQ(flight->str(u"oc.note"), "Patient handed over");
     EXPECT_EQ(flight->str(u"oc.confirmedAt"), f.now.toUTC().toString(Qt::ISODateWithMs));
     EXPECT_TRUE(f.reportTasks("u-anna").isEmpty()) << "confirmed: no longer to do";
-    OcReportCard card(&f.repo, *formContext(f.repo, f.flightId));
+    OcReportCard card(f.repo, *formContext(f.repo, f.flightId));
     // 09:30 UTC shown in the company's zone.
     EXPECT_EQ(ocCardText(&card), "Confirmed by Anna Rossi on 01/05/2024 11:30 - being sent (needs a connection)");
     EXPECT_EQ(card.findChild<QPushButton*>("oc-report-review")->text(), "Review and send");
 
     // Closing the sheet any other way confirms nothing.
     f.repo.patch("form", f.flightId, {{"oc.confirmedAt", nullptr}});
-    reviewOcReport(window.get(), &f.repo, f.flightId);
+    reviewOcReport(window.get(), f.repo, f.flightId);
     UiTest::pump();
     sheet = nullptr;
     for (QDialog* d : window->findChildren<QDialog*>("oc-report-sheet"))

@@ -160,19 +160,19 @@ TEST_F(HelicopterViews, PictureFallsBackFromOwnPhotoToTypePhotoToDrawing)
     put("helicopter", "drawn", {{"registration", "I-BBBB"}, {"model", "EC135"}, {"baseId", "b1"}});
     put("helicopter", "stored", {{"registration", "I-CCCC"}, {"photo", toJson(blob)}});
 
-    HelicopterPicture own(repo.get(), heli("own"));
+    HelicopterPicture own(*repo, heli("own"));
     EXPECT_EQ(own.source(), HelicopterPicture::Source::ownPhoto); // never the type photo while loading
-    HelicopterPicture typed(repo.get(), heli("typed"));
+    HelicopterPicture typed(*repo, heli("typed"));
     EXPECT_EQ(typed.source(), HelicopterPicture::Source::typePhoto);
     EXPECT_FALSE(static_cast<AssetImage*>(typed.view())->image().isNull());
-    HelicopterPicture drawn(repo.get(), heli("drawn"));
+    HelicopterPicture drawn(*repo, heli("drawn"));
     ASSERT_EQ(drawn.source(), HelicopterPicture::Source::generated);
     const auto& inputs = static_cast<GeneratedHelicopterPicture*>(drawn.view())->inputs();
     EXPECT_EQ(inputs.callsign, "Drago 1");
     EXPECT_EQ(inputs.registration, "I-BBBB");
     EXPECT_TRUE(drawn.hasHeightForWidth());
     EXPECT_EQ(drawn.heightForWidth(320), 200);
-    HelicopterPicture sized(repo.get(), heli("drawn"), {.width = 200, .height = 90});
+    HelicopterPicture sized(*repo, heli("drawn"), {.width = 200, .height = 90});
     EXPECT_FALSE(sized.hasHeightForWidth());
 
     // Screenshots of the three kinds side by side.
@@ -181,7 +181,7 @@ TEST_F(HelicopterViews, PictureFallsBackFromOwnPhotoToTypePhotoToDrawing)
     row->setGeometry(0, 0, 500, 140);
     int x = 0;
     for (const char* id : {"stored", "typed", "drawn"}) {
-        auto* picture = new HelicopterPicture(repo.get(), heli(id), {.width = 160, .height = 100, .fit = ImageFit::cover}, row);
+        auto* picture = new HelicopterPicture(*repo, heli(id), {.width = 160, .height = 100, .fit = ImageFit::cover}, row);
         picture->setGeometry(x, 0, 160, 100);
         auto* credit = new HelicopterPictureCredit(heli(id), Qt::black, row);
         credit->setGeometry(x, 102, 160, 38);
@@ -240,7 +240,7 @@ TEST_F(HelicopterViews, ModelViewShowsItsStartErrorOrThePage)
     });
     put("heliType", "t169", {{"name", "AW169"}, {"model3d", "aw169"}});
     put("helicopter", "h1", {{"typeId", "t169"}, {"registration", "I-AAAA"}});
-    auto* look = new HelicopterLook(repo.get(), heli("h1"), 170, window.get());
+    auto* look = new HelicopterLook(*repo, heli("h1"), 170, window.get());
     look->resize(400, 220);
     look->show();
     pump();
@@ -257,7 +257,7 @@ TEST_F(HelicopterViews, ModelViewShowsItsStartErrorOrThePage)
 
     put("heliType", "t9", {{"name", "EC135"}});
     put("helicopter", "h2", {{"typeId", "t9"}});
-    HelicopterLook noModel(repo.get(), heli("h2"));
+    HelicopterLook noModel(*repo, heli("h2"));
     EXPECT_EQ(noModel.switchBar(), nullptr);
 }
 
@@ -318,7 +318,7 @@ TEST_F(HelicopterViews, PictureViewerShowsTheLabelAndZoomsThePicture)
     stack->resize(window->size());
     stack->setRoot(new QLabel("root"));
     stack->show();
-    ASSERT_TRUE(HelicopterPictureViewer::open(stack->top(), repo.get(), "h1"));
+    ASSERT_TRUE(HelicopterPictureViewer::open(stack->top(), *repo, "h1"));
     pump();
     QWidget* viewer = stack->top();
     EXPECT_EQ(viewer->findChild<QLabel*>("page-title")->text(), "I-ABCD (AW139)");
@@ -326,7 +326,7 @@ TEST_F(HelicopterViews, PictureViewerShowsTheLabelAndZoomsThePicture)
     EXPECT_NE(viewer->findChild<HelicopterPictureCredit*>(), nullptr);
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + "/helicopter-picture-viewer.png"));
 
-    ASSERT_TRUE(HelicopterPictureViewer::open(stack->top(), repo.get(), "missing"));
+    ASSERT_TRUE(HelicopterPictureViewer::open(stack->top(), *repo, "missing"));
     pump();
     EXPECT_EQ(stack->top()->findChild<QLabel*>("page-title")->text(), "");
     EXPECT_EQ(stack->top()->findChild<ZoomPanImage*>(), nullptr);

@@ -93,7 +93,7 @@ TEST_F(SharedImageCache, BlobImagesKeepAtMostTheBoundNumberOfDecodedPictures)
     const QString green = repo->addBlob(pngOf(Qt::green), "image/png");
     const QString blue = repo->addBlob(pngOf(Qt::blue), "image/png");
     for (const QString& id : {red, green, blue}) {
-        BlobImage image(repo.get(), id, {.width = 12, .height = 12});
+        BlobImage image(*repo, id, {.width = 12, .height = 12});
         ASSERT_EQ(image.state(), BlobImage::State::shown);
     }
     EXPECT_EQ(ImageCache::shared().count(), 2);
@@ -101,10 +101,10 @@ TEST_F(SharedImageCache, BlobImagesKeepAtMostTheBoundNumberOfDecodedPictures)
     // Another store without these blobs: the pictures still decoded show at once, the one
     // that left the cache has to be loaded (and is not there).
     auto other = openRepo("two.db");
-    BlobImage kept(other.get(), blue, {.width = 12, .height = 12});
+    BlobImage kept(*other, blue, {.width = 12, .height = 12});
     EXPECT_EQ(kept.state(), BlobImage::State::shown);
     EXPECT_EQ(kept.image().pixelColor(2, 2), QColor(Qt::blue));
-    BlobImage dropped(other.get(), red, {.width = 12, .height = 12});
+    BlobImage dropped(*other, red, {.width = 12, .height = 12});
     EXPECT_EQ(dropped.state(), BlobImage::State::loading);
     EXPECT_TRUE(UiTest::waitUntil([&] { return dropped.state() != BlobImage::State::loading; }));
     EXPECT_EQ(dropped.state(), BlobImage::State::failed);

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(PersonPickerTest, SearchRolesAndEverybody)
 {
-    auto task = pickPersonOrGuest(window.get(), store.repo.get(), QStringLiteral("Commander"),
+    auto task = pickPersonOrGuest(window.get(), *store.repo, QStringLiteral("Commander"),
                                   {.roles = QList<UserRole>{UserRole::pilot}, .allowGuest = true, .noOc = false});
     pump();
     ASSERT_NE(sheet(), nullptr);
@@ -79,7 +79,7 @@ TEST_F(PersonPickerTest, SearchRolesAndEverybody)
 
 TEST_F(PersonPickerTest, PickPersonLeavesOutTheOperationCentreAndTheGuestChoice)
 {
-    auto task = pickPerson(window.get(), store.repo.get(), QStringLiteral("Who"), std::nullopt, true);
+    auto task = pickPerson(window.get(), *store.repo, QStringLiteral("Who"), std::nullopt, true);
     pump();
     EXPECT_EQ(sheet()->findChild<QPushButton*>(QStringLiteral("person-everybody")), nullptr);
     EXPECT_EQ(sheet()->findChild<QPushButton*>(QStringLiteral("person-guest")), nullptr);
@@ -91,7 +91,7 @@ TEST_F(PersonPickerTest, PickPersonLeavesOutTheOperationCentreAndTheGuestChoice)
 
 TEST_F(PersonPickerTest, AGuestByNameAndWeight)
 {
-    auto task = pickPersonOrGuest(window.get(), store.repo.get(), QStringLiteral("Passenger"));
+    auto task = pickPersonOrGuest(window.get(), *store.repo, QStringLiteral("Passenger"));
     pump();
     sheet()->findChild<QLineEdit*>(QStringLiteral("person-search"))->setText(QStringLiteral("Mario Verdi"));
     sheet()->findChild<QPushButton*>(QStringLiteral("person-guest"))->click();
@@ -124,7 +124,7 @@ TEST_F(PersonPickerTest, RosterSeatChooserGivesStandardMasses)
     EXPECT_EQ(masses.male, 90);
     EXPECT_EQ(masses.female, 78); // out of range: the default
 
-    auto task = pickRosterPerson(window.get(), store.repo.get(), QStringLiteral("Seat 3"));
+    auto task = pickRosterPerson(window.get(), *store.repo, QStringLiteral("Seat 3"));
     pump();
     tap(window->findChild<QWidget*>(QStringLiteral("seat-woman")));
     pump();

@@ -106,7 +106,7 @@ TEST_F(PhotoPick, AChosenImageIsStoredAsASmallerJpegAndReachesTheServer)
     auto anna = signedInDevice("anna");
     const QString path = writeFile("hangar.png", encoded({3000, 1200}));
 
-    auto picked = track(pickAndStorePhoto(window.get(), &anna->repo));
+    auto picked = track(pickAndStorePhoto(window.get(), anna->repo));
     QFileDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(window->findChild<BottomSheet*>(), nullptr) << "without a camera there is nothing to choose between";
@@ -134,7 +134,7 @@ TEST_F(PhotoPick, CancellingOrAFileThatIsNoImageStoresNothing)
 {
     auto anna = signedInDevice("anna");
 
-    auto cancelled = track(pickAndStorePhoto(window.get(), &anna->repo));
+    auto cancelled = track(pickAndStorePhoto(window.get(), anna->repo));
     QFileDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->reject();
@@ -143,7 +143,7 @@ TEST_F(PhotoPick, CancellingOrAFileThatIsNoImageStoresNothing)
     EXPECT_EQ(messageText(), "") << "cancelling is no failure";
 
     const QString notes = writeFile("notes.jpg", "not a picture at all");
-    auto unreadable = track(pickAndStorePhoto(window.get(), &anna->repo));
+    auto unreadable = track(pickAndStorePhoto(window.get(), anna->repo));
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     choose(dialog, notes);
@@ -163,16 +163,16 @@ TEST_F(PhotoPick, FailuresAreToldAndTheLongestSideFollowsTheCaller)
         throw std::runtime_error("the disk went away");
         co_return std::nullopt;
     });
-    auto failed = finish(pickAndStorePhoto(window.get(), &anna->repo));
+    auto failed = finish(pickAndStorePhoto(window.get(), anna->repo));
     EXPECT_FALSE(failed->get());
     EXPECT_EQ(messageText(), "Could not take the photo: the disk went away");
     EXPECT_TRUE(MessageBar::of(window.get())->isError());
 
     PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return encoded({1000, 3000}); });
-    auto tall = finish(pickAndStorePhoto(window.get(), &anna->repo, {.maxSide = 2400}));
+    auto tall = finish(pickAndStorePhoto(window.get(), anna->repo, {.maxSide = 2400}));
     ASSERT_TRUE(tall->get());
     EXPECT_EQ(decoded(*anna->repo.cachedBlob(**tall->value)).size, QSize(800, 2400));
-    auto small = finish(pickAndStorePhoto(window.get(), &anna->repo, {.maxSide = 1600}));
+    auto small = finish(pickAndStorePhoto(window.get(), anna->repo, {.maxSide = 1600}));
     EXPECT_EQ(decoded(*anna->repo.cachedBlob(**small->value)).size, QSize(533, 1600));
 
     // The page that asked is closed while the user chooses: nothing is stored for it.
@@ -182,7 +182,7 @@ TEST_F(PhotoPick, FailuresAreToldAndTheLongestSideFollowsTheCaller)
         delete page;
         co_return encoded({640, 480});
     });
-    auto gone = finish(pickAndStorePhoto(page, &anna->repo));
+    auto gone = finish(pickAndStorePhoto(page, anna->repo));
     EXPECT_FALSE(gone->get());
     EXPECT_EQ(anna->repo.pendingBlobs().size(), before);
 }
@@ -194,7 +194,7 @@ TEST_F(PhotoPick, WithACameraTheUserPicksBetweenTheTwoLabels)
     PhotoSources::setCamera(&camera);
     const PhotoPickOptions options{.cameraLabel = "Photograph the receipt"};
 
-    auto shot = track(pickAndStorePhoto(window.get(), &anna->repo, options));
+    auto shot = track(pickAndStorePhoto(window.get(), anna->repo, options));
     spinUntil([&] { return window->findChild<TapArea*>("photo-camera") != nullptr; });
     QStringList labels;
     for (const QLabel* label : window->findChild<BottomSheet*>()->findChildren<QLabel*>())
@@ -209,7 +209,7 @@ TEST_F(PhotoPick, WithACameraTheUserPicksBetweenTheTwoLabels)
     EXPECT_EQ(decoded(*anna->repo.cachedBlob(**shot->value)).size, QSize(450, 1800));
 
     // Dismissing the choice is cancelling.
-    auto dismissed = track(pickAndStorePhoto(window.get(), &anna->repo, options));
+    auto dismissed = track(pickAndStorePhoto(window.get(), anna->repo, options));
     spinUntil([&] { return window->findChild<BottomSheet*>() != nullptr; });
     window->findChild<BottomSheet*>()->dismiss();
     ASSERT_TRUE(spinUntil([&] { return dismissed->done; }));

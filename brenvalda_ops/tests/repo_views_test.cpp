@@ -55,7 +55,7 @@ protected:
 TEST_F(RepoViews, RepoBuilderRebuildsOncePerBurstOfChanges)
 {
     repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Ovest"))}});
-    auto* builder = new RepoBuilder(repo.get(), [this] {
+    auto* builder = new RepoBuilder(*repo, [this] {
         const SyncRecord* base = repo->get(QStringLiteral("b1"));
         return new QLabel(base ? base->str("name").value_or(QString()) : QString());
     }, window.get());
@@ -81,7 +81,7 @@ TEST_F(RepoViews, RepoBuilderRebuildsOncePerBurstOfChanges)
 
 TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)
 {
-    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [] { return new QLabel(); }, window.get());
     builder->setWatchedTypes({QStringLiteral("base")});
     builder->show();
     settle();
@@ -101,7 +101,7 @@ TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)
 // Content that shows one record of a type with many (a duty) beside the types it lists.
 TEST_F(RepoViews, RepoBuilderWatchingARecordRebuildsForItAndItsTypesOnly)
 {
-    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [] { return new QLabel(); }, window.get());
     builder->setWatched({.types = {QStringLiteral("base")}, .ids = {QStringLiteral("d1")}});
     builder->show();
     settle();
@@ -132,7 +132,7 @@ TEST_F(RepoViews, RepoBuilderToldNothingWatchesWhatItsBuildsRead)
 {
     static const RecordIndexSpec& dutiesByDate = RecordIndexSpec::field(QStringLiteral("duty"), QStringLiteral("date"));
     bool readLegs = false;
-    auto* builder = new RepoBuilder(repo.get(), [this, &readLegs] {
+    auto* builder = new RepoBuilder(*repo, [this, &readLegs] {
         int seen = int(repo->ofType(QStringLiteral("base")).size()) + int(repo->indexed(dutiesByDate, QStringLiteral("2024-05-01")).size());
         if (repo->get(QStringLiteral("p1"))) ++seen;
         // A build reads legs once only; they stay watched.
@@ -177,10 +177,10 @@ TEST_F(RepoViews, RepoBuilderToldNothingWatchesWhatItsBuildsRead)
 
     // A builder inside the content watches its own reads, not the outer one.
     RepoBuilder* inner = nullptr;
-    auto* outer = new RepoBuilder(repo.get(), [this, &inner] {
+    auto* outer = new RepoBuilder(*repo, [this, &inner] {
         auto* box = new QWidget;
         auto* layout = new QVBoxLayout(box);
-        inner = new RepoBuilder(repo.get(), [this] { return new QLabel(QString::number(repo->ofType(QStringLiteral("leg")).size())); });
+        inner = new RepoBuilder(*repo, [this] { return new QLabel(QString::number(repo->ofType(QStringLiteral("leg")).size())); });
         layout->addWidget(inner);
         repo->ofType(QStringLiteral("base"));
         return box;
@@ -218,7 +218,7 @@ TEST_F(RepoViews, ASignInMergedWithRecordChangesConcernsEveryListener)
     QObject context;
     int duties = 0;
     repo->onChanged(&context, {.types = {QStringLiteral("duty")}}, [&] { ++duties; });
-    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [] { return new QLabel(); }, window.get());
     builder->setWatchedTypes({QStringLiteral("duty")});
     builder->show();
     settle();
@@ -284,7 +284,7 @@ TEST_F(RepoViews, ABulkChangeGathersItsNoticesIntoOne)
 TEST_F(RepoViews, RepoBuilderBuildsNothingOnceItsStoreIsGone)
 {
     int builds = 0;
-    auto* builder = new RepoBuilder(repo.get(), [&builds] { ++builds; return new QLabel(); }, window.get());
+    auto* builder = new RepoBuilder(*repo, [&builds] { ++builds; return new QLabel(); }, window.get());
     builder->show();
     settle();
     ASSERT_EQ(builds, 1);
@@ -301,7 +301,7 @@ TEST_F(RepoViews, ATypingFieldInsideARebuildKeepsItsTextAndFocus)
 {
     QApplication::setActiveWindow(window.get());
     Repo* store = repo.get();
-    auto* builder = new RepoBuilder(store, [store] {
+    auto* builder = new RepoBuilder(*store, [store] {
         const SyncRecord* r = store->get(QStringLiteral("n1"));
         auto* field = new AutoField(r ? r->str("text").value_or(QString()) : QString(), [store](const QString& text) {
             store->patch(QStringLiteral("note"), QStringLiteral("n1"), FieldChanges{{QStringLiteral("text"), toJson(text)}});
@@ -327,15 +327,15 @@ TEST_F(RepoViews, ATypingFieldInsideARebuildKeepsItsTextAndFocus)
 TEST_F(RepoViews, BlobImageShowsTheStoredPictureOrTheRightPlaceholder)
 {
     const QString id = repo->addBlob(pngOf(Qt::red), QStringLiteral("image/png"));
-    BlobImage cached(repo.get(), id, {.fit = ImageFit::fill, .width = 40, .height = 20});
+    BlobImage cached(*repo, id, {.fit = ImageFit::fill, .width = 40, .height = 20});
     EXPECT_EQ(cached.state(), BlobImage::State::shown);
     EXPECT_EQ(cached.image().pixelColor(5, 5), QColor(Qt::red));
 
-    BlobImage none(repo.get(), std::nullopt, {.width = 40, .height = 40});
+    BlobImage none(*repo, std::nullopt, {.width = 40, .height = 40});
     EXPECT_EQ(none.state(), BlobImage::State::none);
     EXPECT_EQ(none.placeholderIcon(), QStringLiteral("no_photography_outlined"));
 
-    BlobImage missing(repo.get(), QString(64, QLatin1Char('a')), {.width = 40, .height = 40});
+    BlobImage missing(*repo, QString(64, QLatin1Char('a')), {.width = 40, .height = 40});
     EXPECT_EQ(missing.state(), BlobImage::State::loading);
     EXPECT_EQ(missing.placeholderIcon(), QStringLiteral("image_outlined"));
     EXPECT_TRUE(UiTest::waitUntil([&] { return missing.state() != BlobImage::State::loading; }));
@@ -356,21 +356,21 @@ TEST_F(RepoViews, PersonAvatarPhotoElseInitialsOnAGenderColour)
     SyncRecord person(QStringLiteral("u1"), QStringLiteral("user"));
     person.setField(QStringLiteral("firstName"), FieldValue{toJson(QStringLiteral("Anna")), QString(), std::nullopt});
     person.setField(QStringLiteral("lastName"), FieldValue{toJson(QStringLiteral("Rossi")), QString(), std::nullopt});
-    PersonAvatar initials(repo.get(), &person, 40);
+    PersonAvatar initials(*repo, &person, 40);
     EXPECT_EQ(initials.size(), QSize(40, 40));
     EXPECT_EQ(initials.initials(), QStringLiteral("AR"));
     EXPECT_FALSE(initials.showsPhoto());
 
     const QString photo = repo->addBlob(pngOf(Qt::green, {64, 64}), QStringLiteral("image/png"));
     person.setField(QStringLiteral("photo"), FieldValue{toJson(photo), QString(), std::nullopt});
-    PersonAvatar pictured(repo.get(), &person, 40);
+    PersonAvatar pictured(*repo, &person, 40);
     EXPECT_TRUE(pictured.showsPhoto());
     const QImage shot = pictured.grab().toImage();
     EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::green));
 
-    PersonAvatar guest(repo.get(), nullptr, 20, QStringLiteral("Guest Name"));
+    PersonAvatar guest(*repo, nullptr, 20, QStringLiteral("Guest Name"));
     EXPECT_EQ(guest.initials(), QStringLiteral("GN"));
-    EXPECT_EQ(PersonAvatar::withRadius(repo.get(), &person, 16, window.get())->width(), 32);
+    EXPECT_EQ(PersonAvatar::withRadius(*repo, &person, 16, window.get())->width(), 32);
 }
 
 TEST_F(RepoViews, PhotoViewerIsPushedAndZoomsBetweenOneAndSixTimes)
@@ -381,7 +381,7 @@ TEST_F(RepoViews, PhotoViewerIsPushedAndZoomsBetweenOneAndSixTimes)
     stack->setRoot(root);
     stack->show();
     const QString id = repo->addBlob(pngOf(Qt::blue, {200, 100}), QStringLiteral("image/png"));
-    ASSERT_TRUE(PhotoViewer::open(root, repo.get(), id, QStringLiteral("Damage, left skid")));
+    ASSERT_TRUE(PhotoViewer::open(root, *repo, id, QStringLiteral("Damage, left skid")));
     pump();
     auto* viewer = qobject_cast<PhotoViewer*>(stack->top());
     ASSERT_NE(viewer, nullptr);
@@ -406,7 +406,7 @@ TEST_F(RepoViews, AutoFieldStampsTheStoreWithTheTimeOfTyping)
     Repo* store = repo.get();
     auto* field = new AutoField(QString(), [store](const QString& text) {
         store->patch(QStringLiteral("note"), QStringLiteral("n2"), FieldChanges{{QStringLiteral("text"), toJson(text)}});
-    }, {.clock = [&] { return now; }, .inputAt = storeInputAt(store)}, window.get());
+    }, {.clock = [&] { return now; }, .inputAt = storeInputAt(*store)}, window.get());
     field->show();
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), QStringLiteral("hi"));

@@ -250,7 +250,7 @@ TEST(SkillFiles, APdfOfTwentyMebibytesIsTakenOneByteMoreIsNot)
         std::optional<SkillFile> got;
         bool done = false;
         [](QWidget* p, Repo* r, std::optional<SkillFile>* out, bool* d) -> QCoro::Task<> {
-            *out = co_await pickSkillFile(p, r);
+            *out = co_await pickSkillFile(p, *r);
             *d = true;
         }(page, &f.repo, &got, &done);
         skillsClick(f.find<QPushButton>("skill-file-pdf"));

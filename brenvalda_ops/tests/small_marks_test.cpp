@@ -117,13 +117,13 @@ TEST_F(SampleDataButtonTest, OnlyCreatorsSeeItAndOthersGetNoGap)
     auto window = UiTest::shownWindow();
     int runs = 0;
     repo->setUser(QString("u-pilot"));
-    auto* hidden = new SampleDataButton(repo.get(), [&] { ++runs; }, {}, window.get());
+    auto* hidden = new SampleDataButton(*repo, [&] { ++runs; }, {}, window.get());
     EXPECT_FALSE(hidden->isOffered());
     EXPECT_EQ(hidden->sizeHint().height() <= 0 || hidden->isHidden(), true);
     EXPECT_EQ(window->findChild<QPushButton*>("generate-test-data"), nullptr);
 
     repo->setUser(QString("u-creator"));
-    auto* shown = new SampleDataButton(repo.get(), [&] { ++runs; }, {.label = QStringLiteral("Generate flight data")}, window.get());
+    auto* shown = new SampleDataButton(*repo, [&] { ++runs; }, {.label = QStringLiteral("Generate flight data")}, window.get());
     ASSERT_TRUE(shown->isOffered());
     QPushButton* button = window->findChild<QPushButton*>("generate-test-data");
     ASSERT_NE(button, nullptr);

@@ -47,7 +47,7 @@ struct TrainingCardFixture : TodayFixture {
     {
         window = UiTest::shownWindow(700, 900);
         auto* l = new QVBoxLayout(window.get());
-        builder = new RepoBuilder(&repo, [this] { return trainingCard(repo, Duty(*repo.get(duty))); });
+        builder = new RepoBuilder(repo, [this] { return trainingCard(repo, Duty(*repo.get(duty))); });
         l->addWidget(builder);
         UiTest::pump();
     }

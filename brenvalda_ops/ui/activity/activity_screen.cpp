@@ -265,7 +265,7 @@ ActivityScreen::ActivityScreen(PeopleServices services, QWidget* parent) : QWidg
     setObjectName(QStringLiteral("activity-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return build(); });
     layout->addWidget(builder_);
     refresh_.setInterval(refreshMillis);
     connect(&refresh_, &QTimer::timeout, this, [this] {

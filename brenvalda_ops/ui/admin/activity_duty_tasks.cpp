@@ -120,7 +120,7 @@ DutyTaskListPage::DutyTaskListPage(Repo& repo, QString activityId, QString roleK
     setObjectName(QStringLiteral("duty-task-list"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }

@@ -23,7 +23,7 @@ AdminEditPage::AdminEditPage(Repo& repo, const QString& objectName, Build build,
     scaffold_ = new PageScaffold(QString(), new QWidget);
     layout->addWidget(scaffold_);
     QPointer<Repo> store(&repo);
-    builder_ = new RepoBuilder(&repo, [scaffold = scaffold_, build, store, mayEdit]() -> QWidget* {
+    builder_ = new RepoBuilder(repo, [scaffold = scaffold_, build, store, mayEdit]() -> QWidget* {
         QWidget* body = build(scaffold);
         if (store && mayEdit && !mayEdit(*store)) body->setEnabled(false);
         return body;

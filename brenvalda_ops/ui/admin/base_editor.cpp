@@ -59,7 +59,7 @@ QCoro::Task<> baseEditorPickLogo(QPointer<QWidget> from, QPointer<Repo> repo, QS
 
 QCoro::Task<> baseEditorPickCityPhoto(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
 {
-    const std::optional<QString> blob = co_await pickAndStorePhoto(from, repo);
+    const std::optional<QString> blob = co_await pickAndStorePhoto(from, *repo);
     if (!blob || !repo) co_return;
     const auto base = Lookups::base(*repo, id);
     if (!base) co_return;
@@ -232,7 +232,7 @@ QWidget* baseEditorBody(Repo& repo, const Base& base)
     auto* logoRow = new QWidget(logo);
     auto* lr = new QHBoxLayout(logoRow);
     lr->setContentsMargins(0, 0, 0, 0);
-    lr->addWidget(new BaseLogo(&repo, rec, 72, logoRow));
+    lr->addWidget(new BaseLogo(repo, rec, 72, logoRow));
     const bool hasLogo = base.logoId().has_value();
     auto* pickLogo = new QPushButton(hasLogo ? QStringLiteral("Change logo") : QStringLiteral("Add logo"), logoRow);
     pickLogo->setObjectName(QStringLiteral("base-logo-pick"));
@@ -259,7 +259,7 @@ QWidget* baseEditorBody(Repo& repo, const Base& base)
                                                      : QStringLiteral("Found online by the server (Wikipedia, free licence). You can choose your own instead."),
                                   .icon = QStringLiteral("landscape")});
     city->setObjectName(QStringLiteral("base-city-section"));
-    city->addWidget(new CityPicture(&repo, base, std::nullopt, 150, city));
+    city->addWidget(new CityPicture(repo, base, std::nullopt, 150, city));
     if (const auto credit = base.cityPhotoCredit()) {
         auto* line = new QLabel(credit->line(), city);
         line->setProperty("textStyle", QStringLiteral("labelSmall"));

@@ -19,7 +19,7 @@ CategorySettingsScreen::CategorySettingsScreen(Repo& repo, QWidget* parent) : QW
     setObjectName(QStringLiteral("category-settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }

@@ -49,7 +49,7 @@ FleetPage::FleetPage(Repo& repo, const QString& objectName, Build build, QWidget
     auto* scaffold = new PageScaffold(QString(), new QWidget);
     layout->addWidget(scaffold);
     QPointer<Repo> store(&repo);
-    builder_ = new RepoBuilder(&repo, [scaffold, build, store]() -> QWidget* {
+    builder_ = new RepoBuilder(repo, [scaffold, build, store]() -> QWidget* {
         QWidget* body = build(scaffold);
         if (store && !Fleet::canEdit(*store)) body->setEnabled(false);
         return body;

@@ -240,7 +240,7 @@ FleetView::FleetView(Repo& repo, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("fleet-view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [&repo, this] {
+    builder_ = new RepoBuilder(repo, [&repo, this] {
         const FleetRules::Layout lay = FleetRules::layoutFor(width() > 0 ? width() : 1200);
         built_ = {lay.columns, int(lay.cardWidth)};
         return fleetViewBuild(repo, this);

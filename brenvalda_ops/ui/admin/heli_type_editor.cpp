@@ -182,7 +182,7 @@ HeliTypeEditor::HeliTypeEditor(Repo& repo, const QString& typeId, QWidget* paren
                   model->addWidget(relink);
               }
               body->addWidget(model);
-              body->addWidget(new CatATypeSection(&repo, *type));
+              body->addWidget(new CatATypeSection(repo, *type));
 
               configs->refresh = [b = QPointer<QWidget>(body)] {
                   for (QWidget* w = b; w; w = w->parentWidget())

@@ -130,7 +130,7 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    auto* picture = new HelicopterPicture(&repo, heli, {.height = 160});
+    auto* picture = new HelicopterPicture(repo, heli, {.height = 160});
     picture->setObjectName(QStringLiteral("heli-card-picture"));
     if (!active) {
         // Out of service: the picture in grey.

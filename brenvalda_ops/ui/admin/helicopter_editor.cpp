@@ -46,7 +46,7 @@ QCoro::Task<> helicopterEditorRemove(QPointer<QWidget> from, QPointer<Repo> repo
 
 QCoro::Task<> helicopterEditorPickPhoto(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
 {
-    const auto blob = co_await pickAndStorePhoto(from, repo);
+    const auto blob = co_await pickAndStorePhoto(from, *repo);
     if (!blob || !repo) co_return;
     const auto heli = Lookups::helicopter(*repo, id);
     if (!heli) co_return;
@@ -78,7 +78,7 @@ HelicopterEditor::HelicopterEditor(Repo& repo, const QString& helicopterId, QWid
               // Picture card.
               auto* picture = new SectionCard(QString());
               picture->setObjectName(QStringLiteral("heli-picture-card"));
-              picture->addWidget(new HelicopterLook(&repo, *heli, 220));
+              picture->addWidget(new HelicopterLook(repo, *heli, 220));
               picture->addWidget(new HelicopterPictureCredit(*heli, QColor()));
               auto* buttons = new QWidget;
               auto* bl = new QHBoxLayout(buttons);

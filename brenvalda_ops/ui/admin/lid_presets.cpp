@@ -95,7 +95,7 @@ GlobalLidsBody::GlobalLidsBody(Repo& repo, QWidget* parent) : QWidget(parent), r
     setObjectName(QStringLiteral("global-lids"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }

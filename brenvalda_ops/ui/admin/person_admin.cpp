@@ -142,7 +142,7 @@ PersonAdmin::PersonAdmin(PeopleServices services, QString userId, QWidget* paren
     setObjectName(QStringLiteral("person-admin"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return build(); });
     layout->addWidget(builder_);
 }
 
@@ -170,7 +170,7 @@ QWidget* PersonAdmin::build()
     auto textField = [&](const char* key, const QString& label, const QString& value, AutoFieldOptions options,
                          std::function<QString(const QString&)> transform) {
         options.label = label;
-        options.inputAt = storeInputAt(store);
+        options.inputAt = storeInputAt(*store);
         const QString field = QString::fromLatin1(key);
         auto* f = new AutoField(value, [store, id, field, transform](const QString& typed) {
             store->patch(Person::recordType, id, {{field, toJson(transform(typed))}});
@@ -204,7 +204,7 @@ QWidget* PersonAdmin::build()
             else
                 store->patch(Person::recordType, id, {{QStringLiteral("weight"), Json()}});
         }, {.label = QStringLiteral("Weight"), .unit = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal,
-            .inputAt = storeInputAt(store)});
+            .inputAt = storeInputAt(*store)});
         f->setObjectName(QStringLiteral("person-weight"));
         card->addWidget(f);
     }

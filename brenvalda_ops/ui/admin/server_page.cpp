@@ -267,7 +267,7 @@ void ServerAdminBody::showEvent(QShowEvent* event)
     // The creator's cards live outside the rebuilt part, so that a change in the store does not
     // drop settings being typed.
     auto* page = new PageBody(900);
-    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return build(); });
     page->addWidget(builder_);
     cards_ = new QWidget;
     cards_->setObjectName(QStringLiteral("server-admin-cards"));

@@ -48,7 +48,7 @@ StationLoginsCard::StationLoginsCard(PeopleServices services, bool helicopters, 
     setObjectName(QStringLiteral("station-logins"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return build(); });
     layout->addWidget(builder_);
 }
 

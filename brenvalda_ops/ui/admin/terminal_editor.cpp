@@ -31,7 +31,7 @@ QString terminalEditorNumber(double v) { return QLocale::c().toString(v, 'g', QL
 
 QCoro::Task<> terminalEditorPickPhoto(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
 {
-    const std::optional<QString> blob = co_await pickAndStorePhoto(from, repo);
+    const std::optional<QString> blob = co_await pickAndStorePhoto(from, *repo);
     if (!blob || !repo) co_return;
     repo->patch(LineTerminal::recordType, id, LineTerminal::manualPhoto(*blob));
 }

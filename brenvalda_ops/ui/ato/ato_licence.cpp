@@ -294,7 +294,7 @@ QCoro::Task<> addAtoDocument(QWidget* context, Repo& repo, QString personId, Ato
     const std::optional<QVariant> chosen = co_await sheet->open();
     if (!chosen || !page) co_return;
     const QString docId = chosen->toString();
-    const std::optional<SkillFile> file = co_await pickSkillFile(page, &repo);
+    const std::optional<SkillFile> file = co_await pickSkillFile(page, repo);
     if (!file || !page) co_return;
     person = atoPerson(repo, personId);
     if (!person) co_return;
@@ -344,7 +344,7 @@ AtoMissingScreen::AtoMissingScreen(Repo& repo, QString personId, AtoLicence lice
     setObjectName(QStringLiteral("ato-missing-screen"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new BuiltPage(&repo, AtoLicences::title(licence) + QStringLiteral(" · missing requirements"), [this](BuiltPage*) { return build(); }));
+    l->addWidget(new BuiltPage(repo, AtoLicences::title(licence) + QStringLiteral(" · missing requirements"), [this](BuiltPage*) { return build(); }));
 }
 
 QWidget* AtoMissingScreen::build()
@@ -418,7 +418,7 @@ AtoPdfScreen::AtoPdfScreen(Repo& repo, QString personId, AtoLicence licence, QWi
     setObjectName(QStringLiteral("ato-pdf-screen"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* page = new BuiltPage(&repo, QStringLiteral("ENAC · ") + AtoLicences::title(licence), [this](BuiltPage* p) {
+    auto* page = new BuiltPage(repo, QStringLiteral("ENAC · ") + AtoLicences::title(licence), [this](BuiltPage* p) {
         QList<QWidget*> actions;
         if (!formPdf_.isEmpty()) {
             auto* open = new QToolButton;

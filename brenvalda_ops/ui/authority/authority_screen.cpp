@@ -361,7 +361,7 @@ QCoro::Task<> newRequest(QWidget* context, Repo& repo)
     } else {
         for (const Person& p : Lookups::people(repo)) {
             if (p.seats(true).isEmpty()) continue;
-            auto* avatar = new PersonAvatar(&repo, &p.record(), 32);
+            auto* avatar = new PersonAvatar(repo, &p.record(), 32);
             auto* e = new ListEntry(p.fullName(), {.trailing = nullptr});
             e->addTitleView(avatar);
             e->setObjectName(QStringLiteral("new-request-person-") + p.id());
@@ -379,7 +379,7 @@ QCoro::Task<> newRequest(QWidget* context, Repo& repo)
 AuthorityScreen::AuthorityScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("authority-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Authority"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Authority"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -106,7 +106,7 @@ RequestScreen::RequestScreen(Repo& repo, QString requestId, QWidget* parent)
     : QWidget(parent), repo_(repo), id_(std::move(requestId))
 {
     setObjectName(QStringLiteral("request-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Request"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Request"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

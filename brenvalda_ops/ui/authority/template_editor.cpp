@@ -190,7 +190,7 @@ double minimumOf(const QString& typed)
 TemplatesScreen::TemplatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("templates-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -246,7 +246,7 @@ TemplateEditor::TemplateEditor(Repo& repo, QString templateId, QWidget* parent)
     : QWidget(parent), repo_(repo), id_(std::move(templateId))
 {
     setObjectName(QStringLiteral("template-editor"));
-    page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

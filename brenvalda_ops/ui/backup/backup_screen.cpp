@@ -65,7 +65,7 @@ BackupBody::BackupBody(PeopleServices services, QWidget* parent) : QWidget(paren
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return build(); });
     layout->addWidget(builder_);
     poll_.setSingleShot(true);
     poll_.setInterval(pollMillis);

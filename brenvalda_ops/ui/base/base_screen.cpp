@@ -65,8 +65,8 @@ QWidget* baseScreenTile(Repo& repo, const SyncRecord& record, std::optional<QStr
     auto* picture = new QWidget(tile);
     auto* grid = new QGridLayout(picture);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new CityPicture(&repo, Base(record), std::move(pictureId), 120, picture), 0, 0);
-    auto* badge = new LogoBadge(&repo, record, 40, picture);
+    grid->addWidget(new CityPicture(repo, Base(record), std::move(pictureId), 120, picture), 0, 0);
+    auto* badge = new LogoBadge(repo, record, 40, picture);
     grid->addWidget(badge, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
     badge->setContentsMargins(0, 0, 0, 0);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +163,7 @@ BaseScreen::BaseScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(rep
     setObjectName(QStringLiteral("base-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
@@ -273,7 +273,7 @@ BaseDetail::BaseDetail(Repo& repo, QString baseId, std::function<QDateTime()> no
     day_ = today();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
@@ -313,11 +313,11 @@ QWidget* BaseDetail::build()
     picture->setObjectName(QStringLiteral("base-picture"));
     auto* stack = new QGridLayout(picture);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(new CityPicture(&repo_, *base, std::nullopt, 200, picture), 0, 0);
+    stack->addWidget(new CityPicture(repo_, *base, std::nullopt, 200, picture), 0, 0);
     auto* badgeBox = new QWidget(picture);
     auto* badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(14, 0, 0, 12);
-    badgeRow->addWidget(new LogoBadge(&repo_, base->record(), 64, badgeBox));
+    badgeRow->addWidget(new LogoBadge(repo_, base->record(), 64, badgeBox));
     badgeRow->addStretch();
     stack->addWidget(badgeBox, 0, 0, Qt::AlignBottom);
     body->addWidget(picture);
@@ -490,7 +490,7 @@ QWidget* BaseDetail::build()
         avatarTap->setObjectName(QStringLiteral("holder-avatar"));
         auto* avatarBox = new QHBoxLayout(avatarTap);
         avatarBox->setContentsMargins(0, 0, 0, 0);
-        avatarBox->addWidget(new PersonAvatar(&repo_, &holder->record(), 24, {}, avatarTap));
+        avatarBox->addWidget(new PersonAvatar(repo_, &holder->record(), 24, {}, avatarTap));
         const QString holderId = holder->id();
         connect(avatarTap, &TapArea::tapped, this, [this, holderId] {
             if (const std::optional<Person> p = Lookups::person(repo_, holderId)) showPersonPhoto(this, repo_, *p);

@@ -192,7 +192,7 @@ QCoro::Task<> ExtraDutiesCard::addPerson(QString rosterId)
     QPointer<ExtraDutiesCard> self(this);
     const SyncRecord* rec = repo_.get(rosterId);
     if (!rec) co_return;
-    const auto person = co_await pickPerson(this, &repo_, QStringLiteral("Who is on ") + Roster(*rec).extraName() + u'?', std::nullopt, true);
+    const auto person = co_await pickPerson(this, repo_, QStringLiteral("Who is on ") + Roster(*rec).extraName() + u'?', std::nullopt, true);
     if (!self || !person) co_return;
     if (const SyncRecord* now = repo_.get(rosterId)) ExtraDuties::setPerson(repo_, Roster(*now), person->id(), true);
 }

@@ -81,7 +81,7 @@ PersonCard::PersonCard(Repo& repo, const Person& person, const QStringList& line
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
-    auto* avatar = new PersonAvatar(&repo, &person.record(), 26, {}, this);
+    auto* avatar = new PersonAvatar(repo, &person.record(), 26, {}, this);
     avatar->setObjectName(QStringLiteral("person-card-avatar"));
     layout->addWidget(avatar, 0, Qt::AlignTop);
 

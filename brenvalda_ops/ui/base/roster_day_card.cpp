@@ -389,7 +389,7 @@ QCoro::Task<> RosterDayCard::add()
     if (!activity) co_return;
     const QString title = QStringLiteral("Who is on ") + activity->displayName() + QStringLiteral(", ") + label(shift_).toLower() +
                           QStringLiteral(" shift ") + formDate(date_) + u'?';
-    const auto choice = co_await pickRosterPerson(this, &repo_, title);
+    const auto choice = co_await pickRosterPerson(this, repo_, title);
     if (!self || !choice) co_return;
     if (!choice->person) {
         const RosterGuest guest{newId(), choice->name.value_or(QString()),

@@ -195,7 +195,7 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo& repo, QString
     patch.set(QStringLiteral("groups"), groups.isEmpty() ? Json() : Json(list));
     repo.patch(RosterEvent::recordType, id, patch);
     if (result != QLatin1String("add") || !guard) co_return;
-    const auto person = co_await pickPerson(guard, &repo, title, std::nullopt, true);
+    const auto person = co_await pickPerson(guard, repo, title, std::nullopt, true);
     if (!person || !guard) co_return;
     FieldChanges attend = RosterEvent::keyFields(kind, day);
     attend.set(QStringLiteral("p.") + person->id(), Json(true));

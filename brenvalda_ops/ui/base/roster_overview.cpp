@@ -637,7 +637,7 @@ QCoro::Task<> RosterOverview::reviewByPerson()
     if (!model_->draft()) co_return;
     QPointer<RosterOverview> self(this);
     const QList<DraftEntry> all = model_->draft()->entries();
-    const auto person = co_await pickPerson(this, &repo_, QStringLiteral("Whose proposed shifts?"), std::nullopt, true);
+    const auto person = co_await pickPerson(this, repo_, QStringLiteral("Whose proposed shifts?"), std::nullopt, true);
     if (!self || !person) co_return;
     const PersonProposals proposals = RosterDrafts::ofPerson(repo_, all, person->id());
     const QList<DraftEntry>& entries = proposals.entries;
@@ -956,7 +956,7 @@ QCoro::Task<> RosterOverview::pickSlot(TeamSlot slot)
     QPointer<RosterOverview> self(this);
     const QList<UserRole> roles = userRoles(slot);
     const std::optional<QList<UserRole>> onlyRoles = roles.isEmpty() ? std::nullopt : std::optional<QList<UserRole>>(roles);
-    const auto choice = co_await pickRosterPerson(this, &repo_, label(slot) + QStringLiteral(" of the team"), onlyRoles);
+    const auto choice = co_await pickRosterPerson(this, repo_, label(slot) + QStringLiteral(" of the team"), onlyRoles);
     if (!self || !choice || !choice->person) co_return;
     const QString id = choice->person->id();
     editor_->team.removeIf([&](const TeamMember& m) { return m.slot == slot || m.personId == id; });
@@ -981,7 +981,7 @@ QCoro::Task<> RosterOverview::editLabel(std::optional<QString> labelId)
 QCoro::Task<> RosterOverview::addToBrush()
 {
     QPointer<RosterOverview> self(this);
-    const auto choice = co_await pickRosterPerson(this, &repo_, QStringLiteral("Add to the brush"));
+    const auto choice = co_await pickRosterPerson(this, repo_, QStringLiteral("Add to the brush"));
     if (!self || !choice) co_return;
     QString id;
     if (choice->person) id = choice->person->id();
@@ -1096,7 +1096,7 @@ QCoro::Task<> RosterOverview::openCell(int line, int day)
     } else if (l.kind == BoardLine::Kind::shift && l.activity) {
         openRosterDay(this, repo_, l.activity->id(), date, l.extra ? Shift::day : l.shift);
     } else if (l.kind == BoardLine::Kind::team) {
-        const auto person = co_await pickPerson(this, &repo_, label(l.category) + QStringLiteral(", ") + l.text + QStringLiteral(", ") + formDate(date),
+        const auto person = co_await pickPerson(this, repo_, label(l.category) + QStringLiteral(", ") + l.text + QStringLiteral(", ") + formDate(date),
                                                 std::nullopt, true);
         if (!self || !person) co_return;
         editor_->setTeam(l, date, person->id(), true);

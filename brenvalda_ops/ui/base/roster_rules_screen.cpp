@@ -71,7 +71,7 @@ RosterRulesScreen::RosterRulesScreen(Repo& repo, QWidget* parent)
     setObjectName(QStringLiteral("roster-rules-screen"));
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, body());
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, body());
     layout->addWidget(builder_);
     builder_->rebuild();
 }

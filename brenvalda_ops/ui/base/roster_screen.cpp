@@ -456,7 +456,7 @@ std::optional<QString> RosterScreen::brushId(const PersonChoice& choice)
 QCoro::Task<> RosterScreen::addToBrush()
 {
     QPointer<RosterScreen> self(this);
-    const auto choice = co_await pickRosterPerson(this, &repo_, QStringLiteral("Add to the brush"));
+    const auto choice = co_await pickRosterPerson(this, repo_, QStringLiteral("Add to the brush"));
     if (!self || !choice) co_return;
     const std::optional<QString> id = brushId(*choice);
     if (!id) co_return;
@@ -472,7 +472,7 @@ QCoro::Task<> RosterScreen::pickForSlot(TeamSlot slot)
     std::optional<QList<UserRole>> allowed;
     if (!roles.isEmpty()) allowed = roles;
     const QString title = label(slot) + QStringLiteral(" of the team");
-    const auto choice = co_await pickRosterPerson(this, &repo_, title, allowed);
+    const auto choice = co_await pickRosterPerson(this, repo_, title, allowed);
     if (!self || !choice) co_return;
     const std::optional<QString> id = brushId(*choice);
     if (!id) co_return;

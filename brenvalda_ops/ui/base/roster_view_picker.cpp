@@ -103,7 +103,7 @@ QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo& re
     if (a == QLatin1String("me")) co_return view.copyWith({.personId = me->id(), .person = true});
     if (a == QLatin1String("clear")) co_return RosterView{};
     if (a == QLatin1String("person")) {
-        const auto person = co_await pickPerson(guard, &repo, QStringLiteral("Whose roster?"), std::nullopt, true);
+        const auto person = co_await pickPerson(guard, repo, QStringLiteral("Whose roster?"), std::nullopt, true);
         if (!person || !guard) co_return std::nullopt;
         co_return view.copyWith({.personId = person->id(), .person = true});
     }

@@ -621,7 +621,7 @@ QWidget* FlightDetail::passengersPanel()
         });
         panel->addRow(book);
         auto* sample = new SampleDataButton(
-            &repo_,
+            repo_,
             [this, f] {
                 StaffBooking::generateSamplePassengers(this, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
                     if (*alive) reload();

@@ -134,7 +134,7 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
     setObjectName(QStringLiteral("checklist-admin"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [this, &repo, helicopterId]() -> QWidget* {
+    column->addWidget(new RepoBuilder(repo, [this, &repo, helicopterId]() -> QWidget* {
         const auto heli = Lookups::helicopter(repo, helicopterId);
         const QString reg = heli ? heli->registration() : QString();
         auto* body = new QWidget;
@@ -204,7 +204,7 @@ ChecklistEditorScreen::ChecklistEditorScreen(Repo& repo, const QString& checklis
     setObjectName(QStringLiteral("checklist-editor"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
+    column->addWidget(new RepoBuilder(repo, [this] { return build(); }));
 }
 
 void ChecklistEditorScreen::save(const FieldChanges& fields) { repo_.patch(Checklist::recordType, id_, fields); }

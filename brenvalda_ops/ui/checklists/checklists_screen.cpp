@@ -164,7 +164,7 @@ ChecklistsScreen::ChecklistsScreen(Repo& repo, QWidget* parent) : QWidget(parent
     if (const auto last = repo.metaText(lastHeliKey); last && Lookups::helicopter(repo, *last)) remembered_ = *last;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); });
+    builder_ = new RepoBuilder(repo, [this] { return build(); });
     column->addWidget(builder_);
 }
 
@@ -579,7 +579,7 @@ ChecklistSectionPage::ChecklistSectionPage(Repo& repo, const QString& checklistI
     setObjectName(QStringLiteral("section-page"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [&repo, checklistId, sectionId, helicopterId]() -> QWidget* {
+    column->addWidget(new RepoBuilder(repo, [&repo, checklistId, sectionId, helicopterId]() -> QWidget* {
         const auto checklist = ChecklistLookups::checklist(repo, checklistId);
         const auto section = checklist ? checklist->section(sectionId) : std::nullopt;
         const auto heli = Lookups::helicopter(repo, helicopterId);

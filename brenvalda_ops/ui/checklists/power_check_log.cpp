@@ -179,7 +179,7 @@ PowerCheckForm::PowerCheckForm(Repo& repo, const QString& id, QWidget* parent) :
     setObjectName(QStringLiteral("power-form"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
+    column->addWidget(new RepoBuilder(repo, [this] { return build(); }));
 }
 
 PowerCheckForm::~PowerCheckForm() { leave(); }
@@ -282,7 +282,7 @@ QWidget* PowerCheckForm::build()
                                          if (ch.isDigit() || ch == u'-' || ch == u'.' || ch == u',') out.append(ch);
                                      return out;
                                  },
-                                 .inputAt = storeInputAt(&repo)});
+                                 .inputAt = storeInputAt(repo)});
             field->setObjectName(QStringLiteral("power-e%1-%2").arg(n).arg(QString::fromLatin1(value.key)));
             field->setFixedWidth(150);
             fields_.append(field);
@@ -298,7 +298,7 @@ QWidget* PowerCheckForm::build()
                                     const QString t = text.trimmed();
                                     repo.patch(PowerCheck::recordType, id, {{"notes", t.isEmpty() ? Json() : toJson(t)}});
                                 },
-                                AutoFieldOptions{.label = QStringLiteral("Notes"), .lines = 3, .enabled = mayEdit, .inputAt = storeInputAt(&repo)});
+                                AutoFieldOptions{.label = QStringLiteral("Notes"), .lines = 3, .enabled = mayEdit, .inputAt = storeInputAt(repo)});
     notes->setObjectName(QStringLiteral("power-notes"));
     fields_.append(notes);
     column->addWidget(notes);
@@ -311,7 +311,7 @@ PowerCheckLogScreen::PowerCheckLogScreen(Repo& repo, const QString& helicopterId
     setObjectName(QStringLiteral("power-log-screen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(&repo, [&repo, helicopterId]() -> QWidget* {
+    column->addWidget(new RepoBuilder(repo, [&repo, helicopterId]() -> QWidget* {
         const auto helicopter = Lookups::helicopter(repo, helicopterId);
         auto* body = new QWidget;
         auto* scaffold = new PageScaffold(QStringLiteral("Power check log ") + (helicopter ? helicopter->registration() : QString()), body);

@@ -285,7 +285,7 @@ QWidget* CallPanel::buildTile(const QString& device, const QString& userId, bool
         tile->setProperty("picture", QVariant::fromValue<QObject*>(picture));
     } else {
         const SyncRecord* person = repo_.get(userId);
-        auto* avatar = PersonAvatar::withRadius(&repo_, person && person->type == Person::recordType ? person : nullptr, 40, tile);
+        auto* avatar = PersonAvatar::withRadius(repo_, person && person->type == Person::recordType ? person : nullptr, 40, tile);
         avatar->setObjectName(QStringLiteral("call-avatar"));
         tile->setProperty("picture", QVariant::fromValue<QObject*>(avatar));
     }
@@ -377,7 +377,7 @@ void CallPanel::openHandOver()
         row->setChecked(call.speaker() == userId);
         auto* line = new QHBoxLayout(row);
         const SyncRecord* person = repo_.get(userId);
-        line->addWidget(PersonAvatar::withRadius(&repo_, person && person->type == Person::recordType ? person : nullptr, 16));
+        line->addWidget(PersonAvatar::withRadius(repo_, person && person->type == Person::recordType ? person : nullptr, 16));
         auto* name = new QLabel(callScreensName(repo_, userId, QStringLiteral("?")));
         line->addWidget(name, 1);
         if (row->isChecked()) line->addWidget(new IconLabel(QStringLiteral("check"), 20));

@@ -150,10 +150,10 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
                 photo->setObjectName(QStringLiteral("bubble-photo"));
                 photo->setFlat(true);
                 photo->setFixedSize(240, 180);
-                auto* image = new BlobImage(&repo, blob, {.fit = ImageFit::cover, .width = 240, .height = 180}, photo);
+                auto* image = new BlobImage(repo, blob, {.fit = ImageFit::cover, .width = 240, .height = 180}, photo);
                 image->setAttribute(Qt::WA_TransparentForMouseEvents);
                 connect(photo, &QPushButton::clicked, this, [this, id = *blob] {
-                    pushPage(this, new PhotoViewer(&repo_, id, QStringLiteral("Photo")));
+                    pushPage(this, new PhotoViewer(repo_, id, QStringLiteral("Photo")));
                 });
                 v->addWidget(photo);
             }
@@ -311,7 +311,7 @@ QCoro::Task<> ChatBubble::showReaders()
     for (const auto& [at, userId] : readers) {
         auto* row = new QHBoxLayout;
         const std::optional<Person> reader = Lookups::person(repo_, userId);
-        row->addWidget(new PersonAvatar(&repo_, reader ? &reader->record() : nullptr, 32, {}, content));
+        row->addWidget(new PersonAvatar(repo_, reader ? &reader->record() : nullptr, 32, {}, content));
         auto* name = new QLabel(reader ? reader->fullName() : QStringLiteral("?"), content);
         name->setObjectName(QStringLiteral("reader-") + userId);
         row->addWidget(name, 1);

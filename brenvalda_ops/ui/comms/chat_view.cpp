@@ -64,8 +64,8 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    header_ = new RepoBuilder(&repo_, [this] { return buildHeader(); }, this);
-    messages_ = new RepoBuilder(&repo_, [this] { return buildMessages(); }, this);
+    header_ = new RepoBuilder(repo_, [this] { return buildHeader(); }, this);
+    messages_ = new RepoBuilder(repo_, [this] { return buildMessages(); }, this);
     // Other records leave the bubbles (and a voice message playing in one) as they are.
     messages_->setWatchedTypes({ChatMessage::recordType, ChatRead::recordType, QStringLiteral("user"), QStringLiteral("duty"),
                                 QStringLiteral("roster"), QStringLiteral("region")});
@@ -168,7 +168,7 @@ QCoro::Task<> ChatView::attach()
         PhotoPickOptions labels;
         labels.cameraLabel = QStringLiteral("Take a photo");
         labels.galleryLabel = QStringLiteral("Choose a photo");
-        QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, &repo_, labels);
+        QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, repo_, labels);
         const std::optional<QString> blob = co_await std::move(picking);
         if (!alive || !blob) co_return;
         FieldChanges fields;
@@ -246,7 +246,7 @@ QWidget* ChatView::buildHeader()
         subtitle = (alpineRegion ? QStringLiteral("Alpine rescue centre and crews of ") : QStringLiteral("Operations centre and crews of ")) +
                    regionBaseNames(repo_, *region);
     } else {
-        row->addWidget(new PersonAvatar(&repo_, other ? &other->record() : nullptr, 40, {}, header));
+        row->addWidget(new PersonAvatar(repo_, other ? &other->record() : nullptr, 40, {}, header));
         title = other ? other->fullName() : QStringLiteral("Chat");
         QStringList roles;
         if (other)

@@ -121,7 +121,7 @@ CommsScreen::CommsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(r
     auto* listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(8, 0, 8, 0);
     listLayout->addWidget(new FallbackButton(std::nullopt, false, listColumn));
-    list_ = new RepoBuilder(&repo_, [this] { return buildList(); }, listColumn);
+    list_ = new RepoBuilder(repo_, [this] { return buildList(); }, listColumn);
     listLayout->addWidget(list_, 1);
     chatsRow->addWidget(listColumn);
     divider_ = new QFrame(chats);
@@ -253,7 +253,7 @@ QWidget* CommsScreen::chatRow(const ChatInfo& info)
     if (info.isCompany) h->addWidget(commsRoundIcon(QStringLiteral("business"), s.primaryContainer, s.onPrimaryContainer));
     else if (info.baseId) h->addWidget(commsRoundIcon(QStringLiteral("warehouse"), s.errorContainer, s.onErrorContainer));
     else if (info.region) h->addWidget(commsRoundIcon(QStringLiteral("support_agent"), s.errorContainer, s.onErrorContainer));
-    else h->addWidget(new PersonAvatar(&repo_, info.other ? &info.other->record() : nullptr, 40, info.title));
+    else h->addWidget(new PersonAvatar(repo_, info.other ? &info.other->record() : nullptr, 40, info.title));
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(info.title);
     title->setObjectName(QStringLiteral("chat-row-title"));

@@ -147,7 +147,7 @@ FallbackPage::FallbackPage(Repo& repo, std::optional<QString> baseId, std::optio
     finishedLabel_ = fallbackLine(QString(), nullptr);
     finishedLabel_->setObjectName(QStringLiteral("fallback-finished"));
     outcomeCard->addWidget(finishedLabel_);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     layout->addWidget(builder_, 1);
     layout->addWidget(outcomeCard);
     builder_->rebuild();
@@ -255,7 +255,7 @@ QWidget* FallbackPage::build()
             line->setObjectName(QStringLiteral("fallback-crew-") + id);
             auto* row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(new PersonAvatar(&repo_, person ? &person->record() : nullptr, 32, {}, line));
+            row->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 32, {}, line));
             auto* names = new QVBoxLayout;
             names->addWidget(fallbackLine(person ? person->fullName() : QString(), line, true));
             names->addWidget(fallbackLine(crewLabel(repo_, id, baseId_, now).value_or(QString()), line));

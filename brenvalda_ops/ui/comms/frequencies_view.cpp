@@ -308,7 +308,7 @@ FrequenciesView::FrequenciesView(Repo& repo, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("frequencies-view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    body_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     layout->addWidget(body_);
 }
 

@@ -35,7 +35,7 @@ MissionAlert::MissionAlert(Repo& repo, QWidget* parent) : QWidget(parent), repo_
     setObjectName(QStringLiteral("mission-alert"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }

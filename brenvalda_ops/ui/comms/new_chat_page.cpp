@@ -123,7 +123,7 @@ NewChatPage::NewChatPage(Repo& repo, std::optional<QString> onBehalfOf, QWidget*
     markSearchField(search_);
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     layout->addWidget(search_);
-    body_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    body_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     layout->addWidget(body_, 1);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         query_ = text.trimmed();
@@ -158,7 +158,7 @@ QWidget* NewChatPage::personTile(const Person& owner, const Person& person)
     QStringList parts;
     if (!roles.isEmpty()) parts << roles.join(QStringLiteral(", "));
     if (const std::optional<Base> home = Lookups::base(repo_, person.homeBaseId())) parts << home->name();
-    auto* tile = newChatTile(QStringLiteral("new-chat-person-") + person.id(), new PersonAvatar(&repo_, &person.record(), 36),
+    auto* tile = newChatTile(QStringLiteral("new-chat-person-") + person.id(), new PersonAvatar(repo_, &person.record(), 36),
                              person.fullName(), parts.join(QStringLiteral(" · ")));
     connect(tile, &QPushButton::clicked, this, [this, id = ChatIds::direct(owner.id(), person.id())] { open(id); });
     return tile;

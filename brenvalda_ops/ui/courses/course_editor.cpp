@@ -161,7 +161,7 @@ void CourseEditorScreen::refreshFiles()
         auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")),
                                      f.name.isEmpty() ? QStringLiteral("File") : f.name);
         open->setFlat(true);
-        connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, &repo_, f); });
+        connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
         rl->addWidget(open, 1);
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("course-editor-remove-file"));
@@ -179,7 +179,7 @@ void CourseEditorScreen::refreshFiles()
 QCoro::Task<> CourseEditorScreen::addFile()
 {
     QPointer<CourseEditorScreen> self(this);
-    const std::optional<SkillFile> f = co_await pickSkillFile(this, &repo_);
+    const std::optional<SkillFile> f = co_await pickSkillFile(this, repo_);
     if (!self || !f) co_return;
     files_.append(*f);
     refreshFiles();
@@ -232,7 +232,7 @@ CourseAssignments::CourseAssignments(Repo& repo, QString courseId, QWidget* pare
     setObjectName(QStringLiteral("course-assignments"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
+    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
 }
 
 QWidget* CourseAssignments::build()

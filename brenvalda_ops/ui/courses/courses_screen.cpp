@@ -85,7 +85,7 @@ struct CourseGroup {
 CoursesScreen::CoursesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("courses-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Courses"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Courses"), [this](BuiltPage* p) { return build(p); });
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(page_);
@@ -146,7 +146,7 @@ QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
         const std::optional<QString> name = co_await askSkillName(this, QStringLiteral("Rename"), node->name);
         if (self && name) save(SkillLookups::courseList(repo_).rename(courseId, *name));
     } else if (action == QLatin1String("groups")) {
-        const std::optional<QStringList> keys = co_await pickSkillGroups(this, &repo_, *node);
+        const std::optional<QStringList> keys = co_await pickSkillGroups(this, repo_, *node);
         if (self && keys) save(SkillLookups::courseList(repo_).setAudience(courseId, *keys));
     } else if (action == QLatin1String("noExpiry")) {
         save(list.setNoExpiry(courseId, !node->noExpiry));
@@ -232,9 +232,9 @@ QWidget* CoursesScreen::build(BuiltPage* page)
         auto* bl = new QHBoxLayout(bar);
         bl->setContentsMargins(12, 6, 12, 6);
         if (canManage) {
-            bl->addWidget(new SkillPersonPicker(&repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
+            bl->addWidget(new SkillPersonPicker(repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
         } else {
-            bl->addWidget(new PersonAvatar(&repo_, &shown->record(), 32));
+            bl->addWidget(new PersonAvatar(repo_, &shown->record(), 32));
             auto* name = new QLabel(shown->fullName());
             name->setStyleSheet(QStringLiteral("font-weight: 600;"));
             bl->addWidget(name, 1);

@@ -149,7 +149,7 @@ PartnerCourseCard::PartnerCourseCard(Repo& repo, QString personId, SkillNode nod
     setObjectName(QStringLiteral("partner-card"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
+    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
 }
 
 QWidget* PartnerCourseCard::build()
@@ -281,7 +281,7 @@ CourseInfoCard::CourseInfoCard(Repo& repo, QString courseId, QWidget* parent) : 
                                      f.name.isEmpty() ? QStringLiteral("File") : f.name);
         open->setObjectName(QStringLiteral("course-info-file"));
         open->setFlat(true);
-        connect(open, &QPushButton::clicked, this, [this, &repo, f] { openSkillFile(this, &repo, f); });
+        connect(open, &QPushButton::clicked, this, [this, &repo, f] { openSkillFile(this, repo, f); });
         l->addWidget(open);
     }
     outer->addWidget(card);

@@ -224,7 +224,7 @@ QWidget* DayView::checkRow(const ExpectedDoc& doc)
         const DocumentRec document = *doc.document;
         const QString docId = document.id();
         connect(pdf, &QPushButton::clicked, this, [this, docId] {
-            if (const auto found = Lookups::documentFor(*services_.repo, docId.mid(4))) openServerPdf(this, services_.repo, services_.session, *found);
+            if (const auto found = Lookups::documentFor(*services_.repo, docId.mid(4))) openServerPdf(this, *services_.repo, services_.session, *found);
         });
         buttons->addWidget(pdf);
     }
@@ -299,7 +299,7 @@ QWidget* DayView::folderSection(const QList<ExpectedDoc>& shown)
             SyncRecord stand(QStringLiteral("doc:file"), QStringLiteral("document"));
             stand.setField(QStringLiteral("path"), FieldValue{toJson(path + u'/' + name), {}, std::nullopt});
             stand.setField(QStringLiteral("fileName"), FieldValue{toJson(name), {}, std::nullopt});
-            openServerPdf(this, services_.repo, services_.session, DocumentRec(stand));
+            openServerPdf(this, *services_.repo, services_.session, DocumentRec(stand));
         });
         card->addWidget(row);
     }

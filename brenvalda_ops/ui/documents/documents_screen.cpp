@@ -84,7 +84,7 @@ void DocumentsPage::setUp(const QString& title, std::function<QWidget*()> build)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [build] {
+    builder_ = new RepoBuilder(*services_.repo, [build] {
         auto* body = new PageBody;
         body->addWidget(build());
         body->columnLayout()->addStretch(1);

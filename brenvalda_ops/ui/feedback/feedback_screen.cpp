@@ -66,7 +66,7 @@ int FeedbackScreen::attention(const Repo& repo)
 FeedbackScreen::FeedbackScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("feedback-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Feedback"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Feedback"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -129,7 +129,7 @@ QWidget* FeedbackScreen::build(BuiltPage* page)
 FeedbackPage::FeedbackPage(Repo& repo, const QString& reportId, QWidget* parent) : QWidget(parent), repo_(repo), id_(reportId)
 {
     setObjectName(QStringLiteral("feedback-page"));
-    auto* page = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -109,7 +109,7 @@ FlightDetailScreen::FlightDetailScreen(Repo& repo, FlightRecorder* recorder, QSt
     note_ = new AutoField(QString(), [store, noteId](const QString& text) {
         const QString trimmed = text.trimmed();
         store->patch(FlightLog::recordType, noteId, {{"note", trimmed.isEmpty() ? Json() : toJson(trimmed)}});
-    }, AutoFieldOptions{.label = QStringLiteral("Note"), .lines = 3, .inputAt = storeInputAt(&repo_)}, page);
+    }, AutoFieldOptions{.label = QStringLiteral("Note"), .lines = 3, .inputAt = storeInputAt(repo_)}, page);
     note_->setObjectName(id_ + QStringLiteral("/note"));
     centre->addWidget(note_);
     centre->addStretch();

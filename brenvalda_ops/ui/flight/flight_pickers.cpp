@@ -266,7 +266,7 @@ void pickFlightHelicopter(QWidget* parent, const Repo& repo, const QString& curr
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(6, 6, 6, 8);
         inner->setSpacing(2);
-        inner->addWidget(new HelicopterPicture(store, h, {.height = 90}, card));
+        inner->addWidget(new HelicopterPicture(*store, h, {.height = 90}, card));
         auto* regRow = new QHBoxLayout;
         auto* reg = new QLabel(h.registration(), card);
         reg->setObjectName(QStringLiteral("pick-heli-registration"));

@@ -458,7 +458,7 @@ void FlightScreen::rebuild()
     column_->addWidget(fms);
 
     if (recorder_ && (!active || finished)) {
-        auto* sample = new SampleDataButton(&repo_, [this, shown] {
+        auto* sample = new SampleDataButton(repo_, [this, shown] {
             std::optional<QString> heli = shown;
             if (!heli) {
                 const QList<Helicopter> all = Lookups::helicopters(repo_);

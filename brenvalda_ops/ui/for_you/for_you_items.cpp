@@ -97,7 +97,7 @@ void forYouAssignedDuties(Repo& repo, const Person& person, const ForYouInputs& 
 QCoro::Task<> forYouSign(QPointer<QWidget> page, Repo* repo, FormContext context, QList<FieldDef> fields)
 {
     if (!page) co_return;
-    co_await signSlots(page, repo, std::move(context), std::move(fields));
+    co_await signSlots(page, *repo, std::move(context), std::move(fields));
 }
 
 void forYouDocumentTasks(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
@@ -129,7 +129,7 @@ void forYouDocumentTasks(Repo& repo, const Person& person, const QDateTime& now,
             Repo* store = &repo;
             if (report) {
                 const QString formId = *task.reportFormId;
-                item.action = [store, formId](QWidget* page) { reviewOcReport(page, store, formId); };
+                item.action = [store, formId](QWidget* page) { reviewOcReport(page, *store, formId); };
             } else if (signs) {
                 item.action = [store, task](QWidget* page) { forYouSign(page, store, task.context, task.pending); };
             }

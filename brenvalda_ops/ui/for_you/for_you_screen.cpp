@@ -103,7 +103,7 @@ ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock cl
     title->setFont(f);
     title->setContentsMargins(16, 10, 16, 4);
     l->addWidget(title);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     l->addWidget(builder_, 1);
 }
 
@@ -228,7 +228,7 @@ QWidget* ForYouScreen::build()
         for (const ForYouItem& item : mission)
             if (item.task) tasks.append(*item.task);
         auto* card = new SectionCard(QStringLiteral("To do for your missions"),
-                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(&repo_, clock_, tasks)});
+                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(repo_, clock_, tasks)});
         card->setObjectName(QStringLiteral("foryou-group-Mission"));
         QList<QWidget*> tiles;
         for (const ForYouItem& item : mission) {

@@ -103,7 +103,7 @@ void AlpineTextEditor::build()
     o.hint = QStringLiteral("A few lines: what was done today, with or without a flight");
     o.lines = 6;
     o.enabled = may;
-    o.inputAt = storeInputAt(&repo_);
+    o.inputAt = storeInputAt(repo_);
     Repo& repo = repo_;
     const FormContext ctx = ctx_;
     auto* field = new AutoField(ctx_.text(QStringLiteral("report")), [&repo, ctx](const QString& text) { writeReportText(repo, ctx, text); }, o, content_);
@@ -200,7 +200,7 @@ AlpinePatientsEditor::AlpinePatientsEditor(Repo& repo, const FormContext& ctx, Q
             o.unit = unit;
             o.keyboard = keyboard;
             o.enabled = may;
-            o.inputAt = storeInputAt(&repo);
+            o.inputAt = storeInputAt(repo);
             auto* f = new AutoField(alpText(e, key), [edit, i, key, read](const QString& t) { edit(i, key, read(t)); }, o, row);
             f->setObjectName(QStringLiteral("alpine-") + QString::fromLatin1(key));
             f->setFixedWidth(width);

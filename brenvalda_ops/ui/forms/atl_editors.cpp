@@ -116,7 +116,7 @@ AutoField* atlCrewField(Repo& repo, const FormContext& ctx, const FieldDef& f, c
     o.automatic = !ctx.isOverridden(f.key) && !ctx.autoValue(f.key).is_null();
     o.automaticSource = atlCrewSource;
     if (ctx.isOverridden(f.key)) o.relink = [&repo, ctx, key = f.recordKey()] { writeFields(repo, ctx, {{key, nullptr}}); };
-    o.inputAt = storeInputAt(&repo);
+    o.inputAt = storeInputAt(repo);
     auto* field = new AutoField(text, [&repo, ctx, f, convert](const QString& t) {
         if (convert) writeFields(repo, ctx, {{f.recordKey(), convert(t)}});
         else writeField(repo, ctx, f, toJson(t));
@@ -195,7 +195,7 @@ AtlCrew::AtlCrew(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fiel
         face->setObjectName(QStringLiteral("atl-crew-avatar-") + f.key);
         auto* fl = new QGridLayout(face);
         fl->setContentsMargins(0, 0, 0, 0);
-        fl->addWidget(new PersonAvatar(&repo, person, 36, value, face), 0, 0);
+        fl->addWidget(new PersonAvatar(repo, person, 36, value, face), 0, 0);
         auto* dot = new QLabel(face);
         dot->setObjectName(QStringLiteral("atl-crew-dot"));
         dot->setFixedSize(11, 11);

@@ -49,7 +49,7 @@ AutoFieldOptions fwOptions(Repo& repo, const FormContext& ctx, const FieldDef& f
     o.automatic = fwLinked(ctx, f);
     o.automaticSource = fwLinkSource;
     if (fwCanReset(ctx, f)) o.relink = fwReset(repo, ctx, f);
-    o.inputAt = storeInputAt(&repo);
+    o.inputAt = storeInputAt(repo);
     return o;
 }
 
@@ -241,7 +241,7 @@ QWidget* fwChoiceInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QW
 
 QCoro::Task<> fwPickPerson(QPointer<QWidget> from, Repo& repo, FormContext ctx, FieldDef f)
 {
-    const auto chosen = co_await pickPerson(from, &repo, f.label, f.roles);
+    const auto chosen = co_await pickPerson(from, repo, f.label, f.roles);
     if (!chosen || !from) co_return;
     writeField(repo, ctx, f, toJson(chosen->id()));
 }
@@ -251,7 +251,7 @@ QWidget* fwPersonInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QW
     QHBoxLayout* row = nullptr;
     QWidget* inner = fwRow(parent, row);
     const auto person = ctx.personField(f.key);
-    row->addWidget(new PersonAvatar(&repo, person ? &person->record() : nullptr, 28, person ? person->fullName() : QString(), inner));
+    row->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 28, person ? person->fullName() : QString(), inner));
     auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Nobody selected"), inner);
     name->setObjectName(fwKey(ctx, f, QStringLiteral("/name")));
     row->addWidget(name, 1);
@@ -335,7 +335,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
     const bool canRemove = valid && me && (me->id() == valid->userId || (valid->onBehalfBy && *valid->onBehalfBy == me->id()));
 
     auto* row = new QHBoxLayout(this);
-    if (showAvatar && signer) row->addWidget(new PersonAvatar(&repo, &signer->record(), 32, signer->fullName(), this));
+    if (showAvatar && signer) row->addWidget(new PersonAvatar(repo, &signer->record(), 32, signer->fullName(), this));
     auto* texts = new QVBoxLayout;
     auto* label = new QLabel(fieldLabel(ctx, field), this);
     texts->addWidget(label);
@@ -357,13 +357,13 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         texts->addWidget(b);
     }
     row->addLayout(texts, 1);
-    if (valid) row->addWidget(new SignatureImage(&repo, valid->blob ? valid->blob : signer->signatureId(), 34, this));
+    if (valid) row->addWidget(new SignatureImage(repo, valid->blob ? valid->blob : signer->signatureId(), 34, this));
 
     QPointer<QWidget> self(this);
     if (mine && !valid) {
         auto* sign = new QPushButton(QStringLiteral("Sign"), this);
         sign->setObjectName(objectName() + QStringLiteral("/sign"));
-        connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), &repo, ctx, {field}); });
+        connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), repo, ctx, {field}); });
         row->addWidget(sign);
     }
     const bool stationMayHelp = !me || !me->isStation() ||
@@ -380,7 +380,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         auto* forBtn = new QPushButton(QStringLiteral("Sign for ") + first, this);
         forBtn->setObjectName(objectName() + QStringLiteral("/sign-for"));
         const Person who = *signer;
-        connect(forBtn, &QPushButton::clicked, this, [this, &repo, ctx, field, who] { signFor(window(), &repo, ctx, field, who); });
+        connect(forBtn, &QPushButton::clicked, this, [this, &repo, ctx, field, who] { signFor(window(), repo, ctx, field, who); });
         row->addWidget(forBtn);
     }
     if (canRemove) {

@@ -183,7 +183,7 @@ FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) 
     scaffold_ = new PageScaffold(QStringLiteral("Document"), scroll, this);
     auto* preview =
         iconButton(QStringLiteral("form-preview"), QStringLiteral("preview"), QStringLiteral("Preview PDF (works offline)"), scaffold_);
-    connect(preview, &QToolButton::clicked, this, [this] { previewLocal(this, &repo_, formId_); });
+    connect(preview, &QToolButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
     scaffold_->addAction(preview);
     serverPdf_ = iconButton(QStringLiteral("form-server-pdf"), QStringLiteral("picture_as_pdf"),
                             QStringLiteral("Open the PDF on the server"), scaffold_);
@@ -191,7 +191,7 @@ FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) 
         const auto doc = Lookups::documentFor(repo_, formId_);
         if (!doc || !doc->hasFile()) return;
         AppServices* app = AppScope::of(this);
-        openServerPdf(this, &repo_, app ? &app->session() : nullptr, *doc);
+        openServerPdf(this, repo_, app ? &app->session() : nullptr, *doc);
     });
     scaffold_->addAction(serverPdf_);
     more_ = new QToolButton(scaffold_);
@@ -199,7 +199,7 @@ FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) 
     more_->setText(QStringLiteral("⋮"));
     more_->setPopupMode(QToolButton::InstantPopup);
     scaffold_->addAction(more_);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     scroll->setWidget(builder_);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -331,7 +331,7 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
         if (!ordinary.isEmpty() || !editor) l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
         const QString key = s.editorKey.value_or(QString());
         const bool noFields = key == QLatin1String("alpine_patients") || key == QLatin1String("alpine_hoists");
-        auto* sample = new SampleDataButton(&repo_, [this, fields = noFields ? QList<FieldDef>() : visible, key] {
+        auto* sample = new SampleDataButton(repo_, [this, fields = noFields ? QList<FieldDef>() : visible, key] {
             fillSamples(fields, key);
         });
         if (QPushButton* b = sample->button()) {
@@ -416,7 +416,7 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
                          card));
     auto* preview = new QPushButton(materialIcon(QStringLiteral("preview")), QStringLiteral("Preview"), card);
     preview->setObjectName(QStringLiteral("draft-preview"));
-    connect(preview, &QPushButton::clicked, this, [this] { previewLocal(this, &repo_, formId_); });
+    connect(preview, &QPushButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
     l->addWidget(preview);
     auto* publish = new QPushButton(QStringLiteral("Publish"), card);
     publish->setObjectName(QStringLiteral("draft-publish"));

@@ -129,7 +129,7 @@ TopViewPlace LoadsheetCabin::place(Repo& repo, const FormContext& ctx, const MbD
             if (const auto slot = ctx.crew(*load->role)) userId = slot->userId;
         if (userId) {
             const QString id = *userId;
-            out.avatar = [&repo, id, name] { return static_cast<QWidget*>(new PersonAvatar(&repo, repo.get(id), 18, name)); };
+            out.avatar = [&repo, id, name] { return static_cast<QWidget*>(new PersonAvatar(repo, repo.get(id), 18, name)); };
         }
     }
     return out;
@@ -320,7 +320,7 @@ QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext ctx, MbStati
     switch (choice) {
     case LscChoice::load: load = StationLoad::fromJson(JsonText::tryParse(text.section(QLatin1Char('|'), 1).toStdString()).value_or(Json())); break;
     case LscChoice::person: {
-        const auto person = co_await pickPerson(screen, &repo, QStringLiteral("Who sits in ") + station.label + QStringLiteral("?"));
+        const auto person = co_await pickPerson(screen, repo, QStringLiteral("Who sits in ") + station.label + QStringLiteral("?"));
         if (!person || !screen) co_return;
         load = StationLoad{.kind = LoadKind::person, .userId = person->id()};
         break;

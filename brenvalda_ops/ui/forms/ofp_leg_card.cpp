@@ -362,7 +362,7 @@ struct OlcFields {
         o.automatic = isAuto(key);
         o.automaticSource = olcRecorded;
         o.relink = relinkOf(key);
-        o.inputAt = storeInputAt(&repo);
+        o.inputAt = storeInputAt(repo);
         return o;
     }
     QString name(const QString& key) const { return QStringLiteral("leg/") + leg.id() + QLatin1Char('/') + key; }
@@ -408,7 +408,7 @@ struct OlcFields {
         o.label = label;
         o.dense = true;
         o.keyboard = KeyboardKind::decimal;
-        o.inputAt = storeInputAt(&repo);
+        o.inputAt = storeInputAt(repo);
         const QString id = leg.id();
         auto* f = new AutoField(olcNumberText(value), [&r = repo, id, key, onNumber](const QString& text) {
             const Json n = olcParseNumber(text);

@@ -45,7 +45,7 @@ OfpLegsEditor::OfpLegsEditor(Repo& repo, const FormContext& ctx, QVariantMap* st
 
     auto* row = new QHBoxLayout;
     if (current) {
-        auto* picture = new HelicopterPicture(&repo, *current, {.width = 72, .height = 50}, this);
+        auto* picture = new HelicopterPicture(repo, *current, {.width = 72, .height = 50}, this);
         picture->setObjectName(QStringLiteral("ofp-heli-picture"));
         row->addWidget(picture);
     }

@@ -27,7 +27,7 @@ SchedaPhotoCard::SchedaPhotoCard(Repo& repo, const FormContext& ctx, QWidget* pa
     l->addWidget(hint);
     const QString photo = ctx.text(QStringLiteral("patientPhoto")).trimmed();
     if (!photo.isEmpty()) {
-        auto* image = new BlobImage(&repo, photo, {.fit = ImageFit::contain, .height = 320}, this);
+        auto* image = new BlobImage(repo, photo, {.fit = ImageFit::contain, .height = 320}, this);
         image->setObjectName(QStringLiteral("scheda-photo-image"));
         l->addWidget(image);
     }
@@ -39,7 +39,7 @@ SchedaPhotoCard::SchedaPhotoCard(Repo& repo, const FormContext& ctx, QWidget* pa
     connect(take, &QPushButton::clicked, this, [this, &repo, ctx, key] {
         [](QPointer<SchedaPhotoCard> card, Repo& repo, FormContext ctx, QString key) -> QCoro::Task<> {
             PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the patient sheet"), .maxSide = 2400};
-            const auto id = co_await pickAndStorePhoto(card, &repo, std::move(photoOptions));
+            const auto id = co_await pickAndStorePhoto(card, repo, std::move(photoOptions));
             if (!id || !card) co_return;
             writeFields(repo, ctx, {{key, toJson(*id)}});
             showMessage(card, QStringLiteral("Patient sheet added"));

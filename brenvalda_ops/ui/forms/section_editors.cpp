@@ -25,7 +25,7 @@ std::optional<FormSectionEditor> formSectionEditor(const QString& editorKey)
         {QStringLiteral("alpine_hoists"), {[](const FormSectionInput& in) -> QWidget* { return new AlpineHoistEditor(in.repo, *in.context); }, false}},
         {QStringLiteral("alpine_patients"), {[](const FormSectionInput& in) -> QWidget* { return new AlpinePatientsEditor(in.repo, *in.context); }, false}},
         {QStringLiteral("alpine_text"), {[](const FormSectionInput& in) -> QWidget* { return new AlpineTextEditor(in.repo, *in.context, in.state); }, false}},
-        {QStringLiteral("oc_report"), {[](const FormSectionInput& in) -> QWidget* { return new OcReportCard(&in.repo, *in.context); }, false}},
+        {QStringLiteral("oc_report"), {[](const FormSectionInput& in) -> QWidget* { return new OcReportCard(in.repo, *in.context); }, false}},
         {QStringLiteral("scheda_photo"), {[](const FormSectionInput& in) -> QWidget* { return new SchedaPhotoCard(in.repo, *in.context); }, false}},
         {QStringLiteral("meteo_view"), {[](const FormSectionInput& in) -> QWidget* { return new MeteoView(in.repo, *in.context); }, true}},
         {QStringLiteral("fuel_uplift"), {[](const FormSectionInput& in) -> QWidget* { return new FuelUpliftSuggestion(in.repo, *in.context); }, true}},

@@ -242,7 +242,7 @@ QCoro::Task<> baseTanksRemoveLog(QPointer<QWidget> context, Repo& repo, QString 
 BaseTanksScreen::BaseTanksScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("base-tanks-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Base tanks"), [&repo](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(repo, QStringLiteral("Base tanks"), [&repo](BuiltPage* self) -> QWidget* {
         const bool manage = TankRights::mayManage(repo);
         const bool record = TankRights::mayRecord(repo);
         QList<QWidget*> cards;
@@ -335,7 +335,7 @@ void editTank(QWidget* context, Repo& repo, const std::optional<QString>& ownerI
 
 void showTankLog(QWidget* context, Repo& repo, const QString& tankId)
 {
-    auto* content = new RepoBuilder(&repo, [&repo, tankId]() -> QWidget* {
+    auto* content = new RepoBuilder(repo, [&repo, tankId]() -> QWidget* {
         auto* box = new QWidget;
         box->setObjectName(QStringLiteral("tank-sheet"));
         auto* column = new QVBoxLayout(box);

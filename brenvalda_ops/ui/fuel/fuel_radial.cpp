@@ -162,7 +162,7 @@ QWidget* fuelRadialNode(QWidget* area, Repo& repo, const Helicopter& heli, const
     auto* glow = new FuelPulse(duty && pulse, DutyHeliMark::color(), node);
     glow->setObjectName(QStringLiteral("fuel-pulse"));
     glow->move(60 - glow->width() / 2, 24 + 45 - glow->height() / 2);
-    auto* picture = new HelicopterPicture(&repo, heli, {.width = 76, .height = 76});
+    auto* picture = new HelicopterPicture(repo, heli, {.width = 76, .height = 76});
     picture->setParent(node);
     picture->setGeometry(60 - 38, 24 + 7, 76, 76);
     QPainterPath round;

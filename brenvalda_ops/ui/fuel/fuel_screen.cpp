@@ -49,7 +49,7 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
     setObjectName(QStringLiteral("fuel-screen"));
     const auto heliAtStart = Lookups::helicopter(repo, helicopterId);
     const bool top = !heliAtStart;
-    page_ = new BuiltPage(&repo, QStringLiteral("Fuel"), [this, &repo, helicopterId, top](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(repo, QStringLiteral("Fuel"), [this, &repo, helicopterId, top](BuiltPage* self) -> QWidget* {
         const bool mayRecord = FuelUpliftRecord::mayRecord(MxRepo::me(repo));
         const auto heli = top ? std::nullopt : Lookups::helicopter(repo, helicopterId);
         if (mayRecord) {
@@ -103,7 +103,7 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
 FuelHistoryScreen::FuelHistoryScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-history-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("All fuel uplifts"), [&repo](BuiltPage*) -> QWidget* {
+    page_ = new BuiltPage(repo, QStringLiteral("All fuel uplifts"), [&repo](BuiltPage*) -> QWidget* {
         const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo);
         if (uplifts.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No fuel uplift recorded yet."));
         auto* body = new PageBody(900);

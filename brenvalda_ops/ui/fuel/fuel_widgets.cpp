@@ -97,7 +97,7 @@ FuelUpliftTile::FuelUpliftTile(Repo& repo, const FuelUplift& uplift, QWidget* pa
     outer->addWidget(tap);
     auto* row = new QHBoxLayout(tap);
     row->setContentsMargins(8, 6, 8, 6);
-    row->addWidget(new BlobImage(&repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
+    row->addWidget(new BlobImage(repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
     auto* column = new QVBoxLayout;
     title_ = fuelWidgetsText(registrationOf(repo, uplift) + QStringLiteral(" · ") + fuelTime(repo, uplift),
                              QStringLiteral("font-weight:600;"), QStringLiteral("fuel-tile-title"));
@@ -123,7 +123,7 @@ FuelUpliftCard::FuelUpliftCard(Repo& repo, const FuelUplift& uplift, bool highli
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
-    row->addWidget(new BlobImage(&repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 84, .height = 112}), 0, Qt::AlignTop);
+    row->addWidget(new BlobImage(repo, uplift.photoId(), {.fit = ImageFit::cover, .width = 84, .height = 112}), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
     const auto line = [&](const QString& text, const QString& style) {
@@ -186,7 +186,7 @@ namespace {
 QCoro::Task<> fuelWidgetsPhoto(QPointer<QWidget> page, Repo& repo, QString id)
 {
     PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the fuel loading report"), .galleryLabel = QStringLiteral("Choose an existing photo")};
-    const auto blob = co_await pickAndStorePhoto(page, &repo,
+    const auto blob = co_await pickAndStorePhoto(page, repo,
                                                  std::move(photoOptions));
     if (!blob) co_return;
     repo.patch(FuelUplift::recordType, id, {{QStringLiteral("photo"), toJson(*blob)}});
@@ -265,10 +265,10 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
         image->setObjectName(QStringLiteral("fuel-photo"));
         auto* il = new QVBoxLayout(image);
         il->setContentsMargins(0, 0, 0, 0);
-        il->addWidget(new BlobImage(&repo, photo, {.fit = ImageFit::contain, .height = 320}));
+        il->addWidget(new BlobImage(repo, photo, {.fit = ImageFit::contain, .height = 320}));
         const QString blob = *photo;
         QObject::connect(image, &TapArea::tapped, self, [self, &repo, blob] {
-            PhotoViewer::open(self, &repo, blob, QStringLiteral("Fuel loading report"));
+            PhotoViewer::open(self, repo, blob, QStringLiteral("Fuel loading report"));
         });
         pc->addWidget(image);
     }
@@ -346,7 +346,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
 
     const auto field = [&](const QString& name, const QString& value, AutoFieldOptions options, std::function<void(const QString&)> commit) {
         options.enabled = mayEdit;
-        options.inputAt = storeInputAt(&repo);
+        options.inputAt = storeInputAt(repo);
         auto* f = new AutoField(value, std::move(commit), options);
         f->setObjectName(name);
         return f;
@@ -393,7 +393,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
                           [set](const QString& text) { set(QStringLiteral("notes"), toJson(text.trimmed())); }));
     card->addWidget(fuelWidgetsText(QStringLiteral("Recorded by ") + fuelWidgetsRecorder(repo, uplift), QStringLiteral("font-size:12px;"),
                                     QStringLiteral("fuel-recorded-by")));
-    auto* sample = new SampleDataButton(&repo, [&repo, id] {
+    auto* sample = new SampleDataButton(repo, [&repo, id] {
         if (const SyncRecord* now = repo.get(id)) repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::sampleFields(FuelUplift(*now)));
     });
     if (sample->button()) {
@@ -414,7 +414,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
 FuelUpliftScreen::FuelUpliftScreen(Repo& repo, const QString& id, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-uplift-screen"));
-    page_ = new BuiltPage(&repo, QString(), [&repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
+    page_ = new BuiltPage(repo, QString(), [&repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -502,7 +502,7 @@ FuelUpliftSuggestion::FuelUpliftSuggestion(Repo& repo, const FormContext& contex
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(strip);
     auto* row = new QHBoxLayout(strip);
-    if (s.shown) row->addWidget(new BlobImage(&repo, s.shown->photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
+    if (s.shown) row->addWidget(new BlobImage(repo, s.shown->photoId(), {.fit = ImageFit::cover, .width = 40, .height = 52}));
     text_ = fuelWidgetsText(s.text, {}, QStringLiteral("fuel-suggestion-text"));
     row->addWidget(text_, 1);
     if (s.shown) {

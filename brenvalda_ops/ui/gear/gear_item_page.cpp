@@ -139,7 +139,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo& repo, const GearType& type, cons
                            .lines = field.kind == GearFieldKind::notes ? 4 : 1,
                            .keyboard = numeric ? KeyboardKind::decimal : KeyboardKind::text,
                            .enabled = mayEdit,
-                           .inputAt = storeInputAt(&repo)};
+                           .inputAt = storeInputAt(repo)};
         if (field.kind == GearFieldKind::itemNumber) o.helperText = QStringLiteral("Given automatically to each new item");
         view = new AutoField(stored, [write, kind](const QString& text) { write(GearLists::valueOf(kind, text)); }, o);
         break;
@@ -297,7 +297,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo& repo, const GearType& type, cons
 GearItemPage::GearItemPage(Repo& repo, const QString& itemId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-item-page"));
-    page_ = new BuiltPage(&repo, QString(), [&repo, itemId](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(repo, QString(), [&repo, itemId](BuiltPage* self) -> QWidget* {
         const auto item = GearLookups::gearItem(repo, itemId);
         const auto type = item ? GearLookups::gearType(repo, item->typeId()) : std::nullopt;
         if (!item || !type) {

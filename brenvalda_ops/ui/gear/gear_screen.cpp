@@ -34,7 +34,7 @@ int GearScreen::attention(const Repo& repo)
 GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Gear"), [&repo](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(repo, QStringLiteral("Gear"), [&repo](BuiltPage* self) -> QWidget* {
         const QList<GearType> types = GearLookups::gearTypes(repo);
         const QString today = MxRepo::today(repo);
         const bool mayEdit = gearMayEdit(repo);
@@ -125,7 +125,7 @@ QWidget* gearScreenTimeline(BuiltPage* self, Repo& repo, const GearType& type, c
 GearTypePage::GearTypePage(Repo& repo, const QString& typeId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-type-page"));
-    page_ = new BuiltPage(&repo, QString(), [&repo, typeId](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(repo, QString(), [&repo, typeId](BuiltPage* self) -> QWidget* {
         const auto type = GearLookups::gearType(repo, typeId);
         self->setFab(QString(), QString(), QString(), {});
         self->setActions({});

@@ -60,7 +60,7 @@ QWidget* gearEditorFieldRow(Repo& repo, const QString& typeId, const QList<GearF
     };
     auto* label = new AutoField(field.label, [replace](const QString& text) {
         replace([text](const GearField& f) { return GearLists::withLabel(f, text); });
-    }, {.label = QStringLiteral("Label"), .inputAt = storeInputAt(&repo)});
+    }, {.label = QStringLiteral("Label"), .inputAt = storeInputAt(repo)});
     label->setObjectName(QStringLiteral("gear-label-") + field.id);
     inputs->addWidget(label);
     auto* kind = new QComboBox;
@@ -76,14 +76,14 @@ QWidget* gearEditorFieldRow(Repo& repo, const QString& typeId, const QList<GearF
     if (field.kind == GearFieldKind::choice) {
         auto* options = new AutoField(field.options.join(u'\n'), [replace](const QString& text) {
             replace([text](const GearField& f) { return GearLists::withOptions(f, text); });
-        }, {.label = QStringLiteral("Options (one per line)"), .lines = 6, .inputAt = storeInputAt(&repo)});
+        }, {.label = QStringLiteral("Options (one per line)"), .lines = 6, .inputAt = storeInputAt(repo)});
         options->setObjectName(QStringLiteral("gear-options-") + field.id);
         inputs->addWidget(options);
     }
     if (field.kind == GearFieldKind::expiry) {
         auto* days = new AutoField(QString::number(field.warnDays), [replace](const QString& text) {
             replace([text](const GearField& f) { return GearLists::withWarnDays(f, text); });
-        }, {.label = QStringLiteral("Flag this many days before"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(&repo)});
+        }, {.label = QStringLiteral("Flag this many days before"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(repo)});
         days->setObjectName(QStringLiteral("gear-warn-") + field.id);
         inputs->addWidget(days);
     }
@@ -116,7 +116,7 @@ QWidget* gearEditorFieldRow(Repo& repo, const QString& typeId, const QList<GearF
 GearTypeEditor::GearTypeEditor(Repo& repo, const QString& typeId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-type-editor"));
-    page_ = new BuiltPage(&repo, QString(), [&repo, typeId](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(repo, QString(), [&repo, typeId](BuiltPage* self) -> QWidget* {
         const auto type = GearLookups::gearType(repo, typeId);
         if (!type) {
             self->scaffold()->setTitle(QString());
@@ -129,7 +129,7 @@ GearTypeEditor::GearTypeEditor(Repo& repo, const QString& typeId, QWidget* paren
         auto* card = new SectionCard(QStringLiteral("Gear type"), {.icon = QStringLiteral("inventory_2")});
         auto* name = new AutoField(type->record().str("name").value_or(QString()), [&repo, typeId](const QString& text) {
             if (gearMayEdit(repo)) repo.patch(GearType::recordType, typeId, {{QStringLiteral("name"), toJson(text.trimmed())}});
-        }, {.label = QStringLiteral("Name"), .hint = QStringLiteral("Night vision goggles"), .inputAt = storeInputAt(&repo)});
+        }, {.label = QStringLiteral("Name"), .hint = QStringLiteral("Night vision goggles"), .inputAt = storeInputAt(repo)});
         name->setObjectName(QStringLiteral("gear-type-name"));
         card->addWidget(name);
         body->addWidget(card);

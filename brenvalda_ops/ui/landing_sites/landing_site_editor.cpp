@@ -109,7 +109,7 @@ LandingSiteEditor::LandingSiteEditor(Repo& repo, std::optional<QString> id, std:
     : QWidget(parent), repo_(repo), writer_(std::make_shared<LandingSiteWriter>(repo, std::move(id), at)), at_(at)
 {
     setObjectName(QStringLiteral("landing-site-editor"));
-    auto* builder = new RepoBuilder(&repo_, [this] { return build(); });
+    auto* builder = new RepoBuilder(repo_, [this] { return build(); });
     builder->setWatchedTypes({LandingSite::recordType, QStringLiteral("base")});
     scaffold_ = new PageScaffold(QStringLiteral("New landing site"), builder);
     delete_ = new QToolButton;
@@ -168,7 +168,7 @@ QWidget* LandingSiteEditor::build()
 
     auto* name = new AutoField(site ? site->record().str(u"name").value_or(QString()) : QString(),
                                [writer](const QString& t) { writer->setName(t); },
-                               {.label = QStringLiteral("Name"), .autofocus = !site && !focusedOnce_, .inputAt = storeInputAt(&repo)});
+                               {.label = QStringLiteral("Name"), .autofocus = !site && !focusedOnce_, .inputAt = storeInputAt(repo)});
     focusedOnce_ = true;
     name->setObjectName(QStringLiteral("site-name"));
     card->addWidget(name);
@@ -176,7 +176,7 @@ QWidget* LandingSiteEditor::build()
     auto* code = new AutoField(site ? site->code() : QString(),
                                [writer](const QString& t) { writer->set({{QStringLiteral("code"), toJson(t.trimmed().toUpper())}}); },
                                {.label = QStringLiteral("Code (ICAO or short name)"), .helperText = QStringLiteral("Written in the OFP route"),
-                                .inputAt = storeInputAt(&repo)});
+                                .inputAt = storeInputAt(repo)});
     code->setObjectName(QStringLiteral("site-code"));
     auto* kindBox = new QComboBox;
     kindBox->setObjectName(QStringLiteral("site-kind-") + key(kind));
@@ -198,12 +198,12 @@ QWidget* LandingSiteEditor::build()
     auto* latField = new AutoField(latText, [writer, note](const QString& t) {
         writer->set({{QStringLiteral("lat"), LandingSiteRules::typedNumber(t)}});
         note();
-    }, {.label = QStringLiteral("Latitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(&repo)});
+    }, {.label = QStringLiteral("Latitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(repo)});
     latField->setObjectName(QStringLiteral("site-lat-") + latText);
     auto* lonField = new AutoField(lonText, [writer, note](const QString& t) {
         writer->set({{QStringLiteral("lon"), LandingSiteRules::typedNumber(t)}});
         note();
-    }, {.label = QStringLiteral("Longitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(&repo)});
+    }, {.label = QStringLiteral("Longitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(repo)});
     lonField->setObjectName(QStringLiteral("site-lon-") + lonText);
     card->addWidget(row({latField, lonField}));
 
@@ -217,11 +217,11 @@ QWidget* LandingSiteEditor::build()
     auto* radius = numberField("radius", shown ? landingSiteNumberText(shown->record().real("radius")) : QString(),
                                {.label = QStringLiteral("Radius"), .hint = QString::number(defaultRadius, 'f', 0),
                                 .helperText = QStringLiteral("A recorded position this close counts as this site"),
-                                .unit = QStringLiteral("m"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(&repo)});
+                                .unit = QStringLiteral("m"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(repo)});
     radius->setObjectName(QStringLiteral("site-radius"));
     auto* elevation = numberField("elevationFt", shown ? landingSiteNumberText(shown->record().real("elevationFt")) : QString(),
                                   {.label = QStringLiteral("Elevation"), .unit = QStringLiteral("ft"), .keyboard = KeyboardKind::number,
-                                   .inputAt = storeInputAt(&repo)});
+                                   .inputAt = storeInputAt(repo)});
     elevation->setObjectName(QStringLiteral("site-elev"));
     card->addWidget(row({radius, elevation}));
 
@@ -271,7 +271,7 @@ QWidget* LandingSiteEditor::build()
                                     const QString n = t.trimmed();
                                     writer->set({{QStringLiteral("notes"), n.isEmpty() ? Json() : toJson(n)}});
                                 },
-                                {.label = QStringLiteral("Notes (approach, obstacles, contacts)"), .lines = 4, .inputAt = storeInputAt(&repo)});
+                                {.label = QStringLiteral("Notes (approach, obstacles, contacts)"), .lines = 4, .inputAt = storeInputAt(repo)});
     notes->setObjectName(QStringLiteral("site-notes"));
     card->addWidget(notes);
 

@@ -104,10 +104,10 @@ LandingSitesScreen::LandingSitesScreen(Repo& repo, Options options, QWidget* par
     addButton_->setProperty("filled", true);
     connect(addButton_, &QPushButton::clicked, this, &LandingSitesScreen::add);
     addButton_->setVisible(LandingSiteRules::canManage(repo_));
-    chips_ = new RepoBuilder(&repo_, [this] { return buildChips(); });
+    chips_ = new RepoBuilder(repo_, [this] { return buildChips(); });
     chips_->setWatchedTypes({LandingSite::recordType});
     column->addWidget(chips_);
-    body_ = new RepoBuilder(&repo_, [this] { return buildBody(); });
+    body_ = new RepoBuilder(repo_, [this] { return buildBody(); });
     body_->setWatchedTypes({LandingSite::recordType, QStringLiteral("base"), QStringLiteral("procedure")});
     column->addWidget(body_, 1);
 

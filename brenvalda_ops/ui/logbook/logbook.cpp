@@ -280,7 +280,7 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
 {
     setObjectName(QStringLiteral("logbook-screen"));
     period_ = LogPeriod::lastDays(now().date());
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     scaffold_ = new PageScaffold(isTab_ ? QStringLiteral("Logbook") : QStringLiteral("Logbook · ") + name_, builder_, this);
     if (isTab_ && scaffold_->backButton()) scaffold_->backButton()->hide();
     auto* layout = new QVBoxLayout(this);
@@ -658,7 +658,7 @@ LogbookPeopleScreen::LogbookPeopleScreen(Repo& repo, LogbookScreenOptions option
     markSearchField(search);
     search->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     col->addWidget(search);
-    builder_ = new RepoBuilder(&repo_, [this] {
+    builder_ = new RepoBuilder(repo_, [this] {
         auto* body = new PageBody(900);
         auto* card = new SectionCard(QString());
         const QString needle = search_.trimmed().toLower();

@@ -44,7 +44,7 @@ LogbookHelicopterScreen::LogbookHelicopterScreen(Repo& repo, QString helicopterI
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QString(), new QWidget);
     layout->addWidget(scaffold);
-    auto* builder = new RepoBuilder(&repo, [&repo, scaffold, helicopterId, userId, options]() -> QWidget* {
+    auto* builder = new RepoBuilder(repo, [&repo, scaffold, helicopterId, userId, options]() -> QWidget* {
         const std::optional<Helicopter> heli = Lookups::helicopter(repo, helicopterId);
         if (!heli) {
             scaffold->setTitle(QString());
@@ -58,7 +58,7 @@ LogbookHelicopterScreen::LogbookHelicopterScreen(Repo& repo, QString helicopterI
             return !h || h->id() != heli->id();
         });
         auto* body = new PageBody(900);
-        body->addWidget(new HelicopterPicture(&repo, *heli, {.height = 300}));
+        body->addWidget(new HelicopterPicture(repo, *heli, {.height = 300}));
         body->addWidget(new HelicopterPictureCredit(*heli, QColor()));
         auto* facts = new SectionCard(QString());
         facts->addWidget(new ListEntry(heli->registration(), {.icon = QStringLiteral("flight"), .subtitle = heli->model(), .tappable = false}));

@@ -83,7 +83,7 @@ LogImportScreen::LogImportScreen(Repo& repo, QString userId, LogImportOptions op
     : QWidget(parent), repo_(repo), userId_(std::move(userId)), options_(std::move(options))
 {
     setObjectName(QStringLiteral("log-import"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     builder_->setWatchedTypes({LogEntry::recordType, QStringLiteral("leg"), QStringLiteral("flightLog")});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

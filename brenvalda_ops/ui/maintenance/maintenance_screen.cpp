@@ -68,7 +68,7 @@ QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, 
     auto* picture = new QWidget;
     const int picWidth = featured ? 150 : 76;
     const int picHeight = featured ? 96 : 50;
-    auto* pic = new HelicopterPicture(&repo, heli, {.width = picWidth, .height = picHeight}, picture);
+    auto* pic = new HelicopterPicture(repo, heli, {.width = picWidth, .height = picHeight}, picture);
     pic->setGeometry(0, 0, picWidth, picHeight);
     // The badge sits on the picture's lower left corner and may reach past its right edge.
     auto* badge = new MelBadge(MelLookups::melStatus(repo, heli.id(), MxRepo::today(repo)).level(), picture);

@@ -344,7 +344,7 @@ QLabel* mxColoured(const QString& text, const QColor& colour, bool bold, QWidget
 MxScreen::MxScreen(Repo& repo, const QString& title, std::function<void(MxScreen*, QVBoxLayout*)> build, QWidget* parent)
     : QWidget(parent), repo_(repo)
 {
-    builder_ = new RepoBuilder(&repo, [this, build] {
+    builder_ = new RepoBuilder(repo, [this, build] {
         auto* body = new PageBody(900);
         body->setObjectName(QStringLiteral("mx-page"));
         auto* column = new QWidget;

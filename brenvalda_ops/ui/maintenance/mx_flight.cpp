@@ -57,7 +57,7 @@ QString mxFlightHeli(const Repo& repo, const Duty& duty, const QString& none)
 
 QCoro::Task<void> mxFlightAddPhoto(QPointer<QWidget> context, Repo& repo, QList<MaintenanceFlightFile> files, MxMedia::Change onChanged)
 {
-    const auto blob = co_await pickAndStorePhoto(context, &repo);
+    const auto blob = co_await pickAndStorePhoto(context, repo);
     if (!blob || !context) co_return;
     files.append({*blob, QStringLiteral("Photo ") + formDate(MxRepo::today(repo))});
     onChanged(files);
@@ -145,9 +145,9 @@ MxMedia::MxMedia(Repo& repo, const QList<MaintenanceFlightFile>& files, bool edi
             tile->setText(file.name);
             connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { mxFlightOpenVideo(tile, repo, file); });
         } else {
-            auto* image = new BlobImage(&repo, file.blob, {}, tile);
+            auto* image = new BlobImage(repo, file.blob, {}, tile);
             image->setGeometry(0, 0, 110, 110);
-            connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { PhotoViewer::open(tile, &repo, file.blob, file.name); });
+            connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { PhotoViewer::open(tile, repo, file.blob, file.name); });
         }
         if (editable) {
             auto* remove = new QToolButton(tile);
@@ -292,7 +292,7 @@ MxFlightDetail::MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* paren
 {
     setObjectName(QStringLiteral("mx-flight-detail"));
     auto scaffoldOf = std::make_shared<QPointer<PageScaffold>>();
-    auto* builder = new RepoBuilder(&repo, [&repo, dutyId, scaffoldOf]() -> QWidget* {
+    auto* builder = new RepoBuilder(repo, [&repo, dutyId, scaffoldOf]() -> QWidget* {
         const auto setTitle = [&](const QString& title) {
             if (*scaffoldOf) (*scaffoldOf)->setTitle(title);
         };

@@ -49,7 +49,7 @@ MxReleaseButton::MxReleaseButton(Repo& repo, const QString& helicopterId, const 
 
 BottomSheet* MxReleaseSheet::open(QWidget* from, Repo& repo, const QString& helicopterId, const QString& date)
 {
-    auto* content = new RepoBuilder(&repo, [&repo, helicopterId, date] { return new MxReleaseSheet(repo, helicopterId, date); });
+    auto* content = new RepoBuilder(repo, [&repo, helicopterId, date] { return new MxReleaseSheet(repo, helicopterId, date); });
     content->setObjectName(QStringLiteral("mx-release-sheet"));
     auto* sheet = new BottomSheet(from, content, {.fullHeight = true});
     (void)sheet->open();

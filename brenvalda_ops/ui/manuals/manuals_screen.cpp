@@ -371,7 +371,7 @@ QCoro::Task<QByteArray> downloadManual(std::shared_ptr<ApiClient> client, QStrin
 ManualsScreen::ManualsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("manuals-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Manuals"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Manuals"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

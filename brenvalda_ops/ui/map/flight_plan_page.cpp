@@ -70,7 +70,7 @@ AroFlightPlanPage::AroFlightPlanPage(Repo& repo, QString taskingId, std::functio
     : QWidget(parent), repo_(repo), taskingId_(std::move(taskingId)), now_(std::move(now))
 {
     setObjectName(QStringLiteral("aro-flight-plan"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     scaffold_ = new PageScaffold(QStringLiteral("Flight plan · "), builder_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -685,7 +685,7 @@ void MapScreen::buildControls()
             if (c.helicopter.id() == *focusId_) craft = &c;
         if (craft) {
             GlassCard* card = MapPanels::craftCard(repo_, *craft, t, this);
-            card->body()->insertWidget(0, new HelicopterLook(&repo_, craft->helicopter, 170, card));
+            card->body()->insertWidget(0, new HelicopterLook(repo_, craft->helicopter, 170, card));
             for (QWidget* item : planBar_->taskingExtra(*craft, card)) card->body()->addWidget(item);
             connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
             card_ = card;

@@ -204,7 +204,7 @@ public:
         connect(fresh, &QPushButton::clicked, this, [this] { finish(FlightLoad{}); });
         head->addWidget(fresh);
         outer->addLayout(head);
-        builder_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+        builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
         outer->addWidget(builder_, 1);
         auto* foot = new QHBoxLayout;
         foot->addStretch(1);
@@ -413,7 +413,7 @@ PresetRoutesScreen::PresetRoutesScreen(Repo& repo, Action onShow, Action onEdit,
     : QWidget(parent), repo_(repo), onShow_(std::move(onShow)), onEdit_(std::move(onEdit))
 {
     setObjectName(QStringLiteral("saved-routes"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     scaffold_ = new PageScaffold(QStringLiteral("Saved routes (0)"), builder_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -305,7 +305,7 @@ void CargoCard::rebuild()
             section->addWidget(row);
         }
     }
-    auto* samples = new SampleDataButton(&repo_, [this] {
+    auto* samples = new SampleDataButton(repo_, [this] {
         const std::optional<Duty> d = cargoDuty(repo_, dutyId_);
         if (!d) return;
         for (const FieldChanges& c : CargoCardRules::samplePatches(*d, cargoNow(repo_))) repo_.patch(QStringLiteral("duty"), dutyId_, c);

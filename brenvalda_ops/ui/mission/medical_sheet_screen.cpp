@@ -695,7 +695,7 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
     }
     if (!locked) {
         const MedSection sectionCopy = section;
-        auto* sample = new SampleDataButton(&repo_, [this, sectionCopy] {
+        auto* sample = new SampleDataButton(repo_, [this, sectionCopy] {
             const SyncRecord* rec = repo_.get(id_);
             if (!rec) return;
             for (const auto& [key, value] : SampleData::medSection(sectionCopy, MedicalSheet(*rec))) set(key, value);

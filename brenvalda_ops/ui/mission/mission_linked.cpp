@@ -239,11 +239,11 @@ void AlpineReportCard::rebuild()
         if (const std::optional<FormContext> fresh = formContext(*store, Ids::scopedForm(QStringLiteral("alpine_report"), dutyId)))
             writeReportText(*store, *fresh, value);
     }, {.label = QStringLiteral("What happened"), .hint = QStringLiteral("A few lines: what was done, with or without a flight"), .lines = 5,
-        .inputAt = storeInputAt(store)});
+        .inputAt = storeInputAt(*store)});
     field->setObjectName(QStringLiteral("mission-report-text/") + QString::number(counter_));
     field_ = field;
     c->addWidget(field);
-    c->addWidget(new SampleDataButton(&repo_, [self, text] {
+    c->addWidget(new SampleDataButton(repo_, [self, text] {
         if (!self) return;
         if (!text.trimmed().isEmpty()) {
             showMessage(self, QStringLiteral("Nothing empty to fill here"));

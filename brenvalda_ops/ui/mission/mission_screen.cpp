@@ -653,7 +653,7 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         h->addWidget(remove);
         listLayout->addWidget(line);
     }
-    if (duty) card->addWidget(new SampleDataButton(&repo_, [this, d = *duty] { addDemoHoistCycles(d); }));
+    if (duty) card->addWidget(new SampleDataButton(repo_, [this, d = *duty] { addDemoHoistCycles(d); }));
     return card;
 }
 

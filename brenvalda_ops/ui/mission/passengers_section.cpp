@@ -370,7 +370,7 @@ QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo& repo)
         if (k == QStringLiteral("add-pax-") + key(kind))
             co_return TypeChoice{kind, CrewSlot{.name = label(kind), .weight = Number(kgOf(repo, kind)), .function = QStringLiteral("Passenger")}};
     if (k == QLatin1String("add-pax-person")) {
-        const std::optional<Person> p = co_await pickPerson(alive, &repo, QStringLiteral("Passenger"));
+        const std::optional<Person> p = co_await pickPerson(alive, repo, QStringLiteral("Passenger"));
         if (!p) co_return std::nullopt;
         co_return TypeChoice{std::nullopt, CrewSlot{.userId = p->id(), .function = QStringLiteral("Passenger")}};
     }
@@ -391,7 +391,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     Repo* store = &repo;
     const QDateTime now = clock();
     // Planned flights are linked to the legs that flew them (written after the frame, when anything changes).
-    PlannedForDuty::sync(store, *duty);
+    PlannedForDuty::sync(*store, *duty);
     // What the duty boards by itself is written after the frame, on the duty as it is then.
     if (automaticPatch(repo, *duty, now)) {
         QTimer::singleShot(0, store, [store, dutyId, clock] {
@@ -659,7 +659,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     if (QWidget* planned = PlannedForDuty::card(repo, *duty, inList, now)) card->addWidget(planned);
     const std::optional<BoardFlight> current = list.current();
     const QString samplePoint = current ? current->id : Boarding::flightPlace(1);
-    auto* sample = new SampleDataButton(&repo, [store, dutyId, samplePoint, clock] {
+    auto* sample = new SampleDataButton(repo, [store, dutyId, samplePoint, clock] {
         for (const auto& [n, kg] : {std::pair{"Passenger 1", 78}, std::pair{"Passenger 2", 64}, std::pair{"Passenger 3", 91}}) {
             const std::optional<Duty> d = Lookups::duty(*store, dutyId);
             if (!d) return;

@@ -176,7 +176,7 @@ int NtcScreen::attention(const Repo& repo)
 NtcScreen::NtcScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("ntc-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Notices to crew"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Notices to crew"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -249,7 +249,7 @@ QWidget* NtcScreen::build(BuiltPage* page)
 NoticePage::NoticePage(Repo& repo, const QString& noticeId, QWidget* parent) : QWidget(parent), repo_(repo), id_(noticeId)
 {
     setObjectName(QStringLiteral("notice-page"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Notice to crew"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Notice to crew"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -52,7 +52,7 @@ QCoro::Task<> payRatesEditPerson(QWidget* page, Repo& repo, Person person, std::
 QCoro::Task<> payRatesPick(QWidget* page, Repo& repo, std::function<void()> after)
 {
     QPointer<QWidget> self(page);
-    const std::optional<Person> chosen = co_await pickPerson(page, &repo, QStringLiteral("Whose pay?"), std::nullopt, true);
+    const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Whose pay?"), std::nullopt, true);
     if (!chosen || !self) co_return;
     co_await payRatesEditPerson(page, repo, *chosen, after);
 }
@@ -119,7 +119,7 @@ PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), r
         connect(saveButton, &QPushButton::clicked, this, &PayRatesScreen::save);
         body->addWidget(saveButton);
     }
-    body->addWidget(new RepoBuilder(&repo, [this]() -> QWidget* {
+    body->addWidget(new RepoBuilder(repo, [this]() -> QWidget* {
         auto* add = new QToolButton;
         add->setObjectName(QStringLiteral("pay-person-add"));
         add->setIcon(materialIcon(QStringLiteral("person_add")));

@@ -117,7 +117,7 @@ QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month)
 {
     QPointer<QWidget> self(context);
     if (!paycheckActionsMe(repo)) co_return;
-    const bool signedNow = co_await ensureSignature(context, &repo);
+    const bool signedNow = co_await ensureSignature(context, repo);
     if (!signedNow || !self) co_return;
     const std::optional<Person> me = paycheckActionsMe(repo);
     if (!me) co_return;
@@ -148,7 +148,7 @@ QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month)
     box->setFixedHeight(70);
     box->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 8px;").arg(Hud::s().outlineVariant.name()));
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->addWidget(new SignatureImage(&repo, me->signatureId(), 56), 0, Qt::AlignCenter);
+    boxLayout->addWidget(new SignatureImage(repo, me->signatureId(), 56), 0, Qt::AlignCenter);
     layout->addWidget(box);
     dialog->setBody(body);
     const bool sure = (co_await paycheckActionsOpen(dialog)).value_or(false);

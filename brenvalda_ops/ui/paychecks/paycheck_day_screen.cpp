@@ -56,7 +56,7 @@ QCoro::Task<> paycheckDayReceipt(QWidget* page, Repo& repo, PaycheckCost cost, s
 {
     QPointer<QWidget> self(page);
     PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the receipt")};
-    const std::optional<QString> blob = co_await pickAndStorePhoto(page, &repo, std::move(photoOptions));
+    const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo, std::move(photoOptions));
     if (!blob || !self) co_return;
     cost.receipt = *blob;
     onChange(cost);
@@ -128,7 +128,7 @@ PaycheckDayScreen::PaycheckDayScreen(Repo& repo, const QString& userId, const QS
     : QWidget(parent), repo_(repo), userId_(userId), date_(date)
 {
     setObjectName(QStringLiteral("paycheck-day-screen"));
-    page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

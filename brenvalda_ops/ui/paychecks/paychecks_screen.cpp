@@ -459,7 +459,7 @@ PaychecksScreen::PaychecksScreen(Repo& repo, QWidget* parent)
     : QWidget(parent), repo_(repo), month_(Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC))))
 {
     setObjectName(QStringLiteral("paychecks-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Paychecks"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Paychecks"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -530,7 +530,7 @@ PaycheckScreen::PaycheckScreen(Repo& repo, const QString& userId, const QString&
     : QWidget(parent), repo_(repo), userId_(userId), month_(month)
 {
     setObjectName(QStringLiteral("paycheck-screen"));
-    page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* page) -> QWidget* {
+    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* page) -> QWidget* {
         const QString name = paychecksScreenName(repo_, userId_);
         page->scaffold()->setTitle(QStringLiteral("Paycheck · ") + name);
         auto* holder = new QWidget;
@@ -554,7 +554,7 @@ PaycheckScreen::PaycheckScreen(Repo& repo, const QString& userId, const QString&
 PaycheckFolderScreen::PaycheckFolderScreen(Repo& repo, const QString& userId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("paycheck-folder-screen"));
-    auto* page = new BuiltPage(&repo, QString(), [this, &repo, userId](BuiltPage* p) -> QWidget* {
+    auto* page = new BuiltPage(repo, QString(), [this, &repo, userId](BuiltPage* p) -> QWidget* {
         p->scaffold()->setTitle(QStringLiteral("Paychecks · ") + paychecksScreenName(repo, userId));
         const QList<Paycheck> months = PaycheckLookups::paychecks(repo, {.userId = userId});
         if (months.isEmpty())

@@ -50,7 +50,7 @@ PersonalCalendar::PersonalCalendar(Repo& repo, QString personId, QDate month, QW
     setObjectName(QStringLiteral("personal-calendar"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }

@@ -62,7 +62,7 @@ int ServiceTypesScreen::nextOrder(Repo& repo)
 ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("service-types-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Service types"), [this, &repo](BuiltPage*) -> QWidget* {
+    auto* page = new BuiltPage(repo, QStringLiteral("Service types"), [this, &repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = Lookups::person(repo, repo.userId());
         const bool manager = me && me->canManageBases();
         auto* body = new PageBody(720);
@@ -108,7 +108,7 @@ ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(pa
 VehiclesSection::VehiclesSection(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicles-section"));
-    auto* builder = new RepoBuilder(&repo, [this, &repo]() -> QWidget* {
+    auto* builder = new RepoBuilder(repo, [this, &repo]() -> QWidget* {
         const std::optional<Person> me = Lookups::person(repo, repo.userId());
         if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
         const QString personId = me->id();

@@ -383,7 +383,7 @@ PeopleChart::PeopleChart(Repo& repo, PeopleChartOptions options, QWidget* parent
     setObjectName(QStringLiteral("people-chart"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     builder_->setWatchedTypes({Person::recordType, QStringLiteral("settings")});
     layout->addWidget(builder_, 1);
 }
@@ -537,13 +537,13 @@ QWidget* PeopleChart::build()
                     auto* r = new QHBoxLayout(tile);
                     r->setContentsMargins(0, 0, 0, 0);
                     r->setSpacing(8);
-                    r->addWidget(PersonAvatar::withRadius(&repo_, &p.record(), 16));
+                    r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 16));
                     auto* label = new QLabel(p.fullName());
                     r->addWidget(label, 1);
                 } else {
                     auto* r = new QHBoxLayout(tile);
                     r->setContentsMargins(0, 0, 0, 0);
-                    r->addWidget(PersonAvatar::withRadius(&repo_, &p.record(), 20));
+                    r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 20));
                     tile->setToolTip(p.fullName());
                 }
                 if (!skills_.isEmpty() && manager) {
@@ -567,7 +567,7 @@ QWidget* PeopleChart::build()
                         auto* drag = new QDrag(source);
                         drag->setMimeData(peopleChartPayload(personId, from));
                         if (const SyncRecord* record = repo.get(personId)) {
-                            PersonAvatar avatar(&repo, record, 44);
+                            PersonAvatar avatar(repo, record, 44);
                             drag->setPixmap(avatar.grab());
                         }
                         source->setProperty("moving", true);

@@ -107,7 +107,7 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
         you->setAutoRaise(true);
         auto* youLayout = new QHBoxLayout(you);
         youLayout->setContentsMargins(4, 4, 4, 4);
-        auto* avatar = PersonAvatar::withRadius(services_.repo, &me->record(), 14);
+        auto* avatar = PersonAvatar::withRadius(*services_.repo, &me->record(), 14);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         youLayout->addWidget(avatar);
         you->setFixedSize(36, 36);
@@ -136,7 +136,7 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     grid->setContentsMargins(0, 0, 0, 0);
     chart_ = new PeopleChart(*services_.repo, {.openPerson = [this](const QString& id) { openPerson(id); }});
     grid->addWidget(chart_, 0, 0);
-    builder_ = new RepoBuilder(services_.repo, [this] { return buildResults(); });
+    builder_ = new RepoBuilder(*services_.repo, [this] { return buildResults(); });
     builder_->setWatchedTypes({Person::recordType});
     auto* results = new QWidget;
     auto* resultsLayout = new QHBoxLayout(results);
@@ -225,7 +225,7 @@ PersonDetail::PersonDetail(PeopleServices services, QString userId, QWidget* par
     setObjectName(QStringLiteral("person-detail"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* builder = new RepoBuilder(services_.repo, [this] { return build(); });
+    auto* builder = new RepoBuilder(*services_.repo, [this] { return build(); });
     layout->addWidget(builder);
 }
 
@@ -479,7 +479,7 @@ QWidget* PersonDetail::build()
     auto* avatarRow = new QHBoxLayout(avatarTap);
     avatarRow->setContentsMargins(0, 0, 0, 0);
     if (isPeopleManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(*services_.repo, *person, 160, {.forOthers = true}));
-    else avatarRow->addWidget(new PersonAvatar(services_.repo, &person->record(), 160, person->fullName()));
+    else avatarRow->addWidget(new PersonAvatar(*services_.repo, &person->record(), 160, person->fullName()));
     connect(avatarTap, &TapArea::tapped, this, [this] {
         if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_)) showPersonPhoto(this, *services_.repo, *p);
     });

@@ -33,11 +33,11 @@ QCoro::Task<> showPersonPhoto(QWidget* context, Repo& repo, const Person& person
     avatarBox->setObjectName(QStringLiteral("person-photo-avatar"));
     auto* avatarRow = new QHBoxLayout(avatarBox);
     avatarRow->setContentsMargins(24, 24, 24, 24);
-    avatarRow->addWidget(PersonAvatar::withRadius(&repo, &person.record(), 110), 0, Qt::AlignCenter);
+    avatarRow->addWidget(PersonAvatar::withRadius(repo, &person.record(), 110), 0, Qt::AlignCenter);
     stage->addWidget(avatarBox);
     const QString photo = person.record().str(u"photo").value_or(QString());
     if (!photo.isEmpty()) {
-        auto* image = new BlobImage(&repo, photo, {.fit = ImageFit::contain});
+        auto* image = new BlobImage(repo, photo, {.fit = ImageFit::contain});
         image->setObjectName(QStringLiteral("person-photo-image"));
         image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         auto* zoom = new ZoomPanImage(image, 1, 5);

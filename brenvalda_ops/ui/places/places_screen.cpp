@@ -147,7 +147,7 @@ void PlacesScreen::showView()
         searchRow->addWidget(clear_);
         layout->addLayout(searchRow);
     }
-    list_ = new RepoBuilder(&repo_, [this] { return buildList(); }, current_);
+    list_ = new RepoBuilder(repo_, [this] { return buildList(); }, current_);
     list_->setWatchedTypes({LandingSite::recordType, PresetRoute::recordType, QStringLiteral("user")});
     layout->addWidget(list_, 1);
     area_->addWidget(current_);

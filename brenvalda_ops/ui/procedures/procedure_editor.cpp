@@ -325,9 +325,9 @@ QWidget* ProcedureEditor::buildForm()
     column->addWidget(procEditorLabelled(QStringLiteral("Helicopter type (a variant for one type; none = all)"), heli));
 
     // The Category A choices of the chosen landing site, drawn here by their eye buttons.
-    auto* catA = new RepoBuilder(&repo_, [this]() -> QWidget* {
+    auto* catA = new RepoBuilder(repo_, [this]() -> QWidget* {
         if (draft_.siteId.isEmpty()) return new QWidget;
-        return new CatASiteCard(&repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
+        return new CatASiteCard(repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
             if (const auto problem = draft_.previewCatA(typeKey, choice)) {
                 showMessage(this, *problem, {.error = true});
                 return;
@@ -456,7 +456,7 @@ void ProcedureEditor::refreshImage()
     }
     const QString blob = draft_.image;
     if (!blob.isEmpty()) {
-        auto* image = new BlobImage(&repo_, blob, {.fit = ImageFit::contain, .height = 160});
+        auto* image = new BlobImage(repo_, blob, {.fit = ImageFit::contain, .height = 160});
         image->setObjectName(QStringLiteral("procedure-image-picture"));
         // As wide as the form and 160 high, the whole chart visible.
         image->setFixedHeight(160);
@@ -467,7 +467,7 @@ void ProcedureEditor::refreshImage()
         auto* tapLayout = new QVBoxLayout(tap);
         tapLayout->setContentsMargins(0, 0, 0, 0);
         tapLayout->addWidget(image);
-        connect(tap, &TapArea::tapped, this, [this, blob] { PhotoViewer::open(this, &repo_, blob, QStringLiteral("Approach vision")); });
+        connect(tap, &TapArea::tapped, this, [this, blob] { PhotoViewer::open(this, repo_, blob, QStringLiteral("Approach vision")); });
         imageBox_->addWidget(tap);
     }
     auto* buttons = new QWidget;

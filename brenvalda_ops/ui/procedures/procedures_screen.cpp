@@ -123,7 +123,7 @@ ProcedureView::ProcedureView(Repo& repo, std::shared_ptr<const SyncRecord> recor
     setObjectName(QStringLiteral("procedure-view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new RepoBuilder(&repo_, [this] { return build(); }));
+    layout->addWidget(new RepoBuilder(repo_, [this] { return build(); }));
 }
 
 QWidget* ProcedureView::build()
@@ -133,7 +133,7 @@ QWidget* ProcedureView::build()
     const Procedure p(&record);
     auto* body = new PageBody(900);
     if (const QString blob = record.str(u"imageBlob").value_or(QString()); !blob.isEmpty()) {
-        auto* image = new BlobImage(&repo_, blob);
+        auto* image = new BlobImage(repo_, blob);
         image->setObjectName(QStringLiteral("approach-vision"));
         body->addWidget(image);
     } else {
@@ -235,7 +235,7 @@ ProceduresScreen::ProceduresScreen(Repo& repo, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("procedures-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    overview_ = new RepoBuilder(&repo_, [this] { return buildOverview(); });
+    overview_ = new RepoBuilder(repo_, [this] { return buildOverview(); });
     layout->addWidget(overview_);
     connect(&repo_, &Repo::changed, this, [this] { refresh(); });
 }

@@ -41,7 +41,7 @@ AlarmToneSection::AlarmToneSection(Repo& repo, Session* session, AlarmToneOption
     : QWidget(parent), repo_(repo), session_(session), options_(std::move(options))
 {
     setObjectName(QStringLiteral("alarm-tone"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);

@@ -81,7 +81,7 @@ DutyTimeScreen::DutyTimeScreen(Repo& repo, QString userId, QDate today, QWidget*
       year_(today_.year())
 {
     setObjectName(QStringLiteral("duty-time"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Duty and flight time"), builder_));

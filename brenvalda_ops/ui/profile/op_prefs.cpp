@@ -74,7 +74,7 @@ OperationalPrefsSection::OperationalPrefsSection(Repo& repo, QString userId, QDa
     setObjectName(QStringLiteral("op-prefs"));
     if (!today.isValid()) today = localNow().date();
     month_ = QDate(today.year(), today.month(), 1).addMonths(1);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);

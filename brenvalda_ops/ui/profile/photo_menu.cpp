@@ -173,7 +173,7 @@ QWidget* avatarWithMenu(Repo& repo, const Person& person, int size, MenuOptions 
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("profile-photo"));
     holder->setFixedSize(size + 8, size + 8);
-    auto* avatar = new PersonAvatar(&repo, &person.record(), size, person.fullName(), holder);
+    auto* avatar = new PersonAvatar(repo, &person.record(), size, person.fullName(), holder);
     avatar->move(0, 0);
     QToolButton* button = menuButton(repo, person, options);
     button->setParent(holder);

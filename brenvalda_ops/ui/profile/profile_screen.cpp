@@ -87,7 +87,7 @@ Json trimmedOrNull(const QString& text)
 // Rebuilds with the signed-in person, or the hint while the record is missing.
 RepoBuilder* meBuilder(Repo& repo, std::function<QWidget*(const Person&, const PersonSave&)> build)
 {
-    return new RepoBuilder(&repo, [&repo, build]() -> QWidget* {
+    return new RepoBuilder(repo, [&repo, build]() -> QWidget* {
         const std::optional<Person> me = Lookups::person(repo, repo.userId());
         if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
         return build(*me, saveOf(repo, me->id()));
@@ -154,7 +154,7 @@ ProfileScreen::ProfileScreen(Repo& repo, AppServices* services, ProfileOptions o
     : QWidget(parent), repo_(repo), services_(services), options_(std::move(options))
 {
     setObjectName(QStringLiteral("profile-screen"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QStringLiteral("My profile"), builder_);
@@ -267,7 +267,7 @@ void ProfileScreen::openEntry(const QString& title)
             box->setFixedHeight(90);
             box->setStyleSheet(QStringLiteral("QFrame#signature-box { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; }"));
             auto* inner = new QVBoxLayout(box);
-            inner->addWidget(new BlobImage(&repo_, signature, {.fit = ImageFit::contain, .height = 70}), 0, Qt::AlignCenter);
+            inner->addWidget(new BlobImage(repo_, signature, {.fit = ImageFit::contain, .height = 70}), 0, Qt::AlignCenter);
             card->addWidget(box);
         } else {
             card->addWidget(profileText(QStringLiteral("No signature yet. You will be asked for it the first time you sign a document.")));

@@ -100,7 +100,7 @@ void SettingsScreen::build(AppServices& services)
     body->addWidget(privacy);
 
     // The creator's section comes and goes with the signed-in person's roles.
-    body->addWidget(new RepoBuilder(&repo, [&repo]() -> QWidget* {
+    body->addWidget(new RepoBuilder(repo, [&repo]() -> QWidget* {
         const SyncRecord* me = repo.me();
         if (!me || !Person(*me).hasRole(UserRole::creator)) return nullptr;
         return new GlobalSettingsSection(repo);
@@ -115,7 +115,7 @@ GlobalSettingsSection::GlobalSettingsSection(Repo& repo, QWidget* parent) : QWid
     setObjectName(QStringLiteral("global-settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo_, [this] { return buildCard(); });
+    builder_ = new RepoBuilder(repo_, [this] { return buildCard(); });
     layout->addWidget(builder_);
 }
 

@@ -88,7 +88,7 @@ CourseSheet::CourseSheet(Repo& repo, QString personId, SkillNode node, QWidget* 
     setObjectName(QStringLiteral("course-sheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* builder = new RepoBuilder(&repo, [this] { return build(); });
+    auto* builder = new RepoBuilder(repo, [this] { return build(); });
     layout->addWidget(builder);
 }
 
@@ -181,7 +181,7 @@ QWidget* CourseSheet::build()
             auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")), name);
             open->setObjectName(QStringLiteral("course-file-open"));
             open->setFlat(true);
-            connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, &repo_, f); });
+            connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
             fl->addWidget(open, 1);
             if (edit) {
                 auto* remove = new QToolButton;
@@ -246,7 +246,7 @@ QCoro::Task<> CourseSheet::editDates()
 QCoro::Task<> CourseSheet::addFile()
 {
     QPointer<CourseSheet> self(this);
-    const std::optional<SkillFile> file = co_await pickSkillFile(this, &repo_);
+    const std::optional<SkillFile> file = co_await pickSkillFile(this, repo_);
     if (!self || !file) co_return;
     const std::optional<Person> person = courseSheetPerson(repo_, personId_);
     const std::optional<SkillHolding> current = person ? SkillsOfPerson::skill(*person, node_.id) : std::nullopt;

@@ -32,7 +32,7 @@ SkillListEditor::SkillListEditor(Repo& repo, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("skill-list-editor"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new BuiltPage(&repo, QStringLiteral("Skill list"), [this](BuiltPage* p) { return build(p); }));
+    l->addWidget(new BuiltPage(repo, QStringLiteral("Skill list"), [this](BuiltPage* p) { return build(p); }));
 }
 
 void SkillListEditor::save(const SkillTree& tree)
@@ -61,7 +61,7 @@ QCoro::Task<> SkillListEditor::act(QString nodeId, QString action)
     if (action == QLatin1String("add")) {
         co_await add(nodeId);
     } else if (action == QLatin1String("groups")) {
-        const std::optional<QStringList> keys = co_await pickSkillGroups(this, &repo_, *node);
+        const std::optional<QStringList> keys = co_await pickSkillGroups(this, repo_, *node);
         if (self && keys) save(tree.setAudience(nodeId, *keys));
     } else if (action == QLatin1String("noExpiry")) {
         save(tree.setNoExpiry(nodeId, !node->noExpiry));

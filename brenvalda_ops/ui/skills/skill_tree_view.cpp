@@ -503,7 +503,7 @@ void SkillTreeView::rebuild()
     badge->setGeometry(QRect(QPoint(int(layout.center().x() - 48), int(layout.center().y() - 48)), QSize(96, 96)));
     auto* bl = new QVBoxLayout(badge);
     bl->setContentsMargins(7, 7, 7, 7);
-    bl->addWidget(PersonAvatar::withRadius(&repo_, person ? &person->record() : nullptr, 41));
+    bl->addWidget(PersonAvatar::withRadius(repo_, person ? &person->record() : nullptr, 41));
     badge->setStyleSheet(QStringLiteral("#skill-centre { border: 4px solid palette(highlight); border-radius: 48px; }"));
     auto* name = skillTreeLabel(canvas, person ? person->fullName() : QString(), true, false, 14);
     name->setObjectName(QStringLiteral("skill-centre-name"));

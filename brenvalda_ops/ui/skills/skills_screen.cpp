@@ -83,7 +83,7 @@ QWidget* skillsPersonLine(Repo& repo, const Person& person)
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new PersonAvatar(&repo, &person.record(), 32));
+    l->addWidget(new PersonAvatar(repo, &person.record(), 32));
     l->addSpacing(8);
     auto* name = new QLabel(person.fullName());
     name->setObjectName(QStringLiteral("skills-person-name"));
@@ -122,7 +122,7 @@ private:
 SkillsScreen::SkillsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("skills-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Skills"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Skills"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -202,7 +202,7 @@ QWidget* SkillsScreen::build(BuiltPage* page)
     hl->setContentsMargins(12, 6, 12, 6);
     const QString shownId = shown->id();
     shownId_ = shownId;
-    if (canManage) hl->addWidget(new SkillPersonPicker(&repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
+    if (canManage) hl->addWidget(new SkillPersonPicker(repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
     else hl->addWidget(skillsPersonLine(repo_, *shown), 1);
     hl->addSpacing(8);
     QString count = QString::number(held) + u'/' + QString::number(courses.size()) + QStringLiteral(" held");

@@ -117,7 +117,7 @@ QWidget* smsActionsCard(Repo& repo, const QString& sourceId, const QList<SmsActi
 SmsActionsPage::SmsActionsPage(Repo& repo, bool followUps, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-actions-page"));
-    auto* page = new BuiltPage(&repo, followUps ? QStringLiteral("Follow-ups") : QStringLiteral("Follow-up Actions"),
+    auto* page = new BuiltPage(repo, followUps ? QStringLiteral("Follow-ups") : QStringLiteral("Follow-up Actions"),
                                [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +163,7 @@ QWidget* SmsActionsPage::build(BuiltPage* page)
 SmsActionPage::SmsActionPage(Repo& repo, const QString& actionId, QWidget* parent) : QWidget(parent), repo_(repo), id_(actionId)
 {
     setObjectName(QStringLiteral("sms-action-page"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Action"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Action"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -191,7 +191,7 @@ QWidget* SmsActionPage::build(BuiltPage* page)
     auto* card = new SectionCard(QStringLiteral("Action"), {.icon = QStringLiteral("campaign")});
     auto* title = new AutoField(r.str("title").value_or(QString()), [&repo, id](const QString& t) {
         repo.patch(SmsAction::recordType, id, {{QStringLiteral("title"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("What is to be done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(&repo_)});
+    }, {.label = QStringLiteral("What is to be done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(repo_)});
     title->setObjectName(QStringLiteral("sms-action-title"));
     card->addWidget(title);
     card->bodyLayout()->addSpacing(12);
@@ -260,7 +260,7 @@ QWidget* SmsActionPage::build(BuiltPage* page)
             doneCard->addWidget(smsActionsMuted(QStringLiteral("by ") + by->fullName(), QStringLiteral("sms-action-done-by")));
     auto* note = new AutoField(r.str("note").value_or(QString()), [&repo, id](const QString& t) {
         repo.patch(SmsAction::recordType, id, {{QStringLiteral("note"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("Note"), .hint = QStringLiteral("What was done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(&repo_)});
+    }, {.label = QStringLiteral("Note"), .hint = QStringLiteral("What was done"), .lines = 3, .enabled = manager, .inputAt = storeInputAt(repo_)});
     note->setObjectName(QStringLiteral("sms-action-note"));
     doneCard->addWidget(note);
     body->addWidget(doneCard);
@@ -290,7 +290,7 @@ QCoro::Task<> SmsActionPage::remove()
 SmsEntriesPage::SmsEntriesPage(Repo& repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
 {
     setObjectName(QStringLiteral("sms-entries-page"));
-    auto* built = new BuiltPage(&repo, page_.title, [this](BuiltPage* p) { return build(p); });
+    auto* built = new BuiltPage(repo, page_.title, [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(built);
@@ -339,7 +339,7 @@ QWidget* SmsEntriesPage::build(BuiltPage* page)
 SmsEntryPage::SmsEntryPage(Repo& repo, const QString& entryId, QWidget* parent) : QWidget(parent), repo_(repo), id_(entryId)
 {
     setObjectName(QStringLiteral("sms-entry-page"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("SMS"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("SMS"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -372,7 +372,7 @@ QWidget* SmsEntryPage::build(BuiltPage* page)
     card->setObjectName(QStringLiteral("sms-entry-card"));
     auto* title = new AutoField(r.str("title").value_or(QString()), [&repo, id](const QString& t) {
         repo.patch(SmsEntry::recordType, id, {{QStringLiteral("title"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("Title"), .enabled = manager, .inputAt = storeInputAt(&repo_)});
+    }, {.label = QStringLiteral("Title"), .enabled = manager, .inputAt = storeInputAt(repo_)});
     title->setObjectName(QStringLiteral("sms-entry-title"));
     card->addWidget(title);
     card->bodyLayout()->addSpacing(12);
@@ -381,7 +381,7 @@ QWidget* SmsEntryPage::build(BuiltPage* page)
     }, QStringLiteral("sms-entry-date")));
     auto* text = new AutoField(entry->body(), [&repo, id](const QString& t) {
         repo.patch(SmsEntry::recordType, id, {{QStringLiteral("body"), toJson(t.trimmed())}});
-    }, {.label = QStringLiteral("Text"), .lines = 12, .enabled = manager, .inputAt = storeInputAt(&repo_)});
+    }, {.label = QStringLiteral("Text"), .lines = 12, .enabled = manager, .inputAt = storeInputAt(repo_)});
     text->setObjectName(QStringLiteral("sms-entry-body"));
     card->addWidget(text);
     card->bodyLayout()->addSpacing(12);

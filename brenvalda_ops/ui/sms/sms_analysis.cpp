@@ -190,7 +190,7 @@ QWidget* smsAnalysisTrend(const QList<SmsTrendRow>& rows)
 SmsAnalysisPage::SmsAnalysisPage(Repo& repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
 {
     setObjectName(QStringLiteral("sms-analysis-page"));
-    auto* built = new BuiltPage(&repo, page_.title, [this](BuiltPage* p) { return build(p); });
+    auto* built = new BuiltPage(repo, page_.title, [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(built);

@@ -401,7 +401,7 @@ QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo& repo)
     const std::optional<QVariant> result = co_await sheet->open();
     if (!result || !result->isValid() || !page) co_return std::nullopt;
     if (result->toString() == QLatin1String("photo")) {
-        const std::optional<QString> blob = co_await pickAndStorePhoto(page, &repo);
+        const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo);
         if (!blob) co_return std::nullopt;
         co_return SmsFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(isoDate(localNow().date()))};
     }
@@ -414,7 +414,7 @@ QCoro::Task<> openSmsFile(QWidget* context, Repo& repo, SmsFile file)
 {
     QPointer<QWidget> page(context);
     if (!SmsFileRules::isPdf(file.name)) {
-        PhotoViewer::open(context, &repo, file.blob, file.name);
+        PhotoViewer::open(context, repo, file.blob, file.name);
         co_return;
     }
     const std::optional<QByteArray> bytes = co_await repo.blob(file.blob);

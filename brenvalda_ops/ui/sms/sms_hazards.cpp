@@ -209,7 +209,7 @@ QWidget* smsHazardRow(Repo& repo, const Hazard& hazard, const QString& today)
 HazardsPage::HazardsPage(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-hazards-page"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Hazard Risk Register"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Hazard Risk Register"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -242,7 +242,7 @@ QWidget* HazardsPage::build(BuiltPage* page)
 HazardPage::HazardPage(Repo& repo, const QString& hazardId, QWidget* parent) : QWidget(parent), repo_(repo), id_(hazardId)
 {
     setObjectName(QStringLiteral("sms-hazard-page"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Hazard"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Hazard"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -266,7 +266,7 @@ QWidget* HazardPage::build(BuiltPage* page)
     const QString id = id_;
     const auto field = [&](const char* key, const QString& objectName, AutoFieldOptions options) {
         options.enabled = manager;
-        options.inputAt = storeInputAt(&repo_);
+        options.inputAt = storeInputAt(repo_);
         auto* f = new AutoField(r.str(QString::fromLatin1(key)).value_or(QString()), [&repo, id, k = QString::fromLatin1(key)](const QString& t) {
             repo.patch(Hazard::recordType, id, {{k, toJson(t.trimmed())}});
         }, options);
@@ -370,7 +370,7 @@ QCoro::Task<> HazardPage::remove()
 RiskAssessmentPage::RiskAssessmentPage(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-assessment-page"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Risk Assessment"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Risk Assessment"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -209,7 +209,7 @@ OccurrencesPage::OccurrencesPage(Repo& repo, SmsPage page, QWidget* parent) : QW
 {
     setObjectName(QStringLiteral("sms-reports-page"));
     const QString title = page_.category ? page_.title + QStringLiteral(" reports") : page_.title;
-    auto* built = new BuiltPage(&repo, title, [this](BuiltPage* p) { return build(p); });
+    auto* built = new BuiltPage(repo, title, [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(built);
@@ -260,7 +260,7 @@ QWidget* OccurrencesPage::build(BuiltPage* page)
 OccurrencePage::OccurrencePage(Repo& repo, const QString& reportId, QWidget* parent) : QWidget(parent), repo_(repo), id_(reportId)
 {
     setObjectName(QStringLiteral("sms-report-page"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Report"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Report"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -290,7 +290,7 @@ QWidget* OccurrencePage::build(BuiltPage* page)
     };
     const auto field = [&](const char* key, const QString& objectName, AutoFieldOptions options) {
         options.enabled = manager;
-        options.inputAt = storeInputAt(&repo_);
+        options.inputAt = storeInputAt(repo_);
         auto* f = new AutoField(r.str(QString::fromLatin1(key)).value_or(QString()), textWriter(key), options);
         f->setObjectName(objectName);
         return f;
@@ -383,7 +383,7 @@ QWidget* OccurrencePage::build(BuiltPage* page)
         const std::optional<Number> n = Numbers::parse(t.trimmed());
         repo.patch(Occurrence::recordType, id, {{QStringLiteral("cost"), n ? n->toJson() : Json()}});
     }, {.label = QStringLiteral("Estimated cost"), .unit = QStringLiteral("EUR"), .keyboard = KeyboardKind::decimal, .enabled = manager,
-        .inputAt = storeInputAt(&repo_)});
+        .inputAt = storeInputAt(repo_)});
     costField->setObjectName(QStringLiteral("sms-report-cost"));
     review->addWidget(costField);
     review->addWidget(field("analysis", QStringLiteral("sms-report-analysis"), {.label = QStringLiteral("Analysis and causes"), .lines = 4}));

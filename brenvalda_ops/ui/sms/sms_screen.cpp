@@ -235,7 +235,7 @@ int SmsScreen::attention(const Repo& repo)
 SmsScreen::SmsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("sms-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Safety Management System"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, QStringLiteral("Safety Management System"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -298,7 +298,7 @@ QWidget* SmsScreen::build(BuiltPage* page)
 SmsSectionPage::SmsSectionPage(Repo& repo, SmsSection section, QWidget* parent) : QWidget(parent), repo_(repo), section_(section)
 {
     setObjectName(QStringLiteral("sms-section-page"));
-    auto* page = new BuiltPage(&repo, SmsSections::title(section), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(repo, SmsSections::title(section), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -100,7 +100,7 @@ QUrl stayMailto(const QString& to, const QString& subject, const QString& body)
 StayScreen::StayScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("stay-screen"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Stay"), builder_));
@@ -447,7 +447,7 @@ StayBookingListPage::StayBookingListPage(Repo& repo, QString placeId, QWidget* p
     const QDate today = tryParseIsoDay(todayIso(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC))).value_or(localNow().date());
     from_ = isoDate(today);
     to_ = isoDate(today.addDays(13));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     const std::optional<StayPlace> place = StayLookups::stayPlace(repo_, placeId_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -527,7 +527,7 @@ QWidget* StayBookingListPage::build()
         row->setObjectName(QStringLiteral("stay-guest-") + s.personId + u'-' + s.checkIn);
         auto* l = new QHBoxLayout(row);
         const std::optional<Person> p = Lookups::person(repo_, s.personId);
-        l->addWidget(new PersonAvatar(&repo_, p ? &p->record() : nullptr, 28));
+        l->addWidget(new PersonAvatar(repo_, p ? &p->record() : nullptr, 28));
         auto* c = new QVBoxLayout;
         auto* n = new QLabel(p ? p->fullName() : s.personId);
         n->setObjectName(QStringLiteral("stay-guest-name"));

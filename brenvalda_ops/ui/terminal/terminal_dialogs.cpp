@@ -504,7 +504,7 @@ void PassengerDialog::find(const QString& text)
 QCoro::Task<> PassengerDialog::pickCompanyPerson()
 {
     QPointer<PassengerDialog> self(this);
-    const auto picked = co_await pickPerson(this, &repo_, QStringLiteral("Who flies as a passenger?"), std::nullopt, true);
+    const auto picked = co_await pickPerson(this, repo_, QStringLiteral("Who flies as a passenger?"), std::nullopt, true);
     if (!self || !picked) co_return;
     self->person_ = *picked;
     self->redraw();

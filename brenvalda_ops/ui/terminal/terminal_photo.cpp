@@ -27,7 +27,7 @@ TerminalPhoto::TerminalPhoto(Repo& repo, std::shared_ptr<ApiClient> client, cons
     const std::optional<QString> photo = terminal.record().str("photo");
     if (photo && !photo->isEmpty()) {
         shows_ = Shows::photo;
-        auto* image = new BlobImage(&repo, *photo, {.fit = ImageFit::cover, .height = height});
+        auto* image = new BlobImage(repo, *photo, {.fit = ImageFit::cover, .height = height});
         image->setObjectName(QStringLiteral("terminal-photo-image"));
         image->setFixedHeight(height);
         v->addWidget(image);

@@ -59,7 +59,7 @@ QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo& repo, QString dutyId,
     for (UserRole r : allUserRoles)
         if (seats(r).contains(role)) roles.append(r);
     PersonPickOptions pickOptions{.roles = roles};
-    const auto choice = co_await pickPersonOrGuest(card, &repo, "Who is " + ::title(role).toLower() + "?", std::move(pickOptions));
+    const auto choice = co_await pickPersonOrGuest(card, repo, "Who is " + ::title(role).toLower() + "?", std::move(pickOptions));
     if (!choice || !card) co_return;
     const auto duty = Lookups::duty(repo, dutyId);
     if (!duty) co_return;
@@ -70,7 +70,7 @@ QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo& repo, QString dutyId,
 
 QCoro::Task<> dutyCardAddOther(QPointer<QWidget> card, Repo& repo, QString dutyId, DutyActions::Clock clock)
 {
-    const auto choice = co_await pickPersonOrGuest(card, &repo, QStringLiteral("Add a person"));
+    const auto choice = co_await pickPersonOrGuest(card, repo, QStringLiteral("Add a person"));
     if (!choice || !card || (!choice->person && !choice->name)) co_return;
     // A named options object: a temporary in the awaited call is destroyed twice by GCC 12.
     const AskTextOptions functionOptions{.initial = QStringLiteral("Passenger"), .label = QStringLiteral("Function")};

@@ -177,7 +177,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     else if (tasks.size() > 1) warning = QString::number(tasks.size()) + " things to do";
     Repo& repo = *ctx.repo;
     const DutyActions::Clock clock = ctx.clock;
-    QWidget* trailing = signTickAllButton(&repo, clock, tasks);
+    QWidget* trailing = signTickAllButton(repo, clock, tasks);
     QWidget* gesture = nullptr;
     if (GlobalSettings::signAllGesture(repo) && me && DutyTesting::mayRun(repo, *me, duty)) {
         const QString dutyId = duty.id();
@@ -202,7 +202,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
         auto* tile = new TodoTile(report ? QStringLiteral("outgoing_mail") : signs ? QStringLiteral("draw") : QStringLiteral("note"), task.title, false,
                                   {.onTap = [&repo, context, pending, signs, clock, section, report] {
                                        if (report) {
-                                           reviewOcReport(section, &repo, *report);
+                                           reviewOcReport(section, repo, *report);
                                            return;
                                        }
                                        if (!signs) {

@@ -140,7 +140,7 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     const DutyActions::Clock clock = ctx.clock;
 
     ExpectedBoxes::syncOfpBreaks(repo, duty, clock);
-    PlannedForDuty::sync(&repo, duty);
+    PlannedForDuty::sync(repo, duty);
     const QList<FormRecord> flights = Lookups::flightsOf(repo, duty.id());
     QList<std::pair<FormRecord, QList<Leg>>> withLegs;
     QList<Leg> allLegs;

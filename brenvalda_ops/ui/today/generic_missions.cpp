@@ -125,7 +125,7 @@ GenericMissionScreen::GenericMissionScreen(const TodayContext& ctx, const QStrin
     setObjectName(QStringLiteral("generic-mission-screen"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(ctx_.repo, [this] { return build(); });
+    builder_ = new RepoBuilder(*ctx_.repo, [this] { return build(); });
     l->addWidget(builder_);
 }
 

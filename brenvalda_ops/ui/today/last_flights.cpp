@@ -101,7 +101,7 @@ QCoro::Task<> show(QPointer<QWidget> context, Repo& repo, Duty duty)
 
     const QString dutyId = duty.id();
     QDialog* page = dialog;
-    auto* list = new RepoBuilder(&repo, [&repo, dutyId, duty, page]() -> QWidget* {
+    auto* list = new RepoBuilder(repo, [&repo, dutyId, duty, page]() -> QWidget* {
         const Duty current = Lookups::duty(repo, dutyId).value_or(duty);
         const std::vector<FlightLog> flights = before(repo, current);
         auto* scroll = new QScrollArea;

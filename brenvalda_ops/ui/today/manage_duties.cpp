@@ -141,7 +141,7 @@ ManageDutiesPage::ManageDutiesPage(Repo& repo, UiPrefs* prefs, DutyActions::Cloc
     setObjectName(QStringLiteral("manage-duties-page"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     l->addWidget(builder_);
 }
 

@@ -113,7 +113,7 @@ MeteoCard::MeteoCard(Repo& repo, QString dutyId, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("meteo-card"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     builder_->setWatchedTypes({Duty::recordType, Meteo::recordType, Activity::recordType});
     layout->addWidget(builder_);
 }

@@ -110,7 +110,7 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
         section->addWidget(new LoadsheetCabin(repo, *loadsheet));
         const QString formId = loadsheet->formId();
         const QDateTime now = ctx.now();
-        auto* sample = new SampleDataButton(&repo, [&repo, formId, now] {
+        auto* sample = new SampleDataButton(repo, [&repo, formId, now] {
             const auto form = formContext(repo, formId, now);
             if (!form) return;
             QList<FieldDef> fields;
@@ -133,7 +133,7 @@ QWidget* passengersCargoCard(const TodayContext& ctx, const Duty& given)
 {
     const QString dutyId = given.id();
     // Rebuilt on its own when another leg is picked.
-    return new RepoBuilder(ctx.repo, [ctx, dutyId, given]() -> QWidget* {
+    return new RepoBuilder(*ctx.repo, [ctx, dutyId, given]() -> QWidget* {
         return paxCargoBuild(ctx, Lookups::duty(*ctx.repo, dutyId).value_or(given));
     });
 }

@@ -189,7 +189,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
         row->setObjectName("training-role-" + userId);
         auto* l = new QHBoxLayout(row);
         l->setContentsMargins(0, 2, 0, 2);
-        l->addWidget(new PersonAvatar(store, person ? &person->record() : nullptr, 28));
+        l->addWidget(new PersonAvatar(*store, person ? &person->record() : nullptr, 28));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(new QLabel(person ? person->fullName() : QStringLiteral("Someone")));

@@ -170,7 +170,7 @@ QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo& re
     if (kind == u"photo") {
         PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the ticket")};
         const std::optional<QString> blob =
-            co_await pickAndStorePhoto(context, &repo, std::move(photoOptions));
+            co_await pickAndStorePhoto(context, repo, std::move(photoOptions));
         if (!blob) co_return std::nullopt;
         const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC));
         co_return TravelFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(today), .pdf = false};
@@ -202,7 +202,7 @@ QCoro::Task<> openTravelFile(QWidget* context, Repo& repo, TravelFile file)
 {
     QPointer<QWidget> guard(context);
     if (!file.pdf) {
-        pushPage(context, new PhotoViewer(&repo, file.blob, file.name));
+        pushPage(context, new PhotoViewer(repo, file.blob, file.name));
         co_return;
     }
     const std::optional<QByteArray> bytes = co_await repo.blob(file.blob);

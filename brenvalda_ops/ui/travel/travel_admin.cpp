@@ -151,7 +151,7 @@ TravelCostsView::TravelCostsView(Repo& repo, QString month, std::function<void(c
       onMonth_(std::move(onMonth))
 {
     setObjectName(QStringLiteral("travel-costs"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);
@@ -225,7 +225,7 @@ QWidget* TravelCostsView::build()
         const SyncRecord* r = repo_.get(t.key);
         const bool user = r && r->type == Person::recordType;
         people->addWidget(travelAdminTotalRow(QStringLiteral("costs-person-") + t.key, user ? Person(*r).fullName() : QStringLiteral("Unknown person"), t,
-                                              new PersonAvatar(&repo_, user ? r : nullptr, 20), {}));
+                                              new PersonAvatar(repo_, user ? r : nullptr, 20), {}));
     }
     body->addWidget(people);
 
@@ -262,7 +262,7 @@ QWidget* TravelCostsView::build()
 TravelDeskScreen::TravelDeskScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("travel-desk-screen"));
-    auto* builder = new RepoBuilder(&repo_, [this] { return build(); });
+    auto* builder = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Travel desk"), builder));
@@ -284,7 +284,7 @@ QWidget* TravelDeskScreen::build()
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("travel-desk-") + p.id());
         auto* l = new QHBoxLayout(row);
-        l->addWidget(new PersonAvatar(&repo_, &p.record(), 32));
+        l->addWidget(new PersonAvatar(repo_, &p.record(), 32));
         auto* col = new QVBoxLayout;
         col->addWidget(new QLabel(p.fullName()));
         QStringList labels;

@@ -89,7 +89,7 @@ QWidget* travelScreenTile(Repo& repo, const Trip& trip, bool highlighted, bool s
     auto* l = new QHBoxLayout(tile);
     l->setContentsMargins(10, 8, 10, 8);
     const std::optional<Person> person = Lookups::person(repo, trip.userId());
-    if (showPerson) l->addWidget(new PersonAvatar(&repo, person ? &person->record() : nullptr, 20));
+    if (showPerson) l->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 20));
     else l->addWidget(new IconLabel(meansIcon(trip.means()), 22));
     auto* col = new QVBoxLayout;
     const QString route = TravelLookups::tripRoute(repo, trip);
@@ -146,7 +146,7 @@ QWidget* travelScreenTripList(Repo& repo, bool everyone, const QString& myId, co
             card->setObjectName(QStringLiteral("travel-day-") + d.userId + u'-' + d.date);
             auto* l = new QHBoxLayout(card);
             const std::optional<Person> p = Lookups::person(repo, d.userId);
-            l->addWidget(new PersonAvatar(&repo, p ? &p->record() : nullptr, 20));
+            l->addWidget(new PersonAvatar(repo, p ? &p->record() : nullptr, 20));
             auto* col = new QVBoxLayout;
             col->addWidget(travelScreenLine(everyone ? (p ? p->fullName() : QString()) : QStringLiteral("Travelling"), QStringLiteral("travel-day-title")));
             col->addWidget(travelScreenLine(tripWhen(d.date, {}) + QStringLiteral(" · painted in the roster"), QStringLiteral("travel-day-when"), true));
@@ -258,7 +258,7 @@ QWidget* travelScreenQueue(Repo& repo, TravelQueueOrder order, std::function<voi
         auto* l = new QHBoxLayout(card);
         l->setContentsMargins(10, 8, 10, 8);
         const std::optional<Person> p = Lookups::person(repo, item.userId);
-        l->addWidget(new PersonAvatar(&repo, p ? &p->record() : nullptr, 28), 0, Qt::AlignTop);
+        l->addWidget(new PersonAvatar(repo, p ? &p->record() : nullptr, 28), 0, Qt::AlignTop);
         auto* col = new QVBoxLayout;
         auto* top = new QHBoxLayout;
         top->addWidget(travelScreenLine(travelScreenName(repo, item.userId), QStringLiteral("queue-name")), 1);
@@ -304,7 +304,7 @@ TravelScreen::TravelScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_
     const qint64 now = repo_.wallMillis();
     travelScreenSeen = now;
     repo_.setMeta(travelScreenSeenKey, std::int64_t(now));
-    page_ = new BuiltPage(&repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

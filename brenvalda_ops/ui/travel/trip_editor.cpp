@@ -332,7 +332,7 @@ void TripEditorPage::rebuild()
         auto* card = new TapArea;
         card->setObjectName(QStringLiteral("trip-person"));
         auto* cl = new QHBoxLayout(card);
-        cl->addWidget(new PersonAvatar(&repo_, person ? &person->record() : nullptr, 36));
+        cl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
         auto* names = new QVBoxLayout;
         auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Choose the person"));
         name->setObjectName(QStringLiteral("trip-person-name"));
@@ -346,7 +346,7 @@ void TripEditorPage::rebuild()
         cl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
         connect(card, &TapArea::tapped, this, [this] {
             [](QPointer<TripEditorPage> page, Repo& repo) -> QCoro::Task<> {
-                const std::optional<Person> chosen = co_await pickPerson(page, &repo, QStringLiteral("Who travels?"), std::nullopt, true);
+                const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Who travels?"), std::nullopt, true);
                 if (!page || !chosen) co_return;
                 page->setPerson(chosen->id());
             }(this, repo_);

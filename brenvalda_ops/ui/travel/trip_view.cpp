@@ -154,7 +154,7 @@ TripView::TripView(Repo& repo, QString tripId, std::function<void()> onRemoved, 
     : QWidget(parent), repo_(repo), tripId_(std::move(tripId)), onRemoved_(std::move(onRemoved))
 {
     setObjectName(QStringLiteral("trip-view"));
-    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(builder_);
@@ -177,7 +177,7 @@ QWidget* TripView::build()
     auto* head = new QWidget;
     auto* hl = new QHBoxLayout(head);
     hl->setContentsMargins(0, 0, 0, 0);
-    hl->addWidget(new PersonAvatar(&repo_, person ? &person->record() : nullptr, 36));
+    hl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
     auto* names = new QVBoxLayout;
     names->addWidget(tripViewText(person ? person->fullName() : QStringLiteral("Unknown person"), QStringLiteral("trip-person"), false, true));
     if (person) names->addWidget(tripViewText(tripViewRoles(*person), QStringLiteral("trip-roles"), true));

@@ -126,7 +126,7 @@ QWidget* PollEditor::pictureRow(const QString& key, std::shared_ptr<std::optiona
             connect(add, &QPushButton::clicked, row, pick);
             layout->addWidget(add);
         } else {
-            auto* thumb = new BlobImage(&repo_, *picture, {.fit = ImageFit::cover, .width = 72, .height = 72}, row);
+            auto* thumb = new BlobImage(repo_, *picture, {.fit = ImageFit::cover, .width = 72, .height = 72}, row);
             thumb->setObjectName(row->objectName() + QStringLiteral("-thumb"));
             layout->addWidget(thumb);
             auto* change = button(QStringLiteral("change"), QStringLiteral("edit"), QStringLiteral("Change"));
@@ -152,7 +152,7 @@ QCoro::Task<> PollEditor::choosePicture(std::function<void(const QString&)> onSt
     const QPointer<PollEditor> self(this);
     PhotoPickOptions options;
     options.maxSide = 1600;
-    QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, &repo_, std::move(options));
+    QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, repo_, std::move(options));
     const std::optional<QString> blob = co_await std::move(picking);
     if (!blob || !self) co_return;
     onStored(*blob);

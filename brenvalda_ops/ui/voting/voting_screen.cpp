@@ -48,7 +48,7 @@ QWidget* votingScreenVoterAvatar(Repo& repo, const QString& userId)
     tap->setToolTip(p ? p->fullName() : QStringLiteral("Someone"));
     auto* l = new QHBoxLayout(tap);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new PersonAvatar(&repo, p ? &p->record() : nullptr, 32, p ? p->fullName() : QStringLiteral("Someone")));
+    l->addWidget(new PersonAvatar(repo, p ? &p->record() : nullptr, 32, p ? p->fullName() : QStringLiteral("Someone")));
     QObject::connect(tap, &TapArea::tapped, tap, [tap, &repo, userId] {
         const std::optional<Person> person = Lookups::person(repo, userId);
         auto* menu = new QMenu(tap);
@@ -59,7 +59,7 @@ QWidget* votingScreenVoterAvatar(Repo& repo, const QString& userId)
         entry->setEnabled(person.has_value());
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(12, 8, 12, 8);
-        row->addWidget(new PersonAvatar(&repo, person ? &person->record() : nullptr, 44, person ? person->fullName() : QString()));
+        row->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 44, person ? person->fullName() : QString()));
         auto* texts = new QVBoxLayout;
         texts->addWidget(new QLabel(person ? person->fullName() : QStringLiteral("Someone who left")));
         QStringList roles;
@@ -230,7 +230,7 @@ PollCard::PollCard(Repo& repo, const Poll& poll, const Person& person, QWidget* 
     tap->setObjectName(QStringLiteral("poll-card-tap"));
     auto* row = new QHBoxLayout(tap);
     if (poll.questionImage()) {
-        auto* pic = new BlobImage(&repo, poll.questionImage(), {.width = 64, .height = 64});
+        auto* pic = new BlobImage(repo, poll.questionImage(), {.width = 64, .height = 64});
         pic->setFixedSize(64, 64);
         row->addWidget(pic);
         row->addSpacing(12);
@@ -272,7 +272,7 @@ bool VotingScreen::attentionDot(const Repo& repo)
 VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("voting-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -335,7 +335,7 @@ QWidget* VotingScreen::build(BuiltPage* page)
 PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("poll-archive-screen"));
-    auto* page = new BuiltPage(&repo, QStringLiteral("Archived polls"), [&repo](BuiltPage*) -> QWidget* {
+    auto* page = new BuiltPage(repo, QStringLiteral("Archived polls"), [&repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = votingMe(repo);
         const QDateTime now = pollNow(repo);
         QList<Poll> archived;
@@ -356,7 +356,7 @@ PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(pare
 PollScreen::PollScreen(Repo& repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(repo), pollId_(pollId)
 {
     setObjectName(QStringLiteral("poll-screen"));
-    page_ = new BuiltPage(&repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -491,7 +491,7 @@ QWidget* PollScreen::build(BuiltPage* page)
     card->setObjectName(QStringLiteral("poll-head"));
     auto* cl = new QVBoxLayout(card);
     if (poll->questionImage()) {
-        auto* pic = new BlobImage(&repo_, poll->questionImage(), {.fit = ImageFit::contain, .height = 320});
+        auto* pic = new BlobImage(repo_, poll->questionImage(), {.fit = ImageFit::contain, .height = 320});
         cl->addWidget(pic);
     }
     auto* question = new QLabel(poll->question());
@@ -565,7 +565,7 @@ QWidget* PollScreen::build(BuiltPage* page)
         else if (mine) lead = QStringLiteral("check_circle");
         if (!lead.isEmpty()) top->addWidget(new IconLabel(lead, 22, choosing ? (selected ? Hud::s().primary : Hud::s().outline) : votingGreen));
         if (option.image) {
-            auto* pic = new BlobImage(&repo_, option.image, {.width = 72, .height = 72});
+            auto* pic = new BlobImage(repo_, option.image, {.width = 72, .height = 72});
             pic->setFixedSize(72, 72);
             top->addWidget(pic);
         }

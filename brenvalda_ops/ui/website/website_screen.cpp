@@ -505,7 +505,7 @@ void WebsiteScreen::rebuildPhotos()
         h->setContentsMargins(0, 2, 0, 2);
         const std::optional<QString> id = photos_.value(key);
         if (id) {
-            auto* image = new BlobImage(&repo_, id, {.fit = ImageFit::cover, .width = 96, .height = 60});
+            auto* image = new BlobImage(repo_, id, {.fit = ImageFit::cover, .width = 96, .height = 60});
             image->setObjectName(QStringLiteral("web-photo-image-") + key);
             image->setFixedSize(96, 60);
             h->addWidget(image);
@@ -550,7 +550,7 @@ QCoro::Task<> WebsiteScreen::pickPhoto(QString key)
     QPointer<WebsiteScreen> self(this);
     PhotoPickOptions options;
     options.failedPrefix = QStringLiteral("Could not load the picture: ");
-    const std::optional<QString> id = co_await pickAndStorePhoto(this, &repo_, options);
+    const std::optional<QString> id = co_await pickAndStorePhoto(this, repo_, options);
     if (!self || !id) co_return;
     self->photos_[key] = *id;
     self->rebuildPhotos();

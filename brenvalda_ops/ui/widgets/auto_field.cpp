@@ -31,9 +31,9 @@ Qt::InputMethodHints hintsFor(KeyboardKind kind)
 
 } // namespace
 
-std::function<void(qint64, const std::function<void()>&)> storeInputAt(Repo* repo)
+std::function<void(qint64, const std::function<void()>&)> storeInputAt(Repo& repo)
 {
-    return [store = QPointer<Repo>(repo)](qint64 typedAt, const std::function<void()>& commit) {
+    return [store = QPointer<Repo>(&repo)](qint64 typedAt, const std::function<void()>& commit) {
         if (store) store->inputAt(store->wallMillis(typedAt), commit);
         else commit();
     };

@@ -47,7 +47,7 @@ struct AutoFieldOptions {
 
 // The input time of the store for AutoFieldOptions::inputAt: the commit's patches are stamped
 // with the time of the typing (on the store's clock).
-std::function<void(qint64, const std::function<void()>&)> storeInputAt(Repo* repo);
+std::function<void(qint64, const std::function<void()>&)> storeInputAt(Repo& repo);
 
 // onChanged may run while the field's parent is being destroyed (the closing commit): let it
 // capture by value what it needs (store, record id, key), not the page.

@@ -14,10 +14,10 @@
 
 namespace {
 
-QCoro::Task<> basePictureFetch(Repo* repo, QPointer<QWidget> owner, BasePictureLoader* loader, QString id,
+QCoro::Task<> basePictureFetch(Repo& repo, QPointer<QWidget> owner, BasePictureLoader* loader, QString id,
                                std::function<void(std::optional<QByteArray>)> done)
 {
-    std::optional<QByteArray> bytes = co_await repo->blob(id);
+    std::optional<QByteArray> bytes = co_await repo.blob(id);
     // Gone from the screen: the answer is dropped.
     if (!owner) co_return;
     if (loader->asked() != std::optional<QString>(id)) co_return;
@@ -35,14 +35,14 @@ QColor basePictureOr(const QColor& c, const QColor& fallback) { return c.isValid
 
 } // namespace
 
-bool BasePictureLoader::want(Repo* repo, QWidget* owner, const std::optional<QString>& id)
+bool BasePictureLoader::want(Repo& repo, QWidget* owner, const std::optional<QString>& id)
 {
     if (started_ && id == asked_) return false;
     started_ = true;
     asked_ = id;
     image_ = QImage();
     if (!id) return true;
-    if (const auto cached = repo->cachedBlob(*id)) {
+    if (const auto cached = repo.cachedBlob(*id)) {
         image_ = QImage::fromData(*cached);
         return true;
     }
@@ -55,7 +55,7 @@ bool BasePictureLoader::want(Repo* repo, QWidget* owner, const std::optional<QSt
     return true;
 }
 
-CityPicture::CityPicture(Repo* repo, Base base, std::optional<QString> pictureId, double height, QWidget* parent)
+CityPicture::CityPicture(Repo& repo, Base base, std::optional<QString> pictureId, double height, QWidget* parent)
     : QWidget(parent), repo_(repo), record_(base.record()), pictureId_(std::move(pictureId)), height_(height)
 {
     setObjectName(QStringLiteral("city-picture"));
@@ -96,7 +96,7 @@ void CityPicture::paintEvent(QPaintEvent*)
     p.drawPixmap(QPointF(box.center().x() - icon / 2.0, box.center().y() - icon / 2.0), pm);
 }
 
-BaseLogo::BaseLogo(Repo* repo, const SyncRecord& base, int size, QWidget* parent)
+BaseLogo::BaseLogo(Repo& repo, const SyncRecord& base, int size, QWidget* parent)
     : QWidget(parent), repo_(repo), record_(base), size_(size)
 {
     setObjectName(QStringLiteral("base-logo"));
@@ -140,7 +140,7 @@ void BaseLogo::paintEvent(QPaintEvent*)
     paintLabel(p, box, Qt::AlignCenter, initial(record_.str("name").value_or(QString())));
 }
 
-LogoBadge::LogoBadge(Repo* repo, const SyncRecord& base, int size, QWidget* parent) : QWidget(parent)
+LogoBadge::LogoBadge(Repo& repo, const SyncRecord& base, int size, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("logo-badge"));
     setAttribute(Qt::WA_StyledBackground);

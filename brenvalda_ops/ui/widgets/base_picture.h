@@ -18,7 +18,7 @@ class Repo;
 class BasePictureLoader {
 public:
     // True when the id changed and a load started.
-    bool want(Repo* repo, QWidget* owner, const std::optional<QString>& id);
+    bool want(Repo& repo, QWidget* owner, const std::optional<QString>& id);
     const QImage& image() const { return image_; }
     const std::optional<QString>& asked() const { return asked_; }
     int fetches() const { return fetches_; }
@@ -34,7 +34,7 @@ class CityPicture : public QWidget {
     Q_OBJECT
 public:
     // pictureId replaces the base's own "cityPhoto" (a terminal's "photo").
-    CityPicture(Repo* repo, Base base, std::optional<QString> pictureId, double height, QWidget* parent = nullptr);
+    CityPicture(Repo& repo, Base base, std::optional<QString> pictureId, double height, QWidget* parent = nullptr);
     void setBase(Base base, std::optional<QString> pictureId);
     const BasePictureLoader& loader() const { return loader_; }
     QSize sizeHint() const override { return {320, static_cast<int>(height_)}; }
@@ -43,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Repo* repo_;
+    Repo& repo_;
     SyncRecord record_;
     std::optional<QString> pictureId_;
     double height_;
@@ -53,7 +53,7 @@ private:
 class BaseLogo : public QWidget {
     Q_OBJECT
 public:
-    BaseLogo(Repo* repo, const SyncRecord& base, int size, QWidget* parent = nullptr);
+    BaseLogo(Repo& repo, const SyncRecord& base, int size, QWidget* parent = nullptr);
     void setBase(const SyncRecord& base);
     const BasePictureLoader& loader() const { return loader_; }
     // The fallback's letter: the trimmed name's first character in upper case, "?" without one.
@@ -63,7 +63,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Repo* repo_;
+    Repo& repo_;
     SyncRecord record_;
     int size_;
     BasePictureLoader loader_;
@@ -73,7 +73,7 @@ private:
 class LogoBadge : public QWidget {
     Q_OBJECT
 public:
-    LogoBadge(Repo* repo, const SyncRecord& base, int size, QWidget* parent = nullptr);
+    LogoBadge(Repo& repo, const SyncRecord& base, int size, QWidget* parent = nullptr);
     BaseLogo* logo() const { return logo_; }
 
 private:

@@ -43,18 +43,18 @@ void paintFitted(QPainter& painter, const QRectF& box, const QImage& image, Imag
     painter.restore();
 }
 
-BlobImage::BlobImage(Repo* repo, std::optional<QString> blobId, BlobImageOptions options, QWidget* parent)
+BlobImage::BlobImage(Repo& repo, std::optional<QString> blobId, BlobImageOptions options, QWidget* parent)
     : QWidget(parent), blobId_(std::move(blobId)), options_(options)
 {
     setObjectName(QStringLiteral("blob-image"));
     if (options_.width > 0 && options_.height > 0) setFixedSize(options_.width, options_.height);
-    if (!blobId_ || blobId_->isEmpty() || !repo) return;
+    if (!blobId_ || blobId_->isEmpty()) return;
     if (auto decoded = ImageCache::shared().get(cacheKey())) {
         image_ = std::move(*decoded);
         state_ = State::shown;
         return;
     }
-    if (const auto cached = repo->cachedBlob(*blobId_)) {
+    if (const auto cached = repo.cachedBlob(*blobId_)) {
         show(*cached);
         return;
     }
@@ -67,7 +67,7 @@ BlobImage::BlobImage(Repo* repo, std::optional<QString> blobId, BlobImageOptions
             self->state_ = State::failed;
             self->update();
         }
-    }(QPointer<BlobImage>(this), repo, *blobId_);
+    }(QPointer<BlobImage>(this), &repo, *blobId_);
 }
 
 int BlobImage::decodeWidth() const

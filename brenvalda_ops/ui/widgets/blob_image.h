@@ -25,7 +25,7 @@ class BlobImage : public QWidget {
 public:
     enum class State { none, loading, failed, shown };
 
-    BlobImage(Repo* repo, std::optional<QString> blobId, BlobImageOptions options = {}, QWidget* parent = nullptr);
+    BlobImage(Repo& repo, std::optional<QString> blobId, BlobImageOptions options = {}, QWidget* parent = nullptr);
 
     State state() const { return state_; }
     const QImage& image() const { return image_; }

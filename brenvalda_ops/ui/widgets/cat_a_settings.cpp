@@ -189,7 +189,7 @@ QString catAChoiceLabel(const CatAChoice& choice)
     return choice.procedure->name + u' ' + catAFeet(choice.procedure->decisionFt(choice.ft));
 }
 
-CatAChoiceChip::CatAChoiceChip(Repo* repo, const LandingSite& site, const QString& type, CatAPhase phase, QWidget* parent)
+CatAChoiceChip::CatAChoiceChip(Repo& repo, const LandingSite& site, const QString& type, CatAPhase phase, QWidget* parent)
     : QWidget(parent)
 {
     const CatAChoice choice = LandingSiteCatA::catA(site, type, phase);
@@ -205,15 +205,15 @@ CatAChoiceChip::CatAChoiceChip(Repo* repo, const LandingSite& site, const QStrin
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (!choice.procedure) button->setProperty("muted", true);
     // The choice is fleet data: others see it and cannot open the picker (the server refuses them too).
-    const std::optional<Person> me = repo ? Lookups::person(*repo, repo->userId()) : std::nullopt;
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
     button->setEnabled(me && me->isAdmin());
     h->addWidget(button, 1);
     if (choice.automatic && choice.procedure) h->addWidget(new AutoMark(QStringLiteral("AUTO"), true, QStringLiteral("From the helicopter type")));
     setObjectName(QStringLiteral("cat-a-chip-") + key(phase) + u'-' + site.id());
-    QPointer<Repo> store(repo);
+    QPointer<Repo> store(&repo);
     const QString siteId = site.id();
     QObject::connect(button, &QToolButton::clicked, this, [this, store, siteId, type, phase] {
-        if (store) showCatAPicker(this, store, siteId, type, phase);
+        if (store) showCatAPicker(this, *store, siteId, type, phase);
     });
 }
 
@@ -223,10 +223,9 @@ QString CatAChoiceChip::text() const
     return button ? button->text() : QString();
 }
 
-QCoro::Task<> showCatAPicker(QWidget* context, Repo* repo, QString siteId, QString type, CatAPhase phase)
+QCoro::Task<> showCatAPicker(QWidget* context, Repo& repo, QString siteId, QString type, CatAPhase phase)
 {
-    QPointer<Repo> store(repo);
-    if (!store) co_return;
+    QPointer<Repo> store(&repo);
     const std::optional<LandingSite> site = LandingSiteLookups::landingSite(*store, siteId);
     if (!site) co_return;
     auto* body = new CatAPickerBody(*site, type, phase);
@@ -246,7 +245,7 @@ QCoro::Task<> showCatAPicker(QWidget* context, Repo* repo, QString siteId, QStri
     co_await sheet->open();
 }
 
-CatATypeSection::CatATypeSection(Repo* repo, const HeliType& type, QWidget* parent) : QWidget(parent), repo_(repo), typeName_(type.name())
+CatATypeSection::CatATypeSection(Repo& repo, const HeliType& type, QWidget* parent) : QWidget(parent), repo_(&repo), typeName_(type.name())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -338,8 +337,8 @@ void CatATypeSection::fillSites()
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         h->addWidget(name, 3);
-        h->addWidget(new CatAChoiceChip(repo_, site, typeName_, CatAPhase::takeoff), 3);
-        h->addWidget(new CatAChoiceChip(repo_, site, typeName_, CatAPhase::landing), 3);
+        h->addWidget(new CatAChoiceChip(*repo_, site, typeName_, CatAPhase::takeoff), 3);
+        h->addWidget(new CatAChoiceChip(*repo_, site, typeName_, CatAPhase::landing), 3);
         sites_->addWidget(row);
     }
     if (matching.size() > std::size_t(maxSites)) {
@@ -349,14 +348,14 @@ void CatATypeSection::fillSites()
     }
 }
 
-CatASiteCard::CatASiteCard(Repo* repo, const QString& siteId, Preview preview, QWidget* parent) : QWidget(parent)
+CatASiteCard::CatASiteCard(Repo& repo, const QString& siteId, Preview preview, QWidget* parent) : QWidget(parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    const std::optional<LandingSite> site = repo ? LandingSiteLookups::landingSite(*repo, siteId) : std::nullopt;
+    const std::optional<LandingSite> site = LandingSiteLookups::landingSite(repo, siteId);
     std::set<QString> keys;
     if (site)
-        for (const Helicopter& h : Lookups::helicopters(*repo))
+        for (const Helicopter& h : Lookups::helicopters(repo))
             if (!h.record().str("registration").value_or(QString()).trimmed().isEmpty() && CatACatalog::hasManual(h.model()))
                 keys.insert(CatACatalog::key(h.model()));
     if (!site || keys.empty()) {
@@ -383,7 +382,7 @@ CatASiteCard::CatASiteCard(Repo* repo, const QString& siteId, Preview preview, Q
         eye->setObjectName(QStringLiteral("cata-preview-") + key);
         eye->setIcon(materialIcon(QStringLiteral("visibility")));
         eye->setToolTip(QStringLiteral("Draw the landing"));
-        QPointer<Repo> store(repo);
+        QPointer<Repo> store(&repo);
         connect(eye, &QToolButton::clicked, this, [store, siteId, key, preview] {
             if (!store || !preview) return;
             if (const auto now = LandingSiteLookups::landingSite(*store, siteId)) preview(key, LandingSiteCatA::catA(*now, key, CatAPhase::landing));

@@ -27,7 +27,7 @@ QString catAFeet(double ft);
 class CatAChoiceChip : public QWidget {
     Q_OBJECT
 public:
-    CatAChoiceChip(Repo* repo, const LandingSite& site, const QString& type, CatAPhase phase, QWidget* parent = nullptr);
+    CatAChoiceChip(Repo& repo, const LandingSite& site, const QString& type, CatAPhase phase, QWidget* parent = nullptr);
     QString text() const;
 };
 
@@ -37,12 +37,12 @@ class CatATypeSection : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxSites = 40;
-    CatATypeSection(Repo* repo, const HeliType& type, QWidget* parent = nullptr);
+    CatATypeSection(Repo& repo, const HeliType& type, QWidget* parent = nullptr);
 
 private:
     void fillSites();
 
-    QPointer<Repo> repo_;
+    QPointer<Repo> repo_; // guarded: a search refills the list later
     QString typeName_;
     QLineEdit* search_ = nullptr;
     QVBoxLayout* sites_ = nullptr;
@@ -54,8 +54,8 @@ class CatASiteCard : public QWidget {
     Q_OBJECT
 public:
     using Preview = std::function<void(const QString& typeKey, const CatAChoice& landing)>;
-    CatASiteCard(Repo* repo, const QString& siteId, Preview preview, QWidget* parent = nullptr);
+    CatASiteCard(Repo& repo, const QString& siteId, Preview preview, QWidget* parent = nullptr);
 };
 
 // Opens the picker; completes when the sheet closes.
-QCoro::Task<> showCatAPicker(QWidget* context, Repo* repo, QString siteId, QString type, CatAPhase phase);
+QCoro::Task<> showCatAPicker(QWidget* context, Repo& repo, QString siteId, QString type, CatAPhase phase);

@@ -46,14 +46,14 @@ ModalResult<bool> openSigningDialog(AskDialog* dialog)
 }
 
 // The drawing stored as a blob; none when nothing was drawn.
-QCoro::Task<std::optional<QString>> drawnSignatureBlob(QWidget* page, Repo* repo, QString title, QString prompt)
+QCoro::Task<std::optional<QString>> drawnSignatureBlob(QWidget* page, Repo& repo, QString title, QString prompt)
 {
     const auto bytes = co_await drawSignature(page, false, title, prompt);
     if (!bytes) co_return std::nullopt;
-    co_return repo->addBlob(*bytes, QStringLiteral("image/png"));
+    co_return repo.addBlob(*bytes, QStringLiteral("image/png"));
 }
 
-QCoro::Task<bool> onBehalfDialog(QWidget* page, Repo* repo, const Person& me, const Person& person, const FieldDef& field)
+QCoro::Task<bool> onBehalfDialog(QWidget* page, Repo& repo, const Person& me, const Person& person, const FieldDef& field)
 {
     const QString first = firstNameOr(person, QStringLiteral("they"));
     auto* dialog = new AskDialog(page, QStringLiteral("You are signing for ") + person.fullName(),
@@ -211,48 +211,48 @@ QByteArray varySignature(const QByteArray& png)
     return bytes;
 }
 
-QCoro::Task<std::optional<QString>> variedSignature(Repo* repo, std::optional<QString> blobId)
+QCoro::Task<std::optional<QString>> variedSignature(Repo& repo, std::optional<QString> blobId)
 {
     if (!blobId) co_return std::nullopt;
     try {
-        const auto bytes = co_await repo->blob(*blobId);
+        const auto bytes = co_await repo.blob(*blobId);
         if (!bytes) co_return std::nullopt;
         const QByteArray varied = varySignature(*bytes);
         if (varied.isEmpty()) co_return std::nullopt;
-        co_return repo->addBlob(varied, QStringLiteral("image/png"));
+        co_return repo.addBlob(varied, QStringLiteral("image/png"));
     } catch (...) {
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<bool> ensureSignature(QWidget* page, Repo* repo)
+QCoro::Task<bool> ensureSignature(QWidget* page, Repo& repo)
 {
-    const auto me = Lookups::person(*repo, repo->userId());
+    const auto me = Lookups::person(repo, repo.userId());
     if (!me) co_return false;
     if (me->signatureId()) co_return true;
     QPointer<QWidget> guard(page);
     const auto bytes = co_await drawSignature(page, true, {}, {});
     if (!bytes) co_return false;
-    const QString id = repo->addBlob(*bytes, QStringLiteral("image/png"));
-    repo->patch(QStringLiteral("user"), me->id(), {{"signature", toJson(id)}});
+    const QString id = repo.addBlob(*bytes, QStringLiteral("image/png"));
+    repo.patch(QStringLiteral("user"), me->id(), {{"signature", toJson(id)}});
     co_return true;
 }
 
-QCoro::Task<bool> signSlots(QWidget* page, Repo* repo, FormContext ctx, QList<FieldDef> fields)
+QCoro::Task<bool> signSlots(QWidget* page, Repo& repo, FormContext ctx, QList<FieldDef> fields)
 {
     QPointer<QWidget> guard(page);
-    const auto me = Lookups::person(*repo, repo->userId());
+    const auto me = Lookups::person(repo, repo.userId());
     if (!me || fields.isEmpty()) co_return false;
     if (me->isStation()) {
         showMessage(page, me->fullName() + QStringLiteral(" is a shared login: use \"Sign for ...\" for the person on duty."), {.error = true});
         co_return false;
     }
-    const SignatureMode mode = GlobalSettings::signatureMode(*repo);
+    const SignatureMode mode = GlobalSettings::signatureMode(repo);
     if (mode != SignatureMode::alwaysDraw && !me->signatureId()) {
         const bool has = co_await ensureSignature(page, repo);
         if (!has || !guard) co_return false;
     }
-    const auto meNow = Lookups::person(*repo, repo->userId());
+    const auto meNow = Lookups::person(repo, repo.userId());
     QList<std::optional<QString>> images;
     for (const FieldDef& f : fields) {
         if (mode == SignatureMode::alwaysDraw) {
@@ -276,17 +276,17 @@ QCoro::Task<bool> signSlots(QWidget* page, Repo* repo, FormContext ctx, QList<Fi
         changes.set(fields[i].recordKey(), Json(mark.toJson()));
         labels << fields[i].label;
     }
-    writeFields(*repo, ctx, changes);
+    writeFields(repo, ctx, changes);
     if (guard) showMessage(page, QStringLiteral("Signed: ") + labels.join(QStringLiteral(", ")));
     co_return true;
 }
 
-QCoro::Task<bool> signFor(QWidget* page, Repo* repo, FormContext ctx, FieldDef field, Person person)
+QCoro::Task<bool> signFor(QWidget* page, Repo& repo, FormContext ctx, FieldDef field, Person person)
 {
     QPointer<QWidget> guard(page);
-    const auto me = Lookups::person(*repo, repo->userId());
+    const auto me = Lookups::person(repo, repo.userId());
     if (!me) co_return false;
-    const SignatureMode mode = GlobalSettings::signatureMode(*repo);
+    const SignatureMode mode = GlobalSettings::signatureMode(repo);
     const bool draw = mode == SignatureMode::alwaysDraw || mode == SignatureMode::drawForOthers;
     const QString name = person.fullName();
     if (!person.signatureId() && !draw) {
@@ -308,10 +308,10 @@ QCoro::Task<bool> signFor(QWidget* page, Repo* repo, FormContext ctx, FieldDef f
                                                       QStringLiteral(" in the box. It is saved in their profile, recorded as drawn by ") +
                                                       me->fullName() + QStringLiteral(" on their behalf."));
         if (!bytes || !guard) co_return false;
-        const QString id = repo->addBlob(*bytes, QStringLiteral("image/png"));
-        repo->patch(QStringLiteral("user"), person.id(),
+        const QString id = repo.addBlob(*bytes, QStringLiteral("image/png"));
+        repo.patch(QStringLiteral("user"), person.id(),
                     {{"signature", toJson(id)}, {"signatureDrawnBy", toJson(me->id())}, {"signatureDrawnAt", toJson(utcNowIso())}});
-        if (const auto again = Lookups::person(*repo, person.id())) person = *again;
+        if (const auto again = Lookups::person(repo, person.id())) person = *again;
     }
     const bool ok = co_await onBehalfDialog(page, repo, *me, person, field);
     if (!ok || !guard) co_return false;
@@ -327,7 +327,7 @@ QCoro::Task<bool> signFor(QWidget* page, Repo* repo, FormContext ctx, FieldDef f
         if (!guard) co_return false;
     }
     SignatureMark mark{.blob = image, .userId = person.id(), .at = utcNowIso(), .onBehalfBy = me->id()};
-    writeFields(*repo, ctx, {{field.recordKey(), Json(mark.toJson())}});
+    writeFields(repo, ctx, {{field.recordKey(), Json(mark.toJson())}});
     showMessage(page, QStringLiteral("Signed for ") + name + QStringLiteral(" - recorded as signed on their behalf"));
     co_return true;
 }
@@ -337,7 +337,7 @@ void unsign(Repo& repo, const FormContext& ctx, const FieldDef& field)
     repo.patch(FormRecord::recordType, ctx.formId(), {{field.recordKey(), nullptr}});
 }
 
-SignatureImage::SignatureImage(Repo* repo, std::optional<QString> blobId, int height, QWidget* parent)
+SignatureImage::SignatureImage(Repo& repo, std::optional<QString> blobId, int height, QWidget* parent)
     : QWidget(parent), repo_(repo), height_(height)
 {
     setObjectName(QStringLiteral("signature-image"));
@@ -354,7 +354,7 @@ void SignatureImage::setBlob(const std::optional<QString>& blobId)
         update();
         return;
     }
-    if (const auto bytes = repo_->cachedBlob(*blobId)) {
+    if (const auto bytes = repo_.cachedBlob(*blobId)) {
         QImage img;
         if (img.loadFromData(*bytes)) image_ = img;
         updateGeometry();
@@ -367,8 +367,7 @@ void SignatureImage::setBlob(const std::optional<QString>& blobId)
 QCoro::Task<> SignatureImage::load(QString id)
 {
     QPointer<SignatureImage> self(this);
-    Repo* repo = repo_;
-    const auto bytes = co_await repo->blob(id);
+    const auto bytes = co_await repo_.blob(id);
     if (!self || self->blobId_ != id || !bytes) co_return;
     QImage img;
     if (img.loadFromData(*bytes)) self->image_ = img;

@@ -39,21 +39,21 @@ private:
 // flag gives the pad its own title and prompt.
 QCoro::Task<std::optional<QByteArray>> drawSignature(QWidget* context, bool profile, QString title, QString prompt);
 
-QCoro::Task<bool> signSlots(QWidget* page, Repo* repo, FormContext ctx, QList<FieldDef> fields);
-QCoro::Task<bool> signFor(QWidget* page, Repo* repo, FormContext ctx, FieldDef field, Person person);
-QCoro::Task<bool> ensureSignature(QWidget* page, Repo* repo);
+QCoro::Task<bool> signSlots(QWidget* page, Repo& repo, FormContext ctx, QList<FieldDef> fields);
+QCoro::Task<bool> signFor(QWidget* page, Repo& repo, FormContext ctx, FieldDef field, Person person);
+QCoro::Task<bool> ensureSignature(QWidget* page, Repo& repo);
 void unsign(Repo& repo, const FormContext& ctx, const FieldDef& field);
 
 // A slightly turned, stretched, slanted and shifted copy; empty for bytes that are no image.
 QByteArray varySignature(const QByteArray& png);
 // Stores a varied copy of a stored signature; none when there is no image or anything fails.
-QCoro::Task<std::optional<QString>> variedSignature(Repo* repo, std::optional<QString> blobId);
+QCoro::Task<std::optional<QString>> variedSignature(Repo& repo, std::optional<QString> blobId);
 
 // A stored signature image at the given height; inverted on a dark theme.
 class SignatureImage : public QWidget {
     Q_OBJECT
 public:
-    SignatureImage(Repo* repo, std::optional<QString> blobId, int height, QWidget* parent = nullptr);
+    SignatureImage(Repo& repo, std::optional<QString> blobId, int height, QWidget* parent = nullptr);
     void setBlob(const std::optional<QString>& blobId);
     const QImage& image() const { return image_; }
     QSize sizeHint() const override;
@@ -63,7 +63,7 @@ protected:
 
 private:
     QCoro::Task<> load(QString id);
-    Repo* repo_;
+    Repo& repo_;
     std::optional<QString> blobId_;
     int height_;
     QImage image_;

@@ -216,7 +216,7 @@ void AssetImage::paintEvent(QPaintEvent*)
 
 // --- picture ---
 
-HelicopterPicture::HelicopterPicture(Repo* repo, const Helicopter& heli, HelicopterPictureOptions options, QWidget* parent)
+HelicopterPicture::HelicopterPicture(Repo& repo, const Helicopter& heli, HelicopterPictureOptions options, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("helicopter-picture"));
@@ -232,8 +232,7 @@ HelicopterPicture::HelicopterPicture(Repo* repo, const Helicopter& heli, Helicop
     } else {
         source_ = Source::generated;
         QString callsign;
-        if (repo)
-            if (const auto base = Lookups::base(*repo, HelicopterLocation::heliBaseId(*repo, heli))) callsign = base->callsign();
+        if (const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, heli))) callsign = base->callsign();
         view_ = new GeneratedHelicopterPicture({heli.registration(), heli.model(), callsign, font().family()}, options.width,
                                                options.height, this);
     }
@@ -316,7 +315,7 @@ HelicopterPictureCredit::HelicopterPictureCredit(const Helicopter& heli, const Q
 
 // --- full page ---
 
-HelicopterPictureViewer::HelicopterPictureViewer(Repo* repo, const QString& helicopterId, QWidget* parent) : QWidget(parent)
+HelicopterPictureViewer::HelicopterPictureViewer(Repo& repo, const QString& helicopterId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("helicopter-picture-viewer"));
     setAttribute(Qt::WA_StyledBackground);
@@ -325,8 +324,8 @@ HelicopterPictureViewer::HelicopterPictureViewer(Repo* repo, const QString& heli
                                  " QWidget#helicopter-picture-viewer QToolButton { color: white; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new RepoBuilder(repo, [repo, helicopterId]() -> QWidget* {
-        const auto heli = repo ? Lookups::helicopter(*repo, helicopterId) : std::nullopt;
+    layout->addWidget(new RepoBuilder(repo, [&repo, helicopterId]() -> QWidget* {
+        const auto heli = Lookups::helicopter(repo, helicopterId);
         auto* body = new QWidget;
         body->setObjectName(QStringLiteral("picture-stage"));
         body->setAttribute(Qt::WA_StyledBackground);
@@ -347,7 +346,7 @@ HelicopterPictureViewer::HelicopterPictureViewer(Repo* repo, const QString& heli
     }, this));
 }
 
-bool HelicopterPictureViewer::open(const QWidget* from, Repo* repo, const QString& helicopterId)
+bool HelicopterPictureViewer::open(const QWidget* from, Repo& repo, const QString& helicopterId)
 {
     return pushPage(from, new HelicopterPictureViewer(repo, helicopterId));
 }
@@ -425,7 +424,7 @@ void HeliModelView::paintEvent(QPaintEvent*)
 
 // --- look ---
 
-HelicopterLook::HelicopterLook(Repo* repo, const Helicopter& heli, int height, QWidget* parent)
+HelicopterLook::HelicopterLook(Repo& repo, const Helicopter& heli, int height, QWidget* parent)
     : QWidget(parent), repo_(repo), record_(&heli.record()), type_(heli.type()), height_(height)
 {
     setObjectName(QStringLiteral("helicopter-look"));

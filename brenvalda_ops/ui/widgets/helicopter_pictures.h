@@ -96,7 +96,7 @@ class HelicopterPicture : public QWidget {
 public:
     enum class Source { ownPhoto, typePhoto, generated };
 
-    HelicopterPicture(Repo* repo, const Helicopter& helicopter, HelicopterPictureOptions options = {}, QWidget* parent = nullptr);
+    HelicopterPicture(Repo& repo, const Helicopter& helicopter, HelicopterPictureOptions options = {}, QWidget* parent = nullptr);
     Source source() const { return source_; }
     QWidget* view() const { return view_; }
     QSize sizeHint() const override;
@@ -131,8 +131,8 @@ private:
 class HelicopterPictureViewer : public QWidget {
     Q_OBJECT
 public:
-    HelicopterPictureViewer(Repo* repo, const QString& helicopterId, QWidget* parent = nullptr);
-    static bool open(const QWidget* from, Repo* repo, const QString& helicopterId);
+    HelicopterPictureViewer(Repo& repo, const QString& helicopterId, QWidget* parent = nullptr);
+    static bool open(const QWidget* from, Repo& repo, const QString& helicopterId);
 };
 
 // The 3D model of a helicopter type in its web page: an error, the page, or a progress mark
@@ -168,7 +168,7 @@ private:
 class HelicopterLook : public QWidget {
     Q_OBJECT
 public:
-    HelicopterLook(Repo* repo, const Helicopter& helicopter, int height = 170, QWidget* parent = nullptr);
+    HelicopterLook(Repo& repo, const Helicopter& helicopter, int height = 170, QWidget* parent = nullptr);
     bool showsModel() const { return showModel_; }
     void setShowModel(bool on);
     QWidget* switchBar() const { return switch_; }
@@ -180,7 +180,7 @@ protected:
 private:
     void rebuild();
 
-    Repo* repo_;
+    Repo& repo_;
     const SyncRecord* record_;
     std::optional<HeliType> type_;
     std::optional<HeliModel> model_;

@@ -117,7 +117,7 @@ void GearRow::paintEvent(QPaintEvent* event)
     TapArea::paintEvent(event);
 }
 
-BuiltPage::BuiltPage(Repo* repo, const QString& title, Build build, QWidget* parent) : QWidget(parent), repo_(repo)
+BuiltPage::BuiltPage(Repo& repo, const QString& title, Build build, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     // The builder builds at once and may set the title and the actions: the scaffold comes first.
     auto* holder = new QWidget;

@@ -83,8 +83,8 @@ class BuiltPage : public QWidget {
     Q_OBJECT
 public:
     using Build = std::function<QWidget*(BuiltPage*)>;
-    BuiltPage(Repo* repo, const QString& title, Build build, QWidget* parent = nullptr);
-    Repo* repo() const { return repo_; }
+    BuiltPage(Repo& repo, const QString& title, Build build, QWidget* parent = nullptr);
+    Repo& repo() const { return repo_; }
     PageScaffold* scaffold() const { return scaffold_; }
     RepoBuilder* builder() const { return builder_; }
     QPushButton* fab() const { return fab_; }
@@ -99,7 +99,7 @@ protected:
 
 private:
     void placeFab();
-    Repo* repo_;
+    Repo& repo_;
     PageScaffold* scaffold_;
     RepoBuilder* builder_;
     QPushButton* fab_ = nullptr;

@@ -129,11 +129,11 @@ bool mayConfirmOcReport(const Repo& repo, const OcReport& report)
     return commander && commander->userId == me->id();
 }
 
-QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo* repo, QString formId)
+QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formId)
 {
-    if (!screen || !repo) co_return;
-    const auto me = Lookups::person(*repo, repo->userId());
-    const auto found = OcReport::byId(*repo, formId);
+    if (!screen) co_return;
+    const auto me = Lookups::person(repo, repo.userId());
+    const auto found = OcReport::byId(repo, formId);
     if (!me || !found) co_return;
     const OcReport report = *found;
     const QString recipient = report.recipient();
@@ -169,9 +169,9 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo* repo, QString formI
     preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     l->addWidget(preview, 1);
     const QString confirmer = me->fullName();
-    const auto refresh = [preview, note, report, confirmer, repo] {
+    const auto refresh = [preview, note, report, confirmer, &repo] {
         preview->setText(OcReportText::previewBody(report, confirmer, note->toPlainText(),
-                                                   QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC)));
+                                                   QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)));
     };
     refresh();
     QObject::connect(note, &QPlainTextEdit::textChanged, preview, refresh);
@@ -208,8 +208,8 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo* repo, QString formI
     const QString trimmed = typed ? typed->toPlainText().trimmed() : QString();
     if (sheet) sheet->deleteLater();
     if (!yes || !screen) co_return;
-    const QString now = QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs);
-    repo->patch(FormRecord::recordType, formId,
+    const QString now = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs);
+    repo.patch(FormRecord::recordType, formId,
                 {{OcReport::confirmedAtKey, toJson(now)},
                  {OcReport::confirmedByKey, toJson(me->id())},
                  {OcReport::noteKey, trimmed.isEmpty() ? Json(nullptr) : toJson(trimmed)}});
@@ -217,18 +217,18 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo* repo, QString formI
     showMessage(screen, "Confirmed - the server sends the flight data to " + recipient + ".");
 }
 
-OcReportCard::OcReportCard(Repo* repo, const FormContext& context, QWidget* parent) : QWidget(parent)
+OcReportCard::OcReportCard(Repo& repo, const FormContext& context, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("oc-report-card"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    const auto found = OcReport::byId(*repo, context.formId());
+    const auto found = OcReport::byId(repo, context.formId());
     if (!found || !found->applies()) {
         hide();
         return;
     }
     const OcReport& report = *found;
-    const OcReportLook look = ocReportLook(*repo, report, palette().color(QPalette::Mid));
+    const OcReportLook look = ocReportLook(repo, report, palette().color(QPalette::Mid));
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("oc-report-state"));
     QColor tint = look.colour;
@@ -255,14 +255,14 @@ OcReportCard::OcReportCard(Repo* repo, const FormContext& context, QWidget* pare
     address->setObjectName(QStringLiteral("oc-report-address"));
     address->setWordWrap(true);
     l->addWidget(address);
-    if (mayConfirmOcReport(*repo, report) && report.due()) {
+    if (mayConfirmOcReport(repo, report) && report.due()) {
         QString label = QStringLiteral("Review and send");
         if (report.sent()) label = QStringLiteral("Send again (correction)");
         else if (report.confirmed() && !report.error().value_or(QString()).isEmpty()) label = QStringLiteral("Try again");
         auto* button = new QPushButton(materialIcon(QStringLiteral("send")), label, this);
         button->setObjectName(QStringLiteral("oc-report-review"));
         const QString formId = context.formId();
-        QObject::connect(button, &QPushButton::clicked, this, [this, repo, formId] { reviewOcReport(this, repo, formId); });
+        QObject::connect(button, &QPushButton::clicked, this, [this, &repo, formId] { reviewOcReport(this, repo, formId); });
         l->addWidget(button, 0, Qt::AlignLeft);
     }
 }

@@ -28,10 +28,10 @@ bool mayConfirmOcReport(const Repo& repo, const OcReport& report);
 
 // Finishes when the sheet closes; on "Confirm and send" writes the confirmation and asks for a
 // synchronisation.
-QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo* repo, QString formId);
+QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formId);
 
 class OcReportCard : public QWidget {
     Q_OBJECT
 public:
-    OcReportCard(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+    OcReportCard(Repo& repo, const FormContext& context, QWidget* parent = nullptr);
 };

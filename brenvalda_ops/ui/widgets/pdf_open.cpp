@@ -27,11 +27,11 @@ const PdfResources& pdfOpenResources()
 
 } // namespace
 
-QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
+QCoro::Task<> previewLocal(QWidget* page, Repo& repo, QString formId)
 {
     QPointer<QWidget> self(page);
     const QDateTime now = QDateTime::currentDateTime();
-    std::optional<FormContext> ctx = formContext(*repo, formId, now);
+    std::optional<FormContext> ctx = formContext(repo, formId, now);
     if (!ctx) {
         showMessage(page, QStringLiteral("Preview not possible: the form is not on this device"), {.error = true});
         co_return;
@@ -45,7 +45,7 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
             // The build reads the context by reference: it stays alive with the build, also
             // when the person cancels and this goes on without it.
             auto context = std::make_shared<const FormContext>(*ctx);
-            const LoadBlob loadBlob = [repo](QString id) { return repo->blob(std::move(id)); };
+            const LoadBlob loadBlob = [store = &repo](QString id) { return store->blob(std::move(id)); };
             QCoro::Task<QByteArray> building = context->formType().buildPdf(*context, pdfOpenResources(), loadBlob);
             std::optional<QByteArray> built = co_await unlessCancelled(std::move(building), busy.control(), context);
             cancelled = !built;
@@ -55,7 +55,7 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
     }
     if (!self || cancelled) co_return;
     // The store may have changed during the build; the form is read again for the notice.
-    ctx = formContext(*repo, formId, now);
+    ctx = formContext(repo, formId, now);
     if (!made || !ctx) {
         showMessage(page, QStringLiteral("Preview not possible: ") + (!made ? made.error() : QStringLiteral("the form is gone")),
                     {.error = true});
@@ -65,7 +65,7 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
     pushPage(page, new PdfViewScreen(bytes, ctx->formType().fileName(*ctx, now), ready ? std::nullopt : std::optional<QString>(previewNotice)));
 }
 
-QCoro::Task<> openServerPdf(QWidget* page, Repo* repo, Session* session, DocumentRec document)
+QCoro::Task<> openServerPdf(QWidget* page, Repo& repo, Session* session, DocumentRec document)
 {
     QPointer<QWidget> self(page);
     std::shared_ptr<ApiClient> client = session ? session->client() : nullptr;
@@ -94,7 +94,7 @@ QCoro::Task<> openServerPdf(QWidget* page, Repo* repo, Session* session, Documen
         pushPage(page, new PdfViewScreen(file.bytes, fileName));
         co_return;
     }
-    if (!repo || !formContext(*repo, formId)) {
+    if (!formContext(repo, formId)) {
         showMessage(page, QStringLiteral("Could not open the PDF: ") + fetched.error(), {.error = true});
         co_return;
     }

@@ -16,5 +16,5 @@ inline const QString previewNotice =
     QStringLiteral("Preview - the document is not complete yet, the official PDF is created when it is.");
 
 // Finishes once the viewer is pushed (or nothing could be shown).
-QCoro::Task<> openServerPdf(QWidget* page, Repo* repo, Session* session, DocumentRec document);
-QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId);
+QCoro::Task<> openServerPdf(QWidget* page, Repo& repo, Session* session, DocumentRec document);
+QCoro::Task<> previewLocal(QWidget* page, Repo& repo, QString formId);

@@ -8,7 +8,7 @@ class Session;
 class SyncService;
 
 struct PeopleServices {
-    Repo* repo = nullptr;
+    Repo* repo = nullptr; // a pointer, so that the bundle stays assignable and is built field by field
     Session* session = nullptr;
     SyncService* sync = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
-PersonAvatar::PersonAvatar(Repo* repo, const SyncRecord* person, int size, const QString& name, QWidget* parent)
+PersonAvatar::PersonAvatar(Repo& repo, const SyncRecord* person, int size, const QString& name, QWidget* parent)
     : QWidget(parent), size_(size)
 {
     setObjectName(QStringLiteral("person-avatar"));
@@ -24,9 +24,9 @@ PersonAvatar::PersonAvatar(Repo* repo, const SyncRecord* person, int size, const
     }
     colour_ = colourFor(gender);
     const std::optional<QString> photo = person ? person->str("photo") : std::nullopt;
-    if (!repo || !photo || photo->isEmpty()) return;
+    if (!photo || photo->isEmpty()) return;
     const int pixels = qRound(size * devicePixelRatioF());
-    if (const auto cached = repo->cachedBlob(*photo)) {
+    if (const auto cached = repo.cachedBlob(*photo)) {
         photo_ = decodeImage(*cached, pixels);
         return;
     }
@@ -35,7 +35,7 @@ PersonAvatar::PersonAvatar(Repo* repo, const SyncRecord* person, int size, const
         if (!self || !bytes) co_return;
         self->photo_ = decodeImage(*bytes, pixels);
         self->update();
-    }(QPointer<PersonAvatar>(this), repo, *photo, pixels);
+    }(QPointer<PersonAvatar>(this), &repo, *photo, pixels);
 }
 
 QString PersonAvatar::initialsOf(const QString& firstName, const QString& lastName, const QString& name)

@@ -16,9 +16,9 @@ class PersonAvatar : public QWidget {
     Q_OBJECT
 public:
     // size is the diameter in logical pixels.
-    PersonAvatar(Repo* repo, const SyncRecord* person, int size, const QString& name = {}, QWidget* parent = nullptr);
+    PersonAvatar(Repo& repo, const SyncRecord* person, int size, const QString& name = {}, QWidget* parent = nullptr);
     // For callers that think in radius.
-    static PersonAvatar* withRadius(Repo* repo, const SyncRecord* person, int radius, QWidget* parent = nullptr)
+    static PersonAvatar* withRadius(Repo& repo, const SyncRecord* person, int radius, QWidget* parent = nullptr)
     {
         return new PersonAvatar(repo, person, 2 * radius, {}, parent);
     }

@@ -52,7 +52,7 @@ StandardMasses standardMasses(const RecordLookup& lookup)
     return out;
 }
 
-PersonSheet::PersonSheet(Repo* repo, const QString& title, PersonPickOptions options, QWidget* parent)
+PersonSheet::PersonSheet(Repo& repo, const QString& title, PersonPickOptions options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options)), search_(new QLineEdit(this)), list_(new QWidget(this)),
       listLayout_(new QVBoxLayout(list_))
 {
@@ -119,7 +119,7 @@ void PersonSheet::refresh()
         delete item;
     }
     shown_.clear();
-    const QList<Person> people = repo_ ? Lookups::people(*repo_) : QList<Person>{};
+    const QList<Person> people = Lookups::people(repo_);
     for (const Person& p : people) {
         if (options_.noOc && p.inGroup(PeopleGroup::coc)) continue;
         if (!everybody_ && options_.roles && !options_.roles->isEmpty()) {
@@ -174,7 +174,7 @@ QCoro::Task<> PersonSheet::askGuest()
     self->choose(PersonChoice{.person = std::nullopt, .name = *name, .weight = weight});
 }
 
-QCoro::Task<std::optional<PersonChoice>> pickPersonOrGuest(QWidget* context, Repo* repo, const QString& title,
+QCoro::Task<std::optional<PersonChoice>> pickPersonOrGuest(QWidget* context, Repo& repo, const QString& title,
                                                             PersonPickOptions options)
 {
     auto* sheet = new BottomSheet(context, new PersonSheet(repo, title, std::move(options)), {.fullHeight = true});
@@ -183,7 +183,7 @@ QCoro::Task<std::optional<PersonChoice>> pickPersonOrGuest(QWidget* context, Rep
     co_return choiceFrom(co_await sheet->open());
 }
 
-QCoro::Task<std::optional<Person>> pickPerson(QWidget* context, Repo* repo, const QString& title,
+QCoro::Task<std::optional<Person>> pickPerson(QWidget* context, Repo& repo, const QString& title,
                                               std::optional<QList<UserRole>> roles, bool noOc)
 {
     PersonPickOptions pickOptions{.roles = std::move(roles), .allowGuest = false, .noOc = noOc};
@@ -229,7 +229,7 @@ QCoro::Task<std::optional<SeatKind>> pickSeatKind(QWidget* context, const QStrin
 
 } // namespace
 
-QCoro::Task<std::optional<PersonChoice>> pickRosterPerson(QWidget* context, Repo* repo, const QString& title,
+QCoro::Task<std::optional<PersonChoice>> pickRosterPerson(QWidget* context, Repo& repo, const QString& title,
                                                            std::optional<QList<UserRole>> roles)
 {
     QPointer<QWidget> guard(context);
@@ -243,7 +243,7 @@ QCoro::Task<std::optional<PersonChoice>> pickRosterPerson(QWidget* context, Repo
     }
     case SeatKind::man:
     case SeatKind::woman: {
-        const StandardMasses masses = repo ? standardMasses(*repo) : StandardMasses{};
+        const StandardMasses masses = standardMasses(repo);
         const bool man = *kind == SeatKind::man;
         co_return PersonChoice{.person = {}, .name = {}, .weight = man ? masses.male : masses.female,
                                .kind = man ? QStringLiteral("male") : QStringLiteral("female")};

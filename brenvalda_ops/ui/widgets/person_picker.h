@@ -37,15 +37,15 @@ struct PersonPickOptions {
 };
 
 // Closes with the choice, or gives none when dismissed.
-QCoro::Task<std::optional<PersonChoice>> pickPersonOrGuest(QWidget* context, Repo* repo, const QString& title,
+QCoro::Task<std::optional<PersonChoice>> pickPersonOrGuest(QWidget* context, Repo& repo, const QString& title,
                                                             PersonPickOptions options = {});
 // pickPersonOrGuest without the guest choice.
-QCoro::Task<std::optional<Person>> pickPerson(QWidget* context, Repo* repo, const QString& title,
+QCoro::Task<std::optional<Person>> pickPerson(QWidget* context, Repo& repo, const QString& title,
                                               std::optional<QList<UserRole>> roles = std::nullopt, bool noOc = false);
 // Who fills a seat: a person with the app (of the given roles, the operation centre left out), a
 // standard man or woman (the company's standard masses), a weighed passenger or somebody else by
 // name; none when dismissed or abandoned.
-QCoro::Task<std::optional<PersonChoice>> pickRosterPerson(QWidget* context, Repo* repo, const QString& title,
+QCoro::Task<std::optional<PersonChoice>> pickRosterPerson(QWidget* context, Repo& repo, const QString& title,
                                                            std::optional<QList<UserRole>> roles = std::nullopt);
 
 // The company's standard masses for a man and a woman (settings "paxStandardMasses" adultKg and
@@ -60,7 +60,7 @@ StandardMasses standardMasses(const RecordLookup& lookup);
 class PersonSheet : public QWidget {
     Q_OBJECT
 public:
-    PersonSheet(Repo* repo, const QString& title, PersonPickOptions options, QWidget* parent = nullptr);
+    PersonSheet(Repo& repo, const QString& title, PersonPickOptions options, QWidget* parent = nullptr);
 
     void setQuery(const QString& text);
     void setEverybody(bool on);
@@ -74,7 +74,7 @@ private:
     void choose(const PersonChoice& choice);
     QCoro::Task<> askGuest();
 
-    Repo* repo_;
+    Repo& repo_;
     PersonPickOptions options_;
     QString query_;
     bool everybody_ = false;

@@ -134,10 +134,10 @@ QCoro::Task<std::optional<QByteArray>> PhotoSources::chooseImageFile(QWidget* co
     co_return bytes;
 }
 
-QCoro::Task<std::optional<QString>> pickAndStorePhoto(QWidget* context, Repo* repo, PhotoPickOptions options)
+QCoro::Task<std::optional<QString>> pickAndStorePhoto(QWidget* context, Repo& repo, PhotoPickOptions options)
 {
     const QPointer<QWidget> page(context);
-    const QPointer<Repo> store(repo);
+    const QPointer<Repo> store(&repo);
     try {
         PhotoCamera& camera = PhotoSources::camera();
         Source source = Source::gallery;

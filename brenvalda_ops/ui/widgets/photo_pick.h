@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QByteArray>> choose(QWidget* context);
 // context is gone meanwhile, and after a failure, which is shown as an error message: "This
 // image format is not supported" for bytes that are no image, "Could not take the photo: "
 // and the error otherwise.
-QCoro::Task<std::optional<QString>> pickAndStorePhoto(QWidget* context, Repo* repo, PhotoPickOptions options = {});
+QCoro::Task<std::optional<QString>> pickAndStorePhoto(QWidget* context, Repo& repo, PhotoPickOptions options = {});
 
 namespace PhotoPickTexts {
 inline const QString unsupported = QStringLiteral("This image format is not supported");

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-PhotoViewer::PhotoViewer(Repo* repo, const QString& blobId, const QString& title, QWidget* parent) : QWidget(parent)
+PhotoViewer::PhotoViewer(Repo& repo, const QString& blobId, const QString& title, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("photo-viewer"));
     setStyleSheet(QStringLiteral("QWidget#photo-viewer, QWidget#photo-stage { background: black; }"
@@ -27,7 +27,7 @@ PhotoViewer::PhotoViewer(Repo* repo, const QString& blobId, const QString& title
     layout->addWidget(scaffold);
 }
 
-bool PhotoViewer::open(const QWidget* from, Repo* repo, const QString& blobId, const QString& title)
+bool PhotoViewer::open(const QWidget* from, Repo& repo, const QString& blobId, const QString& title)
 {
     return pushPage(from, new PhotoViewer(repo, blobId, title));
 }

@@ -13,10 +13,10 @@ class ZoomPanImage;
 class PhotoViewer : public QWidget {
     Q_OBJECT
 public:
-    PhotoViewer(Repo* repo, const QString& blobId, const QString& title, QWidget* parent = nullptr);
+    PhotoViewer(Repo& repo, const QString& blobId, const QString& title, QWidget* parent = nullptr);
 
     // Pushes the viewer as a new page over from.
-    static bool open(const QWidget* from, Repo* repo, const QString& blobId, const QString& title);
+    static bool open(const QWidget* from, Repo& repo, const QString& blobId, const QString& title);
 
     double scale() const;
     QPointF offset() const;

@@ -25,16 +25,16 @@ QString plannedByName(const RecordLookup& lookup, const QString& userId)
 
 namespace PlannedForDuty {
 
-void sync(Repo* repo, const Duty& duty)
+void sync(Repo& repo, const Duty& duty)
 {
     FieldChanges changes;
-    if (const auto linked = PlannedLinks::autoLink(*repo, duty)) changes = *linked;
-    if (const auto carried = PlannedLinks::carryOver(*repo, duty))
+    if (const auto linked = PlannedLinks::autoLink(repo, duty)) changes = *linked;
+    if (const auto carried = PlannedLinks::carryOver(repo, duty))
         for (const auto& [key, value] : *carried) changes.set(key, value);
     if (changes.empty()) return;
     const QString dutyId = duty.id();
-    QTimer::singleShot(0, repo, [repo, dutyId, changes] {
-        if (Lookups::duty(*repo, dutyId)) repo->patch(Duty::recordType, dutyId, changes);
+    QTimer::singleShot(0, &repo, [&repo, dutyId, changes] {
+        if (Lookups::duty(repo, dutyId)) repo.patch(Duty::recordType, dutyId, changes);
     });
 }
 

@@ -17,7 +17,7 @@ class RecordLookup;
 namespace PlannedForDuty {
 
 // After the current frame: the automatic links and the carry-over in one duty patch.
-void sync(Repo* repo, const Duty& duty);
+void sync(Repo& repo, const Duty& duty);
 // The active taskings of the duty's day and helicopter that are not yet in the flight plan.
 QList<Tasking> waitingFor(const RecordLookup& lookup, const Duty& duty, const QDateTime& now);
 // The card of those taskings less the ones left out; nullptr when none remains.

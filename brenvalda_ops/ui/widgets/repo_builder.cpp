@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), repo_(repo), hadRepo_(repo != nullptr)
+RepoBuilder::RepoBuilder(Repo& repo, Builder builder, QWidget* parent)
+    : QWidget(parent), builder_(std::move(builder)), repo_(&repo)
 {
     setObjectName(QStringLiteral("repo-builder"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (repo) connect(repo, &Repo::changed, this, &RepoBuilder::noticed);
+    connect(&repo, &Repo::changed, this, &RepoBuilder::noticed);
     // What was built holds the look's colours: a new look builds it again.
     onLookChange(this, [this] { scheduleRebuild(); });
     rebuild();

@@ -21,7 +21,7 @@ class RepoBuilder : public QWidget {
 public:
     using Builder = std::function<QWidget*()>;
 
-    RepoBuilder(Repo* repo, Builder builder, QWidget* parent = nullptr);
+    RepoBuilder(Repo& repo, Builder builder, QWidget* parent = nullptr);
 
     QWidget* content() const { return content_; }
     int builds() const { return builds_; }
@@ -55,8 +55,7 @@ private:
     // A page left over after its store has gone (a closing window's queued rebuild) builds
     // nothing more: its builder would read the gone store.
     QPointer<Repo> repo_;
-    bool hadRepo_ = false;
-    bool storeGone() const { return hadRepo_ && repo_.isNull(); }
+    bool storeGone() const { return repo_.isNull(); }
     RecordInterest watched_;
     bool told_ = false;
     QPointer<QWidget> content_;

@@ -10,7 +10,7 @@
 
 namespace {
 
-QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, DutyDocs::SignTickAll all, DutyActions::Clock clock)
+QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo& repo, DutyDocs::SignTickAll all, DutyActions::Clock clock)
 {
     QStringList signLines;
     for (const DocTask& t : all.toSign) signLines.append("• " + docTitle(t.context));
@@ -21,19 +21,19 @@ QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, DutyDocs::SignT
         message += "\n\nand tick the " + QString::number(open) + " open checklist item(s) of:\n\n" + checkLines.join(u'\n');
     }
     const bool yes = co_await confirm(page, QStringLiteral("Sign and tick all?"), message, QStringLiteral("Sign and tick"));
-    const std::optional<QString> me = repo->userId();
+    const std::optional<QString> me = repo.userId();
     if (!yes || !page || !me) co_return;
-    DutyActions(*repo, clock).signAndTick(all, *me);
+    DutyActions(repo, clock).signAndTick(all, *me);
 }
 
 } // namespace
 
-QWidget* signTickAllButton(Repo* repo, DutyActions::Clock clock, const QList<DocTask>& tasks)
+QWidget* signTickAllButton(Repo& repo, DutyActions::Clock clock, const QList<DocTask>& tasks)
 {
     const std::optional<DutyDocs::SignTickAll> all = DutyDocs::signTickAll(tasks);
     if (!all) return nullptr;
     auto* b = TodayParts::button(QStringLiteral("sign-tick-all"), QStringLiteral("done_all"), QStringLiteral("Sign and tick all"), {}, true);
     b->setMaximumWidth(170);
-    QObject::connect(b, &QPushButton::clicked, b, [b, repo, all = *all, clock] { runSignTickAll(b, repo, all, clock); });
+    QObject::connect(b, &QPushButton::clicked, b, [b, &repo, all = *all, clock] { runSignTickAll(b, repo, all, clock); });
     return b;
 }

@@ -10,4 +10,4 @@ class QWidget;
 class Repo;
 
 // Nothing when DutyDocs::signTickAll finds too little to do for it.
-QWidget* signTickAllButton(Repo* repo, DutyActions::Clock clock, const QList<DocTask>& tasks);
+QWidget* signTickAllButton(Repo& repo, DutyActions::Clock clock, const QList<DocTask>& tasks);

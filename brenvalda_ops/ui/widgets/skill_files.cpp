@@ -207,7 +207,7 @@ QCoro::Task<std::optional<SkillHolding>> editCourseDates(QWidget* context, Skill
     co_return result;
 }
 
-QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo* repo)
+QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo& repo)
 {
     QPointer<QWidget> page(context);
     auto* content = new QWidget;
@@ -229,7 +229,7 @@ QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo* repo
         const std::optional<QString> blob =
             co_await pickAndStorePhoto(page, repo, std::move(photoOptions));
         if (!blob) co_return std::nullopt;
-        co_return SkillFile{*blob, QStringLiteral("Photo ") + formDate(skillsToday(*repo)), false};
+        co_return SkillFile{*blob, QStringLiteral("Photo ") + formDate(skillsToday(repo)), false};
     }
     const QString path = co_await SkillFiles::pdfChooser()(page);
     if (path.isEmpty() || !page) co_return std::nullopt;
@@ -247,18 +247,18 @@ QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo* repo
         if (page->isVisible()) showMessage(page, QStringLiteral("The file is larger than 20 MB."), {.error = true});
         co_return std::nullopt;
     }
-    const QString blob = repo->addBlob(bytes, QStringLiteral("application/pdf"));
+    const QString blob = repo.addBlob(bytes, QStringLiteral("application/pdf"));
     co_return SkillFile{blob, QFileInfo(path).fileName(), true};
 }
 
-QCoro::Task<> openSkillFile(QWidget* context, Repo* repo, SkillFile file)
+QCoro::Task<> openSkillFile(QWidget* context, Repo& repo, SkillFile file)
 {
     QPointer<QWidget> page(context);
     if (!file.pdf) {
         PhotoViewer::open(context, repo, file.blob, file.name);
         co_return;
     }
-    const std::optional<QByteArray> bytes = co_await repo->blob(file.blob);
+    const std::optional<QByteArray> bytes = co_await repo.blob(file.blob);
     if (!page || !page->isVisible()) co_return;
     if (!bytes) {
         showMessage(page, QStringLiteral("The file is not on this device yet. Connect to the server and try again."), {.error = true});
@@ -283,11 +283,11 @@ QCoro::Task<std::optional<QString>> askSkillName(QWidget* context, QString title
     co_return typed;
 }
 
-QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo* repo, SkillNode node)
+QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo& repo, SkillNode node)
 {
     auto* dialog = new AskDialog(context, node.name + QStringLiteral(": for whom?"), QStringLiteral("Save"));
     dialog->setObjectName(QStringLiteral("skill-groups"));
-    const QList<std::pair<QString, QString>> choices = PollAudience::choices(*repo);
+    const QList<std::pair<QString, QString>> choices = PollAudience::choices(repo);
     auto picked = std::make_shared<QStringList>(node.audience);
     auto* body = new QWidget;
     body->setFixedWidth(420);
@@ -300,9 +300,9 @@ QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo* 
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8, 8);
     QList<QPushButton*> buttons;
-    const auto refresh = [repo, picked, line, &buttons] {
+    const auto refresh = [&repo, picked, line, &buttons] {
         line->setText(picked->isEmpty() ? QStringLiteral("Everybody (no group picked).")
-                                        : QStringLiteral("Shown in the skill tree of: ") + PollAudience::describe(*picked, *repo) + u'.');
+                                        : QStringLiteral("Shown in the skill tree of: ") + PollAudience::describe(*picked, repo) + u'.');
         for (QPushButton* b : buttons) {
             const QSignalBlocker block(b);
             b->setChecked(picked->contains(b->property("key").toString()));

@@ -79,9 +79,9 @@ private:
 QCoro::Task<std::optional<SkillHolding>> editCourseDates(QWidget* context, SkillNode node, std::optional<SkillHolding> holding,
                                                          QString today);
 // "PDF file" or "Photo"; the stored file, none when cancelled or refused.
-QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo* repo);
+QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo& repo);
 // A PDF in the viewer, a photo in the photo viewer.
-QCoro::Task<> openSkillFile(QWidget* context, Repo* repo, SkillFile file);
+QCoro::Task<> openSkillFile(QWidget* context, Repo& repo, SkillFile file);
 
 // Opens an AskDialog and completes with whether it was accepted.
 QCoro::Task<bool> runSkillDialog(AskDialog* dialog);
@@ -89,4 +89,4 @@ QCoro::Task<bool> runSkillDialog(AskDialog* dialog);
 // "Name" dialog; the trimmed name, none when cancelled or blank.
 QCoro::Task<std::optional<QString>> askSkillName(QWidget* context, QString title, QString initial);
 // The audience of a node: the picked keys in the order of the choices, none when cancelled.
-QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo* repo, SkillNode node);
+QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo& repo, SkillNode node);

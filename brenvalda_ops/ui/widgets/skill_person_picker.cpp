@@ -35,7 +35,7 @@ QString skillPersonSummary(const Repo& repo, const Person& person, const QString
     return out;
 }
 
-SkillPersonPicker::SkillPersonPicker(Repo* repo, const Person& person, std::function<void(const QString&)> onChange, QWidget* parent)
+SkillPersonPicker::SkillPersonPicker(Repo& repo, const Person& person, std::function<void(const QString&)> onChange, QWidget* parent)
     : QWidget(parent), repo_(repo), onChange_(std::move(onChange))
 {
     setObjectName(QStringLiteral("skills-person"));
@@ -65,7 +65,7 @@ QCoro::Task<> SkillPersonPicker::choose()
     if (onChange_) onChange_(*id);
 }
 
-QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo* repo)
+QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo& repo)
 {
     auto* dialog = new AskDialog(context, QStringLiteral("Whose skills?"), QStringLiteral("Cancel"));
     dialog->setObjectName(QStringLiteral("skills-people"));
@@ -85,10 +85,10 @@ QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo* repo
     l->addSpacing(8);
     l->addWidget(list, 1);
     dialog->setBody(body);
-    const QString today = skillsToday(*repo);
+    const QString today = skillsToday(repo);
     QList<std::pair<Person, QString>> people;
-    for (const Person& p : Lookups::people(*repo))
-        if (SkillsOfPerson::holdsSkills(p)) people.append({p, skillPersonSummary(*repo, p, today)});
+    for (const Person& p : Lookups::people(repo))
+        if (SkillsOfPerson::holdsSkills(p)) people.append({p, skillPersonSummary(repo, p, today)});
     const auto fill = [list, people](const QString& text) {
         list->clear();
         const QString needle = text.toLower();

@@ -19,16 +19,16 @@ QString skillPersonSummary(const Repo& repo, const Person& person, const QString
 class SkillPersonPicker : public QWidget {
     Q_OBJECT
 public:
-    SkillPersonPicker(Repo* repo, const Person& person, std::function<void(const QString& personId)> onChange, QWidget* parent = nullptr);
+    SkillPersonPicker(Repo& repo, const Person& person, std::function<void(const QString& personId)> onChange, QWidget* parent = nullptr);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QCoro::Task<> choose();
-    Repo* repo_;
+    Repo& repo_;
     std::function<void(const QString&)> onChange_;
 };
 
 // The people who hold skills whose name holds the search; none when cancelled.
-QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo* repo);
+QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo& repo);

@@ -115,11 +115,11 @@ void BrandWordmark::paintEvent(QPaintEvent*)
 
 // --- sample data ---
 
-SampleDataButton::SampleDataButton(Repo* repo, std::function<void()> onPressed, SampleDataButtonOptions options,
+SampleDataButton::SampleDataButton(Repo& repo, std::function<void()> onPressed, SampleDataButtonOptions options,
                                    QWidget* parent)
     : QWidget(parent)
 {
-    const auto me = repo ? Lookups::person(*repo, repo->userId()) : std::nullopt;
+    const auto me = Lookups::person(repo, repo.userId());
     if (!me || !me->hasRole(UserRole::creator)) {
         hide(); // no gap either
         setFixedSize(0, 0);

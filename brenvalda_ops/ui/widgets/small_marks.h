@@ -74,7 +74,7 @@ struct SampleDataButtonOptions {
 class SampleDataButton : public QWidget {
     Q_OBJECT
 public:
-    SampleDataButton(Repo* repo, std::function<void()> onPressed, SampleDataButtonOptions options = {},
+    SampleDataButton(Repo& repo, std::function<void()> onPressed, SampleDataButtonOptions options = {},
                      QWidget* parent = nullptr);
     QPushButton* button() const { return button_; }
     bool isOffered() const { return button_ != nullptr; }
