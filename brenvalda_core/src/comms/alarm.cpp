@@ -12,9 +12,7 @@ namespace {
 CrewAlarm::TimeMap timeMap(const JsonObject& o, std::string_view key)
 {
     CrewAlarm::TimeMap out;
-    const auto* v = o.if_contains(key);
-    if (!v || !v->is_object()) return out;
-    for (const auto& e : v->get_object())
+    for (const auto& e : JsonMembers::map(o, key))
         if (e.value().is_string())
             out.append({QString::fromUtf8(e.key().data(), static_cast<qsizetype>(e.key().size())), toQString(e.value().get_string())});
     return out;

@@ -4,46 +4,20 @@
 
 #include <algorithm>
 
-namespace {
-
-bool callInfoPresent(const JsonObject& raw, std::string_view key)
-{
-    const Json* value = raw.if_contains(key);
-    return value && !value->is_null();
-}
-
-QStringList callInfoTexts(const JsonObject& raw, std::string_view key)
-{
-    QStringList out;
-    const Json* value = raw.if_contains(key);
-    if (!value || !value->is_array()) return out;
-    for (const Json& entry : value->as_array())
-        if (const std::optional<QString> text = jsonText(entry)) out.push_back(*text);
-    return out;
-}
-
-} // namespace
-
 QString CallInfo::id() const { return JsonMembers::stringOr(raw_, "id"); }
 QString CallInfo::by() const { return JsonMembers::stringOr(raw_, "by"); }
 std::optional<QString> CallInfo::baseId() const { return JsonMembers::string(raw_, "baseId"); }
 
-bool CallInfo::video() const
-{
-    const Json* value = raw_.if_contains("video");
-    return value && value->is_bool() && value->as_bool();
-}
+bool CallInfo::video() const { return JsonMembers::flag(raw_, "video"); }
 
 std::optional<QString> CallInfo::speaker() const { return JsonMembers::string(raw_, "speaker"); }
-bool CallInfo::answered() const { return callInfoPresent(raw_, "answeredAt"); }
-bool CallInfo::ended() const { return callInfoPresent(raw_, "endedAt"); }
+bool CallInfo::answered() const { return !JsonMembers::member(raw_, "answeredAt").is_null(); }
+bool CallInfo::ended() const { return !JsonMembers::member(raw_, "endedAt").is_null(); }
 
 QList<QPair<QString, QString>> CallInfo::members() const
 {
     QList<QPair<QString, QString>> out;
-    const Json* value = raw_.if_contains("members");
-    if (!value || !value->is_array()) return out;
-    for (const Json& entry : value->as_array()) {
+    for (const Json& entry : JsonMembers::list(raw_, "members")) {
         if (!entry.is_object()) continue;
         const std::optional<QString> device = JsonMembers::string(entry.as_object(), "device");
         const std::optional<QString> user = JsonMembers::string(entry.as_object(), "userId");
@@ -61,20 +35,17 @@ QList<QPair<QString, QString>> CallInfo::members() const
 QSet<QString> CallInfo::listeners() const
 {
     QSet<QString> out;
-    const Json* value = raw_.if_contains("members");
-    if (!value || !value->is_array()) return out;
-    for (const Json& entry : value->as_array()) {
+    for (const Json& entry : JsonMembers::list(raw_, "members")) {
         if (!entry.is_object()) continue;
-        const Json* listen = entry.as_object().if_contains("listen");
         const std::optional<QString> user = JsonMembers::string(entry.as_object(), "userId");
-        if (user && listen && listen->is_bool() && listen->as_bool()) out.insert(*user);
+        if (user && JsonMembers::flag(entry.as_object(), "listen")) out.insert(*user);
     }
     return out;
 }
 
-QStringList CallInfo::ring() const { return callInfoTexts(raw_, "ring"); }
-QStringList CallInfo::invited() const { return callInfoTexts(raw_, "invited"); }
-QStringList CallInfo::declined() const { return callInfoTexts(raw_, "declined"); }
+QStringList CallInfo::ring() const { return JsonMembers::strings(raw_, "ring"); }
+QStringList CallInfo::invited() const { return JsonMembers::strings(raw_, "invited"); }
+QStringList CallInfo::declined() const { return JsonMembers::strings(raw_, "declined"); }
 
 QString CallInfo::userOf(const QString& device) const
 {

@@ -9,14 +9,11 @@
 
 namespace {
 
-const Json& cocMember(const JsonObject& map, std::string_view key) { return JsonMembers::member(map, key); }
-
-// A JSON number (not a text) as a double.
-std::optional<double> cocNumber(const Json& value)
+// A finite JSON number (not a text) as a double.
+std::optional<double> cocNumber(const JsonObject& map, std::string_view key)
 {
-    if (!value.is_number()) return std::nullopt;
-    const double n = value.to_number<double>();
-    return std::isfinite(n) ? std::optional(n) : std::nullopt;
+    const std::optional<double> n = JsonMembers::real(map, key);
+    return n && std::isfinite(*n) ? n : std::nullopt;
 }
 
 bool cocInRange(const std::optional<double>& n, double limit) { return n && std::abs(*n) <= limit; }
@@ -31,22 +28,20 @@ template <typename T>
 QList<T> cocListOf(const JsonObject& map, std::string_view key, int limit)
 {
     QList<T> out;
-    const JsonArray* list = cocMember(map, key).if_array();
-    if (!list) return out;
-    const std::size_t n = std::min<std::size_t>(list->size(), static_cast<std::size_t>(limit));
+    const JsonArray& list = JsonMembers::list(map, key);
+    const std::size_t n = std::min<std::size_t>(list.size(), static_cast<std::size_t>(limit));
     for (std::size_t i = 0; i < n; ++i)
-        if (std::optional<T> entry = T::fromJson((*list)[i])) out.append(std::move(*entry));
+        if (std::optional<T> entry = T::fromJson(list[i])) out.append(std::move(*entry));
     return out;
 }
 
 QStringList cocTextsOf(const JsonObject& map, std::string_view key)
 {
     QStringList out;
-    const JsonArray* list = cocMember(map, key).if_array();
-    if (!list) return out;
-    const std::size_t n = std::min<std::size_t>(list->size(), 10);
+    const JsonArray& list = JsonMembers::list(map, key);
+    const std::size_t n = std::min<std::size_t>(list.size(), 10);
     for (std::size_t i = 0; i < n; ++i) {
-        const QString text = textOf((*list)[i]).value_or(QString()).trimmed().left(200);
+        const QString text = textOf(list[i]).value_or(QString()).trimmed().left(200);
         if (!text.isEmpty()) out.append(text);
     }
     return out;
@@ -115,11 +110,11 @@ std::optional<ChatPosition> ChatPosition::fromJson(const Json& value)
 {
     const JsonObject* map = value.if_object();
     if (!map) return std::nullopt;
-    const std::optional<double> lat = cocNumber(cocMember(*map, "lat"));
-    const std::optional<double> lon = cocNumber(cocMember(*map, "lon"));
+    const std::optional<double> lat = cocNumber(*map, "lat");
+    const std::optional<double> lon = cocNumber(*map, "lon");
     if (!cocInRange(lat, 90) || !cocInRange(lon, 180)) return std::nullopt;
     ChatPosition p{*lat, *lon, JsonMembers::text(*map, "label"), std::nullopt};
-    if (const std::optional<QString> site = jsonText(cocMember(*map, "siteId")); site && !site->isEmpty()) p.siteId = site;
+    p.siteId = JsonMembers::nonEmpty(*map, "siteId");
     return p;
 }
 
@@ -144,7 +139,7 @@ std::optional<MissionStop> MissionStop::fromJson(const Json& value)
 {
     const JsonObject* map = value.if_object();
     if (!map) return std::nullopt;
-    MissionStop stop{cocShort(*map, "label"), ChatPosition::fromJson(cocMember(*map, "position"))};
+    MissionStop stop{cocShort(*map, "label"), ChatPosition::fromJson(JsonMembers::member(*map, "position"))};
     if (stop.label.isEmpty() && !stop.position) return std::nullopt;
     return stop;
 }
@@ -195,18 +190,18 @@ std::optional<MapMark> MapMark::fromJson(const Json& value)
 {
     const JsonObject* map = value.if_object();
     if (!map) return std::nullopt;
-    const std::optional<double> lat = cocNumber(cocMember(*map, "lat"));
-    const std::optional<double> lon = cocNumber(cocMember(*map, "lon"));
+    const std::optional<double> lat = cocNumber(*map, "lat");
+    const std::optional<double> lon = cocNumber(*map, "lon");
     const QString kind = JsonMembers::text(*map, "kind");
     if (!cocInRange(lat, 90) || !cocInRange(lon, 180) || !kinds().contains(kind)) return std::nullopt;
     MapMark mark{cocShort(*map, "id", 40), kind, *lat, *lon, cocShort(*map, "label", 80), {}, {}, {}};
-    const std::optional<double> endLat = cocNumber(cocMember(*map, "endLat"));
-    const std::optional<double> endLon = cocNumber(cocMember(*map, "endLon"));
+    const std::optional<double> endLat = cocNumber(*map, "endLat");
+    const std::optional<double> endLon = cocNumber(*map, "endLon");
     if (cocInRange(endLat, 90) && cocInRange(endLon, 180)) {
         mark.endLat = endLat;
         mark.endLon = endLon;
     }
-    if (const std::optional<double> r = cocNumber(cocMember(*map, "radiusM")); r && *r > 0 && *r <= 50000) mark.radiusM = r;
+    if (const std::optional<double> r = cocNumber(*map, "radiusM"); r && *r > 0 && *r <= 50000) mark.radiusM = r;
     return mark;
 }
 
@@ -230,7 +225,7 @@ std::optional<CocMission> CocMission::fromJson(const Json& value)
 {
     const JsonObject* map = value.if_object();
     if (!map) return std::nullopt;
-    const std::optional<QString> baseId = jsonText(cocMember(*map, "baseId"));
+    const std::optional<QString> baseId = JsonMembers::string(*map, "baseId");
     if (!baseId) return std::nullopt;
     CocMission m;
     m.baseId = *baseId;
@@ -245,17 +240,17 @@ std::optional<CocMission> CocMission::fromJson(const Json& value)
     m.contact = cocShort(*map, "contact", 200);
     m.schedaNumber = cocShort(*map, "schedaNumber", 30);
     m.ocDoctor = cocShort(*map, "ocDoctor", 80);
-    m.position = ChatPosition::fromJson(cocMember(*map, "position"));
+    m.position = ChatPosition::fromJson(JsonMembers::member(*map, "position"));
     const QString priority = JsonMembers::text(*map, "priority");
     if (cocPriorityRow(priority)) m.priority = priority;
-    if (const std::optional<double> n = cocNumber(cocMember(*map, "patients")); n && *n >= 0 && *n <= 99)
+    if (const std::optional<double> n = cocNumber(*map, "patients"); n && *n >= 0 && *n <= 99)
         m.patients = static_cast<int>(*n);
     m.morePlaces = cocListOf<MissionStop>(*map, "morePlaces", 10);
     m.moreLandingSites = cocTextsOf(*map, "moreLandingSites");
     m.moreHospitals = cocTextsOf(*map, "moreHospitals");
     m.moreContacts = cocTextsOf(*map, "moreContacts");
     m.contactList = cocListOf<MissionContact>(*map, "contactList", 20);
-    if (const std::optional<QString> kind = jsonText(cocMember(*map, "kind")); kind && kinds().contains(*kind)) m.kind = *kind;
+    if (const std::optional<QString> kind = JsonMembers::string(*map, "kind"); kind && kinds().contains(*kind)) m.kind = *kind;
     m.marks = cocListOf<MapMark>(*map, "marks", 60);
     return m;
 }

@@ -1,48 +1,27 @@
 #include "comms/nearby_frequencies.h"
 
 #include "flight/flight_log.h"
+#include "model/json_members.h"
 
 #include <algorithm>
-
-namespace {
-
-std::optional<double> aeroNumber(const JsonObject& map, const char* key)
-{
-    const auto it = map.find(key);
-    if (it == map.end()) return std::nullopt;
-    if (it->value().is_double()) return it->value().as_double();
-    if (it->value().is_int64()) return static_cast<double>(it->value().as_int64());
-    if (it->value().is_uint64()) return static_cast<double>(it->value().as_uint64());
-    return std::nullopt;
-}
-
-QString aeroText(const JsonObject& map, const char* key)
-{
-    const auto it = map.find(key);
-    return it != map.end() && it->value().is_string() ? toQString(it->value().as_string()) : QString();
-}
-
-} // namespace
 
 AeroData AeroData::fromJson(const JsonObject& json)
 {
     AeroData data;
-    const auto list = json.find("airports");
-    if (list == json.end() || !list->value().is_array()) return data;
-    for (const Json& entry : list->value().as_array()) {
+    for (const Json& entry : JsonMembers::list(json, "airports")) {
         if (!entry.is_object()) continue;
         const JsonObject& a = entry.as_object();
-        const std::optional<double> lat = aeroNumber(a, "lat");
-        const std::optional<double> lon = aeroNumber(a, "lon");
+        const std::optional<double> lat = JsonMembers::real(a, "lat");
+        const std::optional<double> lon = JsonMembers::real(a, "lon");
         if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180) continue;
-        AeroAirport airport{aeroText(a, "ident"), aeroText(a, "icao"), aeroText(a, "name"), aeroText(a, "type"), {*lat, *lon}, {}};
-        if (const auto freqs = a.find("freqs"); freqs != a.end() && freqs->value().is_array())
-            for (const Json& f : freqs->value().as_array()) {
-                if (!f.is_object()) continue;
-                const std::optional<double> mhz = aeroNumber(f.as_object(), "mhz");
-                if (!mhz) continue;
-                airport.freqs.push_back({aeroText(f.as_object(), "type"), aeroText(f.as_object(), "description"), *mhz});
-            }
+        AeroAirport airport{JsonMembers::stringOr(a, "ident"), JsonMembers::stringOr(a, "icao"), JsonMembers::stringOr(a, "name"),
+                            JsonMembers::stringOr(a, "type"), {*lat, *lon}, {}};
+        for (const Json& freq : JsonMembers::list(a, "freqs")) {
+            const auto* f = freq.if_object();
+            const std::optional<double> mhz = f ? JsonMembers::real(*f, "mhz") : std::nullopt;
+            if (!mhz) continue;
+            airport.freqs.push_back({JsonMembers::stringOr(*f, "type"), JsonMembers::stringOr(*f, "description"), *mhz});
+        }
         data.airports.push_back(std::move(airport));
     }
     return data;

@@ -21,13 +21,6 @@
 
 namespace {
 
-std::optional<double> numberAt(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v || !v->is_number()) return std::nullopt;
-    return v->to_number<double>();
-}
-
 std::optional<QDateTime> parseMoment(const std::optional<QString>& text)
 {
     if (!text) return std::nullopt;
@@ -59,17 +52,16 @@ std::optional<TaskPoint> TaskPoint::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
-    const auto lat = numberAt(*o, "lat");
-    const auto lon = numberAt(*o, "lon");
+    const auto lat = JsonMembers::real(*o, "lat");
+    const auto lon = JsonMembers::real(*o, "lon");
     if (!lat || !lon) return std::nullopt;
     TaskPoint p;
     p.lat = *lat;
     p.lon = *lon;
-    p.name = JsonMembers::string(*o, "name").value_or(QString());
+    p.name = JsonMembers::stringOr(*o, "name");
     p.siteId = JsonMembers::string(*o, "siteId");
-    p.lid = JsonMembers::string(*o, "lid").value_or(QString());
-    const auto* via = o->if_contains("via");
-    p.via = via && via->is_bool() && via->get_bool();
+    p.lid = JsonMembers::stringOr(*o, "lid");
+    p.via = JsonMembers::flag(*o, "via");
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "flight/flight_log.h"
 
+#include "model/json_members.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
@@ -132,21 +133,16 @@ std::optional<TrackPoint> TrackPoint::fromPlace(const Json& value)
 {
     const JsonObject* place = value.if_object();
     if (!place) return std::nullopt;
-    const auto member = [&](std::string_view name) -> std::optional<double> {
-        const Json* v = place->if_contains(name);
-        return v ? JsonNumber::of(*v) : std::nullopt;
-    };
-    const auto lat = member("lat");
-    const auto lon = member("lon");
+    const auto lat = JsonMembers::real(*place, "lat");
+    const auto lon = JsonMembers::real(*place, "lon");
     if (!lat || !lon) return std::nullopt;
 
     TrackPoint fix;
     fix.lat = *lat;
     fix.lon = *lon;
-    fix.alt = member("alt");
-    fix.acc = member("acc");
-    const Json* at = place->if_contains("at");
-    const auto time = at ? FlightTime::parse(*at) : std::nullopt;
+    fix.alt = JsonMembers::real(*place, "alt");
+    fix.acc = JsonMembers::real(*place, "acc");
+    const auto time = FlightTime::parse(JsonMembers::member(*place, "at"));
     fix.time = time ? *time : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     return fix;
 }

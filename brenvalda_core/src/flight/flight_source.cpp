@@ -9,8 +9,7 @@ namespace {
 
 std::optional<qint64> wholeOf(const JsonObject& map, std::string_view key)
 {
-    const Json* value = map.if_contains(key);
-    const auto number = value ? JsonNumber::of(*value) : std::nullopt;
+    const auto number = JsonMembers::real(map, key);
     if (!number || !std::isfinite(*number)) return std::nullopt;
     return std::llround(*number);
 }
@@ -18,8 +17,7 @@ std::optional<qint64> wholeOf(const JsonObject& map, std::string_view key)
 // The local clock time of an ISO value as hh:mm:ss; "" when it does not read.
 QString clockOf(const JsonObject& map, std::string_view key)
 {
-    const Json* value = map.if_contains(key);
-    const auto time = value ? FlightTime::parse(*value) : std::nullopt;
+    const auto time = FlightTime::parse(JsonMembers::member(map, key));
     return time ? toLocal(*time).toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
@@ -31,8 +29,7 @@ QString nameOrUnknown(const QString& id, const FlightSource::NameOf& nameOf)
 
 QString personOf(const JsonObject& source, const FlightLog& flight)
 {
-    const auto by = JsonMembers::string(source, "by");
-    return by ? *by : flight.recordedBy();
+    return JsonMembers::stringOr(source, "by", flight.recordedBy());
 }
 
 QString describeGps(const JsonObject& source, FlightEvent event)
@@ -49,8 +46,7 @@ QString describeGps(const JsonObject& source, FlightEvent event)
     QString text = QStringLiteral("Auto · GPS trigger: ")
         + (parts.isEmpty() ? QStringLiteral("values not recorded") : parts.join(QStringLiteral(", ")));
     if (const QString seen = clockOf(source, "seen"); !seen.isEmpty()) text += QStringLiteral(" · confirmed ") + seen;
-    const Json* fb = source.if_contains("fb");
-    if (fb && fb->is_bool() && fb->get_bool())
+    if (JsonMembers::flag(source, "fb"))
         text += QStringLiteral(" · lift-off 30 s before the trigger (no fix near the ground)");
     return text;
 }
@@ -110,7 +106,7 @@ std::optional<QString> describe(const FlightLog& flight, FlightEvent event, cons
 {
     if (!flight.time(event)) return std::nullopt;
     const JsonObject source = flight.source(event);
-    const QString method = JsonMembers::string(source, "m").value_or(QString());
+    const QString method = JsonMembers::stringOr(source, "m");
     if (method == QLatin1String("gps")) return describeGps(source, event);
     if (method == QLatin1String("fleet")) return describeFleet(source);
     if (method == QLatin1String("derived")) return describeDerived(source);
@@ -126,7 +122,7 @@ std::optional<QString> brief(const FlightLog& flight, FlightEvent event, const N
 {
     if (!flight.time(event)) return std::nullopt;
     const JsonObject source = flight.source(event);
-    const QString method = JsonMembers::string(source, "m").value_or(QString());
+    const QString method = JsonMembers::stringOr(source, "m");
     if (method == QLatin1String("gps")) return QStringLiteral("GPS auto");
     if (method == QLatin1String("fleet")) return QStringLiteral("live tracking auto");
     if (method == QLatin1String("derived")) return QStringLiteral("auto");

@@ -1,5 +1,6 @@
 #include "flight/position_fusion.h"
 
+#include "model/json_members.h"
 #include "model/procedures.h"
 
 #include <algorithm>
@@ -27,18 +28,6 @@ double weightingAccuracy(const PositionSample& sample)
     return std::clamp(accuracy, 3.0, 5000.0);
 }
 
-std::optional<QString> textMember(const JsonObject& object, std::string_view name)
-{
-    const Json* value = object.if_contains(name);
-    return value ? jsonText(*value) : std::nullopt;
-}
-
-std::optional<double> numberMember(const JsonObject& object, std::string_view name)
-{
-    const Json* value = object.if_contains(name);
-    return value ? JsonNumber::of(*value) : std::nullopt;
-}
-
 } // namespace
 
 QString AircraftFix::normReg(const QString& registration)
@@ -53,11 +42,10 @@ std::optional<AircraftFix> AircraftFix::fromJson(const Json& value)
 {
     const JsonObject* object = value.if_object();
     if (!object) return std::nullopt;
-    const auto registration = textMember(*object, "registration");
-    const auto lat = numberMember(*object, "lat");
-    const auto lon = numberMember(*object, "lon");
-    const Json* atValue = object->if_contains("at");
-    const auto at = atValue ? FlightTime::parse(*atValue) : std::nullopt;
+    const auto registration = JsonMembers::string(*object, "registration");
+    const auto lat = JsonMembers::real(*object, "lat");
+    const auto lon = JsonMembers::real(*object, "lon");
+    const auto at = FlightTime::parse(JsonMembers::member(*object, "at"));
     if (!registration || !lat || !lon || !at) return std::nullopt;
 
     AircraftFix fix;
@@ -65,15 +53,14 @@ std::optional<AircraftFix> AircraftFix::fromJson(const Json& value)
     fix.lat = *lat;
     fix.lon = *lon;
     fix.at = *at;
-    fix.hex = textMember(*object, "hex");
-    fix.callsign = textMember(*object, "callsign");
-    if (const auto altitude = numberMember(*object, "altitudeFt"); altitude && std::isfinite(*altitude))
+    fix.hex = JsonMembers::string(*object, "hex");
+    fix.callsign = JsonMembers::string(*object, "callsign");
+    if (const auto altitude = JsonMembers::real(*object, "altitudeFt"); altitude && std::isfinite(*altitude))
         fix.altitudeFt = static_cast<qint64>(std::trunc(*altitude));
-    const Json* onGround = object->if_contains("onGround");
-    fix.onGround = onGround && onGround->is_bool() && onGround->get_bool();
-    fix.trackDeg = numberMember(*object, "trackDeg");
-    fix.speedKt = numberMember(*object, "speedKt");
-    fix.source = textMember(*object, "source").value_or(QString());
+    fix.onGround = JsonMembers::flag(*object, "onGround");
+    fix.trackDeg = JsonMembers::real(*object, "trackDeg");
+    fix.speedKt = JsonMembers::real(*object, "speedKt");
+    fix.source = JsonMembers::stringOr(*object, "source");
     return fix;
 }
 
@@ -100,33 +87,27 @@ FleetPositions FleetPositions::fromJson(const Json& value)
     const JsonObject* object = value.if_object();
     if (!object) return positions;
 
-    if (const Json* fixes = object->if_contains("fixes"); fixes && fixes->is_array()) {
-        for (const Json& entry : fixes->get_array()) {
-            auto fix = AircraftFix::fromJson(entry);
-            if (!fix) continue;
-            const QString norm = AircraftFix::normReg(fix->registration);
-            auto same = std::find_if(positions.fixes_.begin(), positions.fixes_.end(), [&](const AircraftFix& f) {
-                return AircraftFix::normReg(f.registration) == norm;
-            });
-            // A later fix of the same aircraft replaces the earlier one in its place.
-            if (same != positions.fixes_.end())
-                *same = std::move(*fix);
-            else
-                positions.fixes_.push_back(std::move(*fix));
-        }
+    for (const Json& entry : JsonMembers::list(*object, "fixes")) {
+        auto fix = AircraftFix::fromJson(entry);
+        if (!fix) continue;
+        const QString norm = AircraftFix::normReg(fix->registration);
+        auto same = std::find_if(positions.fixes_.begin(), positions.fixes_.end(), [&](const AircraftFix& f) {
+            return AircraftFix::normReg(f.registration) == norm;
+        });
+        // A later fix of the same aircraft replaces the earlier one in its place.
+        if (same != positions.fixes_.end())
+            *same = std::move(*fix);
+        else
+            positions.fixes_.push_back(std::move(*fix));
     }
-    if (const Json* live = object->if_contains("live"); live && live->is_array()) {
-        for (const Json& entry : live->get_array()) {
-            const auto registration = jsonText(entry);
-            if (!registration) continue;
-            const QString norm = AircraftFix::normReg(*registration);
-            if (!positions.live_.contains(norm)) positions.live_.append(norm);
-        }
+    for (const QString& registration : JsonMembers::strings(*object, "live")) {
+        const QString norm = AircraftFix::normReg(registration);
+        if (!positions.live_.contains(norm)) positions.live_.append(norm);
     }
-    if (const Json* polled = object->if_contains("polledAt")) positions.polledAt = FlightTime::parse(*polled);
-    positions.source = textMember(*object, "source").value_or(QString());
-    positions.attribution = textMember(*object, "attribution").value_or(QString());
-    positions.error = textMember(*object, "error");
+    positions.polledAt = FlightTime::parse(JsonMembers::member(*object, "polledAt"));
+    positions.source = JsonMembers::stringOr(*object, "source");
+    positions.attribution = JsonMembers::stringOr(*object, "attribution");
+    positions.error = JsonMembers::string(*object, "error");
     const Json* enabled = object->if_contains("enabled");
     positions.enabled = !(enabled && enabled->is_bool() && !enabled->get_bool());
     return positions;

@@ -7,6 +7,7 @@
 #include "model/meteo.h"
 #include "model/duty.h"
 #include "model/form_record.h"
+#include "model/json_members.h"
 #include "model/leg.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -21,26 +22,14 @@ namespace {
 
 bool dayPurgeFlag(const JsonObject& json, const char* key, bool fallback)
 {
-    const Json* v = json.if_contains(key);
-    return v && v->is_bool() ? v->as_bool() : fallback;
+    const Json& v = JsonMembers::member(json, key);
+    return v.is_bool() ? v.get_bool() : fallback;
 }
 
 int dayPurgeCount(const JsonObject& json, const char* key)
 {
-    const Json* v = json.if_contains(key);
-    if (!v || !v->is_number()) return 0;
-    const double d = v->to_number<double>();
-    return std::isfinite(d) ? static_cast<int>(d) : 0;
-}
-
-QStringList dayPurgeTexts(const JsonObject& json, const char* key)
-{
-    QStringList out;
-    const Json* v = json.if_contains(key);
-    if (!v || !v->is_array()) return out;
-    for (const Json& item : v->as_array())
-        if (item.is_string()) out.append(toQString(item.as_string()));
-    return out;
+    const std::optional<double> d = JsonMembers::real(json, key);
+    return d && std::isfinite(*d) ? static_cast<int>(*d) : 0;
 }
 
 } // namespace
@@ -59,13 +48,11 @@ JsonObject PurgeRequest::toJson() const
 
 std::optional<PurgeRequest> PurgeRequest::fromJson(const JsonObject& json)
 {
-    const Json* date = json.if_contains("date");
-    if (!date || !date->is_string()) return std::nullopt;
+    const std::optional<QString> date = JsonMembers::string(json, "date");
+    if (!date || !QDate::fromString(*date, Qt::ISODate).isValid()) return std::nullopt;
     PurgeRequest r;
-    r.date = toQString(date->as_string());
-    if (!QDate::fromString(r.date, Qt::ISODate).isValid()) return std::nullopt;
-    if (const Json* a = json.if_contains("activityId"); a && a->is_string() && !a->as_string().empty())
-        r.activityId = toQString(a->as_string());
+    r.date = *date;
+    r.activityId = JsonMembers::nonEmpty(json, "activityId");
     r.includeFuel = dayPurgeFlag(json, "includeFuel", false);
     r.dryRun = dayPurgeFlag(json, "dryRun", true);
     r.keepDocuments = dayPurgeFlag(json, "keepDocuments", false);
@@ -90,8 +77,8 @@ PurgeSummary PurgeSummary::fromJson(const JsonObject& json)
     s.legs = dayPurgeCount(json, "legs");
     s.meteo = dayPurgeCount(json, "meteo");
     s.fuel = dayPurgeCount(json, "fuel");
-    s.files = dayPurgeTexts(json, "files");
-    s.kept = dayPurgeTexts(json, "kept");
+    s.files = JsonMembers::strings(json, "files");
+    s.kept = JsonMembers::strings(json, "kept");
     return s;
 }
 

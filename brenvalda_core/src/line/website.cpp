@@ -1,19 +1,10 @@
 #include "line/website.h"
 
 #include "flight/flight_log.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
-
-namespace {
-
-const JsonObject& emptyWebsiteObject()
-{
-    static const JsonObject empty;
-    return empty;
-}
-
-} // namespace
 
 WebsiteSettings WebsiteSettings::of(const RecordLookup& lookup)
 {
@@ -21,11 +12,7 @@ WebsiteSettings WebsiteSettings::of(const RecordLookup& lookup)
     return WebsiteSettings(settings ? settings->map("website") : JsonObject());
 }
 
-const JsonObject& WebsiteSettings::map(const char* key) const
-{
-    const Json* v = website.if_contains(key);
-    return v && v->is_object() ? v->as_object() : emptyWebsiteObject();
-}
+const JsonObject& WebsiteSettings::map(const char* key) const { return JsonMembers::map(website, key); }
 
 std::optional<int> WebsiteSettings::legMinutes(const QString& a, const QString& b) const
 {
@@ -39,16 +26,13 @@ std::optional<int> WebsiteSettings::legMinutes(const QString& a, const QString& 
 
 int WebsiteSettings::groundMinutes() const
 {
-    const Json* v = website.if_contains("groundMinutes");
-    const auto n = v ? Numbers::fromJson(*v) : std::nullopt;
+    const auto n = Numbers::fromJson(JsonMembers::member(website, "groundMinutes"));
     return n && n->toDouble() >= 0 && n->toDouble() < 240 ? static_cast<int>(n->toInt()) : 5;
 }
 
 std::optional<QString> WebsiteSettings::stopSite(const QString& key) const
 {
-    const Json* v = map("stops").if_contains(toStdView(key.toUtf8()));
-    const auto t = v ? jsonText(*v) : std::nullopt;
-    return t && !t->isEmpty() ? t : std::nullopt;
+    return JsonMembers::nonEmpty(map("stops"), toStdView(key.toUtf8()));
 }
 
 std::optional<QList<std::pair<QString, QString>>> WebsiteSettings::contacts() const
@@ -59,13 +43,9 @@ std::optional<QList<std::pair<QString, QString>>> WebsiteSettings::contacts() co
     for (const Json& item : v->as_array()) {
         const auto* o = item.if_object();
         if (!o) continue;
-        const auto textOfKey = [o](const char* key) {
-            const Json* t = o->if_contains(key);
-            return t ? textOf(*t).value_or(QString()).trimmed() : QString();
-        };
-        const QString label = textOfKey("label");
+        const QString label = JsonMembers::trimmed(*o, "label");
         if (label.isEmpty()) continue;
-        out.append({label, textOfKey("value")});
+        out.append({label, JsonMembers::trimmed(*o, "value")});
     }
     if (out.isEmpty()) return std::nullopt;
     return out;

@@ -1,8 +1,8 @@
 #include "maintenance/cat_a.h"
 
 #include "flight/flight_log.h"
+#include "model/json_members.h"
 #include "model/record_lookup.h"
-#include "model/sync_record.h"
 
 #include <QSet>
 
@@ -427,10 +427,8 @@ CatAChoice catA(const LandingSite& site, const QString& type, CatAPhase phase)
     const JsonObject entry = catAOf(site, type);
     const std::string name = key(phase).toStdString();
     // A stored id that is not text or a height that is not a number reads as absent.
-    std::optional<QString> id;
-    if (const auto* v = entry.if_contains(name)) id = jsonText(*v);
-    std::optional<double> ft;
-    if (const auto* v = entry.if_contains(name + "Ft"); v && v->is_number()) ft = v->to_number<double>();
+    const std::optional<QString> id = JsonMembers::string(entry, name);
+    const std::optional<double> ft = JsonMembers::real(entry, name + "Ft");
     const QString k = typeKey(type);
     if (const CatAProcedure* stored = CatACatalog::byId(id); stored && stored->phase == phase && stored->typeKey == k)
         return {stored, false, ft};

@@ -5,6 +5,7 @@
 #include "util/json.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string_view>
@@ -35,6 +36,16 @@ inline std::optional<QString> nonEmpty(const JsonObject& map, std::string_view k
 {
     std::optional<QString> t = string(map, key);
     return t && !t->isEmpty() ? t : std::nullopt;
+}
+
+// A text unchanged, any other value as its JSON text (a real as the serializer writes it, not
+// through its text form); nullopt when absent or null.
+inline std::optional<QString> textOrJson(const JsonObject& map, std::string_view key)
+{
+    const Json& v = member(map, key);
+    if (v.is_null()) return std::nullopt;
+    if (const auto* s = v.if_string()) return toQString(*s);
+    return QString::fromStdString(JsonText::serializeStd(v));
 }
 
 // A number unchanged, a text with a decimal comma parsed; nullopt otherwise.
@@ -78,6 +89,14 @@ std::optional<QString> strictString(const JsonObject& map, std::string_view key,
     return toQString(v.get_string());
 }
 template <typename Refuse>
+std::optional<bool> strictFlag(const JsonObject& map, std::string_view key, Refuse&& refuse)
+{
+    const Json& v = member(map, key);
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_bool()) throw refuse(key);
+    return v.get_bool();
+}
+template <typename Refuse>
 const JsonArray* strictList(const JsonObject& map, std::string_view key, Refuse&& refuse)
 {
     const Json& v = member(map, key);
@@ -95,6 +114,16 @@ QString requiredText(const JsonObject& map, std::string_view key, Refuse&& refus
     return *t;
 }
 
+// For formats where every member must be written: the member as it stands, null too; an
+// absent one throws what missing(key) makes.
+template <typename Missing>
+const Json& required(const JsonObject& map, std::string_view key, Missing&& missing)
+{
+    const Json* v = map.if_contains(key);
+    if (!v) throw missing(key);
+    return *v;
+}
+
 inline bool flag(const JsonObject& map, std::string_view key)
 {
     const Json& v = member(map, key);
@@ -106,6 +135,23 @@ inline const JsonObject& map(const JsonObject& map, std::string_view key)
     static const JsonObject empty;
     const auto* o = member(map, key).if_object();
     return o ? *o : empty;
+}
+
+// The member when it is a list; an empty list for any other kind.
+inline const JsonArray& list(const JsonObject& map, std::string_view key)
+{
+    static const JsonArray empty;
+    const auto* a = member(map, key).if_array();
+    return a ? *a : empty;
+}
+
+// The texts of a list member, in order; entries that are no JSON string are left out.
+inline QStringList strings(const JsonObject& map, std::string_view key)
+{
+    QStringList out;
+    for (const Json& e : list(map, key))
+        if (const auto* s = e.if_string()) out.append(toQString(*s));
+    return out;
 }
 
 } // namespace JsonMembers

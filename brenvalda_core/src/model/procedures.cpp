@@ -2,6 +2,7 @@
 
 #include "model/enum_table.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/number.h"
 #include "model/record_lookup.h"
 
@@ -18,20 +19,6 @@ constexpr double proceduresKDeg = M_PI / 180;
 constexpr double kFeetPerNm = 1852 / 0.3048;
 
 double modPositive(double a, double m) { return std::fmod(std::fmod(a, m) + m, m); }
-
-std::optional<double> realMember(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || !v->is_number()) return std::nullopt;
-    return v->to_number<double>();
-}
-
-QString textMember(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v) return {};
-    return jsonText(*v).value_or(QString());
-}
 
 // Distance over TDP height: where the final descent from the decision point meets the site.
 double tdpDistanceNm(double heightFt, const ProfileParams& p)
@@ -113,11 +100,7 @@ ProfileParams ProfileParams::fromJson(const JsonObject& o)
 {
     ProfileParams p;
     auto read = [&](const char* key, double& field) {
-        const Json* v = o.if_contains(key);
-        if (!v) return;
-        if (v->is_number()) field = v->to_number<double>();
-        else if (const auto t = jsonText(*v))
-            if (const auto n = Numbers::parse(*t)) field = n->toDouble();
+        if (const auto n = JsonMembers::number(o, key)) field = n->toDouble();
     };
     read("initialDeg", p.initialDeg);
     read("finalRateFpm", p.finalRateFpm);
@@ -161,17 +144,16 @@ QString ProcFix::altLabel() const
 ProcFix ProcFix::fromJson(const JsonObject& o)
 {
     ProcFix f;
-    f.name = textMember(o, "name");
-    f.role = parseFixRole(textMember(o, "role"));
-    f.lat = realMember(o, "lat");
-    f.lon = realMember(o, "lon");
-    f.altFt = realMember(o, "altFt");
-    f.altRule = parseAltRule(textMember(o, "altRule"));
-    f.courseDeg = realMember(o, "courseDeg");
-    f.speedKt = realMember(o, "speedKt");
-    const Json* missed = o.if_contains("missed");
-    f.missed = missed && missed->is_bool() && missed->get_bool();
-    f.note = textMember(o, "note");
+    f.name = JsonMembers::stringOr(o, "name");
+    f.role = parseFixRole(JsonMembers::stringOr(o, "role"));
+    f.lat = JsonMembers::real(o, "lat");
+    f.lon = JsonMembers::real(o, "lon");
+    f.altFt = JsonMembers::real(o, "altFt");
+    f.altRule = parseAltRule(JsonMembers::stringOr(o, "altRule"));
+    f.courseDeg = JsonMembers::real(o, "courseDeg");
+    f.speedKt = JsonMembers::real(o, "speedKt");
+    f.missed = JsonMembers::flag(o, "missed");
+    f.note = JsonMembers::stringOr(o, "note");
     return f;
 }
 

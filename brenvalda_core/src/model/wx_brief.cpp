@@ -8,18 +8,6 @@
 
 namespace {
 
-const Json* member(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v && !v->is_null() ? v : nullptr;
-}
-
-QString wxTextMember(const JsonObject& o, const char* key)
-{
-    const Json* v = member(o, key);
-    return v ? textOf(*v).value_or(QString()) : QString();
-}
-
 // The brief's words for a member of the wrong kind.
 auto wxRefuse(const char* kind)
 {
@@ -41,9 +29,7 @@ const JsonArray* listMember(const JsonObject& o, const char* key) { return JsonM
 
 std::optional<QDateTime> timeMember(const JsonObject& o, const char* key)
 {
-    const Json* v = member(o, key);
-    if (!v) return std::nullopt;
-    const QDateTime t = QDateTime::fromString(textOf(*v).value_or(QString()), Qt::ISODateWithMs);
+    const QDateTime t = QDateTime::fromString(JsonMembers::text(o, key), Qt::ISODateWithMs);
     if (!t.isValid()) return std::nullopt;
     return t.toUTC();
 }
@@ -118,9 +104,8 @@ WxTemporaryRule parseWxTemporaryRule(const Json& value)
 
 WxFinding WxFinding::fromJson(const JsonObject& o)
 {
-    const Json* verdict = o.if_contains("verdict");
-    return {verdict ? parseWxVerdict(*verdict) : WxVerdict::unknown, wxTextMember(o, "station"), wxTextMember(o, "source"),
-            wxTextMember(o, "text")};
+    return {parseWxVerdict(JsonMembers::member(o, "verdict")), JsonMembers::text(o, "station"), JsonMembers::text(o, "source"),
+            JsonMembers::text(o, "text")};
 }
 
 Json WxFinding::toJson() const
@@ -137,17 +122,17 @@ std::optional<WxStationReport> WxStationReport::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
-    const Json* icao = o->if_contains("icao");
-    if (!icao || !icao->is_string()) return std::nullopt;
+    const std::optional<QString> icao = JsonMembers::string(*o, "icao");
+    if (!icao) return std::nullopt;
     WxStationReport s;
-    s.icao = toQString(icao->get_string());
-    s.name = wxTextMember(*o, "name");
+    s.icao = *icao;
+    s.name = JsonMembers::text(*o, "name");
     s.lat = numberMember(*o, "lat").value_or(0);
     s.lon = numberMember(*o, "lon").value_or(0);
     s.metar = optionalText(*o, "metar");
     s.taf = optionalText(*o, "taf");
     s.nm = numberMember(*o, "nm").value_or(0);
-    if (const Json* v = o->if_contains("verdict")) s.verdict = parseWxVerdict(*v);
+    s.verdict = parseWxVerdict(JsonMembers::member(*o, "verdict"));
     return s;
 }
 
@@ -178,9 +163,8 @@ std::optional<WxBrief> WxBrief::fromJson(const Json& value)
     b.checkedAt = *checkedAt;
     b.from = *from;
     b.to = *to;
-    if (const Json* v = o->if_contains("verdict")) b.verdict = parseWxVerdict(*v);
-    const Json* night = o->if_contains("night");
-    b.night = night && night->is_bool() && night->get_bool();
+    b.verdict = parseWxVerdict(JsonMembers::member(*o, "verdict"));
+    b.night = JsonMembers::flag(*o, "night");
     if (const JsonArray* list = listMember(*o, "findings"))
         for (const Json& e : *list)
             if (const auto* f = e.if_object()) b.findings.append(WxFinding::fromJson(*f));
@@ -189,7 +173,7 @@ std::optional<WxBrief> WxBrief::fromJson(const Json& value)
             if (auto s = WxStationReport::fromJson(e)) b.stations.append(*s);
     if (const JsonArray* list = listMember(*o, "notes"))
         for (const Json& e : *list) b.notes << textOf(e).value_or(QString());
-    b.minimaSource = wxTextMember(*o, "minimaSource");
+    b.minimaSource = JsonMembers::text(*o, "minimaSource");
     return b;
 }
 
@@ -252,11 +236,10 @@ WxMinima WxMinima::fromJson(const Json& value)
     m.maxGustKt = wholeMember(*o, "maxGustKt");
     m.noGoWx = codeList(*o, "noGoWx");
     m.marginalWx = codeList(*o, "marginalWx");
-    const Json* cb = o->if_contains("noGoCb");
-    m.noGoCb = cb && cb->is_bool() && cb->get_bool();
+    m.noGoCb = JsonMembers::flag(*o, "noGoCb");
     m.marginPercent = wholeMember(*o, "marginPercent");
-    if (const Json* v = o->if_contains("tempo")) m.tempo = parseWxTemporaryRule(*v);
-    if (const Json* v = o->if_contains("prob")) m.prob = parseWxTemporaryRule(*v);
+    m.tempo = parseWxTemporaryRule(JsonMembers::member(*o, "tempo"));
+    m.prob = parseWxTemporaryRule(JsonMembers::member(*o, "prob"));
     m.radiusNm = wholeMember(*o, "radiusNm").value_or(25);
     m.windowHours = wholeMember(*o, "windowHours").value_or(2);
     m.source = optionalText(*o, "source").value_or(QString());

@@ -1,6 +1,7 @@
 #include "personnel/pay.h"
 
 #include "model/enum_table.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/ids.h"
 #include "model/person.h"
@@ -18,12 +19,6 @@ struct PayRow {
 };
 constexpr PayRow payRows[] = {{"service", "Service day", 80}, {"duty", "Duty day", 40}, {"travel", "Travel day", 125}};
 
-std::optional<Number> numberIn(const JsonObject& map, std::string_view k)
-{
-    const auto* v = map.if_contains(k);
-    return v ? PayRates::number(*v) : std::nullopt;
-}
-
 } // namespace
 
 QString key(PayItem item) { return QString::fromLatin1(payRows[EnumTable::row(item)].key); }
@@ -34,7 +29,7 @@ PayPersonal PayPersonal::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return {};
-    return {numberIn(*o, "amount"), numberIn(*o, "pct")};
+    return {JsonMembers::number(*o, "amount"), JsonMembers::number(*o, "pct")};
 }
 
 JsonObject PayPersonal::toJson() const
@@ -98,12 +93,6 @@ namespace PayRates {
 
 QString dayKey(const QString& date) { return QStringLiteral("rate.") + date; }
 
-std::optional<Number> number(const Json& value)
-{
-    if (const auto* s = value.if_string()) return Numbers::parse(toQString(*s));
-    return Numbers::fromJson(value);
-}
-
 } // namespace PayRates
 
 namespace PayLookups {
@@ -119,7 +108,7 @@ QList<std::pair<QString, ItemAmounts>> payPresets(const RecordLookup& lookup)
         ItemAmounts amounts;
         // Travel rates per role live in "travelAllowances", never here.
         for (const PayItem item : {PayItem::service, PayItem::duty})
-            if (const auto n = numberIn(*rates, key(item).toStdString())) amounts.append({item, *n});
+            if (const auto n = JsonMembers::number(*rates, key(item).toStdString())) amounts.append({item, *n});
         out.append({toQString(std::string_view(e.key())), amounts});
     }
     return out;
@@ -162,7 +151,7 @@ double payFor(const RecordLookup& lookup, const std::optional<Person>& person, c
 {
     if (paycheck)
         if (const auto* day = paycheck->record()[PayRates::dayKey(date)].if_object())
-            if (const auto n = numberIn(*day, key(item).toStdString())) return n->toDouble();
+            if (const auto n = JsonMembers::number(*day, key(item).toStdString())) return n->toDouble();
     return payPersonal(person, item).apply(payBase(lookup, person, item));
 }
 

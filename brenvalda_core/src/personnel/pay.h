@@ -41,8 +41,6 @@ namespace PayRates {
 
 // "rate." + ISO date: the paycheck field of a day's own rates.
 QString dayKey(const QString& date);
-// Numbers unchanged; texts with a decimal comma or point; anything else nothing.
-std::optional<Number> number(const Json& value);
 
 } // namespace PayRates
 

@@ -17,15 +17,6 @@
 
 namespace {
 
-QStringList paycheckTexts(const JsonObject& o, std::string_view key)
-{
-    QStringList out;
-    if (const auto* v = o.if_contains(key); v && v->is_array())
-        for (const auto& e : v->get_array())
-            if (e.is_string()) out.append(toQString(e.get_string()));
-    return out;
-}
-
 Json paycheckTextsJson(const QStringList& list)
 {
     JsonArray a;
@@ -129,8 +120,8 @@ PaycheckDay PaycheckDay::fromJson(const QString& key, const Json& value)
     d.key = key;
     const auto* o = value.if_object();
     if (!o) return d;
-    d.services = paycheckTexts(*o, "services");
-    d.skipped = paycheckTexts(*o, "skip");
+    d.services = JsonMembers::strings(*o, "services");
+    d.skipped = JsonMembers::strings(*o, "skip");
     d.notes = JsonMembers::text(*o, "notes");
     d.costs = paycheckListOf<PaycheckCost>(o->if_contains("costs"));
     d.trips = paycheckListOf<PaycheckTrip>(o->if_contains("trips"));

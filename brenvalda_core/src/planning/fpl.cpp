@@ -1,6 +1,7 @@
 #include "planning/fpl.h"
 
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/record_lookup.h"
 #include "planning/italy_regions.h"
 #include "flight/flight_log.h"
@@ -195,18 +196,13 @@ std::optional<AroOffice> AroOffice::fromJson(const Json& entry)
 {
     const auto* obj = entry.if_object();
     if (!obj) return std::nullopt;
-    auto text = [&](const char* key) -> QString {
-        const auto* v = obj->if_contains(key);
-        if (!v) return {};
-        if (auto s = jsonText(*v)) return s->trimmed();
-        return {}; // a value of another kind is no text the offices dialog writes
-    };
+    // A value of another kind is no text the offices dialog writes.
+    const auto text = [&](const char* key) { return JsonMembers::stringOr(*obj, key).trimmed(); };
     const QString email = text("email");
     if (email.isEmpty()) return std::nullopt;
     QStringList regions;
-    if (const auto* list = obj->if_contains("regions"); list && list->is_array())
-        for (const Json& r : list->get_array())
-            if (auto s = jsonText(r); s && !s->trimmed().isEmpty()) regions << s->trimmed();
+    for (const QString& r : JsonMembers::strings(*obj, "regions"))
+        if (!r.trimmed().isEmpty()) regions << r.trimmed();
     return AroOffice(text("name"), email, regions);
 }
 

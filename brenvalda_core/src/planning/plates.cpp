@@ -1,19 +1,13 @@
 #include "planning/plates.h"
 
 #include "model/enum_table.h"
-#include "model/sync_record.h"
+#include "model/json_members.h"
 
 #include <QUrl>
 
 #include <array>
 
 namespace {
-
-QString text(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v ? textOf(*v).value_or(QString()) : QString();
-}
 
 QString encoded(const QString& part) { return QString::fromLatin1(QUrl::toPercentEncoding(part)); }
 
@@ -43,7 +37,8 @@ ChartKind chartKindByName(const QString& name)
 
 PlateChart PlateChart::fromJson(const JsonObject& o)
 {
-    return {text(o, "id"), text(o, "title"), chartKindByName(text(o, "kind")), text(o, "url"), text(o, "page")};
+    return {JsonMembers::text(o, "id"), JsonMembers::text(o, "title"), chartKindByName(JsonMembers::text(o, "kind")),
+            JsonMembers::text(o, "url"), JsonMembers::text(o, "page")};
 }
 
 Json PlateChart::toJson() const
@@ -60,15 +55,14 @@ Json PlateChart::toJson() const
 AirportPlates AirportPlates::fromJson(const JsonObject& o)
 {
     AirportPlates p;
-    p.icao = text(o, "icao");
-    p.name = text(o, "name");
-    p.airac = text(o, "airac");
-    p.source = text(o, "source");
-    const QDateTime at = QDateTime::fromString(text(o, "fetchedAt"), Qt::ISODateWithMs);
+    p.icao = JsonMembers::text(o, "icao");
+    p.name = JsonMembers::text(o, "name");
+    p.airac = JsonMembers::text(o, "airac");
+    p.source = JsonMembers::text(o, "source");
+    const QDateTime at = QDateTime::fromString(JsonMembers::text(o, "fetchedAt"), Qt::ISODateWithMs);
     if (at.isValid()) p.fetchedAt = at.toUTC();
-    if (const Json* charts = o.if_contains("charts"); charts && charts->is_array())
-        for (const Json& c : charts->get_array())
-            if (const auto* m = c.if_object()) p.charts.append(PlateChart::fromJson(*m));
+    for (const Json& c : JsonMembers::list(o, "charts"))
+        if (const auto* m = c.if_object()) p.charts.append(PlateChart::fromJson(*m));
     return p;
 }
 
@@ -96,8 +90,7 @@ QList<PlateChart> AirportPlates::ofKind(ChartKind kind) const
 
 PlateAirport PlateAirport::fromJson(const JsonObject& o)
 {
-    const Json* inAip = o.if_contains("inAip");
-    return {text(o, "icao"), text(o, "name"), QString(), inAip && inAip->is_bool() && inAip->get_bool()};
+    return {JsonMembers::text(o, "icao"), JsonMembers::text(o, "name"), QString(), JsonMembers::flag(o, "inAip")};
 }
 
 Json PlateAirport::toJson() const

@@ -24,13 +24,7 @@ constexpr ScanStatusRow kScanStatusRows[] = {
 
 const ScanStatusRow& scanStatusRow(ScanStatus s) { return kScanStatusRows[static_cast<int>(s)]; }
 
-QString buildingScanText(const JsonObject& o, const char* name)
-{
-    const Json* v = o.if_contains(name);
-    if (!v || v->is_null()) return {};
-    if (v->is_string()) return toQString(v->as_string());
-    return QString::fromStdString(JsonText::serializeStd(*v));
-}
+QString buildingScanText(const JsonObject& o, const char* name) { return JsonMembers::textOrJson(o, name).value_or(QString()); }
 
 const Json* buildingScanNumber(const JsonObject& o, const char* name)
 {
@@ -70,14 +64,14 @@ std::optional<BuildingScan> BuildingScan::fromJson(const Json& value)
 {
     const JsonObject* o = value.if_object();
     if (!o) return std::nullopt;
-    const Json* id = o->if_contains("id");
-    const Json* baseId = o->if_contains("baseId");
-    if (!id || !id->is_string() || !baseId || !baseId->is_string()) return std::nullopt;
+    const std::optional<QString> id = JsonMembers::string(*o, "id");
+    const std::optional<QString> baseId = JsonMembers::string(*o, "baseId");
+    if (!id || !baseId) return std::nullopt;
     BuildingScan s;
-    s.id = toQString(id->as_string());
-    s.baseId = toQString(baseId->as_string());
+    s.id = *id;
+    s.baseId = *baseId;
     s.name = buildingScanText(*o, "name");
-    if (const Json* status = o->if_contains("status")) s.status = parseScanStatus(*status);
+    s.status = parseScanStatus(JsonMembers::member(*o, "status"));
     s.photoCount = buildingScanInt(*o, "photoCount");
     s.stage = buildingScanText(*o, "stage");
     s.progress = buildingScanReal(*o, "progress", 0);
@@ -86,11 +80,8 @@ std::optional<BuildingScan> BuildingScan::fromJson(const Json& value)
     s.createdAt = buildingScanText(*o, "createdAt");
     s.updatedAt = buildingScanText(*o, "updatedAt");
     s.ceilingHeight = buildingScanReal(*o, "ceilingHeight", 2.7);
-    const Json* flip = o->if_contains("flipUp");
-    s.flipUp = flip && flip->is_bool() && flip->as_bool();
-    const Json* builder = o->if_contains("builder");
-    s.builder = builder && builder->is_string() && builder->as_string() == "local" ? QStringLiteral("local")
-                                                                                   : QStringLiteral("server");
+    s.flipUp = JsonMembers::flag(*o, "flipUp");
+    s.builder = JsonMembers::string(*o, "builder") == QStringLiteral("local") ? QStringLiteral("local") : QStringLiteral("server");
     s.roomCount = buildingScanInt(*o, "roomCount");
     s.triangles = buildingScanInt(*o, "triangles");
     s.modelBytes = buildingScanInt(*o, "modelBytes");

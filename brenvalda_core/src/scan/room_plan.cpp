@@ -249,8 +249,7 @@ std::optional<ScanRoom> ScanRoom::fromJson(const Json& value)
         room.outline.append({(*pair)[0].to_number<double>(), (*pair)[1].to_number<double>()});
     }
     if (room.outline.size() < 3) return std::nullopt;
-    if (const Json* name = o->if_contains("name"); name && !name->is_null())
-        room.name = name->is_string() ? toQString(name->as_string()) : QString::fromStdString(JsonText::serializeStd(*name));
+    if (const std::optional<QString> name = JsonMembers::textOrJson(*o, "name")) room.name = *name;
     auto height = [o](const char* key, double fallback) {
         const auto refuse = [](std::string_view k) { return RoomPlanFormatError("\"" + std::string(k) + "\" is not a number"); };
         return JsonMembers::strictReal(*o, key, refuse).value_or(fallback);

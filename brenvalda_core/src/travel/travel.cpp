@@ -4,6 +4,7 @@
 #include "model/base.h"
 #include "model/hangar.h"
 #include "model/hlc.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
@@ -30,22 +31,6 @@ constexpr MeansRow meansRows[] = {
 const MeansRow& row(TravelMeans m)
 {
     return *std::find_if(std::begin(meansRows), std::end(meansRows), [m](const MeansRow& r) { return r.means == m; });
-}
-
-// The text form of a map value: a text unchanged, a number as its decimal text.
-QString textForm(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v || v->is_null()) return {};
-    return textOf(*v).value_or(QString());
-}
-
-std::optional<Number> numberForm(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v) return std::nullopt;
-    if (const auto* s = v->if_string()) return Numbers::parse(toQString(*s));
-    return Numbers::fromJson(*v);
 }
 
 void putText(JsonObject& o, std::string_view key, const QString& value)
@@ -106,10 +91,9 @@ std::optional<TravelFile> TravelFile::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
-    const auto* blob = o->if_contains("blob");
-    if (!blob || !blob->is_string() || blob->get_string().empty()) return std::nullopt;
-    const auto* pdf = o->if_contains("pdf");
-    return TravelFile{toQString(blob->get_string()), textForm(*o, "name"), pdf && pdf->is_bool() && pdf->get_bool()};
+    const std::optional<QString> blob = JsonMembers::nonEmpty(*o, "blob");
+    if (!blob) return std::nullopt;
+    return TravelFile{*blob, JsonMembers::text(*o, "name"), JsonMembers::flag(*o, "pdf")};
 }
 
 JsonObject TravelFile::toJson() const
@@ -126,24 +110,22 @@ std::optional<TravelBooking> TravelBooking::fromJson(const Json& value)
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
     TravelBooking b;
-    b.id = textForm(*o, "id");
-    if (const auto* m = o->if_contains("means")) b.means = TravelMeansRules::parse(*m).value_or(TravelMeans::other);
-    b.carrier = textForm(*o, "carrier");
-    b.from = textForm(*o, "from");
-    b.to = textForm(*o, "to");
-    b.departs = textForm(*o, "departs");
-    b.arrives = textForm(*o, "arrives");
-    b.reference = textForm(*o, "reference");
-    b.seat = textForm(*o, "seat");
-    b.address = textForm(*o, "address");
-    b.nights = numberForm(*o, "nights");
-    b.cost = numberForm(*o, "cost");
-    b.notes = textForm(*o, "notes");
-    if (const auto* h = o->if_contains("hotelId"); h && h->is_string() && !h->get_string().empty())
-        b.hotelId = toQString(h->get_string());
-    if (const auto* f = o->if_contains("files"); f && f->is_array())
-        for (const Json& e : f->get_array())
-            if (auto file = TravelFile::fromJson(e)) b.files.append(*file);
+    b.id = JsonMembers::text(*o, "id");
+    b.means = TravelMeansRules::parse(JsonMembers::member(*o, "means")).value_or(TravelMeans::other);
+    b.carrier = JsonMembers::text(*o, "carrier");
+    b.from = JsonMembers::text(*o, "from");
+    b.to = JsonMembers::text(*o, "to");
+    b.departs = JsonMembers::text(*o, "departs");
+    b.arrives = JsonMembers::text(*o, "arrives");
+    b.reference = JsonMembers::text(*o, "reference");
+    b.seat = JsonMembers::text(*o, "seat");
+    b.address = JsonMembers::text(*o, "address");
+    b.nights = JsonMembers::number(*o, "nights");
+    b.cost = JsonMembers::number(*o, "cost");
+    b.notes = JsonMembers::text(*o, "notes");
+    b.hotelId = JsonMembers::nonEmpty(*o, "hotelId");
+    for (const Json& e : JsonMembers::list(*o, "files"))
+        if (auto file = TravelFile::fromJson(e)) b.files.append(*file);
     return b;
 }
 

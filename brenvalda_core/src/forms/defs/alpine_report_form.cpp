@@ -2,6 +2,7 @@
 
 #include "flight/hoist.h"
 #include "forms/defs/def_common.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 
 #include <cmath>
@@ -34,9 +35,7 @@ namespace {
 // A count member cut to a whole number; 0 when absent or no number.
 qint64 alpineCount(const JsonObject& map, std::string_view key)
 {
-    const auto it = map.find(key);
-    if (it == map.end()) return 0;
-    const Json& v = it->value();
+    const Json& v = JsonMembers::member(map, key);
     if (v.is_int64()) return v.get_int64();
     if (v.is_uint64()) return qint64(v.get_uint64());
     if (v.is_double() && std::isfinite(v.get_double()) && std::fabs(v.get_double()) < 9.0e15) return qint64(std::trunc(v.get_double()));
