@@ -6,6 +6,7 @@
 #include "flight/flight_log.h"
 #include "model/access.h"
 #include "model/enum_table.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
@@ -101,29 +102,23 @@ std::optional<LineRoute> LineRoute::fromSnapshot(const QString& id, const Json& 
     const auto* map = value.if_object();
     if (!map) return std::nullopt;
     QStringList stops;
-    if (const Json* list = map->if_contains("stops"); list && list->is_array())
-        for (const Json& item : list->as_array())
-            if (const auto key = jsonText(item); key && !key->isEmpty()) stops.append(*key);
+    for (const QString& key : JsonMembers::strings(*map, "stops"))
+        if (!key.isEmpty()) stops.append(key);
     if (stops.size() < 2) return std::nullopt;
     const auto builtIn = tryParse(id);
 
-    QString name;
-    if (const Json* n = map->if_contains("name"))
-        if (const auto t = jsonText(*n)) name = t->trimmed();
+    QString name = JsonMembers::stringOr(*map, "name").trimmed();
     if (name.isEmpty()) name = builtIn ? builtIn->name : id;
 
     QString code = builtIn ? builtIn->storedCode : QString();
-    if (const Json* c = map->if_contains("code"))
-        if (const auto t = jsonText(*c)) code = t->trimmed();
+    if (const auto t = JsonMembers::string(*map, "code")) code = t->trimmed();
 
     QString dir;
-    if (const Json* d = map->if_contains("dir"))
-        if (const auto t = jsonText(*d); t && (*t == u"cw" || *t == u"ccw")) dir = *t;
+    if (const auto t = JsonMembers::string(*map, "dir"); t && (*t == u"cw" || *t == u"ccw")) dir = *t;
 
     QMap<QString, QString> names;
-    if (const Json* n = map->if_contains("names"); n && n->is_object())
-        for (const auto& entry : n->as_object())
-            if (const auto t = jsonText(entry.value())) names.insert(toQString(std::string_view(entry.key())), *t);
+    for (const auto& entry : JsonMembers::map(*map, "names"))
+        if (const auto t = jsonText(entry.value())) names.insert(toQString(std::string_view(entry.key())), *t);
 
     quint32 color = builtIn ? builtIn->color : 0;
     if (const Json* c = map->if_contains("color"); c && (c->is_int64() || c->is_uint64()))
@@ -459,48 +454,30 @@ std::optional<LineLeg> LineLegLookups::DutyLineLegs::of(const Leg& leg) const
 
 namespace {
 
-[[noreturn]] void badManifestValue(const char* key)
+RecordFormatError badManifestValue(std::string_view key)
 {
-    throw RecordFormatError(std::string("manifest passenger: \"") + key + "\" has the wrong type");
-}
-
-const Json* manifestValue(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    return v && !v->is_null() ? v : nullptr;
+    return RecordFormatError("manifest passenger: \"" + std::string(key) + "\" has the wrong type");
 }
 
 QString manifestText(const JsonObject& map, const char* key)
 {
-    const Json* v = manifestValue(map, key);
-    if (!v) return {};
-    if (!v->is_string()) badManifestValue(key);
-    return toQString(v->as_string());
+    return JsonMembers::strictString(map, key, badManifestValue).value_or(QString());
 }
 
 std::optional<QString> manifestOptText(const JsonObject& map, const char* key)
 {
-    const Json* v = manifestValue(map, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) badManifestValue(key);
-    return toQString(v->as_string());
+    return JsonMembers::strictString(map, key, badManifestValue);
 }
 
 std::optional<Number> manifestNumber(const JsonObject& map, const char* key)
 {
-    const Json* v = manifestValue(map, key);
-    if (!v) return std::nullopt;
-    const auto n = Numbers::fromJson(*v);
-    if (!n) badManifestValue(key);
-    return n;
+    const Json* v = JsonMembers::strictNumber(map, key, badManifestValue);
+    return v ? Numbers::fromJson(*v) : std::nullopt;
 }
 
 bool manifestFlag(const JsonObject& map, const char* key)
 {
-    const Json* v = manifestValue(map, key);
-    if (!v) return false;
-    if (!v->is_bool()) badManifestValue(key);
-    return v->as_bool();
+    return JsonMembers::strictFlag(map, key, badManifestValue).value_or(false);
 }
 
 void putText(JsonObject& out, const char* key, const QString& text)
@@ -514,15 +491,12 @@ std::optional<ManifestPax> ManifestPax::fromJson(const Json& value)
 {
     const auto* map = value.if_object();
     if (!map) return std::nullopt;
-    const Json* id = map->if_contains("id");
-    if (!id || !id->is_string()) return std::nullopt;
+    const std::optional<QString> id = JsonMembers::string(*map, "id");
+    if (!id) return std::nullopt;
     ManifestPax p;
-    p.id = toQString(id->as_string());
+    p.id = *id;
     p.name = manifestText(*map, "name");
-    if (const Json* c = manifestValue(*map, "category")) {
-        if (!c->is_string()) badManifestValue("category");
-        p.category = parsePaxCategory(*c);
-    }
+    if (const auto category = manifestOptText(*map, "category")) p.category = parsePaxCategory(::toJson(*category));
     p.declaredKg = manifestNumber(*map, "declaredKg");
     p.massKg = manifestNumber(*map, "massKg").value_or(Number(0));
     p.bookingRef = manifestText(*map, "bookingRef");
@@ -631,8 +605,7 @@ PaxStandardMasses PaxStandardMasses::fromJson(const Json& value)
     if (!map) return defaults();
     PaxStandardMasses m;
     const auto mass = [map](const char* key, Number fallback) {
-        const Json* v = map->if_contains(key);
-        const auto n = v ? Numbers::fromJson(*v) : std::nullopt;
+        const auto n = Numbers::fromJson(JsonMembers::member(*map, key));
         return n && n->toDouble() >= 0 && n->toDouble() < 400 ? *n : fallback;
     };
     m.adultKg = mass("adultKg", 96);
@@ -640,8 +613,8 @@ PaxStandardMasses PaxStandardMasses::fromJson(const Json& value)
     m.childKg = mass("childKg", 35);
     m.infantKg = mass("infantKg", 0);
     m.allowanceKg = mass("allowanceKg", 10);
-    if (const Json* v = map->if_contains("confirmedBy")) m.confirmedBy = jsonText(*v);
-    if (const Json* v = map->if_contains("confirmedAt")) m.confirmedAt = jsonText(*v);
+    m.confirmedBy = JsonMembers::string(*map, "confirmedBy");
+    m.confirmedAt = JsonMembers::string(*map, "confirmedAt");
     return m;
 }
 

@@ -20,13 +20,6 @@ std::optional<double> mbDefinitionNumberOf(const Json& v)
     return std::nullopt;
 }
 
-const Json* member(const JsonObject& map, std::string_view key)
-{
-    const auto it = map.find(key);
-    if (it == map.end() || it->value().is_null()) return nullptr;
-    return &it->value();
-}
-
 const auto badShape = [](std::string_view) { return BadShape(); };
 
 QString text(const JsonObject& map, std::string_view key, const QString& fallback = {})
@@ -37,12 +30,11 @@ QString text(const JsonObject& map, std::string_view key, const QString& fallbac
 // Top level: a number or a text that reads as one (no decimal comma); else the default.
 double looseNumber(const JsonObject& map, std::string_view key, double fallback)
 {
-    const Json* v = member(map, key);
-    if (!v) return fallback;
-    if (auto n = mbDefinitionNumberOf(*v); n && std::isfinite(*n)) return *n;
-    if (v->is_string()) {
+    const Json& v = JsonMembers::member(map, key);
+    if (auto n = mbDefinitionNumberOf(v); n && std::isfinite(*n)) return *n;
+    if (const auto t = jsonText(v)) {
         bool ok = false;
-        const double n = toQString(v->get_string()).trimmed().toDouble(&ok);
+        const double n = t->trimmed().toDouble(&ok);
         if (ok && std::isfinite(n)) return n;
     }
     return fallback;
@@ -97,16 +89,15 @@ QStringList texts(const JsonObject& map, std::string_view key)
 MbStation stationOf(const JsonObject& m)
 {
     MbStation s;
-    const Json* id = member(m, "id");
-    if (!id || !id->is_string()) throw BadShape();
-    s.id = toQString(id->get_string());
+    const std::optional<QString> id = JsonMembers::string(m, "id");
+    if (!id) throw BadShape();
+    s.id = *id;
     s.label = text(m, "label", s.id);
-    if (const Json* kind = member(m, "kind")) s.kind = parseMbStationKind(*kind);
+    s.kind = parseMbStationKind(JsonMembers::member(m, "kind"));
     s.maxKg = strictNumber(m, "maxKg");
     s.bl = strictNumber(m, "bl").value_or(0);
     s.arm = strictNumber(m, "arm");
-    const Json* exit = member(m, "nearExit");
-    s.nearExit = exit && exit->is_bool() && exit->get_bool();
+    s.nearExit = JsonMembers::flag(m, "nearExit");
     if (const auto p = strictNumber(m, "preference")) s.preference = static_cast<int>(std::trunc(*p));
     return s;
 }
@@ -191,8 +182,8 @@ std::optional<MbDefinition> MbDefinition::fromJson(const JsonObject& map)
         d.footnotes = texts(map, "footnotes");
         if (const JsonArray* rows = list(map, "rows"))
             for (const Json& r : *rows) d.rows.append(rowOf(mapOf(r)));
-        if (const Json* masses = member(map, "standardMasses"))
-            for (const auto& e : mapOf(*masses)) {
+        if (const Json& masses = JsonMembers::member(map, "standardMasses"); !masses.is_null())
+            for (const auto& e : mapOf(masses)) {
                 const auto n = mbDefinitionNumberOf(e.value());
                 if (!n) throw BadShape();
                 const QString kind = toQString(std::string_view(e.key()));
@@ -211,7 +202,7 @@ std::optional<MbDefinition> MbDefinition::fromJson(const JsonObject& map)
 
 std::optional<MbDefinition> MbDefinition::tryParse(const JsonObject& map)
 {
-    if (map.empty() || !member(map, "emptyMass")) return std::nullopt;
+    if (map.empty() || JsonMembers::member(map, "emptyMass").is_null()) return std::nullopt;
     return fromJson(map);
 }
 

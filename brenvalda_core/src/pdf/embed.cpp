@@ -1,20 +1,19 @@
 #include "pdf/embed.h"
 
+#include "model/json_members.h"
+
 #include <QStringDecoder>
+
+#include <stdexcept>
 
 namespace {
 
-std::optional<QString> embedOptionalText(const JsonObject& json, std::string_view key, bool& ok)
-{
-    const auto* value = json.if_contains(key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (!value->is_string()) {
-        ok = false;
-        return std::nullopt;
-    }
-    return toQString(value->get_string());
-}
+// A member of the wrong kind: the payload does not read.
+struct EmbedBadMember : std::runtime_error {
+    EmbedBadMember() : std::runtime_error("embedded payload member of the wrong kind") {}
+};
+
+const auto embedBadMember = [](std::string_view) { return EmbedBadMember(); };
 
 bool embedSpace(char c)
 {
@@ -45,30 +44,24 @@ JsonObject PdfPayload::toJson() const
 
 std::optional<PdfPayload> PdfPayload::fromJson(const JsonObject& json)
 {
-    const auto* formId = json.if_contains("formId");
-    if (!formId || !formId->is_string())
+    const std::optional<QString> formId = JsonMembers::string(json, "formId");
+    if (!formId)
         return std::nullopt;
-    bool ok = true;
     PdfPayload payload;
-    payload.formId = toQString(formId->get_string());
-    payload.formType = embedOptionalText(json, "formType", ok).value_or(QString());
-    payload.generatedAt = embedOptionalText(json, "generatedAt", ok).value_or(QString());
-    payload.server = embedOptionalText(json, "server", ok);
-    if (!ok)
-        return std::nullopt;
-    const auto* records = json.if_contains("records");
-    if (records && !records->is_null()) {
-        if (!records->is_array())
-            return std::nullopt;
-        for (const Json& item : records->get_array()) {
-            if (!item.is_object())
-                return std::nullopt;
-            try {
+    payload.formId = *formId;
+    try {
+        payload.formType = JsonMembers::strictString(json, "formType", embedBadMember).value_or(QString());
+        payload.generatedAt = JsonMembers::strictString(json, "generatedAt", embedBadMember).value_or(QString());
+        payload.server = JsonMembers::strictString(json, "server", embedBadMember);
+        if (const JsonArray* records = JsonMembers::strictList(json, "records", embedBadMember))
+            for (const Json& item : *records) {
+                if (!item.is_object())
+                    return std::nullopt;
                 payload.records << SyncRecord::fromJson(item);
-            } catch (const std::exception&) {
-                return std::nullopt;
             }
-        }
+    } catch (const std::exception&) {
+        // A member of the wrong kind or a record that does not read.
+        return std::nullopt;
     }
     return payload;
 }
