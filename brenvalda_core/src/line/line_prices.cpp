@@ -1,5 +1,6 @@
 #include "line/line_prices.h"
 
+#include "line/price_text.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/number.h"
@@ -9,14 +10,6 @@
 #include <chrono>
 
 namespace {
-
-std::optional<int> priceRuleCents(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    const auto n = v ? Numbers::fromJson(*v) : std::nullopt;
-    if (!n || n->toDouble() < 0 || n->toDouble() >= 10'000'000) return std::nullopt;
-    return static_cast<int>(n->toInt());
-}
 
 bool isIsoDayText(const QString& text)
 {
@@ -45,9 +38,9 @@ std::optional<LinePriceRule> LinePriceRule::fromJson(const Json& value)
     r.start = *start;
     r.end = *end;
     if (r.start > r.end) std::swap(r.start, r.end);
-    r.adult = priceRuleCents(*map, "adult");
-    r.child = priceRuleCents(*map, "child");
-    r.infant = priceRuleCents(*map, "infant");
+    r.adult = PriceText::storedCents(*map, "adult");
+    r.child = PriceText::storedCents(*map, "child");
+    r.infant = PriceText::storedCents(*map, "infant");
     if (!r.adult && !r.child && !r.infant) return std::nullopt;
     return r;
 }

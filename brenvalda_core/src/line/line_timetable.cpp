@@ -1,6 +1,7 @@
 #include "line/line_timetable.h"
 
 #include "line/line_types.h"
+#include "line/price_text.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
@@ -21,14 +22,6 @@ const QRegularExpression& hourMinutePattern()
 {
     static const QRegularExpression hm(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
     return hm;
-}
-
-std::optional<int> seasonCents(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    const auto n = v ? Numbers::fromJson(*v) : std::nullopt;
-    if (!n || n->toDouble() < 0 || n->toDouble() >= 10'000'000) return std::nullopt;
-    return static_cast<int>(n->toInt());
 }
 
 } // namespace
@@ -81,9 +74,9 @@ std::optional<LineSeason> LineSeason::fromJson(const Json& value, const LineRout
     if (const Json* m = map->if_contains("maxPax"))
         if (const auto n = Numbers::fromJson(*m); n && n->toDouble() >= 0 && n->toDouble() <= 30)
             s.maxPax = static_cast<int>(n->toInt());
-    s.priceAdult = seasonCents(*map, "priceAdult");
-    s.priceChild = seasonCents(*map, "priceChild");
-    s.priceInfant = seasonCents(*map, "priceInfant");
+    s.priceAdult = PriceText::storedCents(*map, "priceAdult");
+    s.priceChild = PriceText::storedCents(*map, "priceChild");
+    s.priceInfant = PriceText::storedCents(*map, "priceInfant");
     return s;
 }
 

@@ -1,5 +1,8 @@
 #include "line/price_text.h"
 
+#include "model/json_members.h"
+#include "model/number.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -34,4 +37,11 @@ QString PriceText::plain(std::optional<qint64> cents)
     const qint64 rest = *cents % 100;
     if (rest == 0) return QString::number(euros);
     return QString::number(euros) + u',' + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<int> PriceText::storedCents(const JsonObject& map, std::string_view key)
+{
+    const std::optional<Number> n = Numbers::fromJson(JsonMembers::member(map, key));
+    if (!n || n->toDouble() < 0 || n->toDouble() >= double(limitCents)) return std::nullopt;
+    return static_cast<int>(n->toInt());
 }
