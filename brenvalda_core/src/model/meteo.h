@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <string_view>
+
 // The weather briefing of a duty (record type "meteo"), filled by the company server.
 class Meteo : public Entity
 {
@@ -33,6 +36,10 @@ public:
     QList<JsonObject> swll() const { return mapsOf("swll"); }
     // "blob", "time", "fetchedAt"; empty when the field is no map.
     const JsonObject& radar() const { return record().map("radar"); }
+
+    // A member of one of these maps: its text, or the text a map in its place holds under "raw",
+    // "rawOb" or "rawTAF"; nullopt for anything else.
+    static std::optional<QString> reportText(const JsonObject& map, std::string_view key);
 
 private:
     QList<JsonObject> mapsOf(FieldKey key) const;

@@ -4,6 +4,7 @@
 #include "forms/form_catalog.h"
 #include "services/repo.h"
 #include "model/base_places.h"
+#include "model/meteo.h"
 #include "services/app_services.h"
 #include "services/session.h"
 #include "services/sync_service.h"
@@ -35,17 +36,7 @@ std::optional<QDateTime> meteoViewTime(const QString& text)
     return toLocal(t);
 }
 
-QString meteoViewText(const JsonObject& map, std::string_view key)
-{
-    const auto it = map.find(key);
-    if (it == map.end()) return {};
-    if (const auto* s = it->value().if_string()) return toQString(*s);
-    // Reports may come as maps holding the raw text.
-    if (const auto* o = it->value().if_object())
-        for (const char* inner : {"raw", "rawOb", "rawTAF"})
-            if (const auto found = o->find(inner); found != o->end() && found->value().is_string()) return toQString(found->value().get_string());
-    return {};
-}
+QString meteoViewText(const JsonObject& map, std::string_view key) { return Meteo::reportText(map, key).value_or(QString()); }
 
 QLabel* meteoViewLabel(const QString& text, QWidget* parent, const QString& name = {}, const QString& style = {})
 {

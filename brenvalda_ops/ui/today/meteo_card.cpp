@@ -1,6 +1,7 @@
 #include "ui/today/meteo_card.h"
 
 #include "model/activity.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
@@ -41,13 +42,11 @@ bool meteoCardShown(const RecordLookup& lookup, const std::optional<Duty>& duty)
 // A station's report is its raw text, or a map holding it under "raw" or "rawOb".
 QString meteoCardMetar(const JsonObject& metars, const QString& station)
 {
-    const auto it = metars.find(station.toStdString());
-    if (it == metars.end()) return {};
-    if (const auto* text = it->value().if_string()) return toQString(*text);
-    if (const auto* map = it->value().if_object())
+    const Json& report = JsonMembers::member(metars, station.toStdString());
+    if (const auto* text = report.if_string()) return toQString(*text);
+    if (const auto* map = report.if_object())
         for (const char* key : {"raw", "rawOb"})
-            if (const auto found = map->find(key); found != map->end() && found->value().is_string())
-                return toQString(found->value().get_string());
+            if (std::optional<QString> text = JsonMembers::string(*map, key)) return *text;
     return {};
 }
 

@@ -1,7 +1,9 @@
 #include "forms/defs/meteo_report_form.h"
 
 #include "forms/defs/def_common.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
+#include "model/meteo.h"
 #include "util/dates.h"
 
 #include <QRegularExpression>
@@ -52,17 +54,11 @@ QString meteoLocal(const QDateTime& t)
 
 QString meteoZuluLocal(const QDateTime& t) { return meteoZulu(t) + QStringLiteral("  (local ") + meteoLocal(t) + QLatin1Char(')'); }
 
+// A report's text; any other value as the form shows it.
 QString meteoText(const JsonObject& map, std::string_view key)
 {
-    const auto it = map.find(key);
-    if (it == map.end()) return {};
-    if (const auto* s = it->value().if_string()) return toQString(*s);
-    if (const auto* o = it->value().if_object()) {
-        for (std::string_view k : {"raw", "rawOb", "rawTAF"})
-            if (const auto jt = o->find(k); jt != o->end() && jt->value().is_string())
-                return toQString(jt->value().get_string());
-    }
-    return FormDefs::plainText(it->value());
+    if (std::optional<QString> report = Meteo::reportText(map, key)) return *report;
+    return FormDefs::plainText(JsonMembers::member(map, key));
 }
 
 const QString meteoSwllCredit = QStringLiteral("Aeronautica Militare (www.meteoam.it, SIGWX bassa quota)");
