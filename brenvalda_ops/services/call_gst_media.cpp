@@ -1,5 +1,7 @@
 #include "services/call_gst_media.h"
 
+#include "model/json_members.h"
+
 #include <QAudioDevice>
 #include <QCameraDevice>
 #include <QDebug>
@@ -481,12 +483,8 @@ public:
     CallSessionDescription createOffer(const JsonObject& options) override
     {
         openOrThrow();
-        const auto wants = [&](std::string_view key) {
-            const Json* value = options.if_contains(key);
-            return value && value->is_bool() && value->as_bool();
-        };
-        if (wants("offerToReceiveAudio")) receive(CallTrack::Kind::audio);
-        if (wants("offerToReceiveVideo")) receive(CallTrack::Kind::video);
+        if (JsonMembers::flag(options, "offerToReceiveAudio")) receive(CallTrack::Kind::audio);
+        if (JsonMembers::flag(options, "offerToReceiveVideo")) receive(CallTrack::Kind::video);
         play();
         return created("create-offer", "offer", "make an offer");
     }

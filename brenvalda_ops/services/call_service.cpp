@@ -46,9 +46,8 @@ namespace {
 
 std::optional<CallInfo> callServiceCallOf(const JsonObject& object, std::string_view key)
 {
-    const Json* value = object.if_contains(key);
-    if (!value || !value->is_object()) return std::nullopt;
-    return CallInfo(value->as_object());
+    if (const JsonObject* call = JsonMembers::member(object, key).if_object()) return CallInfo(*call);
+    return std::nullopt;
 }
 
 JsonObject callServiceDescription(const CallSessionDescription& d)

@@ -1,5 +1,6 @@
 #include "services/offline_cache.h"
 
+#include "model/json_members.h"
 #include "services/signal_await.h"
 
 #include <QCryptographicHash>
@@ -42,16 +43,12 @@ std::optional<CachedFile> OfflineCache::cached(const QString& key) const
     const std::optional<Json> meta = JsonText::tryParse(toStdView(metaFile.readAll()));
     if (!meta || !meta->is_object()) return std::nullopt;
     const JsonObject& m = meta->as_object();
-    const auto text = [&m](std::string_view name) {
-        const Json* v = m.if_contains(name);
-        return v ? jsonText(*v).value_or(QString()) : QString();
-    };
-    if (text("key") != key) return std::nullopt;
+    if (JsonMembers::stringOr(m, "key") != key) return std::nullopt;
     CachedFile file;
     file.key = key;
     file.bytes = dataFile.readAll();
-    file.etag = text("etag");
-    file.contentType = text("contentType");
+    file.etag = JsonMembers::stringOr(m, "etag");
+    file.contentType = JsonMembers::stringOr(m, "contentType");
     if (const Json* at = m.if_contains("checkedAt"); at && at->is_number())
         file.checkedAt = QDateTime::fromMSecsSinceEpoch(at->to_number<std::int64_t>(), QTimeZone::utc());
     return file;

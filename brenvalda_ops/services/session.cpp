@@ -162,8 +162,8 @@ QCoro::Task<int> Session::requestEmailLink(QString address, QString usernameOrEm
     body[who.contains(QLatin1Char('@')) ? "email" : "username"] = toJson(who);
     const std::shared_ptr<ApiClient> client = anonymousClient(server);
     const JsonObject answer = co_await client->postJson(QStringLiteral("/api/login/email"), body);
-    const Json* minutes = answer.if_contains("minutes");
-    co_return minutes && minutes->is_number() ? static_cast<int>(minutes->to_number<double>()) : 0;
+    const std::optional<double> minutes = JsonMembers::real(answer, "minutes");
+    co_return minutes ? static_cast<int>(*minutes) : 0;
 }
 
 QCoro::Task<> Session::completeSignIn(QString server, JsonObject answer, bool leaveOtherServer)

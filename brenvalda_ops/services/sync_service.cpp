@@ -35,13 +35,13 @@ struct AnswerError : std::runtime_error {
     AnswerError() : std::runtime_error("unreadable answer") {}
 };
 
+const auto answerError = [](std::string_view) { return AnswerError(); };
+
 const JsonArray& arrayOf(const JsonObject& answer, std::string_view key)
 {
     static const JsonArray empty;
-    const Json* value = answer.if_contains(key);
-    if (!value || value->is_null()) return empty;
-    if (!value->is_array()) throw AnswerError();
-    return value->as_array();
+    const JsonArray* list = JsonMembers::strictList(answer, key, answerError);
+    return list ? *list : empty;
 }
 
 // The records of the answer, moved out of it; field keys, types and authors shared.
@@ -123,12 +123,11 @@ std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work
 
 std::optional<std::int64_t> wholeOf(const JsonObject& answer, std::string_view key)
 {
-    const Json* value = answer.if_contains(key);
-    if (!value || value->is_null()) return std::nullopt;
+    const Json* value = JsonMembers::strictNumber(answer, key, answerError);
+    if (!value) return std::nullopt;
     if (value->is_int64()) return value->as_int64();
     if (value->is_uint64()) return static_cast<std::int64_t>(value->as_uint64());
-    if (value->is_double()) return static_cast<std::int64_t>(value->as_double());
-    throw AnswerError();
+    return static_cast<std::int64_t>(value->as_double());
 }
 
 } // namespace
@@ -405,10 +404,8 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
             const auto* entry = item.if_object();
             if (!entry) throw AnswerError();
             const std::optional<std::int64_t> index = wholeOf(*entry, "index");
-            const Json* reason = entry->if_contains("reason");
             if (!index || *index < 0 || static_cast<std::size_t>(*index) >= posted.size()) throw AnswerError();
-            apply.refused.emplace_back(posted[static_cast<std::size_t>(*index)],
-                                       reason ? jsonText(*reason).value_or(QString()) : QString());
+            apply.refused.emplace_back(posted[static_cast<std::size_t>(*index)], JsonMembers::stringOr(*entry, "reason"));
         }
         for (SyncRecord& record : posted)
             if (acked.contains(record.id)) apply.acknowledged.push_back(std::move(record));
@@ -420,8 +417,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         bool more = JsonMembers::flag(answer, "more");
 
         // Sequences belong to one data set: after a change of data set, start over from 0.
-        const Json* dataIdValue = answer.if_contains("dataId");
-        const std::optional<QString> dataId = dataIdValue ? jsonText(*dataIdValue) : std::nullopt;
+        const std::optional<QString> dataId = JsonMembers::string(answer, "dataId");
         const std::optional<QString> knownDataId = repo_.metaText(kMetaDataId);
         if (dataId && !dataId->isEmpty() && dataId != knownDataId) {
             if (knownDataId && postedSeq != 0) {
@@ -432,8 +428,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         }
         // The data set went back to a backup: it is read again from its start, and the
         // signed-in person's changes, which it may have lost, are sent again.
-        const Json* restoreIdValue = answer.if_contains("restoreId");
-        const std::optional<QString> restoreId = restoreIdValue ? jsonText(*restoreIdValue) : std::nullopt;
+        const std::optional<QString> restoreId = JsonMembers::string(answer, "restoreId");
         if (restoreId && !restoreId->isEmpty() && restoreId != repo_.metaText(kMetaRestoreKey)) {
             if (knownDataId && knownDataId == dataId && postedSeq != 0 && repo_.userId()) {
                 apply.seq = 0;
@@ -492,18 +487,11 @@ QCoro::Task<> SyncService::checkServer()
         const JsonObject info = co_await client->info();
         if (!*alive) co_return;
         if (const Json* app = info.if_contains("app"); app && app->is_object()) app_ = app->as_object();
-        if (const Json* servers = info.if_contains("servers"); servers && servers->is_array()) {
-            QStringList urls;
-            for (const Json& url : servers->as_array())
-                if (std::optional<QString> text = jsonText(url)) urls << *text;
-            if (!urls.isEmpty()) session_.setGroupServers(urls);
-        }
+        if (const QStringList urls = JsonMembers::strings(info, "servers"); !urls.isEmpty()) session_.setGroupServers(urls);
         if (const Json* limits = info.if_contains("limits"); limits && limits->is_object()) {
             const auto limitOf = [&](std::string_view name) -> std::optional<double> {
-                const Json* max = limits->as_object().if_contains(name);
-                if (!max || !max->is_number()) return std::nullopt;
-                const double n = max->to_number<double>();
-                return n >= 1 && n < 9e15 ? std::optional<double>(n) : std::nullopt;
+                const std::optional<double> n = JsonMembers::real(limits->as_object(), name);
+                return n && *n >= 1 && *n < 9e15 ? n : std::nullopt;
             };
             if (const auto n = limitOf("maxSyncRecords")) maxPatches_ = static_cast<std::size_t>(*n);
             if (const auto n = limitOf("maxJsonBytes")) maxBodyBytes_ = static_cast<std::size_t>(*n);

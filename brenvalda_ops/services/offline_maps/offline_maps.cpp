@@ -1,5 +1,6 @@
 #include "services/offline_maps/offline_maps.h"
 
+#include "model/json_members.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
 #include "services/session.h"
@@ -20,61 +21,63 @@
 
 namespace {
 
+// A pack file writes every member: an absent one, or one of the wrong kind, is a broken file.
 const Json& packJsonMember(const JsonObject& map, const char* key)
 {
-    const Json* v = map.if_contains(key);
-    if (!v) throw std::runtime_error(std::string("missing \"") + key + "\"");
-    return *v;
+    return JsonMembers::required(map, key, [](std::string_view k) { return std::runtime_error("missing \"" + std::string(k) + "\""); });
+}
+
+std::runtime_error packJsonNot(const char* key, const char* what)
+{
+    return std::runtime_error(std::string("\"") + key + "\" is not " + what);
 }
 
 double packJsonNumber(const JsonObject& map, const char* key)
 {
     const Json& v = packJsonMember(map, key);
-    if (v.is_double()) return v.as_double();
-    if (v.is_int64()) return static_cast<double>(v.as_int64());
-    if (v.is_uint64()) return static_cast<double>(v.as_uint64());
-    throw std::runtime_error(std::string("\"") + key + "\" is not a number");
+    if (!v.is_number()) throw packJsonNot(key, "a number");
+    return v.to_number<double>();
 }
 
 QString packJsonText(const JsonObject& map, const char* key)
 {
     const Json& v = packJsonMember(map, key);
-    if (!v.is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-    return toQString(v.as_string());
+    if (!v.is_string()) throw packJsonNot(key, "a text");
+    return toQString(v.get_string());
 }
 
 const JsonArray& packJsonList(const JsonObject& map, const char* key)
 {
     const Json& v = packJsonMember(map, key);
-    if (!v.is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not a list");
-    return v.as_array();
+    if (!v.is_array()) throw packJsonNot(key, "a list");
+    return v.get_array();
 }
 
 const JsonObject& packJsonMap(const JsonObject& map, const char* key)
 {
     const Json& v = packJsonMember(map, key);
-    if (!v.is_object()) throw std::runtime_error(std::string("\"") + key + "\" is not a map");
-    return v.as_object();
+    if (!v.is_object()) throw packJsonNot(key, "a map");
+    return v.get_object();
 }
 
 std::int64_t packJsonWhole(const JsonObject& map, const char* key)
 {
     const double v = packJsonNumber(map, key);
-    if (!std::isfinite(v)) throw std::runtime_error(std::string("\"") + key + "\" is not a finite number");
+    if (!std::isfinite(v)) throw packJsonNot(key, "a finite number");
     return static_cast<std::int64_t>(std::trunc(v));
 }
 
 int packJsonInt(const JsonObject& map, const char* key)
 {
     const Json& v = packJsonMember(map, key);
-    if (!v.is_int64() && !v.is_uint64()) throw std::runtime_error(std::string("\"") + key + "\" is not a whole number");
+    if (!v.is_int64() && !v.is_uint64()) throw packJsonNot(key, "a whole number");
     return static_cast<int>(v.to_number<std::int64_t>());
 }
 
 QDateTime packJsonTime(const JsonObject& map, const char* key)
 {
     const QDateTime t = QDateTime::fromString(packJsonText(map, key), Qt::ISODateWithMs);
-    if (!t.isValid()) throw std::runtime_error(std::string("\"") + key + "\" is not an ISO 8601 time");
+    if (!t.isValid()) throw packJsonNot(key, "an ISO 8601 time");
     return t;
 }
 
@@ -124,9 +127,9 @@ MapPackSpec MapPackSpec::fromJson(const JsonObject& map)
     if (!isSafePackName(spec.id)) throw std::runtime_error("pack id cannot name a file: " + spec.id.toStdString());
     spec.name = packJsonText(map, "name");
     spec.kind = PackKind::area;
-    if (const Json* kind = map.if_contains("kind"); kind && kind->is_string())
+    if (const std::optional<QString> kind = JsonMembers::string(map, "kind"))
         for (PackKind k : {PackKind::italy, PackKind::region, PackKind::corridor, PackKind::area})
-            if (packKindName(k) == toQString(kind->as_string())) spec.kind = k;
+            if (packKindName(k) == *kind) spec.kind = k;
     for (const Json& box : packJsonList(map, "boxes")) {
         if (!box.is_object()) throw std::runtime_error("a box is not a map");
         spec.boxes << GeoBox::fromJson(box.as_object());
@@ -161,13 +164,12 @@ InstalledPack InstalledPack::fromJson(const JsonObject& map)
 {
     InstalledPack pack;
     pack.spec = MapPackSpec::fromJson(packJsonMap(map, "spec"));
-    const Json* state = map.if_contains("state");
-    pack.state = state && state->is_string() && state->as_string() == "ready" ? PackState::ready : PackState::paused;
+    pack.state = JsonMembers::string(map, "state") == QStringLiteral("ready") ? PackState::ready : PackState::paused;
     pack.bytes = packJsonWhole(map, "bytes");
     pack.tiles = packJsonWhole(map, "tiles");
     pack.installed = packJsonTime(map, "installed");
     pack.used = packJsonTime(map, "used");
-    if (const Json* error = map.if_contains("error"); error && error->is_string()) pack.error = toQString(error->as_string());
+    pack.error = JsonMembers::string(map, "error");
     return pack;
 }
 
