@@ -2,6 +2,7 @@
 
 #include "flight/hoist.h"
 #include "forms/defs/alpine_report_form.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "forms/form_catalog.h"
 #include "services/repo.h"
@@ -52,12 +53,7 @@ void alpWrite(Repo& repo, const FormContext& ctx, const QList<JsonObject>& list)
     writeFields(repo, ctx, {{field->recordKey(), list.isEmpty() ? Json() : Json(out)}});
 }
 
-QString alpText(const JsonObject& e, const char* key)
-{
-    const Json* v = e.if_contains(key);
-    if (!v || v->is_null()) return {};
-    return formValueText(*v);
-}
+QString alpText(const JsonObject& e, const char* key) { return formValueText(JsonMembers::member(e, key)); }
 
 } // namespace
 

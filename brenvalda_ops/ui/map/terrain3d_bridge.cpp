@@ -1,5 +1,7 @@
 #include "ui/map/terrain3d_bridge.h"
 
+#include "model/json_members.h"
+
 #include <QDebug>
 #include <QLocale>
 
@@ -25,26 +27,24 @@ Json terrainRoundCoordinates(const Json& value)
 
 QString terrainShortNumber(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
 
+// The page's words for a member it left out or sent as another kind.
+auto terrainRefuse(const char* why)
+{
+    return [why](std::string_view key) { return std::runtime_error("\"" + std::string(key) + "\" " + why); };
+}
+
 double terrainNumber(const JsonObject& m, const char* key, std::optional<double> missing = std::nullopt)
 {
-    const Json* v = m.if_contains(key);
-    if (!v || v->is_null()) {
-        if (missing) return *missing;
-        throw std::runtime_error(std::string("\"") + key + "\" is missing");
-    }
-    if (!v->is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
-    return v->to_number<double>();
+    if (const std::optional<double> n = JsonMembers::strictReal(m, key, terrainRefuse("is not a number"))) return *n;
+    if (missing) return *missing;
+    throw terrainRefuse("is missing")(key);
 }
 
 QString terrainText(const JsonObject& m, const char* key, bool required = true)
 {
-    const Json* v = m.if_contains(key);
-    if (!v || v->is_null()) {
-        if (required) throw std::runtime_error(std::string("\"") + key + "\" is missing");
-        return {};
-    }
-    if (!v->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-    return toQString(v->as_string());
+    if (std::optional<QString> text = JsonMembers::strictString(m, key, terrainRefuse("is not a text"))) return *text;
+    if (required) throw terrainRefuse("is missing")(key);
+    return {};
 }
 
 } // namespace
@@ -64,27 +64,22 @@ std::optional<JsonObject> slimProcedures(const std::optional<JsonObject>& geojso
 {
     if (!geojson) return std::nullopt;
     JsonArray features;
-    if (const Json* list = geojson->if_contains("features"); list && list->is_array())
-        for (const Json& f : list->as_array()) {
-            if (!f.is_object()) continue;
-            const JsonObject& feature = f.as_object();
-            JsonObject geometry;
-            if (const Json* g = feature.if_contains("geometry"); g && g->is_object()) {
-                if (const Json* type = g->as_object().if_contains("type")) geometry["type"] = *type;
-                if (const Json* c = g->as_object().if_contains("coordinates")) geometry["coordinates"] = terrainRoundCoordinates(*c);
-            }
-            JsonObject properties;
-            if (const Json* p = feature.if_contains("properties"); p && p->is_object()) {
-                const Json* kind = p->as_object().if_contains("kind");
-                const bool leg = kind && kind->is_string() && kind->as_string() == "procedureLeg";
-                for (const auto& entry : p->as_object()) {
-                    if (entry.value().is_null() || entry.key() == "ident" || (leg && entry.key() == "label")) continue;
-                    properties[entry.key()] =
-                        entry.value().is_number() ? Json(terrainRound5(entry.value().to_number<double>())) : entry.value();
-                }
-            }
-            features.push_back(JsonObject{{"type", "Feature"}, {"geometry", std::move(geometry)}, {"properties", std::move(properties)}});
+    for (const Json& f : JsonMembers::list(*geojson, "features")) {
+        if (!f.is_object()) continue;
+        const JsonObject& feature = f.as_object();
+        JsonObject geometry;
+        const JsonObject& g = JsonMembers::map(feature, "geometry");
+        if (const Json* type = g.if_contains("type")) geometry["type"] = *type;
+        if (const Json* c = g.if_contains("coordinates")) geometry["coordinates"] = terrainRoundCoordinates(*c);
+        JsonObject properties;
+        const JsonObject& p = JsonMembers::map(feature, "properties");
+        const bool leg = JsonMembers::string(p, "kind") == QStringLiteral("procedureLeg");
+        for (const auto& entry : p) {
+            if (entry.value().is_null() || entry.key() == "ident" || (leg && entry.key() == "label")) continue;
+            properties[entry.key()] = entry.value().is_number() ? Json(terrainRound5(entry.value().to_number<double>())) : entry.value();
         }
+        features.push_back(JsonObject{{"type", "Feature"}, {"geometry", std::move(geometry)}, {"properties", std::move(properties)}});
+    }
     return JsonObject{{"type", "FeatureCollection"}, {"features", std::move(features)}};
 }
 
@@ -173,15 +168,10 @@ void Terrain3dBridge::onMessage(const QString& message)
         if (!json) throw std::runtime_error("not JSON: " + message.left(200).toStdString());
         if (!json->is_object()) return;
         const JsonObject& m = json->as_object();
-        const Json* typeValue = m.if_contains("type");
-        const QString type = typeValue && typeValue->is_string() ? toQString(typeValue->as_string()) : QString();
+        const QString type = JsonMembers::stringOr(m, "type");
         const auto at = [&m] { return GeoPoint{terrainNumber(m, "lat"), terrainNumber(m, "lon")}; };
         const auto point = [&m] { return QPointF(terrainNumber(m, "x", 0.0), terrainNumber(m, "y", 0.0)); };
-        const auto ground = [&m]() -> std::optional<double> {
-            const Json* g = m.if_contains("ground");
-            if (!g || g->is_null()) return std::nullopt;
-            return terrainNumber(m, "ground");
-        };
+        const auto ground = [&m] { return JsonMembers::strictReal(m, "ground", terrainRefuse("is not a number")); };
         if (type == u"ready") {
             ready_ = true;
             QString script = QStringLiteral("window.setKml(%1);window.setFeatures(%2);window.setPlanning(%3);window.setProcedures(%4);"

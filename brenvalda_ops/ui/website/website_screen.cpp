@@ -79,13 +79,6 @@ bool websiteIsBlobId(const QString& s)
     return true;
 }
 
-const JsonObject& websiteObject(const JsonObject& o, const char* key)
-{
-    static const JsonObject empty;
-    const Json* v = o.if_contains(key);
-    return v && v->is_object() ? v->as_object() : empty;
-}
-
 QLabel* websiteNote(const QString& text, QWidget* parent = nullptr)
 {
     auto* l = new QLabel(text, parent);
@@ -242,7 +235,7 @@ void WebsiteScreen::refresh()
 void WebsiteScreen::load()
 {
     const WebsiteSettings settings = WebsiteSettings::of(repo_);
-    const JsonObject& stored = websiteObject(settings.website, "texts");
+    const JsonObject& stored = JsonMembers::map(settings.website, "texts");
     for (const WebsiteText& t : texts()) {
         const QString text = JsonMembers::stringOr(stored, t.key.toStdString()).trimmed();
         QWidget* field = nullptr;
@@ -277,12 +270,12 @@ void WebsiteScreen::load()
     groundField_->setInputMethodHints(Qt::ImhDigitsOnly);
     const auto contacts = settings.contacts().value_or(defaultContacts());
     for (const auto& [label, value] : contacts) addContactRow(label, value);
-    const JsonObject& pages = websiteObject(settings.website, "pages");
+    const JsonObject& pages = JsonMembers::map(settings.website, "pages");
     for (const auto& [key, name] : websitePagesTable()) {
         const Json* v = pages.if_contains(toStdView(key.toUtf8()));
         pages_.insert(key, !(v && v->is_bool() && !v->as_bool()));
     }
-    const JsonObject& photos = websiteObject(settings.website, "photos");
+    const JsonObject& photos = JsonMembers::map(settings.website, "photos");
     for (const auto& [key, label] : websitePhotosTable()) {
         const QString id = JsonMembers::stringOr(photos, key.toStdString()).trimmed();
         photos_.insert(key, websiteIsBlobId(id) ? std::optional(id) : std::nullopt);
@@ -658,8 +651,8 @@ QString WebsiteScreen::textOf(const QString& key) const
 bool WebsiteScreen::save()
 {
     const WebsiteSettings stored = WebsiteSettings::of(repo_);
-    JsonObject legs = websiteObject(stored.website, "legs");
-    JsonObject stops = websiteObject(stored.website, "stops");
+    JsonObject legs = JsonMembers::map(stored.website, "legs");
+    JsonObject stops = JsonMembers::map(stored.website, "stops");
     for (const QString& key : legOrder_) {
         const auto [from, to] = legStops_.value(key);
         const QString text = legFields_.value(key)->text().trimmed();
