@@ -2,6 +2,8 @@
 
 #include "server_clock.h"
 
+#include "model/json_members.h"
+
 #include <sstream>
 
 namespace DevServer::ActivityLog {
@@ -16,12 +18,7 @@ std::string activityLogNameOf(LockedDb& db, const std::string& userId)
     if (!stmt.step()) return {};
     const std::optional<Json> fields = JsonText::tryParse(stmt.view(0));
     if (!fields || !fields->is_object()) return {};
-    auto part = [&](const char* key) -> std::string {
-        const Json* field = fields->as_object().if_contains(key);
-        if (!field || !field->is_object()) return {};
-        const Json* v = field->as_object().if_contains("v");
-        return v && v->is_string() ? std::string(v->as_string()) : std::string();
-    };
+    auto part = [&](const char* key) { return JsonMembers::stdStringOr(JsonMembers::map(fields->as_object(), key), "v"); };
     std::string name = part("firstName");
     const std::string last = part("lastName");
     if (!name.empty() && !last.empty()) name += ' ';

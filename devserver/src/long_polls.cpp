@@ -2,6 +2,8 @@
 
 #include "secrets.h"
 
+#include "model/json_members.h"
+
 #include <algorithm>
 
 namespace DevServer {
@@ -14,13 +16,6 @@ constexpr std::size_t keptCallEvents = 1000;
 std::int64_t deadline(ServerClock& clock, std::int64_t timeoutMillis)
 {
     return clock.nowMillis() + std::clamp<std::int64_t>(timeoutMillis, 0, longPollLimitMillis);
-}
-
-std::string textOf(const JsonObject& object, std::string_view key)
-{
-    const Json* value = object.if_contains(key);
-    if (value && value->is_string()) return std::string(value->as_string());
-    return {};
 }
 
 } // namespace
@@ -62,11 +57,11 @@ JsonObject CommsChannel::wait(std::int64_t after, std::int64_t timeoutMillis)
 JsonObject AlarmBoard::raise(JsonObject alarm)
 {
     room_.update([&] {
-        if (textOf(alarm, "id").empty()) alarm["id"] = Secrets::newId();
+        if (JsonMembers::stdStringOr(alarm, "id").empty()) alarm["id"] = Secrets::newId();
         alarm["seq"] = ++seq_;
         if (!alarm.contains("acks") || !alarm["acks"].is_object()) alarm["acks"] = JsonObject();
         if (!alarm.contains("recipients") || !alarm["recipients"].is_array()) alarm["recipients"] = JsonArray();
-        const std::string id = textOf(alarm, "id");
+        const std::string id = JsonMembers::stdStringOr(alarm, "id");
         if (!alarms_.contains(id)) raised_.push_back(id);
         alarms_[id] = alarm;
     });
@@ -114,7 +109,7 @@ JsonArray AlarmBoard::ofDuty(const std::string& dutyId)
     JsonArray out;
     for (auto it = raised_.rbegin(); it != raised_.rend(); ++it) {
         const JsonObject& alarm = alarms_.at(*it);
-        if (textOf(alarm, "dutyId") == dutyId) out.push_back(alarm);
+        if (JsonMembers::stdStringOr(alarm, "dutyId") == dutyId) out.push_back(alarm);
     }
     return out;
 }
@@ -130,7 +125,7 @@ std::vector<std::string> AlarmBoard::listening(std::int64_t sinceMillis)
 
 bool AlarmBoard::concerns(const JsonObject& alarm, const std::string& userId) const
 {
-    if (textOf(alarm, "byId") == userId) return true;
+    if (JsonMembers::stdStringOr(alarm, "byId") == userId) return true;
     const Json* recipients = alarm.if_contains("recipients");
     if (!recipients || !recipients->is_array()) return false;
     return std::any_of(recipients->as_array().begin(), recipients->as_array().end(), [&](const Json& entry) {
@@ -197,9 +192,9 @@ std::int64_t CallBoard::publish(JsonObject event, const std::vector<std::string>
         seq = ++seq_;
         const std::set<std::string> users(recipients.begin(), recipients.end());
         if (const Json* call = event.if_contains("call"); call && call->is_object()) {
-            const std::string id = textOf(call->as_object(), "id");
+            const std::string id = JsonMembers::stdStringOr(call->as_object(), "id");
             if (!id.empty()) {
-                if (textOf(call->as_object(), "state") == "ended")
+                if (JsonMembers::stdStringOr(call->as_object(), "state") == "ended")
                     calls_.erase(id);
                 else
                     calls_[id] = Call{call->as_object(), users};

@@ -3,6 +3,8 @@
 #include "answer_text.h"
 #include "schema.h"
 
+#include "model/json_members.h"
+
 #include <bit>
 
 #include <boost/json/parser.hpp>
@@ -130,9 +132,7 @@ StoredRecord readRow(const Statement& stmt, boost::json::parser& parser)
 
 const Json* fieldValue(const StoredRecord& record, std::string_view key)
 {
-    const Json* field = record.fields.if_contains(key);
-    if (!field || !field->is_object()) return nullptr;
-    return field->as_object().if_contains("v");
+    return JsonMembers::map(record.fields, key).if_contains("v");
 }
 
 } // namespace

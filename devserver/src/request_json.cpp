@@ -2,6 +2,8 @@
 
 #include "http_error.h"
 
+#include "model/json_members.h"
+
 #include <cmath>
 
 namespace DevServer::RequestJson {
@@ -9,6 +11,8 @@ namespace DevServer::RequestJson {
 namespace {
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+HttpError notAFlag(std::string_view key) { return badRequest(quoted(key) + " must be true or false"); }
 
 } // namespace
 
@@ -29,9 +33,9 @@ std::string requireText(const JsonObject& object, std::string_view key, std::siz
 
 std::optional<std::string> optionalText(const JsonObject& object, std::string_view key, std::size_t maxLength)
 {
-    const Json* value = object.if_contains(key);
-    if (!value || value->is_null()) return std::nullopt;
-    const JsonString* text = value->if_string();
+    const Json& value = JsonMembers::member(object, key);
+    if (value.is_null()) return std::nullopt;
+    const JsonString* text = value.if_string();
     if (!text) throw badRequest(quoted(key) + " must be a text");
     if (text->size() > maxLength)
         throw badRequest(quoted(key) + " is too long (at most " + std::to_string(maxLength) + " bytes)");
@@ -41,16 +45,16 @@ std::optional<std::string> optionalText(const JsonObject& object, std::string_vi
 std::int64_t optionalInteger(const JsonObject& object, std::string_view key, std::int64_t fallback,
                              std::int64_t min, std::int64_t max)
 {
-    const Json* value = object.if_contains(key);
-    if (!value || value->is_null()) return fallback;
+    const Json& value = JsonMembers::member(object, key);
+    if (value.is_null()) return fallback;
     std::int64_t number = 0;
-    if (value->is_int64()) {
-        number = value->as_int64();
-    } else if (value->is_uint64() && value->as_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
-        number = static_cast<std::int64_t>(value->as_uint64());
-    } else if (value->is_double() && std::abs(value->as_double()) < 9.0e18
-               && value->as_double() == std::trunc(value->as_double())) {
-        number = static_cast<std::int64_t>(value->as_double());
+    if (value.is_int64()) {
+        number = value.as_int64();
+    } else if (value.is_uint64() && value.as_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
+        number = static_cast<std::int64_t>(value.as_uint64());
+    } else if (value.is_double() && std::abs(value.as_double()) < 9.0e18
+               && value.as_double() == std::trunc(value.as_double())) {
+        number = static_cast<std::int64_t>(value.as_double());
     } else {
         throw badRequest(quoted(key) + " must be a whole number");
     }
@@ -61,10 +65,20 @@ std::int64_t optionalInteger(const JsonObject& object, std::string_view key, std
 
 const JsonArray& requireArray(const JsonObject& object, std::string_view key)
 {
-    const Json* value = object.if_contains(key);
-    if (!value) throw badRequest(quoted(key) + " is missing");
-    if (!value->is_array()) throw badRequest(quoted(key) + " must be a list");
-    return value->as_array();
+    const Json& value = JsonMembers::required(object, key, [](std::string_view k) { return badRequest(quoted(k) + " is missing"); });
+    if (!value.is_array()) throw badRequest(quoted(key) + " must be a list");
+    return value.as_array();
+}
+
+bool optionalFlag(const JsonObject& object, std::string_view key, bool fallback)
+{
+    return JsonMembers::strictFlag(object, key, notAFlag).value_or(fallback);
+}
+
+bool requireFlag(const JsonObject& object, std::string_view key)
+{
+    if (const std::optional<bool> flag = JsonMembers::strictFlag(object, key, notAFlag)) return *flag;
+    throw notAFlag(key);
 }
 
 bool isPlainText(std::string_view text)

@@ -18,6 +18,9 @@ std::optional<std::string> optionalText(const JsonObject& object, std::string_vi
 std::int64_t optionalInteger(const JsonObject& object, std::string_view key, std::int64_t fallback,
                              std::int64_t min, std::int64_t max);
 const JsonArray& requireArray(const JsonObject& object, std::string_view key);
+// A flag; absent or null reads as the fallback.
+bool optionalFlag(const JsonObject& object, std::string_view key, bool fallback);
+bool requireFlag(const JsonObject& object, std::string_view key);
 
 // Whether a text holds no control characters (ids, user names, device names).
 bool isPlainText(std::string_view text);

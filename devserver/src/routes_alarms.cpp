@@ -93,8 +93,7 @@ void addAlarmRoutes(Routes& routes, Server& server)
         const JsonObject body = request.jsonBody();
         const std::string dutyId = RequestJson::requireText(body, "dutyId", 200);
         const std::string text = RequestJson::optionalText(body, "text", kAlarmTextMax).value_or(std::string());
-        const Json* stealth = body.if_contains("stealth");
-        if (stealth && !stealth->is_bool() && !stealth->is_null()) throw badRequest("\"stealth\" must be true or false");
+        const bool stealth = RequestJson::optionalFlag(body, "stealth", false);
         JsonObject alarm;
         {
             auto db = server.database().lock();
@@ -123,7 +122,7 @@ void addAlarmRoutes(Routes& routes, Server& server)
             alarm["at"] = isoTime(server.clock().nowMillis());
             alarm["recipients"] = std::move(recipients);
             alarm["unreachable"] = JsonObject();
-            alarm["stealth"] = stealth && stealth->is_bool() && stealth->as_bool();
+            alarm["stealth"] = stealth;
         }
         return Reply::json(alarmsAnswer(server.alarms().raise(std::move(alarm))));
     });

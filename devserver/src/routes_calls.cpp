@@ -215,14 +215,6 @@ std::string callsDevice(const JsonObject& body, std::string_view key)
     return device;
 }
 
-bool callsFlag(const JsonObject& body, std::string_view key)
-{
-    const Json* value = body.if_contains(key);
-    if (!value || value->is_null()) return false;
-    if (!value->is_bool()) throw badRequest("\"" + std::string(key) + "\" must be true or false");
-    return value->as_bool();
-}
-
 CallsEntry& callsLive(CallsRegistry& registry, const std::string& id)
 {
     CallsEntry* call = registry.find(id);
@@ -267,7 +259,7 @@ void addCallRoutes(Routes& routes, Server& server)
         call.baseId = RequestJson::optionalText(body, "baseId", 200);
         if (call.chatId.has_value() == call.baseId.has_value())
             throw badRequest("A call needs either \"chatId\" or \"baseId\"");
-        call.video = callsFlag(body, "video");
+        call.video = RequestJson::optionalFlag(body, "video", false);
         const std::string device = callsDevice(body, "device");
         call.by = request.signedIn().userId;
         {
@@ -296,7 +288,7 @@ void addCallRoutes(Routes& routes, Server& server)
         const std::string id = callsIdOf(request);
         const JsonObject body = request.jsonBody();
         const std::string device = callsDevice(body, "device");
-        const bool listen = callsFlag(body, "listen");
+        const bool listen = RequestJson::optionalFlag(body, "listen", false);
         const std::string& me = request.signedIn().userId;
         std::lock_guard lock(registry->mutex());
         CallsEntry& call = callsLive(*registry, id);

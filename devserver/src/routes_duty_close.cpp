@@ -29,14 +29,6 @@ namespace DevServer {
 
 namespace {
 
-bool dutyCloseFlag(const JsonObject& body, std::string_view key, bool fallback)
-{
-    const Json* v = body.if_contains(key);
-    if (!v || v->is_null()) return fallback;
-    if (!v->is_bool()) throw badRequest("\"" + std::string(key) + "\" must be true or false");
-    return v->as_bool();
-}
-
 bool dutyCloseLive(const SyncRecord* r) { return r && !r->isDeleted(); }
 
 } // namespace
@@ -81,10 +73,10 @@ void addDutyCloseRoutes(Routes& routes, Server& server)
             if (!a->is_string()) throw badRequest("\"activityId\" must be text or null");
             activityId = QString::fromStdString(RequestJson::requireText(body, "activityId", 200));
         }
-        const bool dryRun = dutyCloseFlag(body, "dryRun", true);
-        const bool close = dutyCloseFlag(body, "close", false);
-        const bool keepDocuments = dutyCloseFlag(body, "keepDocuments", close);
-        const bool includeFuel = !close && dutyCloseFlag(body, "includeFuel", false);
+        const bool dryRun = RequestJson::optionalFlag(body, "dryRun", true);
+        const bool close = RequestJson::optionalFlag(body, "close", false);
+        const bool keepDocuments = RequestJson::optionalFlag(body, "keepDocuments", close);
+        const bool includeFuel = !close && RequestJson::optionalFlag(body, "includeFuel", false);
         if (close && !activityId) throw badRequest("closing a duty needs its \"activityId\"");
 
         auto db = server.database().lock();

@@ -5,6 +5,8 @@
 #include "schema.h"
 #include "server.h"
 #include "server_routes.h"
+
+#include "model/json_members.h"
 #include "util/build_info.h"
 
 #include <algorithm>
@@ -45,25 +47,19 @@ std::optional<JsonObject> descriptor(const Server& server)
     return value->as_object();
 }
 
-std::string textMember(const JsonObject& object, std::string_view key, std::string fallback)
-{
-    const Json* value = object.if_contains(key);
-    return value && value->is_string() ? std::string(value->as_string()) : fallback;
-}
-
 JsonObject appInfo(const Server& server)
 {
     JsonObject app;
     const std::optional<JsonObject> offer = descriptor(server);
-    app["latestVersion"] = offer ? textMember(*offer, "version", BuildInfo::versionLabel) : BuildInfo::versionLabel;
-    app["minVersion"] = offer ? textMember(*offer, "minVersion", "0.0.0") : "0.0.0";
+    app["latestVersion"] = offer ? JsonMembers::stdStringOr(*offer, "version", BuildInfo::versionLabel) : BuildInfo::versionLabel;
+    app["minVersion"] = offer ? JsonMembers::stdStringOr(*offer, "minVersion", "0.0.0") : "0.0.0";
     JsonObject links;
     if (offer) {
-        const std::string url = textMember(*offer, "url", "");
+        const std::string url = JsonMembers::stdStringOr(*offer, "url", "");
         if (!url.empty()) links["windows"] = url;
     }
     app["downloads"] = std::move(links);
-    app["message"] = offer ? textMember(*offer, "message", "") : "";
+    app["message"] = offer ? JsonMembers::stdStringOr(*offer, "message", "") : "";
     return app;
 }
 

@@ -18,6 +18,7 @@
 #include "store_lookup.h"
 
 #include "flight/flight_log.h"
+#include "model/json_members.h"
 #include "line/booking.h"
 #include "line/line_swap.h"
 #include "line/terminal.h"
@@ -114,18 +115,6 @@ QString lineBookingsNow(Server& server)
     return FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc()));
 }
 
-std::string lineBookingsText(const JsonObject& p, const char* key)
-{
-    const Json* v = p.if_contains(key);
-    return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
-
-bool lineBookingsFlag(const JsonObject& p, const char* key)
-{
-    const Json* v = p.if_contains(key);
-    return v && *v == Json(true);
-}
-
 std::vector<std::string> lineBookingsFlightIds(LockedDb& db)
 {
     auto stmt = db.prepare("SELECT flight_id FROM booking_manifests ORDER BY flight_id");
@@ -144,7 +133,7 @@ JsonArray lineBookingsExpected(const std::vector<const JsonObject*>& booked)
     };
     std::map<std::string, QString> keyOf;
     for (std::size_t i = 0; i < booked.size(); ++i)
-        if (const std::string id = lineBookingsText(*booked[i], "id"); !id.empty())
+        if (const std::string id = JsonMembers::stdStringOr(*booked[i], "id"); !id.empty())
             keyOf.try_emplace(id, QStringLiteral("p%1").arg(i + 1));
     JsonArray out;
     for (std::size_t i = 0; i < booked.size(); ++i) {
@@ -154,9 +143,9 @@ JsonArray lineBookingsExpected(const std::vector<const JsonObject*>& booked)
         pax.category = p.if_contains("category") ? parsePaxCategory(p.at("category")) : PaxCategory::adult;
         pax.kg = number(p, "massKg").value_or(0);
         pax.bag = number(p, "bagKg").value_or(0);
-        if (const std::string seat = lineBookingsText(p, "seat"); !seat.empty()) pax.seat = QString::fromStdString(seat);
-        pax.special = lineBookingsFlag(p, "special");
-        if (const auto adult = keyOf.find(lineBookingsText(p, "withAdultId")); adult != keyOf.end()) pax.with = adult->second;
+        if (const std::string seat = JsonMembers::stdStringOr(p, "seat"); !seat.empty()) pax.seat = QString::fromStdString(seat);
+        pax.special = JsonMembers::flag(p, "special");
+        if (const auto adult = keyOf.find(JsonMembers::stdStringOr(p, "withAdultId")); adult != keyOf.end()) pax.with = adult->second;
         pax.from = static_cast<int>(number(p, "fromStop").value_or(0));
         if (const auto to = number(p, "toStop")) pax.to = static_cast<int>(*to);
         out.push_back(pax.toJson());
@@ -175,7 +164,7 @@ void lineBookingsPublish(Server& server, LockedDb& db, const LineFlight& flight,
     std::vector<const JsonObject*> booked;
     for (const Json& item : passengers) {
         const auto* p = item.if_object();
-        if (!p || lineBookingsFlag(*p, "walkIn")) continue;
+        if (!p || JsonMembers::flag(*p, "walkIn")) continue;
         booked.push_back(p);
         const PaxCategory category = p->if_contains("category") ? parsePaxCategory(p->at("category")) : PaxCategory::adult;
         (category == PaxCategory::infant ? infants : category == PaxCategory::child ? children : adults) += 1;
@@ -220,7 +209,7 @@ std::optional<LineBookingsFound> lineBookingsFind(LockedDb& db, const std::strin
         std::optional<BookingManifests::Manifest> m = BookingManifests::get(db, flightId);
         if (!m) continue;
         for (const Json& item : m->passengers)
-            if (const auto* p = item.if_object(); p && lineBookingsText(*p, "bookingId") == bookingId)
+            if (const auto* p = item.if_object(); p && JsonMembers::stdStringOr(*p, "bookingId") == bookingId)
                 return LineBookingsFound{flightId, std::move(*m)};
     }
     return std::nullopt;
@@ -248,7 +237,7 @@ std::vector<JsonObject> lineBookingsNoticed(LockedDb& db, const std::string& fli
     std::vector<JsonObject> out;
     for (const std::string& f : lineBookingsFlightIds(db))
         for (const Json& item : lineBookingsManifest(db, f).passengers)
-            if (const auto* p = item.if_object(); p && wanted.count(lineBookingsText(*p, "bookingId"))) out.push_back(*p);
+            if (const auto* p = item.if_object(); p && wanted.count(JsonMembers::stdStringOr(*p, "bookingId"))) out.push_back(*p);
     auto stmt = db.prepare("SELECT booking_id, passenger FROM booking_cancellations WHERE flight_id = ?");
     stmt.bind(1, flightId);
     while (stmt.step())
@@ -266,7 +255,7 @@ std::int64_t lineBookingsSeatsTaken(const JsonArray& passengers)
 {
     std::int64_t n = 0;
     for (const Json& item : passengers)
-        if (const auto* p = item.if_object(); p && !lineBookingsFlag(*p, "walkIn")
+        if (const auto* p = item.if_object(); p && !JsonMembers::flag(*p, "walkIn")
                                               && !(p->if_contains("category") && parsePaxCategory(p->at("category")) == PaxCategory::infant))
             ++n;
     return n;
@@ -284,15 +273,15 @@ void lineBookingsCancel(Server& server, LockedDb& db, const std::string& booking
     std::vector<JsonObject> taken;
     for (const Json& item : found->manifest.passengers) {
         const auto* p = item.if_object();
-        if (p && lineBookingsText(*p, "bookingId") == bookingId) taken.push_back(*p);
+        if (p && JsonMembers::stdStringOr(*p, "bookingId") == bookingId) taken.push_back(*p);
         else kept.push_back(item);
     }
     // Website bookings are the passengers' own, with their payment: not cancelled from here.
     if (by == "office")
         for (const JsonObject& p : taken)
-            if (lineBookingsText(p, "bookingRef") != "OFFICE") throw HttpError(409, "Only office bookings can be taken off here");
+            if (JsonMembers::stdStringOr(p, "bookingRef") != "OFFICE") throw HttpError(409, "Only office bookings can be taken off here");
     for (const JsonObject& p : taken)
-        LineBookings::recordCancellation(db, {bookingId, lineBookingsText(p, "id"), found->flightId, p, by, byName,
+        LineBookings::recordCancellation(db, {bookingId, JsonMembers::stdStringOr(p, "id"), found->flightId, p, by, byName,
                                               server.clock().nowMillis()});
     BookingManifests::put(db, found->flightId, kept, found->manifest.documents);
     lineBookingsPublish(server, db, flight, kept);
@@ -344,7 +333,7 @@ JsonObject LineBookings::bookByOffice(Server& server, LockedDb& db, const std::s
         std::optional<JsonObject> known;
         for (const std::string& f : lineBookingsFlightIds(db))
             for (const Json& item : lineBookingsManifest(db, f).passengers)
-                if (const auto* p = item.if_object(); !known && p && lineBookingsText(*p, "id") == *travellerId) known = *p;
+                if (const auto* p = item.if_object(); !known && p && JsonMembers::stdStringOr(*p, "id") == *travellerId) known = *p;
         if (!known) throw badRequest("No such traveller");
         pax["id"] = std::string_view(*travellerId);
         pax["name"] = known->if_contains("name") ? known->at("name") : Json("");
@@ -364,7 +353,7 @@ JsonObject LineBookings::bookByOffice(Server& server, LockedDb& db, const std::s
     if (const auto with = RequestJson::optionalText(body, "withTravellerId", 200)) {
         bool found = false;
         for (const Json& item : manifest.passengers)
-            if (const auto* p = item.if_object(); p && lineBookingsText(*p, "id") == *with) found = true;
+            if (const auto* p = item.if_object(); p && JsonMembers::stdStringOr(*p, "id") == *with) found = true;
         if (!found) throw badRequest("The adult of the infant is not on this flight");
         pax["withAdultId"] = std::string_view(*with);
     }
@@ -393,12 +382,12 @@ std::string LineBookings::takeBooking(Server& server, LockedDb& db, const std::s
     BookingManifests::Manifest manifest = lineBookingsManifest(db, flightId);
     std::set<std::string> onBoard;
     for (const Json& item : manifest.passengers)
-        if (const auto* p = item.if_object()) onBoard.insert(lineBookingsText(*p, "id"));
+        if (const auto* p = item.if_object()) onBoard.insert(JsonMembers::stdStringOr(*p, "id"));
     const std::string bookingId = "bk-" + Secrets::newId().substr(0, 12);
     for (Json& item : passengers) {
         auto* p = item.if_object();
-        if (!p || lineBookingsText(*p, "id").empty()) throw badRequest("Every passenger of a booking needs an id");
-        if (!onBoard.insert(lineBookingsText(*p, "id")).second) throw HttpError(409, "This passenger is already booked on this flight");
+        if (!p || JsonMembers::stdStringOr(*p, "id").empty()) throw badRequest("Every passenger of a booking needs an id");
+        if (!onBoard.insert(JsonMembers::stdStringOr(*p, "id")).second) throw HttpError(409, "This passenger is already booked on this flight");
         (*p)["bookingId"] = std::string_view(bookingId);
     }
     if (lineBookingsSeatsTaken(manifest.passengers) + lineBookingsSeatsTaken(passengers) > flight.maxPax())
@@ -428,8 +417,7 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         const std::string bookingId = request.pathPart(1);
         const JsonObject body = request.jsonBody();
         const std::string traveller = RequestJson::requireText(body, "travellerId", 200);
-        const Json* value = body.if_contains("checkedIn");
-        if (!value || !value->is_bool()) throw badRequest("\"checkedIn\" must be true or false");
+        const bool checkedIn = RequestJson::requireFlag(body, "checkedIn");
         auto db = server.database().lock();
         const StoreLookup lookup(db);
         std::optional<LineBookingsFound> found = lineBookingsFind(db, bookingId);
@@ -441,8 +429,8 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         bool changed = false;
         for (Json& item : found->manifest.passengers) {
             auto* p = item.if_object();
-            if (!p || lineBookingsText(*p, "bookingId") != bookingId || lineBookingsText(*p, "id") != traveller) continue;
-            if (value->as_bool()) (*p)["checkedIn"] = true;
+            if (!p || JsonMembers::stdStringOr(*p, "bookingId") != bookingId || JsonMembers::stdStringOr(*p, "id") != traveller) continue;
+            if (checkedIn) (*p)["checkedIn"] = true;
             else p->erase("checkedIn");
             changed = true;
         }
@@ -460,7 +448,7 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         std::optional<std::string> flightId;
         for (const std::string& f : lineBookingsFlightIds(db))
             for (const Json& item : lineBookingsManifest(db, f).documents)
-                if (const auto* d = item.if_object(); d && lineBookingsText(*d, "id") == documentId) flightId = f;
+                if (const auto* d = item.if_object(); d && JsonMembers::stdStringOr(*d, "id") == documentId) flightId = f;
         // Identity documents are shown to those who may see the flight's passengers, as the list.
         const std::optional<LineFlight> flight = flightId ? LineFlightLookups::lineFlight(lookup, toQString(*flightId)) : std::nullopt;
         if (!flight) throw HttpError(404, "No such document");
@@ -526,13 +514,13 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         JsonArray kept, moving;
         for (const Json& item : manifest.passengers) {
             const auto* p = item.if_object();
-            if (p && wanted.count(lineBookingsText(*p, "id"))) moving.push_back(item);
+            if (p && wanted.count(JsonMembers::stdStringOr(*p, "id"))) moving.push_back(item);
             else kept.push_back(item);
         }
         if (moving.size() != wanted.size()) throw badRequest("Not every passenger given is booked on this flight");
         std::vector<std::string> bookingIds;
         for (const Json& item : moving) {
-            const std::string b = lineBookingsText(item.as_object(), "bookingId");
+            const std::string b = JsonMembers::stdStringOr(item.as_object(), "bookingId");
             if (!b.empty() && std::find(bookingIds.begin(), bookingIds.end(), b) == bookingIds.end()) bookingIds.push_back(b);
         }
         if (action == "move") {
@@ -552,7 +540,7 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
             lineBookingsPublish(server, db, target, other.passengers);
         } else {
             for (const Json& item : moving)
-                LineBookings::recordCancellation(db, {lineBookingsText(item.as_object(), "bookingId"), lineBookingsText(item.as_object(), "id"),
+                LineBookings::recordCancellation(db, {JsonMembers::stdStringOr(item.as_object(), "bookingId"), JsonMembers::stdStringOr(item.as_object(), "id"),
                                                       flightId, item.as_object(), "office", me.fullName().toStdString(),
                                                       server.clock().nowMillis()});
         }

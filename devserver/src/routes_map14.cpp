@@ -13,6 +13,7 @@
 
 #include "flight/flight_log.h"
 #include "model/base_places.h"
+#include "model/json_members.h"
 #include "model/landing_site.h"
 #include "model/lookups.h"
 
@@ -129,9 +130,7 @@ std::string map14ConfigText(Server& server, const std::string& section, const st
     if (!text) return {};
     const std::optional<Json> config = JsonText::tryParse(*text);
     if (!config || !config->is_object()) return {};
-    const Json* part = config->as_object().if_contains(section);
-    const Json* value = part && part->is_object() ? part->as_object().if_contains(key) : nullptr;
-    return value && value->is_string() ? std::string(value->as_string()) : std::string();
+    return JsonMembers::stdStringOr(JsonMembers::map(config->as_object(), section), key);
 }
 
 } // namespace

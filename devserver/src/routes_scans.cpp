@@ -15,6 +15,7 @@
 #include "store_lookup.h"
 
 #include "model/access.h"
+#include "model/json_members.h"
 #include "model/person.h"
 #include "scan/building_scan.h"
 #include "scan/room_plan.h"
@@ -235,11 +236,9 @@ int photoIndexOf(const Request& request)
 
 double requireNumber(const JsonObject& body, const char* key)
 {
-    const Json* v = body.if_contains(key);
-    if (!v || !v->is_number()) throw badRequest(std::string("\"") + key + "\" must be a number");
-    const double d = v->to_number<double>();
-    if (!std::isfinite(d)) throw badRequest(std::string("\"") + key + "\" must be a number");
-    return d;
+    const std::optional<double> d = JsonMembers::real(body, key);
+    if (!d || !std::isfinite(*d)) throw badRequest(std::string("\"") + key + "\" must be a number");
+    return *d;
 }
 
 void refuseWhileBuilding(const StoredScan& s)
@@ -564,12 +563,11 @@ void addScanRoutes(Routes& routes, Server& server)
     routes.post(one + "/start", Access::signedIn, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const double ceiling = requireNumber(body, "ceilingHeight");
-        const Json* flip = body.if_contains("flipUp");
-        if (!flip || !flip->is_bool()) throw badRequest("\"flipUp\" must be true or false");
+        const bool flipUp = RequestJson::requireFlag(body, "flipUp");
         const std::string builder = RequestJson::requireText(body, "builder", 10);
         auto db = server.database().lock();
         return Reply::json(
-            BuildingScans::start(server, db, request.signedIn().userId, request.pathPart(1), ceiling, flip->as_bool(), builder).toJson());
+            BuildingScans::start(server, db, request.signedIn().userId, request.pathPart(1), ceiling, flipUp, builder).toJson());
     });
 
     routes.post(one + "/cancel", Access::signedIn, [&server](const Request& request) {

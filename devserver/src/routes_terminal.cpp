@@ -21,6 +21,7 @@
 #include "flight/flight_log.h"
 #include "line/booking.h"
 #include "line/terminal.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/patch_builder.h"
 #include "model/person.h"
@@ -152,11 +153,11 @@ void routesTerminalCheckValue(const std::string& key, const Json& value)
 
 double routesTerminalNumber(const JsonObject& body, const char* key)
 {
-    const Json* v = body.if_contains(key);
-    if (!v) return -1;
-    if (!v->is_number() || !std::isfinite(v->to_number<double>()) || v->to_number<double>() < 0 || v->to_number<double>() >= 1000)
+    if (!body.contains(key)) return -1;
+    const std::optional<double> kg = JsonMembers::real(body, key);
+    if (!kg || !std::isfinite(*kg) || *kg < 0 || *kg >= 1000)
         throw badRequest(std::string("\"") + key + "\" must be a mass in kilograms");
-    return v->to_number<double>();
+    return *kg;
 }
 
 // The addresses of the booking accounts of a flight's passengers, each once.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Readers of the members of a map value, with the same rules as the field readers of
@@ -30,6 +31,13 @@ inline std::optional<QString> string(const JsonObject& map, std::string_view key
 inline QString stringOr(const JsonObject& map, std::string_view key, const QString& otherwise = {})
 {
     return string(map, key).value_or(otherwise);
+}
+// The member when it is a JSON string, for code that works in UTF-8 std::string; the fallback
+// for any other kind.
+inline std::string stdStringOr(const JsonObject& map, std::string_view key, std::string_view otherwise = {})
+{
+    const auto* s = member(map, key).if_string();
+    return std::string(s ? std::string_view(*s) : otherwise);
 }
 // The member when it is a JSON string with something in it; nullopt for an empty text too.
 inline std::optional<QString> nonEmpty(const JsonObject& map, std::string_view key)

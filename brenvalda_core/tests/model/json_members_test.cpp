@@ -23,6 +23,7 @@ TEST(JsonMembers, TextReadersTakeTheKindsTheyPromise)
         {"null", R"({"v":null})", none, none, "", none},
         {"an empty text", R"({"v":""})", QString(""), none, "", QString("")},
         {"a text", R"({"v":" Pia "})", QString(" Pia "), QString(" Pia "), " Pia ", QString(" Pia ")},
+        {"an accented text", R"({"v":"Forlì"})", QString("Forlì"), QString("Forlì"), "Forlì", QString("Forlì")},
         {"a number", R"({"v":12})", none, none, "12", QString("12")},
         {"a real", R"({"v":2.5})", none, none, "2.5", QString("2.5E0")},
         {"a flag", R"({"v":true})", none, none, "true", QString("true")},
@@ -32,6 +33,7 @@ TEST(JsonMembers, TextReadersTakeTheKindsTheyPromise)
         const JsonObject map = JsonText::parse(std::string_view(c.json)).as_object();
         EXPECT_EQ(JsonMembers::string(map, "v"), c.string) << c.name;
         EXPECT_EQ(JsonMembers::stringOr(map, "v", QStringLiteral("-")), c.string.value_or(QStringLiteral("-"))) << c.name;
+        EXPECT_EQ(JsonMembers::stdStringOr(map, "v", "-"), c.string.value_or(QStringLiteral("-")).toStdString()) << c.name;
         EXPECT_EQ(JsonMembers::nonEmpty(map, "v"), c.nonEmpty) << c.name;
         EXPECT_EQ(JsonMembers::text(map, "v"), c.text) << c.name;
         EXPECT_EQ(JsonMembers::textOrJson(map, "v"), c.textOrJson) << c.name;
