@@ -32,20 +32,13 @@
 #include "ui/map/webcams.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
-#include "ui/widgets/material_icon.h"
-#include "ui/widgets/message_bar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHideEvent>
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QUrl>
 #include <QVariantAnimation>
 
@@ -56,6 +49,7 @@
 #include "ui/map/tasking_plan.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_3d.h"
+#include "ui/map/map_base_move_state.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/map/map_people_state.h"
@@ -68,7 +62,6 @@
 #include "ui/map/whats_here.h"
 
 #include <algorithm>
-#include <cmath>
 
 // The night look of a raster tile: lightness turned over and tinted to the map's dark blue.
 QImage mapNightTile(const QImage& tile)
@@ -85,19 +78,6 @@ QImage mapNightTile(const QImage& tile)
     }
     return out;
 }
-
-namespace {
-
-double mapRound5(double v) { return std::round(v * 100000) / 100000; }
-
-QString mapNumberText(double v)
-{
-    QString text = QString::number(v, 'g', 12);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
-    return text;
-}
-
-} // namespace
 
 std::optional<FleetPositions>& MapScreen::sharedPositions()
 {
@@ -131,7 +111,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& point, const QPoint& global) {
         if (editRemoveNear(point)) return;
         if (pickServed()) pick_->tap(point);
-        else if (!movingBaseId_ && !buildingBaseId_) showPoint(point, global);
+        else if (!baseMove_->placing()) showPoint(point, global);
     });
     connect(view_, &MapView::pointerDown, this, [this](bool mouse) {
         if (mouse == mousePointer_) return;
@@ -155,6 +135,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
+    baseMove_ = new MapBaseMoveState(repo_, *this, *view_, this);
 
     pulse_ = new QVariantAnimation(this);
     pulse_->setStartValue(0.0);
@@ -471,7 +452,7 @@ void MapScreen::buildLayers()
     buildings.key = QStringLiteral("base-buildings");
     for (const BasePlace& place : places_) {
         for (const SiteBuilding& b : buildingsOf(place)) {
-            const bool edited = buildingBaseId_ == place.base.id() && b.id == buildingId_;
+            const bool edited = baseMove_->buildingBaseId() == place.base.id() && b.id == baseMove_->buildingId();
             const QColor colour = MapBases::buildingColour(b.kind, edited);
             QColor fill = colour;
             fill.setAlphaF(isMarkedArea(b.kind) ? 0.2f : 0.28f);
@@ -518,12 +499,12 @@ void MapScreen::buildLayers()
     const bool compact = zoomBelow85_;
     for (const BasePlace& place : places_) {
         const QString id = place.base.id();
-        if (zoomBelow8_ && focusId_ != id && movingBaseId_ != id && !plan_->active() && !pickServed()) continue;
+        if (zoomBelow8_ && focusId_ != id && baseMove_->movingBaseId() != id && !plan_->active() && !pickServed()) continue;
         BaseMarkerLook look;
         look.name = place.base.name();
         look.callsign = place.base.callsign();
         for (const Activity& a : Lookups::activities(repo_, {.baseId = id})) look.activities << a.name();
-        look.moving = movingBaseId_ == id;
+        look.moving = baseMove_->movingBaseId() == id;
         look.compact = compact;
         look.selected = focusId_ == id;
         for (const FuelTank& tank : FuelTankLookups::fuelTanks(repo_, id)) {
@@ -541,7 +522,7 @@ void MapScreen::buildLayers()
                  if (pickServed()) pickBase(copy);
                  else if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, &repo_));
              },
-             .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
+             .onOptions = [this, copy](QPoint global) { baseMove_->options(copy, global); }});
     }
     for (const Craft& c : crafts_) {
         if (!c.plottable(t)) continue;
@@ -698,7 +679,7 @@ void MapScreen::buildControls()
                 inputs.activities = names.join(QStringLiteral(" · "));
                 for (const Craft& c : crafts_)
                     if (c.base && c.base->id() == place.base.id()) inputs.aircraft.append(&c);
-                inputs.mayManage = mayManageBases();
+                inputs.mayManage = baseMove_->mayManage();
                 inputs.dutyHelicopterId = dutyHeliId_;
                 inputs.now = t;
                 GlassCard* card = MapPanels::baseCard(place.base, inputs, this);
@@ -709,42 +690,7 @@ void MapScreen::buildControls()
         if (card_) controls_.append(card_);
     }
 
-    moveBar_ = nullptr;
-    if (movingBaseId_) {
-        for (const BasePlace& place : places_) {
-            if (place.base.id() != *movingBaseId_) continue;
-            auto* bar = new QFrame(this);
-            bar->setObjectName(QStringLiteral("move-bar"));
-            bar->setStyleSheet(QStringLiteral("#move-bar { background: #F00A1424; border: 1px solid #88FFB547; "
-                                              "border-radius: 12px; } QLabel { color: #E6EEF8; }"));
-            auto* row = new QHBoxLayout(bar);
-            auto* icon = new IconLabel(QStringLiteral("open_with"), 20, QColor::fromRgba(0xFFFFB547), bar);
-            row->addWidget(icon);
-            row->addWidget(new QLabel(QStringLiteral("Tap the map where ") + place.base.name().toUpper()
-                                          + QStringLiteral(" is"),
-                                      bar),
-                           1);
-            auto* cancel = new QPushButton(QStringLiteral("Cancel"), bar);
-            cancel->setObjectName(QStringLiteral("move-cancel"));
-            connect(cancel, &QPushButton::clicked, this, [this] {
-                movingBaseId_.reset();
-                scheduleRebuild();
-            });
-            row->addWidget(cancel);
-            moveBar_ = bar;
-            controls_.append(bar);
-        }
-    }
-
-    buildingBar_ = nullptr;
-    if (buildingBaseId_) {
-        for (const BasePlace& place : places_)
-            if (place.base.id() == *buildingBaseId_) {
-                buildingBar_ = buildingBar(place);
-                controls_.append(buildingBar_);
-            }
-    }
-
+    baseMove_->buildControls();
     planBar_->buildControls();
     buildPickControls();
     buildProcedureChooser();
@@ -807,16 +753,7 @@ void MapScreen::placeControls()
         const int bottom = wide_ ? 34 : 128;
         card_->setGeometry(wide_ ? 70 : 12, H - bottom - height, width, height);
     }
-    if (moveBar_) {
-        const int left = wide_ ? 70 : 8, right = wide_ ? 264 : 8, bottom = wide_ ? 34 : 24;
-        const int height = moveBar_->sizeHint().height();
-        moveBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
-    }
-    if (buildingBar_) {
-        const int left = wide_ ? 70 : 8, right = wide_ ? 264 : 8, bottom = wide_ ? 34 : 24;
-        const int height = buildingBar_->sizeHint().height();
-        buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
-    }
+    baseMove_->placeControls();
     planBar_->placeControls();
     planned_->placeList(fleet_ ? fleet_->geometry().bottom() + 8 : 12);
     people_->placeControls();
@@ -876,32 +813,11 @@ void MapScreen::onTap(const GeoPoint& point)
         pick_->tap(point);
         return;
     }
-    if (plan_->active() && !buildingBaseId_ && !movingBaseId_) {
+    if (plan_->active() && !baseMove_->placing()) {
         plan_->planPoint(planTapPoint(point));
         return;
     }
-    if (buildingBaseId_) {
-        buildingCentre_ = point;
-        scheduleRebuild();
-        return;
-    }
-    if (movingBaseId_) {
-        for (const BasePlace& place : places_)
-            if (place.base.id() == *movingBaseId_) {
-                placeBase(place.base, point);
-                return;
-            }
-    }
-}
-
-void MapScreen::placeBase(const Base& base, const GeoPoint& point)
-{
-    movingBaseId_.reset();
-    const double lat = mapRound5(point.lat), lon = mapRound5(point.lon);
-    const QString name = base.name();
-    repo_.patch(QStringLiteral("base"), base.id(), {{QStringLiteral("lat"), Json(lat)}, {QStringLiteral("lon"), Json(lon)}});
-    showMessage(this, name + QStringLiteral(" moved to ") + mapNumberText(lat) + QStringLiteral(", ") + mapNumberText(lon));
-    scheduleRebuild();
+    baseMove_->tap(point);
 }
 
 void MapScreen::setFocusId(std::optional<QString> id)
@@ -1025,12 +941,6 @@ void MapScreen::autoFocus()
     moveMap(*point, std::max(view_->zoom(), 12.0));
 }
 
-bool MapScreen::mayManageBases() const
-{
-    const auto person = Lookups::person(repo_, repo_.userId());
-    return person && PersonAccess::can(person->record(), Access::manageBases);
-}
-
 void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
 {
     QList<PointAction> actions;
@@ -1071,34 +981,6 @@ std::optional<GeoPoint> MapScreen::startOf(const QString& helicopterId) const
     return std::nullopt;
 }
 
-void MapScreen::baseOptions(const BasePlace& place, const QPoint& global)
-{
-    QList<PointAction> actions;
-    const QString id = place.base.id();
-    actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"),
-                    [this, p = place.point, id] { focusOn(p, id); }, QStringLiteral("details")});
-    if (mayManageBases()) {
-        actions.append({QStringLiteral("Move building"), QStringLiteral("apartment"),
-                        [this, place] { startBuilding(place); }, QStringLiteral("move-building")});
-        for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point))
-            if (b.id != QLatin1String("main"))
-                actions.append({QStringLiteral("Move ") + b.name, QStringLiteral("apartment"),
-                                [this, place, id = b.id] { startBuilding(place, id); },
-                                QStringLiteral("move-building-") + b.id});
-    }
-    if (mayManageBases())
-        actions.append({QStringLiteral("Move pin"), QStringLiteral("open_with"),
-                        [this, id] {
-                            movingBaseId_ = id;
-                            focusId_.reset();
-                            scheduleRebuild();
-                        },
-                        QStringLiteral("move")});
-    actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
-                    [this, p = place.point] { moveMap(p, std::max(view_->zoom(), 11.0)); }, QStringLiteral("zoom")});
-    PointMenu::show(this, global, place.base.name().toUpper(), actions);
-}
-
 void MapScreen::setStyle(MapStyleMode mode)
 {
     style_ = mode;
@@ -1127,19 +1009,11 @@ void MapScreen::setSitesOn(bool on)
     repo_.setMeta(QStringLiteral("map.landingSites"), on);
 }
 
-QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const
-{
-    QList<SiteBuilding> list = MapBases::buildingsOf(place.base, place.point);
-    if (buildingBaseId_ != place.base.id()) return list;
-    for (SiteBuilding& b : list)
-        if (b.id == buildingId_) {
-            b.centre = buildingCentre_;
-            b.rotation = buildingRotation_;
-            b.length = buildingLength_;
-            b.width = buildingWidth_;
-        }
-    return list;
-}
+QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const { return baseMove_->buildingsOf(place); }
+
+const std::optional<QString>& MapScreen::movingBaseId() const { return baseMove_->movingBaseId(); }
+
+const std::optional<QString>& MapScreen::buildingBaseId() const { return baseMove_->buildingBaseId(); }
 
 MapShown MapScreen::shown() const
 {
@@ -1151,119 +1025,6 @@ MapShown MapScreen::shown() const
             .hiddenKinds = hiddenKinds_,
             .focusId = focusId_,
             .dutyHelicopterId = dutyHeliId_,
-            .buildingBaseId = buildingBaseId_,
-            .buildingId = buildingId_};
-}
-
-void MapScreen::startBuilding(const BasePlace& place, const QString& buildingId)
-{
-    const QList<SiteBuilding> list = MapBases::buildingsOf(place.base, place.point);
-    SiteBuilding chosen = list.first();
-    for (const SiteBuilding& b : list)
-        if (b.id == buildingId) chosen = b;
-    buildingBaseId_ = place.base.id();
-    buildingId_ = chosen.id;
-    buildingCentre_ = chosen.centre;
-    buildingRotation_ = chosen.rotation;
-    buildingLength_ = chosen.length;
-    buildingWidth_ = chosen.width;
-    focusId_.reset();
-    scheduleRebuild();
-}
-
-void MapScreen::saveBuilding()
-{
-    if (!buildingBaseId_) return;
-    const auto base = Lookups::base(repo_, *buildingBaseId_);
-    if (!base) return;
-    const GeoPoint fallback = BasePlaces::of(*base).value_or(buildingCentre_);
-    const QList<SiteBuilding> list = MapBases::buildingsOf(*base, fallback);
-    std::optional<SiteBuilding> building;
-    for (const SiteBuilding& b : list)
-        if (b.id == buildingId_) building = b;
-    buildingBaseId_.reset();
-    scheduleRebuild();
-    if (!building) {
-        // The added building was removed meanwhile: say so rather than write anything else.
-        showMessage(this, QStringLiteral("The building was removed meanwhile; the change was not saved."));
-        return;
-    }
-    building->centre = buildingCentre_;
-    building->rotation = buildingRotation_;
-    building->length = buildingLength_;
-    building->width = buildingWidth_;
-    repo_.patch(QStringLiteral("base"), base->id(), MapBases::savedBuilding(*base, *building));
-}
-
-QWidget* MapScreen::buildingBar(const BasePlace& place)
-{
-    QString name = place.base.name();
-    for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point))
-        if (b.id == buildingId_ && b.id != QLatin1String("main")) name = b.name;
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("building-bar"));
-    bar->setStyleSheet(QStringLiteral("#building-bar { background: #F00A1424; border: 1px solid #88FFB547; border-radius: 12px; }"
-                                      " QLabel { color: #E6EEF8; } QPushButton { color: #E6EEF8; background: #2238D6F5;"
-                                      " border: 1px solid #5538D6F5; border-radius: 6px; padding: 4px 8px; }"));
-    auto* column = new QVBoxLayout(bar);
-    auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(QStringLiteral("apartment"), 20, QColor::fromRgba(0xFFFFB547), bar));
-    auto* title = new QLabel(QStringLiteral("Tap the map where the building of ") + name.toUpper() + QStringLiteral(" is"), bar);
-    title->setWordWrap(true);
-    head->addWidget(title, 1);
-    column->addLayout(head);
-    auto* row = new QHBoxLayout;
-    const auto button = [&](const QString& text, const QString& key, std::function<void()> action) {
-        auto* b = new QPushButton(text, bar);
-        b->setObjectName(key);
-        connect(b, &QPushButton::clicked, this, [this, action] {
-            action();
-            scheduleRebuild();
-        });
-        row->addWidget(b);
-    };
-    row->addWidget(new QLabel(QStringLiteral("Turn"), bar));
-    for (const int step : {-15, -1}) {
-        button(QStringLiteral("%1°").arg(step), QStringLiteral("building-rot-%1").arg(step),
-               [this, step] { buildingRotation_ = MapBases::turned(buildingRotation_, step); });
-    }
-    auto* rotation = new QLabel(QStringLiteral("%1°").arg(std::lround(buildingRotation_)), bar);
-    rotation->setObjectName(QStringLiteral("building-rot"));
-    row->addWidget(rotation);
-    for (const int step : {1, 15}) {
-        button(QStringLiteral("+%1°").arg(step), QStringLiteral("building-rot-%1").arg(step),
-               [this, step] { buildingRotation_ = MapBases::turned(buildingRotation_, step); });
-    }
-    row->addSpacing(10);
-    row->addWidget(new QLabel(QStringLiteral("Long %1 m").arg(std::lround(buildingLength_)), bar));
-    button(QStringLiteral("-"), QStringLiteral("building-len--5"), [this] { buildingLength_ = MapBases::lengthened(buildingLength_, -5); });
-    button(QStringLiteral("+"), QStringLiteral("building-len-5"), [this] { buildingLength_ = MapBases::lengthened(buildingLength_, 5); });
-    row->addSpacing(10);
-    row->addWidget(new QLabel(QStringLiteral("Wide %1 m").arg(std::lround(buildingWidth_)), bar));
-    button(QStringLiteral("-"), QStringLiteral("building-wid--2"), [this] { buildingWidth_ = MapBases::widened(buildingWidth_, -2); });
-    button(QStringLiteral("+"), QStringLiteral("building-wid-2"), [this] { buildingWidth_ = MapBases::widened(buildingWidth_, 2); });
-    row->addStretch(1);
-    column->addLayout(row);
-    auto* actions = new QHBoxLayout;
-    QPushButton* back = new QPushButton(QStringLiteral("Back on the base marker"), bar);
-    back->setObjectName(QStringLiteral("building-to-base"));
-    connect(back, &QPushButton::clicked, this, [this, p = place.point] {
-        buildingCentre_ = p;
-        scheduleRebuild();
-    });
-    actions->addWidget(back);
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), bar);
-    cancel->setObjectName(QStringLiteral("building-cancel"));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        buildingBaseId_.reset();
-        scheduleRebuild();
-    });
-    actions->addWidget(cancel);
-    auto* save = new QPushButton(QStringLiteral("Save"), bar);
-    save->setObjectName(QStringLiteral("building-save"));
-    connect(save, &QPushButton::clicked, this, [this] { saveBuilding(); });
-    actions->addWidget(save);
-    column->addLayout(actions);
-    return bar;
+            .buildingBaseId = baseMove_->buildingBaseId(),
+            .buildingId = baseMove_->buildingId()};
 }

@@ -59,6 +59,7 @@ class MapReplayState;
 class MapPlannedState;
 class MapPlanState;
 class MapPeopleState;
+class MapBaseMoveState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -119,11 +120,9 @@ public:
     const QList<BasePlace>& basePlaces() const override { return places_; }
     const std::optional<QString>& focusId() const { return focusId_; }
     void setFocusId(std::optional<QString> id) override;
-    const std::optional<QString>& movingBaseId() const { return movingBaseId_; }
-    const std::optional<QString>& buildingBaseId() const { return buildingBaseId_; }
-    // Placing one of a base's buildings (the main one unless an id is given).
-    void startBuilding(const BasePlace& place, const QString& buildingId = QStringLiteral("main"));
-    void saveBuilding();
+    // The base pin or the base's building being placed.
+    const std::optional<QString>& movingBaseId() const;
+    const std::optional<QString>& buildingBaseId() const;
     bool fleetOpen() const { return fleetOpen_; }
     bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
@@ -267,12 +266,9 @@ private:
     void onTap(const GeoPoint& point);
     void onCamera();
     void craftOptions(const Craft& craft, const QPoint& global);
-    void baseOptions(const BasePlace& place, const QPoint& global);
-    void placeBase(const Base& base, const GeoPoint& point);
     QList<SiteBuilding> buildingsOf(const BasePlace& place) const override;
     MapShown shown() const override;
     MapPickState* servedPick() const override { return pickServed() ? pick_ : nullptr; }
-    QWidget* buildingBar(const BasePlace& place);
     // The weather row (layer, layers, controls and webcams buttons), the overlay of the weather
     // service over the map, and the middle button's drags that go to it.
     void buildWeatherRow();
@@ -284,7 +280,6 @@ private:
     void startPackLayers();
     // The tile layers to draw now: the base map (or the offline one) and the woods over it.
     QList<MapTileLayer*> tileLayersNow() const;
-    bool mayManageBases() const;
     // The map position of the base nearest to the point; none when no base has one.
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
     bool offersMissionHere() const;
@@ -350,13 +345,8 @@ private:
     std::optional<QString> pendingFocusId_;
     bool dutyHeliAirborne_ = false;
     std::optional<QString> focusId_;
-    std::optional<QString> movingBaseId_;
-    std::optional<QString> buildingBaseId_;
-    QString buildingId_ = QStringLiteral("main");
-    GeoPoint buildingCentre_{0, 0};
-    double buildingRotation_ = 0;
-    double buildingLength_ = 40;
-    double buildingWidth_ = 24;
+    // A base pin or building being placed, with its bar.
+    MapBaseMoveState* baseMove_ = nullptr;
     bool wide_ = false;
     // The narrow layout's search row is open in place of the weather row.
     bool searchOpen_ = false;
@@ -393,8 +383,6 @@ private:
     QPointer<QWidget> webcamPanel_;
     QPointer<QWidget> fleet_;
     QPointer<QWidget> dropdown_;
-    QPointer<QWidget> moveBar_;
-    QPointer<QWidget> buildingBar_;
     // The planning bar, the preset route and its banner.
     MapPlanState* planBar_ = nullptr;
     // The offline vector base map and the woods overlay, once the packs are open.
