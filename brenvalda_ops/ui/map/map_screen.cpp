@@ -28,7 +28,6 @@
 #include "ui/map/route_layer.h"
 #include "ui/map/map_pack_layers.h"
 #include "ui/map/pressure_centres.h"
-#include "ui/map/weather_web.h"
 #include "ui/map/webcams.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
@@ -56,6 +55,7 @@
 #include "ui/map/map_plan_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_replay_state.h"
+#include "ui/map/map_weather_state.h"
 #include "util/dates.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
@@ -174,10 +174,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
                                  {.hint = QStringLiteral("Search places, addresses, coordinates"),
                                   .onPick =
                                       [this](const PlaceHit& hit) {
-                                          if (searchOpen_) {
-                                              searchOpen_ = false;
-                                              scheduleRebuild();
-                                          }
+                                          weather_->closeSearch();
                                           goTo(hit);
                                       },
                                   .nearPoint = [this]() -> std::optional<GeoPoint> { return view_->centre(); },
@@ -187,6 +184,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         if (now == search_->field()) here_->loadAero();
     });
     mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_);
+    weather_ = new MapWeatherState(*this, *view_, *mode3d_, *webcams_, *here_, this);
     startPick();
     startEdit();
     pendingFocusId_ = options_.focusHelicopterId;
@@ -352,7 +350,7 @@ void MapScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     view_->setGeometry(rect());
-    if (overlay_) overlay_->setGeometry(rect());
+    weather_->resized();
     const bool wide = width() >= wideFrom;
     if (wide != wide_) {
         wide_ = wide;
@@ -360,6 +358,8 @@ void MapScreen::resizeEvent(QResizeEvent* event)
     }
     placeControls();
 }
+
+WindyOverlay* MapScreen::weatherOverlay() const { return weather_->overlay(); }
 
 MapTileLayer* MapScreen::tileLayer() const { return day_ ? dayTiles_.get() : nightTiles_.get(); }
 
@@ -398,7 +398,7 @@ void MapScreen::rebuild()
     updateMissionFocus(t);
     view_->setTileLayers(tileLayersNow());
     buildLayers();
-    updateWeatherOverlay();
+    weather_->update();
     buildControls();
 
     QList<GeoPoint> all;
@@ -613,7 +613,7 @@ void MapScreen::buildControls()
     fleet_ = MapPanels::fleetToggle(wide_, int(crafts_.size()), fleetOpen_, dutyReg, [this] { toggleFleet(); }, this);
     controls_.append(fleet_);
 
-    buildWeatherRow();
+    weather_->buildRow();
 
     // Round buttons, from the bottom up.
     if (mode3d_ && Map3dMode::available())
@@ -722,11 +722,12 @@ void MapScreen::goTo(const PlaceHit& hit)
 void MapScreen::placeControls()
 {
     const int W = width(), H = height();
-    const bool searchShown = (wide_ || searchOpen_) && !editServed();
+    const bool searchShown = (wide_ || weather_->searchOpen()) && !editServed();
     search_->setVisible(searchShown);
     if (searchShown) {
         // Narrow: the open search row stretches from beside its close button to the right edge.
-        const int left = wide_ ? 236 : 12 + (weatherRow_ ? weatherRow_->sizeHint().width() : 0) + 8;
+        const QWidget* row = weather_->row();
+        const int left = wide_ ? 236 : 12 + (row ? row->sizeHint().width() : 0) + 8;
         search_->setGeometry(left, 12, wide_ ? 340 : std::max(0, W - left - 12), search_->sizeHint().height());
         search_->raise();
     }
@@ -771,15 +772,15 @@ void MapScreen::placeControls()
             webcamPanel_->setGeometry(70, H - 84 - height, std::max(0, W - 70 - 12), height);
         }
     }
-    placeWeatherRow();
+    weather_->placeRow();
     if (dropdown_) {
         dropdown_->setGeometry(rect());
         dropdown_->raise();
     }
     // The weather service has the pointer: only its row stays, to give the controls back.
-    if (weatherHasPointer()) {
+    if (weather_->hasPointer()) {
         for (const QPointer<QWidget>& w : controls_)
-            if (w && w != weatherRow_) w->hide();
+            if (w && w != weather_->row()) w->hide();
         search_->hide();
     }
 }
@@ -787,7 +788,7 @@ void MapScreen::placeControls()
 void MapScreen::onCamera()
 {
     webcams_->cameraMoved();
-    if (overlay_) overlay_->onCamera(view_->camera());
+    weather_->cameraMoved();
     const double z = view_->zoom();
     const bool below85 = z < 8.5, below8 = z < 8;
     // The pressure marks show up to zoom 8, the woods from zoom 12.

@@ -60,6 +60,7 @@ class MapPlannedState;
 class MapPlanState;
 class MapPeopleState;
 class MapBaseMoveState;
+class MapWeatherState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -269,13 +270,6 @@ private:
     QList<SiteBuilding> buildingsOf(const BasePlace& place) const override;
     MapShown shown() const override;
     MapPickState* servedPick() const override { return pickServed() ? pick_ : nullptr; }
-    // The weather row (layer, layers, controls and webcams buttons), the overlay of the weather
-    // service over the map, and the middle button's drags that go to it.
-    void buildWeatherRow();
-    void placeWeatherRow();
-    void windyStep(int step);
-    void updateWeatherOverlay();
-    bool weatherHasPointer() const { return overlayFocus_ && overlayStep_ > 0; }
     // Opens the packs for the two vector tile layers and starts the pressure centres' load.
     void startPackLayers();
     // The tile layers to draw now: the base map (or the offline one) and the woods over it.
@@ -348,8 +342,6 @@ private:
     // A base pin or building being placed, with its bar.
     MapBaseMoveState* baseMove_ = nullptr;
     bool wide_ = false;
-    // The narrow layout's search row is open in place of the weather row.
-    bool searchOpen_ = false;
     bool zoomBelow85_ = true;
     bool zoomBelow8_ = true;
     MapStyleMode style_ = MapStyleMode::automatic;
@@ -371,13 +363,8 @@ private:
 
     QList<QPointer<QWidget>> controls_;
     QPointer<QWidget> card_;
-    // The weather overlay: its step (0 off; 1 to 3 more and more see-through), whether it has
-    // the pointer (the other controls hidden), the view and its row.
-    int overlayStep_ = 0;
-    bool overlayFocus_ = false;
-    QPointer<WindyOverlay> overlay_;
-    QPointer<QWidget> weatherRow_;
-    QObject* weatherPointer_ = nullptr;
+    // The weather row with the narrow search button, and the weather service's overlay.
+    MapWeatherState* weather_ = nullptr;
     // The webcams of the view and their panel.
     MapWebcams* webcams_ = nullptr;
     QPointer<QWidget> webcamPanel_;
