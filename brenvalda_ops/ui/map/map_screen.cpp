@@ -15,14 +15,12 @@
 #include "planning/italy_regions.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
-#include "services/offline_cache.h"
 #include "services/repo.h"
 #include "services/service_clock.h"
 #include "services/session.h"
 #include "ui/map/map_markers.h"
 #include "ui/map/map_overlays.h"
 #include "ui/map/map_panels.h"
-#include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/route_layer.h"
@@ -35,10 +33,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHideEvent>
-#include <QDesktopServices>
 #include <QVBoxLayout>
 #include <QPainter>
-#include <QUrl>
 #include <QVariantAnimation>
 
 #include "duty/tasking.h"
@@ -55,6 +51,7 @@
 #include "ui/map/map_plan_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_replay_state.h"
+#include "ui/map/map_tile_state.h"
 #include "ui/map/map_weather_state.h"
 #include "util/dates.h"
 #include "ui/map/planned_layers.h"
@@ -62,22 +59,6 @@
 #include "ui/map/whats_here.h"
 
 #include <algorithm>
-
-// The night look of a raster tile: lightness turned over and tinted to the map's dark blue.
-QImage mapNightTile(const QImage& tile)
-{
-    QImage out = tile.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const QRgb p = row[x];
-            const int grey = (qRed(p) * 30 + qGreen(p) * 59 + qBlue(p) * 11) / 100;
-            const int v = 255 - grey;
-            row[x] = qRgba(10 + v * 22 / 100, 20 + v * 30 / 100, 36 + v * 40 / 100, qAlpha(p));
-        }
-    }
-    return out;
-}
 
 std::optional<FleetPositions>& MapScreen::sharedPositions()
 {
@@ -148,9 +129,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     });
     pulse_->start();
 
-    attribution_ = new MapAttribution(this);
-    connect(attribution_, &MapAttribution::copyrightRequested, this,
-            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.openstreetmap.org/copyright"))); });
+    tiles_ = new MapTileState(repo_, *this, *view_, options_.tileFetch, this);
 
     readSettings();
     // The shipped routes arrive after the first frame; a screen closed meanwhile takes nothing.
@@ -227,14 +206,10 @@ void MapScreen::readSettings()
     ProcedureHelicopter::load(repo_);
     if (auto hidden = repo_.metaText(QStringLiteral("map.landingSites.hiddenKinds"))) hiddenKinds_ = SiteKindFilters::parse(*hidden);
     if (repo_.metaBool(QStringLiteral("map.landingSites")) == false) sitesOn_ = false;
-    // The offline base map, once chosen, holds only for the map on which it was chosen.
-    if (repo_.metaBool(QStringLiteral("map.offlineVector")) == true) repo_.removeMeta(QStringLiteral("map.offlineVector"));
     if (repo_.metaBool(QStringLiteral("map.routesOn")) == true) routesOn_ = true;
     if (repo_.metaBool(QStringLiteral("map.procedures")) == false) proceduresOn_ = false;
     for (const char* retired : {"map.mode3d", "map.3d.imagery", "map.kml.on"})
         if (repo_.meta(QString::fromLatin1(retired))) repo_.removeMeta(QString::fromLatin1(retired));
-    if (auto style = repo_.metaText(QStringLiteral("map.style"))) style_ = MapStyle::parse(*style);
-    else if (repo_.metaBool(QStringLiteral("map.day")) == true) style_ = MapStyleMode::day;
     if (repo_.meta(QStringLiteral("map.companyRegions"))) repo_.removeMeta(QStringLiteral("map.companyRegions"));
 }
 
@@ -248,7 +223,7 @@ void MapScreen::startTimers()
     });
     clockTimer_ = c.makeTimer();
     connect(clockTimer_.get(), &ServiceTimer::timeout, this, [this] {
-        if (active_ && style_ == MapStyleMode::automatic) scheduleRebuild();
+        if (active_ && tiles_->style() == MapStyleMode::automatic) scheduleRebuild();
         clockTimer_->start(clockMillis);
     });
     clockTimer_->start(clockMillis);
@@ -333,7 +308,7 @@ void MapScreen::scheduleRebuild()
 void MapScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    ensureTiles();
+    tiles_->ensure();
     startPackLayers();
     people_->start();
     // The map is the page on screen while it is shown; a hidden one stops polling.
@@ -361,22 +336,22 @@ void MapScreen::resizeEvent(QResizeEvent* event)
 
 WindyOverlay* MapScreen::weatherOverlay() const { return weather_->overlay(); }
 
-MapTileLayer* MapScreen::tileLayer() const { return day_ ? dayTiles_.get() : nightTiles_.get(); }
+MapTileLayer* MapScreen::tileLayer() const { return tiles_->layer(day_); }
 
-void MapScreen::ensureTiles()
+MapStyleMode MapScreen::style() const { return tiles_->style(); }
+
+bool MapScreen::offlineVector() const { return tiles_->offlineVector(); }
+
+void MapScreen::setStyle(MapStyleMode mode) { tiles_->setStyle(mode); }
+
+void MapScreen::setOfflineVector(bool on) { tiles_->setOfflineVector(on); }
+
+void MapScreen::startPackLayers()
 {
-    if (dayTiles_) return;
-    MapTileLayer::Fetch fetch = options_.tileFetch;
-    if (!fetch) {
-        AppServices* services = AppScope::of(this);
-        std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
-        if (!client) return;
-        fetch = ServerTiles::fetch(client, services->offlineCache());
-    }
-    online_ = true;
-    dayTiles_ = std::make_unique<MapTileLayer>(fetch);
-    nightTiles_ = std::make_unique<MapTileLayer>(fetch, MapTileOptions{.filter = mapNightTile});
-    scheduleRebuild();
+    AppServices* services = AppScope::of(this);
+    if (!services) return;
+    if (pressureOn_) PressureCentres::shared().refresh(now());
+    tiles_->openPacks(*services);
 }
 
 void MapScreen::rebuild()
@@ -393,10 +368,10 @@ void MapScreen::rebuild()
     places_.clear();
     for (const Base& base : Lookups::bases(repo_))
         if (auto place = BasePlaces::of(base)) places_.append({*place, base});
-    day_ = mapIsDay(style_, mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
+    day_ = mapIsDay(tiles_->style(), mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
     view_->setBackground(mapBackground(day_));
     updateMissionFocus(t);
-    view_->setTileLayers(tileLayersNow());
+    view_->setTileLayers(tiles_->layersNow(day_, !missionFocus_.inFocus()));
     buildLayers();
     weather_->update();
     buildControls();
@@ -603,7 +578,7 @@ void MapScreen::buildControls()
     clearControls();
     const QDateTime t = now();
     const auto positions = sharedPositions();
-    attribution_->setSources(online_, positions ? positions->attribution : QString());
+    tiles_->showSources(positions ? positions->attribution : QString());
     if (editServed()) return buildEditControls();
 
     // The fleet: header in the right column when wide, a pill at the foot otherwise.
@@ -641,11 +616,7 @@ void MapScreen::buildControls()
               });
     buildMissionControls();
     people_->addTravelButton();
-    addButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
-              woodsOn_, [this] {
-                  woodsOn_ = !woodsOn_;
-                  scheduleRebuild();
-              });
+    tiles_->addWoodsButton();
     addButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
               pressureOn_, [this] {
                   pressureOn_ = !pressureOn_;
@@ -731,8 +702,7 @@ void MapScreen::placeControls()
         search_->setGeometry(left, 12, wide_ ? 340 : std::max(0, W - left - 12), search_->sizeHint().height());
         search_->raise();
     }
-    attribution_->setGeometry(12, H - 6 - 18, std::max(0, W - 24), 18);
-    attribution_->raise();
+    tiles_->placeAttribution();
     if (editServed()) return placeEditControls();
     if (fleet_) {
         const QSize hint = fleet_->sizeHint();
@@ -980,20 +950,6 @@ std::optional<GeoPoint> MapScreen::startOf(const QString& helicopterId) const
             if (c.base) return BasePlaces::of(*c.base);
         }
     return std::nullopt;
-}
-
-void MapScreen::setStyle(MapStyleMode mode)
-{
-    style_ = mode;
-    scheduleRebuild();
-    repo_.setMeta(QStringLiteral("map.style"), MapStyle::key(mode));
-}
-
-void MapScreen::setOfflineVector(bool on)
-{
-    offlineVector_ = on;
-    scheduleRebuild();
-    repo_.setMeta(QStringLiteral("map.offlineVector"), on);
 }
 
 void MapScreen::setProceduresOn(bool on)

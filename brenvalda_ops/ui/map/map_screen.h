@@ -30,7 +30,6 @@ class FlightReplayBar;
 class FlightTrackReplay;
 class HudButton;
 class Map3dMode;
-class MapAttribution;
 class MapTileLayer;
 struct TileId;
 class MapView;
@@ -43,7 +42,6 @@ class ServiceTimer;
 class TaskingBar;
 class Tasking;
 class LandingSite;
-struct MapPackTiles;
 class TaskingPlan;
 class WhatsHereHost;
 class PlaceSearchBox;
@@ -61,6 +59,7 @@ class MapPlanState;
 class MapPeopleState;
 class MapBaseMoveState;
 class MapWeatherState;
+class MapTileState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -127,11 +126,11 @@ public:
     bool fleetOpen() const { return fleetOpen_; }
     bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
-    MapStyleMode style() const { return style_; }
+    MapStyleMode style() const;
     bool proceduresOn() const { return proceduresOn_; }
     bool routesOn() const { return routesOn_; }
     bool sitesOn() const { return sitesOn_; }
-    bool offlineVector() const { return offlineVector_; }
+    bool offlineVector() const;
     bool fitted() const { return fitted_; }
 
     // The camera moves of the map: to a point at a zoom, and to fit points (a single point
@@ -254,7 +253,6 @@ private:
     const ServiceClock& clock() const;
     void readSettings();
     void startTimers();
-    void ensureTiles();
     void buildLayers();
     void buildControls();
     void placeControls();
@@ -272,8 +270,6 @@ private:
     MapPickState* servedPick() const override { return pickServed() ? pick_ : nullptr; }
     // Opens the packs for the two vector tile layers and starts the pressure centres' load.
     void startPackLayers();
-    // The tile layers to draw now: the base map (or the offline one) and the woods over it.
-    QList<MapTileLayer*> tileLayersNow() const;
     // The map position of the base nearest to the point; none when no base has one.
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
     bool offersMissionHere() const;
@@ -315,10 +311,8 @@ private:
     bool pending_ = false;
     int builds_ = 0;
 
-    // The base map, one layer per look (the night one darkened once per tile).
-    std::unique_ptr<MapTileLayer> dayTiles_;
-    std::unique_ptr<MapTileLayer> nightTiles_;
-    bool online_ = false;
+    // The base map, the offline one and the woods, the stored look and the credits.
+    MapTileState* tiles_ = nullptr;
 
     std::unique_ptr<ServiceTimer> fleetTimer_;
     std::unique_ptr<ServiceTimer> clockTimer_;
@@ -344,9 +338,7 @@ private:
     bool wide_ = false;
     bool zoomBelow85_ = true;
     bool zoomBelow8_ = true;
-    MapStyleMode style_ = MapStyleMode::automatic;
     bool day_ = false;
-    bool offlineVector_ = false;
     bool routesOn_ = false;
     bool proceduresOn_ = true;
     bool sitesOn_ = true;
@@ -357,7 +349,6 @@ private:
     PlaceSearchBox* search_ = nullptr;
     bool nextFlightsOn_ = false;
     bool pressureOn_ = true;
-    bool woodsOn_ = true;
     bool fleetOpen_ = false;
     bool mousePointer_ = true;
 
@@ -372,12 +363,9 @@ private:
     QPointer<QWidget> dropdown_;
     // The planning bar, the preset route and its banner.
     MapPlanState* planBar_ = nullptr;
-    // The offline vector base map and the woods overlay, once the packs are open.
-    std::unique_ptr<MapPackTiles> packTiles_;
     bool zoomAtMost8_ = true;
     bool zoomFrom12_ = false;
     QList<QPointer<HudButton>> buttons_;
-    MapAttribution* attribution_ = nullptr;
     TaskingPlan* plan_ = nullptr;
     MapPlannedState* planned_ = nullptr;
     // The zoom band of the landing-site layer last drawn.
