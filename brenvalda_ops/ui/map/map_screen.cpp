@@ -15,38 +15,26 @@
 #include "planning/italy_regions.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
-#include "services/offline_cache.h"
 #include "services/repo.h"
 #include "services/service_clock.h"
 #include "services/session.h"
 #include "ui/map/map_markers.h"
 #include "ui/map/map_overlays.h"
 #include "ui/map/map_panels.h"
-#include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/route_layer.h"
 #include "ui/map/map_pack_layers.h"
 #include "ui/map/pressure_centres.h"
-#include "ui/map/weather_web.h"
 #include "ui/map/webcams.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
-#include "ui/widgets/material_icon.h"
-#include "ui/widgets/message_bar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHideEvent>
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
-#include <QUrl>
 #include <QVariantAnimation>
 
 #include "duty/tasking.h"
@@ -56,48 +44,21 @@
 #include "ui/map/tasking_plan.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_3d.h"
+#include "ui/map/map_base_move_state.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/map/map_people_state.h"
 #include "ui/map/map_plan_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_replay_state.h"
+#include "ui/map/map_tile_state.h"
+#include "ui/map/map_weather_state.h"
 #include "util/dates.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
 
 #include <algorithm>
-#include <cmath>
-
-// The night look of a raster tile: lightness turned over and tinted to the map's dark blue.
-QImage mapNightTile(const QImage& tile)
-{
-    QImage out = tile.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const QRgb p = row[x];
-            const int grey = (qRed(p) * 30 + qGreen(p) * 59 + qBlue(p) * 11) / 100;
-            const int v = 255 - grey;
-            row[x] = qRgba(10 + v * 22 / 100, 20 + v * 30 / 100, 36 + v * 40 / 100, qAlpha(p));
-        }
-    }
-    return out;
-}
-
-namespace {
-
-double mapRound5(double v) { return std::round(v * 100000) / 100000; }
-
-QString mapNumberText(double v)
-{
-    QString text = QString::number(v, 'g', 12);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
-    return text;
-}
-
-} // namespace
 
 std::optional<FleetPositions>& MapScreen::sharedPositions()
 {
@@ -131,7 +92,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& point, const QPoint& global) {
         if (editRemoveNear(point)) return;
         if (pickServed()) pick_->tap(point);
-        else if (!movingBaseId_ && !buildingBaseId_) showPoint(point, global);
+        else if (!baseMove_->placing()) showPoint(point, global);
     });
     connect(view_, &MapView::pointerDown, this, [this](bool mouse) {
         if (mouse == mousePointer_) return;
@@ -155,6 +116,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
+    baseMove_ = new MapBaseMoveState(repo_, *this, *view_, this);
 
     pulse_ = new QVariantAnimation(this);
     pulse_->setStartValue(0.0);
@@ -167,9 +129,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     });
     pulse_->start();
 
-    attribution_ = new MapAttribution(this);
-    connect(attribution_, &MapAttribution::copyrightRequested, this,
-            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.openstreetmap.org/copyright"))); });
+    tiles_ = new MapTileState(repo_, *this, *view_, options_.tileFetch, this);
 
     readSettings();
     // The shipped routes arrive after the first frame; a screen closed meanwhile takes nothing.
@@ -193,10 +153,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
                                  {.hint = QStringLiteral("Search places, addresses, coordinates"),
                                   .onPick =
                                       [this](const PlaceHit& hit) {
-                                          if (searchOpen_) {
-                                              searchOpen_ = false;
-                                              scheduleRebuild();
-                                          }
+                                          weather_->closeSearch();
                                           goTo(hit);
                                       },
                                   .nearPoint = [this]() -> std::optional<GeoPoint> { return view_->centre(); },
@@ -206,6 +163,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         if (now == search_->field()) here_->loadAero();
     });
     mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_);
+    weather_ = new MapWeatherState(*this, *view_, *mode3d_, *webcams_, *here_, this);
     startPick();
     startEdit();
     pendingFocusId_ = options_.focusHelicopterId;
@@ -248,14 +206,10 @@ void MapScreen::readSettings()
     ProcedureHelicopter::load(repo_);
     if (auto hidden = repo_.metaText(QStringLiteral("map.landingSites.hiddenKinds"))) hiddenKinds_ = SiteKindFilters::parse(*hidden);
     if (repo_.metaBool(QStringLiteral("map.landingSites")) == false) sitesOn_ = false;
-    // The offline base map, once chosen, holds only for the map on which it was chosen.
-    if (repo_.metaBool(QStringLiteral("map.offlineVector")) == true) repo_.removeMeta(QStringLiteral("map.offlineVector"));
     if (repo_.metaBool(QStringLiteral("map.routesOn")) == true) routesOn_ = true;
     if (repo_.metaBool(QStringLiteral("map.procedures")) == false) proceduresOn_ = false;
     for (const char* retired : {"map.mode3d", "map.3d.imagery", "map.kml.on"})
         if (repo_.meta(QString::fromLatin1(retired))) repo_.removeMeta(QString::fromLatin1(retired));
-    if (auto style = repo_.metaText(QStringLiteral("map.style"))) style_ = MapStyle::parse(*style);
-    else if (repo_.metaBool(QStringLiteral("map.day")) == true) style_ = MapStyleMode::day;
     if (repo_.meta(QStringLiteral("map.companyRegions"))) repo_.removeMeta(QStringLiteral("map.companyRegions"));
 }
 
@@ -269,7 +223,7 @@ void MapScreen::startTimers()
     });
     clockTimer_ = c.makeTimer();
     connect(clockTimer_.get(), &ServiceTimer::timeout, this, [this] {
-        if (active_ && style_ == MapStyleMode::automatic) scheduleRebuild();
+        if (active_ && tiles_->style() == MapStyleMode::automatic) scheduleRebuild();
         clockTimer_->start(clockMillis);
     });
     clockTimer_->start(clockMillis);
@@ -354,7 +308,7 @@ void MapScreen::scheduleRebuild()
 void MapScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    ensureTiles();
+    tiles_->ensure();
     startPackLayers();
     people_->start();
     // The map is the page on screen while it is shown; a hidden one stops polling.
@@ -371,7 +325,7 @@ void MapScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     view_->setGeometry(rect());
-    if (overlay_) overlay_->setGeometry(rect());
+    weather_->resized();
     const bool wide = width() >= wideFrom;
     if (wide != wide_) {
         wide_ = wide;
@@ -380,22 +334,24 @@ void MapScreen::resizeEvent(QResizeEvent* event)
     placeControls();
 }
 
-MapTileLayer* MapScreen::tileLayer() const { return day_ ? dayTiles_.get() : nightTiles_.get(); }
+WindyOverlay* MapScreen::weatherOverlay() const { return weather_->overlay(); }
 
-void MapScreen::ensureTiles()
+MapTileLayer* MapScreen::tileLayer() const { return tiles_->layer(day_); }
+
+MapStyleMode MapScreen::style() const { return tiles_->style(); }
+
+bool MapScreen::offlineVector() const { return tiles_->offlineVector(); }
+
+void MapScreen::setStyle(MapStyleMode mode) { tiles_->setStyle(mode); }
+
+void MapScreen::setOfflineVector(bool on) { tiles_->setOfflineVector(on); }
+
+void MapScreen::startPackLayers()
 {
-    if (dayTiles_) return;
-    MapTileLayer::Fetch fetch = options_.tileFetch;
-    if (!fetch) {
-        AppServices* services = AppScope::of(this);
-        std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
-        if (!client) return;
-        fetch = ServerTiles::fetch(client, services->offlineCache());
-    }
-    online_ = true;
-    dayTiles_ = std::make_unique<MapTileLayer>(fetch);
-    nightTiles_ = std::make_unique<MapTileLayer>(fetch, MapTileOptions{.filter = mapNightTile});
-    scheduleRebuild();
+    AppServices* services = AppScope::of(this);
+    if (!services) return;
+    if (pressureOn_) PressureCentres::shared().refresh(now());
+    tiles_->openPacks(*services);
 }
 
 void MapScreen::rebuild()
@@ -412,12 +368,12 @@ void MapScreen::rebuild()
     places_.clear();
     for (const Base& base : Lookups::bases(repo_))
         if (auto place = BasePlaces::of(base)) places_.append({*place, base});
-    day_ = mapIsDay(style_, mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
+    day_ = mapIsDay(tiles_->style(), mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
     view_->setBackground(mapBackground(day_));
     updateMissionFocus(t);
-    view_->setTileLayers(tileLayersNow());
+    view_->setTileLayers(tiles_->layersNow(day_, !missionFocus_.inFocus()));
     buildLayers();
-    updateWeatherOverlay();
+    weather_->update();
     buildControls();
 
     QList<GeoPoint> all;
@@ -471,7 +427,7 @@ void MapScreen::buildLayers()
     buildings.key = QStringLiteral("base-buildings");
     for (const BasePlace& place : places_) {
         for (const SiteBuilding& b : buildingsOf(place)) {
-            const bool edited = buildingBaseId_ == place.base.id() && b.id == buildingId_;
+            const bool edited = baseMove_->buildingBaseId() == place.base.id() && b.id == baseMove_->buildingId();
             const QColor colour = MapBases::buildingColour(b.kind, edited);
             QColor fill = colour;
             fill.setAlphaF(isMarkedArea(b.kind) ? 0.2f : 0.28f);
@@ -518,12 +474,12 @@ void MapScreen::buildLayers()
     const bool compact = zoomBelow85_;
     for (const BasePlace& place : places_) {
         const QString id = place.base.id();
-        if (zoomBelow8_ && focusId_ != id && movingBaseId_ != id && !plan_->active() && !pickServed()) continue;
+        if (zoomBelow8_ && focusId_ != id && baseMove_->movingBaseId() != id && !plan_->active() && !pickServed()) continue;
         BaseMarkerLook look;
         look.name = place.base.name();
         look.callsign = place.base.callsign();
         for (const Activity& a : Lookups::activities(repo_, {.baseId = id})) look.activities << a.name();
-        look.moving = movingBaseId_ == id;
+        look.moving = baseMove_->movingBaseId() == id;
         look.compact = compact;
         look.selected = focusId_ == id;
         for (const FuelTank& tank : FuelTankLookups::fuelTanks(repo_, id)) {
@@ -541,7 +497,7 @@ void MapScreen::buildLayers()
                  if (pickServed()) pickBase(copy);
                  else if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, &repo_));
              },
-             .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
+             .onOptions = [this, copy](QPoint global) { baseMove_->options(copy, global); }});
     }
     for (const Craft& c : crafts_) {
         if (!c.plottable(t)) continue;
@@ -622,7 +578,7 @@ void MapScreen::buildControls()
     clearControls();
     const QDateTime t = now();
     const auto positions = sharedPositions();
-    attribution_->setSources(online_, positions ? positions->attribution : QString());
+    tiles_->showSources(positions ? positions->attribution : QString());
     if (editServed()) return buildEditControls();
 
     // The fleet: header in the right column when wide, a pill at the foot otherwise.
@@ -632,7 +588,7 @@ void MapScreen::buildControls()
     fleet_ = MapPanels::fleetToggle(wide_, int(crafts_.size()), fleetOpen_, dutyReg, [this] { toggleFleet(); }, this);
     controls_.append(fleet_);
 
-    buildWeatherRow();
+    weather_->buildRow();
 
     // Round buttons, from the bottom up.
     if (mode3d_ && Map3dMode::available())
@@ -660,11 +616,7 @@ void MapScreen::buildControls()
               });
     buildMissionControls();
     people_->addTravelButton();
-    addButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
-              woodsOn_, [this] {
-                  woodsOn_ = !woodsOn_;
-                  scheduleRebuild();
-              });
+    tiles_->addWoodsButton();
     addButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
               pressureOn_, [this] {
                   pressureOn_ = !pressureOn_;
@@ -698,7 +650,7 @@ void MapScreen::buildControls()
                 inputs.activities = names.join(QStringLiteral(" · "));
                 for (const Craft& c : crafts_)
                     if (c.base && c.base->id() == place.base.id()) inputs.aircraft.append(&c);
-                inputs.mayManage = mayManageBases();
+                inputs.mayManage = baseMove_->mayManage();
                 inputs.dutyHelicopterId = dutyHeliId_;
                 inputs.now = t;
                 GlassCard* card = MapPanels::baseCard(place.base, inputs, this);
@@ -709,42 +661,7 @@ void MapScreen::buildControls()
         if (card_) controls_.append(card_);
     }
 
-    moveBar_ = nullptr;
-    if (movingBaseId_) {
-        for (const BasePlace& place : places_) {
-            if (place.base.id() != *movingBaseId_) continue;
-            auto* bar = new QFrame(this);
-            bar->setObjectName(QStringLiteral("move-bar"));
-            bar->setStyleSheet(QStringLiteral("#move-bar { background: #F00A1424; border: 1px solid #88FFB547; "
-                                              "border-radius: 12px; } QLabel { color: #E6EEF8; }"));
-            auto* row = new QHBoxLayout(bar);
-            auto* icon = new IconLabel(QStringLiteral("open_with"), 20, QColor::fromRgba(0xFFFFB547), bar);
-            row->addWidget(icon);
-            row->addWidget(new QLabel(QStringLiteral("Tap the map where ") + place.base.name().toUpper()
-                                          + QStringLiteral(" is"),
-                                      bar),
-                           1);
-            auto* cancel = new QPushButton(QStringLiteral("Cancel"), bar);
-            cancel->setObjectName(QStringLiteral("move-cancel"));
-            connect(cancel, &QPushButton::clicked, this, [this] {
-                movingBaseId_.reset();
-                scheduleRebuild();
-            });
-            row->addWidget(cancel);
-            moveBar_ = bar;
-            controls_.append(bar);
-        }
-    }
-
-    buildingBar_ = nullptr;
-    if (buildingBaseId_) {
-        for (const BasePlace& place : places_)
-            if (place.base.id() == *buildingBaseId_) {
-                buildingBar_ = buildingBar(place);
-                controls_.append(buildingBar_);
-            }
-    }
-
+    baseMove_->buildControls();
     planBar_->buildControls();
     buildPickControls();
     buildProcedureChooser();
@@ -776,16 +693,16 @@ void MapScreen::goTo(const PlaceHit& hit)
 void MapScreen::placeControls()
 {
     const int W = width(), H = height();
-    const bool searchShown = (wide_ || searchOpen_) && !editServed();
+    const bool searchShown = (wide_ || weather_->searchOpen()) && !editServed();
     search_->setVisible(searchShown);
     if (searchShown) {
         // Narrow: the open search row stretches from beside its close button to the right edge.
-        const int left = wide_ ? 236 : 12 + (weatherRow_ ? weatherRow_->sizeHint().width() : 0) + 8;
+        const QWidget* row = weather_->row();
+        const int left = wide_ ? 236 : 12 + (row ? row->sizeHint().width() : 0) + 8;
         search_->setGeometry(left, 12, wide_ ? 340 : std::max(0, W - left - 12), search_->sizeHint().height());
         search_->raise();
     }
-    attribution_->setGeometry(12, H - 6 - 18, std::max(0, W - 24), 18);
-    attribution_->raise();
+    tiles_->placeAttribution();
     if (editServed()) return placeEditControls();
     if (fleet_) {
         const QSize hint = fleet_->sizeHint();
@@ -807,16 +724,7 @@ void MapScreen::placeControls()
         const int bottom = wide_ ? 34 : 128;
         card_->setGeometry(wide_ ? 70 : 12, H - bottom - height, width, height);
     }
-    if (moveBar_) {
-        const int left = wide_ ? 70 : 8, right = wide_ ? 264 : 8, bottom = wide_ ? 34 : 24;
-        const int height = moveBar_->sizeHint().height();
-        moveBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
-    }
-    if (buildingBar_) {
-        const int left = wide_ ? 70 : 8, right = wide_ ? 264 : 8, bottom = wide_ ? 34 : 24;
-        const int height = buildingBar_->sizeHint().height();
-        buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
-    }
+    baseMove_->placeControls();
     planBar_->placeControls();
     planned_->placeList(fleet_ ? fleet_->geometry().bottom() + 8 : 12);
     people_->placeControls();
@@ -834,15 +742,15 @@ void MapScreen::placeControls()
             webcamPanel_->setGeometry(70, H - 84 - height, std::max(0, W - 70 - 12), height);
         }
     }
-    placeWeatherRow();
+    weather_->placeRow();
     if (dropdown_) {
         dropdown_->setGeometry(rect());
         dropdown_->raise();
     }
     // The weather service has the pointer: only its row stays, to give the controls back.
-    if (weatherHasPointer()) {
+    if (weather_->hasPointer()) {
         for (const QPointer<QWidget>& w : controls_)
-            if (w && w != weatherRow_) w->hide();
+            if (w && w != weather_->row()) w->hide();
         search_->hide();
     }
 }
@@ -850,7 +758,7 @@ void MapScreen::placeControls()
 void MapScreen::onCamera()
 {
     webcams_->cameraMoved();
-    if (overlay_) overlay_->onCamera(view_->camera());
+    weather_->cameraMoved();
     const double z = view_->zoom();
     const bool below85 = z < 8.5, below8 = z < 8;
     // The pressure marks show up to zoom 8, the woods from zoom 12.
@@ -876,32 +784,11 @@ void MapScreen::onTap(const GeoPoint& point)
         pick_->tap(point);
         return;
     }
-    if (plan_->active() && !buildingBaseId_ && !movingBaseId_) {
+    if (plan_->active() && !baseMove_->placing()) {
         plan_->planPoint(planTapPoint(point));
         return;
     }
-    if (buildingBaseId_) {
-        buildingCentre_ = point;
-        scheduleRebuild();
-        return;
-    }
-    if (movingBaseId_) {
-        for (const BasePlace& place : places_)
-            if (place.base.id() == *movingBaseId_) {
-                placeBase(place.base, point);
-                return;
-            }
-    }
-}
-
-void MapScreen::placeBase(const Base& base, const GeoPoint& point)
-{
-    movingBaseId_.reset();
-    const double lat = mapRound5(point.lat), lon = mapRound5(point.lon);
-    const QString name = base.name();
-    repo_.patch(QStringLiteral("base"), base.id(), {{QStringLiteral("lat"), Json(lat)}, {QStringLiteral("lon"), Json(lon)}});
-    showMessage(this, name + QStringLiteral(" moved to ") + mapNumberText(lat) + QStringLiteral(", ") + mapNumberText(lon));
-    scheduleRebuild();
+    baseMove_->tap(point);
 }
 
 void MapScreen::setFocusId(std::optional<QString> id)
@@ -1025,12 +912,6 @@ void MapScreen::autoFocus()
     moveMap(*point, std::max(view_->zoom(), 12.0));
 }
 
-bool MapScreen::mayManageBases() const
-{
-    const auto person = Lookups::person(repo_, repo_.userId());
-    return person && PersonAccess::can(person->record(), Access::manageBases);
-}
-
 void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
 {
     QList<PointAction> actions;
@@ -1071,48 +952,6 @@ std::optional<GeoPoint> MapScreen::startOf(const QString& helicopterId) const
     return std::nullopt;
 }
 
-void MapScreen::baseOptions(const BasePlace& place, const QPoint& global)
-{
-    QList<PointAction> actions;
-    const QString id = place.base.id();
-    actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"),
-                    [this, p = place.point, id] { focusOn(p, id); }, QStringLiteral("details")});
-    if (mayManageBases()) {
-        actions.append({QStringLiteral("Move building"), QStringLiteral("apartment"),
-                        [this, place] { startBuilding(place); }, QStringLiteral("move-building")});
-        for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point))
-            if (b.id != QLatin1String("main"))
-                actions.append({QStringLiteral("Move ") + b.name, QStringLiteral("apartment"),
-                                [this, place, id = b.id] { startBuilding(place, id); },
-                                QStringLiteral("move-building-") + b.id});
-    }
-    if (mayManageBases())
-        actions.append({QStringLiteral("Move pin"), QStringLiteral("open_with"),
-                        [this, id] {
-                            movingBaseId_ = id;
-                            focusId_.reset();
-                            scheduleRebuild();
-                        },
-                        QStringLiteral("move")});
-    actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
-                    [this, p = place.point] { moveMap(p, std::max(view_->zoom(), 11.0)); }, QStringLiteral("zoom")});
-    PointMenu::show(this, global, place.base.name().toUpper(), actions);
-}
-
-void MapScreen::setStyle(MapStyleMode mode)
-{
-    style_ = mode;
-    scheduleRebuild();
-    repo_.setMeta(QStringLiteral("map.style"), MapStyle::key(mode));
-}
-
-void MapScreen::setOfflineVector(bool on)
-{
-    offlineVector_ = on;
-    scheduleRebuild();
-    repo_.setMeta(QStringLiteral("map.offlineVector"), on);
-}
-
 void MapScreen::setProceduresOn(bool on)
 {
     proceduresOn_ = on;
@@ -1127,19 +966,11 @@ void MapScreen::setSitesOn(bool on)
     repo_.setMeta(QStringLiteral("map.landingSites"), on);
 }
 
-QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const
-{
-    QList<SiteBuilding> list = MapBases::buildingsOf(place.base, place.point);
-    if (buildingBaseId_ != place.base.id()) return list;
-    for (SiteBuilding& b : list)
-        if (b.id == buildingId_) {
-            b.centre = buildingCentre_;
-            b.rotation = buildingRotation_;
-            b.length = buildingLength_;
-            b.width = buildingWidth_;
-        }
-    return list;
-}
+QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const { return baseMove_->buildingsOf(place); }
+
+const std::optional<QString>& MapScreen::movingBaseId() const { return baseMove_->movingBaseId(); }
+
+const std::optional<QString>& MapScreen::buildingBaseId() const { return baseMove_->buildingBaseId(); }
 
 MapShown MapScreen::shown() const
 {
@@ -1151,119 +982,6 @@ MapShown MapScreen::shown() const
             .hiddenKinds = hiddenKinds_,
             .focusId = focusId_,
             .dutyHelicopterId = dutyHeliId_,
-            .buildingBaseId = buildingBaseId_,
-            .buildingId = buildingId_};
-}
-
-void MapScreen::startBuilding(const BasePlace& place, const QString& buildingId)
-{
-    const QList<SiteBuilding> list = MapBases::buildingsOf(place.base, place.point);
-    SiteBuilding chosen = list.first();
-    for (const SiteBuilding& b : list)
-        if (b.id == buildingId) chosen = b;
-    buildingBaseId_ = place.base.id();
-    buildingId_ = chosen.id;
-    buildingCentre_ = chosen.centre;
-    buildingRotation_ = chosen.rotation;
-    buildingLength_ = chosen.length;
-    buildingWidth_ = chosen.width;
-    focusId_.reset();
-    scheduleRebuild();
-}
-
-void MapScreen::saveBuilding()
-{
-    if (!buildingBaseId_) return;
-    const auto base = Lookups::base(repo_, *buildingBaseId_);
-    if (!base) return;
-    const GeoPoint fallback = BasePlaces::of(*base).value_or(buildingCentre_);
-    const QList<SiteBuilding> list = MapBases::buildingsOf(*base, fallback);
-    std::optional<SiteBuilding> building;
-    for (const SiteBuilding& b : list)
-        if (b.id == buildingId_) building = b;
-    buildingBaseId_.reset();
-    scheduleRebuild();
-    if (!building) {
-        // The added building was removed meanwhile: say so rather than write anything else.
-        showMessage(this, QStringLiteral("The building was removed meanwhile; the change was not saved."));
-        return;
-    }
-    building->centre = buildingCentre_;
-    building->rotation = buildingRotation_;
-    building->length = buildingLength_;
-    building->width = buildingWidth_;
-    repo_.patch(QStringLiteral("base"), base->id(), MapBases::savedBuilding(*base, *building));
-}
-
-QWidget* MapScreen::buildingBar(const BasePlace& place)
-{
-    QString name = place.base.name();
-    for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point))
-        if (b.id == buildingId_ && b.id != QLatin1String("main")) name = b.name;
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("building-bar"));
-    bar->setStyleSheet(QStringLiteral("#building-bar { background: #F00A1424; border: 1px solid #88FFB547; border-radius: 12px; }"
-                                      " QLabel { color: #E6EEF8; } QPushButton { color: #E6EEF8; background: #2238D6F5;"
-                                      " border: 1px solid #5538D6F5; border-radius: 6px; padding: 4px 8px; }"));
-    auto* column = new QVBoxLayout(bar);
-    auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(QStringLiteral("apartment"), 20, QColor::fromRgba(0xFFFFB547), bar));
-    auto* title = new QLabel(QStringLiteral("Tap the map where the building of ") + name.toUpper() + QStringLiteral(" is"), bar);
-    title->setWordWrap(true);
-    head->addWidget(title, 1);
-    column->addLayout(head);
-    auto* row = new QHBoxLayout;
-    const auto button = [&](const QString& text, const QString& key, std::function<void()> action) {
-        auto* b = new QPushButton(text, bar);
-        b->setObjectName(key);
-        connect(b, &QPushButton::clicked, this, [this, action] {
-            action();
-            scheduleRebuild();
-        });
-        row->addWidget(b);
-    };
-    row->addWidget(new QLabel(QStringLiteral("Turn"), bar));
-    for (const int step : {-15, -1}) {
-        button(QStringLiteral("%1°").arg(step), QStringLiteral("building-rot-%1").arg(step),
-               [this, step] { buildingRotation_ = MapBases::turned(buildingRotation_, step); });
-    }
-    auto* rotation = new QLabel(QStringLiteral("%1°").arg(std::lround(buildingRotation_)), bar);
-    rotation->setObjectName(QStringLiteral("building-rot"));
-    row->addWidget(rotation);
-    for (const int step : {1, 15}) {
-        button(QStringLiteral("+%1°").arg(step), QStringLiteral("building-rot-%1").arg(step),
-               [this, step] { buildingRotation_ = MapBases::turned(buildingRotation_, step); });
-    }
-    row->addSpacing(10);
-    row->addWidget(new QLabel(QStringLiteral("Long %1 m").arg(std::lround(buildingLength_)), bar));
-    button(QStringLiteral("-"), QStringLiteral("building-len--5"), [this] { buildingLength_ = MapBases::lengthened(buildingLength_, -5); });
-    button(QStringLiteral("+"), QStringLiteral("building-len-5"), [this] { buildingLength_ = MapBases::lengthened(buildingLength_, 5); });
-    row->addSpacing(10);
-    row->addWidget(new QLabel(QStringLiteral("Wide %1 m").arg(std::lround(buildingWidth_)), bar));
-    button(QStringLiteral("-"), QStringLiteral("building-wid--2"), [this] { buildingWidth_ = MapBases::widened(buildingWidth_, -2); });
-    button(QStringLiteral("+"), QStringLiteral("building-wid-2"), [this] { buildingWidth_ = MapBases::widened(buildingWidth_, 2); });
-    row->addStretch(1);
-    column->addLayout(row);
-    auto* actions = new QHBoxLayout;
-    QPushButton* back = new QPushButton(QStringLiteral("Back on the base marker"), bar);
-    back->setObjectName(QStringLiteral("building-to-base"));
-    connect(back, &QPushButton::clicked, this, [this, p = place.point] {
-        buildingCentre_ = p;
-        scheduleRebuild();
-    });
-    actions->addWidget(back);
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), bar);
-    cancel->setObjectName(QStringLiteral("building-cancel"));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        buildingBaseId_.reset();
-        scheduleRebuild();
-    });
-    actions->addWidget(cancel);
-    auto* save = new QPushButton(QStringLiteral("Save"), bar);
-    save->setObjectName(QStringLiteral("building-save"));
-    connect(save, &QPushButton::clicked, this, [this] { saveBuilding(); });
-    actions->addWidget(save);
-    column->addLayout(actions);
-    return bar;
+            .buildingBaseId = baseMove_->buildingBaseId(),
+            .buildingId = baseMove_->buildingId()};
 }

@@ -30,7 +30,6 @@ class FlightReplayBar;
 class FlightTrackReplay;
 class HudButton;
 class Map3dMode;
-class MapAttribution;
 class MapTileLayer;
 struct TileId;
 class MapView;
@@ -43,7 +42,6 @@ class ServiceTimer;
 class TaskingBar;
 class Tasking;
 class LandingSite;
-struct MapPackTiles;
 class TaskingPlan;
 class WhatsHereHost;
 class PlaceSearchBox;
@@ -59,6 +57,9 @@ class MapReplayState;
 class MapPlannedState;
 class MapPlanState;
 class MapPeopleState;
+class MapBaseMoveState;
+class MapWeatherState;
+class MapTileState;
 struct PointAction;
 
 struct MapScreenOptions {
@@ -119,19 +120,17 @@ public:
     const QList<BasePlace>& basePlaces() const override { return places_; }
     const std::optional<QString>& focusId() const { return focusId_; }
     void setFocusId(std::optional<QString> id) override;
-    const std::optional<QString>& movingBaseId() const { return movingBaseId_; }
-    const std::optional<QString>& buildingBaseId() const { return buildingBaseId_; }
-    // Placing one of a base's buildings (the main one unless an id is given).
-    void startBuilding(const BasePlace& place, const QString& buildingId = QStringLiteral("main"));
-    void saveBuilding();
+    // The base pin or the base's building being placed.
+    const std::optional<QString>& movingBaseId() const;
+    const std::optional<QString>& buildingBaseId() const;
     bool fleetOpen() const { return fleetOpen_; }
     bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
-    MapStyleMode style() const { return style_; }
+    MapStyleMode style() const;
     bool proceduresOn() const { return proceduresOn_; }
     bool routesOn() const { return routesOn_; }
     bool sitesOn() const { return sitesOn_; }
-    bool offlineVector() const { return offlineVector_; }
+    bool offlineVector() const;
     bool fitted() const { return fitted_; }
 
     // The camera moves of the map: to a point at a zoom, and to fit points (a single point
@@ -254,7 +253,6 @@ private:
     const ServiceClock& clock() const;
     void readSettings();
     void startTimers();
-    void ensureTiles();
     void buildLayers();
     void buildControls();
     void placeControls();
@@ -267,24 +265,11 @@ private:
     void onTap(const GeoPoint& point);
     void onCamera();
     void craftOptions(const Craft& craft, const QPoint& global);
-    void baseOptions(const BasePlace& place, const QPoint& global);
-    void placeBase(const Base& base, const GeoPoint& point);
     QList<SiteBuilding> buildingsOf(const BasePlace& place) const override;
     MapShown shown() const override;
     MapPickState* servedPick() const override { return pickServed() ? pick_ : nullptr; }
-    QWidget* buildingBar(const BasePlace& place);
-    // The weather row (layer, layers, controls and webcams buttons), the overlay of the weather
-    // service over the map, and the middle button's drags that go to it.
-    void buildWeatherRow();
-    void placeWeatherRow();
-    void windyStep(int step);
-    void updateWeatherOverlay();
-    bool weatherHasPointer() const { return overlayFocus_ && overlayStep_ > 0; }
     // Opens the packs for the two vector tile layers and starts the pressure centres' load.
     void startPackLayers();
-    // The tile layers to draw now: the base map (or the offline one) and the woods over it.
-    QList<MapTileLayer*> tileLayersNow() const;
-    bool mayManageBases() const;
     // The map position of the base nearest to the point; none when no base has one.
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
     bool offersMissionHere() const;
@@ -326,10 +311,8 @@ private:
     bool pending_ = false;
     int builds_ = 0;
 
-    // The base map, one layer per look (the night one darkened once per tile).
-    std::unique_ptr<MapTileLayer> dayTiles_;
-    std::unique_ptr<MapTileLayer> nightTiles_;
-    bool online_ = false;
+    // The base map, the offline one and the woods, the stored look and the credits.
+    MapTileState* tiles_ = nullptr;
 
     std::unique_ptr<ServiceTimer> fleetTimer_;
     std::unique_ptr<ServiceTimer> clockTimer_;
@@ -350,21 +333,12 @@ private:
     std::optional<QString> pendingFocusId_;
     bool dutyHeliAirborne_ = false;
     std::optional<QString> focusId_;
-    std::optional<QString> movingBaseId_;
-    std::optional<QString> buildingBaseId_;
-    QString buildingId_ = QStringLiteral("main");
-    GeoPoint buildingCentre_{0, 0};
-    double buildingRotation_ = 0;
-    double buildingLength_ = 40;
-    double buildingWidth_ = 24;
+    // A base pin or building being placed, with its bar.
+    MapBaseMoveState* baseMove_ = nullptr;
     bool wide_ = false;
-    // The narrow layout's search row is open in place of the weather row.
-    bool searchOpen_ = false;
     bool zoomBelow85_ = true;
     bool zoomBelow8_ = true;
-    MapStyleMode style_ = MapStyleMode::automatic;
     bool day_ = false;
-    bool offlineVector_ = false;
     bool routesOn_ = false;
     bool proceduresOn_ = true;
     bool sitesOn_ = true;
@@ -375,34 +349,23 @@ private:
     PlaceSearchBox* search_ = nullptr;
     bool nextFlightsOn_ = false;
     bool pressureOn_ = true;
-    bool woodsOn_ = true;
     bool fleetOpen_ = false;
     bool mousePointer_ = true;
 
     QList<QPointer<QWidget>> controls_;
     QPointer<QWidget> card_;
-    // The weather overlay: its step (0 off; 1 to 3 more and more see-through), whether it has
-    // the pointer (the other controls hidden), the view and its row.
-    int overlayStep_ = 0;
-    bool overlayFocus_ = false;
-    QPointer<WindyOverlay> overlay_;
-    QPointer<QWidget> weatherRow_;
-    QObject* weatherPointer_ = nullptr;
+    // The weather row with the narrow search button, and the weather service's overlay.
+    MapWeatherState* weather_ = nullptr;
     // The webcams of the view and their panel.
     MapWebcams* webcams_ = nullptr;
     QPointer<QWidget> webcamPanel_;
     QPointer<QWidget> fleet_;
     QPointer<QWidget> dropdown_;
-    QPointer<QWidget> moveBar_;
-    QPointer<QWidget> buildingBar_;
     // The planning bar, the preset route and its banner.
     MapPlanState* planBar_ = nullptr;
-    // The offline vector base map and the woods overlay, once the packs are open.
-    std::unique_ptr<MapPackTiles> packTiles_;
     bool zoomAtMost8_ = true;
     bool zoomFrom12_ = false;
     QList<QPointer<HudButton>> buttons_;
-    MapAttribution* attribution_ = nullptr;
     TaskingPlan* plan_ = nullptr;
     MapPlannedState* planned_ = nullptr;
     // The zoom band of the landing-site layer last drawn.

@@ -3,6 +3,7 @@
 // the other controls.
 #include "ui/map/map_screen.h"
 
+#include "ui/map/map_base_move_state.h"
 #include "ui/map/map_edit_state.h"
 #include "ui/widgets/map_view.h"
 #include "ui/mission/mission_edit.h"
@@ -47,8 +48,7 @@ void MapScreen::startEdit()
         here_->close();
         focusId_.reset();
         plan_->stop();
-        movingBaseId_.reset();
-        buildingBaseId_.reset();
+        baseMove_->drop();
     });
     connect(edit_, &MapEditState::startAt, this, [this](GeoPoint point) {
         // The mission's position is the map's first camera move.

@@ -12,6 +12,7 @@
 #include "ui/comms/oc_view.h"
 #include "ui/landing_sites/landing_site_editor.h"
 #include "ui/widgets/map_view.h"
+#include "ui/map/map_weather_state.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
@@ -129,7 +130,7 @@ QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
     actions << mapPointAction(QStringLiteral("Weather here (Windy)"), QStringLiteral("air"), QStringLiteral("weather"), [self, point] {
         if (!self) return;
         // The overlay over the map where it runs; else the service's page in the browser.
-        if (WindyViews::canOverlay() && self->overlayStep_ == 0) self->windyStep(1);
+        if (WindyViews::canOverlay() && self->weather_->step() == 0) self->weather_->setStep(1);
         else WindyViews::open(point, std::max(self->view_->zoom(), 8.0));
     });
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());

@@ -1,19 +1,22 @@
-// The map screen's weather: the row at the top left, the overlay of the weather service over the
-// 2D map or the 3D view, and the middle button's drags that reach the overlay's page.
-#include "ui/map/map_screen.h"
+#include "ui/map/map_weather_state.h"
 
 #include "ui/map/map_3d.h"
+#include "ui/map/map_host.h"
 #include "ui/map/map_overlays.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui/map/weather_views.h"
 #include "ui/map/weather_web.h"
 #include "ui/map/webcams.h"
+#include "ui/map/whats_here.h"
 
+#include <QCoroTask>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -56,128 +59,151 @@ private:
 
 } // namespace
 
-WindyOverlay* MapScreen::weatherOverlay() const { return overlay_.data(); }
-
-void MapScreen::buildWeatherRow()
+MapWeatherState::MapWeatherState(MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams, WhatsHereHost& here,
+                                 QObject* parent)
+    : QObject(parent), host_(host), view_(view), mode3d_(mode3d), webcams_(webcams), here_(here)
 {
-    auto* row = new QWidget(this);
+}
+
+WindyOverlay* MapWeatherState::overlay() const { return overlay_.data(); }
+
+void MapWeatherState::closeSearch()
+{
+    if (!searchOpen_) return;
+    searchOpen_ = false;
+    host_.scheduleRebuild();
+}
+
+void MapWeatherState::resized()
+{
+    if (overlay_) overlay_->setGeometry(host_.hostWidget()->rect());
+}
+
+void MapWeatherState::cameraMoved()
+{
+    if (overlay_) overlay_->onCamera(view_.camera());
+}
+
+void MapWeatherState::buildRow()
+{
+    auto* row = new QWidget(host_.hostWidget());
     row->setObjectName(QStringLiteral("map-wx-row"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(4);
-    weatherRow_ = row;
-    controls_.append(row);
-    if (!wide_ && searchOpen_) {
+    row_ = row;
+    host_.addControl(row);
+    if (!host_.wide() && searchOpen_) {
         auto* close = new HudButton(QStringLiteral("map-search-button"), QStringLiteral("close"), QStringLiteral("Close the search"), row);
         connect(close, &QAbstractButton::clicked, this, [this] {
             searchOpen_ = false;
-            scheduleRebuild();
+            host_.scheduleRebuild();
         });
         h->addWidget(close);
         return;
     }
     const WindyLayer layer = Windy::instance().layer();
-    const bool on = overlayStep_ > 0;
+    const bool on = step_ > 0;
     const QString label = windyLabel(layer);
     auto* weather = new HudButton(QStringLiteral("map-weather"), WindyViews::icon(layer),
                                   on ? label + QStringLiteral(" %1%: press for less, then off")
-                                           .arg(std::lround(mapWeatherOpacity(overlayStep_) * 100))
+                                           .arg(std::lround(mapWeatherOpacity(step_) * 100))
                                      : label + QStringLiteral(" (Windy) over the map"),
                                   row);
     weather->setActive(on);
     connect(weather, &QAbstractButton::clicked, this, [this] {
         // Without an embedded web engine the service opens in the browser instead.
         if (!WindyViews::canOverlay()) {
-            WindyViews::open(view_->centre(), view_->zoom());
+            WindyViews::open(view_.centre(), view_.zoom());
             return;
         }
-        windyStep((overlayStep_ + 1) % 4);
+        setStep((step_ + 1) % 4);
     });
     h->addWidget(weather);
     auto* more = new HudButton(QStringLiteral("map-weather-more"), QStringLiteral("more_vert"),
                                QStringLiteral("Weather layers: wind, radar, rain, clouds ..."), row);
     connect(more, &QAbstractButton::clicked, this, [this] {
-        QPointer<MapScreen> self(this);
-        [](QPointer<MapScreen> screen) -> QCoro::Task<> {
-            const std::optional<WindyLayer> picked =
-                co_await WindyViews::showLayers(screen, Windy::instance().layer(), screen->overlayStep_ > 0);
-            if (!screen || !picked) co_return;
+        QPointer<MapWeatherState> self(this);
+        [](QPointer<MapWeatherState> state, QWidget* screen) -> QCoro::Task<> {
+            const std::optional<WindyLayer> picked = co_await WindyViews::showLayers(screen, Windy::instance().layer(), state->step_ > 0);
+            // The state goes with its screen.
+            if (!state || !picked) co_return;
             Windy::instance().setLayer(*picked);
-            if (screen->overlayStep_ == 0 && WindyViews::canOverlay()) screen->windyStep(1);
-            else screen->scheduleRebuild();
-        }(self);
+            if (state->step_ == 0 && WindyViews::canOverlay()) state->setStep(1);
+            else state->host_.scheduleRebuild();
+        }(self, host_.hostWidget());
     });
     h->addWidget(more);
     if (on) {
         auto* focus = new HudButton(QStringLiteral("map-windy-focus"), QStringLiteral("pan_tool"),
-                                    overlayFocus_ ? QStringLiteral("Show the map controls again")
-                                                  : QStringLiteral("Hide the map controls to use Windy. Hold the middle mouse button to "
-                                                                   "use the cursor in Windy"),
+                                    focus_ ? QStringLiteral("Show the map controls again")
+                                           : QStringLiteral("Hide the map controls to use Windy. Hold the middle mouse button to "
+                                                            "use the cursor in Windy"),
                                     row);
-        focus->setActive(overlayFocus_);
+        focus->setActive(focus_);
         connect(focus, &QAbstractButton::clicked, this, [this] {
-            overlayFocus_ = !overlayFocus_;
-            scheduleRebuild();
+            focus_ = !focus_;
+            host_.scheduleRebuild();
         });
         h->addWidget(focus);
     }
     h->addSpacing(4);
     auto* cams = new HudButton(QStringLiteral("map-webcams"), QStringLiteral("videocam"), QStringLiteral("Webcams of this area"), row);
-    cams->setActive(webcams_->on());
-    connect(cams, &QAbstractButton::clicked, this, [this] { webcams_->toggle(); });
+    cams->setActive(webcams_.on());
+    connect(cams, &QAbstractButton::clicked, this, [this] { webcams_.toggle(); });
     h->addWidget(cams);
-    if (!wide_) {
+    if (!host_.wide()) {
         h->addSpacing(4);
         auto* search = new HudButton(QStringLiteral("map-search-button"), QStringLiteral("search"),
                                      QStringLiteral("Search streets, places, airports"), row);
         connect(search, &QAbstractButton::clicked, this, [this] {
-            here_->loadAero();
+            here_.loadAero();
             searchOpen_ = true;
-            scheduleRebuild();
+            host_.scheduleRebuild();
         });
         h->addWidget(search);
     }
 }
 
-void MapScreen::placeWeatherRow()
+void MapWeatherState::placeRow()
 {
-    if (!weatherRow_) return;
-    weatherRow_->adjustSize();
-    weatherRow_->move(12, 12);
-    weatherRow_->raise();
+    if (!row_) return;
+    row_->adjustSize();
+    row_->move(12, 12);
+    row_->raise();
 }
 
-void MapScreen::windyStep(int step)
+void MapWeatherState::setStep(int step)
 {
-    overlayStep_ = step;
+    step_ = step;
     // Off, the overlay gives the controls back.
-    if (overlayStep_ == 0) overlayFocus_ = false;
-    updateWeatherOverlay();
-    scheduleRebuild();
+    if (step_ == 0) focus_ = false;
+    update();
+    host_.scheduleRebuild();
 }
 
-void MapScreen::updateWeatherOverlay()
+void MapWeatherState::update()
 {
-    const bool in3d = mode3d_ && mode3d_->on();
-    const bool wanted = overlayStep_ > 0 && WindyViews::canOverlay() && (!in3d || mapReady_);
+    const bool in3d = mode3d_.on();
+    const bool wanted = step_ > 0 && WindyViews::canOverlay() && (!in3d || view_.isReady());
     if (!wanted) {
         delete overlay_.data();
         return;
     }
-    if (!weatherPointer_) {
-        weatherPointer_ = new MapWeatherPointer([this] { return overlay_.data(); }, this);
-        view_->installEventFilter(weatherPointer_);
+    if (!pointer_) {
+        pointer_ = new MapWeatherPointer([this] { return overlay_.data(); }, this);
+        view_.installEventFilter(pointer_);
     }
     const bool fresh = !overlay_;
     if (fresh) {
-        overlay_ = new WindyOverlay(WindyViews::webViews(), this);
-        overlay_->setGeometry(rect());
+        overlay_ = new WindyOverlay(WindyViews::webViews(), host_.hostWidget());
+        overlay_->setGeometry(host_.hostWidget()->rect());
         overlay_->show();
     }
-    if (in3d && mode3d_->view()) mode3d_->view()->installEventFilter(weatherPointer_);
+    if (in3d && mode3d_.view()) mode3d_.view()->installEventFilter(pointer_);
     // Above the map and the 3D view, below the controls (made after it).
     overlay_->raise();
-    overlay_->setOpacity(mapWeatherOpacity(overlayStep_));
-    overlay_->setBearing(in3d ? mode3d_->bearing() : 0);
-    if (fresh && mapReady_) overlay_->onCamera(view_->camera());
+    overlay_->setOpacity(mapWeatherOpacity(step_));
+    overlay_->setBearing(in3d ? mode3d_.bearing() : 0);
+    if (fresh && view_.isReady()) overlay_->onCamera(view_.camera());
 }
