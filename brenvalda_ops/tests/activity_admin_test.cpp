@@ -34,16 +34,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ActivityAdminFixture : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
+struct ActivityAdminFixture : TodayFixture, UiTest::ScreenHarness {
     ActivityAdminFixture()
     {
         CollapsibleSection::forgetAll();
@@ -51,41 +47,14 @@ struct ActivityAdminFixture : TodayFixture {
     }
     ~ActivityAdminFixture() { CollapsibleSection::forgetAll(); }
 
-    void open(QWidget* page, int width = 900, int height = 1400)
-    {
-        window = UiTest::shownWindow(width, height);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(page);
-        l->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name, QWidget* in = nullptr) const
-    {
-        UiTest::pump();
-        return (in ? in : stack->top())->findChild<T*>(name);
-    }
+    void open(QWidget* page, int width = 900, int height = 1400) { show(page, width, height); }
+    // A line of a field is left with Enter, as a person at a keyboard does.
     void type(AutoField* field, const QString& text) { UiTest::typeIntoField(field, text); }
-    void click(QWidget* w, int line = __builtin_LINE())
-    {
-        ASSERT_TRUE(w) << "clicked at line " << line;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
     void openSection(const QString& name)
     {
         auto* s = find<SectionCard>(name);
         ASSERT_TRUE(s) << name.toStdString();
         if (!s->isOpen()) click(s->header());
-    }
-    QDialog* dialog(const QString& name = QStringLiteral("ask-dialog")) const
-    {
-        UiTest::pump();
-        for (QDialog* d : window->findChildren<QDialog*>(name))
-            if (d->isVisible()) return d;
-        return nullptr;
     }
     void accept(const QString& name = QStringLiteral("ask-dialog"))
     {
@@ -109,7 +78,7 @@ TEST(ActivityAdmin, ConfiguredActivityDrivesTheDutyStartedOnIt)
     f.click(f.find("duty-tasks-commander-before"));
     ASSERT_TRUE(qobject_cast<DutyTaskListPage*>(f.stack->top()));
     f.click(f.find("duty-task-add"));
-    auto* answer = f.dialog()->findChild<QLineEdit*>("ask-text-field");
+    auto* answer = f.dialog("ask-dialog")->findChild<QLineEdit*>("ask-text-field");
     QTest::keyClicks(answer, "  Check the hoist  ");
     f.accept();
     const QList<DutyTask> tasks = DutyTasks::of(*Lookups::activity(f.repo, "a-1"));
@@ -198,7 +167,7 @@ TEST(ActivityAdmin, ShiftAndCrewChipsWriteWholeListsInTheirOrder)
     EXPECT_EQ(f.list("forms"), (QStringList{"ofp", "loadsheet"}));
     f.click(f.find("form-ofp"));
     EXPECT_EQ(f.list("forms"), QStringList{"loadsheet"});
-    EXPECT_FALSE(f.find("activity-oc-report"));
+    EXPECT_FALSE(f.maybe("activity-oc-report"));
 }
 
 TEST(ActivityAdmin, TypedFieldsAreNormalisedAsTheyAreStored)
@@ -241,7 +210,7 @@ TEST(ActivityAdmin, AlarmTextsStartFromTheSuggestionsAndChecklistItemsCarryQuant
     const QStringList suggested = CrewAlarmRules::defaultPresets(*Lookups::activity(f.repo, "a-1"));
     f.click(f.find("alarm-start-suggested"));
     EXPECT_EQ(f.list("alarmPresets"), suggested);
-    EXPECT_FALSE(f.find("alarm-start-suggested"));
+    EXPECT_FALSE(f.maybe("alarm-start-suggested"));
 
     f.openSection("activity-checklist");
     auto* items = f.find("checklist-items");
@@ -320,7 +289,7 @@ TEST(ActivityAdmin, DutyTaskCountsSkipMalformedFieldsAndRemovalClearsTheField)
         if (b->objectName().startsWith("duty-tasks-") && b->text() != "-") ++counted;
     EXPECT_EQ(counted, 1);
     EXPECT_EQ(f.find<QPushButton>("duty-tasks-all-before")->text(), "1");
-    EXPECT_FALSE(f.find("duty-tasks-none"));
+    EXPECT_FALSE(f.maybe("duty-tasks-none"));
 
     f.open(new DutyTaskListPage(f.repo, "a-1", "all", "All roles", DutyPhase::before));
     ASSERT_TRUE(f.find("duty-task-all-note"));
@@ -412,8 +381,8 @@ TEST(GlobalLids, FirstAdditionCreatesTheSettingsListAndRemovalKeepsTheOrder)
     QToolButton* second = nullptr;
     for (QWidget* row : f.stack->top()->findChildren<QWidget*>("lidPreset/1/3")) second = row->findChild<QToolButton*>("lid-preset-remove");
     f.click(second);
-    ASSERT_TRUE(f.dialog());
-    EXPECT_EQ(f.dialog()->findChild<QLabel*>("dialog-message")->text(), "A → B");
+    ASSERT_TRUE(f.dialog("ask-dialog"));
+    EXPECT_EQ(f.dialog("ask-dialog")->findChild<QLabel*>("dialog-message")->text(), "A → B");
     f.accept();
     EXPECT_EQ(f.repo.get("settings")->list("lidPresets"), (JsonArray{JsonObject{{"lid", "1"}}, JsonObject{{"lid", "3"}}}));
 }
@@ -445,7 +414,7 @@ TEST(BaseEditor, TypedValuesAreStoredInTheirNormalForm)
         if (a->property("basePosition").toBool()) position = a;
     f.type(position, "41.43291234, 15.5");
     EXPECT_DOUBLE_EQ(*base()->real("lat"), 41.43291234);
-    EXPECT_FALSE(f.find("base-remove")) << "only administrators remove a base";
+    EXPECT_FALSE(f.maybe("base-remove")) << "only administrators remove a base";
 }
 
 TEST(TerminalEditor, FuelStaffSeeThePageWithoutItsEditingControls)
@@ -461,7 +430,7 @@ TEST(TerminalEditor, FuelStaffSeeThePageWithoutItsEditingControls)
     f.signIn("u-fuel");
     f.open(new TerminalEditor(f.repo, "terminal:t1"));
     EXPECT_EQ(f.find<QLabel>("terminal-name-text")->text(), "Harbour");
-    for (const char* gone : {"terminal-name", "terminal-photo-pick", "terminal-add-tank", "terminal-remove"}) EXPECT_FALSE(f.find(gone)) << gone;
+    for (const char* gone : {"terminal-name", "terminal-photo-pick", "terminal-add-tank", "terminal-remove"}) EXPECT_FALSE(f.maybe(gone)) << gone;
 }
 
 TEST(ActivityAdmin, TheBasePageOpensTheEditors)

@@ -12,7 +12,7 @@
 #include "ui/checklists/qrh_file_io.h"
 #include "ui/checklists/qrh_pages.h"
 #include "ui/widgets/page_stack.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "record_store.h"
 #include "util/dates.h"
@@ -32,21 +32,6 @@
 using namespace ServiceTest;
 
 namespace {
-
-template <typename T = QWidget>
-T* clFind(const QWidget* root, const QString& name)
-{
-    T* found = root->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name.toStdString();
-    return found;
-}
-
-void clClick(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    UiTest::pump();
-}
 
 // Fields of a record on the server as JSON text; "_type" gives the type of a new record.
 void clServerFields(DevServerHarness& server, const std::string& id, const std::string& json)
@@ -119,24 +104,24 @@ TEST_F(ChecklistCrewTest, TwoCrewMembersTickOneRunOnTwoDevicesAndBothSeeEveryTic
     auto* copilotScreen = new ChecklistsScreen(copilot->repo);
     auto copilotWindow = clShow(copilotScreen);
     ASSERT_EQ(pilotScreen->shownHelicopterId(), "h1");
-    clClick(clFind(pilotWindow.get(), "section-s1"));
-    clClick(clFind(copilotWindow.get(), "section-s1"));
+    UiTest::clickOn(UiTest::findIn(pilotWindow.get(), "section-s1"));
+    UiTest::clickOn(UiTest::findIn(copilotWindow.get(), "section-s1"));
     ASSERT_EQ(copilotScreen->openSectionId(), "s1");
 
-    clClick(clFind(pilotWindow.get(), "line-s1-a"));
-    clClick(clFind(copilotWindow.get(), "line-s1-b"));
+    UiTest::clickOn(UiTest::findIn(pilotWindow.get(), "line-s1-a"));
+    UiTest::clickOn(UiTest::findIn(copilotWindow.get(), "line-s1-b"));
     pilot->syncOnce();
     copilot->syncOnce();
     pilot->syncOnce();
     UiTest::pump();
 
     for (QWidget* w : {pilotWindow.get(), copilotWindow.get()}) {
-        EXPECT_TRUE(clFind<ChecklistLine>(w, "line-s1-a")->isTicked());
-        EXPECT_TRUE(clFind<ChecklistLine>(w, "line-s1-b")->isTicked());
-        EXPECT_FALSE(clFind<ChecklistLine>(w, "line-s1-c")->isTicked());
-        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-a")->whoText(), "P. Neri · 09:30");
-        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-b")->whoText(), "O. Riva · 09:30");
-        EXPECT_EQ(clFind<ProgressPill>(clFind(w, "section-s1"), "progress-pill")->text(), "2/3");
+        EXPECT_TRUE(UiTest::findIn<ChecklistLine>(w, "line-s1-a")->isTicked());
+        EXPECT_TRUE(UiTest::findIn<ChecklistLine>(w, "line-s1-b")->isTicked());
+        EXPECT_FALSE(UiTest::findIn<ChecklistLine>(w, "line-s1-c")->isTicked());
+        EXPECT_EQ(UiTest::findIn<ChecklistLine>(w, "line-s1-a")->whoText(), "P. Neri · 09:30");
+        EXPECT_EQ(UiTest::findIn<ChecklistLine>(w, "line-s1-b")->whoText(), "O. Riva · 09:30");
+        EXPECT_EQ(UiTest::findIn<ProgressPill>(UiTest::findIn(w, "section-s1"), "progress-pill")->text(), "2/3");
     }
     const auto stored = server->record("checklistRun:h1");
     ASSERT_TRUE(stored);
@@ -144,23 +129,23 @@ TEST_F(ChecklistCrewTest, TwoCrewMembersTickOneRunOnTwoDevicesAndBothSeeEveryTic
     EXPECT_EQ(stored->fields.at("t.start.s1.b").at("v").at("by"), Json("u-otto"));
 
     // The copilot turns the hoist off: the hoist section goes on both devices.
-    clClick(clFind(copilotWindow.get(), "option-hoist"));
+    UiTest::clickOn(UiTest::findIn(copilotWindow.get(), "option-hoist"));
     copilot->syncOnce();
     pilot->syncOnce();
     UiTest::pump();
     EXPECT_EQ(pilotWindow->findChild<QWidget*>("section-s2"), nullptr);
 
     // Unticking on one device and a forged tick in another's name: the server keeps the rest.
-    clClick(clFind(pilotWindow.get(), "line-s1-b"));
+    UiTest::clickOn(UiTest::findIn(pilotWindow.get(), "line-s1-b"));
     pilot->syncOnce();
     pilot->repo.patch(ChecklistRun::recordType, "checklistRun:h1",
                       {{"t.start.s1.c", Json(ChecklistTick{"u-otto", checklistNow(pilot->repo)}.toJson())}});
     pilot->syncOnce();
     copilot->syncOnce();
     UiTest::pump();
-    EXPECT_FALSE(clFind<ChecklistLine>(copilotWindow.get(), "line-s1-b")->isTicked());
-    EXPECT_FALSE(clFind<ChecklistLine>(copilotWindow.get(), "line-s1-c")->isTicked());
-    EXPECT_TRUE(clFind<ChecklistLine>(copilotWindow.get(), "line-s1-a")->isTicked());
+    EXPECT_FALSE(UiTest::findIn<ChecklistLine>(copilotWindow.get(), "line-s1-b")->isTicked());
+    EXPECT_FALSE(UiTest::findIn<ChecklistLine>(copilotWindow.get(), "line-s1-c")->isTicked());
+    EXPECT_TRUE(UiTest::findIn<ChecklistLine>(copilotWindow.get(), "line-s1-a")->isTicked());
 }
 
 namespace {
@@ -190,23 +175,23 @@ TEST(ChecklistEditor, ALineAddedInTheEditorShowsInTheRunningChecklist)
     ChecklistDesk desk;
     auto* screen = new ChecklistsScreen(*desk.repo);
     auto window = clShow(screen);
-    clClick(clFind(window.get(), "section-s1"));
-    clClick(clFind(window.get(), "line-s1-a"));
-    ASSERT_TRUE(clFind<ChecklistLine>(window.get(), "line-s1-a")->isTicked());
+    UiTest::clickOn(UiTest::findIn(window.get(), "section-s1"));
+    UiTest::clickOn(UiTest::findIn(window.get(), "line-s1-a"));
+    ASSERT_TRUE(UiTest::findIn<ChecklistLine>(window.get(), "line-s1-a")->isTicked());
 
-    clClick(clFind(window.get(), "edit-checklists"));
+    UiTest::clickOn(UiTest::findIn(window.get(), "edit-checklists"));
     PageStack* stack = window->findChild<PageStack*>();
     ASSERT_EQ(stack->depth(), 2);
-    clClick(clFind(stack->top(), "admin-checklist:start"));
+    UiTest::clickOn(UiTest::findIn(stack->top(), "admin-checklist:start"));
     ASSERT_EQ(stack->depth(), 3);
     QWidget* editor = stack->top();
-    clClick(clFind(editor, "item-add-s1"));
+    UiTest::clickOn(UiTest::findIn(editor, "item-add-s1"));
     QDialog* dialog = window->findChild<QDialog*>("item-dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "New line");
-    QTest::keyClicks(clFind(dialog, "item-text"), "  ROTOR BRAKE ");
-    QTest::keyClicks(clFind(dialog, "item-value"), "OFF");
-    clClick(clFind(dialog, "item-ok"));
+    QTest::keyClicks(UiTest::findIn(dialog, "item-text"), "  ROTOR BRAKE ");
+    QTest::keyClicks(UiTest::findIn(dialog, "item-value"), "OFF");
+    UiTest::clickOn(UiTest::findIn(dialog, "item-ok"));
     UiTest::pump();
 
     const ChecklistSection s1 = *ChecklistLookups::checklist(*desk.repo, "checklist:start")->section("s1");
@@ -219,12 +204,12 @@ TEST(ChecklistEditor, ALineAddedInTheEditorShowsInTheRunningChecklist)
     stack->popToRoot();
     UiTest::pump();
     const QString lineName = "line-s1-" + s1.items[3].id;
-    auto* line = clFind<ChecklistLine>(window.get(), lineName);
+    auto* line = UiTest::findIn<ChecklistLine>(window.get(), lineName);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->numberText(), "4.");
     EXPECT_FALSE(line->isTicked());
-    EXPECT_TRUE(clFind<ChecklistLine>(window.get(), "line-s1-a")->isTicked());
-    EXPECT_EQ(clFind<ProgressPill>(clFind(window.get(), "section-s1"), "progress-pill")->text(), "1/4");
+    EXPECT_TRUE(UiTest::findIn<ChecklistLine>(window.get(), "line-s1-a")->isTicked());
+    EXPECT_EQ(UiTest::findIn<ProgressPill>(UiTest::findIn(window.get(), "section-s1"), "progress-pill")->text(), "1/4");
     window->grab().save(UiTest::screenshotDir() + "/checklists-running.png");
 }
 
@@ -306,7 +291,7 @@ TEST(PowerCheckFormTest, TypedValuesStayAndAnUntouchedCheckLeavesNoTrace)
     {
         auto* form = new PowerCheckForm(*desk.repo, *id);
         auto window = clShow(form);
-        QWidget* field = clFind(form, "power-e1-tq");
+        QWidget* field = UiTest::findIn(form, "power-e1-tq");
         ASSERT_NE(field, nullptr);
         QLineEdit* tq = field->findChild<QLineEdit*>();
         ASSERT_NE(tq, nullptr);

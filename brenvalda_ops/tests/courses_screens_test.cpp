@@ -16,8 +16,8 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/page_stack.h"
 #include "support/png_fixture.h"
+#include "support/screen_harness.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,44 +34,7 @@
 
 namespace {
 
-template <typename T = QWidget>
-T* coursesTop(const QString& name)
-{
-    UiTest::pump();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
-
-void coursesClick(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    UiTest::pump();
-}
-
-struct CoursesScreens : TodayFixture {
-    CoursesScreens() : window(UiTest::shownWindow(1000, 900))
-    {
-        stack = new PageStack(window.get());
-        stack->resize(1000, 900);
-        stack->show();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name)
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
-    void show(QWidget* root)
-    {
-        stack->setRoot(root);
-        UiTest::pump();
-    }
-    std::unique_ptr<QWidget> window;
-    PageStack* stack;
-};
+struct CoursesScreens : TodayFixture, UiTest::ScreenHarness {};
 
 QByteArray coursesPng(int w, int h)
 {
@@ -86,17 +49,17 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
     f.signIn("u-olga");
     auto* screen = new CoursesScreen(f.repo);
     f.show(screen);
-    coursesClick(f.find<QPushButton>("courses-manage"));
+    UiTest::clickOn(f.find<QPushButton>("courses-manage"));
     UiTest::pump();
     bool done = false;
     [](CoursesScreen* s, bool* d) -> QCoro::Task<> {
         co_await s->newCourse();
         *d = true;
     }(screen, &done);
-    auto* name = coursesTop<AskDialog>("skill-name");
+    auto* name = UiTest::shownTop<AskDialog>("skill-name");
     ASSERT_NE(name, nullptr);
     name->findChild<QLineEdit*>("skill-name-field")->setText("Winch refresher");
-    coursesClick(name->actionButton());
+    UiTest::clickOn(name->actionButton());
     ASSERT_TRUE(UiTest::waitUntil([&] { return done; }));
     ASSERT_EQ(f.stack->depth(), 2) << "the editor opens for the new course";
     const SkillTree list = SkillLookups::courseList(f.repo);
@@ -113,16 +76,16 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
     f.find<QPlainTextEdit>("course-description")->setPlainText("Hoist basics");
     // Assign Anna with a due date; the office writes her task and a notification at once.
     SkillFiles::dayPicker() = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("2024-05-20"); };
-    coursesClick(f.find<QPushButton>("assign-people"));
-    auto* assign = coursesTop<AskDialog>("assign-dialog");
+    UiTest::clickOn(f.find<QPushButton>("assign-people"));
+    auto* assign = UiTest::shownTop<AskDialog>("assign-dialog");
     ASSERT_NE(assign, nullptr);
     EXPECT_FALSE(assign->actionButton()->isEnabled());
-    coursesClick(assign->findChild<QPushButton*>("assign-set-due"));
+    UiTest::clickOn(assign->findChild<QPushButton*>("assign-set-due"));
     EXPECT_EQ(assign->findChild<QLabel*>("assign-due")->text(), "Due by 20/05/2024");
     assign->findChild<QLineEdit*>("assign-search")->setText("ANNA");
-    coursesClick(assign->findChild<QPushButton*>("assign-select-shown"));
+    UiTest::clickOn(assign->findChild<QPushButton*>("assign-select-shown"));
     EXPECT_EQ(assign->actionButton()->text(), "Assign 1");
-    coursesClick(assign->actionButton());
+    UiTest::clickOn(assign->actionButton());
     UiTest::pump();
     const SyncRecord* anna = f.repo.get("u-anna");
     EXPECT_EQ(jsonText(anna->map(CourseTask::key(id)).at("due")), std::optional<QString>("2024-05-20"));
@@ -130,9 +93,9 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
     for (const SyncRecord* n : f.repo.ofType("notification")) told << n->str("userId").value_or("") + ":" + n->str("title").value_or("");
     EXPECT_EQ(told, QStringList{"u-anna:New course for you: Winch refresher"});
     EXPECT_EQ(MessageBar::of(f.stack)->text(), "1 person told");
-    EXPECT_NE(f.find("assigned-u-anna"), nullptr);
+    EXPECT_TRUE(f.has("assigned-u-anna"));
 
-    coursesClick(f.find<QPushButton>("course-save"));
+    UiTest::clickOn(f.find<QPushButton>("course-save"));
     EXPECT_EQ(f.stack->depth(), 1);
     const CourseBlueprint b = CourseBlueprints::courseBlueprint(f.repo, id);
     EXPECT_EQ(b.mode, CourseMode::online);
@@ -145,11 +108,11 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
     auto* mine = new CoursesScreen(f.repo);
     f.stack->setRoot(mine);
     UiTest::pump();
-    EXPECT_EQ(f.find("courses-manage"), nullptr) << "no management without managing people";
-    ASSERT_NE(f.find("todo-" + id), nullptr);
-    coursesClick(f.find<QPushButton>("done-" + id));
+    EXPECT_FALSE(f.has("courses-manage")) << "no management without managing people";
+    ASSERT_TRUE(f.has("todo-" + id));
+    UiTest::clickOn(f.find<QPushButton>("done-" + id));
     EXPECT_EQ(f.repo.get("u-anna")->str(CourseTask::doneKey(id)), std::optional<QString>("2024-05-01"));
-    EXPECT_EQ(f.find<QPushButton>("done-" + id), nullptr) << "a done task has no action";
+    EXPECT_EQ(f.maybe<QPushButton>("done-" + id), nullptr) << "a done task has no action";
     SkillFiles::dayPicker() = {};
 }
 
@@ -185,22 +148,22 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
     // A photo of the identity document, chosen through the certificate picker.
     const QString blob = f.repo.addBlob(coursesPng(60, 80), "image/jpeg");
     PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return coursesPng(60, 80); });
-    coursesClick(card->findChild<QPushButton*>("ato-add"));
-    coursesClick(f.window->findChild<QPushButton*>("ato-doc-id"));
-    coursesClick(f.window->findChild<QPushButton*>("skill-file-photo"));
+    UiTest::clickOn(card->findChild<QPushButton*>("ato-add"));
+    UiTest::clickOn(f.window->findChild<QPushButton*>("ato-doc-id"));
+    UiTest::clickOn(f.window->findChild<QPushButton*>("skill-file-photo"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.repo.get("u-anna")->has("ato.ppl"); }));
     Q_UNUSED(blob);
     EXPECT_EQ(MessageBar::of(f.stack)->text(), "Added to \"Identity document, valid\"");
     PhotoSources::setChooser({});
 
     // The missing-items screen lists the document as present and the rest as missing.
-    coursesClick(f.find<QPushButton>("ato-missing"));
+    UiTest::clickOn(f.find<QPushButton>("ato-missing"));
     ASSERT_EQ(f.stack->depth(), 2);
     QWidget* id = f.find("ato-doc-id");
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->property("lineColour").value<QColor>(), AtoColours::present);
     EXPECT_EQ(f.find("ato-doc-student")->property("lineColour").value<QColor>(), AtoColours::neutral) << "optional and not added";
-    EXPECT_NE(f.find("ato-enac-site"), nullptr) << "the fee is not paid yet";
+    EXPECT_TRUE(f.has("ato-enac-site")) << "the fee is not paid yet";
     f.stack->pop();
     UiTest::pump();
 
@@ -215,11 +178,11 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
     };
     PartnerLinks::browser() = [&](const QUrl& url) { opened << url; };
     auto* fresh = f.stack->top()->findChild<QPushButton*>("ato-pec");
-    coursesClick(fresh);
-    auto* ask = coursesTop<AskDialog>("ask-dialog");
+    UiTest::clickOn(fresh);
+    auto* ask = UiTest::shownTop<AskDialog>("ask-dialog");
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(ask->findChild<QLabel*>("dialog-message")->text().startsWith("Still missing: Application form"));
-    coursesClick(ask->actionButton());
+    UiTest::clickOn(ask->actionButton());
     ASSERT_TRUE(UiTest::waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(savedName, "ENAC PPL(H) Anna Rossi.pdf");
     EXPECT_EQ(rasterisePdf(saved, 20).size(), 3) << "two pages of the blank form and the photo";
@@ -242,12 +205,12 @@ TEST(AtoLicence, TheFormScreenChecksTheProfile)
     EXPECT_EQ(applicant->count(), 7);
     EXPECT_TRUE(applicant->isExpanded());
     EXPECT_FALSE(f.find<AtoSection>("ato-form-Existing licence")->isExpanded()) << "the licence number may be empty";
-    EXPECT_TRUE(UiTest::waitUntil([&] { return f.find("ato-preview") != nullptr; })) << "the blank form is previewed";
+    EXPECT_TRUE(UiTest::waitUntil([&] { return f.has("ato-preview"); })) << "the blank form is previewed";
     CoursesScreens g;
     g.signIn("u-anna");
     g.show(new AtoPdfScreen(g.repo, "u-anna", AtoLicence::cpl));
     EXPECT_TRUE(g.find<QLabel>("ato-preview-text")->text().startsWith("ENAC publishes the CPL(H) form as an editable file"));
-    EXPECT_EQ(g.find("ato-form-Applicant"), nullptr);
+    EXPECT_FALSE(g.has("ato-form-Applicant"));
 }
 
 TEST(PartnerLinks, ServerAddressesAreCheckedBeforeOpening)
@@ -314,35 +277,35 @@ TEST(PartnerCourseCard, SetAuthoriseStartAndCertificateFollowThePersonsRecord)
     f.show(new PartnerCourseCard(f.repo, "u-anna", node));
     const auto status = [&] { return f.find<QLabel>("partner-status")->text(); };
     EXPECT_EQ(status(), "Not set for Anna Rossi yet.");
-    coursesClick(f.find<QPushButton>("set-course"));
+    UiTest::clickOn(f.find<QPushButton>("set-course"));
     EXPECT_EQ(status(), "Set 01/05/2024. Waiting for authorization: nothing has been sent to Alpine Academy yet.");
-    EXPECT_EQ(f.find("set-course"), nullptr);
-    coursesClick(f.find<QPushButton>("authorize-course"));
+    EXPECT_FALSE(f.has("set-course"));
+    UiTest::clickOn(f.find<QPushButton>("authorize-course"));
     EXPECT_EQ(status(), "Authorized 01/05/2024. Alpine Academy has been told about Anna Rossi.");
-    EXPECT_EQ(f.find("start-course"), nullptr) << "only the person starts the course";
-    EXPECT_NE(f.find("withdraw-course"), nullptr);
+    EXPECT_FALSE(f.has("start-course")) << "only the person starts the course";
+    EXPECT_TRUE(f.has("withdraw-course"));
 
     // Anna starts it; a certificate shows only when valid and with a code.
     f.signIn("u-anna");
     f.show(new PartnerCourseCard(f.repo, "u-anna", node));
-    EXPECT_EQ(f.find("authorize-course"), nullptr);
-    EXPECT_NE(f.find("start-course"), nullptr);
+    EXPECT_FALSE(f.has("authorize-course"));
+    EXPECT_TRUE(f.has("start-course"));
     const std::pair<JsonObject, bool> certificates[] = {{JsonObject{{"valid", false}, {"code", "A1"}}, false},
                                                         {JsonObject{{"valid", true}, {"code", ""}}, false},
                                                         {JsonObject{{"code", "A1"}}, true}};
     for (const auto& [cert, shown] : certificates) {
         f.repo.patch("user", "u-anna", {{CourseTask::certKey("c-1"), Json(cert)}});
         UiTest::pump();
-        EXPECT_EQ(f.find("view-certificate") != nullptr, shown) << JsonText::serializeStd(Json(cert));
+        EXPECT_EQ(f.has("view-certificate"), shown) << JsonText::serializeStd(Json(cert));
     }
     // Without a server client both calls only say so.
-    coursesClick(f.find<QPushButton>("start-course"));
+    UiTest::clickOn(f.find<QPushButton>("start-course"));
     EXPECT_EQ(MessageBar::of(f.stack)->text(), "Not connected to the server");
 
     // Someone else without the right to manage people sees no card.
     f.signIn("u-ben");
     f.show(new PartnerCourseCard(f.repo, "u-anna", node));
-    EXPECT_EQ(f.find("partner-course"), nullptr);
+    EXPECT_FALSE(f.has("partner-course"));
 }
 
 TEST(CoursesScreen, APartnerGroupCountsOnlyAuthorisedCourses)
@@ -355,11 +318,11 @@ TEST(CoursesScreen, APartnerGroupCountsOnlyAuthorisedCourses)
     f.signIn("u-anna");
     auto* screen = new CoursesScreen(f.repo);
     f.show(screen);
-    coursesClick(f.find("group-partner-Alpine Academy"));
+    UiTest::clickOn(f.find("group-partner-Alpine Academy"));
     QWidget* partner = f.find("group-partner-Alpine Academy");
     ASSERT_NE(partner, nullptr);
     EXPECT_EQ(partner->findChild<QLabel*>("group-summary")->text(), "None authorized yet");
-    EXPECT_NE(f.find("course-c-1"), nullptr) << "listed while the group is open, though not counted";
+    EXPECT_TRUE(f.has("course-c-1")) << "listed while the group is open, though not counted";
     EXPECT_EQ(f.find("group-brenvalda")->findChild<QLabel*>("group-summary")->text(), "0 of 1 done · 1 still missing");
     f.repo.patch("user", "u-anna", {{"skill.c-2", Json(JsonObject{{"taken", "2024-04-01"}})}});
     UiTest::pump();

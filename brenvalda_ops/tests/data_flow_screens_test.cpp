@@ -29,29 +29,10 @@ struct FlowGuide : UiTest::ScreenHarness {
     DataFlowScreen* screen = nullptr;
 
     explicit FlowGuide(int width = 1400, int height = 900) { screen = show(new DataFlowScreen, width, height); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        T* found = maybe<T>(name);
-        // Boxes live in the scenes of the zoom views, outside the screen's children.
-        if (!found)
-            for (ZoomPanView* view : screen->findChildren<ZoomPanView*>())
-                if (!found && view->child())
-                    found = view->child()->objectName() == name ? qobject_cast<T*>(view->child()) : view->child()->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     void openTab(int index)
     {
         screen->tabs()->setCurrentIndex(index);
         UiTest::pump();
-    }
-    template <typename T>
-    static T* shown(const QString& name)
-    {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* d = qobject_cast<T*>(w); d && d->isVisible() && d->objectName() == name) return d;
-        return nullptr;
     }
     QStringList infoHeadings() const
     {
@@ -97,7 +78,7 @@ TEST(DataFlowScreen, OpensOnThePipelineAndTheHelpExplainsHowDocumentsAreMade)
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->toolTip(), "How documents are made");
     g.click(help);
-    auto* dialog = FlowGuide::shown<QDialog>("flow-help-dialog");
+    auto* dialog = UiTest::shownTop<QDialog>("flow-help-dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_LE(dialog->width(), 720);
     auto* explained = dialog->findChild<DocCreationHelp*>();
@@ -108,7 +89,7 @@ TEST(DataFlowScreen, OpensOnThePipelineAndTheHelpExplainsHowDocumentsAreMade)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     EXPECT_EQ(explained->findChildren<QLabel*>("doc-legend-line").size(), DocSources::all().size());
     g.click(dialog->findChild<QPushButton*>("flow-help-close"));
-    EXPECT_EQ(FlowGuide::shown<QDialog>("flow-help-dialog"), nullptr);
+    EXPECT_EQ(UiTest::shownTop<QDialog>("flow-help-dialog"), nullptr);
 }
 
 TEST(DataFlowScreen, ShowingInTheMapSelectsTheFirstIdAgainEvenAfterTheUserClearedIt)
@@ -186,18 +167,18 @@ TEST(FlowStoryView, AnItemsSheetShowsItsBoxInTheFullMapAndLoopsGoThereAtOnce)
     EXPECT_NE(map3d->findChild<QLabel*>("story-badge"), nullptr);
     EXPECT_EQ(g.find("story-FLIGHT-Weather")->findChild<QLabel*>("story-badge"), nullptr);
     g.click(map3d);
-    auto* sheet = FlowGuide::shown<BottomSheet>("story-item-sheet");
+    auto* sheet = g.shown<BottomSheet>("story-item-sheet", g.window.get());
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(sheet->content()->findChild<QLabel*>("story-badge"), nullptr);
     sheet->dismiss();
     UiTest::pump();
 
     g.click(g.find("story-PLAN-Roster"));
-    sheet = FlowGuide::shown<BottomSheet>("story-item-sheet");
+    sheet = g.shown<BottomSheet>("story-item-sheet", g.window.get());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->content()->findChild<QLabel*>("story-sheet-title")->text(), "Roster");
     g.click(sheet->content()->findChild<QPushButton*>("story-show-in-map"));
-    EXPECT_EQ(FlowGuide::shown<BottomSheet>("story-item-sheet"), nullptr);
+    EXPECT_EQ(g.shown<BottomSheet>("story-item-sheet", g.window.get()), nullptr);
     EXPECT_EQ(g.screen->tabs()->currentIndex(), 2);
     EXPECT_EQ(g.screen->map()->selected(), "tab:roster");
 
@@ -309,7 +290,7 @@ TEST(FlowMapView, DocumentBoxesOpenTheirDiagramAndOtherOutputsDoNot)
     map->select(QString());
     g.click(g.find("flow-out:Meteo e AIS"));
     g.click(map->info()->findChild<QPushButton*>("flow-info-doc"));
-    auto* dialog = FlowGuide::shown<QDialog>("flow-doc-dialog");
+    auto* dialog = UiTest::shownTop<QDialog>("flow-doc-dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_LE(dialog->width(), 820);
     auto* card = dialog->findChild<DocDiagramCard*>();

@@ -16,7 +16,7 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,15 +71,6 @@ protected:
         office.syncOnce();
     }
 
-    template <typename T>
-    static T* shownTop(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == name)
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
-
     const QString dutyId = QStringLiteral("duty:a-1:2024-05-01:day");
     const QString formId = QStringLiteral("form:atl:duty:a-1:2024-05-01:day");
 };
@@ -130,13 +121,13 @@ TEST_F(DocumentsDevServer, TheOfficeDeletesADayFromTheDayViewAndEveryDeviceFollo
     ASSERT_TRUE(menu && menu->menu());
     menu->menu()->actions().first()->trigger();
 
-    PurgeOptionsDialog* options = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (options = shownTop<PurgeOptionsDialog>("purge-options")) != nullptr; }));
+    auto* options = UiTest::waitForShown<PurgeOptionsDialog>("purge-options");
+    ASSERT_TRUE(options);
     EXPECT_EQ(options->windowTitle(), "Delete the data of 01/05/2024");
     options->actionButton()->click();
 
-    PurgeConfirmDialog* confirm = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (confirm = shownTop<PurgeConfirmDialog>("purge-confirm")) != nullptr; }));
+    auto* confirm = UiTest::waitForShown<PurgeConfirmDialog>("purge-confirm");
+    ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->findChild<QLabel*>("purge-lines")->text(),
               "For HEMS North this permanently deletes:\n• 1 duty with crew and weights\n• 1 form, checklists and signatures");
     EXPECT_FALSE(confirm->actionButton()->isEnabled());

@@ -2,6 +2,7 @@
 // template of the chosen form with its fields and their sources, the request forms' panel, the
 // data-flow diagram of the other documents, a PDF put in that picks its form type, and the
 // "Fill with AI" explanation.
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 
 #include "forms/doc_template.h"
@@ -26,14 +27,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct DocEditorFixture : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
+struct DocEditorFixture : TodayFixture, UiTest::ScreenHarness {
     DocumentationEditorScreen* screen = nullptr;
     DocumentationEditorScreen::ChoosePdf chooser = DocumentationEditorScreen::pdfChooser();
     QTemporaryDir files;
@@ -41,45 +39,24 @@ struct DocEditorFixture : TodayFixture {
     explicit DocEditorFixture(int width = 1300)
     {
         signIn("u-cora");
-        window = UiTest::shownWindow(width, 1400);
-        auto* l = new QVBoxLayout(window.get());
-        stack = new PageStack;
-        l->addWidget(stack);
-        stack->setRoot(new DocumentsScreen(PeopleServices{.repo = &repo}));
-        UiTest::pump();
-        auto* open = stack->top()->findChild<QPushButton*>("documentation-editor");
+        show(new DocumentsScreen(PeopleServices{.repo = &repo}), width, 1400);
+        auto* open = maybe<QPushButton>("documentation-editor");
         if (!open) return;
-        QTest::mouseClick(open, Qt::LeftButton);
-        UiTest::pump();
-        screen = qobject_cast<DocumentationEditorScreen*>(stack->top());
+        click(open);
+        screen = qobject_cast<DocumentationEditorScreen*>(page());
     }
     ~DocEditorFixture() { DocumentationEditorScreen::pdfChooser() = chooser; }
 
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        for (T* w : screen->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    void tap(const QString& name)
-    {
-        auto* area = find<TapArea>(name);
-        ASSERT_TRUE(area) << name.toStdString();
-        QTest::mouseClick(area, Qt::LeftButton);
-        UiTest::pump();
-    }
     QString boxText(const QString& box, const char* part) const
     {
-        auto* b = find(box);
+        auto* b = shown(box);
         auto* label = b ? b->findChild<QLabel*>(part) : nullptr;
         return label ? label->text() : QString();
     }
     bool previewBuilt(const QString& formId)
     {
         return UiTest::waitUntil([&] {
-            auto* view = find<PannablePdf>("doc-preview-" + formId);
+            auto* view = shown<PannablePdf>("doc-preview-" + formId);
             return view && view->loaded() && !view->pages().isEmpty();
         }, 15000);
     }
@@ -91,7 +68,7 @@ struct DocEditorFixture : TodayFixture {
         f.close();
         const QString path = f.fileName();
         DocumentationEditorScreen::pdfChooser() = [path](QWidget*) -> QCoro::Task<QString> { co_return path; };
-        tap("doc-editor-pdf");
+        click("doc-editor-pdf");
         UiTest::pump(5);
     }
 };
@@ -116,13 +93,9 @@ TEST(DocumentationEditor, OnlyPeopleManagersAndCreatorsReachIt)
     TodayFixture f;
     for (const auto& [user, shown] : std::initializer_list<std::pair<const char*, bool>>{{"u-anna", false}, {"u-cora", true}}) {
         f.signIn(user);
-        auto window = UiTest::shownWindow(900, 900);
-        auto* l = new QVBoxLayout(window.get());
-        auto* stack = new PageStack;
-        l->addWidget(stack);
-        stack->setRoot(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
-        UiTest::pump();
-        EXPECT_EQ(stack->top()->findChild<QPushButton*>("documentation-editor") != nullptr, shown) << user;
+        UiTest::ScreenHarness h;
+        h.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 900);
+        EXPECT_EQ(h.maybe<QPushButton>("documentation-editor") != nullptr, shown) << user;
     }
 }
 
@@ -136,14 +109,14 @@ TEST(DocumentationEditor, TheFirstFormShowsItsBlankTemplateAndItsFieldsWithTheir
     EXPECT_EQ(f.boxText("doc-editor-output", "doc-box-subtitle"), "Tap to open");
     EXPECT_EQ(f.boxText("doc-editor-pdf", "doc-box-title"), "Put a PDF here");
     ASSERT_TRUE(f.previewBuilt(first->id()));
-    EXPECT_TRUE(f.find("doc-template-" + first->id())->property("chosen").toBool());
-    EXPECT_TRUE(f.find("doc-section-ato"));
+    EXPECT_TRUE(f.shown("doc-template-" + first->id())->property("chosen").toBool());
+    EXPECT_TRUE(f.shown("doc-section-ato"));
     EXPECT_TRUE(f.window->grab().save(UiTest::screenshotDir() + "/doc_editor_template.png"));
 
     // The fields take the list's place, each a [label] with its source.
-    QTest::mouseClick(f.find<QPushButton>("doc-show-fields"), Qt::LeftButton);
-    EXPECT_FALSE(f.find("doc-list"));
-    auto* fields = f.find("doc-fields-list");
+    QTest::mouseClick(f.shown<QPushButton>("doc-show-fields"), Qt::LeftButton);
+    EXPECT_FALSE(f.shown("doc-list"));
+    auto* fields = f.shown("doc-fields-list");
     ASSERT_TRUE(fields);
     const QList<FieldDef> filled = DocTemplate::filledFields(*first);
     ASSERT_FALSE(filled.isEmpty());
@@ -155,11 +128,11 @@ TEST(DocumentationEditor, TheFirstFormShowsItsBlankTemplateAndItsFieldsWithTheir
         ++rows;
     }
     EXPECT_EQ(fields->findChildren<ListEntry*>().size(), rows);
-    EXPECT_EQ(f.find<QPushButton>("doc-show-fields")->text(), "Hide fields");
+    EXPECT_EQ(f.shown<QPushButton>("doc-show-fields")->text(), "Hide fields");
     EXPECT_TRUE(f.screen->grab().save(UiTest::screenshotDir() + "/doc_editor_fields.png"));
 
     // The output opens the template full screen.
-    f.tap("doc-editor-output");
+    f.click("doc-editor-output");
     ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<PdfViewScreen*>(f.stack->top()) != nullptr; }, 15000));
 }
 
@@ -167,29 +140,29 @@ TEST(DocumentationEditor, ARequestFormShowsItsPanelAndAnotherDocumentItsDiagram)
 {
     DocEditorFixture f;
     ASSERT_TRUE(f.screen);
-    QTest::mouseClick(f.find<QPushButton>("doc-show-fields"), Qt::LeftButton);
-    ASSERT_TRUE(f.find("doc-fields-list"));
+    QTest::mouseClick(f.shown<QPushButton>("doc-show-fields"), Qt::LeftButton);
+    ASSERT_TRUE(f.shown("doc-fields-list"));
     // The request forms are reached from the list: choosing one from the fields view means
     // closing it first, and the choice keeps the fields off.
-    QTest::mouseClick(f.find<QPushButton>("doc-show-fields"), Qt::LeftButton);
+    QTest::mouseClick(f.shown<QPushButton>("doc-show-fields"), Qt::LeftButton);
     const RequestForm request = RequestForms::of().first();
-    f.tap("doc-request-" + request.id);
+    f.click("doc-request-" + request.id);
     EXPECT_FALSE(f.screen->showsFields());
-    EXPECT_TRUE(f.find("doc-list"));
-    EXPECT_FALSE(f.find("doc-fields-list"));
-    auto* panel = f.find<RequestFormPanel>(QString());
+    EXPECT_TRUE(f.shown("doc-list"));
+    EXPECT_FALSE(f.shown("doc-fields-list"));
+    auto* panel = f.shown<RequestFormPanel>(QString());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->form().id, request.id);
     EXPECT_EQ(f.boxText("doc-editor-output", "doc-box-title"), request.title);
     EXPECT_EQ(f.boxText("doc-editor-output", "doc-box-subtitle"), "Not made from a form");
     QWidget* before = f.stack->top();
-    f.tap("doc-editor-output");
+    f.click("doc-editor-output");
     UiTest::pump(5);
     EXPECT_EQ(f.stack->top(), before) << "nothing to open";
     // Typed values live while the same request form stays chosen, across a redraw.
     f.window->resize(700, 1400);
     UiTest::pump(5);
-    EXPECT_EQ(f.find<RequestFormPanel>(QString()), panel);
+    EXPECT_EQ(f.shown<RequestFormPanel>(QString()), panel);
 
     f.window->resize(1300, 1400);
     UiTest::pump(5);
@@ -202,18 +175,18 @@ TEST(DocumentationEditor, ARequestFormShowsItsPanelAndAnotherDocumentItsDiagram)
         return out;
     }();
     ASSERT_FALSE(others.isEmpty());
-    f.tap("doc-other-" + others.first().title);
-    EXPECT_FALSE(f.find<RequestFormPanel>(QString())) << "another choice ends the panel";
+    f.click("doc-other-" + others.first().title);
+    EXPECT_FALSE(f.shown<RequestFormPanel>(QString())) << "another choice ends the panel";
     // A kind titled as a form type is listed once, as that form type.
-    ASSERT_TRUE(f.find("doc-list"));
+    ASSERT_TRUE(f.shown("doc-list"));
     for (const FormType* t : FormCatalog::all()) {
-        EXPECT_FALSE(f.find("doc-other-" + t->title())) << t->title().toStdString();
-        EXPECT_TRUE(f.find("doc-template-" + t->id())) << t->id().toStdString();
+        EXPECT_FALSE(f.shown("doc-other-" + t->title())) << t->title().toStdString();
+        EXPECT_TRUE(f.shown("doc-template-" + t->id())) << t->id().toStdString();
     }
     EXPECT_LT(others.size(), docKinds().size()) << "some kinds are form types";
-    QTest::mouseClick(f.find<QPushButton>("doc-show-fields"), Qt::LeftButton);
-    EXPECT_FALSE(f.find("doc-list"));
-    EXPECT_TRUE(f.find<DocDiagramCard>("doc-fields-list"));
+    QTest::mouseClick(f.shown<QPushButton>("doc-show-fields"), Qt::LeftButton);
+    EXPECT_FALSE(f.shown("doc-list"));
+    EXPECT_TRUE(f.shown<DocDiagramCard>("doc-fields-list"));
     EXPECT_TRUE(f.screen->grab().save(UiTest::screenshotDir() + "/doc_editor_diagram.png"));
 }
 
@@ -221,11 +194,11 @@ TEST(DocumentationEditor, APutPdfPicksItsFormTypeAndFillWithAiOnlyExplains)
 {
     DocEditorFixture f;
     ASSERT_TRUE(f.screen);
-    f.tap("doc-editor-ai");
+    f.click("doc-editor-ai");
     EXPECT_EQ(MessageBar::of(f.screen)->text(), "Put a PDF in the first box first.");
 
     // From a request form, a PDF made by the program picks its form type.
-    f.tap("doc-request-" + RequestForms::of().first().id);
+    f.click("doc-request-" + RequestForms::of().first().id);
     const FormType* atl = FormCatalog::byId("atl");
     ASSERT_TRUE(atl);
     const QByteArray made = docEditorTemplate("atl");
@@ -240,7 +213,7 @@ TEST(DocumentationEditor, APutPdfPicksItsFormTypeAndFillWithAiOnlyExplains)
     f.putPdf("scan.pdf", "%PDF-1.4\n%%EOF\n");
     EXPECT_EQ(f.screen->chosenId(), "atl");
     EXPECT_EQ(f.boxText("doc-editor-pdf", "doc-box-title"), "scan.pdf");
-    f.tap("doc-editor-ai");
+    f.click("doc-editor-ai");
     QDialog* dialog = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] {
         dialog = f.screen->findChild<QDialog*>("doc-editor-ai-dialog");

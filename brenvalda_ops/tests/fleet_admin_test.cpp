@@ -51,7 +51,6 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +58,7 @@
 
 namespace {
 
-struct FleetFixture : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
+struct FleetFixture : TodayFixture, UiTest::ScreenHarness {
     FleetFixture()
     {
         signIn("u-cora");
@@ -73,23 +69,7 @@ struct FleetFixture : TodayFixture {
         repo.patch("helicopter", "h-9", {{"registration", "I-BRVA"}, {"typeId", "t-169"}, {"model", "AW169"}, {"active", true}});
     }
 
-    // Opens a page as the root of a page stack in a shown window.
-    void open(QWidget* page, int width = 1000, int height = 1400)
-    {
-        window = UiTest::shownWindow(width, height);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(page);
-        l->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
+    void open(QWidget* page, int width = 1000, int height = 1400) { show(page, width, height); }
     // The first visible widget whose name starts with the prefix.
     template <typename T = QWidget>
     T* findPrefixed(const QString& prefix) const
@@ -99,25 +79,13 @@ struct FleetFixture : TodayFixture {
             if (w->objectName().startsWith(prefix)) return w;
         return nullptr;
     }
+    // A line of a field is left with Enter, as a person at a keyboard does.
     void type(AutoField* field, const QString& text) { UiTest::typeIntoField(field, text); }
-    void click(QWidget* w, int line = __builtin_LINE())
-    {
-        ASSERT_TRUE(w) << "clicked at line " << line;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
     void openSection(const QString& name)
     {
         auto* s = find<SectionCard>(name);
         ASSERT_TRUE(s) << name.toStdString();
         if (!s->isOpen()) click(s->header());
-    }
-    QDialog* dialog(const QString& name) const
-    {
-        UiTest::pump();
-        for (QDialog* d : window->findChildren<QDialog*>(name))
-            if (d->isVisible()) return d;
-        return nullptr;
     }
     void accept(const QString& name = QStringLiteral("ask-dialog"))
     {
@@ -125,6 +93,7 @@ struct FleetFixture : TodayFixture {
         ASSERT_TRUE(d) << name.toStdString();
         click(d->findChild<QPushButton*>(QStringLiteral("dialog-action")));
     }
+    // The bar's text also once it has hidden again.
     QString message() const
     {
         auto* bar = MessageBar::of(window.get());
@@ -283,7 +252,7 @@ TEST(FleetConfigs, AHelicopterStoresOnlyWhatDiffersFromItsTypeAndCanGoBackToTheT
     EXPECT_EQ(own[0].as_object().at("mb"), (JsonObject{{"emptyMass", 3700.5}})) << "one key, the changed one";
     EXPECT_EQ(f.typeMb().at("emptyMass"), Json(3603.5)) << "the type stays as it was";
     EXPECT_EQ(f.find<QLabel>(QStringLiteral("mb-inherited-text"))->text(), "Values from type AW169, except: empty weight.");
-    EXPECT_FALSE(f.find(QStringLiteral("c-hems/order"))) << "an inherited cabin has no fill order here";
+    EXPECT_FALSE(f.maybe(QStringLiteral("c-hems/order"))) << "an inherited cabin has no fill order here";
 
     f.click(f.find(QStringLiteral("mb-use-type")));
     EXPECT_TRUE(f.repo.get("h-9")->list("configs").empty());
@@ -570,7 +539,7 @@ TEST(FleetHangar, ASimulatorFollowsItsAirportUntilCoordinatesAreTypedAndAnUnname
     f.repo.patch("simulator", "s-1", {{"icao", "LIBF"}, {"model", "AW169"}, {"active", true}});
     f.open(new SimulatorEditor(f.repo, "s-1"));
     EXPECT_EQ(f.find<QLabel>(QStringLiteral("sim-linked"))->text(), "41.4329, 15.5350");
-    EXPECT_FALSE(f.find(QStringLiteral("sim-relink")));
+    EXPECT_FALSE(f.maybe(QStringLiteral("sim-relink")));
     f.repo.patch("simulator", "s-1", {{"lat", 45.0}, {"lon", 9.0}});
     auto* relink = f.find<QPushButton>(QStringLiteral("sim-relink"));
     ASSERT_TRUE(relink);
@@ -779,7 +748,7 @@ TEST(FleetCatA, TheSiteListIsSearchedByNameOrCodeAndCutAtForty)
     f.repo.patch("heliType", "t-x", {{"name", "EC135"}});
     f.openType("t-x");
     EXPECT_TRUE(f.find<QLabel>(QStringLiteral("cat-a-no-manual"))->text().startsWith("No flight manual for EC135 is on file"));
-    EXPECT_FALSE(f.find(QStringLiteral("cat-a-search")));
+    EXPECT_FALSE(f.maybe(QStringLiteral("cat-a-search")));
 }
 
 TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThePreview)
@@ -793,7 +762,7 @@ TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThe
     std::optional<std::pair<QString, CatAChoice>> previewed;
     f.open(new CatASiteCard(f.repo, "ls-h", [&](const QString& key, const CatAChoice& choice) { previewed = {key, choice}; }));
     EXPECT_TRUE(f.find(QStringLiteral("cat-a-type-AW139")));
-    EXPECT_FALSE(f.find(QStringLiteral("cat-a-type-AW169"))) << "a helicopter without a registration does not count";
+    EXPECT_FALSE(f.maybe(QStringLiteral("cat-a-type-AW169"))) << "a helicopter without a registration does not count";
     EXPECT_EQ(f.chip("landing", "ls-h")->text(), "Heliport, variable LDP 90 ft");
     f.click(f.find(QStringLiteral("cata-preview-AW139")));
     ASSERT_TRUE(previewed);
@@ -803,7 +772,7 @@ TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThe
 
     f.repo.patch("helicopter", "h-139", {{"active", false}});
     f.open(new CatASiteCard(f.repo, "ls-h", {}));
-    EXPECT_FALSE(f.find(QStringLiteral("cat-a-site-card"))) << "no type with a manual: no card";
+    EXPECT_FALSE(f.maybe(QStringLiteral("cat-a-site-card"))) << "no type with a manual: no card";
 }
 
 // The seat plan of an activity: a picked role tapped onto a seat moves there, tapping its seat
@@ -831,7 +800,7 @@ TEST(FleetSeating, APickedRoleGoesWhereItIsTappedAndAnEmptyPlanLeavesNothingStor
         return config && config->is_object() ? config->as_object() : JsonObject();
     };
     ASSERT_TRUE(f.find(QStringLiteral("heli-seating-role-tcm")));
-    EXPECT_FALSE(f.find(QStringLiteral("heli-seating-role-commander")));
+    EXPECT_FALSE(f.maybe(QStringLiteral("heli-seating-role-commander")));
     EXPECT_FALSE(f.find<QPushButton>(QStringLiteral("heli-seating-clear"))->isEnabled());
 
     f.click(f.find(QStringLiteral("heli-seating-role-tcm")));
@@ -1071,6 +1040,6 @@ TEST(FleetTypes, AModelPageWhoseProcessEndsLeavesItsMessageAndTheTypeOpen)
     EXPECT_EQ(failure->text(), "The 3D model could not start: the page crashed");
     EXPECT_FALSE(web->isVisible()) << "the message stands in the page's place";
     EXPECT_FALSE(view->isReady());
-    EXPECT_NE(f.find("type-name"), nullptr) << "the type stays open";
+    EXPECT_NE(f.maybe("type-name"), nullptr) << "the type stays open";
     HeliModelPage::install(nullptr);
 }

@@ -2,7 +2,7 @@
 // into the real recorder with the tab open, the times on the tiles, holding a tile to correct a
 // time, who may correct a recorded flight, and a picture of each look.
 #include "flight_recorder_support.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "model/lookups.h"
 #include "services/qt_device_sensors.h"
@@ -39,29 +39,11 @@ namespace {
 
 QString flightTabLocalHhmm(const QDateTime& time) { return toLocal(time).toString(QStringLiteral("HH:mm")); }
 
-BottomSheet* flightTabSheet(const QString& name)
-{
-    UiTest::pump();
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* s = qobject_cast<BottomSheet*>(w); s && s->isVisible() && s->objectName() == name) return s;
-    return nullptr;
-}
-
-template <typename T = QWidget>
-T* flightTabTopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
-
 // A tab in a shown window over a recorder of the fixture world.
-struct FlightTabFixture {
+struct FlightTabFixture : UiTest::ScreenHarness {
     World world{QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch()};
     FakeSensors* sensors = new FakeSensors;
     std::unique_ptr<FlightRecorder> recorder;
-    std::unique_ptr<QWidget> window;
     FlightScreen* screen = nullptr;
 
     FlightTabFixture()
@@ -75,34 +57,21 @@ struct FlightTabFixture {
     }
     ~FlightTabFixture()
     {
+        // The tab goes before the recorder and the store it reads.
         window.reset();
         UiTest::pump();
     }
 
     void open(int width = 900, int height = 1000)
     {
-        window = UiTest::shownWindow(width, height);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        screen = new FlightScreen(*world.repo, recorder.get());
-        l->addWidget(screen);
+        screen = show(new FlightScreen(*world.repo, recorder.get()), width, height);
         UiTest::pump(10);
     }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return screen->findChild<T*>(name);
-    }
-    QString text(const QString& name) const
-    {
-        auto* label = find<QLabel>(name);
-        return label ? label->text() : QStringLiteral("(none)");
-    }
+    BottomSheet* sheet(const QString& name) const { return UiTest::shownIn<BottomSheet>(window.get(), name); }
+    // The tab rebuilds its tiles over several passes once a time is taken.
     void tapTile(FlightEvent event)
     {
-        auto* tile = find<EventTile>(QStringLiteral("flight-event-") + key(event));
-        ASSERT_TRUE(tile);
-        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        click(find<EventTile>(QStringLiteral("flight-event-") + key(event)));
         UiTest::pump(10);
     }
 };
@@ -128,7 +97,7 @@ TEST(FlightTab, APressOnTakeoffWithoutARecordingStartsOneAndTheTimeShowsOnTheTil
     EXPECT_EQ(f.text("flight-time-takeoff"), flightTabLocalHhmm(*log.time(FlightEvent::takeoff)));
     EXPECT_TRUE(f.find("flight-times")) << "the running times while recording";
     EXPECT_TRUE(f.find("flight-recording-dot"));
-    EXPECT_FALSE(f.find("flight-finished"));
+    EXPECT_FALSE(f.maybe("flight-finished"));
 }
 
 TEST(FlightTab, MinuteStepsShiftTheTimeAndNewClosesAFinishedRecording)
@@ -156,7 +125,7 @@ TEST(FlightTab, MinuteStepsShiftTheTimeAndNewClosesAFinishedRecording)
     f.find<QPushButton>("flight-new")->click();
     ASSERT_TRUE(UiTest::waitUntil([&] { return !f.recorder->active(); }));
     UiTest::pump(10);
-    EXPECT_FALSE(f.find("flight-finished"));
+    EXPECT_FALSE(f.maybe("flight-finished"));
     EXPECT_TRUE(f.find<EventTile>("flight-event-engineOn")->property("highlight").toBool());
 }
 
@@ -166,7 +135,7 @@ TEST(FlightTab, TheTitleAndListButtonFollowTheWindowWidth)
     for (const Case c : {Case{419, false, "Flights"}, Case{420, true, "My flights"}}) {
         FlightTabFixture f;
         f.open(c.width, 900);
-        EXPECT_EQ(f.find("flight-title") != nullptr, c.title) << c.width;
+        EXPECT_EQ(f.maybe("flight-title") != nullptr, c.title) << c.width;
         EXPECT_EQ(f.find<QPushButton>("my-flights")->text(), c.list) << c.width;
     }
 }
@@ -178,14 +147,14 @@ TEST(FlightTab, ACancelledHelicopterChoiceChangesNothingAndAChoiceIsKept)
     f.world.put("duty", "duty-1", {{"helicopterId", nullptr}});
     f.open();
     f.find<QPushButton>("flight-heli")->click();
-    BottomSheet* picker = flightTabSheet("flight-heli-picker");
+    BottomSheet* picker = f.sheet("flight-heli-picker");
     ASSERT_TRUE(picker);
     picker->dismiss();
     UiTest::pump(10);
     EXPECT_EQ(f.world.repo->metaText(FlightScreen::lastHeliKey), QStringLiteral("h-1"));
 
     f.find<QPushButton>("flight-heli")->click();
-    picker = flightTabSheet("flight-heli-picker");
+    picker = f.sheet("flight-heli-picker");
     ASSERT_TRUE(picker);
     auto* card = picker->content()->findChild<QWidget*>("pick-heli-h-2");
     ASSERT_TRUE(card);
@@ -285,13 +254,13 @@ TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndAHeldTileCorrectsATimeTh
     ASSERT_TRUE(tile->holdTimer().isActive()) << "the hold runs from the press";
     tile->holdFired();
     UiTest::pump();
-    ASSERT_TRUE(flightTabTopLevel<QDialog>("flight-edit-sheet"));
+    ASSERT_TRUE(UiTest::shownTop<QDialog>("flight-edit-sheet"));
     if (tile) QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
     UiTest::pump();
-    EXPECT_FALSE(flightTabTopLevel<QMenu>("flight-menu-takeoff")) << "a hold is no tap";
-    flightTabTopLevel<QDialog>("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-time")->click();
+    EXPECT_FALSE(UiTest::shownTop<QMenu>("flight-menu-takeoff")) << "a hold is no tap";
+    UiTest::shownTop<QDialog>("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-time")->click();
     UiTest::pump();
-    auto* picker = flightTabTopLevel<QDialog>("flight-time-picker");
+    auto* picker = UiTest::shownTop<QDialog>("flight-time-picker");
     ASSERT_TRUE(picker);
     auto* edit = picker->findChild<QTimeEdit*>("flight-time-edit");
     ASSERT_TRUE(edit);
@@ -313,11 +282,11 @@ TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndAHeldTileCorrectsATimeTh
     UiTest::pump();
     if (tile) QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
     UiTest::pump();
-    auto* sheet = flightTabTopLevel<QDialog>("flight-edit-sheet");
+    auto* sheet = UiTest::shownTop<QDialog>("flight-edit-sheet");
     ASSERT_TRUE(sheet);
     sheet->findChild<QPushButton*>("flight-edit-time")->click();
     UiTest::pump();
-    picker = flightTabTopLevel<QDialog>("flight-time-picker");
+    picker = UiTest::shownTop<QDialog>("flight-time-picker");
     ASSERT_TRUE(picker);
     edit = picker->findChild<QTimeEdit*>("flight-time-edit");
     ASSERT_TRUE(edit);
@@ -329,7 +298,7 @@ TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndAHeldTileCorrectsATimeTh
     const FlightLog moved = *LandingSiteLookups::flightLog(*replay.world.repo, flight.id());
     EXPECT_EQ(flightTabLocalHhmm(*moved.time(FlightEvent::takeoff)), later.toString("HH:mm"));
     EXPECT_EQ(replay.world.repo->get(*leg)->str(u"takeoff"), later.toString("HH:mm")) << "the leg follows";
-    if (QPointer<QDialog> open = flightTabTopLevel<QDialog>("flight-edit-sheet")) open->reject();
+    if (QPointer<QDialog> open = UiTest::shownTop<QDialog>("flight-edit-sheet")) open->reject();
     UiTest::pump();
 }
 

@@ -3,7 +3,7 @@
 // its dialog and marks, the hold and step controls, the pulses, and the expected flight's places.
 #include "devserver_support.h"
 #include "flight_recorder_support.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "duty/expected_flight.h"
 #include "services/flight_recorder.h"
@@ -34,35 +34,10 @@ using namespace FlightTest;
 
 namespace {
 
-BottomSheet* tilesPickSheet(const QString& name)
-{
-    UiTest::pump();
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* s = qobject_cast<BottomSheet*>(w); s && s->isVisible() && s->objectName() == name) return s;
-    return nullptr;
-}
-
-QDialog* tilesPickDialog(const QString& name)
-{
-    UiTest::pump();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
-    return nullptr;
-}
-
-void tilesPickTap(QWidget* w)
-{
-    ASSERT_TRUE(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    UiTest::pump(10);
-}
-
 // The Flight tab at the root of a page stack over the fixture world's recorder.
-struct TilesPickFixture {
+struct TilesPickFixture : UiTest::ScreenHarness {
     World world{QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch()};
     std::unique_ptr<FlightRecorder> recorder;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     FlightScreen* screen = nullptr;
 
     TilesPickFixture()
@@ -75,31 +50,17 @@ struct TilesPickFixture {
     }
     ~TilesPickFixture()
     {
+        // The tab goes before the recorder and the store it reads.
         window.reset();
         UiTest::pump();
     }
 
     void open(int width = 1200, int height = 1000)
     {
-        window = UiTest::shownWindow(width, height);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        screen = new FlightScreen(*world.repo, recorder.get());
-        stack->setRoot(screen);
-        l->addWidget(stack);
+        screen = show(new FlightScreen(*world.repo, recorder.get()), width, height);
         UiTest::pump(10);
     }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return screen->findChild<T*>(name);
-    }
-    QString text(const QString& name) const
-    {
-        auto* label = find<QLabel>(name);
-        return label ? label->text() : QStringLiteral("(none)");
-    }
+    BottomSheet* sheet(const QString& name) const { return UiTest::shownIn<BottomSheet>(window.get(), name); }
     // A finished recording of the recorder, landed at the given place with the offered sites.
     FlightLog landed(double lat, double lon, const JsonArray& choices = {}, const JsonObject& more = {})
     {
@@ -177,7 +138,7 @@ TEST(SiteChooserSheet, ASiteOrNoneIsStoredAndTheOfferedChoicesAreCleared)
     ASSERT_TRUE(ask) << "two offered sites ask which one";
     EXPECT_EQ(ask->text(), "Which site? ");
     ask->click();
-    BottomSheet* sheet = tilesPickSheet("site-chooser-sheet");
+    BottomSheet* sheet = f.sheet("site-chooser-sheet");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->content()->findChild<QLabel*>("site-chooser-title")->text(), "Landing: which site?");
     auto* base = sheet->content()->findChild<TapArea*>("site-choice-site-base");
@@ -190,7 +151,7 @@ TEST(SiteChooserSheet, ASiteOrNoneIsStoredAndTheOfferedChoicesAreCleared)
     EXPECT_FALSE(sheet->content()->findChild<TapArea*>("site-choice-site-base"));
     search->clear();
     UiTest::pump();
-    tilesPickTap(sheet->content()->findChild<TapArea*>("site-choice-site-base"));
+    UiTest::clickOn(sheet->content()->findChild<TapArea*>("site-choice-site-base"));
     EXPECT_EQ(f.flight().siteId(FlightEvent::landing), QStringLiteral("site-base"));
     EXPECT_TRUE(f.flight().siteChoices(FlightEvent::landing).isEmpty());
     UiTest::pump(10);
@@ -200,14 +161,14 @@ TEST(SiteChooserSheet, ASiteOrNoneIsStoredAndTheOfferedChoicesAreCleared)
 
     // "None of these" keeps the coordinates and drops the site; a dismissed sheet changes nothing.
     line->click();
-    sheet = tilesPickSheet("site-chooser-sheet");
+    sheet = f.sheet("site-chooser-sheet");
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->content()->findChild<TapArea*>("site-choice-site-base")->property("selected").toBool());
     sheet->dismiss();
     UiTest::pump(10);
     EXPECT_EQ(f.flight().siteId(FlightEvent::landing), QStringLiteral("site-base"));
     f.find<QPushButton>("flight-place-landing")->click();
-    tilesPickTap(tilesPickSheet("site-chooser-sheet")->content()->findChild<TapArea*>("site-none"));
+    UiTest::clickOn(f.sheet("site-chooser-sheet")->content()->findChild<TapArea*>("site-none"));
     EXPECT_FALSE(f.flight().siteId(FlightEvent::landing).has_value());
     ASSERT_TRUE(f.flight().place(FlightEvent::landing));
     EXPECT_DOUBLE_EQ(f.flight().place(FlightEvent::landing)->lat, 46.18);
@@ -219,9 +180,9 @@ TEST(SiteChooserSheet, APointPickedOnTheMapBecomesThePlaceAndItsSite)
     f.open();
     f.landed(46.0, 11.0);
     f.find<QPushButton>("flight-place-landing")->click();
-    BottomSheet* sheet = tilesPickSheet("site-chooser-sheet");
+    BottomSheet* sheet = f.sheet("site-chooser-sheet");
     ASSERT_TRUE(sheet);
-    tilesPickTap(sheet->content()->findChild<TapArea*>("site-pick-on-map"));
+    UiTest::clickOn(sheet->content()->findChild<TapArea*>("site-pick-on-map"));
     auto* picker = f.stack->top()->findChild<LocationPickerPage*>();
     ASSERT_TRUE(picker) << "the map opens over the tab";
     EXPECT_EQ(picker->at(), (GeoPoint{46.0, 11.0})) << "it starts at the recorded place";
@@ -230,7 +191,7 @@ TEST(SiteChooserSheet, APointPickedOnTheMapBecomesThePlaceAndItsSite)
     EXPECT_TRUE(titled);
     // 30 m from the hospital roof: within its reach, though the map named no site.
     picker->moved(GeoPoint{46.18027, 11.10});
-    tilesPickTap(picker->findChild<QPushButton*>(QStringLiteral("picker-use")));
+    UiTest::clickOn(picker->findChild<QPushButton*>(QStringLiteral("picker-use")));
     UiTest::pump(10);
     const FlightLog log = f.flight();
     ASSERT_TRUE(log.place(FlightEvent::landing));
@@ -246,7 +207,7 @@ TEST(HelicopterPicker, TheFleetShowsAsCardsAndATapOrDismissalAnswers)
     f.open();
     std::optional<std::optional<QString>> answer;
     pickFlightHelicopter(f.screen, *f.world.repo, QStringLiteral("h-2"), [&](std::optional<QString> id) { answer = id; });
-    BottomSheet* sheet = tilesPickSheet("flight-heli-picker");
+    BottomSheet* sheet = f.sheet("flight-heli-picker");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->content()->findChild<QLabel*>("pick-heli-title")->text(), "Helicopter of this flight");
     auto* duty = sheet->content()->findChild<TapArea*>("pick-heli-h-1");
@@ -258,7 +219,7 @@ TEST(HelicopterPicker, TheFleetShowsAsCardsAndATapOrDismissalAnswers)
         << "the duty helicopter carries its mark";
     EXPECT_FALSE(picked->findChild<DutyHeliMark*>());
     EXPECT_EQ(picked->width(), 200);
-    tilesPickTap(duty);
+    UiTest::clickOn(duty);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, QStringLiteral("h-1"));
 
@@ -266,7 +227,7 @@ TEST(HelicopterPicker, TheFleetShowsAsCardsAndATapOrDismissalAnswers)
     for (const char* id : {"h-1", "h-2"}) f.world.repo->remove("helicopter", QString::fromLatin1(id));
     answer.reset();
     pickFlightHelicopter(f.screen, *f.world.repo, QString(), [&](std::optional<QString> id) { answer = id; });
-    sheet = tilesPickSheet("flight-heli-picker");
+    sheet = f.sheet("flight-heli-picker");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->content()->findChild<QLabel*>("pick-heli-none"));
     EXPECT_EQ(sheet->content()->findChild<QLabel*>("pick-heli-none")->text(), "No helicopters in the fleet yet.");
@@ -297,11 +258,11 @@ TEST(EventTileFuel, TheValueSaysWhereItComesFromAndTheDialogSetsOrRelinksIt)
     auto* tile = f.find<EventTile>("flight-event-engineOn");
     QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center());
     tile->holdFired();
-    QDialog* sheet = tilesPickDialog("flight-edit-sheet");
+    QDialog* sheet = UiTest::shownTop<QDialog>("flight-edit-sheet");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QPushButton*>("flight-edit-fuel")->property("value").toString(), "600 kg");
     sheet->findChild<QPushButton*>("flight-edit-fuel")->click();
-    QDialog* dialog = tilesPickDialog("flight-fuel-dialog");
+    QDialog* dialog = UiTest::shownTop<QDialog>("flight-fuel-dialog");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), "Fuel on board \u00B7 Engine on");
     auto* field = dialog->findChild<QLineEdit*>("flight-fuel-field");
@@ -314,13 +275,13 @@ TEST(EventTileFuel, TheValueSaysWhereItComesFromAndTheDialogSetsOrRelinksIt)
     // "Relink (auto)" gives the value back to the automatic one; "Cancel" changes nothing.
     tile = f.find<EventTile>("flight-event-engineOn");
     tile->openEditSheet();
-    tilesPickDialog("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-fuel")->click();
-    tilesPickDialog("flight-fuel-dialog")->findChild<QPushButton*>("flight-fuel-cancel")->click();
+    UiTest::shownTop<QDialog>("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-fuel")->click();
+    UiTest::shownTop<QDialog>("flight-fuel-dialog")->findChild<QPushButton*>("flight-fuel-cancel")->click();
     UiTest::pump(10);
     EXPECT_EQ(f.flight().fuelSet(FlightEvent::engineOn), 421.0);
     f.find<EventTile>("flight-event-engineOn")->openEditSheet();
-    tilesPickDialog("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-fuel")->click();
-    tilesPickDialog("flight-fuel-dialog")->findChild<QPushButton*>("flight-fuel-relink")->click();
+    UiTest::shownTop<QDialog>("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-fuel")->click();
+    UiTest::shownTop<QDialog>("flight-fuel-dialog")->findChild<QPushButton*>("flight-fuel-relink")->click();
     UiTest::pump(10);
     EXPECT_FALSE(f.flight().fuelSet(FlightEvent::engineOn).has_value());
 }
@@ -385,13 +346,13 @@ TEST(EventTileControls, StepButtonsRepeatWhileHeldAndTheHoldBarFillsAndEmpties)
     EXPECT_FALSE(tile->holdTimer().isActive());
     EXPECT_EQ(tile->fillValue(), 0.0);
     QTest::mouseRelease(tile, Qt::LeftButton, {}, at + QPoint(12, 15));
-    EXPECT_FALSE(tilesPickDialog("flight-edit-sheet"));
+    EXPECT_FALSE(UiTest::shownTop<QDialog>("flight-edit-sheet"));
     // Lifting before the hold completes empties the bar too.
     QTest::mousePress(tile, Qt::LeftButton, {}, at);
     tile->fill()->setCurrentTime(400);
     QTest::mouseRelease(tile, Qt::LeftButton, {}, at);
     EXPECT_EQ(tile->fillValue(), 0.0);
-    EXPECT_FALSE(tilesPickDialog("flight-edit-sheet"));
+    EXPECT_FALSE(UiTest::shownTop<QDialog>("flight-edit-sheet"));
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
 }
 
@@ -499,7 +460,7 @@ TEST(FlightTabExpected, ThePlannedTaskingsCountOnTheListButtonAndTheExpectedPlac
     f.world.repo->setUser(std::nullopt);
     f.screen->rebuild();
     UiTest::pump(10);
-    EXPECT_FALSE(f.find<QLabel>("flight-expected-takeoff"));
+    EXPECT_FALSE(f.maybe<QLabel>("flight-expected-takeoff"));
 }
 
 namespace {

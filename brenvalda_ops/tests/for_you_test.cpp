@@ -1,4 +1,5 @@
 #include "for_you_fixture.h"
+#include "support/screen_harness.h"
 
 #include "model/lookups.h"
 #include "personnel/paycheck.h"
@@ -44,24 +45,15 @@ std::optional<ForYouItem> itemTitled(const QList<ForYouItem>& items, const QStri
     return std::nullopt;
 }
 
-struct ForYouScreenFixture : ForYouFixture {
-    std::unique_ptr<QWidget> window;
+struct ForYouScreenFixture : ForYouFixture, UiTest::ScreenHarness {
     ForYouScreen* screen = nullptr;
     QStringList selected;
 
+    // Alone in its window, with no page stack: a notice then opens in a window of its own.
     void open()
     {
-        window = UiTest::shownWindow(900, 1400);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
         screen = new ForYouScreen(repo, &prefs, [this](const QString& id) { selected.append(id); }, clock());
-        l->addWidget(screen);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return screen->findChild<T*>(name);
+        window = UiTest::windowWith(screen, 900, 1400);
     }
     // A right click on the widget and "Hide" in the menu it opens.
     void hideByMenu(QWidget* target)
@@ -306,10 +298,10 @@ TEST(ForYouScreen, ItemsLeadToTheirTabsAndHidingMovesThemToTheHiddenCard)
     ASSERT_TRUE(f.find("foryou-group-Messages"));
     ASSERT_TRUE(f.find("foryou-timeline"));
     ASSERT_TRUE(f.find("foryou-notifications"));
-    EXPECT_FALSE(f.find("foryou-hidden"));
+    EXPECT_FALSE(f.maybe("foryou-hidden"));
     // Dated items are markers, not rows.
     EXPECT_TRUE(f.find("timeline-skills-CRM: critical"));
-    EXPECT_FALSE(f.find("foryou-skills-CRM: critical"));
+    EXPECT_FALSE(f.maybe("foryou-skills-CRM: critical"));
     EXPECT_TRUE(f.find("timeline-courses-Course to do: NVIS"));
 
     QWidget* notice = f.find("foryou-ntc-Read the notice: Hoist limits");
@@ -325,14 +317,14 @@ TEST(ForYouScreen, ItemsLeadToTheirTabsAndHidingMovesThemToTheHiddenCard)
     UiTest::pump();
 
     f.hideByMenu(notice);
-    EXPECT_FALSE(f.find("foryou-ntc-Read the notice: Hoist limits"));
+    EXPECT_FALSE(f.maybe("foryou-ntc-Read the notice: Hoist limits"));
     ASSERT_TRUE(f.find("foryou-hidden"));
     EXPECT_TRUE(f.find("hidden-ntc|Read the notice: Hoist limits"));
     EXPECT_TRUE(f.repo.get("u-anna")->has("foryouHide.ntc|Read the notice: Hoist limits"));
 
     // A marker hides the same way and leaves the axis.
     f.hideByMenu(f.find("timeline-skills-CRM: critical"));
-    EXPECT_FALSE(f.find("timeline-skills-CRM: critical"));
+    EXPECT_FALSE(f.maybe("timeline-skills-CRM: critical"));
     EXPECT_TRUE(f.find("hidden-skills|CRM: critical"));
 
     auto* unhide = f.find<QPushButton>("unhide-ntc|Read the notice: Hoist limits");
@@ -347,7 +339,7 @@ TEST(ForYouScreen, ItemsLeadToTheirTabsAndHidingMovesThemToTheHiddenCard)
     read->click();
     UiTest::pump();
     EXPECT_EQ(f.repo.get("n-1")->str("read"), f.now.toUTC().toString(Qt::ISODateWithMs));
-    EXPECT_FALSE(f.find("read-n-1"));
+    EXPECT_FALSE(f.maybe("read-n-1"));
     f.screen->grab().save(UiTest::screenshotDir() + "/for_you.png");
 }
 
@@ -376,7 +368,7 @@ TEST(ForYouScreen, ATaskTickedInTheCompactCardMovesToTheArchiveAndBack)
     back->click();
     UiTest::pump();
     EXPECT_TRUE(f.repo.get(duty)->field(QStringLiteral("taskDone.u-anna.t1"))->v.is_null());
-    EXPECT_FALSE(f.find("duty-tasks-archive"));
+    EXPECT_FALSE(f.maybe("duty-tasks-archive"));
 }
 
 TEST(ForYouScreen, TheShellOpensItAsTheForYouSectionWithItsBadge)
@@ -422,7 +414,7 @@ TEST(ForYouScreen, TheMissionsGroupSignsEveryWaitingDocumentAtOnce)
     const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
     f.open();
     ASSERT_TRUE(f.find("foryou-group-Mission"));
-    EXPECT_FALSE(f.find("sign-tick-all")) << "one document alone is signed from its tile";
+    EXPECT_FALSE(f.maybe("sign-tick-all")) << "one document alone is signed from its tile";
 
     const QString second = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
     UiTest::pump();
@@ -443,5 +435,5 @@ TEST(ForYouScreen, TheMissionsGroupSignsEveryWaitingDocumentAtOnce)
         ASSERT_TRUE(ctx);
         EXPECT_TRUE(ctx->pendingSignaturesFor("u-anna").isEmpty()) << leg.toStdString();
     }
-    EXPECT_FALSE(f.find("sign-tick-all"));
+    EXPECT_FALSE(f.maybe("sign-tick-all"));
 }

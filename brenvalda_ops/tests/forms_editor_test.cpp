@@ -23,14 +23,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct FormsEditorFixture : TodayFixture {
+struct FormsEditorFixture : TodayFixture, UiTest::ScreenHarness {
     QString dutyId;
-    std::unique_ptr<QWidget> window;
     FormEditorScreen* screen = nullptr;
 
     FormsEditorFixture()
@@ -40,36 +38,14 @@ struct FormsEditorFixture : TodayFixture {
         actions().takeSeat(*Lookups::duty(repo, dutyId), CrewRole::commander, *Lookups::person(repo, "u-anna"));
     }
     QString formId(const QString& type) const { return Ids::scopedForm(type, dutyId); }
-    void open(const QString& id)
-    {
-        window = UiTest::shownWindow(900, 1200);
-        auto* l = new QVBoxLayout(window.get());
-        screen = new FormEditorScreen(repo, id);
-        l->addWidget(screen);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return screen->findChild<T*>(name);
-    }
+    void open(const QString& id) { screen = show(new FormEditorScreen(repo, id), 900, 1200); }
     const SyncRecord* form(const QString& id) const { return repo.get(id); }
     void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
-    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
-    template <typename T>
-    static T* shownTop(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == name)
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
     // Draws a stroke on the open signature pad and saves it.
     void drawOnPad()
     {
-        AskDialog* pad = nullptr;
-        ASSERT_TRUE(UiTest::waitUntil([&] { return (pad = shownTop<AskDialog>("signature-pad")) != nullptr; }));
+        auto* pad = UiTest::waitForShown<AskDialog>("signature-pad");
+        ASSERT_TRUE(pad);
         auto* canvas = pad->findChild<SignatureCanvas*>();
         ASSERT_TRUE(canvas);
         QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(20, 60));
@@ -83,8 +59,8 @@ struct FormsEditorFixture : TodayFixture {
     }
     void answer(const QString& name)
     {
-        AskDialog* d = nullptr;
-        ASSERT_TRUE(UiTest::waitUntil([&] { return (d = shownTop<AskDialog>(name)) != nullptr; })) << name.toStdString();
+        auto* d = UiTest::waitForShown<AskDialog>(name);
+        ASSERT_TRUE(d) << name.toStdString();
         d->actionButton()->click();
         UiTest::pump();
     }
@@ -104,7 +80,7 @@ TEST(FormsEditor, APilotFillsTheRefuellingNoteByKeyboardAndMouse)
     EXPECT_EQ(chip->text(), "Missing data");
     // What the duty gives fills the delivery note's required fields: its card starts closed.
     EXPECT_TRUE(f.find(QStringLiteral("section-complete/Delivery note")));
-    EXPECT_FALSE(f.find(id + "/ticket"));
+    EXPECT_FALSE(f.maybe(id + "/ticket"));
     f.click("section-toggle/Delivery note");
 
     f.type(id + "/ticket", "DN-77");
@@ -230,7 +206,7 @@ TEST(FormsEditor, SigningOnBehalfIsMarkedAndForeignOrTestMarksDoNotCount)
     auto* tile = f.find<SignatureTile>(id + "/pre_cmd");
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->statusText(), "Anna Rossi - not signed (the crew changed)");
-    EXPECT_FALSE(f.find(id + "/pre_cmd/sign")) << "not Ben's field";
+    EXPECT_FALSE(f.maybe(id + "/pre_cmd/sign")) << "not Ben's field";
 
     // Ben signs for Anna: the dialog says it, the mark names him.
     f.click(id + "/pre_cmd/sign-for");

@@ -7,6 +7,7 @@
 #include "model/form_record.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/forms/form_editor.h"
 #include "ui/forms/loadsheet_cabin.h"
@@ -16,7 +17,6 @@
 #include "ui/widgets/helicopter_top_view.h"
 #include "util/json.h"
 
-#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +27,8 @@
 
 namespace {
 
-struct LoadsheetUiFixture : TodayFixture {
+struct LoadsheetUiFixture : TodayFixture, UiTest::ScreenHarness {
     QString dutyId, flightId, legId;
-    std::unique_ptr<QWidget> window;
     FormEditorScreen* screen = nullptr;
 
     LoadsheetUiFixture()
@@ -51,33 +50,11 @@ struct LoadsheetUiFixture : TodayFixture {
     QString sheetId() const { return Ids::scopedForm("loadsheet", legId); }
     FormContext context() const { return *formContext(repo, sheetId()); }
     MbDefinition definition() const { return *LoadsheetForm::definition(context()); }
-    void open(int width = 1000)
-    {
-        window = UiTest::shownWindow(width, 1600);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        screen = new FormEditorScreen(repo, sheetId());
-        l->addWidget(screen);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return screen->findChild<T*>(name);
-    }
+    void open(int width = 1000) { screen = show(new FormEditorScreen(repo, sheetId()), width, 1600); }
     Json stored(const QString& station) const
     {
         const SyncRecord* rec = repo.get(sheetId());
         return rec ? (*rec)["f.st." + station] : Json();
-    }
-    template <typename T>
-    static T* shownTop(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == name)
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
     }
     // Taps the station on the cabin and picks the sheet entry with that title.
     void choose(const QString& station, const QString& entry)
@@ -85,8 +62,7 @@ struct LoadsheetUiFixture : TodayFixture {
         auto* top = find<HelicopterTopView>("loadsheet-top-view");
         ASSERT_TRUE(top);
         ASSERT_TRUE(top->seat(station)) << station.toStdString();
-        QTest::mouseClick(top->seat(station), Qt::LeftButton);
-        UiTest::pump();
+        click(top->seat(station));
         auto* sheet = window->findChild<BottomSheet*>();
         ASSERT_TRUE(sheet);
         EXPECT_TRUE(sheet->findChild<QLabel*>("station-sheet-title")->text().startsWith("Station " + station));
@@ -119,8 +95,8 @@ TEST(FormsLoadsheet, EquipmentTypedOnAStationTakesTheHelicopterOutOfItsLimitsAnd
     EXPECT_FALSE(summary->isRed("T.O.M."));
 
     f.choose("S5", "Equipment");
-    AskDialog* ask = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = f.shownTop<AskDialog>("ask-dialog")) != nullptr; }, 2000));
+    auto* ask = UiTest::waitForShown<AskDialog>("ask-dialog", 2000);
+    ASSERT_TRUE(ask);
     auto* edit = ask->findChild<QLineEdit*>();
     ASSERT_TRUE(edit);
     edit->selectAll();
@@ -237,7 +213,7 @@ TEST(FormsLoadsheet, WithoutMassAndBalanceDataTheCabinSaysSo)
     auto* none = f.find<QLabel>("loadsheet-no-mb");
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), "The helicopter of this flight has no mass & balance data. A creator can add it in Admin > Helicopters.");
-    EXPECT_FALSE(f.find<QWidget>("loadsheet-top-view"));
+    EXPECT_FALSE(f.maybe<QWidget>("loadsheet-top-view"));
 }
 
 TEST(FormsLoadsheet, TheSummaryStandsBesideTheCabinFrom640Points)

@@ -17,7 +17,6 @@
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +28,8 @@
 
 namespace {
 
-struct OfpFixture : TodayFixture {
+struct OfpFixture : TodayFixture, UiTest::ScreenHarness {
     QString dutyId, flightId;
-    std::unique_ptr<QWidget> window;
     FormEditorScreen* screen = nullptr;
 
     // The company's 09:30.
@@ -52,24 +50,9 @@ struct OfpFixture : TodayFixture {
     Duty duty() const { return *Lookups::duty(repo, dutyId); }
     QList<Leg> legs() const { return Lookups::legsOf(repo, flightId); }
     Leg leg(const QString& id) const { return *Lookups::leg(repo, id); }
-    void open(int width = 1000)
-    {
-        window = UiTest::shownWindow(width, 1400);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        screen = new FormEditorScreen(repo, flightId);
-        l->addWidget(screen);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return screen->findChild<T*>(name);
-    }
+    void open(int width = 1000) { screen = show(new FormEditorScreen(repo, flightId), width, 1400); }
     QString name(const QString& legId, const QString& key) const { return "leg/" + legId + "/" + key; }
     void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
-    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     QString missing(const QString& legId, const QString& group) const
     {
         auto* l = find<QLabel>("leg-group-missing/" + legId + "/" + group);
@@ -81,18 +64,10 @@ struct OfpFixture : TodayFixture {
             if (t->property("fieldKey").toString() == key) return t;
         return nullptr;
     }
-    template <typename T>
-    static T* shownTop(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == name)
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
     AskDialog* dialog()
     {
         AskDialog* d = nullptr;
-        UiTest::waitUntil([&] { return (d = shownTop<AskDialog>("ask-dialog")) != nullptr; }, 2000);
+        UiTest::waitUntil([&] { return (d = UiTest::shownTop<AskDialog>("ask-dialog")) != nullptr; }, 2000);
         return d;
     }
     BottomSheet* sheet() const
@@ -118,7 +93,7 @@ TEST(FormsOfp, APilotFillsALegByKeyboardAndMouseAndTheGroupsSayWhatIsMissing)
     const QString leg = f.legs().first().id();
     ASSERT_TRUE(f.find<OfpLegCard>("ofp-leg-" + leg));
     EXPECT_EQ(f.find<QLabel>("ofp-leg-title")->text(), "Leg 1");
-    EXPECT_FALSE(f.find<QWidget>("pill-flight")) << "a leg without times shows no pills";
+    EXPECT_FALSE(f.maybe<QWidget>("pill-flight")) << "a leg without times shows no pills";
     EXPECT_EQ(f.missing(leg, "times"), "Block-off, Takeoff, Landing, Block-on");
     EXPECT_TRUE(f.find<QWidget>("leg-group/" + leg + "/times")->property("open").toBool()) << "a group with gaps starts open";
     EXPECT_EQ(f.missing(leg, "route"), "LID, From, To");
@@ -141,7 +116,7 @@ TEST(FormsOfp, APilotFillsALegByKeyboardAndMouseAndTheGroupsSayWhatIsMissing)
     EXPECT_EQ(f.missing(leg, "times"), "Landing");
     EXPECT_TRUE(f.find<QWidget>(QString(f.name(leg, "landing") + "/frame").replace('/', '_'))) << "the bad time is framed orange";
     EXPECT_EQ(f.find<QLabel>("pill-block/text")->text(), "Block 1:10");
-    EXPECT_FALSE(f.find<QWidget>("pill-flight")) << "no flight time from a time that does not parse";
+    EXPECT_FALSE(f.maybe<QWidget>("pill-flight")) << "no flight time from a time that does not parse";
     EXPECT_EQ(f.find<QLabel>("ofp-leg-route")->text(), "LID 7  ·  LIMJ → Alpe Devero");
 
     f.type(f.name(leg, "landing"), "1040");
@@ -371,7 +346,7 @@ TEST(FormsOfp, TheHeaderShowsKnownValuesAsTilesAndTheFlightRulesAsOneChoice)
         EXPECT_EQ(t->findChild<QWidget*>("tile-bolt") != nullptr, c.bolt) << c.key;
     }
     ASSERT_TRUE(f.tile("operation")) << "the activity's operation";
-    EXPECT_FALSE(f.find<QWidget>("ofp-inputs")) << "every value is known: no inputs";
+    EXPECT_FALSE(f.maybe<QWidget>("ofp-inputs")) << "every value is known: no inputs";
     EXPECT_TRUE(f.find<QPushButton>("ofp-rules/vfr")->isChecked());
 
     f.click("ofp-rules/ifr");
@@ -397,7 +372,7 @@ TEST(FormsOfp, TheHeaderShowsKnownValuesAsTilesAndTheFlightRulesAsOneChoice)
     ASSERT_TRUE(f.tile("operation"));
     EXPECT_EQ(f.tile("operation")->valueText(), "HEMS primary");
     EXPECT_TRUE(f.tile("commander"));
-    EXPECT_FALSE(f.find<QPushButton>("ofp-edit-done"));
+    EXPECT_FALSE(f.maybe<QPushButton>("ofp-edit-done"));
 }
 
 TEST(FormsOfp, AFlightWithoutHelicopterShowsItsHelicopterTilesAsMissing)
@@ -417,7 +392,7 @@ TEST(FormsOfp, AFlightWithoutHelicopterShowsItsHelicopterTilesAsMissing)
     }
     ASSERT_TRUE(f.tile("lid"));
     EXPECT_EQ(f.tile("lid")->valueText(), "-");
-    EXPECT_FALSE(f.find<QWidget>("ofp-heli-picture"));
+    EXPECT_FALSE(f.maybe<QWidget>("ofp-heli-picture"));
     EXPECT_EQ(f.find<QComboBox>("ofp-heli-chooser")->currentIndex(), -1);
 }
 

@@ -22,15 +22,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct PilotPdfFixture : TodayFixture {
+struct PilotPdfFixture : TodayFixture, UiTest::ScreenHarness {
     QString dutyId;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
 
     PilotPdfFixture()
     {
@@ -41,32 +38,14 @@ struct PilotPdfFixture : TodayFixture {
         repo.patch("duty", dutyId, {{"helicopterId", "h-1"}});
         repo.patch("user", "u-anna", {{"signature", toJson(repo.addBlob(SignatureCanvas().png(), "image/png"))}});
         signIn("u-anna");
-        window = UiTest::shownWindow(1000, 1400);
-        auto* l = new QVBoxLayout(window.get());
-        stack = new PageStack;
-        l->addWidget(stack);
     }
-    FormEditorScreen* open(const QString& formId)
-    {
-        auto* screen = new FormEditorScreen(repo, formId);
-        stack->setRoot(screen);
-        UiTest::pump();
-        return screen;
-    }
-    QWidget* top() const { return stack->top(); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return top()->findChild<T*>(name);
-    }
+    FormEditorScreen* open(const QString& formId) { return show(new FormEditorScreen(repo, formId), 1000, 1400); }
     void openSection(const QString& title)
     {
         // Sections with nothing left to fill start closed.
-        if (find(QStringLiteral("section-complete/") + title)) click(QStringLiteral("section-toggle/") + title);
+        if (maybe(QStringLiteral("section-complete/") + title)) click(QStringLiteral("section-toggle/") + title);
     }
     void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
-    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     // The title bar's offline preview, as the pilot opens it.
     QByteArray preview()
     {

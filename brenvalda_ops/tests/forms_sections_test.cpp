@@ -5,6 +5,7 @@
 #include "model/form_record.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/forms/alpine_editors.h"
 #include "ui/forms/atl_editors.h"
@@ -15,7 +16,6 @@
 #include "ui/widgets/photo_pick.h"
 #include "util/json.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -25,14 +25,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct SectionsFixture : TodayFixture {
+struct SectionsFixture : TodayFixture, UiTest::ScreenHarness {
     QString dutyId;
-    std::unique_ptr<QWidget> window;
     FormEditorScreen* screen = nullptr;
 
     SectionsFixture()
@@ -46,58 +44,19 @@ struct SectionsFixture : TodayFixture {
     }
     Duty duty() const { return *Lookups::duty(repo, dutyId); }
     QString formId(const QString& type) const { return Ids::scopedForm(type, dutyId); }
-    void open(const QString& id)
-    {
-        window = UiTest::shownWindow(1000, 1600);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        screen = new FormEditorScreen(repo, id);
-        l->addWidget(screen);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return screen->findChild<T*>(name);
-    }
+    void open(const QString& id) { screen = show(new FormEditorScreen(repo, id), 1000, 1600); }
+    // A line is left with Enter as a person leaves it; a text box by committing its field.
     void type(const QString& name, const QString& text)
     {
         auto* field = find<AutoField>(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        QWidget* editor = field->editor();
-        editor->setFocus();
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->selectAll();
-            QTest::keyClick(line, Qt::Key_Backspace);
-            QTest::keyClicks(line, text);
-            QTest::keyClick(line, Qt::Key_Return);
-        } else if (auto* multi = qobject_cast<QPlainTextEdit*>(editor)) {
-            multi->selectAll();
-            QTest::keyClick(multi, Qt::Key_Backspace);
-            QTest::keyClicks(multi, text);
-            field->commit();
-        }
-        UiTest::pump();
+        if (field && qobject_cast<QLineEdit*>(field->editor())) UiTest::typeIntoField(field, text, name);
+        else UiTest::typeInto(field, text);
     }
     const Json& stored(const QString& id, const QString& key) const
     {
         static const Json none;
         const SyncRecord* rec = repo.get(id);
         return rec ? (*rec)[key] : none;
-    }
-    QString label(const QString& name) const
-    {
-        auto* l = find<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
-    }
-    template <typename T>
-    static T* shownTop(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == name)
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
     }
 };
 
@@ -107,16 +66,16 @@ TEST(FormsSections, TheTechnicalLogShowsTheDaysFlightsReadOnly)
 {
     SectionsFixture f;
     f.open(f.formId("atl"));
-    EXPECT_EQ(f.label("atl-flights/text"), "0 flights");
-    EXPECT_EQ(f.label("atl-daily/text"), "Daily check not confirmed");
-    EXPECT_FALSE(f.find<QWidget>("atl-times"));
+    EXPECT_EQ(f.text("atl-flights/text"), "0 flights");
+    EXPECT_EQ(f.text("atl-daily/text"), "Daily check not confirmed");
+    EXPECT_FALSE(f.maybe<QWidget>("atl-times"));
     EXPECT_TRUE(f.find<QLabel>("atl-no-flights"));
 
     const QString flight = f.actions().newFlight(f.duty());
     const QString first = Lookups::legsOf(f.repo, flight).first().id();
     f.repo.patch("leg", first, {{"lid", ""}, {"from", "LIMJ"}, {"to", nullptr}, {"blockOff", "23:40"}, {"blockOn", "00:35"}, {"fob", 451.6}});
     UiTest::pump();
-    EXPECT_EQ(f.label("atl-flights/text"), "1 flight");
+    EXPECT_EQ(f.text("atl-flights/text"), "1 flight");
     auto* row = f.find<QWidget>("atl-row-0");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->findChild<QLabel*>("atl-row-lid")->text(), "LID -");
@@ -126,11 +85,11 @@ TEST(FormsSections, TheTechnicalLogShowsTheDaysFlightsReadOnly)
     EXPECT_EQ(cell("STICK"), "-");
     EXPECT_EQ(cell("BLOCK"), "0:55") << "the block over midnight";
     EXPECT_EQ(cell("FUEL kg"), "452");
-    EXPECT_EQ(f.label("atl-times/text"), "Block 0:55  ·  Stick 0:00");
+    EXPECT_EQ(f.text("atl-times/text"), "Block 0:55  ·  Stick 0:00");
 
     f.actions().addLeg(f.duty(), flight);
     UiTest::pump();
-    EXPECT_EQ(f.label("atl-flights/text"), "2 flights");
+    EXPECT_EQ(f.text("atl-flights/text"), "2 flights");
     EXPECT_TRUE(f.find<AutoField>(f.formId("atl") + "/rotations")) << "the section's own inputs follow the sheet";
 }
 
@@ -142,7 +101,7 @@ TEST(FormsSections, TheTechnicalLogCrewFollowsTheDutyUntilTypedOver)
     // The activity needs commander and copilot: their entries, not the empty others.
     EXPECT_TRUE(f.find<QWidget>("atl-crew-pic"));
     EXPECT_TRUE(f.find<QWidget>("atl-crew-sic"));
-    EXPECT_FALSE(f.find<QWidget>("atl-crew-nurse"));
+    EXPECT_FALSE(f.maybe<QWidget>("atl-crew-nurse"));
     auto* dot = f.find<QWidget>("atl-crew-pic")->findChild<QLabel*>("atl-crew-dot");
     EXPECT_EQ(dot->property("state").toString(), "automatic");
     EXPECT_EQ(f.find<QWidget>("atl-crew-avatar-pic")->toolTip(), "Open Anna Rossi");
@@ -167,7 +126,7 @@ TEST(FormsSections, TheTechnicalLogCrewFollowsTheDutyUntilTypedOver)
     auto* tcm = f.find<QWidget>("atl-crew-avatar-tcm");
     ASSERT_TRUE(tcm);
     EXPECT_EQ(tcm->toolTip(), "No profile");
-    EXPECT_FALSE(f.find<QWidget>("atl-crew-nurse"));
+    EXPECT_FALSE(f.maybe<QWidget>("atl-crew-nurse"));
 }
 
 TEST(FormsSections, TheCrewTableListsTheNeededRolesAndStoresWeightsAsNumbers)
@@ -179,7 +138,7 @@ TEST(FormsSections, TheCrewTableListsTheNeededRolesAndStoresWeightsAsNumbers)
     EXPECT_TRUE(f.find<QWidget>("crew-row/COMMANDER:"));
     EXPECT_TRUE(f.find<QWidget>("crew-row/CO-PILOT:"));
     EXPECT_TRUE(f.find<QWidget>("crew-row/OTHERS:"));
-    EXPECT_FALSE(f.find<QWidget>("crew-row/NURSE:"));
+    EXPECT_FALSE(f.maybe<QWidget>("crew-row/NURSE:"));
     auto* edit = f.find<QToolButton>("crew-edit/COMMANDER:");
     ASSERT_TRUE(edit) << "a named seat shows its signature with the edit button";
     EXPECT_TRUE(edit->toolTip().startsWith("Edit COMMANDER: name and weight"));
@@ -220,29 +179,29 @@ TEST(FormsSections, OnlyTheAlpineRescuerWritesTheReport)
     const QString id = f.formId("alpine_report");
     f.repo.patch("form", id, {{"formType", "alpine_report"}, {"dutyId", toJson(f.dutyId)}, {"f.report", "Two rescues"}});
     f.open(id);
-    EXPECT_EQ(f.label("alpine-text-locked-text"), "Only the Alpine rescuer can change this.");
-    EXPECT_EQ(f.label("alpine-patients-locked-text"), "Only the crew of this duty can change this.");
-    EXPECT_FALSE(f.find<QPushButton>("alpine-no-report"));
+    EXPECT_EQ(f.text("alpine-text-locked-text"), "Only the Alpine rescuer can change this.");
+    EXPECT_EQ(f.text("alpine-patients-locked-text"), "Only the crew of this duty can change this.");
+    EXPECT_FALSE(f.maybe<QPushButton>("alpine-no-report"));
     auto* field = f.find<AutoField>(id + "/report/0");
     ASSERT_TRUE(field);
     EXPECT_FALSE(field->editor()->isEnabled());
     EXPECT_EQ(field->text(), "Two rescues");
-    EXPECT_FALSE(f.find<QPushButton>("alpine-add-patient"));
+    EXPECT_FALSE(f.maybe<QPushButton>("alpine-add-patient"));
 
     f.signIn("u-rita");
     f.open(id);
-    EXPECT_FALSE(f.find<QWidget>("alpine-text-locked"));
+    EXPECT_FALSE(f.maybe<QWidget>("alpine-text-locked"));
     f.find<QPushButton>("alpine-no-report")->click();
     UiTest::pump();
     EXPECT_EQ(f.stored(id, "f.report"), Json("No report"));
     auto* fresh = f.find<AutoField>(id + "/report/1");
     ASSERT_TRUE(fresh) << "the text field is made afresh";
     EXPECT_EQ(fresh->text(), "No report");
-    EXPECT_EQ(f.label("alpine-no-cycles"), "No hoist cycle yet. Add them in the Mission tab with \"Add hoist cycle\".");
+    EXPECT_EQ(f.text("alpine-no-cycles"), "No hoist cycle yet. Add them in the Mission tab with \"Add hoist cycle\".");
 
     f.signIn("u-cora");
     f.open(id);
-    EXPECT_FALSE(f.find<QWidget>("alpine-text-locked")) << "a creator fills any report";
+    EXPECT_FALSE(f.maybe<QWidget>("alpine-text-locked")) << "a creator fills any report";
 }
 
 TEST(FormsSections, AlpinePatientsAreEditedAsOneListAndEmptyingItBringsBackNothingTyped)
@@ -323,7 +282,7 @@ TEST(FormsSections, ThePatientSheetPhotoIsTakenShownAndRemoved)
     }
     ASSERT_TRUE(take);
     EXPECT_EQ(take->text(), "Photograph the patient sheet");
-    EXPECT_FALSE(f.find<QPushButton>("scheda-photo-remove"));
+    EXPECT_FALSE(f.maybe<QPushButton>("scheda-photo-remove"));
     take->click();
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.stored(id, "f.patientPhoto").is_string(); }));
     const QString blob = toQString(f.stored(id, "f.patientPhoto").get_string());
@@ -337,8 +296,8 @@ TEST(FormsSections, ThePatientSheetPhotoIsTakenShownAndRemoved)
     EXPECT_EQ(std::max(stored.width(), stored.height()), 2400);
 
     f.find<QPushButton>("scheda-photo-remove")->click();
-    AskDialog* ask = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = f.shownTop<AskDialog>("ask-dialog")) != nullptr; }, 2000));
+    auto* ask = UiTest::waitForShown<AskDialog>("ask-dialog", 2000);
+    ASSERT_TRUE(ask);
     ask->actionButton()->click();
     UiTest::pump();
     EXPECT_TRUE(f.stored(id, "f.patientPhoto").is_null());

@@ -40,20 +40,6 @@ struct FuelDesk : TodayFixture, UiTest::ScreenHarness {
         repo.patch("tankLog", "tankLog:r-1", {{"tankId", "fuelTank:t-1"}, {"kind", "reading"}, {"liters", 2000},
                                               {"at", "2024-05-01T05:00:00.000Z"}});
     }
-    void show(QWidget* screen, int width = 1000, int height = 900) { ScreenHarness::show(screen, width, height); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        T* found = stack->top()->findChild<T*>(name);
-        // The radial picture lives in the scene of its zoom view, outside the page's children.
-        if (!found)
-            for (ZoomPanView* view : stack->top()->findChildren<ZoomPanView*>())
-                if (!found && view->child()) found = view->child()->objectName() == name ? qobject_cast<T*>(view->child())
-                                                                                         : view->child()->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     template <typename T = QWidget>
     T* findStarting(const QString& prefix) const
     {

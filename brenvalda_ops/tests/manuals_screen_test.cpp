@@ -45,21 +45,10 @@ struct ManualsStore : TodayFixture, UiTest::ScreenHarness {
         ManualsPlatform::pickFile() = [](QWidget*, const QString&) { return std::optional<ManualsPlatform::PickedFile>(); };
     }
     void show(int width = 1200) { ScreenHarness::show(new ManualsScreen(repo), width, 900); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
-    QString text(const QString& name) const
-    {
-        auto* l = find<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<missing %1>").arg(name);
-    }
     QStringList menuTexts(const QString& pointId) const
     {
         QStringList out;
-        auto* b = find<QToolButton>(QStringLiteral("manage-") + pointId);
+        auto* b = maybe<QToolButton>(QStringLiteral("manage-") + pointId);
         if (!b || !b->menu()) return {QStringLiteral("<no menu>")};
         for (QAction* a : b->menu()->actions())
             if (!a->isSeparator()) out.append(a->text());
@@ -67,7 +56,7 @@ struct ManualsStore : TodayFixture, UiTest::ScreenHarness {
     }
     void choose(const QString& pointId, const QString& entry) const
     {
-        auto* b = find<QToolButton>(QStringLiteral("manage-") + pointId);
+        auto* b = maybe<QToolButton>(QStringLiteral("manage-") + pointId);
         ASSERT_NE(b, nullptr);
         for (QAction* a : b->menu()->actions())
             if (a->text() == entry) {
@@ -145,11 +134,11 @@ TEST(ManualsScreen, TheOfficeSeesStatesCountsAndTheManageMenu)
     EXPECT_EQ(s.text("manuals-uploaded"), "1/21 uploaded");
     EXPECT_EQ(s.text("manuals-to-send"), "1 to send to the authority");
     EXPECT_EQ(s.text("manuals-count-om-a"), "1/11");
-    EXPECT_EQ(s.find<QLabel>("manuals-count-om-d"), nullptr) << "OM-D has no points to count";
-    auto* emptyD = s.find<EmptyHint>("manuals-empty-om-d");
+    EXPECT_EQ(s.maybe<QLabel>("manuals-count-om-d"), nullptr) << "OM-D has no points to count";
+    auto* emptyD = s.maybe<EmptyHint>("manuals-empty-om-d");
     ASSERT_NE(emptyD, nullptr);
     EXPECT_EQ(emptyD->text(), "No points under OM-D.");
-    EXPECT_EQ(s.find<EmptyHint>("manuals-empty-om-c"), nullptr);
+    EXPECT_EQ(s.maybe<EmptyHint>("manuals-empty-om-c"), nullptr);
 
     EXPECT_EQ(s.text("manual-subtitle-om-a.hems"), "hems.pdf · Rev 3 · " + formDate(QStringLiteral("2024-05-20T08:00:00Z")));
     EXPECT_EQ(s.text("approval-om-a.hems"), "Approval: to send");
@@ -166,7 +155,7 @@ TEST(ManualsScreen, TheOfficeSeesStatesCountsAndTheManageMenu)
     // Approved: the state leaves the menu and the count.
     s.repo.patch("manual", "manual:om-a.hems", {{"approval", "approved"}});
     EXPECT_EQ(s.text("approval-om-a.hems"), "Approved");
-    EXPECT_EQ(s.find<QLabel>("manuals-to-send"), nullptr);
+    EXPECT_EQ(s.maybe<QLabel>("manuals-to-send"), nullptr);
     EXPECT_TRUE(s.menuTexts("om-a.hems").contains("Mark as still to send"));
     EXPECT_FALSE(s.menuTexts("om-a.hems").contains("Mark as approved"));
 }
@@ -176,9 +165,9 @@ TEST(ManualsScreen, APilotSeesNoMenusAndEmptyTilesDoNothing)
     ManualsStore s;
     s.signIn("u-anna");
     s.show();
-    EXPECT_EQ(s.find<QToolButton>("manage-om-a.hems"), nullptr);
-    EXPECT_EQ(s.find<QLabel>("approval-om-a.hems"), nullptr);
-    EXPECT_EQ(s.find<QLabel>("manuals-to-send"), nullptr);
+    EXPECT_EQ(s.maybe<QToolButton>("manage-om-a.hems"), nullptr);
+    EXPECT_EQ(s.maybe<QLabel>("approval-om-a.hems"), nullptr);
+    EXPECT_EQ(s.maybe<QLabel>("manuals-to-send"), nullptr);
     EXPECT_EQ(s.text("manual-subtitle-om-a.hems"), "Latest version · " + formDate(QStringLiteral("2024-05-20T08:00:00Z")));
     EXPECT_EQ(s.text("manual-subtitle-om-a.efb"), "No manual yet");
 

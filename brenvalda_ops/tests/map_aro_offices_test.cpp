@@ -18,6 +18,12 @@ struct AroFixture : TodayFixture, UiTest::ScreenHarness {
     QPointer<AroOfficesDialog> dialog;
     bool closed = false;
 
+    // A dialog a test leaves open ends its call while the fixture the call writes to is there.
+    ~AroFixture()
+    {
+        if (dialog) dialog->reject();
+        UiTest::pump();
+    }
     void open()
     {
         // Through the call the flight plan page makes.

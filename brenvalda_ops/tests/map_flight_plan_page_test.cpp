@@ -3,7 +3,7 @@
 // warning, and "Send to ARO" through the mail program (opened, missing, or an any-time flight
 // that first asks for its departure time).
 #include "shell_test_support.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "duty/tasking.h"
 #include "model/ids.h"
@@ -16,7 +16,6 @@
 #include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -34,13 +33,6 @@ using UiTest::pump;
 namespace {
 
 const QDateTime fplPageNow(QDate(2026, 3, 5), QTime(8, 0), Qt::UTC);
-
-QWidget* fplPageDialog(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name) return w;
-    return nullptr;
-}
 
 class FlightPlanPageTest : public ::testing::Test {
 protected:
@@ -67,7 +59,7 @@ protected:
     void TearDown() override
     {
         for (const char* name : {"ask-dialog", "ask-time"})
-            if (auto* d = qobject_cast<QDialog*>(fplPageDialog(QString::fromLatin1(name)))) d->reject();
+            if (auto* d = qobject_cast<QDialog*>(UiTest::shownTop(QString::fromLatin1(name)))) d->reject();
         window.reset();
         pump();
         AroMail::openUrl = {};
@@ -106,7 +98,7 @@ protected:
     {
         QTest::mouseClick(child<QPushButton>(QStringLiteral("aro-send")), Qt::LeftButton);
         pump();
-        auto* ask = fplPageDialog(QStringLiteral("ask-dialog"));
+        auto* ask = UiTest::shownTop(QStringLiteral("ask-dialog"));
         ASSERT_TRUE(ask);
         QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("dialog-action")), Qt::LeftButton);
         pump(10);
@@ -207,7 +199,7 @@ TEST_F(FlightPlanPageTest, WithoutAMailProgramNothingIsMarked)
     // Cancelling the question opens nothing.
     QTest::mouseClick(child<QPushButton>(QStringLiteral("aro-send")), Qt::LeftButton);
     pump();
-    QTest::mouseClick(fplPageDialog(QStringLiteral("ask-dialog"))->findChild<QPushButton*>(QStringLiteral("dialog-cancel")), Qt::LeftButton);
+    QTest::mouseClick(UiTest::shownTop(QStringLiteral("ask-dialog"))->findChild<QPushButton*>(QStringLiteral("dialog-cancel")), Qt::LeftButton);
     pump(5);
     EXPECT_EQ(opened.size(), 1);
 }
@@ -218,7 +210,7 @@ TEST_F(FlightPlanPageTest, AnyTimeFlightAsksForTheDepartureTimeFirst)
     planned(QStringLiteral("p1"), QDateTime(QDate(2026, 3, 5), QTime(0, 0), localZone()).toUTC(), true);
     open(QStringLiteral("p1"));
     sendAndConfirm();
-    auto* ask = fplPageDialog(QStringLiteral("ask-time"));
+    auto* ask = UiTest::shownTop(QStringLiteral("ask-time"));
     ASSERT_TRUE(ask);
     auto* edit = ask->findChild<QTimeEdit*>(QStringLiteral("ask-time-edit"));
     EXPECT_EQ(edit->time(), QTime(9, 0));
@@ -239,7 +231,7 @@ TEST_F(FlightPlanPageTest, CancellingTheTimePickerChangesNothing)
     planned(QStringLiteral("p1"), QDateTime(QDate(2026, 3, 5), QTime(0, 0), localZone()).toUTC(), true);
     open(QStringLiteral("p1"));
     sendAndConfirm();
-    auto* ask = fplPageDialog(QStringLiteral("ask-time"));
+    auto* ask = UiTest::shownTop(QStringLiteral("ask-time"));
     ASSERT_TRUE(ask);
     QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("dialog-cancel")), Qt::LeftButton);
     pump(5);
@@ -271,7 +263,7 @@ TEST_F(FlightPlanPageTest, OfficeWithoutNameAndStrangersWithoutSend)
     open(QStringLiteral("p1"));
     QTest::mouseClick(child<QPushButton>(QStringLiteral("aro-send")), Qt::LeftButton);
     pump();
-    auto* ask = fplPageDialog(QStringLiteral("ask-dialog"));
+    auto* ask = UiTest::shownTop(QStringLiteral("ask-dialog"));
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("dialog-title"))->text(), QStringLiteral("Send the flight plan to aro@example.org?"));
     QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("dialog-action")), Qt::LeftButton);

@@ -2,7 +2,7 @@
 // the filters, each flight's time and stage, the cancel button only for those who may task,
 // and a tapped row handed back to open on the map.
 #include "shell_test_support.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "duty/tasking.h"
 #include "services/repo.h"
@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,7 @@ Json boardBrief(const char* verdict)
                                "findings": [{"verdict": "noGo", "station": "LIMC", "source": "METAR", "text": "ceiling 300 ft"}]})");
 }
 
-class FlightsBoardTest : public ::testing::Test {
+class FlightsBoardTest : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
     void SetUp() override
     {
@@ -76,21 +75,17 @@ protected:
 
     FlightsBoard* open(QSet<QString> airborne = {})
     {
-        window = UiTest::shownWindow(560, 900);
-        auto* l = new QVBoxLayout(window.get());
-        board = new FlightsBoard(*store.repo, std::move(airborne), [this](const FlightOpsEntry& e) { openedIds << e.id(); },
-                                 nullptr, [] { return boardNow; });
-        l->addWidget(board);
-        pump();
+        board = show(new FlightsBoard(*store.repo, std::move(airborne), [this](const FlightOpsEntry& e) { openedIds << e.id(); },
+                                      nullptr, [] { return boardNow; }),
+                     560, 900);
         return board;
     }
 
-    template <typename T = QWidget>
-    T* shown(const QString& name) const
+    void TearDown() override
     {
-        for (T* w : board->findChildren<T*>(name))
-            if (w->isVisibleTo(board)) return w;
-        return nullptr;
+        // The board goes before the store it reads.
+        window.reset();
+        pump();
     }
 
     QStringList rows() const
@@ -102,16 +97,11 @@ protected:
         return ids;
     }
 
-    void filter(const char* key)
-    {
-        QTest::mouseClick(shown<QPushButton>(QStringLiteral("flights-filter-") + QString::fromLatin1(key)), Qt::LeftButton);
-        pump();
-    }
+    void filter(const char* key) { click(shown<QPushButton>(QStringLiteral("flights-filter-") + QString::fromLatin1(key))); }
 
     QString counts() const { return shown<QLabel>(QStringLiteral("flights-counts"))->text(); }
 
     ShellTest::Store store;
-    std::unique_ptr<QWidget> window;
     FlightsBoard* board = nullptr;
     QStringList openedIds;
 };

@@ -3,7 +3,7 @@
 // sectors and trips built and deleted from it, the saved-routes page, the save-flight dialog's
 // rules, the LID and route pickers, and the procedure helicopter type.
 #include "shell_test_support.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "duty/preset_route.h"
 #include "model/ids.h"
@@ -42,22 +42,6 @@ TaskPoint routeToolsPoint(const char* name, double lat, double lon, const char* 
     return TaskPoint{lat, lon, QString::fromUtf8(name), std::nullopt, QString::fromLatin1(lid), via};
 }
 
-QWidget* routeToolsTop(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name) return w;
-    return nullptr;
-}
-
-template <typename T = QWidget>
-T* routeToolsShown(QWidget* in, const QString& name)
-{
-    if (!in) return nullptr;
-    for (T* w : in->findChildren<T*>(name))
-        if (w->isVisibleTo(in)) return w;
-    return nullptr;
-}
-
 class RouteToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,15 +78,6 @@ protected:
     }
 
     PresetRoute stored(const QString& id) const { return PresetRoute(*store.repo->get(id)); }
-
-    void click(QWidget* in, const QString& name)
-    {
-        QWidget* w = routeToolsShown(in, name);
-        ASSERT_TRUE(w) << name.toStdString();
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) QTest::mouseClick(b, Qt::LeftButton);
-        else QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        pump();
-    }
 
     ShellTest::Store store;
     std::unique_ptr<QWidget> window;
@@ -156,22 +131,22 @@ TEST_F(RouteToolsTest, LoadDialogSortsFamiliesAndOpensTheAskedTab)
     std::optional<std::optional<FlightLoad>> result;
     startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("sectors")); });
     pump();
-    QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("load-flights-window"));
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(routeToolsShown<QPushButton>(dialog, "load-tab-preset")->text(), QStringLiteral("Preset (2)"));
-    EXPECT_EQ(routeToolsShown<QPushButton>(dialog, "load-tab-sectors")->text(), QStringLiteral("Sectors (1)"));
-    EXPECT_EQ(routeToolsShown<QPushButton>(dialog, "load-tab-trips")->text(), QStringLiteral("Trips (0)"));
-    EXPECT_EQ(routeToolsShown<QPushButton>(dialog, "load-tab-saved")->text(), QStringLiteral("Routes (1)"));
-    EXPECT_TRUE(routeToolsShown<QPushButton>(dialog, "load-tab-sectors")->isChecked());
-    EXPECT_TRUE(routeToolsShown(dialog, "load-sector-presetRoute:s"));
-    EXPECT_FALSE(routeToolsShown(dialog, "load-route-presetRoute:s"));
+    EXPECT_EQ(UiTest::shownIn<QPushButton>(dialog, "load-tab-preset")->text(), QStringLiteral("Preset (2)"));
+    EXPECT_EQ(UiTest::shownIn<QPushButton>(dialog, "load-tab-sectors")->text(), QStringLiteral("Sectors (1)"));
+    EXPECT_EQ(UiTest::shownIn<QPushButton>(dialog, "load-tab-trips")->text(), QStringLiteral("Trips (0)"));
+    EXPECT_EQ(UiTest::shownIn<QPushButton>(dialog, "load-tab-saved")->text(), QStringLiteral("Routes (1)"));
+    EXPECT_TRUE(UiTest::shownIn<QPushButton>(dialog, "load-tab-sectors")->isChecked());
+    EXPECT_TRUE(UiTest::shownIn(dialog, "load-sector-presetRoute:s"));
+    EXPECT_FALSE(UiTest::shownIn(dialog, "load-route-presetRoute:s"));
     dialog->grab().toImage().save(UiTest::screenshotDir() + QStringLiteral("/load_dialog_sectors.png"));
 
-    click(dialog, "load-tab-trips");
-    EXPECT_TRUE(routeToolsShown(dialog, "load-new-trip"));
-    EXPECT_EQ(routeToolsShown<QLabel>(dialog, "level-title")->text(), QStringLiteral("TRIPS"));
-    click(dialog, "load-tab-saved");
-    click(dialog, "load-route-presetRoute:r");
+    UiTest::clickShown(dialog, "load-tab-trips");
+    EXPECT_TRUE(UiTest::shownIn(dialog, "load-new-trip"));
+    EXPECT_EQ(UiTest::shownIn<QLabel>(dialog, "level-title")->text(), QStringLiteral("TRIPS"));
+    UiTest::clickShown(dialog, "load-tab-saved");
+    UiTest::clickShown(dialog, "load-route-presetRoute:r");
     pump();
     ASSERT_TRUE(result && *result);
     EXPECT_EQ((*result)->route->id(), QStringLiteral("presetRoute:r"));
@@ -184,24 +159,24 @@ TEST_F(RouteToolsTest, NewRouteCloseAndEmptyPages)
     std::optional<std::optional<FlightLoad>> result;
     startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("planned")); });
     pump();
-    QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("load-flights-window"));
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(routeToolsShown<QPushButton>(dialog, "load-tab-planned")->isChecked());
-    EXPECT_EQ(routeToolsShown<QPushButton>(dialog, "load-tab-planned")->text(), QStringLiteral("Planned (0)"));
-    click(dialog, "load-tab-sectors");
+    EXPECT_TRUE(UiTest::shownIn<QPushButton>(dialog, "load-tab-planned")->isChecked());
+    EXPECT_EQ(UiTest::shownIn<QPushButton>(dialog, "load-tab-planned")->text(), QStringLiteral("Planned (0)"));
+    UiTest::clickShown(dialog, "load-tab-sectors");
     // No sectors: no header, only the hint.
-    EXPECT_FALSE(routeToolsShown(dialog, "level-title"));
-    click(dialog, "load-new-route");
+    EXPECT_FALSE(UiTest::shownIn(dialog, "level-title"));
+    UiTest::clickShown(dialog, "load-new-route");
     ASSERT_TRUE(result && *result);
     EXPECT_FALSE((*result)->route || (*result)->entry || (*result)->tasking);
 
     result.reset();
     startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, *store.repo); });
     pump();
-    dialog = routeToolsTop(QStringLiteral("load-flights-window"));
-    EXPECT_TRUE(routeToolsShown<QPushButton>(dialog, "load-tab-flights")->isChecked());
-    EXPECT_TRUE(routeToolsShown(dialog, "flights-board"));
-    click(dialog, "load-close");
+    dialog = UiTest::shownTop(QStringLiteral("load-flights-window"));
+    EXPECT_TRUE(UiTest::shownIn<QPushButton>(dialog, "load-tab-flights")->isChecked());
+    EXPECT_TRUE(UiTest::shownIn(dialog, "flights-board"));
+    UiTest::clickShown(dialog, "load-close");
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
 }
@@ -223,17 +198,17 @@ TEST_F(RouteToolsTest, SectorDeletedFromTheDialogNamesItsTripsAndTheDialogStays)
 
     startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("sectors")); });
     pump();
-    QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
-    click(dialog, "load-sector-delete-presetRoute:s1");
-    QWidget* ask = routeToolsTop(QStringLiteral("ask-dialog"));
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("load-flights-window"));
+    UiTest::clickShown(dialog, "load-sector-delete-presetRoute:s1");
+    QWidget* ask = UiTest::shownTop(QStringLiteral("ask-dialog"));
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("dialog-title"))->text(), QStringLiteral("Delete the sector \"Up\"?"));
-    click(ask, "dialog-action");
+    UiTest::clickShown(ask, "dialog-action");
     pump(5);
     EXPECT_TRUE(store.repo->get("presetRoute:s1")->isDeleted());
-    ASSERT_EQ(routeToolsTop(QStringLiteral("load-flights-window")), dialog);
-    EXPECT_EQ(routeToolsShown<QPushButton>(dialog, "load-tab-sectors")->text(), QStringLiteral("Sectors (1)"));
-    EXPECT_FALSE(routeToolsShown(dialog, "load-sector-presetRoute:s1"));
+    ASSERT_EQ(UiTest::shownTop(QStringLiteral("load-flights-window")), dialog);
+    EXPECT_EQ(UiTest::shownIn<QPushButton>(dialog, "load-tab-sectors")->text(), QStringLiteral("Sectors (1)"));
+    EXPECT_FALSE(UiTest::shownIn(dialog, "load-sector-presetRoute:s1"));
     // The trips keep the id and their points.
     EXPECT_EQ(stored("presetRoute:t1").sectorIds().size(), 2);
 }
@@ -245,13 +220,13 @@ TEST_F(RouteToolsTest, WithoutTheRightToTaskSectorsAndTripsAreOnlyRead)
     route("presetRoute:t1", PresetRoute::tripFields("Round", {stored("presetRoute:s1")}));
     startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, *store.repo, {}, QStringLiteral("sectors")); });
     pump();
-    QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
-    EXPECT_TRUE(routeToolsShown(dialog, "load-sector-presetRoute:s1"));
-    EXPECT_FALSE(routeToolsShown(dialog, "load-sector-delete-presetRoute:s1"));
-    click(dialog, "load-tab-trips");
-    EXPECT_TRUE(routeToolsShown(dialog, "load-trip-presetRoute:t1"));
-    EXPECT_FALSE(routeToolsShown(dialog, "load-new-trip"));
-    EXPECT_FALSE(routeToolsShown(dialog, "load-trip-edit-presetRoute:t1"));
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("load-flights-window"));
+    EXPECT_TRUE(UiTest::shownIn(dialog, "load-sector-presetRoute:s1"));
+    EXPECT_FALSE(UiTest::shownIn(dialog, "load-sector-delete-presetRoute:s1"));
+    UiTest::clickShown(dialog, "load-tab-trips");
+    EXPECT_TRUE(UiTest::shownIn(dialog, "load-trip-presetRoute:t1"));
+    EXPECT_FALSE(UiTest::shownIn(dialog, "load-new-trip"));
+    EXPECT_FALSE(UiTest::shownIn(dialog, "load-trip-edit-presetRoute:t1"));
 }
 
 TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
@@ -262,10 +237,10 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
     std::optional<std::optional<QString>> saved;
     startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, *store.repo); });
     pump();
-    QWidget* dialog = routeToolsTop(QStringLiteral("trip-builder"));
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("trip-builder"));
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(routeToolsShown(dialog, "trip-no-sectors"));
-    EXPECT_FALSE(routeToolsShown<QPushButton>(dialog, "trip-save")->isEnabled());
+    EXPECT_TRUE(UiTest::shownIn(dialog, "trip-no-sectors"));
+    EXPECT_FALSE(UiTest::shownIn<QPushButton>(dialog, "trip-save")->isEnabled());
     const auto add = [&](const QString& id) {
         for (QComboBox* c : dialog->findChildren<QComboBox*>())
             if (c->isVisibleTo(dialog) && c->objectName().startsWith(QStringLiteral("trip-add-sector-"))) {
@@ -277,11 +252,11 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
     };
     add("presetRoute:s2");
     add("presetRoute:s1");
-    EXPECT_TRUE(routeToolsShown(dialog, "trip-add-sector-2"));
-    click(dialog, "trip-later-0"); // s1 first now
-    QTest::keyClicks(routeToolsShown<QLineEdit>(dialog, "trip-name"), QStringLiteral("  Round  "));
-    EXPECT_TRUE(routeToolsShown<QPushButton>(dialog, "trip-save")->isEnabled());
-    click(dialog, "trip-save");
+    EXPECT_TRUE(UiTest::shownIn(dialog, "trip-add-sector-2"));
+    UiTest::clickShown(dialog, "trip-later-0"); // s1 first now
+    QTest::keyClicks(UiTest::shownIn<QLineEdit>(dialog, "trip-name"), QStringLiteral("  Round  "));
+    EXPECT_TRUE(UiTest::shownIn<QPushButton>(dialog, "trip-save")->isEnabled());
+    UiTest::clickShown(dialog, "trip-save");
     ASSERT_TRUE(saved && *saved);
     const PresetRoute trip = stored(**saved);
     EXPECT_TRUE((*saved)->startsWith(QStringLiteral("presetRoute:")));
@@ -297,10 +272,10 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
     saved.reset();
     startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, *store.repo, stored(trip.id())); });
     pump();
-    dialog = routeToolsTop(QStringLiteral("trip-builder"));
-    EXPECT_TRUE(routeToolsShown(dialog, "trip-sector-0"));
-    EXPECT_FALSE(routeToolsShown(dialog, "trip-sector-1"));
-    click(dialog, "trip-save");
+    dialog = UiTest::shownTop(QStringLiteral("trip-builder"));
+    EXPECT_TRUE(UiTest::shownIn(dialog, "trip-sector-0"));
+    EXPECT_FALSE(UiTest::shownIn(dialog, "trip-sector-1"));
+    UiTest::clickShown(dialog, "trip-save");
     EXPECT_EQ(stored(trip.id()).sectorIds(), QStringList{QStringLiteral("presetRoute:s1")});
 }
 
@@ -309,12 +284,12 @@ TEST_F(RouteToolsTest, TripBuilderWithoutSectors)
     signIn(true);
     startOwned([&]() -> QCoro::Task<> { co_await showTripBuilder(host, *store.repo); });
     pump();
-    QWidget* dialog = routeToolsTop(QStringLiteral("trip-builder"));
-    auto* combo = routeToolsShown<QComboBox>(dialog, "trip-add-sector-0");
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("trip-builder"));
+    auto* combo = UiTest::shownIn<QComboBox>(dialog, "trip-add-sector-0");
     EXPECT_FALSE(combo->isEnabled());
     EXPECT_EQ(combo->placeholderText(), QStringLiteral("No sectors saved yet"));
-    QTest::keyClicks(routeToolsShown<QLineEdit>(dialog, "trip-name"), QStringLiteral("Round"));
-    EXPECT_FALSE(routeToolsShown<QPushButton>(dialog, "trip-save")->isEnabled());
+    QTest::keyClicks(UiTest::shownIn<QLineEdit>(dialog, "trip-name"), QStringLiteral("Round"));
+    EXPECT_FALSE(UiTest::shownIn<QPushButton>(dialog, "trip-save")->isEnabled());
 }
 
 TEST_F(RouteToolsTest, SavedRoutesPageEditAndDeleteOnlyForThoseWhoMayTask)
@@ -334,8 +309,8 @@ TEST_F(RouteToolsTest, SavedRoutesPageEditAndDeleteOnlyForThoseWhoMayTask)
     page = new PresetRoutesScreen(*store.repo, [&](const PresetRoute& r) { shown << r.id(); }, [&](const PresetRoute& r) { edited << r.id(); }, host);
     host->layout()->addWidget(page);
     pump();
-    EXPECT_FALSE(routeToolsShown(page, "saved-route-edit-presetRoute:a"));
-    click(page, "saved-route-presetRoute:a");
+    EXPECT_FALSE(UiTest::shownIn(page, "saved-route-edit-presetRoute:a"));
+    UiTest::clickShown(page, "saved-route-presetRoute:a");
     EXPECT_EQ(shown, QStringList{QStringLiteral("presetRoute:a")});
     delete page;
 
@@ -346,16 +321,16 @@ TEST_F(RouteToolsTest, SavedRoutesPageEditAndDeleteOnlyForThoseWhoMayTask)
     QStringList titles;
     for (QLabel* l : page->scaffold()->titleBar()->findChildren<QLabel*>()) titles << l->text();
     EXPECT_TRUE(titles.contains(QStringLiteral("Saved routes (2)")));
-    click(page, "saved-route-edit-presetRoute:b");
+    UiTest::clickShown(page, "saved-route-edit-presetRoute:b");
     EXPECT_EQ(edited, QStringList{QStringLiteral("presetRoute:b")});
-    click(page, "saved-route-delete-presetRoute:b");
-    QWidget* ask = routeToolsTop(QStringLiteral("ask-dialog"));
+    UiTest::clickShown(page, "saved-route-delete-presetRoute:b");
+    QWidget* ask = UiTest::shownTop(QStringLiteral("ask-dialog"));
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("dialog-title"))->text(), QStringLiteral("Delete \"beta\"?"));
-    click(ask, "dialog-action");
+    UiTest::clickShown(ask, "dialog-action");
     pump(5);
     EXPECT_TRUE(store.repo->get("presetRoute:b")->isDeleted());
-    EXPECT_FALSE(routeToolsShown(page, "saved-route-presetRoute:b"));
+    EXPECT_FALSE(UiTest::shownIn(page, "saved-route-presetRoute:b"));
 }
 
 TEST(SaveFlightState, OpeningKindsAndReadiness)
@@ -417,16 +392,16 @@ TEST_F(RouteToolsTest, SaveFlightDialogKeepsValuesAcrossKinds)
         result = co_await showSaveFlightWindow(host, *store.repo, std::nullopt, QStringLiteral("h-1"), two, std::nullopt);
     });
     pump();
-    QWidget* dialog = routeToolsTop(QStringLiteral("save-flight-window"));
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("save-flight-window"));
     ASSERT_TRUE(dialog);
-    EXPECT_FALSE(routeToolsShown<QPushButton>(dialog, "route-save")->isEnabled());
-    click(dialog, "save-kind-preset");
-    QTest::keyClicks(routeToolsShown<QLineEdit>(dialog, "route-name"), QStringLiteral("Morning"));
-    EXPECT_TRUE(routeToolsShown<QPushButton>(dialog, "route-save")->isEnabled());
-    click(dialog, "save-kind-saved");
-    EXPECT_EQ(routeToolsShown<QLineEdit>(dialog, "route-name")->text(), QStringLiteral("Morning"));
+    EXPECT_FALSE(UiTest::shownIn<QPushButton>(dialog, "route-save")->isEnabled());
+    UiTest::clickShown(dialog, "save-kind-preset");
+    QTest::keyClicks(UiTest::shownIn<QLineEdit>(dialog, "route-name"), QStringLiteral("Morning"));
+    EXPECT_TRUE(UiTest::shownIn<QPushButton>(dialog, "route-save")->isEnabled());
+    UiTest::clickShown(dialog, "save-kind-saved");
+    EXPECT_EQ(UiTest::shownIn<QLineEdit>(dialog, "route-name")->text(), QStringLiteral("Morning"));
     dialog->grab().toImage().save(UiTest::screenshotDir() + QStringLiteral("/save_flight.png"));
-    click(dialog, "route-save");
+    UiTest::clickShown(dialog, "route-save");
     ASSERT_TRUE(result && *result);
     EXPECT_EQ((*result)->kind, FlightSaveKind::saved);
     EXPECT_EQ((*result)->name, QStringLiteral("Morning"));
@@ -454,17 +429,17 @@ TEST_F(RouteToolsTest, LidPickerRowsAndChoices)
     pump();
     BottomSheet* sheet = window->findChild<BottomSheet*>();
     ASSERT_TRUE(sheet);
-    EXPECT_FALSE(routeToolsShown(sheet, "lid-none")->property("selected").toBool());
-    EXPECT_TRUE(routeToolsShown(sheet, "lid-preset-0")->property("selected").toBool());
-    EXPECT_TRUE(routeToolsShown(sheet, "lid-preset-2")->property("selected").toBool());
-    EXPECT_FALSE(routeToolsShown(sheet, "lid-preset-1")->property("selected").toBool());
-    click(sheet, "lid-type");
-    QWidget* ask = routeToolsTop(QStringLiteral("ask-dialog"));
+    EXPECT_FALSE(UiTest::shownIn(sheet, "lid-none")->property("selected").toBool());
+    EXPECT_TRUE(UiTest::shownIn(sheet, "lid-preset-0")->property("selected").toBool());
+    EXPECT_TRUE(UiTest::shownIn(sheet, "lid-preset-2")->property("selected").toBool());
+    EXPECT_FALSE(UiTest::shownIn(sheet, "lid-preset-1")->property("selected").toBool());
+    UiTest::clickShown(sheet, "lid-type");
+    QWidget* ask = UiTest::shownTop(QStringLiteral("ask-dialog"));
     ASSERT_TRUE(ask);
     auto* field = ask->findChild<QLineEdit*>(QStringLiteral("ask-text-field"));
     EXPECT_EQ(field->text(), QStringLiteral("501"));
     field->setText(QStringLiteral("   "));
-    click(ask, "dialog-action");
+    UiTest::clickShown(ask, "dialog-action");
     pump(5);
     ASSERT_TRUE(picked && *picked);
     EXPECT_EQ(**picked, QString());
@@ -480,8 +455,8 @@ TEST_F(RouteToolsTest, RoutePickerListsEveryFamily)
     pump();
     BottomSheet* sheet = window->findChild<BottomSheet*>();
     ASSERT_TRUE(sheet);
-    for (const char* id : {"route-presetRoute:s1", "route-presetRoute:t1", "route-presetRoute:r"}) EXPECT_TRUE(routeToolsShown(sheet, id)) << id;
-    click(sheet, "route-presetRoute:t1");
+    for (const char* id : {"route-presetRoute:s1", "route-presetRoute:t1", "route-presetRoute:r"}) EXPECT_TRUE(UiTest::shownIn(sheet, id)) << id;
+    UiTest::clickShown(sheet, "route-presetRoute:t1");
     pump(5);
     ASSERT_TRUE(picked && *picked);
     EXPECT_EQ((*picked)->id(), QStringLiteral("presetRoute:t1"));
@@ -514,20 +489,20 @@ TEST_F(RouteToolsTest, ProcedureHelicopterTypes)
     host->setLayout(new QVBoxLayout);
     host->layout()->addWidget(tile);
     pump();
-    EXPECT_EQ(routeToolsShown<QLabel>(tile, "procedure-heli-subtitle")->text(), QStringLiteral("No duty: no procedures"));
-    EXPECT_TRUE(routeToolsShown(tile, "procedure-heli-auto-mark"));
-    click(tile, "map-procedure-helicopter");
+    EXPECT_EQ(UiTest::shownIn<QLabel>(tile, "procedure-heli-subtitle")->text(), QStringLiteral("No duty: no procedures"));
+    EXPECT_TRUE(UiTest::shownIn(tile, "procedure-heli-auto-mark"));
+    UiTest::clickShown(tile, "map-procedure-helicopter");
     BottomSheet* sheet = window->findChild<BottomSheet*>();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(routeToolsShown<ListEntry>(sheet, "procedure-heli-auto")->subtitleLabel()->text(),
+    EXPECT_EQ(UiTest::shownIn<ListEntry>(sheet, "procedure-heli-auto")->subtitleLabel()->text(),
               QStringLiteral("The type of the helicopter of your duty (none now)"));
-    EXPECT_TRUE(routeToolsShown(sheet, "procedure-heli-EC135"));
-    click(sheet, "procedure-heli-all");
+    EXPECT_TRUE(UiTest::shownIn(sheet, "procedure-heli-EC135"));
+    UiTest::clickShown(sheet, "procedure-heli-all");
     pump(5);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(store.repo->metaText(ProcedureHelicopter::metaKey).value_or(QString()), QStringLiteral("*"));
-    EXPECT_EQ(routeToolsShown<QLabel>(tile, "procedure-heli-subtitle")->text(), QStringLiteral("All helicopters"));
-    EXPECT_FALSE(routeToolsShown(tile, "procedure-heli-auto-mark"));
+    EXPECT_EQ(UiTest::shownIn<QLabel>(tile, "procedure-heli-subtitle")->text(), QStringLiteral("All helicopters"));
+    EXPECT_FALSE(UiTest::shownIn(tile, "procedure-heli-auto-mark"));
 
     // A stored helicopter id comes back as its type; automatic removes the key.
     store.repo->setMeta(ProcedureHelicopter::metaKey, QStringLiteral("h-2"));

@@ -25,7 +25,7 @@
 #include "ui/map/tasking_plan.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 #include "util/owned_coroutine.h"
 
 #include <QApplication>
@@ -50,13 +50,6 @@ constexpr std::int64_t barNoon = 1714559400000; // 2024-05-01T10:30:00Z
 TaskPoint barPoint(const char* name, double lat, double lon, bool via = false)
 {
     return TaskPoint{.lat = lat, .lon = lon, .name = QString::fromUtf8(name), .via = via};
-}
-
-QWidget* barTop(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name) return w;
-    return nullptr;
 }
 
 QString barNames(const TaskingPlan& plan)
@@ -305,7 +298,7 @@ TEST_F(MapTaskingBar, ATimeCancelledMakesAnAnyTimeFlight)
     tapMap(QPoint(900, 300));
     QTest::mouseClick(inBar<QToolButton>(QStringLiteral("tasking-when")), Qt::LeftButton);
     pump(5);
-    QWidget* day = barTop(QStringLiteral("ask-dialog"));
+    QWidget* day = UiTest::shownTop(QStringLiteral("ask-dialog"));
     ASSERT_NE(day, nullptr);
     auto* calendar = day->findChild<QCalendarWidget*>(QStringLiteral("planned-day"));
     ASSERT_NE(calendar, nullptr);
@@ -314,7 +307,7 @@ TEST_F(MapTaskingBar, ATimeCancelledMakesAnAnyTimeFlight)
     calendar->setSelectedDate(QDate(2024, 5, 3));
     QTest::mouseClick(day->findChild<QPushButton*>(QStringLiteral("dialog-action")), Qt::LeftButton);
     pump(5);
-    QWidget* time = barTop(QStringLiteral("ask-time"));
+    QWidget* time = UiTest::shownTop(QStringLiteral("ask-time"));
     ASSERT_NE(time, nullptr);
     QTest::mouseClick(time->findChild<QPushButton*>(QStringLiteral("dialog-cancel")), Qt::LeftButton);
     pump(5);

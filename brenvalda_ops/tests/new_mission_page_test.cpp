@@ -9,7 +9,7 @@
 #include "ui/mission/new_mission_page.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 #include "util/dates.h"
 
 #include <QLineEdit>
@@ -82,12 +82,6 @@ protected:
         pump();
         return page;
     }
-    static void tap(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        pump();
-    }
     QStringList baseTiles(const NewMissionPage* page) const
     {
         QStringList out;
@@ -136,7 +130,7 @@ TEST_F(NewMissionTest, TheNewChatPageRaisesAMissionForTheCrewOnDutyAndOpensItsRe
     pump();
 
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_chat_mission_entry.png")));
-    tap(chat->findChild<QWidget*>(QStringLiteral("new-chat-mission")));
+    UiTest::clickOn(chat->findChild<QWidget*>(QStringLiteral("new-chat-mission")));
     auto* page = qobject_cast<NewMissionPage*>(stack->top());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(MissionHere::instance().beingWritten());
@@ -144,15 +138,15 @@ TEST_F(NewMissionTest, TheNewChatPageRaisesAMissionForTheCrewOnDutyAndOpensItsRe
     EXPECT_FALSE(page->baseId()) << "with two bases none is chosen for the centre";
 
     // Without a base nothing goes out and the page stays.
-    tap(page->findChild<QPushButton*>(QStringLiteral("new-mission-send")));
+    UiTest::clickOn(page->findChild<QPushButton*>(QStringLiteral("new-mission-send")));
     EXPECT_EQ(stack->top(), page);
     EXPECT_EQ(shownMessage(), QStringLiteral("Choose the base whose crew takes the mission"));
     EXPECT_TRUE(missions().isEmpty());
 
-    tap(page->findChild<QWidget*>(QStringLiteral("new-mission-base-b-1")));
+    UiTest::clickOn(page->findChild<QWidget*>(QStringLiteral("new-mission-base-b-1")));
     EXPECT_EQ(page->baseId(), QStringLiteral("b-1"));
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_mission.png")));
-    tap(page->findChild<QPushButton*>(QStringLiteral("new-mission-send")));
+    UiTest::clickOn(page->findChild<QPushButton*>(QStringLiteral("new-mission-send")));
     EXPECT_EQ(UiTest::awaitTask(chosen), QStringLiteral("region:n")) << "the New chat page opens the region chat";
     EXPECT_EQ(shownMessage(), QStringLiteral("Mission sent to the crew of Bari"));
     EXPECT_FALSE(MissionHere::instance().beingWritten()) << "the page is gone";

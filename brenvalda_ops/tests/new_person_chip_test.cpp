@@ -7,9 +7,8 @@
 #include "ui/people/card_scanner.h"
 #include "ui/people/new_person.h"
 #include "ui/widgets/page_stack.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,13 +35,6 @@ public:
     QCoro::Task<QByteArray> transceive(QByteArray, std::chrono::milliseconds) override { co_return QByteArray::fromHex("6A82"); }
     QCoro::Task<> finish(std::optional<QString>, std::optional<QString>) override { co_return; }
 };
-
-QWidget* newPersonChipTopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name) return w;
-    return nullptr;
-}
 
 void newPersonChipSettle()
 {
@@ -190,7 +182,7 @@ TEST(NewPersonChip, ACancelledReadEndsWithoutAMessage)
     ASSERT_TRUE(UiTest::waitUntil([&] { return !scanner->cameraError().isEmpty(); }));
     QTest::mouseClick(scanner->findChild<QPushButton*>(QStringLiteral("card-scanner-type")), Qt::LeftButton);
     newPersonChipSettle();
-    auto* ask = qobject_cast<ChipKeyDialog*>(newPersonChipTopLevel(QStringLiteral("chip-key")));
+    auto* ask = qobject_cast<ChipKeyDialog*>(UiTest::shownTop(QStringLiteral("chip-key")));
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->mode(), ChipKeyMode::can) << "nothing was read";
     EXPECT_TRUE(ask->message().isEmpty()) << "and there is no hint";
@@ -198,8 +190,8 @@ TEST(NewPersonChip, ACancelledReadEndsWithoutAMessage)
     QTest::keyClick(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-can")), Qt::Key_Return);
     newPersonChipSettle();
     EXPECT_EQ(reader.polls, 1);
-    EXPECT_FALSE(newPersonChipTopLevel(QStringLiteral("chip-reading")));
-    EXPECT_FALSE(newPersonChipTopLevel(QStringLiteral("chip-problem")));
-    EXPECT_FALSE(newPersonChipTopLevel(QStringLiteral("chip-key")));
-    EXPECT_FALSE(newPersonChipTopLevel(QStringLiteral("new-person-form")));
+    EXPECT_FALSE(UiTest::shownTop(QStringLiteral("chip-reading")));
+    EXPECT_FALSE(UiTest::shownTop(QStringLiteral("chip-problem")));
+    EXPECT_FALSE(UiTest::shownTop(QStringLiteral("chip-key")));
+    EXPECT_FALSE(UiTest::shownTop(QStringLiteral("new-person-form")));
 }

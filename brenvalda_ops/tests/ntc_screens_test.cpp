@@ -29,17 +29,6 @@ protected:
                                    {"roles", JsonArray{role}}, {"homeBaseId", base}});
     }
     PageStack* show(QWidget* root) { return UiTest::shownStack(windows, root); }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    static T* find(PageStack* stack, const QString& name)
-    {
-        return UiTest::onTop<T>(stack, name);
-    }
     static QStringList headings(PageStack* stack)
     {
         QStringList out;
@@ -60,15 +49,15 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     auto otto = person("otto", "pilot", "b-2");
 
     PageStack* officeStack = show(new NtcScreen(office->repo));
-    EXPECT_EQ(find<EmptyHint>(officeStack, {})->text(), "No notices yet: publish the first one.");
-    click(find(officeStack, "ntc-new"));
+    EXPECT_EQ(UiTest::onTop<EmptyHint>(officeStack, {})->text(), "No notices yet: publish the first one.");
+    UiTest::clickOn(UiTest::onTop(officeStack, "ntc-new"));
     ASSERT_EQ(officeStack->depth(), 2);
-    auto* title = find<AutoField>(officeStack, "ntc-title");
+    auto* title = UiTest::onTop<AutoField>(officeStack, "ntc-title");
     ASSERT_NE(title, nullptr);
     title->editor()->setFocus();
     QTest::keyClicks(title->editor(), "  Crane near the pad  ");
     title->commit();
-    click(find(officeStack, "ntc-base-b-1"));
+    UiTest::clickOn(UiTest::onTop(officeStack, "ntc-base-b-1"));
     UiTest::pump();
     const QList<const SyncRecord*> notices = office->repo.ofType("notice");
     ASSERT_EQ(notices.size(), 1);
@@ -76,7 +65,7 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     EXPECT_EQ(notices.first()->str("title").value_or(""), "Crane near the pad");
     EXPECT_EQ(notices.first()->strings("baseIds"), QStringList{"b-1"});
     EXPECT_EQ(notices.first()->str("validFrom").value_or(""), "2024-05-01");
-    EXPECT_EQ(find<GearHeading>(officeStack, "ntc-read-by")->text(), "READ BY 0");
+    EXPECT_EQ(UiTest::onTop<GearHeading>(officeStack, "ntc-read-by")->text(), "READ BY 0");
     office->syncOnce();
 
     // The pilot of the base finds it to read; the badge counts it.
@@ -84,11 +73,11 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     EXPECT_EQ(NtcScreen::attention(pia->repo), 1);
     PageStack* piaStack = show(new NtcScreen(pia->repo));
     EXPECT_EQ(headings(piaStack), QStringList{"TO READ 1"});
-    click(find(piaStack, QStringLiteral("ntc-") + id));
+    UiTest::clickOn(UiTest::onTop(piaStack, QStringLiteral("ntc-") + id));
     ASSERT_EQ(piaStack->depth(), 2);
-    EXPECT_EQ(find(piaStack, "ntc-title"), nullptr) << "a reader does not edit";
-    click(find(piaStack, "ntc-read"));
-    EXPECT_NE(find<QLabel>(piaStack, "ntc-read-on"), nullptr);
+    EXPECT_EQ(UiTest::onTop(piaStack, "ntc-title"), nullptr) << "a reader does not edit";
+    UiTest::clickOn(UiTest::onTop(piaStack, "ntc-read"));
+    EXPECT_NE(UiTest::onTop<QLabel>(piaStack, "ntc-read-on"), nullptr);
     EXPECT_EQ(NtcScreen::attention(pia->repo), 0);
     piaStack->pop();
     UiTest::pump();
@@ -99,7 +88,7 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     otto->syncOnce();
     EXPECT_EQ(NtcScreen::attention(otto->repo), 0);
     PageStack* ottoStack = show(new NtcScreen(otto->repo));
-    EXPECT_EQ(find<EmptyHint>(ottoStack, {})->text(), "No notices for you right now");
+    EXPECT_EQ(UiTest::onTop<EmptyHint>(ottoStack, {})->text(), "No notices for you right now");
 
     // A reader may confirm, not rewrite: the forged title stays on the device only.
     pia->repo.patch("notice", id, {{"title", "Nothing here"}});
@@ -113,12 +102,12 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     office->syncOnce();
     officeStack->pop();
     UiTest::pump();
-    auto* row = find<GearRow>(officeStack, QStringLiteral("ntc-") + id);
+    auto* row = UiTest::onTop<GearRow>(officeStack, QStringLiteral("ntc-") + id);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->subtitleLabel()->text().endsWith("North · 1 of 1 read")) << row->subtitleLabel()->text().toStdString();
-    click(row);
-    EXPECT_EQ(find<GearHeading>(officeStack, "ntc-read-by")->text(), "READ BY 1");
-    auto* reader = find<GearRow>(officeStack, "ntc-reader-u-pia");
+    UiTest::clickOn(row);
+    EXPECT_EQ(UiTest::onTop<GearHeading>(officeStack, "ntc-read-by")->text(), "READ BY 1");
+    auto* reader = UiTest::onTop<GearRow>(officeStack, "ntc-reader-u-pia");
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(reader->subtitleLabel()->text().startsWith("Read on "));
 }

@@ -5,7 +5,7 @@
 #include "shell_test_support.h"
 #include "ui/map/offline_maps_screen.h"
 #include "ui/widgets/dialogs.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "duty/tasking.h"
 #include "planning/italy_regions.h"
@@ -40,13 +40,12 @@ InstalledPack offlinePack(const MapPackSpec& spec, PackState state, std::int64_t
     return p;
 }
 
-struct OfflineScreenRig {
+struct OfflineScreenRig : UiTest::ScreenHarness {
     ShellTest::Store store;
     std::unique_ptr<PackManager> manager;
     std::optional<JsonObject> info = JsonObject{{"vector", JsonObject{{"bytes", 4.0e9}, {"tiles", 1.0e6}}}};
     std::optional<QString> infoError;
     int fetches = 0;
-    std::unique_ptr<QWidget> window;
     OfflineMapsScreen* screen = nullptr;
 
     OfflineScreenRig()
@@ -61,9 +60,14 @@ struct OfflineScreenRig {
             [] { return offlineNow; });
         manager->setRetryWait([](int) -> QCoro::Task<void> { co_return; });
     }
+    ~OfflineScreenRig()
+    {
+        // The page goes before the packs and the store it reads.
+        window.reset();
+        pump();
+    }
     void open()
     {
-        window = UiTest::shownWindow(760, 900);
         OfflineMapsScreenOptions o;
         o.manager = [this]() -> QCoro::Task<PackManager*> {
             PackManager* m = manager.get();
@@ -75,22 +79,12 @@ struct OfflineScreenRig {
             co_return copy;
         };
         o.now = [] { return offlineNow; };
-        screen = new OfflineMapsScreen(*store.repo, o, window.get());
-        screen->resize(window->size());
-        screen->show();
-        pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const { return screen->findChild<T*>(name); }
-    QString text(const QString& name) const
-    {
-        auto* l = find<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
+        screen = show(new OfflineMapsScreen(*store.repo, o), 760, 900);
     }
     QStringList headings() const
     {
         QStringList out;
-        for (int i = 0; auto* l = find<QLabel>(QStringLiteral("offline-heading-%1").arg(i)); ++i) out << l->text();
+        for (int i = 0; auto* l = maybe<QLabel>(QStringLiteral("offline-heading-%1").arg(i)); ++i) out << l->text();
         return out;
     }
     void tick(const QString& id)
@@ -165,7 +159,7 @@ TEST(OfflineMapsScreen, ListsInstalledAndOfferedPacksInTheirSections)
     EXPECT_EQ(rig.text(QStringLiteral("offline-italy-overview-title")), QStringLiteral("All Italy, overview"));
     EXPECT_TRUE(rig.text(QStringLiteral("offline-about-italy-detail")).startsWith(QStringLiteral("About ")));
     EXPECT_EQ(rig.text(QStringLiteral("offline-no-plan-title")), QStringLiteral("No active flight plan"));
-    EXPECT_FALSE(rig.find(QStringLiteral("offline-warning")));
+    EXPECT_FALSE(rig.maybe(QStringLiteral("offline-warning")));
 
     // Regions: the base's region first, then the others by name.
     QStringList regionRows;
@@ -181,7 +175,7 @@ TEST(OfflineMapsScreen, ListsInstalledAndOfferedPacksInTheirSections)
     // A ready pack, and a paused one whose tasking ended.
     EXPECT_EQ(rig.find<QLabel>(QStringLiteral("offline-icon-region-15"))->property("icon").toString(), QStringLiteral("offline_pin"));
     EXPECT_EQ(rig.text(QStringLiteral("offline-status-region-15")), QStringLiteral("On this device · 1.6 GB · used 2 days ago"));
-    EXPECT_FALSE(rig.find(QStringLiteral("offline-check-region-15")));
+    EXPECT_FALSE(rig.maybe(QStringLiteral("offline-check-region-15")));
     EXPECT_EQ(rig.find<QLabel>(QStringLiteral("offline-icon-corridor-t-old"))->property("icon").toString(), QStringLiteral("downloading"));
     EXPECT_EQ(rig.text(QStringLiteral("offline-status-corridor-t-old")), QStringLiteral("Paused at 50% · Stopped"));
     EXPECT_TRUE(rig.find(QStringLiteral("offline-continue-corridor-t-old")));
@@ -282,13 +276,13 @@ TEST(OfflineMapsScreen, WithoutAReadyServerNothingCanBeTickedOrContinued)
         rig.open();
         EXPECT_FALSE(rig.screen->serverReady());
         EXPECT_FALSE(rig.find<QCheckBox>(QStringLiteral("offline-check-region-15"))->isEnabled());
-        EXPECT_FALSE(rig.find(QStringLiteral("offline-continue-region-3")));
+        EXPECT_FALSE(rig.maybe(QStringLiteral("offline-continue-region-3")));
         EXPECT_TRUE(rig.find(QStringLiteral("offline-delete-region-3")));
         if (c.warning) {
             EXPECT_TRUE(rig.find(QString::fromLatin1(c.warning)));
         } else {
-            EXPECT_FALSE(rig.find(QStringLiteral("offline-warning")));
-            EXPECT_FALSE(rig.find(QStringLiteral("offline-error")));
+            EXPECT_FALSE(rig.maybe(QStringLiteral("offline-warning")));
+            EXPECT_FALSE(rig.maybe(QStringLiteral("offline-error")));
         }
         if (c.error) {
             EXPECT_EQ(rig.text(QStringLiteral("offline-error-title")), QStringLiteral("The server cannot be reached (timeout)"));

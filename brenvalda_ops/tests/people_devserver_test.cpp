@@ -18,11 +18,10 @@
 #include "services/qr_reader.h"
 #include "ui/shell/login_screen.h"
 #include "ui/widgets/photo_pick.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include "card_pictures.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -50,14 +49,6 @@ protected:
         return d;
     }
 
-    template <typename T>
-    T* topLevel(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(w); t && t->objectName() == name && t->isVisible()) return t;
-        return nullptr;
-    }
-
     void settle()
     {
         for (int i = 0; i < 10; ++i) UiTest::pump(1);
@@ -81,7 +72,7 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     QObject::connect(card, &NewPersonCard::created, [&](const QString& id) { newId = id; });
     QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-without-card")), Qt::LeftButton);
     settle();
-    auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+    auto* form = UiTest::shownTop<NewPersonDialog>(QStringLiteral("new-person-form"));
     ASSERT_TRUE(form);
     EXPECT_EQ(form->field("weight")->text(), "80");
     EXPECT_TRUE(form->field("firstName")->text().isEmpty());
@@ -91,7 +82,7 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     QTest::keyClicks(form->field("taxCode"), QStringLiteral("nrilcu 80c05"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
     LoginCreatedDialog* login = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = UiTest::shownTop<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
     ASSERT_FALSE(newId.isEmpty());
     auto* title = login->findChild<QLabel*>(QStringLiteral("dialog-title"));
     ASSERT_TRUE(title);
@@ -121,7 +112,7 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     Q_EMIT tile->tapped();
     SignInQrDialog* qr = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] {
-        qr = topLevel<SignInQrDialog>(QStringLiteral("sign-in-qr"));
+        qr = UiTest::shownTop<SignInQrDialog>(QStringLiteral("sign-in-qr"));
         return qr && qr->answer();
     }));
     EXPECT_EQ(qr->windowTitle(), "Sign in Luca Neri");
@@ -210,14 +201,14 @@ TEST_F(PeopleDevServer, TheLoginDialogGivesRolesAndOffersE_mailOnlyForAnAddress)
     const auto created = [&](const QString& first, const QString& email) -> LoginCreatedDialog* {
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-without-card")), Qt::LeftButton);
         settle();
-        auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+        auto* form = UiTest::shownTop<NewPersonDialog>(QStringLiteral("new-person-form"));
         if (!form) return nullptr;
         QTest::keyClicks(form->field("firstName"), first);
         QTest::keyClicks(form->field("lastName"), QStringLiteral("Neri"));
         QTest::keyClicks(form->field("privateEmail"), email);
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
         LoginCreatedDialog* login = nullptr;
-        UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); });
+        UiTest::waitUntil([&] { return (login = UiTest::shownTop<LoginCreatedDialog>(QStringLiteral("login-created"))); });
         return login;
     };
 
@@ -233,7 +224,7 @@ TEST_F(PeopleDevServer, TheLoginDialogGivesRolesAndOffersE_mailOnlyForAnAddress)
     const QString liaId = newId;
     QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("login-give-roles")), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(topLevel<LoginCreatedDialog>(QStringLiteral("login-created")));
+    EXPECT_FALSE(UiTest::shownTop<LoginCreatedDialog>(QStringLiteral("login-created")));
     auto* admin = qobject_cast<PersonAdmin*>(stack->top());
     ASSERT_TRUE(admin) << "the new person's administration page is open";
     EXPECT_TRUE(Lookups::person(office->repo, liaId));
@@ -268,7 +259,7 @@ TEST_F(PeopleDevServer, AnAccountTheServerDoesNotMakeSaysWhy)
         const auto done = QObject::connect(card, &NewPersonCard::finished, [&] { ended = true; });
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-without-card")), Qt::LeftButton);
         settle();
-        auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+        auto* form = UiTest::shownTop<NewPersonDialog>(QStringLiteral("new-person-form"));
         ASSERT_TRUE(form);
         QTest::keyClicks(form->field("firstName"), QStringLiteral("Ugo"));
         QTest::keyClicks(form->field("lastName"), QStringLiteral("Ferri"));
@@ -282,7 +273,7 @@ TEST_F(PeopleDevServer, AnAccountTheServerDoesNotMakeSaysWhy)
         const MessageBar* bar = MessageBar::of(stack);
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->text().toStdString(), c.message.toStdString());
-        EXPECT_FALSE(topLevel<LoginCreatedDialog>(QStringLiteral("login-created")));
+        EXPECT_FALSE(UiTest::shownTop<LoginCreatedDialog>(QStringLiteral("login-created")));
         if (c.serverAway) serverBack();
     }
     office->syncOnce();
@@ -344,7 +335,7 @@ TEST_F(PeopleDevServer, ASecondDeviceSignsInWithThePictureOfTheShownCode)
     Q_EMIT page->findChild<ListEntry*>(QStringLiteral("person-sign-in-qr"))->tapped();
     SignInQrDialog* qr = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] {
-        qr = topLevel<SignInQrDialog>(QStringLiteral("sign-in-qr"));
+        qr = UiTest::shownTop<SignInQrDialog>(QStringLiteral("sign-in-qr"));
         return qr && qr->answer();
     }));
     const QString link = toQString(qr->answer()->at("link").as_string());
@@ -421,13 +412,13 @@ TEST_F(PeopleDevServer, TheChipsFacePhotoBecomesTheNewPersonsPicture)
     read.birthDate = QStringLiteral("1990-07-04");
     card->review(read, jpeg);
     settle();
-    auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+    auto* form = UiTest::shownTop<NewPersonDialog>(QStringLiteral("new-person-form"));
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("new-person-photo"))) << "the chip's photo above the form";
     EXPECT_EQ(form->field("birthDate")->text(), "04/07/1990");
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
     LoginCreatedDialog* login = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = UiTest::shownTop<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
     login->accept();
     settle();
     const std::optional<Person> marta = Lookups::person(office->repo, newId);
@@ -490,10 +481,10 @@ TEST_F(PeopleDevServer, ThePictureOfAnIdentityCardFillsTheNewPersonsForm)
         PhotoSources::setChooser([photo](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return photo; });
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-picture")), Qt::LeftButton);
         NewPersonDialog* form = nullptr;
-        ASSERT_TRUE(UiTest::waitUntil([&] { return (form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"))) != nullptr; }, 10000))
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (form = UiTest::shownTop<NewPersonDialog>(QStringLiteral("new-person-form"))) != nullptr; }, 10000))
             << c.name;
         PhotoSources::setChooser({});
-        EXPECT_FALSE(topLevel<QDialog>(QStringLiteral("new-person-reading"))) << "the reading dialog is gone";
+        EXPECT_FALSE(UiTest::shownTop<QDialog>(QStringLiteral("new-person-reading"))) << "the reading dialog is gone";
         EXPECT_EQ(form->field(QStringLiteral("firstName"))->text(), c.firstName) << c.name;
         EXPECT_EQ(form->field(QStringLiteral("birthDate"))->text(), c.birthDate) << c.name;
         QStringList notes;
@@ -610,7 +601,7 @@ TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFo
         ASSERT_TRUE(UiTest::waitUntil([&] { return !scanner || !scanner->busy(); }));
     }
     ChipKeyDialog* ask = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = topLevel<ChipKeyDialog>(QStringLiteral("chip-key"))) != nullptr; }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = UiTest::shownTop<ChipKeyDialog>(QStringLiteral("chip-key"))) != nullptr; }));
     EXPECT_EQ(ask->mode(), ChipKeyMode::can);
     EXPECT_EQ(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-can"))->text(), "123456");
     EXPECT_EQ(ask->message(), "Read from the card. Check it, tap Scan, then hold the card against the phone.");
@@ -619,9 +610,9 @@ TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFo
     // This card's chip does not open with the access number: the problem dialog offers the dates.
     QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("chip-key-scan")), Qt::LeftButton);
     ChipProblemDialog* problem = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (problem = topLevel<ChipProblemDialog>(QStringLiteral("chip-problem"))) != nullptr; }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (problem = UiTest::shownTop<ChipProblemDialog>(QStringLiteral("chip-problem"))) != nullptr; }));
     EXPECT_EQ(reader.polls, 1);
-    EXPECT_FALSE(topLevel<QDialog>(QStringLiteral("chip-reading"))) << "the reading dialog is gone";
+    EXPECT_FALSE(UiTest::shownTop<QDialog>(QStringLiteral("chip-reading"))) << "the reading dialog is gone";
     EXPECT_EQ(problem->findChild<QLabel*>(QStringLiteral("chip-problem-text"))->text(),
               "This card does not open with this kind of number. Try the card number and dates instead.");
     EXPECT_TRUE(problem->technicalDetails().contains(QStringLiteral("00A4")));
@@ -631,7 +622,7 @@ TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFo
     QTest::mouseClick(dates, Qt::LeftButton);
 
     // The key dialog again, in the dates mode, without the first hint; the office types the card.
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = topLevel<ChipKeyDialog>(QStringLiteral("chip-key"))) != nullptr; }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = UiTest::shownTop<ChipKeyDialog>(QStringLiteral("chip-key"))) != nullptr; }));
     EXPECT_EQ(ask->mode(), ChipKeyMode::dates);
     EXPECT_TRUE(ask->message().isEmpty());
     QTest::keyClicks(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-number")), QStringLiteral("d23145890"));
@@ -642,7 +633,7 @@ TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFo
 
     // The chip's values and face fill the review; the face becomes the new person's picture.
     NewPersonDialog* form = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"))) != nullptr; }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (form = UiTest::shownTop<NewPersonDialog>(QStringLiteral("new-person-form"))) != nullptr; }));
     EXPECT_EQ(form->field("lastName")->text(), "Eriksson");
     EXPECT_EQ(form->field("firstName")->text(), "Anna Maria");
     EXPECT_EQ(form->field("birthDate")->text(), "12/08/1974");
@@ -651,7 +642,7 @@ TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFo
     EXPECT_TRUE(form->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_person_from_chip.png")));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
     LoginCreatedDialog* login = nullptr;
-    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = UiTest::shownTop<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
     login->accept();
     settle();
     const std::optional<Person> anna = Lookups::person(office->repo, newId);

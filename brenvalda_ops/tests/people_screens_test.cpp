@@ -15,7 +15,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 #include "util/dates.h"
 
 #include <QApplication>
@@ -272,13 +272,6 @@ QStringList peopleTitlesIn(const QWidget* part)
     return titles;
 }
 
-// The visible top-level dialog of that name.
-QWidget* peopleDialogNamed(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name) return w;
-    return nullptr;
-}
 
 } // namespace
 
@@ -335,7 +328,7 @@ TEST_F(PeopleScreens, NicknamesAreAddedEditedAndClearedOnThePersonPage)
     EXPECT_EQ(add->text(), QStringLiteral("Add \"also known as\""));
     QTest::mouseClick(add, Qt::LeftButton);
     settle();
-    QWidget* dialog = peopleDialogNamed(QStringLiteral("person-aka-dialog"));
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("person-aka-dialog"));
     ASSERT_TRUE(dialog);
     auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("person-aka-field"));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Nicknames, separated by commas"));
@@ -362,7 +355,7 @@ TEST_F(PeopleScreens, NicknamesAreAddedEditedAndClearedOnThePersonPage)
     page = open("u-sec", "u-pia");
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("person-aka-edit")), Qt::LeftButton);
     settle();
-    dialog = peopleDialogNamed(QStringLiteral("person-aka-dialog"));
+    dialog = UiTest::shownTop(QStringLiteral("person-aka-dialog"));
     ASSERT_TRUE(dialog);
     field = dialog->findChild<QLineEdit*>(QStringLiteral("person-aka-field"));
     EXPECT_EQ(field->text(), QStringLiteral("Pi,Piuccia ,")) << "the stored text unchanged";
@@ -377,7 +370,7 @@ TEST_F(PeopleScreens, NicknamesAreAddedEditedAndClearedOnThePersonPage)
     page = open("u-pia", "u-pia");
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("person-aka-edit")), Qt::LeftButton);
     settle();
-    dialog = peopleDialogNamed(QStringLiteral("person-aka-dialog"));
+    dialog = UiTest::shownTop(QStringLiteral("person-aka-dialog"));
     ASSERT_TRUE(dialog);
     QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("person-aka-field")), QStringLiteral("Nope"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialog-cancel")), Qt::LeftButton);

@@ -203,7 +203,7 @@ TEST_F(PlacesScreenTest, AWaypointOnASiteShowsAsTheSiteAndAKmlRouteIsSavedOnceAn
     EXPECT_EQ(maybe(kmlRow, stack)->findChild<QLabel*>("place-subtitle")->text(), QStringLiteral("KML route · 1500 ft · Routes"));
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/places_all.png")));
 
-    click(maybe(QStringLiteral("save-kml-route-") + placesAaaKey, stack));
+    click(find(QStringLiteral("save-kml-route-") + placesAaaKey, stack));
     ASSERT_NE(f.repo.get(placesAaaId), nullptr);
     const QString savedRow = QStringLiteral("place-route-") + placesAaaId;
     EXPECT_FALSE(rowIds().contains(kmlRow)) << "a saved KML route is listed only as its saved route";
@@ -212,7 +212,7 @@ TEST_F(PlacesScreenTest, AWaypointOnASiteShowsAsTheSiteAndAKmlRouteIsSavedOnceAn
     EXPECT_EQ(chipsOf(savedRow), (QStringList{"AAA", "BBB"}));
     EXPECT_EQ(chipsOf("place-site-s-aaa").last(), QStringLiteral("1 routes")) << "the saved route's point counts now";
 
-    click(maybe(QStringLiteral("saved-route-delete-") + placesAaaId, stack));
+    click(find(QStringLiteral("saved-route-delete-") + placesAaaId, stack));
     AskDialog* ask = dialog();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->windowTitle(), QStringLiteral("Delete \"AAA ⇆ BBB\"?"));
@@ -235,7 +235,7 @@ TEST_F(PlacesScreenTest, SearchChipsAndViewsNarrowTheList)
     QTest::keyClicks(field, QStringLiteral("qq"));
     ASSERT_NE(maybe<EmptyHint>(QString(), stack), nullptr);
     EXPECT_EQ(stack->findChild<EmptyHint*>()->text(), QStringLiteral("Nothing here for this search."));
-    click(maybe(QStringLiteral("places-search-clear"), stack));
+    click(find(QStringLiteral("places-search-clear"), stack));
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(rowIds().size(), 5);
 
@@ -251,11 +251,11 @@ TEST_F(PlacesScreenTest, SearchChipsAndViewsNarrowTheList)
     EXPECT_EQ(rowIds(), (QStringList{QStringLiteral("place-kml-route-") + placesAaaKey}));
 
     // Waypoints: each waypoint once, by its site or by itself; the view keeps the search.
-    click(maybe(QStringLiteral("places-search-clear"), stack));
-    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::waypoints)), stack));
+    click(find(QStringLiteral("places-search-clear"), stack));
+    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::waypoints)), stack));
     EXPECT_EQ(rowIds(), (QStringList{"place-site-s-aaa", "place-wp-test|0/0-ZED"}));
     // A row's tap shows its place on the map.
-    click(maybe(QStringLiteral("place-wp-test|0/0-ZED"), stack));
+    click(find(QStringLiteral("place-wp-test|0/0-ZED"), stack));
     ASSERT_EQ(shownPoints.size(), 1);
     EXPECT_EQ(shownPoints[0], (GeoPoint{45.2, 9.2}));
 }
@@ -263,7 +263,7 @@ TEST_F(PlacesScreenTest, SearchChipsAndViewsNarrowTheList)
 TEST_F(PlacesScreenTest, SaveAllWritesEveryUnsavedKmlRouteAndSaysHowMany)
 {
     show(QStringLiteral("u-olga"));
-    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::routes)), stack));
+    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::routes)), stack));
     auto* line = maybe(QStringLiteral("save-all-kml-routes"), stack);
     ASSERT_NE(line, nullptr);
     QStringList texts;
@@ -284,7 +284,7 @@ TEST_F(PlacesScreenTest, TheHospitalChipAndTheRouteButtonsNeedTheRightToTask)
     ASSERT_NE(hospital, nullptr);
     EXPECT_FALSE(hospital->isEnabled());
     EXPECT_EQ(maybe(QStringLiteral("save-kml-route-") + placesAaaKey, stack), nullptr);
-    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::routes)), stack));
+    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::routes)), stack));
     EXPECT_EQ(maybe(QStringLiteral("save-all-kml-routes"), stack), nullptr);
 
     show(QStringLiteral("u-olga"));
@@ -302,7 +302,7 @@ TEST_F(PlacesScreenTest, TheLandingSitesViewIsTheLandingSitesPage)
                                         page->setObjectName(QStringLiteral("sites-page"));
                                         return static_cast<QWidget*>(page);
                                     }});
-    click(maybe(QStringLiteral("places-view-%1").arg(int(PlaceView::sites)), stack));
+    click(find(QStringLiteral("places-view-%1").arg(int(PlaceView::sites)), stack));
     EXPECT_NE(maybe(QStringLiteral("sites-page"), stack), nullptr);
     EXPECT_EQ(maybe(QStringLiteral("places-search"), stack), nullptr);
 }
@@ -322,10 +322,8 @@ TEST(PlacesNavigation, ThePlacesSectionOpensThePlacesScreen)
 namespace {
 
 // The places section of the navigation in a page stack, on a saved route of three points.
-struct PlacesRouteNavigation {
+struct PlacesRouteNavigation : UiTest::ScreenHarness {
     TodayFixture f;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     const QString routeId = QStringLiteral("presetRoute:coast");
     const QList<TaskPoint> points{TaskPoint{.lat = 45.0, .lon = 9.0, .name = "AAA"}, TaskPoint{.lat = 45.6, .lon = 9.8, .name = "MID"},
                                   TaskPoint{.lat = 46.2, .lon = 10.6, .name = "ZZZ"}};
@@ -340,23 +338,17 @@ struct PlacesRouteNavigation {
         const Shell::ShellContext context{.repo = &f.repo, .person = f.repo.me()};
         const QList<Shell::Section> sections = Shell::buildSections(Shell::navigationTable(), context);
         const auto places = std::find_if(sections.begin(), sections.end(), [](const Shell::Section& s) { return s.id == u"places"; });
-        window = UiTest::shownWindow(1100, 800);
-        stack = new PageStack(window.get());
-        stack->resize(1100, 800);
-        stack->setRoot(places->page());
-        stack->show();
-        auto* screen = qobject_cast<PlacesScreen*>(stack->widget(0));
+        auto* screen = qobject_cast<PlacesScreen*>(show(places->page(), 1100, 800));
         EXPECT_TRUE(UiTest::waitUntil([screen] { return screen && !screen->loading(); }));
         UiTest::pump();
     }
-    MapScreen* pushedMap() const { return stack->depth() > 1 ? stack->top()->findChild<MapScreen*>() : nullptr; }
-    void click(const QString& name)
+    ~PlacesRouteNavigation()
     {
-        QWidget* w = stack->widget(0)->findChild<QWidget*>(name);
-        ASSERT_NE(w, nullptr) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump(10);
+        // The pages go before the store they read.
+        window.reset();
+        UiTest::pump();
     }
+    MapScreen* pushedMap() const { return stack->depth() > 1 ? stack->top()->findChild<MapScreen*>() : nullptr; }
 };
 
 } // namespace

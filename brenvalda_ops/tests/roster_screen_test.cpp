@@ -15,7 +15,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
 #include "service_test_support.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -33,30 +33,21 @@ using namespace RosterBoardTest;
 
 namespace {
 
-struct RosterScreenPage {
+struct RosterScreenPage : UiTest::ScreenHarness {
     Company company;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     RosterScreen* screen = nullptr;
 
     explicit RosterScreenPage(RosterScreen::Options o, int width = 500, bool staff = true) : company(staff)
     {
-        window = UiTest::shownWindow(width, 800);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(window.get());
-        layout->addWidget(stack);
         if (!o.now) o.now = fixedNow;
-        screen = new RosterScreen(*company.repo, std::move(o));
-        stack->setRoot(screen);
-        UiTest::pump();
+        lookInWindow = true;
+        screen = show(new RosterScreen(*company.repo, std::move(o)), width, 800);
     }
-    template <typename T = QWidget>
-    T* find(const char* name) const
+    ~RosterScreenPage()
     {
-        for (T* w : window->findChildren<T*>(name))
-            if (w->isVisibleTo(window.get())) return w;
-        return nullptr;
+        // The screen goes before the company's store.
+        window.reset();
+        UiTest::pump();
     }
     void drag(const QString& from, const QString& to)
     {
@@ -85,27 +76,27 @@ TEST(RosterScreen, ChoosesActivityAndShiftTheBaseOffers)
         RosterScreenPage p({.baseId = "b2", .date = "2026-07-10", .shift = Shift::night, .activityId = QStringLiteral("a1")});
         EXPECT_EQ(p.screen->activityId(), "a2");
         EXPECT_EQ(p.screen->shift(), Shift::day);
-        EXPECT_EQ(p.find<QLabel>("roster-screen-title")->text(), "Roster South");
-        EXPECT_EQ(p.find("activity-a2"), nullptr) << "one activity: no chips";
-        EXPECT_EQ(p.find("shift-day"), nullptr) << "one shift: no Day/Night";
-        EXPECT_EQ(p.find<QLabel>("roster-screen-month")->text(), "July 2026");
-        EXPECT_NE(p.find("roster-screen-change-view"), nullptr) << "pushed from the board";
+        EXPECT_EQ(p.shown<QLabel>("roster-screen-title")->text(), "Roster South");
+        EXPECT_EQ(p.shown("activity-a2"), nullptr) << "one activity: no chips";
+        EXPECT_EQ(p.shown("shift-day"), nullptr) << "one shift: no Day/Night";
+        EXPECT_EQ(p.shown<QLabel>("roster-screen-month")->text(), "July 2026");
+        EXPECT_NE(p.shown("roster-screen-change-view"), nullptr) << "pushed from the board";
     }
     {
         RosterScreenPage p({.baseId = "b1", .date = "no day", .shift = Shift::night});
         EXPECT_EQ(p.screen->shift(), Shift::night);
-        EXPECT_NE(p.find("shift-night"), nullptr);
-        auto* unassigned = p.find<QPushButton>("roster-screen-unassigned");
+        EXPECT_NE(p.shown("shift-night"), nullptr);
+        auto* unassigned = p.shown<QPushButton>("roster-screen-unassigned");
         EXPECT_EQ(unassigned->toolTip(), "Show who is still free on each day (night shift)");
         QTest::mouseClick(unassigned, Qt::LeftButton);
         UiTest::pump();
         EXPECT_TRUE(p.screen->showUnassigned());
-        EXPECT_NE(p.find("roster-screen-frame")->findChild<QToolButton*>(), nullptr);
+        EXPECT_NE(p.shown("roster-screen-frame")->findChild<QToolButton*>(), nullptr);
     }
     {
         RosterScreenPage p({.baseId = "nowhere", .date = "2026-07-10"});
         EXPECT_EQ(p.screen->grid(), nullptr);
-        EXPECT_EQ(p.find("roster-screen-title"), nullptr) << "only the hint";
+        EXPECT_EQ(p.shown("roster-screen-title"), nullptr) << "only the hint";
     }
 }
 
@@ -114,12 +105,12 @@ TEST(RosterScreen, TheBackLockLimitsBrowsingByMonth)
     // Today 10 July, back limit 3 July: June ended before it.
     RosterScreenPage p({.baseId = "b1", .date = "2026-07-10"});
     EXPECT_TRUE(p.screen->prevLocked());
-    EXPECT_EQ(p.find("roster-screen-prev"), nullptr);
-    QTest::mouseClick(p.find<QToolButton>("roster-screen-next"), Qt::LeftButton);
+    EXPECT_EQ(p.shown("roster-screen-prev"), nullptr);
+    QTest::mouseClick(p.shown<QToolButton>("roster-screen-next"), Qt::LeftButton);
     UiTest::pump();
     EXPECT_EQ(p.screen->month(), QDate(2026, 8, 1));
-    ASSERT_NE(p.find<QToolButton>("roster-screen-prev"), nullptr);
-    QTest::mouseClick(p.find<QToolButton>("roster-screen-prev"), Qt::LeftButton);
+    ASSERT_NE(p.shown<QToolButton>("roster-screen-prev"), nullptr);
+    QTest::mouseClick(p.shown<QToolButton>("roster-screen-prev"), Qt::LeftButton);
     UiTest::pump();
     EXPECT_TRUE(p.screen->prevLocked());
     p.screen->unlock();
@@ -128,7 +119,7 @@ TEST(RosterScreen, TheBackLockLimitsBrowsingByMonth)
 
     RosterScreenPage old({.baseId = "b1", .date = "2026-05-20"});
     EXPECT_FALSE(old.screen->prevLocked()) << "a month wholly in the past was asked for";
-    EXPECT_NE(old.find("roster-screen-prev"), nullptr);
+    EXPECT_NE(old.shown("roster-screen-prev"), nullptr);
 }
 
 TEST(RosterScreen, ABaseManagerPaintsAStrokeWhileEditingIsStaged)
@@ -168,7 +159,7 @@ TEST(RosterScreen, TheBrushFoldsAwayOnlyOnNarrowWindows)
     RosterScreenPage p({.baseId = "b1", .date = "2026-07-10"}, 500, false);
     RosterEditing::start(*p.company.repo);
     UiTest::pump();
-    auto* toggle = p.find<QToolButton>("roster-screen-brush-toggle");
+    auto* toggle = p.shown<QToolButton>("roster-screen-brush-toggle");
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->toolTip(), "Hide the brush");
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -176,14 +167,14 @@ TEST(RosterScreen, TheBrushFoldsAwayOnlyOnNarrowWindows)
     EXPECT_TRUE(p.screen->brushEffectivelyHidden());
     EXPECT_EQ(p.screen->brushBar(), nullptr);
     EXPECT_EQ(p.company.repo->metaText("ui.rosterBrushHidden"), "yes");
-    EXPECT_EQ(p.find<QToolButton>("roster-screen-brush-toggle")->toolTip(), "Show the brush");
+    EXPECT_EQ(p.shown<QToolButton>("roster-screen-brush-toggle")->toolTip(), "Show the brush");
 
     // Wide, the stored choice does not hide it.
     p.window->resize(900, 800);
     UiTest::pump();
     EXPECT_FALSE(p.screen->brushEffectivelyHidden());
     EXPECT_NE(p.screen->brushBar(), nullptr);
-    EXPECT_EQ(p.find("roster-screen-brush-toggle"), nullptr);
+    EXPECT_EQ(p.shown("roster-screen-brush-toggle"), nullptr);
 }
 
 TEST(RosterScreen, TheNarrowRosterTabShowsOneBaseAndSwitchesBases)

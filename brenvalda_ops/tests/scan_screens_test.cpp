@@ -24,7 +24,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -91,6 +91,7 @@ protected:
         return files;
     }
 
+    // The shown control of that name in any window: the application's, a dialog's or a page's.
     template <typename W = QWidget>
     W* find(const QString& name) const
     {
@@ -114,8 +115,7 @@ protected:
     {
         QWidget* w = find(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton);
-        pump();
+        UiTest::clickOn(w);
     }
     ScanDetailScreen* detail() const { return root->findChild<ScanDetailScreen*>(); }
     // Until the scan shows that status, moving both clocks by a second at a time and giving

@@ -16,7 +16,7 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -61,32 +61,21 @@ protected:
         ASSERT_NE(root->shell(), nullptr);
         root->shell()->select(QStringLiteral("settings"));
         UiTest::pump();
+        ui.lookIn(root.get());
     }
 
     SettingsScreen* screen() const { return root->findChild<SettingsScreen*>(); }
-
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return root->findChild<T*>(name);
-    }
-
-    void tap(const QString& name)
-    {
-        QWidget* target = find(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        ASSERT_TRUE(target->isVisible()) << name.toStdString();
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
-        UiTest::pump();
-    }
 
     const SyncRecord* settings() const { return services->repo().get("settings"); }
 
     bool hasActiveChip(const QString& entry) const
     {
-        QWidget* w = find(entry);
+        QWidget* w = ui.maybe(entry);
         return w && w->findChild<QLabel*>(QStringLiteral("active-chip"));
     }
+
+    // Names are looked up in the whole application window.
+    UiTest::ScreenHarness ui;
 
     QDateTime now = kNight;
 };
@@ -98,35 +87,35 @@ TEST_F(SettingsTest, TheDisplayModeChangesTheLookAtOnceAndSurvivesARestart)
     start({"pilot"});
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(services->uiPrefs().displayMode(), DisplayMode::automatic);
-    EXPECT_TRUE(find<QToolButton>("display-auto")->isChecked());
+    EXPECT_TRUE(ui.find<QToolButton>("display-auto")->isChecked());
     // Auto at night: the night look, and the note says so.
     EXPECT_EQ(root->look(), ResolvedDisplay::night);
-    EXPECT_EQ(find<QLabel>("display-auto-note")->text(),
+    EXPECT_EQ(ui.find<QLabel>("display-auto-note")->text(),
               "Auto: night look now, by the sun at your position or base. NVIS is chosen by hand.");
 
-    tap("display-day");
+    ui.clickShown("display-day");
     EXPECT_EQ(root->look(), ResolvedDisplay::day);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0xF4F5F7));
     EXPECT_EQ(Hud::cyan(), QColor::fromRgb(0x15803D)) << "head-up colours follow at once";
     EXPECT_EQ(services->repo().metaText("ui.display"), "day");
-    EXPECT_TRUE(find<QToolButton>("display-day")->isChecked());
-    EXPECT_FALSE(find<QToolButton>("display-auto")->isChecked());
-    EXPECT_TRUE(find("display-auto-note")->isHidden());
+    EXPECT_TRUE(ui.find<QToolButton>("display-day")->isChecked());
+    EXPECT_FALSE(ui.find<QToolButton>("display-auto")->isChecked());
+    EXPECT_TRUE(ui.find("display-auto-note")->isHidden());
 
-    tap("display-night");
+    ui.clickShown("display-night");
     EXPECT_EQ(root->look(), ResolvedDisplay::night);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0x16181C));
     EXPECT_EQ(NvisFilter::layerOf(root->window()), nullptr);
 
-    tap("display-nvis");
+    ui.clickShown("display-nvis");
     EXPECT_EQ(root->look(), ResolvedDisplay::nvis);
     EXPECT_EQ(services->repo().metaText("ui.display"), "nvis");
     EXPECT_NE(NvisFilter::layerOf(root->window()), nullptr) << "NVIS lies under the filter";
     EXPECT_EQ(Hud::green().name(), "#32be68");
 
     // Tapping the chosen segment again keeps it the one chosen.
-    tap("display-nvis");
-    EXPECT_TRUE(find<QToolButton>("display-nvis")->isChecked());
+    ui.clickShown("display-nvis");
+    EXPECT_TRUE(ui.find<QToolButton>("display-nvis")->isChecked());
 
     // A new start over the same store comes up in NVIS.
     root.reset();
@@ -138,13 +127,13 @@ TEST_F(SettingsTest, TheDisplayModeChangesTheLookAtOnceAndSurvivesARestart)
     ASSERT_TRUE(restarted->done);
     openRoot();
     EXPECT_EQ(root->look(), ResolvedDisplay::nvis);
-    EXPECT_TRUE(find<QToolButton>("display-nvis")->isChecked());
+    EXPECT_TRUE(ui.find<QToolButton>("display-nvis")->isChecked());
 
     // Auto by day.
     now = kSettingsNoon;
-    tap("display-auto");
+    ui.clickShown("display-auto");
     EXPECT_EQ(root->look(), ResolvedDisplay::day);
-    EXPECT_EQ(find<QLabel>("display-auto-note")->text(),
+    EXPECT_EQ(ui.find<QLabel>("display-auto-note")->text(),
               "Auto: day look now, by the sun at your position or base. NVIS is chosen by hand.");
     EXPECT_EQ(NvisFilter::layerOf(root->window()), nullptr);
 }
@@ -159,7 +148,7 @@ TEST_F(SettingsTest, ScreenshotsOfTheSettingsPageInEveryLook)
     for (const Look& l : {Look{"display-day", ResolvedDisplay::day}, Look{"display-night", ResolvedDisplay::night},
                           Look{"display-nvis", ResolvedDisplay::nvis}}) {
         SCOPED_TRACE(l.segment);
-        tap(QString::fromLatin1(l.segment));
+        ui.clickShown(QString::fromLatin1(l.segment));
         ASSERT_EQ(root->look(), l.look);
         const QImage shot = root->window()->grab().toImage();
         ASSERT_FALSE(shot.isNull());
@@ -178,33 +167,33 @@ TEST_F(SettingsTest, ScreenshotsOfTheSettingsPageInEveryLook)
         QWidget* page = screen();
         near(page->mapTo(root->window(), QPoint(page->width() - 4, page->height() - 4)), theme.scheme.surface);
         // The chosen segment is filled with the primary colour.
-        QWidget* chosen = find(QString::fromLatin1(l.segment));
+        QWidget* chosen = ui.find(QString::fromLatin1(l.segment));
         near(chosen->mapTo(root->window(), QPoint(4, chosen->height() / 2)), theme.scheme.primary);
         // The creator's section is on the page.
-        EXPECT_TRUE(find("gs-mode-preset")->isVisible());
+        EXPECT_TRUE(ui.find("gs-mode-preset")->isVisible());
     }
 }
 
 TEST_F(SettingsTest, OnlyACreatorSeesAndChangesTheSignatureSettings)
 {
     start({"pilot", "doctor"});
-    EXPECT_TRUE(find("settings-display")->isVisible());
-    EXPECT_TRUE(find("settings-privacy")->isVisible());
-    EXPECT_EQ(find("global-settings"), nullptr) << "not for a pilot";
-    EXPECT_EQ(find("gs-mode-preset"), nullptr);
+    EXPECT_TRUE(ui.find("settings-display")->isVisible());
+    EXPECT_TRUE(ui.find("settings-privacy")->isVisible());
+    EXPECT_EQ(ui.maybe("global-settings"), nullptr) << "not for a pilot";
+    EXPECT_EQ(ui.maybe("gs-mode-preset"), nullptr);
 
     setRoles({"pilot", "creator"});
     UiTest::pump();
-    ASSERT_NE(find("global-settings"), nullptr) << "the section follows the roles";
+    ASSERT_NE(ui.maybe("global-settings"), nullptr) << "the section follows the roles";
     ASSERT_EQ(settings(), nullptr) << "no settings record yet";
     // Defaults: shortcut off, saved signature.
-    EXPECT_FALSE(find<ToggleSwitch>("gs-sign-all-switch")->isChecked());
-    EXPECT_EQ(find<ListEntry>("gs-sign-all")->subtitleLabel()->text(), SettingsTexts::signAllOff);
+    EXPECT_FALSE(ui.find<ToggleSwitch>("gs-sign-all-switch")->isChecked());
+    EXPECT_EQ(ui.find<ListEntry>("gs-sign-all")->subtitleLabel()->text(), SettingsTexts::signAllOff);
     EXPECT_TRUE(hasActiveChip("gs-mode-preset"));
     EXPECT_FALSE(hasActiveChip("gs-mode-variation"));
-    EXPECT_EQ(find<ListEntry>("gs-mode-alwaysDraw")->titleLabel()->text(), "Always draw by hand");
+    EXPECT_EQ(ui.find<ListEntry>("gs-mode-alwaysDraw")->titleLabel()->text(), "Always draw by hand");
 
-    tap("gs-mode-variation");
+    ui.clickShown("gs-mode-variation");
     ASSERT_NE(settings(), nullptr) << "the first change creates the record";
     EXPECT_EQ(settings()->type, "settings");
     EXPECT_EQ(settings()->str("gsSignatureMode"), "variation");
@@ -220,18 +209,18 @@ TEST_F(SettingsTest, OnlyACreatorSeesAndChangesTheSignatureSettings)
                           Case{"gs-mode-alwaysDraw", "alwaysDraw"}, Case{"gs-mode-preset", std::nullopt},
                           Case{"gs-mode-preset", std::nullopt}}) {
         SCOPED_TRACE(c.entry);
-        tap(QString::fromLatin1(c.entry));
+        ui.clickShown(QString::fromLatin1(c.entry));
         EXPECT_EQ(settings()->str("gsSignatureMode"), c.stored);
         EXPECT_EQ(settings()->has("gsSignatureMode"), c.stored.has_value()) << "the default is no field";
         EXPECT_TRUE(hasActiveChip(QString::fromLatin1(c.entry)));
     }
 
-    tap("gs-sign-all");
+    ui.clickShown("gs-sign-all");
     EXPECT_TRUE(settings()->flag("gsSignAllGesture"));
-    EXPECT_TRUE(find<ToggleSwitch>("gs-sign-all-switch")->isChecked());
-    EXPECT_EQ(find<ListEntry>("gs-sign-all")->subtitleLabel()->text(), SettingsTexts::signAllOn);
+    EXPECT_TRUE(ui.find<ToggleSwitch>("gs-sign-all-switch")->isChecked());
+    EXPECT_EQ(ui.find<ListEntry>("gs-sign-all")->subtitleLabel()->text(), SettingsTexts::signAllOn);
     EXPECT_TRUE(hasActiveChip("gs-sign-all"));
-    tap("gs-sign-all");
+    ui.clickShown("gs-sign-all");
     EXPECT_FALSE(settings()->has("gsSignAllGesture")) << "switched off is no field, never false";
     EXPECT_FALSE(GlobalSettings::signAllGesture(services->repo()));
     EXPECT_FALSE(hasActiveChip("gs-sign-all"));
@@ -242,25 +231,25 @@ TEST_F(SettingsTest, OnlyACreatorSeesAndChangesTheSignatureSettings)
     // The section goes again when the role does.
     setRoles({"pilot"});
     UiTest::pump();
-    EXPECT_EQ(find("global-settings"), nullptr);
+    EXPECT_EQ(ui.maybe("global-settings"), nullptr);
 }
 
 TEST_F(SettingsTest, ThePrivacyPageOpensAsANewPageWithItsSections)
 {
     start({"pilot"});
-    tap("settings-privacy");
+    ui.clickShown("settings-privacy");
     auto* privacy = PageStack::of(screen())->top()->findChild<QLabel*>("privacy-warning");
     ASSERT_NE(privacy, nullptr) << "pushed over the shell";
     EXPECT_EQ(privacy->text(), "Template text: it still needs review by the company's lawyer.");
     const QStringList headings{"Who is responsible", "What the app keeps", "What it does not do",
                                "Other services the app can contact", "Your rights", "Children"};
     for (int i = 0; i < headings.size(); ++i)
-        EXPECT_EQ(find<QLabel>(QStringLiteral("privacy-heading-%1").arg(i))->text(), headings[i]);
+        EXPECT_EQ(ui.find<QLabel>(QStringLiteral("privacy-heading-%1").arg(i))->text(), headings[i]);
     // The 3D page's map library comes with the program: no script network sees the device.
-    EXPECT_TRUE(find<QLabel>("privacy-text-3")->text().contains("is shipped inside the app and not loaded from the network"));
+    EXPECT_TRUE(ui.find<QLabel>("privacy-text-3")->text().contains("is shipped inside the app and not loaded from the network"));
 
     // The licences open as a page of their own.
-    tap("privacy-licences");
+    ui.clickShown("privacy-licences");
     EXPECT_EQ(PageStack::of(screen())->top()->objectName(), "licences-screen");
     PageStack::of(screen())->pop();
     UiTest::pump();
@@ -271,7 +260,7 @@ TEST_F(SettingsTest, ThePrivacyPageOpensAsANewPageWithItsSections)
     PageStack::of(screen())->pop();
     UiTest::pump();
     EXPECT_FALSE(PageStack::of(screen())->canPop());
-    EXPECT_TRUE(find("settings-display")->isVisible());
+    EXPECT_TRUE(ui.find("settings-display")->isVisible());
     (void)back;
 }
 

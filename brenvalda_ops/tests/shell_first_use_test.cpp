@@ -22,14 +22,13 @@
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 using namespace ServiceTest;
 
@@ -60,22 +59,7 @@ protected:
         root->show();
         QApplication::setActiveWindow(root.get());
         UiTest::pump();
-    }
-
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        for (T* w : root->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-
-    void tap(const QString& name)
-    {
-        QWidget* target = find(name);
-        ASSERT_NE(target, nullptr) << name.toStdString() << " is on screen";
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-        UiTest::pump();
+        ui.lookIn(root.get());
     }
 
     // Where a person's keys go now.
@@ -85,6 +69,8 @@ protected:
         return focus && root->isAncestorOf(focus) ? focus : root.get();
     }
 
+    // Names are looked up in the whole application window, among the controls shown.
+    UiTest::ScreenHarness ui;
 };
 
 TEST_F(FirstUseTest, PagesOverTheShellAreLeftByTheirBackButtonEscAndTheBackKeys)
@@ -97,10 +83,10 @@ TEST_F(FirstUseTest, PagesOverTheShellAreLeftByTheirBackButtonEscAndTheBackKeys)
     enum class Way { backButton, escape, altLeft, backKey, mouseBack };
     for (Way way : {Way::backButton, Way::escape, Way::altLeft, Way::backKey, Way::mouseBack}) {
         SCOPED_TRACE(static_cast<int>(way));
-        tap(QStringLiteral("settings-privacy"));
-        auto* privacy = find(QStringLiteral("privacy-screen"));
+        ui.clickShown(QStringLiteral("settings-privacy"));
+        auto* privacy = ui.shown(QStringLiteral("privacy-screen"));
         ASSERT_NE(privacy, nullptr);
-        ASSERT_EQ(find(QStringLiteral("settings-display")), nullptr) << "the privacy page covers the settings";
+        ASSERT_EQ(ui.shown(QStringLiteral("settings-display")), nullptr) << "the privacy page covers the settings";
         QToolButton* back = nullptr;
         for (auto* b : privacy->findChildren<QToolButton*>(QStringLiteral("page-back")))
             if (b->isVisible()) back = b;
@@ -120,14 +106,14 @@ TEST_F(FirstUseTest, PagesOverTheShellAreLeftByTheirBackButtonEscAndTheBackKeys)
         }
         }
         UiTest::pump();
-        EXPECT_EQ(find(QStringLiteral("privacy-screen")), nullptr);
-        EXPECT_NE(find(QStringLiteral("settings-display")), nullptr) << "back on the settings page";
+        EXPECT_EQ(ui.shown(QStringLiteral("privacy-screen")), nullptr);
+        EXPECT_NE(ui.shown(QStringLiteral("settings-display")), nullptr) << "back on the settings page";
     }
 
     // On the shell itself Esc changes nothing.
     QTest::keyClick(keyTarget(), Qt::Key_Escape);
     UiTest::pump();
-    EXPECT_NE(find(QStringLiteral("settings-display")), nullptr);
+    EXPECT_NE(ui.shown(QStringLiteral("settings-display")), nullptr);
 }
 
 TEST_F(FirstUseTest, TheLicencesPageListsEveryShippedPartWithItsLicenceAndTheRegionCredit)
@@ -136,9 +122,9 @@ TEST_F(FirstUseTest, TheLicencesPageListsEveryShippedPartWithItsLicenceAndTheReg
     openRoot();
     root->shell()->select(QStringLiteral("settings"));
     UiTest::pump();
-    tap(QStringLiteral("settings-privacy"));
-    tap(QStringLiteral("privacy-licences"));
-    auto* page = find(QStringLiteral("licences-screen"));
+    ui.clickShown(QStringLiteral("settings-privacy"));
+    ui.clickShown(QStringLiteral("privacy-licences"));
+    auto* page = ui.shown(QStringLiteral("licences-screen"));
     ASSERT_NE(page, nullptr) << "a page of its own, not the toolkit's about box";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
@@ -174,8 +160,8 @@ TEST_F(FirstUseTest, TheLicencesPageListsEveryShippedPartWithItsLicenceAndTheReg
     // Back to the privacy page, then to the settings.
     QTest::keyClick(keyTarget(), Qt::Key_Escape);
     UiTest::pump();
-    EXPECT_NE(find(QStringLiteral("privacy-screen")), nullptr);
-    EXPECT_EQ(find(QStringLiteral("licences-screen")), nullptr);
+    EXPECT_NE(ui.shown(QStringLiteral("privacy-screen")), nullptr);
+    EXPECT_EQ(ui.shown(QStringLiteral("licences-screen")), nullptr);
 }
 
 TEST_F(FirstUseTest, TheSyncStateIsOnScreenInBothFramesAndShowsTheServerGone)
@@ -220,7 +206,7 @@ TEST_F(FirstUseTest, WithoutProtectedStorageTheSessionsNoticeIsOnScreen)
     secrets.setAvailable(false);
     signIn();
     openRoot();
-    auto* banner = find(QStringLiteral("banner-storage"));
+    auto* banner = ui.shown(QStringLiteral("banner-storage"));
     ASSERT_NE(banner, nullptr) << "above the page while signed in";
     EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("banner-text"))->text(), SessionTexts::noStorage);
 
@@ -267,13 +253,13 @@ TEST_F(FirstUseTest, ThreeQuickTapsOnTheLogoOpenTheMottoAndItsButtonGoesBack)
 {
     signIn();
     openRoot(1280);
-    for (int i = 0; i < 3; ++i) tap(QStringLiteral("logo-home")); // the side bar is built again after each
-    auto* motto = find(QStringLiteral("motto"));
+    for (int i = 0; i < 3; ++i) ui.clickShown(QStringLiteral("logo-home")); // the side bar is built again after each
+    auto* motto = ui.shown(QStringLiteral("motto"));
     ASSERT_NE(motto, nullptr);
     EXPECT_EQ(root->shell()->currentId(), "home");
-    tap(QStringLiteral("motto-back"));
-    EXPECT_EQ(find(QStringLiteral("motto")), nullptr);
-    EXPECT_NE(find(QStringLiteral("home")), nullptr);
+    ui.clickShown(QStringLiteral("motto-back"));
+    EXPECT_EQ(ui.shown(QStringLiteral("motto")), nullptr);
+    EXPECT_NE(ui.shown(QStringLiteral("home")), nullptr);
 }
 
 TEST_F(FirstUseTest, TheCreatorsSwitchTitleStaysOnOneLineBesideItsChip)
@@ -282,9 +268,9 @@ TEST_F(FirstUseTest, TheCreatorsSwitchTitleStaysOnOneLineBesideItsChip)
     openRoot(1280);
     root->shell()->select(QStringLiteral("settings"));
     UiTest::pump();
-    tap(QStringLiteral("gs-sign-all"));
+    ui.clickShown(QStringLiteral("gs-sign-all"));
     UiTest::pump();
-    auto* entry = find<ListEntry>(QStringLiteral("gs-sign-all"));
+    auto* entry = ui.shown<ListEntry>(QStringLiteral("gs-sign-all"));
     ASSERT_NE(entry, nullptr);
     QLabel* title = entry->titleLabel();
     auto* chip = entry->findChild<QLabel*>(QStringLiteral("active-chip"));
@@ -296,33 +282,26 @@ TEST_F(FirstUseTest, TheCreatorsSwitchTitleStaysOnOneLineBesideItsChip)
 }
 
 // The shell alone, for the keyboard and the marks.
-class ShellAlone : public ::testing::Test {
+class ShellAlone : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
+    // The shell's panels and the pages opened over it count too.
+    ShellAlone() { lookInWindow = true; }
     void open(int width)
     {
         store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")});
         store.repo->setUser(QStringLiteral("u1"));
-        window = UiTest::shownWindow(width, 760);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(window.get());
-        layout->addWidget(stack);
-        shell = new Shell::ShellView(*store.repo, {.table = ShellTest::table()});
-        stack->setRoot(shell);
+        shell = show(new Shell::ShellView(*store.repo, {.table = ShellTest::table()}), width, 760);
         QApplication::setActiveWindow(window.get());
         UiTest::pump();
     }
-
-    QWidget* visible(const QString& name) const
+    void TearDown() override
     {
-        for (QWidget* w : window->findChildren<QWidget*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
+        // The shell goes before the store it reads.
+        window.reset();
+        UiTest::pump();
     }
 
     ShellTest::Store store;
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
     Shell::ShellView* shell = nullptr;
 };
 
@@ -332,7 +311,7 @@ TEST_F(ShellAlone, TabReachesEveryEntryShowsItsFocusAndEnterOrSpaceActs)
     open(1280);
     shell->select(QStringLiteral("settings"));
     UiTest::pump();
-    visible(QStringLiteral("logo-home"))->setFocus(Qt::TabFocusReason);
+    shown(QStringLiteral("logo-home"))->setFocus(Qt::TabFocusReason);
 
     // Tab walks the side bar, each entry showing its focus ring.
     QStringList reached;
@@ -357,17 +336,17 @@ TEST_F(ShellAlone, TabReachesEveryEntryShowsItsFocusAndEnterOrSpaceActs)
                                                       {Qt::Key_Enter, "rail-map"},
                                                       {Qt::Key_Space, "rail-today"}};
     for (const auto& [key, name] : keys) {
-        visible(QString::fromLatin1(name))->setFocus(Qt::TabFocusReason);
+        shown(QString::fromLatin1(name))->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), key);
         UiTest::pump();
         EXPECT_EQ(QStringLiteral("rail-") + shell->currentId(), QString::fromLatin1(name));
     }
 
     // A group opens its panel and the keys go on inside it; Esc closes it again.
-    visible(QStringLiteral("group-docs"))->setFocus(Qt::TabFocusReason);
+    shown(QStringLiteral("group-docs"))->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     UiTest::pump();
-    ASSERT_NE(visible(QStringLiteral("flyout-docs")), nullptr);
+    ASSERT_NE(shown(QStringLiteral("flyout-docs")), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "fly-documents");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "fly-manuals");
@@ -375,18 +354,18 @@ TEST_F(ShellAlone, TabReachesEveryEntryShowsItsFocusAndEnterOrSpaceActs)
     UiTest::pump();
     EXPECT_EQ(shell->currentId(), "manuals");
 
-    visible(QStringLiteral("group-docs"))->setFocus(Qt::TabFocusReason);
+    shown(QStringLiteral("group-docs"))->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     UiTest::pump();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     UiTest::pump();
-    EXPECT_EQ(visible(QStringLiteral("flyout-docs")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("flyout-docs")), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "group-docs");
 
     // The home tiles too.
     shell->showHome();
     UiTest::pump();
-    visible(QStringLiteral("home-ntc"))->setFocus(Qt::TabFocusReason);
+    shown(QStringLiteral("home-ntc"))->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     UiTest::pump();
     EXPECT_EQ(shell->currentId(), "ntc");
@@ -394,12 +373,12 @@ TEST_F(ShellAlone, TabReachesEveryEntryShowsItsFocusAndEnterOrSpaceActs)
     // Buttons act on Enter as on Space: the motto's way back.
     ASSERT_TRUE(Motto::open(shell));
     UiTest::pump();
-    auto* back = qobject_cast<QPushButton*>(visible(QStringLiteral("motto-back")));
+    auto* back = qobject_cast<QPushButton*>(shown(QStringLiteral("motto-back")));
     ASSERT_NE(back, nullptr);
     back->setFocus(Qt::TabFocusReason);
     QTest::keyClick(back, Qt::Key_Return);
     UiTest::pump();
-    EXPECT_EQ(visible(QStringLiteral("motto")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("motto")), nullptr);
 }
 
 TEST_F(ShellAlone, TheLogoIsTheHomeImageAndSaysHome)
@@ -407,9 +386,9 @@ TEST_F(ShellAlone, TheLogoIsTheHomeImageAndSaysHome)
     open(1280);
     shell->showHome();
     UiTest::pump();
-    QWidget* logo = visible(QStringLiteral("logo-home"));
+    QWidget* logo = shown(QStringLiteral("logo-home"));
     auto* mark = logo->findChild<Shell::BrandMark*>();
-    auto* homeMark = visible(QStringLiteral("home-mark"));
+    auto* homeMark = shown(QStringLiteral("home-mark"));
     ASSERT_NE(mark, nullptr);
     ASSERT_NE(homeMark, nullptr);
     ASSERT_EQ(mark->size(), homeMark->size());

@@ -10,7 +10,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/theme/display_theme.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include <QLabel>
 #include <QTest>
@@ -21,12 +21,6 @@ using UiTest::pump;
 
 namespace {
 
-void shellMapSheetTap(QWidget* area)
-{
-    ASSERT_NE(area, nullptr);
-    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
-    pump();
-}
 
 void longPress(QWidget* widget)
 {
@@ -102,7 +96,7 @@ TEST_F(BarFixture, TheMapSheetListsTheMapPagesAndALongPressChoosesWhatTheMapTabO
     EXPECT_EQ(MessageBar::of(shell)->text(), QStringLiteral("Map opens Places"));
 
     // A shellMapSheetTap on an entry closes the sheet and opens it.
-    shellMapSheetTap(entry("procedures"));
+    UiTest::clickOn(entry("procedures"));
     EXPECT_EQ(window->findChild<MapSheet*>(), nullptr);
     EXPECT_EQ(shell->currentId(), QStringLiteral("procedures"));
     // On a map page the Map tab is selected but keeps its plain icon; More is not selected.
@@ -113,7 +107,7 @@ TEST_F(BarFixture, TheMapSheetListsTheMapPagesAndALongPressChoosesWhatTheMapTabO
 
     // The Map tab now opens the chosen page.
     shell->select(QStringLiteral("today"));
-    shellMapSheetTap(tab("map"));
+    UiTest::clickOn(tab("map"));
     EXPECT_EQ(shell->currentId(), QStringLiteral("places"));
 
     // Dismissing the sheet changes nothing.
@@ -132,7 +126,7 @@ TEST_F(BarFixture, AMapPreferenceTheUserCanNoLongerOpenFallsBackToTheMapSection)
     store.repo->setUser(QStringLiteral("u1"));
     store.repo->setMeta(QStringLiteral("nav.preferred.u1"), QStringLiteral("{\"map\":\"gone\"}"));
     makeShell();
-    shellMapSheetTap(tab("map"));
+    UiTest::clickOn(tab("map"));
     EXPECT_EQ(shell->currentId(), QStringLiteral("map"));
     EXPECT_TRUE(selected("map"));
     EXPECT_EQ(tabIconName("map"), QStringLiteral("check_circle")) << "the Map section itself shows its selected icon";
@@ -147,7 +141,7 @@ TEST_F(BarFixture, WithoutMapPagesTheMapTabOnlySelectsTheMap)
     longPress(tab("map"));
     EXPECT_EQ(window->findChild<MapSheet*>(), nullptr);
     EXPECT_EQ(window->findChild<BottomSheet*>(), nullptr);
-    shellMapSheetTap(tab("map"));
+    UiTest::clickOn(tab("map"));
     EXPECT_EQ(shell->currentId(), QStringLiteral("map"));
 }
 
@@ -184,7 +178,7 @@ TEST_F(BarFixture, TheMoreTabStandsForWhatLiesBehindIt)
         return false;
     };
     EXPECT_TRUE(iconIsRed());
-    shellMapSheetTap(tab("foryou"));
+    UiTest::clickOn(tab("foryou"));
     EXPECT_TRUE(selected("foryou"));
     EXPECT_TRUE(iconIsRed());
 

@@ -6,7 +6,7 @@
 #include "ui/simulator/aw169_screen.h"
 #include "ui/simulator/model/aw169_state.h"
 #include "ui/widgets/message_bar.h"
-#include "ui_test_support.h"
+#include "support/screen_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,7 @@ namespace {
 
 class SimScreen {
 public:
-    SimScreen() : window(UiTest::shownWindow(1100, 880))
-    {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new Aw169Screen(window.get());
-        layout->addWidget(screen);
-        UiTest::pump();
-    }
+    SimScreen() : screen(new Aw169Screen), window(UiTest::windowWith(screen, 1100, 880)) {}
 
     const SimItems& items() const { return screen->canvas()->items(); }
     Aw169State& state() { return screen->state(); }
@@ -89,8 +82,8 @@ public:
         return image.pixelColor(at.toPoint());
     }
 
-    std::unique_ptr<QWidget> window;
     Aw169Screen* screen = nullptr;
+    std::unique_ptr<QWidget> window;
 };
 
 bool simNear(const QColor& a, const QColor& b, int tolerance = 40)
@@ -334,7 +327,7 @@ TEST(SimulatorScreen, ClosingAHydraulicValveAsksFirst)
     EXPECT_EQ(s.texts("pressure"), QStringList{"SYS1 3000 psi    SYS2 3000 psi"});
     EXPECT_FALSE(s.acts("OPEN"));
     s.tap("HYD2\nCLOSE");
-    auto* dialog = s.window->findChild<QDialog*>("hyd-confirm");
+    auto* dialog = UiTest::openDialog(s.window.get(), "hyd-confirm");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("dialog-message")->text(), "CLOSE SOV2 ACTION?");
     EXPECT_EQ(dialog->findChild<QPushButton*>("dialog-cancel")->text(), "CANCEL");
@@ -343,7 +336,7 @@ TEST(SimulatorScreen, ClosingAHydraulicValveAsksFirst)
     EXPECT_FALSE(s.state().hyd.hyd2Closed);
 
     s.tap("HYD2\nCLOSE");
-    dialog = s.window->findChild<QDialog*>("hyd-confirm");
+    dialog = UiTest::openDialog(s.window.get(), "hyd-confirm");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton*>("dialog-action")->click();
     UiTest::pump();
@@ -360,7 +353,7 @@ TEST(SimulatorScreen, ClosingAHydraulicValveAsksFirst)
 
     // An answer after the screen has gone changes nothing and breaks nothing.
     s.tap("HYD1\nCLOSE");
-    dialog = s.window->findChild<QDialog*>("hyd-confirm");
+    dialog = UiTest::openDialog(s.window.get(), "hyd-confirm");
     ASSERT_NE(dialog, nullptr);
     QPointer<QDialog> open = dialog;
     delete s.screen;

@@ -5,6 +5,7 @@
 // switched on by the office with its certificate, whose expiry then shows under For you; the
 // access card; the skill list editor writing only the company's own nodes.
 #include "click_as_seen.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/shell/nav_table.h"
@@ -44,23 +45,6 @@ JsonObject skillsHolding(const char* taken, const char* expires = nullptr, JsonA
     return h;
 }
 
-template <typename T = QWidget>
-T* skillsTop(const QString& name)
-{
-    UiTest::pump();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
-
-void skillsClick(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    UiTest::pump();
-}
-
 // Clicks a node of the tree where the person sees it: on the zoomed view, at the node's disc
 // (the top middle of its item).
 void skillsClickNode(SkillTreeView* view, const QString& id)
@@ -74,26 +58,9 @@ void skillsClickNode(SkillTreeView* view, const QString& id)
     UiTest::pump();
 }
 
-struct SkillsScreens : TodayFixture {
-    SkillsScreens() : window(UiTest::shownWindow(1000, 900))
-    {
-        stack = new PageStack(window.get());
-        stack->resize(1000, 900);
-        stack->show();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name)
-    {
-        UiTest::pump();
-        return window->findChild<T*>(name);
-    }
-    void show(QWidget* root)
-    {
-        stack->setRoot(root);
-        UiTest::pump();
-    }
-    std::unique_ptr<QWidget> window;
-    PageStack* stack;
+// Sheets and dialogs of the screen count as found in its window.
+struct SkillsScreens : TodayFixture, UiTest::ScreenHarness {
+    SkillsScreens() { lookInWindow = true; }
 };
 
 // A tree of n nodes: branches of branches down to leaves, as the company might grow it.
@@ -253,7 +220,7 @@ TEST(SkillFiles, APdfOfTwentyMebibytesIsTakenOneByteMoreIsNot)
             *out = co_await pickSkillFile(p, *r);
             *d = true;
         }(page, &f.repo, &got, &done);
-        skillsClick(f.find<QPushButton>("skill-file-pdf"));
+        UiTest::clickOn(f.find<QPushButton>("skill-file-pdf"));
         EXPECT_TRUE(UiTest::waitUntil([&] { return done; }));
         return got;
     };
@@ -278,8 +245,8 @@ TEST(SkillsScreen, HeaderCountsWhatThePersonHolds)
     f.signIn("u-anna");
     auto* screen = new SkillsScreen(f.repo);
     f.show(screen);
-    EXPECT_EQ(f.find("skills-person"), nullptr) << "no chooser without managing people";
-    EXPECT_EQ(f.find("skills-edit-list"), nullptr);
+    EXPECT_EQ(f.maybe("skills-person"), nullptr) << "no chooser without managing people";
+    EXPECT_EQ(f.maybe("skills-edit-list"), nullptr);
     EXPECT_EQ(f.find<QLabel>("skills-person-name")->text(), "Anna Rossi");
     const SkillTree tree = SkillLookups::skillTree(f.repo).forPerson(*Lookups::person(f.repo, QStringLiteral("u-anna")), f.repo);
     // atpl, cpl (via atpl), medical1 and medical2 (via medical1) are held; ppl has expired.
@@ -307,7 +274,7 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
     f.signIn("u-olga");
     auto* screen = new SkillsScreen(f.repo);
     f.show(screen);
-    ASSERT_NE(f.find("skills-person"), nullptr);
+    ASSERT_NE(f.maybe("skills-person"), nullptr);
     screen->choosePerson("u-anna");
     UiTest::pump();
     EXPECT_EQ(f.find<QLabel>("skills-person-name")->text(), "Anna Rossi");
@@ -315,17 +282,17 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
     UiTest::pump();
     // A tap on the course opens the sheet.
     skillsClickNode(screen->treeView(), "medical2");
-    ASSERT_NE(f.find("course-sheet"), nullptr);
+    ASSERT_NE(f.maybe("course-sheet"), nullptr);
     EXPECT_EQ(f.find<QLabel>("course-not-held")->text(), "Not held yet.");
     // Switch on: the day chooser gives the day taken, the expiry is set a few weeks out.
     SkillFiles::dayPicker() = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("2024-05-20"); };
-    skillsClick(f.find<QPushButton>("course-dates-button"));
-    auto* dates = skillsTop<SkillDatesDialog>("course-dates");
+    UiTest::clickOn(f.find<QPushButton>("course-dates-button"));
+    auto* dates = UiTest::shownTop<SkillDatesDialog>("course-dates");
     ASSERT_NE(dates, nullptr);
     dates->setTaken("2023-05-21");
-    skillsClick(dates->findChild<QPushButton*>("course-expires"));
+    UiTest::clickOn(dates->findChild<QPushButton*>("course-expires"));
     EXPECT_EQ(dates->expires(), std::optional<QString>("2024-05-20"));
-    skillsClick(dates->actionButton());
+    UiTest::clickOn(dates->actionButton());
     UiTest::pump();
     const std::optional<Person> anna = Lookups::person(f.repo, QStringLiteral("u-anna"));
     const std::optional<SkillHolding> held = SkillsOfPerson::skill(*anna, "medical2");
@@ -340,8 +307,8 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
     pdf.write("%PDF-1.4 certificate");
     pdf.close();
     SkillFiles::pdfChooser() = [path = pdf.fileName()](QWidget*) -> QCoro::Task<QString> { co_return path; };
-    skillsClick(f.find<QPushButton>("course-add-file"));
-    skillsClick(f.find<QPushButton>("skill-file-pdf"));
+    UiTest::clickOn(f.find<QPushButton>("course-add-file"));
+    UiTest::clickOn(f.find<QPushButton>("skill-file-pdf"));
     EXPECT_TRUE(UiTest::waitUntil([&] { return SkillsOfPerson::skill(*Lookups::person(f.repo, QStringLiteral("u-anna")), "medical2")->files.size() == 1; }));
     const SkillFile file = SkillsOfPerson::skill(*Lookups::person(f.repo, QStringLiteral("u-anna")), "medical2")->files[0];
     EXPECT_EQ(file.name, "medical.pdf");
@@ -443,8 +410,8 @@ TEST(CourseAccessCard, PasswordsStayOnTheDeviceAndLinksAreChecked)
     auto* card = new CourseAccessCard(f.repo, "u-anna", crm, true);
     f.show(card);
     EXPECT_EQ(f.find<QLabel>("course-access-empty")->text(), "No link, login or notes yet.");
-    skillsClick(f.find<QPushButton>("edit-course-access"));
-    auto* dialog = skillsTop<AskDialog>("course-access-dialog");
+    UiTest::clickOn(f.find<QPushButton>("edit-course-access"));
+    auto* dialog = UiTest::shownTop<AskDialog>("course-access-dialog");
     ASSERT_NE(dialog, nullptr);
     auto* link = dialog->findChild<QLineEdit*>("access-link");
     link->setText("ftp://files.example");
@@ -453,7 +420,7 @@ TEST(CourseAccessCard, PasswordsStayOnTheDeviceAndLinksAreChecked)
     EXPECT_TRUE(dialog->actionButton()->isEnabled());
     dialog->findChild<QLineEdit*>("access-user")->setText(" anna.r ");
     dialog->findChild<QLineEdit*>("access-pass")->setText("s3cret ");
-    skillsClick(dialog->actionButton());
+    UiTest::clickOn(dialog->actionButton());
     UiTest::pump();
     const SyncRecord* anna = f.repo.get("u-anna");
     const JsonObject& stored = anna->map("skillAccess.crm");
@@ -475,12 +442,12 @@ TEST(SkillListEditor, EditsWriteOnlyTheCompanysOwnNodes)
     f.show(editor);
     int highest = -1;
     for (const SkillNode& n : SkillLookups::skillTree(f.repo).children(std::nullopt)) highest = std::max(highest, n.order);
-    skillsClick(f.find<QPushButton>("skill-new-branch"));
-    auto* name = skillsTop<AskDialog>("skill-name");
+    UiTest::clickOn(f.find<QPushButton>("skill-new-branch"));
+    auto* name = UiTest::shownTop<AskDialog>("skill-name");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->findChild<QLabel*>("dialog-title")->text(), "New branch");
     name->findChild<QLineEdit*>("skill-name-field")->setText("  Winch  ");
-    skillsClick(name->actionButton());
+    UiTest::clickOn(name->actionButton());
     const SkillTree stored = SkillTree::of(f.repo.get("settings"));
     const SkillNode added = stored.nodes().last();
     EXPECT_EQ(added.name, "Winch");
@@ -497,11 +464,11 @@ TEST(SkillListEditor, EditsWriteOnlyTheCompanysOwnNodes)
         co_await e->act("licenses", "remove");
         *d = true;
     }(editor, &done);
-    auto* ask = skillsTop<AskDialog>("ask-dialog");
+    auto* ask = UiTest::shownTop<AskDialog>("ask-dialog");
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->findChild<QLabel*>("dialog-message")->text(),
               QStringLiteral("It disappears with everything under it (%1 courses) from everyone's skill tree.").arg(licences));
-    skillsClick(ask->actionButton());
+    UiTest::clickOn(ask->actionButton());
     EXPECT_TRUE(UiTest::waitUntil([&] { return done; }));
     EXPECT_FALSE(SkillTree::of(f.repo.get("settings")).node("cpl"));
     // A generated node is locked.
@@ -545,7 +512,7 @@ TEST(CourseSheet, RowsAndTheDatesActionFollowTheHolding)
         f.repo.patch("settings", "settings", {{"skillTree", JsonArray{JsonObject{{"id", "crm"}, {"name", "CRM"}, {"order", 0}}}}});
         f.show(new CourseSheet(f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
         EXPECT_EQ(f.find<QLabel>("course-row-expires-value")->text(), c.expires ? formDate(QString::fromLatin1(c.expires)) : QStringLiteral("Never"));
-        QWidget* left = f.find("course-row-left");
+        QWidget* left = f.maybe("course-row-left");
         if (*c.leftLabel) {
             ASSERT_NE(left, nullptr) << c.leftValue;
             EXPECT_EQ(f.find<QLabel>("course-row-left-value")->text(), c.leftValue);
@@ -559,8 +526,8 @@ TEST(CourseSheet, RowsAndTheDatesActionFollowTheHolding)
     f.repo.patch("user", "u-anna", {{"skill.crm", Json(skillsHolding("2023-05-01", "2025-05-01", JsonArray{JsonObject{{"blob", "b"}, {"name", "c.pdf"}, {"pdf", true}}}))}});
     f.signIn("u-anna");
     f.show(new CourseSheet(f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
-    EXPECT_EQ(f.find("course-dates-button"), nullptr);
-    EXPECT_EQ(f.find("course-file-remove"), nullptr);
-    EXPECT_NE(f.find("course-file-open"), nullptr);
-    EXPECT_EQ(f.find("edit-course-access"), nullptr);
+    EXPECT_EQ(f.maybe("course-dates-button"), nullptr);
+    EXPECT_EQ(f.maybe("course-file-remove"), nullptr);
+    EXPECT_NE(f.maybe("course-file-open"), nullptr);
+    EXPECT_EQ(f.maybe("edit-course-access"), nullptr);
 }

@@ -47,19 +47,6 @@ struct SmsStore : TodayFixture, UiTest::ScreenHarness {
     }
 
     void show(QWidget* screen, int width = 900) { ScreenHarness::show(screen, width, 1200); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
-    template <typename T = QWidget>
-    T* need(const QString& name) const
-    {
-        T* found = find<T>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     // The drop-down whose key starts with the prefix, set to the entry of that text.
     void choose(const QString& prefix, const QString& text)
     {
@@ -76,7 +63,7 @@ struct SmsStore : TodayFixture, UiTest::ScreenHarness {
     }
     void type(const QString& key, const QString& text)
     {
-        auto* f = need<AutoField>(key);
+        auto* f = find<AutoField>(key);
         ASSERT_NE(f, nullptr);
         f->editor()->setFocus();
         if (auto* line = qobject_cast<QLineEdit*>(f->editor())) line->selectAll();
@@ -139,15 +126,15 @@ TEST(SmsScreensTest, TheShellReachesTheScreenAndItsBadgeCountsWhatWaitsForASafet
     f.signIn("u-sara");
     EXPECT_EQ(SmsScreen::attention(f.repo), 5);
     f.show(new SmsScreen(f.repo));
-    EXPECT_EQ(f.need<GearHeading>("sms-followups-heading")->text(), "FOLLOW-UPS 3");
-    EXPECT_EQ(f.need<GearRow>("sms-fresh-reports")->titleLabel()->text(), "1 new safety report");
-    EXPECT_EQ(f.need<GearRow>("sms-followups")->subtitleLabel()->text(), "2 actions for you · 1 overdue");
-    EXPECT_TRUE(f.need<QPushButton>("sms-new-report")->isVisible());
-    EXPECT_EQ(f.need<QPushButton>("sms-category-flight")->text(), "Flight  1");
-    EXPECT_EQ(f.need<QPushButton>("sms-category-mandatory")->text(), "Mandatory");
+    EXPECT_EQ(f.find<GearHeading>("sms-followups-heading")->text(), "FOLLOW-UPS 3");
+    EXPECT_EQ(f.find<GearRow>("sms-fresh-reports")->titleLabel()->text(), "1 new safety report");
+    EXPECT_EQ(f.find<GearRow>("sms-followups")->subtitleLabel()->text(), "2 actions for you · 1 overdue");
+    EXPECT_TRUE(f.find<QPushButton>("sms-new-report")->isVisible());
+    EXPECT_EQ(f.find<QPushButton>("sms-category-flight")->text(), "Flight  1");
+    EXPECT_EQ(f.find<QPushButton>("sms-category-mandatory")->text(), "Mandatory");
     // The risk section: two hazards in the register and the matrix, the open report on both
     // report pages of the section.
-    EXPECT_EQ(f.need("sms-card-risk")->findChild<QLabel*>("sms-open-label")->text(), "Open  10");
+    EXPECT_EQ(f.find("sms-card-risk")->findChild<QLabel*>("sms-open-label")->text(), "Open  10");
     QTest::qWait(0);
     f.window->grab().save(UiTest::screenshotDir() + "/sms_screen.png");
 
@@ -155,10 +142,10 @@ TEST(SmsScreensTest, TheShellReachesTheScreenAndItsBadgeCountsWhatWaitsForASafet
     f.signIn("u-anna");
     EXPECT_EQ(SmsScreen::attention(f.repo), 0);
     f.show(new SmsScreen(f.repo));
-    EXPECT_EQ(f.need<GearHeading>("sms-followups-heading")->text(), "FOLLOW-UPS 1");
-    EXPECT_EQ(f.find("sms-fresh-reports"), nullptr);
-    EXPECT_EQ(f.need<GearRow>("sms-followups")->subtitleLabel()->text(), "1 action for you");
-    auto* fab = f.find<QPushButton>("sms-new-report");
+    EXPECT_EQ(f.find<GearHeading>("sms-followups-heading")->text(), "FOLLOW-UPS 1");
+    EXPECT_EQ(f.maybe("sms-fresh-reports"), nullptr);
+    EXPECT_EQ(f.find<GearRow>("sms-followups")->subtitleLabel()->text(), "1 action for you");
+    auto* fab = f.maybe<QPushButton>("sms-new-report");
     EXPECT_TRUE(!fab || !fab->isVisible());
 }
 
@@ -176,8 +163,8 @@ TEST(SmsScreensTest, PillarsAndCategoryLinksFollowTheWidth)
         SCOPED_TRACE(c.width);
         f.window->resize(c.width, 1200);
         UiTest::pump(10);
-        EXPECT_EQ(f.need<SmsFlowGrid>("sms-pillars")->columns(), c.pillars);
-        EXPECT_EQ(f.need<SmsFlowGrid>("sms-category-links")->columns(), c.links);
+        EXPECT_EQ(f.find<SmsFlowGrid>("sms-pillars")->columns(), c.pillars);
+        EXPECT_EQ(f.find<SmsFlowGrid>("sms-category-links")->columns(), c.links);
     }
     SmsFlowGrid grid({{0, 1}, {640, 2}}, 0, 0);
     grid.addWidget(new QWidget);
@@ -195,12 +182,12 @@ TEST(SmsScreensTest, ASectionPageListsItsPagesWithCountsHintsAndRings)
     SmsStore f;
     f.signIn("u-anna");
     f.show(new SmsSectionPage(f.repo, SmsSection::policy));
-    auto* policies = f.need<GearRow>("sms-page-policies");
+    auto* policies = f.find<GearRow>("sms-page-policies");
     EXPECT_EQ(policies->subtitleLabel()->text(), "Nothing yet");
     EXPECT_FALSE(policies->findChild<QLabel*>("sms-ring")->property("lit").toBool());
     f.repo.patch("smsEntry", "smsEntry:1", {{"pageId", "policies"}});
     f.repo.patch("smsEntry", "smsEntry:2", {{"pageId", "policies"}});
-    policies = f.need<GearRow>("sms-page-policies");
+    policies = f.find<GearRow>("sms-page-policies");
     EXPECT_EQ(policies->subtitleLabel()->text(), "2 entries");
     EXPECT_TRUE(policies->findChild<QLabel*>("sms-ring")->property("lit").toBool());
 
@@ -222,7 +209,7 @@ TEST(SmsScreensTest, ASectionPageListsItsPagesWithCountsHintsAndRings)
     } opens[] = {{"hazards", "sms-hazards-page"}, {"assessment", "sms-assessment-page"}, {"follow-up", "sms-actions-page"},
                  {"moc", "sms-entries-page"},     {"trending", "sms-analysis-page"},     {"report-db", "sms-reports-page"}};
     for (const auto& o : opens) {
-        f.click(f.need(QStringLiteral("sms-page-") + o.page));
+        f.click(f.find(QStringLiteral("sms-page-") + o.page));
         EXPECT_EQ(f.stack->top()->objectName(), o.screen) << o.page;
         f.stack->pop();
         UiTest::pump();
@@ -234,13 +221,13 @@ TEST(SmsScreensTest, ASafetyManagerMakesAReportFillsItInAssessesItAndPutsItOnThe
     SmsStore f;
     f.signIn("u-sara");
     f.show(new SmsScreen(f.repo));
-    f.click(f.need("sms-new-report"));
+    f.click(f.find("sms-new-report"));
     // Dismissing the sheet writes nothing.
     ASSERT_NE(f.sheetButton("sms-new-flight"), nullptr);
     BottomSheet::of(f.sheetButton("sms-new-flight"))->dismiss();
     UiTest::pump();
     EXPECT_TRUE(f.all("occurrence").isEmpty());
-    f.click(f.need("sms-new-report"));
+    f.click(f.find("sms-new-report"));
     f.click(f.sheetButton("sms-new-flight"));
     ASSERT_EQ(f.all("occurrence").size(), 1);
     const SyncRecord* made = f.all("occurrence").first();
@@ -254,14 +241,14 @@ TEST(SmsScreensTest, ASafetyManagerMakesAReportFillsItInAssessesItAndPutsItOnThe
     EXPECT_EQ(made->str("reportedBy"), "u-sara");
     EXPECT_TRUE(made->str("reportedAt").value_or("").endsWith("Z"));
     ASSERT_EQ(f.stack->top()->objectName(), "sms-report-page");
-    EXPECT_EQ(f.need<QLabel>("sms-report-by")->text(), "Reported by Sara Galli · 01/05/2024");
-    EXPECT_EQ(f.need<GearTag>("sms-report-status-tag")->tagText(), "New");
-    EXPECT_EQ(f.need<QLabel>("sms-report-risk-sentence")->text(), "Set likelihood and severity");
+    EXPECT_EQ(f.find<QLabel>("sms-report-by")->text(), "Reported by Sara Galli · 01/05/2024");
+    EXPECT_EQ(f.find<GearTag>("sms-report-status-tag")->tagText(), "New");
+    EXPECT_EQ(f.find<QLabel>("sms-report-risk-sentence")->text(), "Set likelihood and severity");
 
     EXPECT_EQ(f.record(id)->str("category"), "flight");
     f.choose("sms-report-category-", "Ground");
     EXPECT_EQ(f.record(id)->str("category"), "ground");
-    EXPECT_EQ(f.need<QLabel>("page-title")->text(), "Ground report");
+    EXPECT_EQ(f.find<QLabel>("page-title")->text(), "Ground report");
     f.type("sms-report-title", "  Tail rotor strike  ");
     f.type("sms-report-description", "Branch \"near\" the pad");
     EXPECT_EQ(f.record(id)->str("title"), "Tail rotor strike");
@@ -278,24 +265,24 @@ TEST(SmsScreensTest, ASafetyManagerMakesAReportFillsItInAssessesItAndPutsItOnThe
     }
 
     // Status: closing stamps the day in the same patch; reopening clears it.
-    f.click(f.need("sms-report-status-closed"));
+    f.click(f.find("sms-report-status-closed"));
     EXPECT_EQ(f.record(id)->str("status"), "closed");
     EXPECT_EQ(f.record(id)->str("closedAt"), "2024-05-01");
-    f.click(f.need("sms-report-status-review"));
+    f.click(f.find("sms-report-status-review"));
     EXPECT_EQ(f.record(id)->str("status"), "review");
     EXPECT_FALSE(f.record(id)->has("closedAt"));
 
     // Risk: the likelihood alone leaves it unassessed.
     f.choose("sms-report-risk-likelihood-", "4 Occasional");
     EXPECT_EQ(f.record(id)->whole(u"likelihood"), 4);
-    EXPECT_EQ(f.need<QLabel>("sms-report-risk-sentence")->text(), "Set likelihood and severity");
+    EXPECT_EQ(f.find<QLabel>("sms-report-risk-sentence")->text(), "Set likelihood and severity");
     f.choose("sms-report-risk-severity-", "C Major");
-    EXPECT_EQ(f.need<QLabel>("sms-report-risk-sentence")->text(), "Tolerable: occasional, major");
-    EXPECT_EQ(f.need<RiskChip>("sms-risk-chip")->text(), "4C");
+    EXPECT_EQ(f.find<QLabel>("sms-report-risk-sentence")->text(), "Tolerable: occasional, major");
+    EXPECT_EQ(f.find<RiskChip>("sms-risk-chip")->text(), "4C");
     f.window->grab().save(UiTest::screenshotDir() + "/sms_report_page.png");
 
     // The hazard register: a hazard made from the report, linked and opened.
-    f.click(f.need("sms-report-to-hazard"));
+    f.click(f.find("sms-report-to-hazard"));
     ASSERT_EQ(f.stack->top()->objectName(), "sms-hazard-page");
     ASSERT_EQ(f.all("hazard").size(), 1);
     const SyncRecord* hazard = f.all("hazard").first();
@@ -307,7 +294,7 @@ TEST(SmsScreensTest, ASafetyManagerMakesAReportFillsItInAssessesItAndPutsItOnThe
     EXPECT_EQ(hazard->str("severity"), "C");
     EXPECT_FALSE(hazard->has("status"));
     EXPECT_EQ(f.record(id)->str("hazardId"), hazard->id);
-    EXPECT_NE(f.find(QStringLiteral("sms-report-") + id), nullptr) << "the hazard shows where it came from";
+    EXPECT_NE(f.maybe(QStringLiteral("sms-report-") + id), nullptr) << "the hazard shows where it came from";
 
     // Residual risk: half a pair leaves the current risk where it was.
     f.choose("sms-hazard-residual-likelihood-", "2 Improbable");
@@ -316,12 +303,12 @@ TEST(SmsScreensTest, ASafetyManagerMakesAReportFillsItInAssessesItAndPutsItOnThe
     EXPECT_EQ(SmsLookups::hazard(f.repo, hazard->id)->current()->code(), "2D");
 
     // An action from the hazard's card.
-    f.click(f.need("sms-add-action"));
+    f.click(f.find("sms-add-action"));
     ASSERT_EQ(f.stack->top()->objectName(), "sms-action-page");
     const SyncRecord* action = f.all("smsAction").first();
     EXPECT_EQ(action->str("title"), "New action");
     EXPECT_EQ(action->str("sourceId"), hazard->id);
-    EXPECT_NE(f.find(QStringLiteral("sms-hazard-") + hazard->id), nullptr) << "the action shows its source under From";
+    EXPECT_NE(f.maybe(QStringLiteral("sms-hazard-") + hazard->id), nullptr) << "the action shows its source under From";
     f.stack->pop();
     f.stack->pop();
     UiTest::pump();
@@ -329,16 +316,16 @@ TEST(SmsScreensTest, ASafetyManagerMakesAReportFillsItInAssessesItAndPutsItOnThe
     // Back on the report: the register entry is the hazard's row; removing the hazard turns it
     // back into the button.
     ASSERT_EQ(f.stack->top()->objectName(), "sms-report-page");
-    EXPECT_EQ(f.need<GearRow>("sms-report-hazard")->titleLabel()->text(), "Tail rotor strike");
+    EXPECT_EQ(f.find<GearRow>("sms-report-hazard")->titleLabel()->text(), "Tail rotor strike");
     f.repo.remove("hazard", hazard->id);
     UiTest::pump();
-    EXPECT_NE(f.find("sms-report-to-hazard"), nullptr);
+    EXPECT_NE(f.maybe("sms-report-to-hazard"), nullptr);
 
     // Removal asks first and leaves the page.
-    f.click(f.need("sms-remove-report"));
+    f.click(f.find("sms-remove-report"));
     f.answerDialog(false);
     EXPECT_FALSE(f.record(id)->isDeleted());
-    f.click(f.need("sms-remove-report"));
+    f.click(f.find("sms-remove-report"));
     f.answerDialog(true);
     EXPECT_TRUE(f.record(id)->isDeleted());
     EXPECT_NE(f.stack->top()->objectName(), "sms-report-page");
@@ -358,29 +345,29 @@ TEST(SmsScreensTest, ACrewMemberReadsAReportWithoutChangingIt)
     EXPECT_EQ(f.all("occurrence").size(), 1);
 
     f.show(new OccurrencePage(f.repo, "occurrence:r"));
-    EXPECT_EQ(f.need<QLabel>("sms-report-by")->text(), "Reported by someone");
-    EXPECT_FALSE(f.need<AutoField>("sms-report-title")->editor()->isEnabled());
-    EXPECT_FALSE(f.need<QComboBox>("sms-report-base-null")->isEnabled());
-    EXPECT_EQ(f.find("sms-report-risk-likelihood-null"), nullptr) << "only the chip and sentence";
-    EXPECT_EQ(f.find("sms-report-status-closed"), nullptr);
-    EXPECT_NE(f.find<GearTag>("sms-report-status"), nullptr);
-    EXPECT_EQ(f.find("sms-report-to-hazard"), nullptr);
-    EXPECT_EQ(f.find("sms-remove-report"), nullptr);
-    EXPECT_EQ(f.find("sms-actions-card"), nullptr) << "no actions, no card";
-    EXPECT_EQ(f.find("sms-add-file"), nullptr);
-    EXPECT_NE(f.find("sms-files-none"), nullptr);
+    EXPECT_EQ(f.find<QLabel>("sms-report-by")->text(), "Reported by someone");
+    EXPECT_FALSE(f.find<AutoField>("sms-report-title")->editor()->isEnabled());
+    EXPECT_FALSE(f.find<QComboBox>("sms-report-base-null")->isEnabled());
+    EXPECT_EQ(f.maybe("sms-report-risk-likelihood-null"), nullptr) << "only the chip and sentence";
+    EXPECT_EQ(f.maybe("sms-report-status-closed"), nullptr);
+    EXPECT_NE(f.maybe<GearTag>("sms-report-status"), nullptr);
+    EXPECT_EQ(f.maybe("sms-report-to-hazard"), nullptr);
+    EXPECT_EQ(f.maybe("sms-remove-report"), nullptr);
+    EXPECT_EQ(f.maybe("sms-actions-card"), nullptr) << "no actions, no card";
+    EXPECT_EQ(f.maybe("sms-add-file"), nullptr);
+    EXPECT_NE(f.maybe("sms-files-none"), nullptr);
     bool subtitle = false;
     for (QLabel* l : f.stack->top()->findChildren<QLabel*>())
         if (l->text() == QLatin1String("Filled in by the safety office")) subtitle = true;
     EXPECT_TRUE(subtitle);
     f.repo.patch("smsAction", "smsAction:1", {{"title", "Clean up"}, {"sourceId", "occurrence:r"}});
     UiTest::pump();
-    EXPECT_NE(f.find("sms-actions-card"), nullptr);
-    EXPECT_EQ(f.find("sms-add-action"), nullptr);
+    EXPECT_NE(f.maybe("sms-actions-card"), nullptr);
+    EXPECT_EQ(f.maybe("sms-add-action"), nullptr);
 
     f.repo.remove("occurrence", "occurrence:r");
     UiTest::pump();
-    EXPECT_EQ(f.need<EmptyHint>({})->text(), "Report not found");
+    EXPECT_EQ(f.find<EmptyHint>({})->text(), "Report not found");
 }
 
 TEST(SmsScreensTest, ReportListsFilterByPageAndSearchAndTheDatabaseExportsWhatItLists)
@@ -409,26 +396,26 @@ TEST(SmsScreensTest, ReportListsFilterByPageAndSearchAndTheDatabaseExportsWhatIt
 
     f.signIn("u-anna");
     f.show(new OccurrencesPage(f.repo, *SmsPage::byId("report-db")));
-    EXPECT_EQ(f.find("sms-export"), nullptr) << "only safety managers export";
-    EXPECT_EQ(f.find("sms-add-report"), nullptr);
+    EXPECT_EQ(f.maybe("sms-export"), nullptr) << "only safety managers export";
+    EXPECT_EQ(f.maybe("sms-add-report"), nullptr);
 
     f.signIn("u-sara");
     f.show(new OccurrencesPage(f.repo, *SmsPage::byId("report-db")));
-    EXPECT_EQ(f.need<GearHeading>("sms-reports-heading")->text(), "REPORTS 4");
-    EXPECT_EQ(f.need<GearRow>("sms-report-occurrence:3")->subtitleLabel()->text(), "Flight · 01/03/2024 · New");
-    EXPECT_EQ(f.need<GearRow>("sms-report-occurrence:2")->subtitleLabel()->text(), "Ground · 20/04/2024 · North · I-ABCD · Under review");
-    EXPECT_EQ(f.need<GearRow>("sms-report-occurrence:1")->findChild<RiskChip*>()->text(), "3A");
-    EXPECT_EQ(f.need<GearRow>("sms-report-occurrence:3")->findChild<RiskChip*>(), nullptr);
-    f.need("sms-search")->setFocus();
-    QTest::keyClicks(f.need("sms-search"), "spill");
+    EXPECT_EQ(f.find<GearHeading>("sms-reports-heading")->text(), "REPORTS 4");
+    EXPECT_EQ(f.find<GearRow>("sms-report-occurrence:3")->subtitleLabel()->text(), "Flight · 01/03/2024 · New");
+    EXPECT_EQ(f.find<GearRow>("sms-report-occurrence:2")->subtitleLabel()->text(), "Ground · 20/04/2024 · North · I-ABCD · Under review");
+    EXPECT_EQ(f.find<GearRow>("sms-report-occurrence:1")->findChild<RiskChip*>()->text(), "3A");
+    EXPECT_EQ(f.find<GearRow>("sms-report-occurrence:3")->findChild<RiskChip*>(), nullptr);
+    f.find("sms-search")->setFocus();
+    QTest::keyClicks(f.find("sms-search"), "spill");
     UiTest::pump();
     EXPECT_EQ(f.rowsOf("sms-report-occurrence"), QStringList{"Spill"});
-    EXPECT_TRUE(f.need("sms-search")->hasFocus()) << "typing keeps the focus across rebuilds";
-    QTest::keyClick(f.need("sms-search"), Qt::Key_Backspace);
-    QTest::keyClicks(f.need("sms-search"), "zzz");
+    EXPECT_TRUE(f.find("sms-search")->hasFocus()) << "typing keeps the focus across rebuilds";
+    QTest::keyClick(f.find("sms-search"), Qt::Key_Backspace);
+    QTest::keyClicks(f.find("sms-search"), "zzz");
     UiTest::pump();
-    EXPECT_NE(f.find("sms-no-reports"), nullptr);
-    f.need<QLineEdit>("sms-search")->clear();
+    EXPECT_NE(f.maybe("sms-no-reports"), nullptr);
+    f.find<QLineEdit>("sms-search")->clear();
     UiTest::pump();
 
     // The file: what is listed, in list order, with the byte order mark and CR LF endings.
@@ -439,7 +426,7 @@ TEST(SmsScreensTest, ReportListsFilterByPageAndSearchAndTheDatabaseExportsWhatIt
         askedName = name;
         return path;
     });
-    f.click(f.need("sms-export"));
+    f.click(f.find("sms-export"));
     UiTest::pump();
     EXPECT_EQ(askedTitle, "Save the safety reports");
     EXPECT_EQ(askedName, "safety-reports-2024-05-01.csv");
@@ -462,10 +449,10 @@ TEST(SmsScreensTest, ReportListsFilterByPageAndSearchAndTheDatabaseExportsWhatIt
     QFile::remove(path);
     hideMessage(f.stack->top());
     SmsPlatform::setSavePath([](QWidget*, const QString&, const QString&) { return QString(); });
-    f.click(f.need("sms-export"));
+    f.click(f.find("sms-export"));
     EXPECT_FALSE(QFile::exists(path));
     SmsPlatform::setSavePath([&](QWidget*, const QString&, const QString&) { return f.dir->path() + "/no/such/folder/x.csv"; });
-    f.click(f.need("sms-export"));
+    f.click(f.find("sms-export"));
     UiTest::pump();
     ASSERT_NE(MessageBar::of(f.stack->top()), nullptr);
     EXPECT_TRUE(MessageBar::of(f.stack->top())->text().startsWith("The file could not be saved: "));
@@ -481,12 +468,12 @@ TEST(SmsScreensTest, TheRiskMatrixCountsReportsAndOpenHazardsAndListsACell)
     f.report("occurrence:2", {{"category", "flight"}, {"title", "Half"}, {"likelihood", 3}});
     f.signIn("u-anna");
     f.show(new RiskAssessmentPage(f.repo));
-    const auto cell = [&](const char* code) { return f.need(QStringLiteral("sms-cell-") + code); };
+    const auto cell = [&](const char* code) { return f.find(QStringLiteral("sms-cell-") + code); };
     EXPECT_EQ(cell("2D")->property("count").toInt(), 2) << "the residual risk of the open hazard and the closed report";
     EXPECT_EQ(cell("4B")->property("count").toInt(), 0);
     EXPECT_EQ(cell("3A")->property("count").toInt(), 0);
     f.click(cell("2D"));
-    EXPECT_EQ(f.need<GearHeading>("sms-cell-heading")->text(), "RISK 2D 2");
+    EXPECT_EQ(f.find<GearHeading>("sms-cell-heading")->text(), "RISK 2D 2");
     EXPECT_EQ(f.rowsOf("sms-hazard-"), QStringList{"Wires"});
     EXPECT_EQ(f.rowsOf("sms-report-"), QStringList{"Near miss"});
     EXPECT_TRUE(cell("2D")->property("selected").toBool());
@@ -498,9 +485,9 @@ TEST(SmsScreensTest, TheRiskMatrixCountsReportsAndOpenHazardsAndListsACell)
     EXPECT_EQ(f.rowsOf("sms-hazard-"), QStringList{});
     EXPECT_EQ(cell("4B")->property("count").toInt(), 1);
     f.click(cell("3A"));
-    EXPECT_NE(f.find("sms-cell-empty"), nullptr);
+    EXPECT_NE(f.maybe("sms-cell-empty"), nullptr);
     f.click(cell("3A"));
-    EXPECT_EQ(f.find("sms-cell-heading"), nullptr) << "a second tap clears the selection";
+    EXPECT_EQ(f.maybe("sms-cell-heading"), nullptr) << "a second tap clears the selection";
 
     // Compact below 520.
     for (const auto& [width, compact] : {std::pair{519, true}, std::pair{520, false}}) {
@@ -517,11 +504,11 @@ TEST(SmsScreensTest, TheRegisterRanksHazardsAndTheHazardPageShowsItsReviewAndFol
     SmsStore f;
     f.signIn("u-anna");
     f.show(new HazardsPage(f.repo));
-    EXPECT_EQ(f.need<EmptyHint>({})->text(), "No hazards yet");
+    EXPECT_EQ(f.find<EmptyHint>({})->text(), "No hazards yet");
     f.signIn("u-sara");
     f.show(new HazardsPage(f.repo));
-    EXPECT_EQ(f.need<EmptyHint>({})->text(), "No hazards yet: add the first one.");
-    f.click(f.need("sms-add-hazard"));
+    EXPECT_EQ(f.find<EmptyHint>({})->text(), "No hazards yet: add the first one.");
+    f.click(f.find("sms-add-hazard"));
     ASSERT_EQ(f.stack->top()->objectName(), "sms-hazard-page");
     const QString made = f.all("hazard").first()->id;
     EXPECT_EQ(f.record(made)->str("title"), "New hazard");
@@ -534,14 +521,14 @@ TEST(SmsScreensTest, TheRegisterRanksHazardsAndTheHazardPageShowsItsReviewAndFol
     f.repo.patch("hazard", "hazard:d", {{"title", "Due"}, {"reviewDate", "2024-05-01"}, {"area", "Ground"}});
     UiTest::pump();
     EXPECT_EQ(f.rowsOf("sms-hazard-"), (QStringList{"Intolerable", "tolerable", "Due", "New hazard", "Closed"}));
-    EXPECT_EQ(f.need<GearRow>("sms-hazard-hazard:d")->subtitleLabel()->text(), "Ground · Open · Review due 01/05/2024");
-    EXPECT_EQ(f.need<GearRow>("sms-hazard-hazard:c")->subtitleLabel()->text(), "Closed · Review 01/04/2024");
+    EXPECT_EQ(f.find<GearRow>("sms-hazard-hazard:d")->subtitleLabel()->text(), "Ground · Open · Review due 01/05/2024");
+    EXPECT_EQ(f.find<GearRow>("sms-hazard-hazard:c")->subtitleLabel()->text(), "Closed · Review 01/04/2024");
 
-    f.click(f.need("sms-hazard-hazard:d"));
-    EXPECT_EQ(f.need<QLabel>("sms-hazard-review-due")->text(), "Review due since 01/05/2024");
-    f.click(f.need("sms-hazard-status-closed"));
+    f.click(f.find("sms-hazard-hazard:d"));
+    EXPECT_EQ(f.find<QLabel>("sms-hazard-review-due")->text(), "Review due since 01/05/2024");
+    f.click(f.find("sms-hazard-status-closed"));
     EXPECT_EQ(f.record("hazard:d")->str("status"), "closed");
-    EXPECT_EQ(f.find("sms-hazard-review-due"), nullptr);
+    EXPECT_EQ(f.maybe("sms-hazard-review-due"), nullptr);
     f.choose("sms-hazard-owner-", "Ben Verdi");
     EXPECT_EQ(f.record("hazard:d")->str("ownerId"), "u-ben");
     SmsPlatform::setDatePicker([](QWidget*, QDate first, QDate initial, QDate last) -> std::optional<QDate> {
@@ -550,13 +537,13 @@ TEST(SmsScreensTest, TheRegisterRanksHazardsAndTheHazardPageShowsItsReviewAndFol
         EXPECT_EQ(initial, QDate(2024, 5, 1));
         return QDate(2024, 6, 30);
     });
-    f.click(f.need("sms-hazard-review"));
+    f.click(f.find("sms-hazard-review"));
     EXPECT_EQ(f.record("hazard:d")->str("reviewDate"), "2024-06-30");
-    f.click(f.need("sms-date-clear"));
+    f.click(f.find("sms-date-clear"));
     EXPECT_FALSE(f.record("hazard:d")->has("reviewDate"));
-    EXPECT_NE(f.find("sms-actions-card"), nullptr) << "shown to everybody";
+    EXPECT_NE(f.maybe("sms-actions-card"), nullptr) << "shown to everybody";
 
-    f.click(f.need("sms-remove-hazard"));
+    f.click(f.find("sms-remove-hazard"));
     f.answerDialog(true);
     EXPECT_TRUE(f.record("hazard:d")->isDeleted());
 }
@@ -570,23 +557,23 @@ TEST(SmsScreensTest, FollowUpsGroupActionsAndTheActionPageTicksThemDone)
     f.repo.patch("smsAction", "smsAction:nobody", {{"title", "   "}});
     f.signIn("u-sara");
     f.show(new SmsActionsPage(f.repo, true));
-    EXPECT_EQ(f.need<GearHeading>("sms-actions-mine")->text(), "FOR YOU 1");
-    EXPECT_EQ(f.need<GearHeading>("sms-actions-open")->text(), "OPEN 2");
-    EXPECT_EQ(f.find("sms-actions-done"), nullptr) << "no done section while nothing is done";
-    auto* late = f.need<GearRow>("sms-action-smsAction:late");
+    EXPECT_EQ(f.find<GearHeading>("sms-actions-mine")->text(), "FOR YOU 1");
+    EXPECT_EQ(f.find<GearHeading>("sms-actions-open")->text(), "OPEN 2");
+    EXPECT_EQ(f.maybe("sms-actions-done"), nullptr) << "no done section while nothing is done";
+    auto* late = f.find<GearRow>("sms-action-smsAction:late");
     EXPECT_EQ(late->dotColour(), SmsColours::intolerable);
     EXPECT_EQ(late->findChild<GearTag*>()->tagText(), "Overdue");
-    auto* today = f.need<GearRow>("sms-action-smsAction:today");
+    auto* today = f.find<GearRow>("sms-action-smsAction:today");
     EXPECT_EQ(today->dotColour(), SmsColours::tolerable);
     EXPECT_EQ(today->findChild<GearTag*>(), nullptr);
     EXPECT_EQ(today->subtitleLabel()->text(), "Ben Verdi · due 01/05/2024 · Flight report: Bird strike");
-    EXPECT_EQ(f.need<GearRow>("sms-action-smsAction:nobody")->titleLabel()->text(), "Untitled action");
-    EXPECT_EQ(f.need<GearRow>("sms-action-smsAction:nobody")->subtitleLabel()->text(), "Nobody yet");
+    EXPECT_EQ(f.find<GearRow>("sms-action-smsAction:nobody")->titleLabel()->text(), "Untitled action");
+    EXPECT_EQ(f.find<GearRow>("sms-action-smsAction:nobody")->subtitleLabel()->text(), "Nobody yet");
 
     f.click(late);
     ASSERT_EQ(f.stack->top()->objectName(), "sms-action-page");
-    EXPECT_TRUE(f.need<QLabel>("sms-action-due-text")->property("overdue").toBool());
-    auto* tick = f.need<QCheckBox>("sms-action-done");
+    EXPECT_TRUE(f.find<QLabel>("sms-action-due-text")->property("overdue").toBool());
+    auto* tick = f.find<QCheckBox>("sms-action-done");
     EXPECT_EQ(tick->text(), "Not done yet");
     tick->click();
     UiTest::pump();
@@ -594,34 +581,34 @@ TEST(SmsScreensTest, FollowUpsGroupActionsAndTheActionPageTicksThemDone)
     EXPECT_TRUE(done->flag(u"done"));
     EXPECT_EQ(done->str("doneAt"), "2024-05-01");
     EXPECT_EQ(done->str("doneBy"), "u-sara");
-    EXPECT_EQ(f.need<QCheckBox>("sms-action-done")->text(), "Done on 01/05/2024");
-    EXPECT_EQ(f.need<QLabel>("sms-action-done-by")->text(), "by Sara Galli");
+    EXPECT_EQ(f.find<QCheckBox>("sms-action-done")->text(), "Done on 01/05/2024");
+    EXPECT_EQ(f.find<QLabel>("sms-action-done-by")->text(), "by Sara Galli");
     f.type("sms-action-title", "  Brief the crews  ");
     EXPECT_EQ(f.record("smsAction:late")->str("title"), "Brief the crews");
-    f.need<QCheckBox>("sms-action-done")->click();
+    f.find<QCheckBox>("sms-action-done")->click();
     UiTest::pump();
     EXPECT_FALSE(f.record("smsAction:late")->flag(u"done"));
     EXPECT_FALSE(f.record("smsAction:late")->has("doneAt"));
     EXPECT_FALSE(f.record("smsAction:late")->has("doneBy"));
-    EXPECT_EQ(f.find("sms-action-done-by"), nullptr);
-    f.need<QCheckBox>("sms-action-done")->click();
+    EXPECT_EQ(f.maybe("sms-action-done-by"), nullptr);
+    f.find<QCheckBox>("sms-action-done")->click();
     f.stack->pop();
     UiTest::pump();
-    EXPECT_EQ(f.need<GearHeading>("sms-actions-done")->text(), "DONE 1");
-    EXPECT_EQ(f.need<GearRow>("sms-action-smsAction:late")->findChild<GearTag*>()->tagText(), "Done");
-    EXPECT_NE(f.find("sms-actions-mine-none"), nullptr);
+    EXPECT_EQ(f.find<GearHeading>("sms-actions-done")->text(), "DONE 1");
+    EXPECT_EQ(f.find<GearRow>("sms-action-smsAction:late")->findChild<GearTag*>()->tagText(), "Done");
+    EXPECT_NE(f.maybe("sms-actions-mine-none"), nullptr);
 
     // A crew member sees every field disabled and nothing to add or remove.
     f.signIn("u-ben");
     f.show(new SmsActionPage(f.repo, "smsAction:today"));
-    EXPECT_FALSE(f.need<AutoField>("sms-action-title")->editor()->isEnabled());
-    EXPECT_FALSE(f.need<QCheckBox>("sms-action-done")->isEnabled());
-    EXPECT_EQ(f.find("sms-remove-action"), nullptr);
-    EXPECT_EQ(f.find("sms-action-due"), nullptr);
-    EXPECT_NE(f.find("sms-report-occurrence:r"), nullptr) << "its report under From";
+    EXPECT_FALSE(f.find<AutoField>("sms-action-title")->editor()->isEnabled());
+    EXPECT_FALSE(f.find<QCheckBox>("sms-action-done")->isEnabled());
+    EXPECT_EQ(f.maybe("sms-remove-action"), nullptr);
+    EXPECT_EQ(f.maybe("sms-action-due"), nullptr);
+    EXPECT_NE(f.maybe("sms-report-occurrence:r"), nullptr) << "its report under From";
     f.show(new SmsActionsPage(f.repo, false));
-    EXPECT_EQ(f.need<GearHeading>("sms-actions-mine")->text(), "FOR YOU 1");
-    auto* fab = f.find<QPushButton>("sms-new-action");
+    EXPECT_EQ(f.find<GearHeading>("sms-actions-mine")->text(), "FOR YOU 1");
+    auto* fab = f.maybe<QPushButton>("sms-new-action");
     EXPECT_TRUE(!fab || !fab->isVisible());
 }
 
@@ -636,19 +623,19 @@ TEST(SmsScreensTest, EntryPagesListDatedEntriesAndTheirPageEditsThem)
     f.signIn("u-anna");
     f.show(new SmsEntriesPage(f.repo, policies));
     EXPECT_EQ(f.rowsOf("sms-entry-"), (QStringList{"Untitled", "Old"}));
-    EXPECT_EQ(f.need<GearRow>("sms-entry-smsEntry:old")->subtitleLabel()->text(), "05/03/2024 · Sara Galli · First line");
-    EXPECT_EQ(f.need<GearRow>("sms-entry-smsEntry:new")->subtitleLabel()->text(), "01/04/2024 · 1 attachment");
-    f.click(f.need("sms-entry-smsEntry:old"));
-    EXPECT_FALSE(f.need<AutoField>("sms-entry-body")->editor()->isEnabled());
-    EXPECT_EQ(f.find("sms-remove-entry"), nullptr);
+    EXPECT_EQ(f.find<GearRow>("sms-entry-smsEntry:old")->subtitleLabel()->text(), "05/03/2024 · Sara Galli · First line");
+    EXPECT_EQ(f.find<GearRow>("sms-entry-smsEntry:new")->subtitleLabel()->text(), "01/04/2024 · 1 attachment");
+    f.click(f.find("sms-entry-smsEntry:old"));
+    EXPECT_FALSE(f.find<AutoField>("sms-entry-body")->editor()->isEnabled());
+    EXPECT_EQ(f.maybe("sms-remove-entry"), nullptr);
     f.repo.patch("smsEntry", "smsEntry:old", {{"body", ""}});
     UiTest::pump();
-    EXPECT_NE(f.find("sms-entry-empty"), nullptr) << "No text yet.";
+    EXPECT_NE(f.maybe("sms-entry-empty"), nullptr) << "No text yet.";
 
     f.signIn("u-sara");
     f.show(new SmsEntriesPage(f.repo, *SmsPage::byId("drills")));
-    EXPECT_EQ(f.need<EmptyHint>({})->text(), "Nothing here yet: add the first entry.");
-    f.click(f.need("sms-add-entry"));
+    EXPECT_EQ(f.find<EmptyHint>({})->text(), "Nothing here yet: add the first entry.");
+    f.click(f.find("sms-add-entry"));
     ASSERT_EQ(f.stack->top()->objectName(), "sms-entry-page");
     const SyncRecord* made = nullptr;
     for (const SyncRecord* r : f.all("smsEntry"))
@@ -657,9 +644,9 @@ TEST(SmsScreensTest, EntryPagesListDatedEntriesAndTheirPageEditsThem)
     EXPECT_EQ(made->str("date"), "2024-05-01");
     EXPECT_EQ(made->str("authorId"), "u-sara");
     const QString id = made->id;
-    f.click(f.need("sms-date-clear"));
+    f.click(f.find("sms-date-clear"));
     EXPECT_FALSE(f.record(id)->has("date"));
-    f.click(f.need("sms-remove-entry"));
+    f.click(f.find("sms-remove-entry"));
     UiTest::pump();
     QString asked;
     for (AskDialog* d : f.window->findChildren<AskDialog*>())
@@ -719,7 +706,7 @@ TEST(SmsScreensTest, AttachmentsKeepPdfsWithinTheLimitAndTheRiskControlsShowThei
                                    called = true;
                                });
     f.show(files);
-    f.click(f.need("sms-file-remove-0"));
+    f.click(f.find("sms-file-remove-0"));
     f.answerDialog(true);
     ASSERT_TRUE(called);
     EXPECT_EQ(handed, (QList<SmsFile>{SmsFile{.blob = "b2", .name = "b.jpg"}}));
@@ -730,26 +717,26 @@ TEST(SmsScreensTest, AnalysisPagesDrawTheirChartsAndOnlyTheDataPageExports)
     SmsStore f;
     f.signIn("u-sara");
     f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("data-export")));
-    EXPECT_NE(f.find("sms-export"), nullptr);
+    EXPECT_NE(f.maybe("sms-export"), nullptr);
     for (const char* chart : {"sms-chart-byCategory", "sms-chart-byMonth", "sms-chart-byStatus"})
-        EXPECT_NE(f.need(chart)->findChild<QLabel*>("sms-chart-empty"), nullptr) << chart;
+        EXPECT_NE(f.find(chart)->findChild<QLabel*>("sms-chart-empty"), nullptr) << chart;
     f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("predictive")));
-    EXPECT_EQ(f.find("sms-export"), nullptr);
-    EXPECT_EQ(f.need("sms-chart-trend")->findChildren<QWidget*>("sms-trend-row").size(), 7);
-    EXPECT_EQ(f.need("sms-chart-trend")->findChildren<QWidget*>("sms-trend-trending_flat").size(), 7);
+    EXPECT_EQ(f.maybe("sms-export"), nullptr);
+    EXPECT_EQ(f.find("sms-chart-trend")->findChildren<QWidget*>("sms-trend-row").size(), 7);
+    EXPECT_EQ(f.find("sms-chart-trend")->findChildren<QWidget*>("sms-trend-trending_flat").size(), 7);
 
     f.report("occurrence:1", {{"category", "flight"}, {"date", "2024-04-10"}, {"cost", 1249.6}});
     f.report("occurrence:2", {{"category", "flight"}, {"date", "2024-04-12"}, {"cost", 0.5}});
     f.report("occurrence:3", {{"category", "ground"}, {"date", "2024-04-12"}, {"cost", -40}});
     f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("financial")));
     QStringList values;
-    for (QLabel* v : f.need("sms-chart-costByCategory")->findChildren<QLabel*>("sms-bar-value")) values << v->text();
+    for (QLabel* v : f.find("sms-chart-costByCategory")->findChildren<QLabel*>("sms-bar-value")) values << v->text();
     EXPECT_EQ(values.mid(1, 3), (QStringList{"0 EUR", "1250 EUR", "-40 EUR"}));
     f.window->grab().save(UiTest::screenshotDir() + "/sms_analysis.png");
 
     f.signIn("u-anna");
     f.show(new SmsAnalysisPage(f.repo, *SmsPage::byId("data-export")));
-    EXPECT_EQ(f.find("sms-export"), nullptr);
+    EXPECT_EQ(f.maybe("sms-export"), nullptr);
 }
 
 namespace {
@@ -762,11 +749,6 @@ protected:
                                    {"roles", JsonArray{role}}});
     }
     PageStack* show(QWidget* root) { return UiTest::shownStack(windows, root); }
-    template <typename T = QWidget>
-    static T* find(PageStack* stack, const QString& name)
-    {
-        return UiTest::onTop<T>(stack, name);
-    }
     static void choose(PageStack* stack, const QString& prefix, const QString& text)
     {
         UiTest::pump();
@@ -795,7 +777,7 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
 
     // The pilot has no way to file a report here, and a forged one stays on the device.
     PageStack* piaStack = show(new SmsScreen(pia->repo));
-    auto* fab = find<QPushButton>(piaStack, "sms-new-report");
+    auto* fab = UiTest::onTop<QPushButton>(piaStack, "sms-new-report");
     EXPECT_TRUE(!fab || !fab->isVisible());
     pia->repo.patch("occurrence", "occurrence:forged", {{"category", "flight"}, {"reportedBy", "u-pia"}});
     pia->syncOnce();
@@ -803,11 +785,11 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
 
     // The safety office files it.
     PageStack* saraStack = show(new SmsScreen(sara->repo));
-    click(find(saraStack, "sms-new-report"));
+    click(UiTest::onTop(saraStack, "sms-new-report"));
     UiTest::pump();
     click(windows.back()->findChild<QPushButton*>("sms-new-flight"));
     ASSERT_EQ(saraStack->top()->objectName(), "sms-report-page");
-    auto* title = find<AutoField>(saraStack, "sms-report-title");
+    auto* title = UiTest::onTop<AutoField>(saraStack, "sms-report-title");
     title->editor()->setFocus();
     QTest::keyClicks(title->editor(), "Bird strike on approach");
     title->commit();
@@ -822,8 +804,8 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
     PageStack* miaStack = show(new OccurrencePage(mia->repo, id));
     choose(miaStack, "sms-report-risk-likelihood-", "4 Occasional");
     choose(miaStack, "sms-report-risk-severity-", "C Major");
-    click(find(miaStack, "sms-report-status-review"));
-    click(find(miaStack, "sms-add-action"));
+    click(UiTest::onTop(miaStack, "sms-report-status-review"));
+    click(UiTest::onTop(miaStack, "sms-add-action"));
     ASSERT_EQ(miaStack->top()->objectName(), "sms-action-page");
     choose(miaStack, "sms-action-assignee-", "pia Test");
     mia->syncOnce();
@@ -833,19 +815,19 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
     sara->syncOnce();
     saraStack->popToRoot();
     PageStack* matrix = show(new RiskAssessmentPage(sara->repo));
-    EXPECT_EQ(find(matrix, "sms-cell-4C")->property("count").toInt(), 1);
-    click(find(matrix, "sms-cell-4C"));
-    EXPECT_NE(find(matrix, QStringLiteral("sms-report-") + id), nullptr);
+    EXPECT_EQ(UiTest::onTop(matrix, "sms-cell-4C")->property("count").toInt(), 1);
+    click(UiTest::onTop(matrix, "sms-cell-4C"));
+    EXPECT_NE(UiTest::onTop(matrix, QStringLiteral("sms-report-") + id), nullptr);
 
     // The pilot finds the action as a follow-up and cannot tick it.
     pia->syncOnce();
     piaStack = show(new SmsScreen(pia->repo));
-    EXPECT_EQ(find<GearRow>(piaStack, "sms-followups")->subtitleLabel()->text(), "1 action for you");
-    click(find(piaStack, "sms-followups"));
+    EXPECT_EQ(UiTest::onTop<GearRow>(piaStack, "sms-followups")->subtitleLabel()->text(), "1 action for you");
+    click(UiTest::onTop(piaStack, "sms-followups"));
     ASSERT_EQ(piaStack->top()->objectName(), "sms-actions-page");
     const QString actionId = pia->repo.ofType("smsAction").first()->id;
-    click(find(piaStack, QStringLiteral("sms-action-") + actionId));
-    EXPECT_FALSE(find<QCheckBox>(piaStack, "sms-action-done")->isEnabled());
+    click(UiTest::onTop(piaStack, QStringLiteral("sms-action-") + actionId));
+    EXPECT_FALSE(UiTest::onTop<QCheckBox>(piaStack, "sms-action-done")->isEnabled());
     pia->repo.patch("smsAction", actionId, {{"done", true}, {"doneBy", "u-pia"}});
     pia->syncOnce();
     EXPECT_FALSE(server->record(actionId.toStdString())->fields.contains("done"));

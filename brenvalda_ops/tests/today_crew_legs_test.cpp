@@ -4,6 +4,7 @@
 #include "forms/form_catalog.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/forms/form_editor.h"
 #include "line/planned_links.h"
@@ -22,15 +23,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TodayCrewLegsFixture : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
+struct TodayCrewLegsFixture : TodayFixture, UiTest::ScreenHarness {
     TodayScreen* screen = nullptr;
     QString dutyId;
 
@@ -40,22 +38,7 @@ struct TodayCrewLegsFixture : TodayFixture {
         signIn("u-anna");
         dutyId = actions().startAssigned(Roster(*repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(repo, QStringLiteral("u-anna")));
     }
-    void open()
-    {
-        window = UiTest::shownWindow(900, 1100);
-        auto* l = new QVBoxLayout(window.get());
-        l->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        screen = new TodayScreen(repo, &prefs, clock());
-        stack->setRoot(screen);
-        l->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return screen->findChild<T*>(name);
-    }
+    void open() { screen = show(new TodayScreen(repo, &prefs, clock()), 900, 1100); }
     Duty duty() const { return *Lookups::duty(repo, dutyId); }
     // The visible widget of that name anywhere in the window.
     template <typename T = QWidget>
@@ -258,9 +241,9 @@ TEST(TodayFlights, TheLastLegIsOpenAtFirstAHeaderTapTogglesItAndTheRecordersAreN
     auto* sources = f.find<QLabel>("flight-sources-" + first);
     ASSERT_TRUE(sources);
     EXPECT_EQ(sources->text(), "from Anna Rossi, Ben Verdi");
-    EXPECT_FALSE(f.find<QLabel>("flight-sources-" + second)) << "a leg without a recording names nobody";
+    EXPECT_FALSE(f.maybe<QLabel>("flight-sources-" + second)) << "a leg without a recording names nobody";
     EXPECT_TRUE(f.find<QPushButton>("merge-previous-" + second)) << "every leg but the first merges with the one before";
-    EXPECT_FALSE(f.find<QPushButton>("merge-previous-" + first));
+    EXPECT_FALSE(f.maybe<QPushButton>("merge-previous-" + first));
 
     Q_EMIT f.find<TapArea>("flight-leg-header-" + first)->tapped();
     EXPECT_TRUE(isOpen(first));
@@ -378,8 +361,8 @@ TEST(TodayFlights, SomeoneNotOnTheDutyCannotDecideButTheBoxesStillTakeALeg)
     f.signIn("u-ben");
     f.open();
     UiTest::pump(10);
-    EXPECT_FALSE(f.find("expected-settings-tasking:a"));
-    EXPECT_FALSE(f.find("expected-settings-tasking:b"));
+    EXPECT_FALSE(f.maybe("expected-settings-tasking:a"));
+    EXPECT_FALSE(f.maybe("expected-settings-tasking:b"));
     auto* afternoon = f.target("expected-target-tasking:b");
     ASSERT_TRUE(afternoon);
     afternoon->dropLeg(f.legId);
@@ -392,7 +375,7 @@ TEST(TodaySelectors, AnExtraDutyIsAddedForTheDayAndChosenAtOnceOnlyByThoseWhoMan
     {
         TodayCrewLegsFixture f; // Anna, a pilot, manages no base
         f.open();
-        EXPECT_FALSE(f.find("add-extra-duty"));
+        EXPECT_FALSE(f.maybe("add-extra-duty"));
     }
     TodayCrewLegsFixture f;
     f.signIn("u-cora");

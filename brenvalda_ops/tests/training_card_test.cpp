@@ -1,3 +1,4 @@
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 
 #include "model/lookups.h"
@@ -15,16 +16,14 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
 // A training mission flown by Anna (commander) with Ben (copilot) as trainee, an instructor
 // checklist of two lines, and Olga of the office.
-struct TrainingCardFixture : TodayFixture {
+struct TrainingCardFixture : TodayFixture, UiTest::ScreenHarness {
     static inline const QString duty = QStringLiteral("duty:act-training:2024-05-01:training-1");
-    std::unique_ptr<QWidget> window;
     RepoBuilder* builder = nullptr;
 
     TrainingCardFixture()
@@ -45,16 +44,9 @@ struct TrainingCardFixture : TodayFixture {
     }
     void open()
     {
-        window = UiTest::shownWindow(700, 900);
-        auto* l = new QVBoxLayout(window.get());
-        builder = new RepoBuilder(repo, [this] { return trainingCard(repo, Duty(*repo.get(duty))); });
-        l->addWidget(builder);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return window->findChild<T*>(name);
+        // The card's sheets count as found in its window.
+        lookInWindow = true;
+        builder = show(new RepoBuilder(repo, [this] { return trainingCard(repo, Duty(*repo.get(duty))); }), 700, 900);
     }
     QToolButton* grader(const char* line) const
     {

@@ -44,11 +44,6 @@ protected:
         return personDevice(name, fields);
     }
     PageStack* show(QWidget* root, int width = 700) { return UiTest::shownStack(windows, root, width); }
-    template <typename T = QWidget>
-    static T* find(PageStack* stack, const QString& name)
-    {
-        return UiTest::onTop<T>(stack, name);
-    }
     static void choose(QComboBox* box, const QString& text)
     {
         ASSERT_NE(box, nullptr);
@@ -105,26 +100,26 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     // Pia proposes a trip from her screen: the floating button opens the proposal.
     TravelScreen::forgetSeen();
     PageStack* piaStack = show(new TravelScreen(pia->repo));
-    EXPECT_EQ(find(piaStack, "travel-views"), nullptr) << "no views for a crew member";
-    auto* propose = find<QPushButton>(piaStack, "travel-new");
+    EXPECT_EQ(UiTest::onTop(piaStack, "travel-views"), nullptr) << "no views for a crew member";
+    auto* propose = UiTest::onTop<QPushButton>(piaStack, "travel-new");
     ASSERT_NE(propose, nullptr);
     EXPECT_EQ(propose->text(), "Propose a trip");
     click(propose);
     auto* editor = qobject_cast<TripEditorPage*>(piaStack->top());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(find(piaStack, "trip-person"), nullptr) << "a proposal is always one's own";
-    EXPECT_EQ(find(piaStack, "trip-allowance"), nullptr);
-    click(find<QPushButton>(piaStack, "trip-save"));
+    EXPECT_EQ(UiTest::onTop(piaStack, "trip-person"), nullptr) << "a proposal is always one's own";
+    EXPECT_EQ(UiTest::onTop(piaStack, "trip-allowance"), nullptr);
+    click(UiTest::onTop<QPushButton>(piaStack, "trip-save"));
     EXPECT_TRUE(TravelLookups::trips(pia->repo).isEmpty()) << "nothing written without the ends";
-    choose(find<QComboBox>(piaStack, "trip-end-from"), "North");
-    choose(find<QComboBox>(piaStack, "trip-end-to"), "Another place");
-    type(find<QLineEdit>(piaStack, "trip-place-to"), "Vienna simulator centre");
+    choose(UiTest::onTop<QComboBox>(piaStack, "trip-end-from"), "North");
+    choose(UiTest::onTop<QComboBox>(piaStack, "trip-end-to"), "Another place");
+    type(UiTest::onTop<QLineEdit>(piaStack, "trip-place-to"), "Vienna simulator centre");
     editor->setLeaving(QDate(2024, 5, 20));
     editor->setArrival(QDate(2024, 5, 22));
-    choose(find<QComboBox>(piaStack, "trip-means"), label(TravelMeans::train));
-    QTest::keyClicks(find<QPlainTextEdit>(piaStack, "trip-notes"), "Recurrent training");
-    type(find<QLineEdit>(piaStack, "trip-estimate"), "180");
-    click(find<QPushButton>(piaStack, "trip-save"));
+    choose(UiTest::onTop<QComboBox>(piaStack, "trip-means"), label(TravelMeans::train));
+    QTest::keyClicks(UiTest::onTop<QPlainTextEdit>(piaStack, "trip-notes"), "Recurrent training");
+    type(UiTest::onTop<QLineEdit>(piaStack, "trip-estimate"), "180");
+    click(UiTest::onTop<QPushButton>(piaStack, "trip-save"));
     const QList<Trip> mine = TravelLookups::trips(pia->repo);
     ASSERT_EQ(mine.size(), 1);
     const QString tripId = mine.first().id();
@@ -140,17 +135,17 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     EXPECT_TRUE(TravelScreen::attention(tom->repo) || TravelScreen::attention(tom->repo)) << "a proposal of someone else waits";
     PageStack* tomStack = show(new TravelScreen(tom->repo));
     advance(60'000);
-    auto* queueButton = find<QToolButton>(tomStack, "travel-view-queue");
+    auto* queueButton = UiTest::onTop<QToolButton>(tomStack, "travel-view-queue");
     ASSERT_NE(queueButton, nullptr);
     EXPECT_EQ(queueButton->text(), "Queue (1)");
-    EXPECT_EQ(find<QToolButton>(tomStack, "travel-view-proposals")->text(), "Proposals (1)");
-    QWidget* queued = find(tomStack, QStringLiteral("queue-") + tripId);
+    EXPECT_EQ(UiTest::onTop<QToolButton>(tomStack, "travel-view-proposals")->text(), "Proposals (1)");
+    QWidget* queued = UiTest::onTop(tomStack, QStringLiteral("queue-") + tripId);
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(queued->findChild<QWidget*>("queue-tasks")->property("tasks").toStringList(), QStringList{label(TravelTask::answer)});
     click(queued);
     ASSERT_NE(qobject_cast<TripPage*>(tomStack->top()), nullptr) << "a narrow screen opens the trip as a page";
-    EXPECT_EQ(find<QLabel>(tomStack, "trip-route")->text(), "North → Vienna simulator centre");
-    click(find<QPushButton>(tomStack, "trip-accept"));
+    EXPECT_EQ(UiTest::onTop<QLabel>(tomStack, "trip-route")->text(), "North → Vienna simulator centre");
+    click(UiTest::onTop<QPushButton>(tomStack, "trip-accept"));
     QDialog* remark = dialog("travel-reason");
     ASSERT_NE(remark, nullptr);
     QTest::keyClicks(remark->findChild<QPlainTextEdit*>("travel-reason-text"), "Enjoy");
@@ -168,17 +163,17 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     for (const char* day : {"2024-05-20", "2024-05-21", "2024-05-22"}) EXPECT_EQ(dayState(*tom, day, "u-pia"), "travelling") << day;
 
     // The desk books the train from the add-booking menu; the trip then reads booked.
-    trigger(find<QToolButton>(tomStack, "trip-add-booking"), "trip-add-booking-train");
+    trigger(UiTest::onTop<QToolButton>(tomStack, "trip-add-booking"), "trip-add-booking-train");
     ASSERT_NE(qobject_cast<BookingEditorPage*>(tomStack->top()), nullptr);
-    EXPECT_EQ(find<QLineEdit>(tomStack, "booking-from")->text(), "North");
-    EXPECT_EQ(find<QLineEdit>(tomStack, "booking-departs")->text(), "2024-05-20");
-    type(find<QLineEdit>(tomStack, "booking-carrier"), "Rail Co");
-    type(find<QLineEdit>(tomStack, "booking-cost"), "120");
-    type(find<QLineEdit>(tomStack, "booking-reference"), "XK42");
-    click(find<QPushButton>(tomStack, "booking-save"));
+    EXPECT_EQ(UiTest::onTop<QLineEdit>(tomStack, "booking-from")->text(), "North");
+    EXPECT_EQ(UiTest::onTop<QLineEdit>(tomStack, "booking-departs")->text(), "2024-05-20");
+    type(UiTest::onTop<QLineEdit>(tomStack, "booking-carrier"), "Rail Co");
+    type(UiTest::onTop<QLineEdit>(tomStack, "booking-cost"), "120");
+    type(UiTest::onTop<QLineEdit>(tomStack, "booking-reference"), "XK42");
+    click(UiTest::onTop<QPushButton>(tomStack, "booking-save"));
     ASSERT_NE(qobject_cast<TripPage*>(tomStack->top()), nullptr);
     EXPECT_EQ(TravelLookups::trip(tom->repo, tripId)->state(), TripState::booked);
-    QWidget* total = find(tomStack, "cost-total");
+    QWidget* total = UiTest::onTop(tomStack, "cost-total");
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->findChild<QLabel*>("cost-amount")->text(), "€ 450.00") << "120 booked, 180 proposed, 150 allowance";
     tom->syncOnce();
@@ -191,9 +186,9 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     EXPECT_DOUBLE_EQ(seen->total(), 450);
     for (const char* day : {"2024-05-20", "2024-05-21", "2024-05-22"}) EXPECT_EQ(dayState(*pia, day, "u-pia"), "travelling") << day;
     PageStack* piaTrip = show(new TripPage(pia->repo, tripId));
-    EXPECT_EQ(find(piaTrip, "trip-edit"), nullptr) << "a booked trip is the company's";
-    EXPECT_EQ(find(piaTrip, "trip-add-booking"), nullptr);
-    EXPECT_EQ(find(piaTrip, "trip-add-cost"), nullptr);
+    EXPECT_EQ(UiTest::onTop(piaTrip, "trip-edit"), nullptr) << "a booked trip is the company's";
+    EXPECT_EQ(UiTest::onTop(piaTrip, "trip-add-booking"), nullptr);
+    EXPECT_EQ(UiTest::onTop(piaTrip, "trip-add-cost"), nullptr);
     EXPECT_TRUE(TravelScreen::attention(pia->repo)) << "the company changed her trip after she last looked";
 
     // Her device cannot raise her own allowance: the server keeps the company's fields.
@@ -207,7 +202,7 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     // Removing the trip on the desk's device clears the travel days it marked, everywhere.
     tom->syncOnce();
     PageStack* removeStack = show(new TripPage(tom->repo, tripId));
-    click(find<QPushButton>(removeStack, "trip-remove"));
+    click(UiTest::onTop<QPushButton>(removeStack, "trip-remove"));
     QDialog* ask = dialog("ask-dialog");
     ASSERT_NE(ask, nullptr);
     click(ask->findChild<QPushButton*>("dialog-action"));
@@ -228,8 +223,8 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
 
     // The desk adds a flat with two rooms on the stays screen.
     PageStack* stack = show(new StayScreen(tom->repo));
-    EXPECT_EQ(find<QLabel>(stack, "stay-place-details")->text(), "Near North · desk@alpina.example · € 85.5 / night");
-    click(find(stack, "stay-add-private"));
+    EXPECT_EQ(UiTest::onTop<QLabel>(stack, "stay-place-details")->text(), "Near North · desk@alpina.example · € 85.5 / night");
+    click(UiTest::onTop(stack, "stay-add-private"));
     QDialog* place = dialog("stay-place-dialog");
     ASSERT_NE(place, nullptr);
     type(place->findChild<QLineEdit*>("stay-place-name"), "Crew flat");
@@ -243,7 +238,7 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
     EXPECT_DOUBLE_EQ(flat.pricePerNight()->toDouble(), 40.5);
     const QString flatId = flat.id();
     for (const char* room : {"Room 1", "Room 2"}) {
-        click(find(stack, QStringLiteral("stay-add-room-") + flatId));
+        click(UiTest::onTop(stack, QStringLiteral("stay-add-room-") + flatId));
         QDialog* d = dialog("stay-room-dialog");
         ASSERT_NE(d, nullptr);
         type(d->findChild<QLineEdit*>("stay-room-name"), QString::fromLatin1(room));
@@ -254,7 +249,7 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
     ASSERT_EQ(rooms.size(), 2);
     EXPECT_EQ(rooms[0].name, "Room 1");
     EXPECT_EQ(rooms[1].name, "Room 2");
-    EXPECT_NE(find(stack, QStringLiteral("stay-room-") + rooms[1].id), nullptr);
+    EXPECT_NE(UiTest::onTop(stack, QStringLiteral("stay-room-") + rooms[1].id), nullptr);
 
     // Pia's nights: two at the hotel, one in the flat, picked from the sheet.
     const auto pickIn = [&](QStringList dates, const QString& placeId) {
@@ -283,17 +278,17 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
 
     // The hotel's booking list: one stay of two nights, sent by the server to the hotel.
     PageStack* list = show(new StayBookingListPage(tom->repo, "hotel:h1"));
-    EXPECT_EQ(find<QLabel>(list, "stay-range-title")->text(), "Nights 01/05/2024 - 14/05/2024");
-    EXPECT_EQ(find<QLabel>(list, "stay-range-count")->text(), "1 stay set in the roster");
-    EXPECT_EQ(find<QLabel>(list, "stay-guest-dates")->text(), "02/05/2024 - 04/05/2024");
-    EXPECT_EQ(find<QLabel>(list, "stay-guest-nights")->text(), "2 nights");
-    EXPECT_FALSE(find<QPushButton>(list, "stay-mail-send")->isEnabled()) << "without word from the server";
+    EXPECT_EQ(UiTest::onTop<QLabel>(list, "stay-range-title")->text(), "Nights 01/05/2024 - 14/05/2024");
+    EXPECT_EQ(UiTest::onTop<QLabel>(list, "stay-range-count")->text(), "1 stay set in the roster");
+    EXPECT_EQ(UiTest::onTop<QLabel>(list, "stay-guest-dates")->text(), "02/05/2024 - 04/05/2024");
+    EXPECT_EQ(UiTest::onTop<QLabel>(list, "stay-guest-nights")->text(), "2 nights");
+    EXPECT_FALSE(UiTest::onTop<QPushButton>(list, "stay-mail-send")->isEnabled()) << "without word from the server";
     QUrl opened;
     StayMailLink::openUrl = [&opened](const QUrl& url) {
         opened = url;
         return true;
     };
-    click(find(list, "stay-mail-open"));
+    click(UiTest::onTop(list, "stay-mail-open"));
     StayMailLink::openUrl = {};
     EXPECT_EQ(opened.scheme(), "mailto");
     EXPECT_EQ(opened.path(), "desk@alpina.example");

@@ -44,12 +44,6 @@ struct TravelStore : TodayFixture, UiTest::ScreenHarness {
         TravelScreen::forgetSeen();
     }
     void show(QWidget* screen, int width = 700) { ScreenHarness::show(screen, width, 1200); }
-    template <typename T = QWidget>
-    T* find(const QString& name = {}) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
     static void type(QLineEdit* field, const QString& text)
     {
         ASSERT_NE(field, nullptr);
@@ -78,11 +72,6 @@ struct TravelStore : TodayFixture, UiTest::ScreenHarness {
     {
         const SyncRecord* r = repo.get(QStringLiteral("dayStatus:") + day);
         return r ? r->str(QStringLiteral("p.") + userId).value_or(QString()) : QString();
-    }
-    QString text(const QString& key) const
-    {
-        auto* l = find<QLabel>(key);
-        return l ? l->text() : QStringLiteral("<none>");
     }
 };
 
@@ -194,15 +183,15 @@ TEST(TravelScreensTest, TheTripEditorChecksTheInputKeepsTheLengthAndWritesTheSta
     EXPECT_EQ(editor->arrival(), "2024-03-05");
     EXPECT_EQ(s.find<QLineEdit>("trip-allowance")->text(), "150.0");
     EXPECT_EQ(s.find<QPushButton>("trip-leaves-date")->text(), "Leaves Tue 05/03");
-    EXPECT_EQ(s.find("trip-leaves-no-time"), nullptr);
+    EXPECT_EQ(s.maybe("trip-leaves-no-time"), nullptr);
     editor->setTime(false, "07:30");
-    ASSERT_NE(s.find("trip-leaves-no-time"), nullptr);
-    EXPECT_EQ(s.find("trip-arrives-no-time"), nullptr);
+    ASSERT_NE(s.maybe("trip-leaves-no-time"), nullptr);
+    EXPECT_EQ(s.maybe("trip-arrives-no-time"), nullptr);
 
     s.click(s.find<QPushButton>("trip-save"));
     EXPECT_EQ(MessageBar::of(s.stack)->text(), "Say where the trip starts and where it goes.");
     TravelStore::type(s.find<QLineEdit>("trip-place-from"), "   ");
-    auto* to = s.find<QComboBox>("trip-end-to");
+    auto* to = s.maybe<QComboBox>("trip-end-to");
     to->setCurrentIndex(to->findText("South"));
     Q_EMIT to->activated(to->currentIndex());
     UiTest::pump();
@@ -248,7 +237,7 @@ TEST(TravelScreensTest, TheTripEditorChecksTheInputKeepsTheLengthAndWritesTheSta
     s.repo.patch("trip", "trip:p", {{"status", "denied"}, {"allowance", 5}});
     s.signIn("u-anna");
     s.show(new TripEditorPage(s.repo, {.tripId = "trip:p", .proposal = true}));
-    EXPECT_EQ(s.find("trip-allowance"), nullptr);
+    EXPECT_EQ(s.maybe("trip-allowance"), nullptr);
     s.click(s.find<QPushButton>("trip-save"));
     EXPECT_EQ(s.repo.get("trip:p")->str("status"), "proposed");
     EXPECT_EQ(s.repo.get("trip:p")->number("allowance"), Number(5));
@@ -267,7 +256,7 @@ TEST(TravelScreensTest, TheBookingEditorPrefillsPricesHotelsAndKeepsTheListInOrd
     s.show(hotel);
     EXPECT_EQ(hotel->field("departs"), "2024-03-08");
     EXPECT_EQ(hotel->field("from"), "");
-    EXPECT_EQ(s.find("booking-hotel-hotel:flat"), nullptr) << "private places are not booked";
+    EXPECT_EQ(s.maybe("booking-hotel-hotel:flat"), nullptr) << "private places are not booked";
     hotel->pickHotel("hotel:h1");
     EXPECT_EQ(hotel->field("cost"), "") << "no nights, no price";
     TravelStore::type(s.find<QLineEdit>("booking-nights"), "3");
@@ -321,16 +310,16 @@ TEST(TravelScreensTest, TheCostsCardAddsUpAndItsDialogsWriteTheTrip)
             {"allowance", 150}});
     s.show(new TripPage(s.repo, "trip:c"));
     const auto amount = [&](const QString& row) {
-        QWidget* w = s.find(row);
+        QWidget* w = s.maybe(row);
         return w ? w->findChild<QLabel*>("cost-amount")->text() : QStringLiteral("<none>");
     };
     EXPECT_EQ(amount("cost-bookings"), "€ 155.50");
     EXPECT_EQ(amount("cost-c2"), "-");
     EXPECT_EQ(amount("cost-total"), "€ 326.50");
-    auto* days = s.find("trip-fact-days");
+    auto* days = s.maybe("trip-fact-days");
     ASSERT_NE(days, nullptr);
     EXPECT_EQ(days->findChild<QLabel*>("trip-fact-text")->text(), "3 travel days");
-    EXPECT_TRUE(s.find<QLabel>("booking-times") != nullptr);
+    EXPECT_TRUE(s.maybe<QLabel>("booking-times") != nullptr);
 
     // Removing the middle cost keeps the others in order.
     s.click(s.find("cost-c2"));
@@ -368,10 +357,10 @@ TEST(TravelScreensTest, TheCostsCardAddsUpAndItsDialogsWriteTheTrip)
     // Anna reads the same card without editing it.
     s.signIn("u-anna");
     s.show(new TripPage(s.repo, "trip:c"));
-    EXPECT_EQ(s.find("trip-add-cost"), nullptr);
-    EXPECT_EQ(s.find("trip-add-booking"), nullptr);
-    EXPECT_EQ(s.find("booking-menu"), nullptr);
-    EXPECT_EQ(s.find("trip-edit"), nullptr);
+    EXPECT_EQ(s.maybe("trip-add-cost"), nullptr);
+    EXPECT_EQ(s.maybe("trip-add-booking"), nullptr);
+    EXPECT_EQ(s.maybe("booking-menu"), nullptr);
+    EXPECT_EQ(s.maybe("trip-edit"), nullptr);
 }
 
 TEST(TravelScreensTest, AProposalAndADenialReadAsTheViewerIs)
@@ -381,19 +370,19 @@ TEST(TravelScreensTest, AProposalAndADenialReadAsTheViewerIs)
     s.trip("trip:d", "u-anna", "2024-03-05", "", {{"status", "denied"}});
     s.signIn("u-anna");
     s.show(new TripPage(s.repo, "trip:p"));
-    auto* proposal = s.find<SectionCard>("trip-proposal");
+    auto* proposal = s.maybe<SectionCard>("trip-proposal");
     ASSERT_NE(proposal, nullptr);
     EXPECT_EQ(proposal->title(), "Proposed - waiting for the company");
-    EXPECT_EQ(s.find("trip-bookings"), nullptr) << "no bookings for the traveller's proposal";
+    EXPECT_EQ(s.maybe("trip-bookings"), nullptr) << "no bookings for the traveller's proposal";
     EXPECT_EQ(s.find<QPushButton>("trip-edit")->text(), "Change proposal");
     s.show(new TripPage(s.repo, "trip:d"));
-    EXPECT_EQ(s.find("trip-costs"), nullptr);
-    EXPECT_NE(s.find("trip-bookings"), nullptr);
+    EXPECT_EQ(s.maybe("trip-costs"), nullptr);
+    EXPECT_NE(s.maybe("trip-bookings"), nullptr);
 
     s.signIn("u-olga");
     s.show(new TripPage(s.repo, "trip:p"));
     EXPECT_EQ(s.find<SectionCard>("trip-proposal")->title(), "Proposed by Anna");
-    EXPECT_NE(s.find("trip-accept"), nullptr);
+    EXPECT_NE(s.maybe("trip-accept"), nullptr);
     s.click(s.find("trip-deny"));
     QDialog* d = TravelStore::dialog("travel-reason");
     ASSERT_NE(d, nullptr);
@@ -401,11 +390,11 @@ TEST(TravelScreensTest, AProposalAndADenialReadAsTheViewerIs)
     UiTest::pump();
     EXPECT_EQ(s.repo.get("trip:p")->str("status"), "proposed") << "cancelled writes nothing";
     s.show(new TripPage(s.repo, "trip:d"));
-    EXPECT_EQ(s.find("trip-add-booking"), nullptr);
+    EXPECT_EQ(s.maybe("trip-add-booking"), nullptr);
     EXPECT_EQ(s.find<QPushButton>("trip-edit")->text(), "Edit trip");
     s.repo.remove("trip", "trip:d");
     UiTest::pump();
-    auto* gone = s.find<EmptyHint>();
+    auto* gone = s.maybe<EmptyHint>({});
     ASSERT_NE(gone, nullptr);
     EXPECT_EQ(gone->text(), "This trip is no longer there.");
 }
@@ -442,10 +431,10 @@ TEST(TravelScreensTest, AllowancesAreSavedPerRoleAndCostsAddUpByMonth)
     auto* costs = new TravelCostsView(s.repo);
     s.show(costs);
     EXPECT_EQ(s.text("costs-summary"), "Total € 150.00 · 2 trips · 3 travel days");
-    QWidget* anna = s.find("costs-person-u-anna");
+    QWidget* anna = s.maybe("costs-person-u-anna");
     ASSERT_NE(anna, nullptr);
     EXPECT_EQ(anna->findChild<QLabel*>("total-subtitle")->text(), "1 trip · allowance € 150.00");
-    QWidget* ben = s.find("costs-person-u-ben");
+    QWidget* ben = s.maybe("costs-person-u-ben");
     EXPECT_EQ(ben->findChild<QLabel*>("total-subtitle")->text(), "1 trip");
     EXPECT_EQ(ben->findChild<QLabel*>("total-amount")->text(), "€ 0.00");
     EXPECT_EQ(s.find("costs-place-sim-gone")->findChild<QLabel*>("total-title")->text(), "Unknown base");
@@ -455,7 +444,7 @@ TEST(TravelScreensTest, AllowancesAreSavedPerRoleAndCostsAddUpByMonth)
     s.click(s.find("costs-next"));
     EXPECT_EQ(costs->month(), "2025-01");
     EXPECT_EQ(s.text("costs-summary"), "No trips");
-    EXPECT_NE(s.find("costs-people-none"), nullptr);
+    EXPECT_NE(s.maybe("costs-people-none"), nullptr);
     EXPECT_EQ(s.find<SectionCard>("costs-year")->title(), "Year 2025 by month");
 }
 
@@ -478,26 +467,26 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
     auto* screen = new TravelScreen(s.repo);
     s.show(screen, 700);
     EXPECT_GT(s.repo.metaInt("travel.seen").value_or(0), 0);
-    auto* queue = s.find<QToolButton>("travel-view-queue");
+    auto* queue = s.maybe<QToolButton>("travel-view-queue");
     ASSERT_NE(queue, nullptr);
     const auto [first, last] = TravelScreen::queuePeriod("2024-03-01");
     const int items = int(TravelQueue::travelQueue(s.repo, first, last).size());
     EXPECT_EQ(queue->text(), QStringLiteral("Queue (%1)").arg(items));
     EXPECT_EQ(s.find<QToolButton>("travel-view-proposals")->text(), "Proposals");
-    EXPECT_NE(s.find("travel-desk"), nullptr);
-    EXPECT_NE(s.find("travel-stays"), nullptr);
-    EXPECT_NE(s.find("queue-u-anna-2024-03-01"), nullptr) << "a painted day without a trip waits for details";
+    EXPECT_NE(s.maybe("travel-desk"), nullptr);
+    EXPECT_NE(s.maybe("travel-stays"), nullptr);
+    EXPECT_NE(s.maybe("queue-u-anna-2024-03-01"), nullptr) << "a painted day without a trip waits for details";
     EXPECT_FALSE(s.window->grab().isNull());
     s.window->resize(500, 1200);
     UiTest::pump();
-    queue = s.find<QToolButton>("travel-view-queue");
+    queue = s.maybe<QToolButton>("travel-view-queue");
     EXPECT_EQ(queue->property("badge").toString(), QString::number(items));
     EXPECT_EQ(queue->text(), QString::number(items));
     EXPECT_EQ(queue->toolTip(), "Queue");
     EXPECT_EQ(s.find<QToolButton>("travel-view-proposals")->property("badge").toString(), "");
     s.click(s.find("travel-view-costs"));
-    ASSERT_NE(s.find<TravelCostsView>("travel-costs"), nullptr);
-    EXPECT_EQ(s.find("travel-new"), nullptr) << "no new trip in the costs";
+    ASSERT_NE(s.maybe<TravelCostsView>("travel-costs"), nullptr);
+    EXPECT_EQ(s.maybe("travel-new"), nullptr) << "no new trip in the costs";
     s.click(s.find("costs-previous"));
     s.repo.patch("trip", "trip:a", {{"notes", "changed elsewhere"}});
     UiTest::pump();
@@ -506,20 +495,20 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
     // A pilot sees only his own trips and may propose.
     s.signIn("u-ben");
     s.show(new TravelScreen(s.repo), 700);
-    EXPECT_EQ(s.find("travel-views"), nullptr);
-    EXPECT_EQ(s.find("travel-desk"), nullptr);
-    EXPECT_EQ(s.find("travel-stays"), nullptr);
+    EXPECT_EQ(s.maybe("travel-views"), nullptr);
+    EXPECT_EQ(s.maybe("travel-desk"), nullptr);
+    EXPECT_EQ(s.maybe("travel-stays"), nullptr);
     EXPECT_EQ(s.find<QPushButton>("travel-new")->text(), "Propose a trip");
-    EXPECT_NE(s.find("trip-trip:b"), nullptr);
-    EXPECT_EQ(s.find("trip-trip:a"), nullptr);
-    EXPECT_EQ(s.find("travel-day-u-anna-2024-03-01"), nullptr);
+    EXPECT_NE(s.maybe("trip-trip:b"), nullptr);
+    EXPECT_EQ(s.maybe("trip-trip:a"), nullptr);
+    EXPECT_EQ(s.maybe("travel-day-u-anna-2024-03-01"), nullptr);
 
     // A desk member without the office's rights: the views, but not the desk button.
     s.repo.patch("user", "u-ben", {{"travelDesk", true}});
     UiTest::pump();
-    EXPECT_NE(s.find("travel-views"), nullptr);
-    EXPECT_NE(s.find("travel-stays"), nullptr);
-    EXPECT_EQ(s.find("travel-desk"), nullptr);
+    EXPECT_NE(s.maybe("travel-views"), nullptr);
+    EXPECT_NE(s.maybe("travel-stays"), nullptr);
+    EXPECT_EQ(s.maybe("travel-desk"), nullptr);
 
     // Wide: a trip opens beside the list, a new saved trip is selected there.
     s.signIn("u-olga");
@@ -528,7 +517,7 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
     s.click(s.find("travel-view-trips"));
     s.click(s.find("trip-trip:c"));
     EXPECT_EQ(wide->selected(), "trip:c");
-    EXPECT_NE(s.find("trip-view"), nullptr);
+    EXPECT_NE(s.maybe("trip-view"), nullptr);
     s.repo.remove("trip", "trip:c");
     UiTest::pump();
     EXPECT_FALSE(wide->selected()) << "a removed trip leaves the pane";
@@ -587,7 +576,7 @@ TEST(TravelScreensTest, ThePlaceAndRoomDialogsWriteWhatTheySay)
                                       {"rooms", JsonArray{JsonObject{{"id", "r1"}, {"name", "One"}, {"lat", 46.5}},
                                                           JsonObject{{"id", "r2"}, {"name", "Two"}}}}});
     s.show(new StayScreen(s.repo));
-    EXPECT_EQ(s.find<QLabel>("stay-room-position"), nullptr) << "half a position is none";
+    EXPECT_EQ(s.maybe<QLabel>("stay-room-position"), nullptr) << "half a position is none";
     s.click(s.find("stay-place-hotel:f")->findChild<QWidget*>("stay-edit"));
     QDialog* d = TravelStore::dialog("stay-place-dialog");
     ASSERT_NE(d, nullptr);
@@ -631,10 +620,10 @@ TEST(TravelScreensTest, ThePlaceAndRoomDialogsWriteWhatTheySay)
     // A reader sees the places without a button.
     s.signIn("u-anna");
     s.show(new StayScreen(s.repo));
-    EXPECT_NE(s.find("stay-room-r2"), nullptr);
-    EXPECT_EQ(s.find("stay-edit"), nullptr);
-    EXPECT_EQ(s.find("stay-add-hotel"), nullptr);
-    EXPECT_EQ(s.find("stay-add-room-hotel:f"), nullptr);
+    EXPECT_NE(s.maybe("stay-room-r2"), nullptr);
+    EXPECT_EQ(s.maybe("stay-edit"), nullptr);
+    EXPECT_EQ(s.maybe("stay-add-hotel"), nullptr);
+    EXPECT_EQ(s.maybe("stay-add-room-hotel:f"), nullptr);
 
     // The mail link keeps spaces, line breaks and "&", and the address cannot add recipients.
     const QUrl url = stayMailto("a@b.example?bcc=c@d.example", "Rooms & nights", "Line 1\nLine 2");
@@ -651,9 +640,9 @@ TEST(TravelScreensTest, TheTravelDeskIsSwitchedPerPersonAndTheShellOpensTravelAn
     s.person("u-mix", "Mia", "Mixed", JsonArray{"coc", "pilot"});
     s.signIn("u-olga");
     s.show(new TravelDeskScreen(s.repo));
-    EXPECT_EQ(s.find("travel-desk-u-oc"), nullptr);
-    EXPECT_NE(s.find("travel-desk-u-mix"), nullptr);
-    auto* olga = s.find("travel-desk-u-olga");
+    EXPECT_EQ(s.maybe("travel-desk-u-oc"), nullptr);
+    EXPECT_NE(s.maybe("travel-desk-u-mix"), nullptr);
+    auto* olga = s.maybe("travel-desk-u-olga");
     EXPECT_EQ(olga->findChild<QLabel*>("travel-desk-subtitle")->text(), "Company: always");
     EXPECT_FALSE(olga->findChild<ToggleSwitch*>("travel-desk-switch")->isEnabled());
     auto* ben = s.find("travel-desk-u-ben")->findChild<ToggleSwitch*>("travel-desk-switch");

@@ -47,16 +47,11 @@ protected:
                                    {"roles", JsonArray{role}}});
     }
     PageStack* show(QWidget* root) { return UiTest::shownStack(windows, root); }
-    template <typename T = QWidget>
-    static T* find(PageStack* stack, const QString& name)
-    {
-        return UiTest::onTop<T>(stack, name);
-    }
     // Picks the answers on the poll screen and presses the vote button.
     static void voteOn(PageStack* stack, const QStringList& answers)
     {
-        for (const QString& a : answers) click(find(stack, QStringLiteral("poll-option-") + a));
-        auto* vote = find<QPushButton>(stack, "poll-vote");
+        for (const QString& a : answers) click(UiTest::onTop(stack, QStringLiteral("poll-option-") + a));
+        auto* vote = UiTest::onTop<QPushButton>(stack, "poll-vote");
         ASSERT_NE(vote, nullptr);
         ASSERT_TRUE(vote->isEnabled());
         click(vote);
@@ -78,7 +73,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
 
     // The office publishes the poll in the editor.
     PageStack* editorStack = show(new PollEditor(office->repo, std::nullopt));
-    find<QLineEdit>(editorStack, "poll-edit-question")->setText("Summer uniform?");
+    UiTest::onTop<QLineEdit>(editorStack, "poll-edit-question")->setText("Summer uniform?");
     const auto answers = editorStack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
     ASSERT_EQ(answers.size(), 2);
     answers[0]->setText("Polo");
@@ -98,9 +93,9 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
     for (const auto& [device, answer] : votes) {
         device->syncOnce();
         PageStack* stack = show(new PollScreen(device->repo, pollId));
-        EXPECT_NE(find(stack, "poll-results-later"), nullptr) << "no numbers before one has voted";
+        EXPECT_NE(UiTest::onTop(stack, "poll-results-later"), nullptr) << "no numbers before one has voted";
         voteOn(stack, {answer});
-        EXPECT_NE(find(stack, "poll-take-back"), nullptr);
+        EXPECT_NE(UiTest::onTop(stack, "poll-take-back"), nullptr);
         device->syncOnce();
     }
     for (Device* device : {pia.get(), otto.get(), ugo.get(), office.get()}) device->syncOnce();
@@ -118,10 +113,10 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
         EXPECT_EQ(others, 0) << "another's vote never reaches this device";
         // The screen shows the counts with shares of the voters.
         PageStack* stack = show(new PollScreen(device->repo, pollId));
-        auto* count = find<QLabel>(stack, "poll-voter-count");
+        auto* count = UiTest::onTop<QLabel>(stack, "poll-voter-count");
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(count->text(), "3 people voted");
-        auto* first = find(stack, QStringLiteral("poll-option-") + options[0].id);
+        auto* first = UiTest::onTop(stack, QStringLiteral("poll-option-") + options[0].id);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->findChild<QLabel*>("poll-option-count")->text(), "2 · 67%");
         EXPECT_EQ(first->findChild<QWidget*>("poll-option-voters"), nullptr);
@@ -133,7 +128,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
         PageStack* stack = show(new PollScreen(office->repo, pollId));
         const auto votersOf = [&](const QString& option) {
             QStringList names;
-            QWidget* tile = find(stack, QStringLiteral("poll-option-") + option);
+            QWidget* tile = UiTest::onTop(stack, QStringLiteral("poll-option-") + option);
             if (!tile) return names;
             if (auto* row = tile->findChild<QWidget*>("poll-option-voters"))
                 for (QWidget* avatar : row->findChildren<QWidget*>(QRegularExpression("^poll-voter-u-"))) names << avatar->toolTip();
@@ -142,13 +137,13 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
         };
         EXPECT_EQ(votersOf(options[0].id), (QStringList{"otto Test", "pia Test"}));
         EXPECT_EQ(votersOf(options[1].id), (QStringList{"ugo Test"}));
-        EXPECT_EQ(find<QLabel>(stack, "poll-voter-count")->text(), "3 people voted");
+        EXPECT_EQ(UiTest::onTop<QLabel>(stack, "poll-voter-count")->text(), "3 people voted");
     }
 
     // The office closes the poll; a vote cast afterwards on a device that had not heard of it
     // is refused by the server and the count stays.
     PageStack* officeStack = show(new PollScreen(office->repo, pollId));
-    auto* menuButton = find<QToolButton>(officeStack, "poll-menu");
+    auto* menuButton = UiTest::onTop<QToolButton>(officeStack, "poll-menu");
     ASSERT_NE(menuButton, nullptr);
     QAction* close = menuButton->menu()->findChild<QAction*>("poll-menu-close");
     ASSERT_NE(close, nullptr);
@@ -176,9 +171,9 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
     // Ended: the result chart for everybody.
     pia->syncOnce();
     PageStack* piaStack = show(new PollScreen(pia->repo, pollId));
-    EXPECT_NE(find(piaStack, "poll-result"), nullptr);
-    EXPECT_EQ(find<QLabel>(piaStack, "poll-result-summary")->text(), "3 people voted");
-    EXPECT_EQ(find<QPushButton>(piaStack, "poll-take-back"), nullptr) << "no vote buttons once closed";
+    EXPECT_NE(UiTest::onTop(piaStack, "poll-result"), nullptr);
+    EXPECT_EQ(UiTest::onTop<QLabel>(piaStack, "poll-result-summary")->text(), "3 people voted");
+    EXPECT_EQ(UiTest::onTop<QPushButton>(piaStack, "poll-take-back"), nullptr) << "no vote buttons once closed";
 }
 
 TEST_F(VotingDevServerTest, ChoosingChangingAndTakingBackAVoteOnOneDevice)
@@ -195,26 +190,26 @@ TEST_F(VotingDevServerTest, ChoosingChangingAndTakingBackAVoteOnOneDevice)
     ASSERT_TRUE(PollLookups::pollVote(pia->repo, kPoll, "u-pia"));
     const QString seen = PollLookups::pollVote(pia->repo, kPoll, "u-pia")->record().str("seenAt").value_or("");
     EXPECT_FALSE(seen.isEmpty());
-    EXPECT_FALSE(find<QPushButton>(stack, "poll-vote")->isEnabled()) << "nothing picked yet";
+    EXPECT_FALSE(UiTest::onTop<QPushButton>(stack, "poll-vote")->isEnabled()) << "nothing picked yet";
     // Single choice: a second answer replaces the first.
-    click(find(stack, "poll-option-a"));
-    click(find(stack, "poll-option-b"));
-    EXPECT_FALSE(find(stack, "poll-option-a")->property("selected").toBool());
-    EXPECT_TRUE(find(stack, "poll-option-b")->property("selected").toBool());
-    click(find(stack, "poll-vote"));
+    click(UiTest::onTop(stack, "poll-option-a"));
+    click(UiTest::onTop(stack, "poll-option-b"));
+    EXPECT_FALSE(UiTest::onTop(stack, "poll-option-a")->property("selected").toBool());
+    EXPECT_TRUE(UiTest::onTop(stack, "poll-option-b")->property("selected").toBool());
+    click(UiTest::onTop(stack, "poll-vote"));
     EXPECT_EQ(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->choices(), QStringList{"b"});
     EXPECT_EQ(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->record().str("seenAt").value_or(""), seen);
 
     // Change, then cancel: nothing written.
-    click(find(stack, "poll-change"));
-    EXPECT_TRUE(find(stack, "poll-option-b")->property("selected").toBool());
-    click(find(stack, "poll-option-c"));
-    click(find(stack, "poll-cancel"));
+    click(UiTest::onTop(stack, "poll-change"));
+    EXPECT_TRUE(UiTest::onTop(stack, "poll-option-b")->property("selected").toBool());
+    click(UiTest::onTop(stack, "poll-option-c"));
+    click(UiTest::onTop(stack, "poll-cancel"));
     EXPECT_EQ(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->choices(), QStringList{"b"});
     EXPECT_TRUE(VotingScreen::attentionDot(pia->repo) == false);
 
     // Taking back writes an empty list and the dot returns.
-    click(find(stack, "poll-take-back"));
+    click(UiTest::onTop(stack, "poll-take-back"));
     QDialog* ask = nullptr;
     for (QWidget* w : QApplication::allWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "ask-dialog") ask = d;
@@ -222,7 +217,7 @@ TEST_F(VotingDevServerTest, ChoosingChangingAndTakingBackAVoteOnOneDevice)
     click(ask->findChild<QPushButton*>("dialog-action"));
     EXPECT_TRUE(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->choices().isEmpty());
     EXPECT_TRUE(VotingScreen::attentionDot(pia->repo));
-    EXPECT_NE(find(stack, "poll-results-later"), nullptr);
+    EXPECT_NE(UiTest::onTop(stack, "poll-results-later"), nullptr);
 }
 
 TEST(VotingTexts, CountdownsAndResultSharesReadAsThePeopleExpect)
@@ -256,7 +251,7 @@ TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGr
     for (const Case& c : {Case{"", "Yes", "No", "Write the question."}, Case{"Lunch?", "Yes", "  ", "Give at least two answers."},
                           Case{"Lunch?", "Yes", "No", ""}}) {
         SCOPED_TRACE(c.question + std::string(" / ") + c.second);
-        find<QLineEdit>(stack, "poll-edit-question")->setText(c.question);
+        UiTest::onTop<QLineEdit>(stack, "poll-edit-question")->setText(c.question);
         answers[0]->setText(c.first);
         answers[1]->setText(c.second);
         EXPECT_EQ(editor->save(), !*c.error);
@@ -282,16 +277,16 @@ TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGr
     store("poll:old", "poll", {{"question", "Old"}, {"options", options}, {"startAt", toJson(longAgo)}, {"endAt", toJson(ended)}});
     office->syncOnce();
     PageStack* voting = show(new VotingScreen(office->repo));
-    auto* archive = find<QToolButton>(voting, "voting-archive");
+    auto* archive = UiTest::onTop<QToolButton>(voting, "voting-archive");
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(archive->property("badge").toInt(), 1);
     QStringList headings;
     for (QLabel* h : voting->top()->findChildren<QLabel*>("voting-heading")) headings << h->text();
     EXPECT_EQ(headings, QStringList{"Open"});
-    EXPECT_NE(find(voting, QStringLiteral("poll-card-") + made.id()), nullptr);
-    EXPECT_EQ(find(voting, "poll-card-poll:old"), nullptr);
+    EXPECT_NE(UiTest::onTop(voting, QStringLiteral("poll-card-") + made.id()), nullptr);
+    EXPECT_EQ(UiTest::onTop(voting, "poll-card-poll:old"), nullptr);
     click(archive);
-    EXPECT_NE(find(voting, "poll-card-poll:old"), nullptr);
+    EXPECT_NE(UiTest::onTop(voting, "poll-card-poll:old"), nullptr);
 }
 
 namespace {
@@ -330,15 +325,15 @@ TEST_F(VotingDevServerTest, TheEditorsPicturesAndPickedTimesReachTheOtherDevices
     PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
 
     PageStack* stack = show(new PollEditor(office->repo, std::nullopt));
-    find<QLineEdit>(stack, "poll-edit-question")->setText("Which patch?");
+    UiTest::onTop<QLineEdit>(stack, "poll-edit-question")->setText("Which patch?");
     const auto answers = stack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
     ASSERT_EQ(answers.size(), 2);
     answers[1]->setText("Round");
     // The question's picture is added and removed again; the first answer keeps one and no text.
-    click(find(stack, "poll-edit-question-picture-add"));
+    click(UiTest::onTop(stack, "poll-edit-question-picture-add"));
     EXPECT_NE(votingTestAwait(stack, "poll-edit-question-picture-thumb"), nullptr);
-    click(find(stack, "poll-edit-question-picture-remove"));
-    EXPECT_NE(find(stack, "poll-edit-question-picture-add"), nullptr);
+    click(UiTest::onTop(stack, "poll-edit-question-picture-remove"));
+    EXPECT_NE(UiTest::onTop(stack, "poll-edit-question-picture-add"), nullptr);
     QPushButton* answerPicture = nullptr;
     for (QPushButton* b : stack->top()->findChildren<QPushButton*>())
         if (b->objectName().startsWith("poll-edit-answer-picture-") && b->objectName().endsWith("-add") && !answerPicture) answerPicture = b;
@@ -347,11 +342,11 @@ TEST_F(VotingDevServerTest, TheEditorsPicturesAndPickedTimesReachTheOtherDevices
     const QString answerRow = answerPicture->objectName().chopped(4);
     click(answerPicture);
     ASSERT_NE(votingTestAwait(stack, answerRow + "-thumb"), nullptr);
-    EXPECT_NE(find(stack, answerRow + "-remove"), nullptr);
+    EXPECT_NE(UiTest::onTop(stack, answerRow + "-remove"), nullptr);
 
     // The start: a day on the calendar, then a time of day; cancelling the time keeps the start.
     const QDate day = toLocal(QDateTime::fromMSecsSinceEpoch(kStartMillis, QTimeZone::utc())).date().addDays(3);
-    auto* start = find<QPushButton>(stack, "poll-edit-start");
+    auto* start = UiTest::onTop<QPushButton>(stack, "poll-edit-start");
     const QString before = start->text();
     click(start);
     QDialog* calendar = votingTestDialog();
@@ -399,7 +394,7 @@ TEST_F(VotingDevServerTest, AVotersFaceOpensTheirEntryAndThenTheirPage)
     voteOn(stack, {"y"});
     pia->syncOnce();
     pia->syncOnce();
-    auto* face = find<TapArea>(stack, "poll-voter-u-pia");
+    auto* face = UiTest::onTop<TapArea>(stack, "poll-voter-u-pia");
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->toolTip(), "pia Test");
     click(face);

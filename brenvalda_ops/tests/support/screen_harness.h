@@ -14,6 +14,7 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <vector>
 
 namespace UiTest {
@@ -51,11 +53,18 @@ T* shownTop(const QString& name)
 // found, and is then a test failure instead of a crash of the whole test program.
 inline bool alive(const QWidget* widget) { return QApplication::allWidgets().contains(const_cast<QWidget*>(widget)); }
 
-// A press and release of the left button in the middle of the widget, then what it queued.
-inline void clickOn(QWidget* widget)
+// A press and release of the left button in the middle of the widget, then what it queued. A
+// control that is missing fails the test at the line that asked for the click.
+inline void clickOn(QWidget* widget, std::source_location asked = std::source_location::current())
 {
-    ASSERT_NE(widget, nullptr) << "nothing to click";
-    ASSERT_TRUE(alive(widget)) << "the control to click was deleted since it was found";
+    if (!widget) {
+        ADD_FAILURE_AT(asked.file_name(), asked.line()) << "nothing to click";
+        return;
+    }
+    if (!alive(widget)) {
+        ADD_FAILURE_AT(asked.file_name(), asked.line()) << "the control to click was deleted since it was found";
+        return;
+    }
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     pump();
 }
@@ -137,6 +146,31 @@ T* findIn(const QWidget* root, const QString& name)
 }
 inline void clickIn(QWidget* root, const QString& name) { clickOn(findIn<QWidget>(root, name)); }
 
+// The first shown widget of that name under the root, after what is queued has run, or nullptr:
+// a copy on a covered page, in a closed sheet or a hidden panel is passed over.
+template <typename T = QWidget>
+T* shownIn(const QWidget* root, const QString& name)
+{
+    pump();
+    if (root)
+        for (T* w : root->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+    return nullptr;
+}
+// Presses the shown control of that name under the root, for names that hidden copies share (the
+// pages of a tab row, a closed panel); a test failure at the asking line when none is shown.
+inline void clickShown(const QWidget* root, const QString& name, std::source_location asked = std::source_location::current())
+{
+    QWidget* shown = shownIn<QWidget>(root, name);
+    if (!shown) {
+        ADD_FAILURE_AT(asked.file_name(), asked.line())
+            << "no " << name.toStdString() << " shown in "
+            << (!root ? "nothing" : root->objectName().isEmpty() ? root->metaObject()->className() : root->objectName().toStdString());
+        return;
+    }
+    clickOn(shown, asked);
+}
+
 // The open dialog of that name over the window; a test failure when there is none.
 inline QDialog* openDialog(const QWidget* window, const QString& name)
 {
@@ -197,9 +231,12 @@ public:
 
     // The page on top of the stack: the screen, or what it opened over itself.
     QWidget* page() const { return stack ? stack->top() : window.get(); }
-    // Where names are looked up: a dialog over the screen while one is set, else the top page.
-    QWidget* root() const { return scope ? scope.data() : page(); }
-    void lookIn(QWidget* dialog) { scope = dialog; }
+    // Where names are looked up: a dialog over the screen, or a window the test shows itself (the
+    // whole application), while one is set; else the whole window where asked for (a sheet rises
+    // over the page, not in it); else the top page.
+    QWidget* root() const { return scope ? scope.data() : lookInWindow ? window.get() : page(); }
+    void lookIn(QWidget* dialogOrWindow) { scope = dialogOrWindow; }
+    bool lookInWindow = false;
 
     // The widget of that name on the top page (or under the given root), after what is queued
     // has run; a test failure when there is none.
@@ -210,15 +247,30 @@ public:
         EXPECT_NE(found, nullptr) << "no " << name.toStdString() << (in || scope ? " in the dialog" : " on the page");
         return found;
     }
-    // The same without the failure, for what may or may not be there.
+    // The same without the failure, for what may or may not be there. What a zoom view shows
+    // counts as on the page, though it lives in the view's scene, outside the page's children.
     template <typename T = QWidget>
     T* maybe(const QString& name, const QWidget* in = nullptr) const
     {
         pump();
         if (!in) in = root();
-        return in ? in->findChild<T*>(name) : nullptr;
+        if (!in) return nullptr;
+        if (T* found = in->findChild<T*>(name)) return found;
+        for (const ZoomPanView* view : in->findChildren<ZoomPanView*>()) {
+            QWidget* drawn = view->child();
+            if (!drawn) continue;
+            if (auto* t = qobject_cast<T*>(drawn); t && drawn->objectName() == name) return t;
+            if (T* found = drawn->findChild<T*>(name)) return found;
+        }
+        return nullptr;
     }
     bool has(const QString& name) const { return maybe<QWidget>(name) != nullptr; }
+    // The shown one of that name, or nullptr, for a name that hidden copies share.
+    template <typename T = QWidget>
+    T* shown(const QString& name, const QWidget* in = nullptr) const
+    {
+        return shownIn<T>(in ? in : root(), name);
+    }
     // The open dialog over the screen's window, of that name or any, or nullptr.
     template <typename T = QDialog>
     T* dialog(const QString& name = {}) const
@@ -235,7 +287,11 @@ public:
     static void clickIn(QWidget* root, const QString& name) { UiTest::clickIn(root, name); }
 
     void click(const QString& name, const QWidget* in = nullptr) { clickOn(find<QWidget>(name, in)); }
-    static void click(QWidget* widget) { clickOn(widget); }
+    void clickShown(const QString& name, const QWidget* in = nullptr, std::source_location asked = std::source_location::current()) const
+    {
+        UiTest::clickShown(in ? in : root(), name, asked);
+    }
+    static void click(QWidget* widget, std::source_location asked = std::source_location::current()) { clickOn(widget, asked); }
     void type(const QString& name, const QString& text, const QWidget* in = nullptr) { typeInto(find<QWidget>(name, in), text); }
     static void type(QWidget* widget, const QString& text) { typeInto(widget, text); }
     // Types without leaving the line.
