@@ -15,7 +15,9 @@
 //    does anything with them).
 // Each without compression and with the encodings the program's HTTP stack asks for, on every
 // core and on one core (every thread of the process on the core it started on). Wall and CPU
-// time of the process; the ratios are those of the medians.
+// time of the process; the ratios are those of the medians. Beside the compressed runs, untimed:
+// the size of the gzip answers as they travel, and of the same answers at zlib's level 1 in one
+// pass, the size the server's compression is held against.
 #include "model/hlc.h"
 #include "record_store.h"
 #include "server.h"
@@ -35,6 +37,8 @@
 #include <QTemporaryDir>
 
 #include <QCoroTask>
+
+#include <zlib.h>
 
 #include <sched.h>
 #include <time.h>
@@ -218,6 +222,48 @@ bool transfer(httplib::Client& http, const httplib::Headers& headers, std::size_
     return true;
 }
 
+// The size of the text at zlib's level 1, raw deflate in one pass.
+std::size_t zlibLevel1Size(const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const bool fine = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    const std::size_t size = out.size() - stream.avail_out;
+    deflateEnd(&stream);
+    return fine ? size : 0;
+}
+
+// Every round of the first synchronisation once more, untimed: the bytes of the answers as sent
+// in gzip, and what zlib's level 1 makes of the same answers (with the gzip header and trailer).
+bool gzipSizes(int port, const httplib::Headers& headers, std::size_t& gzipBytes, std::size_t& zlibBytes)
+{
+    httplib::Client http("127.0.0.1", port);
+    http.set_read_timeout(120);
+    http.set_decompress(false);
+    httplib::Headers plain = headers;
+    plain.erase("accept-encoding");
+    plain.emplace("accept-encoding", "identity");
+    std::int64_t seq = 0;
+    for (bool more = true; more;) {
+        const std::string request = R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})";
+        const auto text = http.Post("/api/sync", plain, request, "application/json");
+        const auto packed = http.Post("/api/sync", headers, request, "application/json");
+        if (!text || text->status != 200 || !packed || packed->status != 200) return false;
+        gzipBytes += packed->body.size();
+        // A small answer (the last round's) goes as it is either way.
+        const bool gzip = packed->get_header_value("Content-Encoding") == "gzip";
+        zlibBytes += gzip ? zlibLevel1Size(text->body) + 18 : text->body.size();
+        seq = lastNumber(text->body, R"(,"seq":)");
+        more = text->body.rfind(R"(,"more":true,)") != std::string::npos;
+    }
+    return true;
+}
+
 // The program's first synchronisation into an empty store.
 bool firstSync(const Seeded& s, const std::shared_ptr<QNetworkAccessManager>& network, Timed& time,
                std::string& problem)
@@ -285,6 +331,13 @@ void BM_FirstSync(benchmark::State& state)
         syncCpus.push_back(synced.cpu);
         state.SetIterationTime(synced.wall);
     }
+    std::size_t gzipBytes = 0;
+    std::size_t zlibBytes = 0;
+    if (compressed && !gzipSizes(s.server->port(), headers, gzipBytes, zlibBytes)) {
+        state.SkipWithError("the gzip answers could not be measured");
+        useCores({});
+        return;
+    }
     useCores({});
     const double read = median(reads);
     const double serve = median(serves);
@@ -303,6 +356,10 @@ void BM_FirstSync(benchmark::State& state)
     state.counters["sync_cpu/wall"] = median(syncCpus) / sync;
     state.counters["answers_MB"] = static_cast<double>(wireBytes) / 1e6;
     state.counters["json_MB"] = static_cast<double>(s.jsonBytes) / 1e6;
+    if (compressed) {
+        state.counters["gzip_MB"] = static_cast<double>(gzipBytes) / 1e6;
+        state.counters["zlib1_MB"] = static_cast<double>(zlibBytes) / 1e6;
+    }
 }
 
 BENCHMARK(BM_FirstSync)

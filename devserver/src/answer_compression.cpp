@@ -1,5 +1,7 @@
 #include "answer_compression.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <QThread>
@@ -73,11 +75,18 @@ bool acceptsGzip(std::string_view acceptEncoding)
 
 namespace {
 
-// Blocks are large enough that seeding each with the text before it costs little of the ratio
-// and handing them to helpers little of the time.
-constexpr std::size_t kGzipBlock = 128 * 1024;
 // Deflate looks back at most this far: the seed of a block.
 constexpr std::size_t kGzipWindow = 32 * 1024;
+// igzip's level 1: on a first synchronisation's answers level 0 (fixed codes) is half again as
+// large, level 2 hardly smaller, and level 3 larger at seven times the time.
+constexpr std::uint32_t kGzipLevel = 1;
+
+// One block's compressor: the stream's state and the working memory of its level. Large, so on
+// the heap rather than on a helper's stack.
+struct Packer {
+    isal_zstream stream;
+    std::uint8_t levelBuffer[ISAL_DEF_LVL1_DEFAULT];
+};
 
 QThreadPool& packingThreads()
 {
@@ -96,7 +105,7 @@ struct GzipStream::Blocks {
     enum State { waiting, taken, done, failed };
 
     explicit Blocks(std::string text)
-        : text(std::move(text)), count(std::max<std::size_t>(1, (this->text.size() + kGzipBlock - 1) / kGzipBlock)),
+        : text(std::move(text)), count(std::max<std::size_t>(1, (this->text.size() + gzipBlock - 1) / gzipBlock)),
           packed(count), crcs(count), states(count)
     {
     }
@@ -117,34 +126,46 @@ struct GzipStream::Blocks {
         ready.notify_all();
     }
 
-    // Raw deflate of the block at level 1 (the fastest that still pays), seeded with the text
-    // before it; every block but the last ends on a byte with a sync flush, so that the blocks
-    // follow each other as one stream.
+    // Raw deflate of the block, seeded with the text before it; every block but the last ends
+    // on a byte with a sync flush, so that the blocks follow each other as one stream.
     bool compress(std::size_t i)
     {
-        const std::size_t start = i * kGzipBlock;
-        const std::size_t size = std::min(kGzipBlock, text.size() - std::min(start, text.size()));
+        const std::size_t start = i * gzipBlock;
+        const std::size_t size = std::min(gzipBlock, text.size() - std::min(start, text.size()));
         const bool last = i + 1 == count;
-        z_stream stream{};
-        if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-        const auto* bytes = reinterpret_cast<const Bytef*>(text.data());
-        const std::size_t seed = std::min(start, kGzipWindow);
-        bool fine = seed == 0 || deflateSetDictionary(&stream, bytes + start - seed, static_cast<uInt>(seed)) == Z_OK;
-        std::string& out = packed[i];
-        out.resize(deflateBound(&stream, static_cast<uLong>(size)) + 16);
-        stream.next_in = const_cast<Bytef*>(bytes + start);
-        stream.avail_in = static_cast<uInt>(size);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
-        if (fine) {
-            const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-            fine = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
-        }
-        out.resize(out.size() - stream.avail_out);
-        deflateEnd(&stream);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
         // The block's share of the stream's CRC, here so that the asking thread only combines.
-        crcs[i] = crc32(0, bytes + start, static_cast<uInt>(size));
-        return fine;
+        crcs[i] = crc32_gzip_refl(0, bytes + start, size);
+
+        const auto packer = std::make_unique_for_overwrite<Packer>();
+        isal_zstream& stream = packer->stream;
+        isal_deflate_init(&stream);
+        stream.level = kGzipLevel;
+        stream.level_buf = packer->levelBuffer;
+        stream.level_buf_size = sizeof packer->levelBuffer;
+        stream.flush = last ? NO_FLUSH : SYNC_FLUSH;
+        stream.end_of_stream = last ? 1 : 0;
+        stream.hist_bits = 0; // left as it was by the init; 0 is the whole window
+        const auto seed = static_cast<std::uint32_t>(std::min(start, kGzipWindow));
+        if (seed > 0 && isal_deflate_set_dict(&stream, bytes + start - seed, seed) != COMP_OK) return false;
+        stream.next_in = bytes + start;
+        stream.avail_in = static_cast<std::uint32_t>(size);
+
+        // Room for a block that does not compress (stored, with its headers); more if it runs out.
+        std::string& out = packed[i];
+        out.resize(size + size / 64 + 1024);
+        std::size_t written = 0;
+        for (;;) {
+            stream.next_out = reinterpret_cast<std::uint8_t*>(out.data()) + written;
+            stream.avail_out = static_cast<std::uint32_t>(out.size() - written);
+            if (isal_deflate(&stream) != COMP_OK) return false;
+            written = out.size() - stream.avail_out;
+            // Output left over means every byte of input is flushed.
+            if (stream.avail_out > 0) break;
+            out.resize(out.size() * 2);
+        }
+        out.resize(written);
+        return stream.avail_in == 0 && stream.internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR);
     }
 
     // Block i once compressed, by this thread if no helper took it; nullptr on failure.
@@ -200,8 +221,8 @@ std::optional<std::string_view> GzipStream::next()
     std::string* packed = blocks_->take(i);
     if (!packed) return std::nullopt;
     const std::string& text = blocks_->text;
-    const std::size_t start = i * kGzipBlock;
-    const std::size_t size = std::min(kGzipBlock, text.size() - std::min(start, text.size()));
+    const std::size_t start = i * gzipBlock;
+    const std::size_t size = std::min(gzipBlock, text.size() - std::min(start, text.size()));
     crc_ = crc32_combine(crc_, blocks_->crcs[i], static_cast<z_off_t>(size));
     ++given_;
     if (i + 1 < blocks_->count) {

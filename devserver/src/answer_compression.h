@@ -1,8 +1,9 @@
 #pragma once
 
 // Compression of answers, chosen for speed: most answers are small and most clients sit on
-// fast links, so only large answers are compressed, with gzip at its fastest level. Brotli
-// at its default quality spends far more time than the transfer it saves.
+// fast links, so only large answers are compressed, in gzip made by igzip (several times as fast
+// as zlib's fastest level, at about its size). Brotli at its default quality spends far more
+// time than the transfer it saves.
 
 #include <cstddef>
 #include <memory>
@@ -18,6 +19,10 @@ inline constexpr std::size_t minBytes = 4096;
 // The content type of JSON answers. The parameter also keeps the HTTP library from
 // compressing them again on its own (it only compresses a bare "application/json").
 inline constexpr const char* jsonType = "application/json; charset=utf-8";
+
+// Texts are compressed in blocks of this size, each on its own: large enough that seeding each
+// with the text before it costs little of the ratio and handing them to helpers little of the time.
+inline constexpr std::size_t gzipBlock = 128 * 1024;
 
 // True when an "Accept-Encoding" header takes gzip: "gzip" or "*" without "q=0".
 bool acceptsGzip(std::string_view acceptEncoding);

@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <random>
+
 namespace DevServer::Testing {
 namespace {
 
@@ -77,6 +79,59 @@ TEST(AnswerCompressionStream, ThePiecesMakeOneGzipStreamOfTheWholeText)
         if (text == incompressible) {
             EXPECT_GT(pieces, 2) << "an answer goes out before all of it is packed";
         }
+    }
+}
+
+// The whole gzip form of a text, its pieces joined; empty when a piece failed.
+std::string packed(const std::string& text)
+{
+    AnswerCompression::GzipStream stream{std::string(text)};
+    std::string out;
+    while (stream.ok() && !stream.finished()) {
+        const std::optional<std::string_view> piece = stream.next();
+        if (!piece) return {};
+        out += *piece;
+    }
+    return out;
+}
+
+// Texts on the edges of the blocks, and contents that take the compressor's other ways: runs
+// that go on across a block's edge (matches reaching into its seed) and bytes that do not
+// compress (stored blocks), alone and followed by text that does.
+TEST(AnswerCompressionStream, TextsOnTheBlockEdgesInflateToThemselves)
+{
+    constexpr std::size_t block = AnswerCompression::gzipBlock;
+    std::mt19937 random(20240501);
+    const auto noise = [&random](std::size_t size) {
+        std::string text(size, '\0');
+        for (char& c : text) c = static_cast<char>(random() & 0xff);
+        return text;
+    };
+    std::string records;
+    for (int i = 0; records.size() <= block; ++i)
+        records += R"({"id":"rec-)" + std::to_string(i) + R"(","type":"duty","fields":{"count":{"v":)" +
+                   std::to_string(i % 17) + R"(,"t":"00000lvmtqo00-00000-seed"}}},)";
+    records.resize(block + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"one byte", "x"},
+        {"a run of a block less a byte", std::string(block - 1, 'a')},
+        {"a run of one block", std::string(block, 'a')},
+        {"a run of a block and a byte", std::string(block + 1, 'a')},
+        {"a run of two blocks", std::string(2 * block, 'a')},
+        {"random bytes of one block", noise(block)},
+        {"random bytes of a block and a byte", noise(block + 1)},
+        {"random bytes of three blocks and a byte", noise(3 * block + 1)},
+        {"random bytes, then a run", noise(block + 100) + std::string(block, 'b')},
+        {"records of a block and a byte", records},
+    };
+    for (const Case& c : cases) {
+        const std::string gzip = packed(c.text);
+        ASSERT_FALSE(gzip.empty()) << c.what;
+        EXPECT_TRUE(gunzip(gzip) == c.text) << c.what;
     }
 }
 
