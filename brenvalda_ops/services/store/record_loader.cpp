@@ -382,7 +382,10 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     std::int64_t last = 0;
     const MappedReads mapped(db);
     {
-        Sqlite::Statement bounds = db.prepare(std::string("SELECT min(pos), max(pos) FROM ") + table);
+        // Each bound by a query of its own: SQLite answers min or max alone from the ends of the
+        // table, but both in one query only by reading every row.
+        const std::string from = std::string(" FROM ") + table;
+        Sqlite::Statement bounds = db.prepare("SELECT (SELECT min(pos)" + from + "), (SELECT max(pos)" + from + ")");
         if (!bounds.step() || bounds.isNull(0)) return latest;
         first = bounds.columnInt(0);
         last = bounds.columnInt(1);
