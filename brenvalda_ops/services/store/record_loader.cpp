@@ -329,7 +329,10 @@ private:
 
 } // namespace
 
-FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack, bool findLatest)
+namespace {
+
+FieldStamp loadRows(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack,
+                    bool findLatest, const Ahead& ahead)
 {
     FieldStamp latest;
     const std::size_t maxInFlight = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount() * 2));
@@ -339,7 +342,7 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
         QFuture<Decoded> future = std::move(inFlight.front());
         inFlight.pop_front();
         Decoded decoded = future.takeResult();
-        handOver(decoded, latest, sink, unreadable);
+        handOver(decoded, latest, sink, unreadable, ahead);
     };
     auto drain = [&] {
         // Let every started batch finish before leaving, also on failure.
@@ -374,6 +377,13 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
     return latest;
 }
 
+} // namespace
+
+FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack, bool findLatest)
+{
+    return loadRows(rows, sink, unreadable, pack, findLatest, {});
+}
+
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
                      const Unreadable& unreadable, bool findLatest, const Ahead& ahead)
 {
@@ -394,7 +404,7 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     // spread far wider is read in one pass.
     if (spanOf(first, last) / kRangeRows >= kMaxRanges) {
         Sqlite::Statement rows = db.prepare(std::string("SELECT id, data, type, seq, sum FROM ") + table + " ORDER BY pos");
-        return load(rows, sink, unreadable, true, findLatest);
+        return loadRows(rows, sink, unreadable, true, findLatest, ahead);
     }
     RangeLoad ranges(table, first, last, findLatest);
     std::vector<QFuture<void>> workers;
