@@ -133,17 +133,17 @@ FieldKeyTable& fieldKeys()
 // Maps past this many fields keep an index; smaller ones are scanned.
 constexpr std::uint32_t kScanLimit = 8;
 
-// The index is kept at most 70 % full: probes stay short (about two for a key that is there)
-// while a record of 40 fields needs 64 slots, not 128.
+// The index is kept at most 75 % full: probes stay short (about two for a key that is there)
+// while a record of 12 fields needs 16 slots and one of 40 fields 64, not 32 and 128.
 std::size_t slotCountFor(std::uint32_t capacity)
 {
     if (capacity <= kScanLimit) return 0;
     std::size_t slots = 16;
-    while (slots * 7 < std::size_t{capacity} * 10) slots *= 2;
+    while (slots * 3 < std::size_t{capacity} * 4) slots *= 2;
     return slots;
 }
 
-// A slot holds a position + 1: one byte is enough up to 256 slots (179 fields), two up to
+// A slot holds a position + 1: one byte is enough up to 256 slots (192 fields), two up to
 // 65 536.
 std::size_t slotWidth(std::size_t slots) { return slots <= 256 ? 1 : slots <= 65536 ? 2 : 4; }
 
