@@ -21,6 +21,7 @@
 #include <boost/json/parser.hpp>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -220,13 +221,18 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
     // Rows come grouped by type more often than not: the type's list is looked up on a change.
     QString lastType;
     QList<const SyncRecord*>* lastTypeList = nullptr;
+    // The loader tells of each record, in order, before handing it over: the id's hash taken
+    // for the prefetch waits here for the record's filing.
+    std::deque<std::size_t> idHashes;
     // Rows an older version wrote as JSON or without their checksum are written again in the
     // packed form, with it.
     FieldStamp latest = RecordLoader::loadTable(
         db, path_, "records",
         [&](std::unique_ptr<SyncRecord> record, RecordLoader::Form form) {
             const RecordLoader::Form was = form;
-            const SyncRecord* stored = byId_.add(std::move(record));
+            const std::size_t idHash = idHashes.front();
+            idHashes.pop_front();
+            const SyncRecord* stored = byId_.add(std::move(record), idHash);
             if (!stored) return;
             if (was != RecordLoader::Form::packed)
                 repack.push_back(StoreOp::PutRecord{stored->id, stored->type, stored->seq, stored->packedFields()});
@@ -239,7 +245,7 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         [this](const QString& id, const QString& reason) {
             unreadable_.push_back({"records", id, {}, reason});
         },
-        !savedClock, [this](const SyncRecord& record) { byId_.prefetch(record.id); });
+        !savedClock, [&](const SyncRecord& record) { idHashes.push_back(byId_.prefetch(record.id)); });
 
     // The lists grew one record at a time; a store holds them for its whole life.
     for (QList<const SyncRecord*>& list : byType_) list.squeeze();

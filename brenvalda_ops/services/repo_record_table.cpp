@@ -47,19 +47,24 @@ SyncRecord* RepoRecordTable::find(const QString& id) const
     }
 }
 
-void RepoRecordTable::prefetch(const QString& id) const
+std::size_t RepoRecordTable::prefetch(const QString& id) const
 {
+    const std::size_t hash = hashOf(id);
 #if defined(__GNUC__) || defined(__clang__)
-    if (!slots_.empty()) __builtin_prefetch(&slots_[home(hashOf(id))], 1);
-#else
-    (void)id;
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(hash)], 1);
 #endif
+    return hash;
 }
 
 SyncRecord* RepoRecordTable::add(std::unique_ptr<SyncRecord> record)
 {
-    if ((size_ + 1) * kMaxLoadDen > slots_.size() * kMaxLoadNum) grow(slotsFor(size_ + 1));
     const std::size_t hash = hashOf(record->id);
+    return add(std::move(record), hash);
+}
+
+SyncRecord* RepoRecordTable::add(std::unique_ptr<SyncRecord> record, std::size_t hash)
+{
+    if ((size_ + 1) * kMaxLoadDen > slots_.size() * kMaxLoadNum) grow(slotsFor(size_ + 1));
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = home(hash);
     for (; slots_[i].record; i = (i + 1) & mask)

@@ -26,12 +26,15 @@ public:
     ~RepoRecordTable();
 
     SyncRecord* find(const QString& id) const;
-    // Starts fetching the slot where a search for the id begins, for an add or find soon after.
-    void prefetch(const QString& id) const;
+    // Starts fetching the slot where a search for the id begins, for an add soon after, and
+    // gives the id's hash for that add, so that the id is hashed once.
+    std::size_t prefetch(const QString& id) const;
     bool contains(const QString& id) const { return find(id) != nullptr; }
     // Takes the record and gives where it is kept; nullptr, with the record dropped, when a
     // record with its id is there already.
     SyncRecord* add(std::unique_ptr<SyncRecord> record);
+    // add, with the hash prefetch gave for the record's id.
+    SyncRecord* add(std::unique_ptr<SyncRecord> record, std::size_t idHash);
     // The record with that id, no longer in the table; nullptr without one.
     std::unique_ptr<SyncRecord> take(const QString& id);
     // Room for that many records without growing.

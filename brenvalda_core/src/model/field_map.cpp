@@ -21,6 +21,14 @@ namespace {
 constexpr std::size_t fnvBasis = 14695981039346656037ull;
 constexpr std::size_t fnvPrime = 1099511628211ull;
 
+constexpr std::uint32_t kKeyChunkBits = 10;
+constexpr std::uint32_t kKeyChunkSize = 1u << kKeyChunkBits;
+constexpr std::uint32_t kMaxKeyChunks = 1u << 16;
+
+// The chunks of the key table below, null until made. Static, so that only the pages of the
+// few chunks in use become resident: a table made with new would write them all.
+constinit std::atomic<InternedKey::Node*> g_keyChunks[kMaxKeyChunks] = {};
+
 // Every distinct key once, numbered in the order keys first appear. Nodes never move or die,
 // so records and readers keep their numbers without a lock; only adding a key takes one.
 // Holds the keys in use, a few thousand whatever the number of records.
@@ -76,9 +84,9 @@ public:
 private:
     static constexpr std::size_t kCacheSlots = 256;
     static constexpr std::size_t kCachedUtf8Max = 64;
-    static constexpr std::uint32_t kChunkBits = 10;
-    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-    static constexpr std::uint32_t kMaxChunks = 1u << 16;
+    static constexpr std::uint32_t kChunkBits = kKeyChunkBits;
+    static constexpr std::uint32_t kChunkSize = kKeyChunkSize;
+    static constexpr std::uint32_t kMaxChunks = kMaxKeyChunks;
     struct Utf8Slot
     {
         std::string utf8;
@@ -113,7 +121,7 @@ private:
     std::mutex mutex_;
     QHash<QString, const Node*> byText_;
     std::uint32_t count_ = 0;
-    std::atomic<Node*> chunks_[kMaxChunks] = {};
+    static constexpr std::atomic<Node*>* chunks_ = g_keyChunks;
 };
 
 FieldKeyTable& fieldKeys()
@@ -125,17 +133,17 @@ FieldKeyTable& fieldKeys()
 // Maps past this many fields keep an index; smaller ones are scanned.
 constexpr std::uint32_t kScanLimit = 8;
 
-// The index is kept at most 70 % full: probes stay short (about two for a key that is there)
-// while a record of 40 fields needs 64 slots, not 128.
+// The index is kept at most 75 % full: probes stay short (about two for a key that is there)
+// while a record of 12 fields needs 16 slots and one of 40 fields 64, not 32 and 128.
 std::size_t slotCountFor(std::uint32_t capacity)
 {
     if (capacity <= kScanLimit) return 0;
     std::size_t slots = 16;
-    while (slots * 7 < std::size_t{capacity} * 10) slots *= 2;
+    while (slots * 3 < std::size_t{capacity} * 4) slots *= 2;
     return slots;
 }
 
-// A slot holds a position + 1: one byte is enough up to 256 slots (179 fields), two up to
+// A slot holds a position + 1: one byte is enough up to 256 slots (192 fields), two up to
 // 65 536.
 std::size_t slotWidth(std::size_t slots) { return slots <= 256 ? 1 : slots <= 65536 ? 2 : 4; }
 

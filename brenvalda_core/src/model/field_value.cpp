@@ -10,13 +10,22 @@
 
 namespace {
 
+constexpr std::uint32_t kTextChunkBits = 10;
+constexpr std::uint32_t kTextChunkSize = 1u << kTextChunkBits;
+constexpr std::uint32_t kMaxTextChunks = 1u << 16;
+
+// The chunk lists of the two tables below, null until a chunk is made. Static, so that only
+// the pages of the few chunks in use become resident: a table made with new would write them
+// all.
+constinit std::atomic<QString*> g_textChunks[2][kMaxTextChunks] = {};
+
 // Texts shared by every record of the process: each distinct text once, found by its place.
 // Places never change and texts are never dropped, so a reader needs no lock; only adding
 // takes one. Holds few texts (the nodes, the authors), whatever the number of records.
 class FieldTextTable
 {
 public:
-    explicit FieldTextTable(int id) : id_(id) {}
+    explicit FieldTextTable(int id) : id_(id), chunks_(g_textChunks[id]) {}
 
     // The text's place + 1.
     std::uint32_t intern(std::string_view utf8)
@@ -72,9 +81,9 @@ private:
         return slots[table][std::hash<std::string_view>{}(utf8) & (kCacheSlots - 1)];
     }
 
-    static constexpr std::uint32_t kChunkBits = 10;
-    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-    static constexpr std::uint32_t kMaxChunks = 1u << 16;
+    static constexpr std::uint32_t kChunkBits = kTextChunkBits;
+    static constexpr std::uint32_t kChunkSize = kTextChunkSize;
+    static constexpr std::uint32_t kMaxChunks = kMaxTextChunks;
     struct Hash
     {
         using is_transparent = void;
@@ -85,7 +94,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> byText_;
     std::uint32_t count_ = 0;
-    std::atomic<QString*> chunks_[kMaxChunks] = {};
+    std::atomic<QString*>* const chunks_;
 };
 
 FieldTextTable& stampNodes()

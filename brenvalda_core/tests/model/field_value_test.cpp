@@ -225,12 +225,13 @@ TEST(FieldValue, RecordsDecodedWithOrWithoutAPoolAreAlikeAndWriteTheSameBytes)
     EXPECT_EQ(plain.lastStamp(), QStringLiteral("zzzzzzzzzzzzz-00000-a1"));
 }
 
-// The index is one, two or four bytes a slot as the map grows and is kept at most 70 % full;
-// lookups hold on both sides of each width and of each growth (179 fields are the most that
-// one-byte slots hold, 45 875 two-byte ones), after a removal, and in copies and moved maps.
+// The index is one, two or four bytes a slot as the map grows and is kept at most 75 % full;
+// lookups hold on both sides of each width and of each growth (a map grown field by field
+// takes two-byte slots at 142 fields and four-byte ones at 40 966; a copy, made to measure,
+// takes two-byte slots past 192), after a removal, and in copies and moved maps.
 TEST(FieldMap, FindsEveryKeyAtEverySize)
 {
-    for (const int size : {1, 8, 9, 11, 12, 40, 44, 45, 179, 180, 181, 45875, 45876, 70000}) {
+    for (const int size : {1, 8, 9, 11, 12, 13, 14, 40, 44, 45, 141, 142, 193, 194, 40965, 40966, 70000}) {
         FieldMap map;
         for (int i = 0; i < size; ++i)
             map.appendNew(QStringLiteral("k%1").arg(i), FieldValue{Json(i), QString(), std::nullopt});

@@ -329,7 +329,10 @@ private:
 
 } // namespace
 
-FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack, bool findLatest)
+namespace {
+
+FieldStamp loadRows(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack,
+                    bool findLatest, const Ahead& ahead)
 {
     FieldStamp latest;
     const std::size_t maxInFlight = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount() * 2));
@@ -339,7 +342,7 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
         QFuture<Decoded> future = std::move(inFlight.front());
         inFlight.pop_front();
         Decoded decoded = future.takeResult();
-        handOver(decoded, latest, sink, unreadable);
+        handOver(decoded, latest, sink, unreadable, ahead);
     };
     auto drain = [&] {
         // Let every started batch finish before leaving, also on failure.
@@ -374,6 +377,13 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
     return latest;
 }
 
+} // namespace
+
+FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack, bool findLatest)
+{
+    return loadRows(rows, sink, unreadable, pack, findLatest, {});
+}
+
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
                      const Unreadable& unreadable, bool findLatest, const Ahead& ahead)
 {
@@ -382,7 +392,10 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     std::int64_t last = 0;
     const MappedReads mapped(db);
     {
-        Sqlite::Statement bounds = db.prepare(std::string("SELECT min(pos), max(pos) FROM ") + table);
+        // Each bound by a query of its own: SQLite answers min or max alone from the ends of the
+        // table, but both in one query only by reading every row.
+        const std::string from = std::string(" FROM ") + table;
+        Sqlite::Statement bounds = db.prepare("SELECT (SELECT min(pos)" + from + "), (SELECT max(pos)" + from + ")");
         if (!bounds.step() || bounds.isNull(0)) return latest;
         first = bounds.columnInt(0);
         last = bounds.columnInt(1);
@@ -391,7 +404,7 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     // spread far wider is read in one pass.
     if (spanOf(first, last) / kRangeRows >= kMaxRanges) {
         Sqlite::Statement rows = db.prepare(std::string("SELECT id, data, type, seq, sum FROM ") + table + " ORDER BY pos");
-        return load(rows, sink, unreadable, true, findLatest);
+        return loadRows(rows, sink, unreadable, true, findLatest, ahead);
     }
     RangeLoad ranges(table, first, last, findLatest);
     std::vector<QFuture<void>> workers;

@@ -20,7 +20,8 @@ enum class Form { packed, unsummed, text };
 using Sink = std::function<void(std::unique_ptr<SyncRecord>, Form)>;
 using Unreadable = std::function<void(const QString& id, const QString& reason)>;
 // Told of each record a few records before the sink gets it, so that the sink's memory for it
-// can be fetched while the records before it are handed over.
+// can be fetched while the records before it are handed over: of every record the sink gets,
+// in the same order, each before its hand-over.
 using Ahead = std::function<void(const SyncRecord&)>;
 
 // rows yields (id, data) or (id, data, type, seq, sum) per row. Calls sink for every record in
