@@ -230,6 +230,7 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         db, path_, "records",
         [&](std::unique_ptr<SyncRecord> record, RecordLoader::Form form) {
             const RecordLoader::Form was = form;
+            Q_ASSERT(!idHashes.empty());
             const std::size_t idHash = idHashes.front();
             idHashes.pop_front();
             const SyncRecord* stored = byId_.add(std::move(record), idHash);

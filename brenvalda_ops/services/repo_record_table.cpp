@@ -1,6 +1,7 @@
 #include "services/repo_record_table.h"
 
 #include <QHash>
+#include <QtGlobal>
 
 #include <bit>
 
@@ -64,6 +65,8 @@ SyncRecord* RepoRecordTable::add(std::unique_ptr<SyncRecord> record)
 
 SyncRecord* RepoRecordTable::add(std::unique_ptr<SyncRecord> record, std::size_t hash)
 {
+    // A hash that is not the id's would file the record where no find looks.
+    Q_ASSERT(hash == hashOf(record->id));
     if ((size_ + 1) * kMaxLoadDen > slots_.size() * kMaxLoadNum) grow(slotsFor(size_ + 1));
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = home(hash);

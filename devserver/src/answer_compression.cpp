@@ -145,7 +145,7 @@ struct GzipStream::Blocks {
         stream.level_buf_size = sizeof packer->levelBuffer;
         stream.flush = last ? NO_FLUSH : SYNC_FLUSH;
         stream.end_of_stream = last ? 1 : 0;
-        stream.hist_bits = 0; // left as it was by the init; 0 is the whole window
+        stream.hist_bits = 0; // the whole 32 KiB window, which the seed fills
         const auto seed = static_cast<std::uint32_t>(std::min(start, kGzipWindow));
         if (seed > 0 && isal_deflate_set_dict(&stream, bytes + start - seed, seed) != COMP_OK) return false;
         stream.next_in = bytes + start;
