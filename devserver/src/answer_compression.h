@@ -21,8 +21,10 @@ inline constexpr std::size_t minBytes = 4096;
 inline constexpr const char* jsonType = "application/json; charset=utf-8";
 
 // Texts are compressed in blocks of this size, each on its own: large enough that seeding each
-// with the text before it costs little of the ratio and handing them to helpers little of the time.
-inline constexpr std::size_t gzipBlock = 128 * 1024;
+// with the text before it costs little of the ratio, nor of the time (a block reads its seed
+// again: at 128 KiB that was an eighth of the compression), and small enough that an answer of
+// a few megabytes still gives the helpers a dozen blocks.
+inline constexpr std::size_t gzipBlock = 256 * 1024;
 
 // True when an "Accept-Encoding" header takes gzip: "gzip" or "*" without "q=0".
 bool acceptsGzip(std::string_view acceptEncoding);
