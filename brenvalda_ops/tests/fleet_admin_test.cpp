@@ -639,6 +639,11 @@ struct CatAFixture : FleetFixture {
         auto* section = find<SectionCard>(QStringLiteral("cat-a-section"));
         ASSERT_TRUE(section);
         if (!section->isOpen()) click(section->header());
+        // A type's search is remembered for the whole run: start each test from the full list.
+        if (auto* search = maybe<QLineEdit>(QStringLiteral("cat-a-search")); search && !search->text().isEmpty()) {
+            search->clear();
+            UiTest::pump();
+        }
     }
     CatAChoiceChip* chip(const char* phase, const char* site) const
     {
