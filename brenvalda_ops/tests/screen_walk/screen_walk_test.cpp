@@ -11,10 +11,13 @@
 #include "screen_walk/screen_checks.h"
 #include "services/flight_recorder.h"
 #include "services/ui_prefs.h"
+#include "ui/map/map_screen.h"
 #include "ui/shell/root_app.h"
 #include "ui/theme/display_theme.h"
 #include "ui/today/today_choice.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/map_threads.h"
+#include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
@@ -31,6 +34,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QThreadPool>
 #include <QLineEdit>
 
 #include <set>
@@ -501,6 +505,18 @@ TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
         root->shell()->select(id);
         UiTest::pump(10);
         const auto [change, stale] = changeLook();
+        // The map draws the new look's tiles as they come: take the turned screen once none is
+        // on its way.
+        const auto tilesIn = [&] {
+            for (QWidget* w : windows())
+                for (const MapScreen* map : w->findChildren<MapScreen*>())
+                    if (const MapTileLayer* tiles = map->tileLayer(); tiles && tiles->fetching() > 0) return false;
+            return MapThreads::drawing()->activeThreadCount() == 0;
+        };
+        if (!tilesIn()) {
+            UiTest::waitUntil(tilesIn, 5000);
+            UiTest::pump(3);
+        }
         const QImage turned = root->grab().toImage();
         root->shell()->select(id == QLatin1String("home") ? QStringLiteral("settings") : QStringLiteral("home"));
         UiTest::pump(3);
