@@ -110,6 +110,13 @@ struct GzipStream::Blocks {
     {
     }
 
+    std::size_t startOf(std::size_t i) const { return i * gzipBlock; }
+    // The last block holds the rest; the one block of an empty text holds nothing.
+    std::size_t sizeOf(std::size_t i) const
+    {
+        return std::min(gzipBlock, text.size() - std::min(startOf(i), text.size()));
+    }
+
     // Compresses block i unless another thread took it.
     void run(std::size_t i)
     {
@@ -130,8 +137,8 @@ struct GzipStream::Blocks {
     // on a byte with a sync flush, so that the blocks follow each other as one stream.
     bool compress(std::size_t i)
     {
-        const std::size_t start = i * gzipBlock;
-        const std::size_t size = std::min(gzipBlock, text.size() - std::min(start, text.size()));
+        const std::size_t start = startOf(i);
+        const std::size_t size = sizeOf(i);
         const bool last = i + 1 == count;
         auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
         // The block's share of the stream's CRC, here so that the asking thread only combines.
@@ -220,17 +227,12 @@ std::optional<std::string_view> GzipStream::next()
     const std::size_t i = given_ - 1;
     std::string* packed = blocks_->take(i);
     if (!packed) return std::nullopt;
-    const std::string& text = blocks_->text;
-    const std::size_t start = i * gzipBlock;
-    const std::size_t size = std::min(gzipBlock, text.size() - std::min(start, text.size()));
-    crc_ = crc32_combine(crc_, blocks_->crcs[i], static_cast<z_off_t>(size));
+    crc_ = crc32_combine(crc_, blocks_->crcs[i], static_cast<z_off_t>(blocks_->sizeOf(i)));
     ++given_;
-    if (i + 1 < blocks_->count) {
-        piece_ = std::move(*packed);
-        return std::string_view(piece_);
-    }
-    // The last block, and the trailer: the text's CRC and its length, both little-endian.
     piece_ = std::move(*packed);
+    if (i + 1 < blocks_->count) return std::string_view(piece_);
+    // The last block, and the trailer: the text's CRC and its length, both little-endian.
+    const std::string& text = blocks_->text;
     const auto appendWord = [this](std::uint32_t word) {
         for (int b = 0; b < 4; ++b) piece_.push_back(static_cast<char>((word >> (8 * b)) & 0xff));
     };
