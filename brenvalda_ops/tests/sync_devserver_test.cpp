@@ -290,7 +290,8 @@ TEST_F(DevServerTest, TheLongPollWakesOnChatChangesAndPausesAfterFailures)
     const QString ben = *b->session.userId();
     b->repo.patch("chatMessage", "m1", {{"chatId", toJson("dm:" + anna + "|" + ben)}, {"from", toJson(ben)}, {"text", "Hello"}});
     b->syncOnce();
-    ASSERT_TRUE(spinUntil([&] { return changes == 1; }));
+    // Until the device has synchronised, each poll answers at once that chat changed.
+    ASSERT_TRUE(spinUntil([&] { return changes >= 1; }));
     advance(100);
     ASSERT_TRUE(spinUntil([&] { return a->repo.get("m1") != nullptr; }));
     EXPECT_EQ(a->repo.get("m1")->str("text"), "Hello");

@@ -64,6 +64,10 @@ Server::Server(ServerOptions options, ServerClock& clock)
     http_->set_read_timeout(60);
     http_->set_write_timeout(60);
     http_->set_keep_alive_max_count(1000);
+    // Answers go out in several writes (the head, then the body; chunks, then their end): held
+    // back for the acknowledgement of the one before, the last small write waits out the
+    // client's delayed acknowledgement.
+    http_->set_tcp_nodelay(true);
     addRoutes();
 }
 
