@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -103,46 +104,41 @@ QThreadPool& packingThreads()
 
 struct GzipStream::Blocks {
     enum State { waiting, taken, done, failed };
+    struct Block {
+        State state = waiting;
+        std::string packed;
+        unsigned long crc = 0; // the block's share of the stream's CRC
+    };
 
-    explicit Blocks(std::string text)
-        : text(std::move(text)), count(std::max<std::size_t>(1, (this->text.size() + gzipBlock - 1) / gzipBlock)),
-          packed(count), crcs(count), states(count)
-    {
-    }
-
-    std::size_t startOf(std::size_t i) const { return i * gzipBlock; }
-    // The last block holds the rest; the one block of an empty text holds nothing.
-    std::size_t sizeOf(std::size_t i) const
-    {
-        return std::min(gzipBlock, text.size() - std::min(startOf(i), text.size()));
-    }
+    explicit Blocks(std::shared_ptr<const AnswerPieces> text) : text(std::move(text)) {}
 
     // Compresses block i unless another thread took it.
     void run(std::size_t i)
     {
+        Block* block = nullptr;
         {
             std::lock_guard lock(mutex);
-            if (states[i] != waiting) return;
-            states[i] = taken;
+            block = &blocks[i];
+            if (block->state != waiting) return;
+            block->state = taken;
         }
-        const bool fine = compress(i);
+        const bool fine = compress(i, *block);
         {
             std::lock_guard lock(mutex);
-            states[i] = fine ? done : failed;
+            block->state = fine ? done : failed;
         }
         ready.notify_all();
     }
 
-    // Raw deflate of the block, seeded with the text before it; every block but the last ends
-    // on a byte with a sync flush, so that the blocks follow each other as one stream.
-    bool compress(std::size_t i)
+    // Raw deflate of the block, seeded with the text before it, ending on a byte with a sync
+    // flush: the blocks follow each other as one stream, whichever turns out to be the last.
+    bool compress(std::size_t i, Block& block)
     {
-        const std::size_t start = startOf(i);
-        const std::size_t size = sizeOf(i);
-        const bool last = i + 1 == count;
-        auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
-        // The block's share of the stream's CRC, here so that the asking thread only combines.
-        crcs[i] = crc32_gzip_refl(0, bytes + start, size);
+        std::string_view piece;
+        std::string_view before;
+        if (!text->peek(i, piece) || (i > 0 && !text->peek(i - 1, before))) return false;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
+        block.crc = crc32_gzip_refl(0, bytes, piece.size());
 
         const auto packer = std::make_unique_for_overwrite<Packer>();
         isal_zstream& stream = packer->stream;
@@ -150,17 +146,21 @@ struct GzipStream::Blocks {
         stream.level = kGzipLevel;
         stream.level_buf = packer->levelBuffer;
         stream.level_buf_size = sizeof packer->levelBuffer;
-        stream.flush = last ? NO_FLUSH : SYNC_FLUSH;
-        stream.end_of_stream = last ? 1 : 0;
+        stream.flush = SYNC_FLUSH;
+        stream.end_of_stream = 0;
         stream.hist_bits = 0; // the whole 32 KiB window, which the seed fills
-        const auto seed = static_cast<std::uint32_t>(std::min(start, kGzipWindow));
-        if (seed > 0 && isal_deflate_set_dict(&stream, bytes + start - seed, seed) != COMP_OK) return false;
-        stream.next_in = bytes + start;
-        stream.avail_in = static_cast<std::uint32_t>(size);
+        const auto seed = static_cast<std::uint32_t>(std::min(before.size(), kGzipWindow));
+        if (seed > 0 &&
+            isal_deflate_set_dict(&stream, reinterpret_cast<std::uint8_t*>(const_cast<char*>(before.data())) +
+                                               (before.size() - seed),
+                                  seed) != COMP_OK)
+            return false;
+        stream.next_in = const_cast<std::uint8_t*>(bytes);
+        stream.avail_in = static_cast<std::uint32_t>(piece.size());
 
         // Room for a block that does not compress (stored, with its headers); more if it runs out.
-        std::string& out = packed[i];
-        out.resize(size + size / 64 + 1024);
+        std::string& out = block.packed;
+        out.resize(piece.size() + piece.size() / 64 + 1024);
         std::size_t written = 0;
         for (;;) {
             stream.next_out = reinterpret_cast<std::uint8_t*>(out.data()) + written;
@@ -172,7 +172,24 @@ struct GzipStream::Blocks {
             out.resize(out.size() * 2);
         }
         out.resize(written);
-        return stream.avail_in == 0 && stream.internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR);
+        return stream.avail_in == 0 && stream.internal_state.state == ZSTATE_NEW_HDR;
+    }
+
+    // Every piece of the text there so far gets its block; the new ones after `first` go to
+    // the helpers (block `first` is the asking thread's to take).
+    static void schedule(const std::shared_ptr<Blocks>& self, std::size_t first)
+    {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        {
+            std::lock_guard lock(self->mutex);
+            from = self->blocks.size();
+            std::string_view piece;
+            while (self->text->peek(self->blocks.size(), piece)) self->blocks.emplace_back();
+            to = self->blocks.size();
+        }
+        for (std::size_t i = std::max(from, first + 1); i < to; ++i)
+            packingThreads().start([self, i] { self->run(i); });
     }
 
     // Block i once compressed, by this thread if no helper took it; nullptr on failure.
@@ -180,65 +197,80 @@ struct GzipStream::Blocks {
     {
         run(i);
         std::unique_lock lock(mutex);
-        ready.wait(lock, [&] { return states[i] == done || states[i] == failed; });
-        return states[i] == done ? &packed[i] : nullptr;
+        Block& block = blocks[i];
+        ready.wait(lock, [&] { return block.state == done || block.state == failed; });
+        return block.state == done ? &block.packed : nullptr;
     }
 
-    std::string text;
-    const std::size_t count;
-    std::vector<std::string> packed;
-    std::vector<unsigned long> crcs;
-    std::vector<State> states;
+    const std::shared_ptr<const AnswerPieces> text;
+    // A deque: blocks are added while helpers write into the ones before.
+    std::deque<Block> blocks;
     std::mutex mutex;
     std::condition_variable ready;
 };
 
-GzipStream::GzipStream(std::string text) : blocks_(std::make_shared<Blocks>(std::move(text)))
+GzipStream::GzipStream(std::shared_ptr<const AnswerPieces> text) : blocks_(std::make_shared<Blocks>(std::move(text)))
 {
     // The first block on this thread: whether compression works at all is known before the
     // answer commits to gzip.
+    std::string_view first;
+    switch (blocks_->text->wait(0, first)) {
+    case AnswerPieces::Wait::failed: return;
+    case AnswerPieces::Wait::end: ok_ = true; return;
+    case AnswerPieces::Wait::piece: break;
+    }
+    Blocks::schedule(blocks_, 0);
     blocks_->run(0);
-    ok_ = blocks_->states[0] == Blocks::done;
-    if (!ok_) return;
-    for (std::size_t i = 1; i < blocks_->count; ++i)
-        packingThreads().start([blocks = blocks_, i] { blocks->run(i); });
+    std::lock_guard lock(blocks_->mutex);
+    ok_ = blocks_->blocks[0].state == Blocks::done;
 }
 
 GzipStream::~GzipStream()
 {
     // Blocks still waiting for a helper are not compressed for nothing.
     std::lock_guard lock(blocks_->mutex);
-    for (Blocks::State& state : blocks_->states)
-        if (state == Blocks::waiting) state = Blocks::failed;
+    for (Blocks::Block& block : blocks_->blocks)
+        if (block.state == Blocks::waiting) block.state = Blocks::failed;
 }
-
-std::string GzipStream::takeText() { return std::move(blocks_->text); }
 
 std::optional<std::string_view> GzipStream::next()
 {
     if (!ok_) return std::nullopt;
     if (finished_) return std::string_view();
-    if (given_ == 0) {
-        ++given_;
+    if (!headerGiven_) {
+        headerGiven_ = true;
         // No name, no time, fastest compression, from a Unix system.
         static constexpr char header[] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 4, 3};
         return std::string_view(header, sizeof header);
     }
-    const std::size_t i = given_ - 1;
+    const std::size_t i = given_;
+    std::string_view piece;
+    switch (blocks_->text->wait(i, piece)) {
+    case AnswerPieces::Wait::failed: return std::nullopt;
+    case AnswerPieces::Wait::end: {
+        // An empty last block ends the deflate stream; then the text's CRC and its length,
+        // both little-endian.
+        piece_.assign("\x03\x00", 2);
+        const auto appendWord = [this](std::uint32_t word) {
+            for (int b = 0; b < 4; ++b) piece_.push_back(static_cast<char>((word >> (8 * b)) & 0xff));
+        };
+        appendWord(static_cast<std::uint32_t>(crc_));
+        appendWord(static_cast<std::uint32_t>(length_));
+        finished_ = true;
+        return std::string_view(piece_);
+    }
+    case AnswerPieces::Wait::piece: break;
+    }
+    Blocks::schedule(blocks_, i);
     std::string* packed = blocks_->take(i);
     if (!packed) return std::nullopt;
-    crc_ = crc32_combine(crc_, blocks_->crcs[i], static_cast<z_off_t>(blocks_->sizeOf(i)));
+    {
+        std::lock_guard lock(blocks_->mutex);
+        crc_ = crc32_combine(crc_, blocks_->blocks[i].crc, static_cast<z_off_t>(piece.size()));
+    }
+    length_ += piece.size();
     ++given_;
     piece_ = std::move(*packed);
-    if (i + 1 < blocks_->count) return std::string_view(piece_);
-    // The last block, and the trailer: the text's CRC and its length, both little-endian.
-    const std::string& text = blocks_->text;
-    const auto appendWord = [this](std::uint32_t word) {
-        for (int b = 0; b < 4; ++b) piece_.push_back(static_cast<char>((word >> (8 * b)) & 0xff));
-    };
-    appendWord(static_cast<std::uint32_t>(crc_));
-    appendWord(static_cast<std::uint32_t>(text.size()));
-    finished_ = true;
     return std::string_view(piece_);
 }
 

@@ -5,7 +5,10 @@
 // as zlib's fastest level, at about its size). Brotli at its default quality spends far more
 // time than the transfer it saves.
 
+#include "answer_pieces.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,41 +23,44 @@ inline constexpr std::size_t minBytes = 4096;
 // compressing them again on its own (it only compresses a bare "application/json").
 inline constexpr const char* jsonType = "application/json; charset=utf-8";
 
-// Texts are compressed in blocks of this size, each on its own: large enough that seeding each
-// with the text before it costs little of the ratio, nor of the time (a block reads its seed
-// again: at 128 KiB that was an eighth of the compression), and small enough that an answer of
-// a few megabytes still gives the helpers a dozen blocks.
-inline constexpr std::size_t gzipBlock = 256 * 1024;
+// Texts are compressed a piece at a time (see AnswerPieces::pieceBytes): each block is seeded
+// with the text before it and reads that seed again, so blocks of 256 KiB spend little on seeds
+// (at 128 KiB an eighth of the time), and an answer of a few megabytes still gives the helpers a
+// dozen blocks.
+inline constexpr std::size_t gzipBlock = AnswerPieces::pieceBytes;
 
 // True when an "Accept-Encoding" header takes gzip: "gzip" or "*" without "q=0".
 bool acceptsGzip(std::string_view acceptEncoding);
 
 // The gzip form of a text, made piece by piece as it is asked for: an answer is sent while the
-// rest of it is still being compressed. The text is cut into blocks compressed side by side on
-// helper threads (each block seeded with the text before it, so the whole compresses about as
-// well as in one pass), and the blocks go out in order as one gzip stream; a block no helper
-// has taken yet is compressed by the asking thread itself.
+// rest of it is still being compressed, and still being written. Each piece of the text is a
+// block compressed on its own on a helper thread (seeded with the text before it, so the whole
+// compresses about as well as in one pass) as soon as it is there, and the blocks go out in
+// order as one gzip stream; a block no helper has taken yet is compressed by the asking thread.
 class GzipStream {
 public:
-    explicit GzipStream(std::string text);
+    // Waits for the text's first piece.
+    explicit GzipStream(std::shared_ptr<const AnswerPieces> text);
+    explicit GzipStream(std::string text) : GzipStream(AnswerPieces::whole(std::move(text))) {}
     ~GzipStream();
     GzipStream(const GzipStream&) = delete;
     GzipStream& operator=(const GzipStream&) = delete;
 
-    // False when the compressor could not start: the text then goes as it is (takeText).
+    // False when the compressor could not start: the text then goes as it is.
     bool ok() const { return ok_; }
-    // The next piece of the gzip form, valid until the next call; nullopt when compression
-    // failed on the way.
+    // The next piece of the gzip form, valid until the next call; nullopt when compression or
+    // the text failed on the way.
     std::optional<std::string_view> next();
     // Every piece was given.
     bool finished() const { return finished_; }
-    std::string takeText();
 
 private:
     struct Blocks;
     std::shared_ptr<Blocks> blocks_;
-    std::size_t given_ = 0; // the pieces given: the header, then the blocks
+    bool headerGiven_ = false;
+    std::size_t given_ = 0; // the blocks given
     unsigned long crc_ = 0;
+    std::uint64_t length_ = 0;
     std::string piece_;
     bool ok_ = false;
     bool finished_ = false;

@@ -7,9 +7,14 @@
 
 #include <httplib.h>
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <charconv>
-#include <memory>
 #include <chrono>
+#include <exception>
+#include <future>
+#include <memory>
 #include <regex>
 
 namespace DevServer {
@@ -62,6 +67,13 @@ Reply Reply::bytes(std::string data, std::string contentType)
     return Reply{200, std::move(data), std::move(contentType), {}};
 }
 
+Reply Reply::streamed(std::function<void(AnswerPieces&)> write)
+{
+    Reply reply;
+    reply.write = std::move(write);
+    return reply;
+}
+
 void setError(httplib::Response& res, int status, const std::string& message)
 {
     JsonObject body;
@@ -112,25 +124,140 @@ std::string readBody(const httplib::ContentReader& reader, std::size_t limit, st
     return body;
 }
 
-// Answers the text in gzip, compressed piece by piece while it is written out, so that the
-// client reads while the rest is packed; false, with the text left in place, when the
-// compressor cannot start.
-bool streamGzipped(httplib::Response& res, std::string&& text, const std::string& contentType)
+// Where streamed answers are written: at most one a core (they take the database in turn
+// anyway), on threads kept between answers.
+QThreadPool& answerWriters()
 {
-    auto packed = std::make_shared<AnswerCompression::GzipStream>(std::move(text));
-    if (!packed->ok()) {
-        text = packed->takeText();
-        return false;
+    // Never destroyed: a writer may still be at its end while the program ends.
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        return threads;
+    }();
+    return *pool;
+}
+
+// The writing of a streamed answer. Waited for when the last holder lets go, once the answer
+// was sent or given up: a client that leaves early does not stop what the answer commits, and
+// the server does not end while an answer is still being written. On a single core the answer
+// is written whole before it goes, as there is no second core to send it meanwhile.
+class AnswerWriting {
+public:
+    explicit AnswerWriting(std::function<void(AnswerPieces&)> write)
+    {
+        if (QThread::idealThreadCount() < 2) {
+            run(*pieces, write);
+            return;
+        }
+        // The task keeps its promise: it may still be inside it when the waiter wakes.
+        auto written = std::make_shared<std::promise<void>>();
+        written_ = written->get_future();
+        answerWriters().start([pieces = pieces, write = std::move(write), written] {
+            run(*pieces, write);
+            written->set_value();
+        });
     }
-    res.set_header("Content-Encoding", "gzip");
-    res.set_chunked_content_provider(contentType, [packed](std::size_t, httplib::DataSink& sink) {
-        const std::optional<std::string_view> piece = packed->next();
-        if (!piece) return false;
-        if (!piece->empty() && !sink.write(piece->data(), piece->size())) return false;
-        if (packed->finished()) sink.done();
-        return true;
-    });
+    ~AnswerWriting()
+    {
+        if (written_.valid()) written_.wait();
+    }
+    AnswerWriting(const AnswerWriting&) = delete;
+    AnswerWriting& operator=(const AnswerWriting&) = delete;
+
+    const std::shared_ptr<AnswerPieces> pieces = std::make_shared<AnswerPieces>();
+
+private:
+    static void run(AnswerPieces& pieces, const std::function<void(AnswerPieces&)>& write)
+    {
+        try {
+            write(pieces);
+            pieces.finish();
+        } catch (...) {
+            pieces.fail(std::current_exception());
+        }
+    }
+
+    std::future<void> written_;
+};
+
+std::string faultOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown";
+    }
+}
+
+// One piece as an HTTP chunk, written straight from where it is: the library's own chunked
+// answers copy every chunk twice on its way out.
+bool writeChunk(httplib::DataSink& sink, std::string_view data)
+{
+    if (data.empty()) return true;
+    char head[24];
+    char* end = std::to_chars(head, head + 16, data.size(), 16).ptr;
+    *end++ = '\r';
+    *end++ = '\n';
+    return sink.write(head, static_cast<std::size_t>(end - head)) && sink.write(data.data(), data.size()) &&
+           sink.write("\r\n", 2);
+}
+
+bool endChunks(httplib::DataSink& sink)
+{
+    if (!sink.write("0\r\n\r\n", 5)) return false;
+    sink.done();
     return true;
+}
+
+// Sends the pieces as they come, in gzip or as they are; what holds the answer's writing goes
+// with the sending. A failure on the way ends the connection before the last chunk, so that
+// the client knows the answer is not whole.
+void sendPieces(httplib::Response& res, std::shared_ptr<const AnswerPieces> pieces, std::shared_ptr<AnswerWriting> writing,
+                bool gzip, const std::string& contentType, std::function<void(const std::string&)> fault)
+{
+    if (!gzip && pieces->ended() && !pieces->error()) {
+        // Written whole already: it goes with its length, as any answer.
+        res.set_content_provider(pieces->bytes(), contentType,
+                                 [pieces, writing](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     std::string_view piece;
+                                     for (std::size_t i = 0; pieces->peek(i, piece); ++i)
+                                         if (!sink.write(piece.data(), piece.size())) return false;
+                                     return true;
+                                 });
+        return;
+    }
+    res.set_header("Transfer-Encoding", "chunked");
+    if (gzip) {
+        auto packed = std::make_shared<AnswerCompression::GzipStream>(pieces);
+        if (packed->ok()) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content_provider(contentType, [packed, pieces, writing, fault](std::size_t, httplib::DataSink& sink) {
+                const std::optional<std::string_view> piece = packed->next();
+                if (!piece) {
+                    if (const std::exception_ptr error = pieces->error(); error && fault) fault(faultOf(error));
+                    return false;
+                }
+                if (!writeChunk(sink, *piece)) return false;
+                return !packed->finished() || endChunks(sink);
+            });
+            return;
+        }
+    }
+    res.set_content_provider(contentType, [pieces, writing, fault, given = std::size_t(0)](
+                                                      std::size_t, httplib::DataSink& sink) mutable {
+        std::string_view piece;
+        switch (pieces->wait(given, piece)) {
+        case AnswerPieces::Wait::failed:
+            if (fault) fault(faultOf(pieces->error()));
+            return false;
+        case AnswerPieces::Wait::end: return endChunks(sink);
+        case AnswerPieces::Wait::piece: break;
+        }
+        ++given;
+        return writeChunk(sink, piece);
+    });
 }
 
 // Reads and drops a body that was refused unread, as above.
@@ -250,17 +377,38 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
             state = BodyState::read;
         }
         Reply reply = handler(request);
+        std::shared_ptr<AnswerWriting> writing;
+        std::shared_ptr<const AnswerPieces> pieces;
+        if (reply.write) {
+            writing = std::make_shared<AnswerWriting>(std::move(reply.write));
+            pieces = writing->pieces;
+            std::string_view first;
+            if (pieces->wait(0, first) == AnswerPieces::Wait::failed) std::rethrow_exception(pieces->error());
+            // Most answers are small and done by now: they go as any other.
+            if (pieces->ended() && pieces->bytes() < AnswerCompression::minBytes) {
+                writing.reset();
+                if (const std::exception_ptr error = pieces->error()) std::rethrow_exception(error);
+                reply.body = pieces->joined();
+                pieces.reset();
+            }
+        }
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-        bool streamed = false;
+        bool gzip = false;
         if (reply.contentType == "application/json") {
             res.set_header("Vary", "Accept-Encoding");
             reply.contentType = AnswerCompression::jsonType;
-            if (reply.body.size() >= AnswerCompression::minBytes &&
-                AnswerCompression::acceptsGzip(req.get_header_value("Accept-Encoding")))
-                streamed = streamGzipped(res, std::move(reply.body), reply.contentType);
+            gzip = (pieces || reply.body.size() >= AnswerCompression::minBytes) &&
+                   AnswerCompression::acceptsGzip(req.get_header_value("Accept-Encoding"));
         }
-        if (!streamed) {
+        if (gzip && !pieces) pieces = AnswerPieces::whole(std::move(reply.body));
+        if (pieces) {
+            std::function<void(const std::string&)> fault;
+            if (log_) fault = [log = log_, what = std::string(method) + " " + LogText::escaped(req.path)](const std::string& message) {
+                log("fault in " + what + " while sending: " + LogText::escaped(message));
+            };
+            sendPieces(res, std::move(pieces), std::move(writing), gzip, reply.contentType, std::move(fault));
+        } else {
             // Handed over, not copied.
             res.body = std::move(reply.body);
             res.headers.erase("Content-Type");

@@ -4,6 +4,7 @@
 // reply; refusals are thrown as HttpError and answered as {"error": …}.
 
 #include "accounts.h"
+#include "answer_pieces.h"
 #include "util/json.h"
 
 #include <algorithm>
@@ -46,11 +47,16 @@ struct Reply {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers{};
+    // Set for a JSON answer written while it is sent, on a thread of its own: what it throws
+    // before its first piece is answered as from any handler; a failure after that cuts the
+    // answer off, so that no client takes a part for the whole.
+    std::function<void(AnswerPieces&)> write{};
 
     static Reply json(const JsonObject& object, int status = 200);
     // An answer already written as JSON text.
     static Reply jsonText(std::string text, int status = 200);
     static Reply bytes(std::string data, std::string contentType);
+    static Reply streamed(std::function<void(AnswerPieces&)> write);
 };
 
 enum class Access { open, signedIn };

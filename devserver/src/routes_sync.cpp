@@ -10,7 +10,10 @@ namespace DevServer {
 void addSyncRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/sync", Access::signedIn, [&server](const Request& request) {
-        return Reply::jsonText(server.sync().answer(request.jsonBody(), request.signedIn()));
+        // Read here: a malformed body is refused before anything is written.
+        return Reply::streamed([&server, body = request.jsonBody(), caller = request.signedIn()](AnswerPieces& pieces) {
+            server.sync().answer(body, caller, pieces);
+        });
     });
 }
 

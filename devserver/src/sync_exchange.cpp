@@ -200,6 +200,13 @@ SyncExchange::~SyncExchange() = default;
 
 std::string SyncExchange::answer(const JsonObject& request, const Caller& caller)
 {
+    AnswerPieces pieces;
+    answer(request, caller, pieces);
+    return pieces.joined();
+}
+
+void SyncExchange::answer(const JsonObject& request, const Caller& caller, AnswerPieces& pieces)
+{
     const std::int64_t since = RequestJson::optionalInteger(request, "seq", 0, 0, INT64_MAX);
     // Devices that merge records sent in part say so; older ones get whole records.
     const Json* partialValue = request.if_contains("partial");
@@ -219,9 +226,10 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
     JsonArray refused;
     JsonArray restamped;
     JsonArray reset;
-    std::string answer = "{";
     // Rounds of one synchronisation answer alike: room for as much as the last one took.
-    answer.reserve(answerBytes_.load(std::memory_order_relaxed) + 1024);
+    PieceWriter out(pieces, answerBytes_.load(std::memory_order_relaxed) + 1024);
+    std::string& answer = out.text();
+    answer = "{";
     std::set<QString> ackedIds;
     std::set<QString> postedIds;
     bool chatChanged = false;
@@ -324,6 +332,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
         answer += R"(,"records":[)";
         const ServeContext serve{userId, writer, lookup, context.now, complete > 0, complete};
         std::size_t served = 0;
+        bool first = true;
         std::int64_t lastSeq = 0;
         const auto fieldSeqs = serve.inPart ? RecordStore::FieldSeqs::read : RecordStore::FieldSeqs::skipped;
         RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, fieldSeqs, [&](const StoredRow& row) {
@@ -333,7 +342,9 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
             }
             ++served;
             lastSeq = row.seq;
-            appendChanged(answer, row, serve);
+            appendChanged(answer, first, row, serve);
+            // The records so far are on their way while the rest is read.
+            out.cut();
             return true;
         });
         answer += ']';
@@ -360,8 +371,8 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
     AnswerText::appendMember(answer, "dataId", Json(std::string_view(dataId)));
     if (!restoreId.empty()) AnswerText::appendMember(answer, "restoreId", Json(std::string_view(restoreId)));
     answer += '}';
-    answerBytes_.store(answer.size(), std::memory_order_relaxed);
-    return answer;
+    answerBytes_.store(pieces.bytes() + answer.size(), std::memory_order_relaxed);
+    out.finish();
 }
 
 JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
@@ -369,11 +380,11 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
     return JsonText::parse(answer(request, caller)).as_object();
 }
 
-void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const ServeContext& serve) const
+void SyncExchange::appendChanged(std::string& out, bool& first, const StoredRow& row, const ServeContext& serve) const
 {
-    const bool first = out.back() == '[';
     const auto separated = [&]() -> std::string& {
         if (!first) out += ',';
+        first = false;
         return out;
     };
     // Rows mostly come in runs of one type: what the filters say of it is looked up once a run.

@@ -4,6 +4,7 @@
 // answers what the device must apply (see docs/server-api.md).
 
 #include "accounts.h"
+#include "answer_pieces.h"
 #include "answer_text.h"
 #include "database.h"
 #include "long_polls.h"
@@ -64,6 +65,9 @@ public:
     // which changes nothing. A record that cannot be taken is refused on its own ("refused")
     // and the rest is applied.
     std::string answer(const JsonObject& request, const Caller& caller);
+    // The same, written into pieces as it is made (see AnswerPieces), which end once it is
+    // done. A refusal is thrown before the first piece.
+    void answer(const JsonObject& request, const Caller& caller, AnswerPieces& pieces);
     // The same answer, read.
     JsonObject run(const JsonObject& request, const Caller& caller);
 
@@ -123,8 +127,9 @@ private:
         mutable std::string decisionKey{};
     };
     // Appends one changed record to the answer's list as the reader gets it: the stored text
-    // itself when it goes as it is stored, else as read and written again.
-    void appendChanged(std::string& out, const StoredRow& row, const ServeContext& serve) const;
+    // itself when it goes as it is stored, else as read and written again. `first` holds while
+    // no record went into the list before.
+    void appendChanged(std::string& out, bool& first, const StoredRow& row, const ServeContext& serve) const;
     // What the reader gets of a record judged from the fields its rule names, taken from its
     // text (which must be JSON); nullopt where the text does not read so plainly.
     std::optional<ReadDecision> decisionFromText(const StoredRow& row, std::uint64_t sum, const ReadFields& reads,

@@ -1,7 +1,6 @@
 #include "answer_compression.h"
+#include "gzip_texts.h"
 #include "server_fixture.h"
-
-#include <zlib.h>
 
 #include <random>
 
@@ -32,38 +31,14 @@ TEST(AnswerCompressionAccept, ReadsTheCodingsAndTheirWeights)
     for (const Case& c : cases) EXPECT_EQ(AnswerCompression::acceptsGzip(c.header), c.gzip) << c.header;
 }
 
-std::string gunzip(const std::string& packed)
-{
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) return {};
-    std::string out;
-    char buffer[16384];
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    stream.avail_in = static_cast<uInt>(packed.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        result = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
-    }
-    inflateEnd(&stream);
-    return result == Z_STREAM_END ? out : std::string();
-}
-
 // Answers are compressed piece by piece as they go out: the pieces together are one gzip
 // stream of the whole text, for texts of no, one and many input slices and output pieces.
 TEST(AnswerCompressionStream, ThePiecesMakeOneGzipStreamOfTheWholeText)
 {
-    std::string incompressible;
-    std::uint32_t x = 12345;
-    for (int i = 0; i < 300000; ++i) {
-        x = x * 1103515245u + 12345u;
-        incompressible.push_back(static_cast<char>('!' + (x >> 16) % 90));
-    }
+    const std::string noise = incompressible(300000, 12345);
     std::string repetitive;
     for (int i = 0; i < 40000; ++i) repetitive += R"({"id":"r-)" + std::to_string(i) + R"(","f":{}},)";
-    for (const std::string& text : {std::string(), std::string("{}"), repetitive, incompressible}) {
+    for (const std::string& text : {std::string(), std::string("{}"), repetitive, noise}) {
         AnswerCompression::GzipStream stream{std::string(text)};
         ASSERT_TRUE(stream.ok());
         std::string packed;
@@ -76,7 +51,7 @@ TEST(AnswerCompressionStream, ThePiecesMakeOneGzipStreamOfTheWholeText)
             ASSERT_LT(pieces, 10000);
         }
         EXPECT_TRUE(gunzip(packed) == text) << text.size() << " bytes in " << pieces << " pieces";
-        if (text == incompressible) {
+        if (text == noise) {
             EXPECT_GT(pieces, 2) << "an answer goes out before all of it is packed";
         }
     }

@@ -1,0 +1,298 @@
+#include "answer_compression.h"
+#include "answer_pieces.h"
+#include "gzip_texts.h"
+#include "http_error.h"
+#include "http_routes.h"
+#include "server_fixture.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace DevServer::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AnswerPieces, AReaderWaitsForEachPieceAndSeesTheEndOrTheFailure)
+{
+    const auto whole = AnswerPieces::whole(std::string(2 * AnswerPieces::pieceBytes + 5, 'w'));
+    std::string_view piece;
+    std::vector<std::size_t> sizes;
+    for (std::size_t i = 0; whole->wait(i, piece) == AnswerPieces::Wait::piece; ++i) sizes.push_back(piece.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{AnswerPieces::pieceBytes, AnswerPieces::pieceBytes, 5}));
+    EXPECT_EQ(AnswerPieces::whole(std::string())->wait(0, piece), AnswerPieces::Wait::end);
+
+    // Pieces written on another thread arrive in order; empty ones are not pieces.
+    AnswerPieces pieces;
+    std::thread writer([&] {
+        for (const char* text : {"{\"a\":", "", "1", "}"}) {
+            std::this_thread::sleep_for(2ms);
+            pieces.add(text);
+        }
+        pieces.finish();
+    });
+    std::string read;
+    for (std::size_t i = 0; pieces.wait(i, piece) == AnswerPieces::Wait::piece; ++i) read += piece;
+    writer.join();
+    EXPECT_EQ(read, R"({"a":1})");
+    EXPECT_EQ(pieces.joined(), read);
+
+    // A failed answer gives nothing more, not even what came before the failure.
+    AnswerPieces failed;
+    failed.add("{\"a\":");
+    failed.fail(std::make_exception_ptr(std::runtime_error("disk gone")));
+    EXPECT_EQ(failed.wait(0, piece), AnswerPieces::Wait::failed);
+    EXPECT_FALSE(failed.peek(0, piece));
+    EXPECT_TRUE(failed.ended());
+}
+
+TEST(AnswerPieces, AWriterHandsOverWholePiecesAndKeepsSmallAnswersInOne)
+{
+    AnswerPieces small;
+    PieceWriter few(small, 10);
+    few.text() += "{}";
+    few.cut();
+    few.finish();
+    std::string_view piece;
+    ASSERT_EQ(small.wait(0, piece), AnswerPieces::Wait::piece);
+    EXPECT_EQ(piece, "{}");
+    EXPECT_EQ(small.wait(1, piece), AnswerPieces::Wait::end);
+
+    AnswerPieces large;
+    PieceWriter many(large, 0);
+    const std::string record(1000, 'r');
+    std::string expected;
+    for (int i = 0; i < 600; ++i) {
+        many.text() += record;
+        expected += record;
+        many.cut();
+    }
+    many.finish();
+    std::size_t count = 0;
+    for (std::size_t i = 0; large.wait(i, piece) == AnswerPieces::Wait::piece; ++i) {
+        ++count;
+        if (large.wait(i + 1, piece) == AnswerPieces::Wait::piece) {
+            large.wait(i, piece);
+            EXPECT_GE(piece.size(), AnswerPieces::pieceBytes) << "piece " << i;
+        }
+    }
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(large.joined() == expected);
+}
+
+// The gzip form follows the pieces as they are written, whatever their sizes (pieces shorter
+// than the compressor's window seed the next with less), and fails with them.
+TEST(AnswerCompressionStream, FollowsPiecesWrittenMeanwhileAndFailsWithThem)
+{
+    const std::string noise = incompressible(300000, 7);
+    const std::vector<std::string> texts = {"x", std::string(100, 'a'), noise, std::string(10, 'b'), noise.substr(0, 40000),
+                                            std::string(AnswerPieces::pieceBytes, 'c')};
+    for (const bool failing : {false, true}) {
+        auto pieces = std::make_shared<AnswerPieces>();
+        std::thread writer([&] {
+            for (const std::string& text : texts) {
+                pieces->add(text);
+                std::this_thread::sleep_for(1ms);
+            }
+            if (failing) pieces->fail(std::make_exception_ptr(std::runtime_error("gone")));
+            else pieces->finish();
+        });
+        AnswerCompression::GzipStream stream(pieces);
+        ASSERT_TRUE(stream.ok());
+        std::string packed;
+        bool broken = false;
+        while (!stream.finished()) {
+            const std::optional<std::string_view> piece = stream.next();
+            if (!piece) {
+                broken = true;
+                break;
+            }
+            packed += *piece;
+        }
+        writer.join();
+        EXPECT_EQ(broken, failing);
+        if (!failing) {
+            EXPECT_TRUE(gunzip(packed) == pieces->joined());
+        }
+    }
+}
+
+// Answers written while they are sent, on routes of their own beside the server's.
+class StreamedRoutes : public ServerTest {
+public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        routes = std::make_unique<Routes>(http, server->accounts(), 1 << 20, 1 << 20, [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            log.push_back(line);
+        });
+        // Three large pieces; the second only once the client holds the first, so that the
+        // answer is seen to be on its way before it is whole.
+        for (char c : {'a', 'b', 'c'})
+            parts.push_back((c == 'a' ? "{\"" : "\"") + std::string(1, c) + "\":\"" + std::string(AnswerPieces::pieceBytes, c) + "\",");
+        parts.push_back(R"("end":true})");
+        routes->get("/pieces", Access::open, [this](const Request&) {
+            return Reply::streamed([this](AnswerPieces& pieces) {
+                for (std::size_t i = 0; i < parts.size(); ++i) {
+                    pieces.add(parts[i]);
+                    if (i == 0) sentBeforeTheRest = firstArrived.get_future().wait_for(10s) == std::future_status::ready;
+                }
+                pieces.finish();
+            });
+        });
+        routes->get("/small", Access::open, [](const Request&) {
+            return Reply::streamed([](AnswerPieces& pieces) {
+                PieceWriter out(pieces, 2);
+                out.text() = R"({"ok":true})";
+                out.finish();
+            });
+        });
+        routes->get("/refused", Access::open, [](const Request&) {
+            return Reply::streamed([](AnswerPieces&) -> void { throw badRequest("no such thing"); });
+        });
+        routes->get("/broken", Access::open, [](const Request&) {
+            return Reply::streamed([](AnswerPieces& pieces) {
+                pieces.add(R"({"x":")" + std::string(AnswerPieces::pieceBytes, 'a'));
+                std::this_thread::sleep_for(20ms);
+                throw std::runtime_error("the disk went away");
+            });
+        });
+        routes->finish();
+        streamPort = http.bind_to_any_port("127.0.0.1");
+        listening = std::thread([this] { http.listen_after_bind(); });
+        while (!http.is_running()) std::this_thread::sleep_for(1ms);
+    }
+
+    void TearDown() override
+    {
+        http.stop();
+        listening.join();
+        ServerTest::TearDown();
+    }
+
+    // The answer's bytes as they came, unread; the result fails on a connection cut short.
+    httplib::Result fetch(const std::string& path, const std::string& acceptEncoding, std::string& body, bool tell = false)
+    {
+        httplib::Client c("127.0.0.1", streamPort);
+        c.set_read_timeout(30);
+        c.set_decompress(false);
+        httplib::Headers h{{"accept-encoding", acceptEncoding}};
+        bool told = !tell;
+        return c.Get(path, h, [&](const char* data, std::size_t length) {
+            body.append(data, length);
+            if (!told) {
+                told = true;
+                firstArrived.set_value();
+            }
+            return true;
+        });
+    }
+
+    bool logged(const std::string& text)
+    {
+        std::lock_guard lock(logMutex);
+        return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    httplib::Server http;
+    std::unique_ptr<Routes> routes;
+    int streamPort = 0;
+    std::thread listening;
+    std::vector<std::string> parts;
+    std::promise<void> firstArrived;
+    bool sentBeforeTheRest = false;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+};
+
+TEST_F(StreamedRoutes, ALargeAnswerIsOnItsWayBeforeItIsWholeAndArrivesWhole)
+{
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one core writes an answer whole before it goes";
+    for (const std::string coding : {"identity", "gzip"}) {
+        firstArrived = {};
+        sentBeforeTheRest = false;
+        std::string body;
+        const httplib::Result result = fetch("/pieces", coding, body, true);
+        ASSERT_TRUE(result) << coding;
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->get_header_value("Transfer-Encoding"), "chunked");
+        const std::string text = coding == "gzip" ? gunzip(body) : body;
+        std::string expected;
+        for (const std::string& part : parts) expected += part;
+        EXPECT_TRUE(text == expected) << coding << ": " << text.size() << " bytes of " << expected.size();
+        EXPECT_TRUE(sentBeforeTheRest) << coding;
+    }
+}
+
+TEST_F(StreamedRoutes, SmallAnswersGoWithTheirLengthAndEarlyRefusalsAsErrors)
+{
+    std::string body;
+    const httplib::Result small = fetch("/small", "gzip", body);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+    EXPECT_EQ(body, R"({"ok":true})");
+    EXPECT_EQ(small->get_header_value("Content-Length"), std::to_string(body.size()));
+    EXPECT_FALSE(small->has_header("Content-Encoding"));
+
+    body.clear();
+    const httplib::Result refused = fetch("/refused", "gzip", body);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_NE(body.find("no such thing"), std::string::npos) << body;
+}
+
+TEST_F(StreamedRoutes, AFailureAfterTheFirstPieceCutsTheAnswerOffAndIsLogged)
+{
+    for (const std::string coding : {"identity", "gzip"}) {
+        std::string body;
+        const httplib::Result result = fetch("/broken", coding, body);
+        EXPECT_FALSE(result) << coding << ": a part must not arrive as the whole answer";
+        EXPECT_TRUE(logged("fault in GET /broken while sending: the disk went away")) << coding;
+    }
+}
+
+// The server's own large answer: a first synchronisation of records worth several pieces comes
+// whole, in gzip and without, and the two agree.
+TEST_F(ServerTest, ALargeSynchronisationAnswerComesWholeInPiecesWithAndWithoutGzip)
+{
+    addUser("anna", "a fine password");
+    const std::string token = signIn("anna", "a fine password");
+    constexpr int kRecords = 900;
+    {
+        auto db = server->database().lock();
+        for (int i = 0; i < kRecords; ++i) {
+            JsonObject fields;
+            fields["text"] = JsonObject{{"v", std::string(1000, static_cast<char>('a' + i % 26))}, {"t", "00000lvmtqo00-00000-test"}};
+            StoredRecord record{"n-" + std::to_string(i), "note", RecordStore::takeSeq(db), std::move(fields)};
+            RecordStore::save(db, record, "test", startMillis);
+        }
+    }
+    std::string bodies[2];
+    for (int gzip = 0; gzip < 2; ++gzip) {
+        auto c = client();
+        c.set_decompress(false);
+        httplib::Headers h = headers(token);
+        h.emplace("accept-encoding", gzip ? "gzip" : "identity");
+        const httplib::Result result = c.Post("/api/sync", h, R"({"seq":0,"patches":[]})", "application/json");
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->status, 200) << result->body.substr(0, 200);
+        bodies[gzip] = gzip ? gunzip(result->body) : result->body;
+    }
+    ASSERT_GT(bodies[0].size(), 3 * AnswerPieces::pieceBytes);
+    EXPECT_TRUE(bodies[0] == bodies[1]);
+    const std::optional<Json> answer = JsonText::tryParse(bodies[0]);
+    ASSERT_TRUE(answer && answer->is_object());
+    // The users' records and the notes.
+    EXPECT_GE(answer->as_object().at("records").as_array().size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(answer->as_object().at("more"), Json(false));
+}
+
+} // namespace
+} // namespace DevServer::Testing
