@@ -34,9 +34,10 @@ bool acceptsGzip(std::string_view acceptEncoding);
 
 // The gzip form of a text, made piece by piece as it is asked for: an answer is sent while the
 // rest of it is still being compressed, and still being written. Each piece of the text is a
-// block compressed on its own on a helper thread (seeded with the text before it, so the whole
-// compresses about as well as in one pass) as soon as it is there, and the blocks go out in
-// order as one gzip stream; a block no helper has taken yet is compressed by the asking thread.
+// block compressed on its own, seeded with the text before it (so the whole compresses about
+// as well as in one pass); whenever a block is asked for, the pieces written by then go to
+// helper threads. The blocks go out in order as one gzip stream; a block no helper has taken
+// yet is compressed by the asking thread.
 class GzipStream {
 public:
     // Waits for the text's first piece.
