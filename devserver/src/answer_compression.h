@@ -23,12 +23,6 @@ inline constexpr std::size_t minBytes = 4096;
 // compressing them again on its own (it only compresses a bare "application/json").
 inline constexpr const char* jsonType = "application/json; charset=utf-8";
 
-// Texts are compressed a piece at a time (see AnswerPieces::pieceBytes): each block is seeded
-// with the text before it and reads that seed again, so blocks of 256 KiB spend little on seeds
-// (at 128 KiB an eighth of the time), and an answer of a few megabytes still gives the helpers a
-// dozen blocks.
-inline constexpr std::size_t gzipBlock = AnswerPieces::pieceBytes;
-
 // True when an "Accept-Encoding" header takes gzip: "gzip" or "*" without "q=0".
 bool acceptsGzip(std::string_view acceptEncoding);
 

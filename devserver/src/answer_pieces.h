@@ -19,7 +19,10 @@ namespace DevServer {
 
 class AnswerPieces {
 public:
-    // A writer hands a piece over once it holds about this much.
+    // A writer hands a piece over once it holds about this much. Each piece is one gzip
+    // block, seeded with the text before it and reading that seed again: at 256 KiB seeds
+    // cost little (at 128 KiB an eighth of the compression), and an answer of a few megabytes
+    // still gives the compressing helpers a dozen blocks.
     static constexpr std::size_t pieceBytes = 256 * 1024;
 
     AnswerPieces() = default;

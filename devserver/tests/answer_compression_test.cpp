@@ -1,4 +1,5 @@
 #include "answer_compression.h"
+#include "answer_pieces.h"
 #include "gzip_texts.h"
 #include "server_fixture.h"
 
@@ -75,7 +76,7 @@ std::string packed(const std::string& text)
 // compress (stored blocks), alone and followed by text that does.
 TEST(AnswerCompressionStream, TextsOnTheBlockEdgesInflateToThemselves)
 {
-    constexpr std::size_t block = AnswerCompression::gzipBlock;
+    constexpr std::size_t block = AnswerPieces::pieceBytes;
     std::mt19937 random(20240501);
     const auto noise = [&random](std::size_t size) {
         std::string text(size, '\0');

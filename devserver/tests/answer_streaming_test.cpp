@@ -74,15 +74,10 @@ TEST(AnswerPieces, AWriterHandsOverWholePiecesAndKeepsSmallAnswersInOne)
         many.cut();
     }
     many.finish();
-    std::size_t count = 0;
-    for (std::size_t i = 0; large.wait(i, piece) == AnswerPieces::Wait::piece; ++i) {
-        ++count;
-        if (large.wait(i + 1, piece) == AnswerPieces::Wait::piece) {
-            large.wait(i, piece);
-            EXPECT_GE(piece.size(), AnswerPieces::pieceBytes) << "piece " << i;
-        }
-    }
-    EXPECT_EQ(count, 3u);
+    std::vector<std::size_t> sizes;
+    for (std::size_t i = 0; large.wait(i, piece) == AnswerPieces::Wait::piece; ++i) sizes.push_back(piece.size());
+    ASSERT_EQ(sizes.size(), 3u);
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_GE(sizes[i], AnswerPieces::pieceBytes) << "piece " << i;
     EXPECT_TRUE(large.joined() == expected);
 }
 
