@@ -29,19 +29,25 @@ void AnswerPieces::add(std::string piece)
     if (piece.empty()) return;
     {
         std::lock_guard lock(mutex_);
-        bytes_ += piece.size();
-        pieces_.push_back(texts_.emplace_back(std::move(piece)));
+        keep(std::move(piece));
     }
     changed_.notify_all();
 }
 
-void AnswerPieces::finish()
+void AnswerPieces::finish(std::string last)
 {
     {
         std::lock_guard lock(mutex_);
+        if (!last.empty()) keep(std::move(last));
         finished_ = true;
     }
     changed_.notify_all();
+}
+
+void AnswerPieces::keep(std::string piece)
+{
+    bytes_ += piece.size();
+    pieces_.push_back(texts_.emplace_back(std::move(piece)));
 }
 
 void AnswerPieces::fail(std::exception_ptr error)
@@ -113,10 +119,6 @@ void PieceWriter::cut()
     text_.reserve(AnswerPieces::pieceBytes + kPieceSlack);
 }
 
-void PieceWriter::finish()
-{
-    pieces_.add(std::move(text_));
-    pieces_.finish();
-}
+void PieceWriter::finish() { pieces_.finish(std::move(text_)); }
 
 } // namespace DevServer

@@ -35,8 +35,9 @@ public:
     // The writer's side. A piece stays in place until the answer is dropped; empty ones are
     // not kept.
     void add(std::string piece);
-    // Every piece was added.
-    void finish();
+    // Every piece was added, the last with this call: a reader never sees the last piece
+    // of an answer before its end.
+    void finish(std::string last = {});
     // Writing failed on the way: the answer must not go out as if whole.
     void fail(std::exception_ptr error);
 
@@ -55,6 +56,9 @@ public:
     std::string joined() const;
 
 private:
+    // With the lock held.
+    void keep(std::string piece);
+
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     // A deque, so that the texts never move and views of them stay good.

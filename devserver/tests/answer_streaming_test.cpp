@@ -64,6 +64,23 @@ TEST(AnswerPieces, AWriterHandsOverWholePiecesAndKeepsSmallAnswersInOne)
     EXPECT_EQ(piece, "{}");
     EXPECT_EQ(small.wait(1, piece), AnswerPieces::Wait::end);
 
+    // The last piece comes with the end: a small answer is never taken for one still being
+    // written (and then streamed).
+    int seenBeforeTheEnd = 0;
+    for (int round = 0; round < 2000; ++round) {
+        AnswerPieces one;
+        std::thread writer([&] {
+            PieceWriter out(one, 2);
+            out.text() = "{}";
+            out.finish();
+        });
+        std::string_view first;
+        EXPECT_EQ(one.wait(0, first), AnswerPieces::Wait::piece);
+        if (!one.ended()) ++seenBeforeTheEnd;
+        writer.join();
+    }
+    EXPECT_EQ(seenBeforeTheEnd, 0);
+
     AnswerPieces large;
     PieceWriter many(large, 0);
     const std::string record(1000, 'r');
