@@ -4,7 +4,8 @@
 //    for whole records (the columns a first synchronisation's answer carries), in the same
 //    rounds of "maxSyncAnswer" records, touching nothing else;
 //  - the transfer: the server serving those rounds over loopback to a bare HTTP client that
-//    only finds each answer's "seq" and "more" (no parse of the records), held against the
+//    only finds each answer's "seq" and "more" as the answer streams in (no parse of the
+//    records, nothing kept but its end; gzip inflated by igzip), held against the
 //    bare read (limit 2); beside it the CPU time of the server's threads alone (the answers
 //    and their sending), the rest being the bare client's receiving;
 //  - the server's own time: the CPU time of its threads while serving the transfer, apart from
@@ -38,6 +39,7 @@
 
 #include <QCoroTask>
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <sched.h>
@@ -47,6 +49,7 @@
 #include <charconv>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,28 +199,98 @@ bool bareRead(Seeded& s, std::size_t& seen)
 }
 
 // The whole number after the last `"key":` of the text.
-std::int64_t lastNumber(const std::string& text, std::string_view key)
+std::int64_t lastNumber(std::string_view text, std::string_view key)
 {
     const std::size_t at = text.rfind(key);
     std::int64_t value = -1;
-    if (at != std::string::npos) std::from_chars(text.data() + at + key.size(), text.data() + text.size(), value);
+    if (at != std::string_view::npos) std::from_chars(text.data() + at + key.size(), text.data() + text.size(), value);
     return value;
 }
 
-// Every round of the first synchronisation to a bare client that reads only "seq" and "more".
+// What a bare client keeps of an answer as it streams in: its last few kilobytes, where "seq"
+// and "more" are. A gzip answer is inflated on the way by igzip, the fastest inflater here, so
+// that the client's share of the transfer stays small beside the server's.
+class AnswerTail
+{
+public:
+    explicit AnswerTail(bool gzip) : gzip_(gzip)
+    {
+        if (!gzip_) return;
+        isal_inflate_init(&inflate_);
+        inflate_.crc_flag = ISAL_GZIP;
+        scratch_.resize(256 * 1024);
+    }
+
+    bool take(const char* data, std::size_t size)
+    {
+        if (!gzip_) {
+            keep(std::string_view(data, size));
+            return true;
+        }
+        inflate_.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data));
+        inflate_.avail_in = static_cast<std::uint32_t>(size);
+        while (inflate_.avail_in > 0 && inflate_.block_state != ISAL_BLOCK_FINISH) {
+            inflate_.next_out = reinterpret_cast<std::uint8_t*>(scratch_.data());
+            inflate_.avail_out = static_cast<std::uint32_t>(scratch_.size());
+            if (isal_inflate(&inflate_) != ISAL_DECOMP_OK) return false;
+            keep(std::string_view(scratch_.data(), scratch_.size() - inflate_.avail_out));
+        }
+        return true;
+    }
+    bool complete() const { return !gzip_ || inflate_.block_state == ISAL_BLOCK_FINISH; }
+    std::string_view text() const { return tail_; }
+    // The answer's bytes as the server wrote them, inflated.
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    static constexpr std::size_t kKept = 4096;
+    void keep(std::string_view part)
+    {
+        bytes_ += part.size();
+        if (part.size() >= kKept) {
+            tail_.assign(part.substr(part.size() - kKept));
+            return;
+        }
+        tail_.append(part);
+        if (tail_.size() > 2 * kKept) tail_.erase(0, tail_.size() - kKept);
+    }
+
+    const bool gzip_;
+    inflate_state inflate_{};
+    std::string scratch_;
+    std::string tail_;
+    std::size_t bytes_ = 0;
+};
+
+// Every round of the first synchronisation to a bare client that reads only "seq" and "more",
+// keeping nothing else of the answers.
 bool transfer(httplib::Client& http, const httplib::Headers& headers, std::size_t& bytes, std::string& problem)
 {
     std::int64_t seq = 0;
     for (bool more = true; more;) {
-        const auto result =
-            http.Post("/api/sync", headers, R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})", "application/json");
-        if (!result || result->status != 200) {
+        std::optional<AnswerTail> tail;
+        httplib::Request request;
+        request.method = "POST";
+        request.path = "/api/sync";
+        request.headers = headers;
+        request.body = R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})";
+        request.set_header("Content-Type", "application/json");
+        request.response_handler = [&](const httplib::Response& response) {
+            tail.emplace(response.get_header_value("Content-Encoding") == "gzip");
+            return true;
+        };
+        request.content_receiver = [&](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
+            return tail && tail->take(data, size);
+        };
+        httplib::Response response;
+        httplib::Error error = httplib::Error::Success;
+        if (!http.send(request, response, error) || response.status != 200 || !tail || !tail->complete()) {
             problem = "sync failed";
             return false;
         }
-        bytes += result->body.size();
-        seq = lastNumber(result->body, R"(,"seq":)");
-        more = result->body.rfind(R"(,"more":true,)") != std::string::npos;
+        bytes += tail->bytes();
+        seq = lastNumber(tail->text(), R"(,"seq":)");
+        more = tail->text().rfind(R"(,"more":true,)") != std::string_view::npos;
     }
     return true;
 }
@@ -298,6 +371,8 @@ void BM_FirstSync(benchmark::State& state)
 
     httplib::Client http("127.0.0.1", s.server->port());
     http.set_read_timeout(120);
+    // The bare client inflates gzip itself.
+    http.set_decompress(false);
     const auto login = http.Post("/api/login", R"({"username":"bench","password":"bench-password"})", "application/json");
     if (!login || login->status != 200) {
         state.SkipWithError("sign-in failed");

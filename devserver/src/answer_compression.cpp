@@ -1,5 +1,7 @@
 #include "answer_compression.h"
 
+#include "kept_blocks.h"
+
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
@@ -139,6 +141,15 @@ struct GzipStream::Blocks {
         if (!text->peek(i, piece) || (i > 0 && !text->peek(i - 1, before))) return false;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
         block.crc = crc32_gzip_refl(0, bytes, piece.size());
+        const auto seed = static_cast<std::uint32_t>(std::min(before.size(), kGzipWindow));
+        const std::string_view seedText = before.substr(before.size() - seed);
+        // Only whole pieces come again; an answer's last one ends with its time.
+        const bool keepable = piece.size() >= AnswerPieces::pieceBytes;
+        if (keepable)
+            if (const auto kept = KeptBlocks::shared().find(seedText, piece, static_cast<std::uint32_t>(block.crc))) {
+                block.packed = *kept;
+                return true;
+            }
 
         const auto packer = std::make_unique_for_overwrite<Packer>();
         isal_zstream& stream = packer->stream;
@@ -149,11 +160,9 @@ struct GzipStream::Blocks {
         stream.flush = SYNC_FLUSH;
         stream.end_of_stream = 0;
         stream.hist_bits = 0; // the whole 32 KiB window, which the seed fills
-        const auto seed = static_cast<std::uint32_t>(std::min(before.size(), kGzipWindow));
         if (seed > 0 &&
-            isal_deflate_set_dict(&stream, reinterpret_cast<std::uint8_t*>(const_cast<char*>(before.data())) +
-                                               (before.size() - seed),
-                                  seed) != COMP_OK)
+            isal_deflate_set_dict(&stream, reinterpret_cast<std::uint8_t*>(const_cast<char*>(seedText.data())), seed) !=
+                COMP_OK)
             return false;
         stream.next_in = const_cast<std::uint8_t*>(bytes);
         stream.avail_in = static_cast<std::uint32_t>(piece.size());
@@ -172,7 +181,9 @@ struct GzipStream::Blocks {
             out.resize(out.size() * 2);
         }
         out.resize(written);
-        return stream.avail_in == 0 && stream.internal_state.state == ZSTATE_NEW_HDR;
+        if (stream.avail_in != 0 || stream.internal_state.state != ZSTATE_NEW_HDR) return false;
+        if (keepable) KeptBlocks::shared().keep(seedText, piece, static_cast<std::uint32_t>(block.crc), out);
+        return true;
     }
 
     // Every piece of the text there so far gets its block; the new ones after `first` go to

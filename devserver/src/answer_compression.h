@@ -31,7 +31,8 @@ bool acceptsGzip(std::string_view acceptEncoding);
 // block compressed on its own, seeded with the text before it (so the whole compresses about
 // as well as in one pass); whenever a block is asked for, the pieces written by then go to
 // helper threads. The blocks go out in order as one gzip stream; a block no helper has taken
-// yet is compressed by the asking thread.
+// yet is compressed by the asking thread. A block made before of the same piece and seed, for
+// an earlier answer, is taken again (KeptBlocks).
 class GzipStream {
 public:
     // Waits for the text's first piece.

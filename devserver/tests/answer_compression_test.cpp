@@ -1,6 +1,7 @@
 #include "answer_compression.h"
 #include "answer_pieces.h"
 #include "gzip_texts.h"
+#include "kept_blocks.h"
 #include "server_fixture.h"
 
 #include <random>
@@ -109,6 +110,57 @@ TEST(AnswerCompressionStream, TextsOnTheBlockEdgesInflateToThemselves)
         ASSERT_FALSE(gzip.empty()) << c.what;
         EXPECT_TRUE(gunzip(gzip) == c.text) << c.what;
     }
+}
+
+// A block kept from an earlier answer is taken again only for the same piece after the same
+// seed: a piece that comes again after other text still inflates to itself, and an answer that
+// comes again is the same stream.
+TEST(AnswerCompressionStream, KeptBlocksAreTakenOnlyForTheSamePieceAndSeed)
+{
+    constexpr std::size_t block = AnswerPieces::pieceBytes;
+    std::string records;
+    for (int i = 0; records.size() < block; ++i)
+        records += R"({"id":"kept-)" + std::to_string(i) + R"(","type":"duty","fields":{"n":{"v":)" + std::to_string(i) +
+                   R"(,"t":"00000lvmtqo00-00000-seed"}}},)";
+    records.resize(block);
+    // The second piece is the same in both; the seeds before it differ (the first one's end
+    // repeats the records the second piece holds, so its block refers back into the seed).
+    const std::string first = incompressible(block - 40000, 7) + records.substr(0, 40000) + records + "end";
+    const std::string second = incompressible(block, 8) + records + "end";
+    const std::string firstGzip = packed(first);
+    EXPECT_TRUE(gunzip(firstGzip) == first);
+    EXPECT_TRUE(gunzip(packed(second)) == second);
+    EXPECT_EQ(packed(first), firstGzip);
+}
+
+TEST(KeptBlocks, FindsOnlyWhatWasKeptAndDropsTheLeastRecentlyUsed)
+{
+    const std::string a(1000, 'a');
+    const std::string b(1000, 'b');
+    const std::string c(1000, 'c');
+    KeptBlocks kept(3 * 1100);
+    kept.keep("seed", a, 1, "A");
+    kept.keep("seed", b, 2, "B");
+    ASSERT_TRUE(kept.find("seed", a, 1));
+    EXPECT_EQ(*kept.find("seed", a, 1), "A");
+    EXPECT_FALSE(kept.find("Seed", a, 1)) << "another seed";
+    EXPECT_FALSE(kept.find("seed", std::string(999, 'a') + "x", 1)) << "another piece of the same length and CRC";
+    EXPECT_FALSE(kept.find("seed", a, 3)) << "another CRC";
+    // a was used after b: b goes first.
+    kept.keep("seed", c, 3, "C");
+    kept.keep("seed", std::string(1000, 'd'), 4, "D");
+    EXPECT_FALSE(kept.find("seed", b, 2));
+    EXPECT_TRUE(kept.find("seed", a, 1));
+    EXPECT_TRUE(kept.find("seed", c, 3));
+    EXPECT_LE(kept.bytes(), 3u * 1100);
+    // Kept again under the same key: the newer block counts, once.
+    kept.keep("seed", a, 1, "A2");
+    EXPECT_EQ(*kept.find("seed", a, 1), "A2");
+    EXPECT_LE(kept.bytes(), 3u * 1100);
+    KeptBlocks tiny(100);
+    tiny.keep("seed", a, 1, "A");
+    EXPECT_FALSE(tiny.find("seed", a, 1)) << "a block larger than the whole room is not kept";
+    EXPECT_EQ(tiny.bytes(), 0u);
 }
 
 class DevServerCompression : public ServerTest {

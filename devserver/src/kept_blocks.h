@@ -1,0 +1,68 @@
+#pragma once
+
+// Compressed blocks kept across answers. A first synchronisation sends the same records to
+// every device of a role, and again to a device that starts over, so most of its pieces (and
+// the seeds before them) come again byte for byte; their blocks are taken from here instead
+// of being compressed again. A block is only given for a piece and seed equal to the ones it
+// was made of, so what goes out is what compressing them again would make.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace DevServer {
+
+class KeptBlocks {
+public:
+    // Keeps blocks until their pieces, seeds and blocks take more than that many bytes, then
+    // drops the least recently used.
+    explicit KeptBlocks(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+    KeptBlocks(const KeptBlocks&) = delete;
+    KeptBlocks& operator=(const KeptBlocks&) = delete;
+
+    // The one the answers share.
+    static KeptBlocks& shared();
+
+    // The block made of the piece after that seed, whose CRC-32 is crc; nullptr when none is
+    // kept. The block stays good while the caller holds it.
+    std::shared_ptr<const std::string> find(std::string_view seed, std::string_view piece, std::uint32_t crc);
+    void keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string block);
+
+    std::size_t bytes() const;
+
+private:
+    struct Entry {
+        std::string seed;
+        std::string piece;
+        std::shared_ptr<const std::string> block;
+        std::size_t bytes() const { return seed.size() + piece.size() + block->size(); }
+    };
+    struct Key {
+        std::uint32_t crc;
+        std::uint32_t seedCrc;
+        std::size_t size;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return (std::size_t{key.crc} << 32 | key.seedCrc) ^ (key.size * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    using Order = std::list<std::pair<Key, std::shared_ptr<const Entry>>>;
+
+    static Key keyOf(std::string_view seed, std::string_view piece, std::uint32_t crc);
+
+    const std::size_t maxBytes_;
+    mutable std::mutex mutex_;
+    Order order_; // the most recently used first
+    std::unordered_map<Key, Order::iterator, KeyHash> byKey_;
+    std::size_t bytes_ = 0;
+};
+
+} // namespace DevServer
