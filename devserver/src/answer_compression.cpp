@@ -143,8 +143,8 @@ struct GzipStream::Blocks {
         block.crc = crc32_gzip_refl(0, bytes, piece.size());
         const auto seed = static_cast<std::uint32_t>(std::min(before.size(), kGzipWindow));
         const std::string_view seedText = before.substr(before.size() - seed);
-        // Only whole pieces come again; an answer's last one ends with its time.
-        const bool keepable = piece.size() >= AnswerPieces::pieceBytes;
+        // An answer's last piece ends with its time and does not come again.
+        const bool keepable = !text->isLast(i);
         if (keepable)
             if (const auto kept = KeptBlocks::shared().find(seedText, piece, static_cast<std::uint32_t>(block.crc))) {
                 block.packed = *kept;

@@ -80,6 +80,12 @@ bool AnswerPieces::peek(std::size_t i, std::string_view& piece) const
     return true;
 }
 
+bool AnswerPieces::isLast(std::size_t i) const
+{
+    std::lock_guard lock(mutex_);
+    return finished_ && i + 1 == pieces_.size();
+}
+
 bool AnswerPieces::ended() const
 {
     std::lock_guard lock(mutex_);
@@ -117,6 +123,12 @@ void PieceWriter::cut()
     if (text_.size() < AnswerPieces::pieceBytes) return;
     pieces_.add(std::exchange(text_, std::string()));
     text_.reserve(AnswerPieces::pieceBytes + kPieceSlack);
+}
+
+void PieceWriter::handOver()
+{
+    if (pieces_.bytes() == 0) return;
+    pieces_.add(std::exchange(text_, std::string()));
 }
 
 void PieceWriter::finish() { pieces_.finish(std::move(text_)); }

@@ -46,6 +46,9 @@ public:
     Wait wait(std::size_t i, std::string_view& piece) const;
     // Piece i when it is already there, without waiting.
     bool peek(std::size_t i, std::string_view& piece) const;
+    // Piece i is there and the answer ended with it. Until the answer ends, no piece is its
+    // last: the last comes with the end.
+    bool isLast(std::size_t i) const;
 
     // Ended, finished or failed.
     bool ended() const;
@@ -76,6 +79,9 @@ public:
     PieceWriter(AnswerPieces& pieces, std::size_t expectedBytes);
     std::string& text() { return text_; }
     void cut();
+    // Hands over what is written, however little, once the answer has gone out in pieces:
+    // what is known already need not wait for the answer's end.
+    void handOver();
     // Hands over the rest and ends the answer.
     void finish();
 

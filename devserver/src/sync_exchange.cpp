@@ -348,6 +348,8 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
             return true;
         });
         answer += ']';
+        // The last records go while the answer's end is read and the round committed.
+        out.handOver();
         current = RecordStore::currentSeq(db);
         newSeq = more ? lastSeq : current;
         for (const std::string& removedId : RecordStore::removedBetween(db, from, newSeq)) {

@@ -98,6 +98,39 @@ TEST(AnswerPieces, AWriterHandsOverWholePiecesAndKeepsSmallAnswersInOne)
     EXPECT_TRUE(large.joined() == expected);
 }
 
+// What is written goes before the answer's end once the answer goes in pieces; an answer of
+// one piece stays one. No piece is the last until the answer ends with it.
+TEST(AnswerPieces, AHandOverSendsTheRestOfALargeAnswerAheadOfItsEnd)
+{
+    AnswerPieces small;
+    PieceWriter few(small, 10);
+    few.text() += "[1]";
+    few.handOver();
+    std::string_view piece;
+    EXPECT_FALSE(small.peek(0, piece)) << "a small answer is still one piece";
+    few.text() += ",\"end\":1}";
+    few.finish();
+    ASSERT_TRUE(small.peek(0, piece));
+    EXPECT_EQ(piece, "[1],\"end\":1}");
+    EXPECT_TRUE(small.isLast(0));
+
+    AnswerPieces large;
+    PieceWriter out(large, 0);
+    out.text() = std::string(AnswerPieces::pieceBytes, 'r');
+    out.cut();
+    out.text() += "rest]";
+    out.handOver();
+    ASSERT_TRUE(large.peek(1, piece));
+    EXPECT_EQ(piece, "rest]");
+    EXPECT_FALSE(large.isLast(1)) << "not ended yet";
+    EXPECT_FALSE(large.isLast(2));
+    out.text() += ",\"end\":1}";
+    out.finish();
+    EXPECT_FALSE(large.isLast(1));
+    EXPECT_TRUE(large.isLast(2));
+    EXPECT_TRUE(large.joined() == std::string(AnswerPieces::pieceBytes, 'r') + "rest],\"end\":1}");
+}
+
 // The gzip form follows the pieces as they are written, whatever their sizes (pieces shorter
 // than the compressor's window seed the next with less), and fails with them.
 TEST(AnswerCompressionStream, FollowsPiecesWrittenMeanwhileAndFailsWithThem)
