@@ -139,17 +139,18 @@ struct GzipStream::Blocks {
         std::string_view piece;
         std::string_view before;
         if (!text->peek(i, piece) || (i > 0 && !text->peek(i - 1, before))) return false;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
-        block.crc = crc32_gzip_refl(0, bytes, piece.size());
         const auto seed = static_cast<std::uint32_t>(std::min(before.size(), kGzipWindow));
         const std::string_view seedText = before.substr(before.size() - seed);
         // An answer's last piece ends with its time and does not come again.
         const bool keepable = !text->isLast(i);
         if (keepable)
-            if (const auto kept = KeptBlocks::shared().find(seedText, piece, static_cast<std::uint32_t>(block.crc))) {
-                block.packed = *kept;
+            if (const auto kept = KeptBlocks::shared().find(seedText, piece)) {
+                block.packed = *kept->block;
+                block.crc = kept->crc;
                 return true;
             }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
+        block.crc = crc32_gzip_refl(0, bytes, piece.size());
 
         const auto packer = std::make_unique_for_overwrite<Packer>();
         isal_zstream& stream = packer->stream;

@@ -14,36 +14,46 @@ KeptBlocks& KeptBlocks::shared()
     return *blocks;
 }
 
-KeptBlocks::Key KeptBlocks::keyOf(std::string_view seed, std::string_view piece, std::uint32_t crc)
+namespace {
+
+// The bytes of a piece its key reads.
+constexpr std::size_t kHeadBytes = 4096;
+
+std::uint32_t crcOf(std::string_view text)
 {
-    const auto seedCrc = static_cast<std::uint32_t>(
-        crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(seed.data()), seed.size()));
-    return Key{crc, seedCrc, piece.size()};
+    return static_cast<std::uint32_t>(crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
-std::shared_ptr<const std::string> KeptBlocks::find(std::string_view seed, std::string_view piece, std::uint32_t crc)
+} // namespace
+
+KeptBlocks::Key KeptBlocks::keyOf(std::string_view seed, std::string_view piece)
 {
-    const Key key = keyOf(seed, piece, crc);
+    return Key{crcOf(piece.substr(0, kHeadBytes)), crcOf(seed), piece.size()};
+}
+
+std::optional<KeptBlocks::Found> KeptBlocks::find(std::string_view seed, std::string_view piece)
+{
+    const Key key = keyOf(seed, piece);
     std::shared_ptr<const Entry> entry;
     {
         std::lock_guard lock(mutex_);
         const auto found = byKey_.find(key);
-        if (found == byKey_.end()) return nullptr;
+        if (found == byKey_.end()) return std::nullopt;
         order_.splice(order_.begin(), order_, found->second);
         entry = found->second->second;
     }
-    // The CRCs only find the entry: the bytes decide.
-    if (entry->seed != seed || entry->piece != piece) return nullptr;
-    return entry->block;
+    // The key only finds the entry: the bytes decide.
+    if (entry->seed != seed || entry->piece != piece) return std::nullopt;
+    return Found{entry->block, entry->crc};
 }
 
 void KeptBlocks::keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string block)
 {
     auto entry = std::make_shared<const Entry>(
-        Entry{std::string(seed), std::string(piece), std::make_shared<const std::string>(std::move(block))});
+        Entry{std::string(seed), std::string(piece), crc, std::make_shared<const std::string>(std::move(block))});
     const std::size_t size = entry->bytes();
     if (size > maxBytes_) return;
-    const Key key = keyOf(seed, piece, crc);
+    const Key key = keyOf(seed, piece);
     std::lock_guard lock(mutex_);
     if (const auto found = byKey_.find(key); found != byKey_.end()) {
         bytes_ -= found->second->second->bytes();

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,9 +29,14 @@ public:
     // The one the answers share.
     static KeptBlocks& shared();
 
-    // The block made of the piece after that seed, whose CRC-32 is crc; nullptr when none is
-    // kept. The block stays good while the caller holds it.
-    std::shared_ptr<const std::string> find(std::string_view seed, std::string_view piece, std::uint32_t crc);
+    struct Found {
+        std::shared_ptr<const std::string> block; // stays good while held
+        std::uint32_t crc = 0;                    // the piece's CRC-32, as kept with it
+    };
+    // The block made of the piece after that seed, if kept: found without reading the piece
+    // for its CRC, as a hit compares its bytes anyway.
+    std::optional<Found> find(std::string_view seed, std::string_view piece);
+    // Keeps the block of a piece whose CRC-32 is crc.
     void keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string block);
 
     std::size_t bytes() const;
@@ -39,11 +45,13 @@ private:
     struct Entry {
         std::string seed;
         std::string piece;
+        std::uint32_t crc;
         std::shared_ptr<const std::string> block;
         std::size_t bytes() const { return seed.size() + piece.size() + block->size(); }
     };
+    // The CRCs of the piece's head and of the seed, and the piece's size: they find an entry.
     struct Key {
-        std::uint32_t crc;
+        std::uint32_t headCrc;
         std::uint32_t seedCrc;
         std::size_t size;
         bool operator==(const Key&) const = default;
@@ -51,12 +59,12 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const
         {
-            return (std::size_t{key.crc} << 32 | key.seedCrc) ^ (key.size * 0x9e3779b97f4a7c15ull);
+            return (std::size_t{key.headCrc} << 32 | key.seedCrc) ^ (key.size * 0x9e3779b97f4a7c15ull);
         }
     };
     using Order = std::list<std::pair<Key, std::shared_ptr<const Entry>>>;
 
-    static Key keyOf(std::string_view seed, std::string_view piece, std::uint32_t crc);
+    static Key keyOf(std::string_view seed, std::string_view piece);
 
     const std::size_t maxBytes_;
     mutable std::mutex mutex_;

@@ -138,28 +138,37 @@ TEST(KeptBlocks, FindsOnlyWhatWasKeptAndDropsTheLeastRecentlyUsed)
     const std::string a(1000, 'a');
     const std::string b(1000, 'b');
     const std::string c(1000, 'c');
+    const auto blockOf = [](KeptBlocks& kept, const std::string& seed, const std::string& piece) {
+        const auto found = kept.find(seed, piece);
+        return found ? *found->block + "/" + std::to_string(found->crc) : std::string("none");
+    };
     KeptBlocks kept(3 * 1100);
     kept.keep("seed", a, 1, "A");
     kept.keep("seed", b, 2, "B");
-    ASSERT_TRUE(kept.find("seed", a, 1));
-    EXPECT_EQ(*kept.find("seed", a, 1), "A");
-    EXPECT_FALSE(kept.find("Seed", a, 1)) << "another seed";
-    EXPECT_FALSE(kept.find("seed", std::string(999, 'a') + "x", 1)) << "another piece of the same length and CRC";
-    EXPECT_FALSE(kept.find("seed", a, 3)) << "another CRC";
+    EXPECT_EQ(blockOf(kept, "seed", a), "A/1");
+    EXPECT_EQ(blockOf(kept, "Seed", a), "none") << "another seed";
+    EXPECT_EQ(blockOf(kept, "seed", std::string(999, 'a') + "b"), "none") << "another piece";
+    EXPECT_EQ(blockOf(kept, "seed", a), "A/1");
     // a was used after b: b goes first.
     kept.keep("seed", c, 3, "C");
     kept.keep("seed", std::string(1000, 'd'), 4, "D");
-    EXPECT_FALSE(kept.find("seed", b, 2));
-    EXPECT_TRUE(kept.find("seed", a, 1));
-    EXPECT_TRUE(kept.find("seed", c, 3));
+    EXPECT_EQ(blockOf(kept, "seed", b), "none");
+    EXPECT_EQ(blockOf(kept, "seed", a), "A/1");
+    EXPECT_EQ(blockOf(kept, "seed", c), "C/3");
     EXPECT_LE(kept.bytes(), 3u * 1100);
     // Kept again under the same key: the newer block counts, once.
     kept.keep("seed", a, 1, "A2");
-    EXPECT_EQ(*kept.find("seed", a, 1), "A2");
+    EXPECT_EQ(blockOf(kept, "seed", a), "A2/1");
     EXPECT_LE(kept.bytes(), 3u * 1100);
+    // The same head, size and seed find the entry; the bytes after the head tell them apart.
+    KeptBlocks heads(20000);
+    const std::string longer(5000, 'l');
+    heads.keep("seed", longer, 5, "L");
+    EXPECT_EQ(blockOf(heads, "seed", std::string(4999, 'l') + "x"), "none");
+    EXPECT_EQ(blockOf(heads, "seed", longer), "L/5");
     KeptBlocks tiny(100);
     tiny.keep("seed", a, 1, "A");
-    EXPECT_FALSE(tiny.find("seed", a, 1)) << "a block larger than the whole room is not kept";
+    EXPECT_EQ(blockOf(tiny, "seed", a), "none") << "a block larger than the whole room is not kept";
     EXPECT_EQ(tiny.bytes(), 0u);
 }
 
