@@ -2,8 +2,10 @@
 // measured in the same run:
 //  - cold load of 100 000 records in a fresh process, beside a bare SQLite read of the same
 //    rows in another fresh process (limit 1.5), on one core and on every core, wall and CPU
-//    time; beside also a bare read of the same records in the JSON form older versions kept
-//    (a file of the records' JSON size read at the speed of the disk cache);
+//    time; beside also the bare read copying each row's id and fields into fresh memory (the
+//    least a store that holds every record in memory does), and a bare read of the same
+//    records in the JSON form older versions kept (a file of the records' JSON size read at
+//    the speed of the disk cache);
 //  - resident memory the loaded store adds to the process, beside the bytes of the records'
 //    JSON (limit 1.0), once loaded and once every record has been read;
 //  - records of 40 fields, and records of 12 fields shaped like the program's own;
@@ -37,7 +39,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -194,7 +198,8 @@ struct ChildFigures {
     double residentAfterReadAll = 0;
 };
 
-// "load": opens the store; "raw": the bare read of its rows. cores "1" keeps the process on
+// "load": opens the store; "raw": the bare read of its rows; "copy": the bare read, copying each
+// row's id and fields into memory. cores "1" keeps the process on
 // the core it started on.
 int runScaleChild(const char* what, const QString& path, const char* cores)
 {
@@ -227,10 +232,31 @@ int runScaleChild(const char* what, const QString& path, const char* cores)
     }
     Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
     Sqlite::Statement rows = db.prepare("SELECT id, type, seq, data FROM records ORDER BY pos");
+    // "copy": each row's bytes are copied into memory of the process's own as well, one after
+    // the other in fresh pages, as a store that holds every record in memory must at least.
+    const bool copy = std::strcmp(what, "copy") == 0;
+    std::vector<std::unique_ptr<char[]>> held;
+    std::size_t room = 0;
+    char* at = nullptr;
+    const auto keep = [&](std::string_view bytes) {
+        if (bytes.size() > room) {
+            room = std::max<std::size_t>(bytes.size(), std::size_t{1} << 20);
+            held.push_back(std::make_unique_for_overwrite<char[]>(room));
+            at = held.back().get();
+        }
+        std::memcpy(at, bytes.data(), bytes.size());
+        at += bytes.size();
+        room -= bytes.size();
+    };
     while (rows.step()) {
-        seen += rows.columnView(0).size() + rows.columnView(1).size();
-        seen += (rows.isBlob(3) ? rows.blobView(3) : rows.columnView(3)).size();
-        seen += static_cast<std::size_t>(rows.columnInt(2));
+        const std::string_view id = rows.columnView(0);
+        const std::string_view type = rows.columnView(1);
+        const std::string_view data = rows.isBlob(3) ? rows.blobView(3) : rows.columnView(3);
+        seen += id.size() + type.size() + data.size() + static_cast<std::size_t>(rows.columnInt(2));
+        if (copy) {
+            keep(id);
+            keep(data);
+        }
     }
     std::printf("%lld %lld 0 0 0 %zu\n", static_cast<long long>(timer.nsecsElapsed() / 1000),
                 static_cast<long long>(cpuMicros() - cpuBefore), seen);
@@ -270,18 +296,20 @@ void BM_StoreScaleLoad(benchmark::State& state)
     const bool oneCore = state.range(2) == 1;
     const ScaleStore& store = scaleStore(records, shape, false);
     const ScaleStore& json = scaleStore(records, shape, true);
-    std::vector<double> loads, loadCpus, reads, jsonReads, resident, readAlls, residentAll;
+    std::vector<double> loads, loadCpus, reads, copies, jsonReads, resident, readAlls, residentAll;
     for (auto _ : state) {
         const ChildFigures load = inScaleChild("load", store.path, oneCore);
         const ChildFigures read = inScaleChild("raw", store.path, oneCore);
+        const ChildFigures copied = inScaleChild("copy", store.path, oneCore);
         const ChildFigures jsonRead = inScaleChild("raw", json.path, oneCore);
-        if (load.micros < 0 || read.micros < 0 || jsonRead.micros < 0) {
+        if (load.micros < 0 || read.micros < 0 || copied.micros < 0 || jsonRead.micros < 0) {
             state.SkipWithError("the fresh process failed");
             return;
         }
         loads.push_back(load.micros);
         loadCpus.push_back(load.cpuMicros);
         reads.push_back(read.micros);
+        copies.push_back(copied.micros);
         jsonReads.push_back(jsonRead.micros);
         resident.push_back(load.residentBytes);
         readAlls.push_back(load.readAllMicros);
@@ -295,6 +323,8 @@ void BM_StoreScaleLoad(benchmark::State& state)
     state.counters["bare_read_ms"] = scaleMedian(reads) / 1e3;
     state.counters["load/read"] = load / scaleMedian(reads);
     state.counters["load_limit"] = kLoadLimit;
+    state.counters["read_copy_ms"] = scaleMedian(copies) / 1e3;
+    state.counters["load/read_copy"] = load / scaleMedian(copies);
     state.counters["json_read_ms"] = scaleMedian(jsonReads) / 1e3;
     state.counters["load/json_read"] = load / scaleMedian(jsonReads);
     state.counters["load_us/record"] = load / records;
