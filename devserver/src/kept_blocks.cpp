@@ -18,6 +18,8 @@ namespace {
 
 // The bytes of a piece its key reads.
 constexpr std::size_t kHeadBytes = 4096;
+// Keys of pieces seen once that are remembered: a few megabytes.
+constexpr std::size_t kMaxSeen = std::size_t{1} << 16;
 
 std::uint32_t crcOf(std::string_view text)
 {
@@ -49,11 +51,19 @@ std::optional<KeptBlocks::Found> KeptBlocks::find(std::string_view seed, std::st
 
 void KeptBlocks::keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string block)
 {
+    if (seed.size() + piece.size() + block.size() > maxBytes_) return;
+    const Key key = keyOf(seed, piece);
+    {
+        std::lock_guard lock(mutex_);
+        if (!byKey_.contains(key) && seen_.insert(key).second) {
+            if (seen_.size() > kMaxSeen) seen_.clear();
+            return;
+        }
+        seen_.erase(key);
+    }
     auto entry = std::make_shared<const Entry>(
         Entry{std::string(seed), std::string(piece), crc, std::make_shared<const std::string>(std::move(block))});
     const std::size_t size = entry->bytes();
-    if (size > maxBytes_) return;
-    const Key key = keyOf(seed, piece);
     std::lock_guard lock(mutex_);
     if (const auto found = byKey_.find(key); found != byKey_.end()) {
         bytes_ -= found->second->second->bytes();
@@ -74,6 +84,15 @@ std::size_t KeptBlocks::bytes() const
 {
     std::lock_guard lock(mutex_);
     return bytes_;
+}
+
+void KeptBlocks::clear()
+{
+    std::lock_guard lock(mutex_);
+    byKey_.clear();
+    order_.clear();
+    seen_.clear();
+    bytes_ = 0;
 }
 
 } // namespace DevServer

@@ -4,7 +4,9 @@
 // every device of a role, and again to a device that starts over, so most of its pieces (and
 // the seeds before them) come again byte for byte; their blocks are taken from here instead
 // of being compressed again. A block is only given for a piece and seed equal to the ones it
-// was made of, so what goes out is what compressing them again would make.
+// was made of, so what goes out is what compressing them again would make. A block is kept
+// the second time its piece is compressed: an answer that never comes again (one user's own
+// records) costs no copy.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace DevServer {
 
@@ -36,10 +39,12 @@ public:
     // The block made of the piece after that seed, if kept: found without reading the piece
     // for its CRC, as a hit compares its bytes anyway.
     std::optional<Found> find(std::string_view seed, std::string_view piece);
-    // Keeps the block of a piece whose CRC-32 is crc.
+    // Keeps the block of a piece whose CRC-32 is crc, if the piece came before.
     void keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string block);
 
     std::size_t bytes() const;
+    // Drops every block kept.
+    void clear();
 
 private:
     struct Entry {
@@ -71,6 +76,8 @@ private:
     Order order_; // the most recently used first
     std::unordered_map<Key, Order::iterator, KeyHash> byKey_;
     std::size_t bytes_ = 0;
+    // The keys of pieces compressed once and not kept; forgotten all at once when full.
+    std::unordered_set<Key, KeyHash> seen_;
 };
 
 } // namespace DevServer

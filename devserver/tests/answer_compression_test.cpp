@@ -129,11 +129,13 @@ TEST(AnswerCompressionStream, KeptBlocksAreTakenOnlyForTheSamePieceAndSeed)
     const std::string second = incompressible(block, 8) + records + "end";
     const std::string firstGzip = packed(first);
     EXPECT_TRUE(gunzip(firstGzip) == first);
+    // Compressed a second time, its blocks are kept; the third time they are taken.
+    EXPECT_EQ(packed(first), firstGzip);
     EXPECT_TRUE(gunzip(packed(second)) == second);
     EXPECT_EQ(packed(first), firstGzip);
 }
 
-TEST(KeptBlocks, FindsOnlyWhatWasKeptAndDropsTheLeastRecentlyUsed)
+TEST(KeptBlocks, KeepsWhatCameTwiceFindsOnlyThatAndDropsTheLeastRecentlyUsed)
 {
     const std::string a(1000, 'a');
     const std::string b(1000, 'b');
@@ -142,16 +144,25 @@ TEST(KeptBlocks, FindsOnlyWhatWasKeptAndDropsTheLeastRecentlyUsed)
         const auto found = kept.find(seed, piece);
         return found ? *found->block + "/" + std::to_string(found->crc) : std::string("none");
     };
+    // Pieces compressed a second time are kept.
+    const auto keepAgain = [](KeptBlocks& kept, const std::string& seed, const std::string& piece, std::uint32_t crc,
+                              const std::string& block) {
+        kept.keep(seed, piece, crc, block);
+        kept.keep(seed, piece, crc, block);
+    };
     KeptBlocks kept(3 * 1100);
     kept.keep("seed", a, 1, "A");
-    kept.keep("seed", b, 2, "B");
+    EXPECT_EQ(blockOf(kept, "seed", a), "none") << "compressed once";
+    EXPECT_EQ(kept.bytes(), 0u);
+    kept.keep("seed", a, 1, "A");
     EXPECT_EQ(blockOf(kept, "seed", a), "A/1");
+    keepAgain(kept, "seed", b, 2, "B");
     EXPECT_EQ(blockOf(kept, "Seed", a), "none") << "another seed";
     EXPECT_EQ(blockOf(kept, "seed", std::string(999, 'a') + "b"), "none") << "another piece";
     EXPECT_EQ(blockOf(kept, "seed", a), "A/1");
     // a was used after b: b goes first.
-    kept.keep("seed", c, 3, "C");
-    kept.keep("seed", std::string(1000, 'd'), 4, "D");
+    keepAgain(kept, "seed", c, 3, "C");
+    keepAgain(kept, "seed", std::string(1000, 'd'), 4, "D");
     EXPECT_EQ(blockOf(kept, "seed", b), "none");
     EXPECT_EQ(blockOf(kept, "seed", a), "A/1");
     EXPECT_EQ(blockOf(kept, "seed", c), "C/3");
@@ -163,11 +174,14 @@ TEST(KeptBlocks, FindsOnlyWhatWasKeptAndDropsTheLeastRecentlyUsed)
     // The same head, size and seed find the entry; the bytes after the head tell them apart.
     KeptBlocks heads(20000);
     const std::string longer(5000, 'l');
-    heads.keep("seed", longer, 5, "L");
+    keepAgain(heads, "seed", longer, 5, "L");
     EXPECT_EQ(blockOf(heads, "seed", std::string(4999, 'l') + "x"), "none");
     EXPECT_EQ(blockOf(heads, "seed", longer), "L/5");
+    heads.clear();
+    EXPECT_EQ(blockOf(heads, "seed", longer), "none");
+    EXPECT_EQ(heads.bytes(), 0u);
     KeptBlocks tiny(100);
-    tiny.keep("seed", a, 1, "A");
+    keepAgain(tiny, "seed", a, 1, "A");
     EXPECT_EQ(blockOf(tiny, "seed", a), "none") << "a block larger than the whole room is not kept";
     EXPECT_EQ(tiny.bytes(), 0u);
 }
