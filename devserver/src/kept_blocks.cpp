@@ -49,7 +49,7 @@ std::optional<KeptBlocks::Found> KeptBlocks::find(std::string_view seed, std::st
     return Found{entry->block, entry->crc};
 }
 
-void KeptBlocks::keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string block)
+void KeptBlocks::keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string_view block)
 {
     if (seed.size() + piece.size() + block.size() > maxBytes_) return;
     const Key key = keyOf(seed, piece);
@@ -62,7 +62,7 @@ void KeptBlocks::keep(std::string_view seed, std::string_view piece, std::uint32
         seen_.erase(key);
     }
     auto entry = std::make_shared<const Entry>(
-        Entry{std::string(seed), std::string(piece), crc, std::make_shared<const std::string>(std::move(block))});
+        Entry{std::string(seed), std::string(piece), crc, std::make_shared<const std::string>(block)});
     const std::size_t size = entry->bytes();
     std::lock_guard lock(mutex_);
     if (const auto found = byKey_.find(key); found != byKey_.end()) {

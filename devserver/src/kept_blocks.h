@@ -40,7 +40,7 @@ public:
     // for its CRC, as a hit compares its bytes anyway.
     std::optional<Found> find(std::string_view seed, std::string_view piece);
     // Keeps the block of a piece whose CRC-32 is crc, if the piece came before.
-    void keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string block);
+    void keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string_view block);
 
     std::size_t bytes() const;
     // Drops every block kept.
