@@ -51,7 +51,8 @@ std::optional<KeptBlocks::Found> KeptBlocks::find(std::string_view seed, std::st
 
 void KeptBlocks::keep(std::string_view seed, std::string_view piece, std::uint32_t crc, std::string_view block)
 {
-    if (seed.size() + piece.size() + block.size() > maxBytes_) return;
+    const std::size_t size = seed.size() + piece.size() + block.size();
+    if (size > maxBytes_) return;
     const Key key = keyOf(seed, piece);
     {
         std::lock_guard lock(mutex_);
@@ -63,7 +64,6 @@ void KeptBlocks::keep(std::string_view seed, std::string_view piece, std::uint32
     }
     auto entry = std::make_shared<const Entry>(
         Entry{std::string(seed), std::string(piece), crc, std::make_shared<const std::string>(block)});
-    const std::size_t size = entry->bytes();
     std::lock_guard lock(mutex_);
     if (const auto found = byKey_.find(key); found != byKey_.end()) {
         bytes_ -= found->second->second->bytes();
