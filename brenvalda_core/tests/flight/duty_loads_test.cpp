@@ -5,6 +5,8 @@
 #include "flight/hoist.h"
 #include "model/lookups.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace {

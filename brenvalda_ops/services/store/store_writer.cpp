@@ -1,6 +1,7 @@
 #include "services/store/store_writer.h"
 
 #include "services/store/store_file.h"
+#include "util/json.h"
 
 #include <QHash>
 #include <QPromise>

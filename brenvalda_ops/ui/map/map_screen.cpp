@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHideEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,5 +1,6 @@
 // The page of one preset route and the screen's planning bar, kept by its plan controller.
 #include "ui/map/map_screen.h"
+#include "ui/map/map_plan_state.h"
 
 #include "duty/preset_route.h"
 #include "duty/tasking.h"
