@@ -135,6 +135,34 @@ function(brenvalda_moc target)
   target_sources(${target} PRIVATE ${outputs})
 endfunction()
 
+# brenvalda_own_settings(out source): the names of the properties that give one source file
+# settings of its own (definitions, options, include folders, dependencies, language, no
+# precompiled header); empty when it has none. A batch compiles with its target's settings
+# only, so such a file cannot join one.
+function(brenvalda_own_settings out source)
+  set(properties COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+    OBJECT_DEPENDS SKIP_PRECOMPILE_HEADERS)
+  set(configs ${CMAKE_CONFIGURATION_TYPES} ${CMAKE_BUILD_TYPE} Debug Release RelWithDebInfo MinSizeRel)
+  list(REMOVE_DUPLICATES configs)
+  foreach(config IN LISTS configs)
+    string(TOUPPER "${config}" config)
+    list(APPEND properties COMPILE_DEFINITIONS_${config})
+  endforeach()
+  set(found "")
+  foreach(property IN LISTS properties)
+    get_source_file_property(value "${source}" ${property})
+    if(value)
+      list(APPEND found ${property})
+    endif()
+  endforeach()
+  # Compiled as another language than the batch's.
+  get_source_file_property(language "${source}" LANGUAGE)
+  if(language AND NOT language STREQUAL "CXX")
+    list(APPEND found LANGUAGE)
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Unity builds: a target's .cpp files are compiled in batches, each batch as one translation
 # unit, which saves parsing the same Qt, Boost and GoogleTest headers again for every file.
 option(BRENVALDA_UNITY "Compile the large targets in batches of sources (unity build)" ON)
@@ -147,6 +175,8 @@ option(BRENVALDA_UNITY "Compile the large targets in batches of sources (unity b
 # The batch files are our own rather than CMake's: they include their sources by paths
 # relative to the checkout, so the compiler cache finds them again from a clone in another
 # folder (CMake's own batches name every source by its absolute path).
+# A file with settings of its own (brenvalda_own_settings) is compiled on its own, as in
+# CMake's unity builds: inside a batch they would be lost. Set them before this call.
 function(brenvalda_unity target)
   cmake_parse_arguments(U "" "BATCHES" "" ${ARGN})
   if(NOT BRENVALDA_UNITY)
@@ -190,6 +220,10 @@ function(brenvalda_unity target)
     endif()
     get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
     if(skip)
+      continue()
+    endif()
+    brenvalda_own_settings(own "${source}")
+    if(own)
       continue()
     endif()
     string(MD5 hash "${relative}")
