@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds and starts Brenvalda Ops.
+# Builds the program and the stand-in server, and starts them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
+# cores, jobs, memory_mb and late_gc.
+source scripts/build_jobs.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# Only what runs: the program with its application library, and the stand-in server. The
+# tests and benchmarks are built by scripts/test.sh and the benchmark build.
+cmake --build --preset release -j "$jobs" --target brenvalda_ops brenvalda_devserver
 
 # Without a company server (BRENVALDA_SERVER unset) and without arguments, the stand-in
 # server runs in the background with the demo company, and the program signs in through a
