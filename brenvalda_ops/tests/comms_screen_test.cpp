@@ -18,6 +18,7 @@
 #include "ui/comms/fallback_page.h"
 #include "ui/comms/fallback_signal.h"
 #include "ui/comms/frequencies_view.h"
+#include "util/dates.h"
 #include "ui/comms/new_chat_page.h"
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"

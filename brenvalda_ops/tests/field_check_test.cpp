@@ -3,6 +3,7 @@
 #include "ui_test_support.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // flight in the air.
 #include "ui/widgets/planned_for_duty.h"
 #include "line/boarding.h"
+#include "flight/flight_log.h"
 #include "medical_fixture.h"
 #include "model/lookups.h"
 #include "services/ui_prefs.h"

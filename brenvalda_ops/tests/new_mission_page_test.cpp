@@ -4,6 +4,7 @@
 #include "store_test_support.h"
 #include "comms/comms.h"
 #include "comms/comms_lookups.h"
+#include "services/repo.h"
 #include "ui/comms/new_chat_page.h"
 #include "ui/comms/oc_view.h"
 #include "ui/mission/new_mission_page.h"

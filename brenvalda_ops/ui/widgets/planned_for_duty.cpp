@@ -10,6 +10,7 @@
 #include "util/dates.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
