@@ -383,3 +383,34 @@ function(brenvalda_fuzz_target)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/fuzz_leak_suppressions.txt"
     TIMEOUT 300)
 endfunction()
+
+# brenvalda_gzip(file out): file compressed as Debian packages keep documentation (best
+# compression, no name or time inside); out names the result. Made while configuring, and
+# again when the file changes.
+function(brenvalda_gzip file out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  get_filename_component(name "${file}" NAME)
+  # A file made by the build is compressed beside it; a checked-in one into the build folder.
+  string(FIND "${file}" "${CMAKE_BINARY_DIR}/" in_build)
+  if(in_build EQUAL 0)
+    set(result "${file}.gz")
+  else()
+    set(result "${CMAKE_CURRENT_BINARY_DIR}/gz/${name}.gz")
+    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/gz")
+  endif()
+  execute_process(COMMAND gzip -9 -n -c "${file}" OUTPUT_FILE "${result}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${file}")
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# brenvalda_install_man(page COMPONENT component): a manual page (section 1), compressed.
+function(brenvalda_install_man page)
+  cmake_parse_arguments(M "" "COMPONENT" "" ${ARGN})
+  if(NOT IS_ABSOLUTE "${page}")
+    set(page "${CMAKE_CURRENT_SOURCE_DIR}/${page}")
+  endif()
+  brenvalda_gzip("${page}" compressed)
+  install(FILES "${compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${M_COMPONENT})
+endfunction()

@@ -12,7 +12,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "check_install: $*" >&2; exit 1; }
 for f in bin/brenvalda_ops bin/brenvalda_devserver \
     share/applications/it.brenvalda.ops.desktop share/metainfo/it.brenvalda.ops.metainfo.xml \
-    share/doc/brenvalda-ops/copyright share/doc/brenvalda-ops/licences/LGPL-3.0.txt; do
+    share/doc/brenvalda-ops/copyright share/doc/brenvalda-ops/licences/LGPL-3.0.txt \
+    share/icons/hicolor/scalable/apps/it.brenvalda.ops.svg share/man/man1/brenvalda_ops.1.gz \
+    share/man/man1/brenvalda_devserver.1.gz; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 for size in 16 24 32 48 64 128; do
