@@ -185,7 +185,7 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
     }
 
     writer_ = std::make_unique<StoreWriter>(std::move(opened.db), [this](const QString& reason) {
-        const QString message = StoreError(StoreError::Kind::WriteFailed, path_, reason).message();
+        const QString message = reason.isEmpty() ? QString() : StoreError(StoreError::Kind::WriteFailed, path_, reason).message();
         QMetaObject::invokeMethod(this, [this, message] { Q_EMIT writeFailed(message); }, Qt::QueuedConnection);
     });
     if (oldNode) removeMeta(kMetaNode);

@@ -163,6 +163,11 @@ SyncService::SyncService(Repo& repo, Session& session, const ServiceClock& clock
         checkServer();
     });
     connect(debounce_.get(), &ServiceTimer::timeout, this, [this] { syncNow(); });
+    connect(&repo_, &Repo::writeFailed, this, [this](const QString& message) {
+        if (writeProblem_ == message) return;
+        writeProblem_ = message;
+        Q_EMIT changed();
+    });
     if (canSync()) state_ = SyncState::idle;
 }
 
@@ -535,6 +540,8 @@ QString SyncService::serverNote() const
 QString SyncService::label() const
 {
     const int pending = repo_.pendingCount();
+    // Nothing is up to date, nor saved on this device, while the store cannot write.
+    if (!writeProblem_.isEmpty() && state_ != SyncState::signedOut) return SyncTexts::cannotSave;
     switch (state_) {
     case SyncState::idle: {
         const Repo::OtherSignInChanges others = repo_.otherSignInChanges();

@@ -58,6 +58,9 @@ public:
 
     Repo& repo() const { return repo_; }
     SyncState state() const { return state_; }
+    // Why the store cannot save changes now (a full disk), for the person; empty while it can.
+    // The changes stay in memory and the store retries.
+    const QString& writeProblem() const { return writeProblem_; }
     // The text of the last failure (error and offline).
     const QString& errorText() const { return errorText_; }
     // The end of the last successful run; none before the first.
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<ServiceTimer> periodic_;
     std::unique_ptr<ServiceTimer> serverCheck_;
     std::unique_ptr<ServiceTimer> debounce_;
+    QString writeProblem_;
     LifeGuard guard_;
 };
 
@@ -136,4 +140,6 @@ QDateTime pollNow(const Repo& repo);
 
 namespace SyncTexts {
 inline const QString badAnswer = QStringLiteral("The server's answer could not be read");
+// The status line while the local database refuses writes (the banner says why).
+inline const QString cannotSave = QStringLiteral("Changes cannot be saved on this device");
 } // namespace SyncTexts

@@ -190,11 +190,14 @@ TEST_F(StoreFileTest, WriterKeepsAFailedChangeAndWritesItOnRetry)
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
     std::atomic<int> errors = 0;
+    std::atomic<int> recovered = 0;
     StoreWriter writer(StoreFile::open(path), [&](const QString& reason) {
         if (reason.contains("refused")) ++errors;
+        if (reason.isEmpty()) ++recovered;
     });
     writer.submit({StoreOp::PutMeta{"before", "1"}});
     EXPECT_TRUE(writer.flush());
+    EXPECT_EQ(recovered.load(), 0) << "nothing to recover from yet";
     const auto ticket = writer.submit({StoreOp::PutMeta{"poison", "1"}, StoreOp::PutMeta{"withIt", "1"}});
     writer.submit({StoreOp::PutMeta{"after", "1"}});
     EXPECT_FALSE(writer.waitUntilWritten(ticket));
@@ -209,4 +212,8 @@ TEST_F(StoreFileTest, WriterKeepsAFailedChangeAndWritesItOnRetry)
     EXPECT_TRUE(writer.flush());
     Sqlite::Database check = Sqlite::Database::open(path);
     EXPECT_EQ(check.queryInt("SELECT count(*) FROM meta"), 4);
+    EXPECT_EQ(recovered.load(), 1) << "told once that writing works again";
+    writer.submit({StoreOp::PutMeta{"later", "1"}});
+    EXPECT_TRUE(writer.flush());
+    EXPECT_EQ(recovered.load(), 1);
 }

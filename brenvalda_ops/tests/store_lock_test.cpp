@@ -5,8 +5,11 @@
 #include "service_test_support.h"
 #include "store_test_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +144,39 @@ TEST_F(CopiedStoreSync, TwoDevicesFromCopiesOfOneFileConvergeThroughTheServer)
     EXPECT_EQ(a.repo.get("d1")->str(u"status"), onServer);
     EXPECT_EQ(b.repo.get("d1")->str(u"status"), onServer) << "both devices end on the server's value";
     EXPECT_EQ(a.repo.get("d1")->field(u"status")->t, b.repo.get("d1")->field(u"status")->t);
+}
+
+TEST(StoreLock, ALockLeftByAProgramThatIsGoneIsTakenOver)
+{
+    // A process that has ended: its number names nobody (or somebody else) now.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const qint64 gone = ended.processId() ? ended.processId() : 999999;
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* what;
+        QByteArray contents;
+    } cases[] = {
+        {"written on this computer", QByteArray::number(gone) + "\nbrenvalda_ops\n" + host + "\n\n\n"},
+        // The computer had another name then (a container, a renamed machine).
+        {"under another host name", QByteArray::number(gone) + "\nbrenvalda_ops\nold-name-of-this-computer\n\n\n"},
+        // The process number is in use by a running program of another name.
+        {"whose number is now another program's", QByteArray::number(QCoreApplication::applicationPid()) +
+                                                      "\nbrenvalda_ops\nold-name-of-this-computer\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        auto dir = makeTestDir();
+        const QString path = dir->filePath("brenvalda_ops.db");
+        openLockTestRepo(path)->patch("note", "n1", {{"text", "kept"}});
+        QFile lock(path + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly)) << c.what;
+        lock.write(c.contents);
+        lock.close();
+        std::unique_ptr<Repo> repo;
+        ASSERT_NO_THROW(repo = openLockTestRepo(path)) << c.what;
+        EXPECT_EQ(repo->get("n1")->str(u"text"), "kept") << c.what;
+        // Held now by this opening, it refuses the next.
+        EXPECT_THROW(openLockTestRepo(path), StoreError) << c.what;
+    }
 }

@@ -3,6 +3,7 @@
 #include "services/store/store_file.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,15 +24,36 @@ QString storeKey(const QString& path)
     return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
 }
 
+// Whether the lock file names its holder, or was left empty long enough ago that no starting
+// program is still writing it.
+bool leftBehind(const QLockFile& lock, const QString& lockPath)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (lock.getLockInfo(&pid, &host, &app)) return true;
+    const QFileInfo file(lockPath);
+    return file.exists() && file.lastModified().msecsTo(QDateTime::currentDateTime()) > 10'000;
+}
+
 } // namespace
 
 StoreLock::StoreLock(const QString& path, QObject* parent)
     : QObject(parent), lock_(storeKey(path) + QStringLiteral(".lock"))
 {
+    const QString lockPath = storeKey(path) + QStringLiteral(".lock");
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Never stale by age: only once the program that wrote it is gone.
     lock_.setStaleLockTime(0);
-    if (!lock_.tryLock(0)) {
+    // The holder keeps an operating-system lock on the file while it runs, which goes with its
+    // process however it ends: a lock file without it was left by a program that is gone,
+    // whatever it names (its process number belongs to a host name the computer no longer has
+    // after a rename, or to a container that has ended). Taking it over fails while the
+    // holder lives. A file without its contents yet may be one that is just being written.
+    if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError && leftBehind(lock_, lockPath) &&
+        lock_.removeStaleLockFile())
+        lock_.tryLock(0);
+    if (!lock_.isLocked()) {
         if (lock_.error() == QLockFile::LockFailedError) {
             qint64 pid = 0;
             QString host;
@@ -41,7 +63,7 @@ StoreLock::StoreLock(const QString& path, QObject* parent)
                              QStringLiteral("process %1 on %2").arg(pid).arg(host.isEmpty() ? QStringLiteral("this computer") : host));
         }
         throw StoreError(StoreError::Kind::Unreadable, path,
-                         QStringLiteral("its lock file %1.lock cannot be written").arg(storeKey(path)));
+                         QStringLiteral("its lock file %1 cannot be written").arg(lockPath));
     }
 
     channel_ = std::make_unique<QLocalServer>();

@@ -235,6 +235,7 @@ void StoreWriter::run()
     }
 
     std::chrono::milliseconds pause{0};
+    bool lastFailed = false;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -279,8 +280,9 @@ void StoreWriter::run()
             (*read)->promise.finish();
         }
 
-        // Reported before waiting callers learn of the failure.
-        if (!failure.isEmpty() && onError_) onError_(failure);
+        // Reported before waiting callers learn of the failure; so is the first commit after one.
+        if (onError_ && (!failure.isEmpty() || (lastFailed && changes > 0))) onError_(failure);
+        if (changes > 0) lastFailed = !failure.isEmpty();
         lock.lock();
         if (failure.isEmpty()) {
             committed_ += changes;

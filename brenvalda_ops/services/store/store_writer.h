@@ -97,8 +97,9 @@ struct StoredBlob {
 
 class StoreWriter {
 public:
-    // Called on the writer thread with the reason whenever a transaction fails; the writer
-    // keeps the changes and retries with growing pauses.
+    // Called on the writer thread with the reason whenever a transaction fails (the writer
+    // keeps the changes and retries with growing pauses), and with an empty reason when a
+    // transaction commits again after failing.
     using ErrorHandler = std::function<void(const QString& reason)>;
 
     explicit StoreWriter(Sqlite::Database db, ErrorHandler onError = {});

@@ -129,6 +129,9 @@ std::vector<BannerSpec> bannerSpecs(const BannerInputs& in)
     if (!in.keptRowsNotice.isEmpty())
         out.push_back({.kind = BannerKind::keptRows, .icon = QStringLiteral("warning"), .text = in.keptRowsNotice,
                        .alarming = true});
+    if (!in.writeProblem.isEmpty())
+        out.push_back({.kind = BannerKind::cannotSave, .icon = QStringLiteral("save"), .text = in.writeProblem,
+                       .alarming = true});
 
     const std::optional<QString> minVersion = JsonMembers::string(in.app, "minVersion");
     const std::optional<QString> latest = JsonMembers::string(in.app, "latestVersion");
@@ -184,6 +187,7 @@ BannerInputs Banners::inputs() const
     in.mustChangePassword = me && Person(*me).mustChangePassword();
     in.storageNotice = s_.session.storageNotice();
     in.keptRowsNotice = s_.repo.keptAsideNotice();
+    in.writeProblem = s_.sync.writeProblem();
     in.app = s_.sync.app();
     in.runningVersion = s_.version;
     in.platformKey = s_.platformKey.isEmpty() ? AppServices::platformKey() : s_.platformKey;
@@ -227,6 +231,7 @@ QString bannerName(BannerKind kind)
     case BannerKind::serverVersion: return QStringLiteral("server");
     case BannerKind::storage: return QStringLiteral("storage");
     case BannerKind::keptRows: return QStringLiteral("kept-rows");
+    case BannerKind::cannotSave: return QStringLiteral("cannot-save");
     }
     return QStringLiteral("banner");
 }

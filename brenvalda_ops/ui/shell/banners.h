@@ -3,8 +3,8 @@
 // The notices above every page of the shell, from the top: an update on offer or under way,
 // the request to choose one's own password, the request to sign in again after the server
 // refused the token, the notice that the sign-in is not kept past this run (no protected
-// storage on this computer), the local database's rows set aside as unreadable, and the
-// server's version requirements. Each is a full-width strip
+// storage on this computer), the local database's rows set aside as unreadable, the local
+// database refusing to save changes (a full disk), and the server's version requirements. Each is a full-width strip
 // with an icon, a text and one button (the storage and set-aside notices have nothing to press).
 
 #include "services/app_updater.h"
@@ -24,7 +24,7 @@ class SyncService;
 
 namespace Shell {
 
-enum class BannerKind { update, password, signIn, serverVersion, storage, keptRows };
+enum class BannerKind { update, password, signIn, serverVersion, storage, keptRows, cannotSave };
 enum class BannerAction { none, install, changePassword, signIn, openDownload };
 
 // What the banners are worked out from.
@@ -37,6 +37,7 @@ struct BannerInputs {
     bool mustChangePassword = false;
     QString storageNotice; // the session's, empty for none
     QString keptRowsNotice; // the store's unreadable rows set aside at opening, empty for none
+    QString writeProblem; // why the store cannot save changes now, empty while it can
     JsonObject app; // the server's "app" information
     QString runningVersion;
     QString platformKey;

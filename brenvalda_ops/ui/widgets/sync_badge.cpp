@@ -56,7 +56,9 @@ void SyncBadge::press()
 void SyncBadge::refresh()
 {
     const int pending = sync_.repo().pendingCount();
-    const Look look = lookFor(sync_.state(), pending);
+    // A store that cannot write is a problem whatever the server says.
+    const Look look = sync_.writeProblem().isEmpty() ? lookFor(sync_.state(), pending)
+                                                            : Look{QStringLiteral("sync_problem_outlined"), kOrangeAccent};
     icon_->setIcon(look.icon);
     icon_->setColour(look.colour.isValid() ? look.colour : palette().color(QPalette::ButtonText));
     icon_->setMarks({.badge = pending});
