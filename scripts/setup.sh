@@ -11,7 +11,7 @@ PACKAGES=(
   libqrencode-dev libquazip1-qt6-dev libqpdf-dev libzxing-dev libsodium-dev libcpp-httplib-dev libisal-dev
   fonts-liberation2 fonts-symbola libgl-dev libprotozero-dev libopenjp2-7-dev libopenjp2-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev libproj-dev poppler-utils
-  g++-mingw-w64-x86-64 xvfb xauth npm
+  g++-mingw-w64-x86-64 xvfb xauth npm dbus-daemon
   desktop-file-utils appstream dpkg-dev lintian
   libtinygltf-dev colmap
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ita

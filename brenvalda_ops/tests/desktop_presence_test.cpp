@@ -4,6 +4,9 @@
 // notification.
 #include "alarm_test_support.h"
 #include "app_services_fixture.h"
+#include "private_bus.h"
+#include "services/chat_sound.h"
+#include "services/repo.h"
 #include "services/session.h"
 #include "ui/alarm/alarm_overlay.h"
 #include "ui/shell/desktop_presence.h"
@@ -13,6 +16,8 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
+
+#include "comms/comms.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +38,17 @@ protected:
         SignedInAppTest::TearDown();
     }
 
-    // The main window with the signed-in root, the presence watching the overlay's service.
-    void open(bool tray)
+    // The main window with the signed-in root, the presence watching the overlay's service. Its
+    // notifications are kept by the test, or go to the notification service on bus.
+    void open(bool tray, const QString& bus = {})
     {
         signInAnna({});
         window = std::make_unique<QMainWindow>();
         DesktopPresenceOptions options;
         options.trayAvailable = [tray] { return tray; };
-        options.notify = [this](const QString& title, const QString& text) { notices.push_back({title, text}); };
+        if (bus.isEmpty())
+            options.notify = [this](const QString& title, const QString& text) { notices.push_back({title, text}); };
+        options.notificationBus = bus;
         options.askStop = [this](QWidget*) -> QCoro::Task<bool> {
             ++asked;
             co_return answer;
@@ -160,4 +168,54 @@ TEST_F(DesktopPresenceTest, AChatMessageBecomesANotificationOnlyWhileTheWindowIs
     EXPECT_EQ(notices[0].title, "Bert Keller");
     EXPECT_EQ(notices[0].text, "On my way");
     EXPECT_EQ(notices[1].text, DesktopTexts::newMessage);
+}
+
+TEST_F(DesktopPresenceTest, WithoutATrayAMessageAndAnAlarmForAWindowBehindReachTheDesktopsNotificationService)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon could not start";
+    ASSERT_TRUE(bus.serve(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+                          [](const QDBusMessage&) { return QVariantList{uint(7)}; }));
+    open(false, bus.address());
+    // The chat messages of the store reach the presence as they reach it in the program.
+    ChatSound sound(services->repo(), [] {});
+    sound.setNotice([this](const QString& from, const QString& text) { presence->messageArrived(from, text); });
+    services->repo().patch("user", "u-bert", {{"firstName", toJson(QStringLiteral("Bert"))}, {"lastName", toJson(QStringLiteral("Keller"))}});
+    const auto message = [this](const char* id, const char* text) {
+        services->repo().patch(ChatMessage::recordType, QString::fromLatin1(id),
+                               {{"chatId", toJson(ChatIds::direct("u-anna", "u-bert"))}, {"kind", toJson(QStringLiteral("text"))},
+                                {"from", toJson(QStringLiteral("u-bert"))},
+                                {"at", toJson(QDateTime::fromMSecsSinceEpoch(services->repo().wallMillis(), Qt::UTC)
+                                                  .toString(Qt::ISODateWithMs))},
+                                {"text", toJson(QString::fromLatin1(text))}});
+        UiTest::pump();
+    };
+
+    // In front, the window shows the message itself.
+    message("chatMessage:1", "Read in the window");
+    EXPECT_TRUE(bus.calls(QStringLiteral("Notify")).empty());
+
+    // Another window in front: the message goes to the desktop's notification service.
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return !window->isActiveWindow(); }));
+    message("chatMessage:2", "On my way");
+    ASSERT_TRUE(spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 1; }));
+    QList<QVariant> notice = bus.calls(QStringLiteral("Notify")).front().arguments();
+    ASSERT_EQ(notice.size(), 8);
+    EXPECT_EQ(notice[2].toString(), "it.brenvalda.ops") << "the program's icon";
+    EXPECT_EQ(notice[3].toString(), "Bert Keller");
+    EXPECT_EQ(notice[4].toString(), "On my way");
+
+    // An alarm, with no tray to show it in.
+    ASSERT_EQ(presence->tray(), nullptr);
+    raise("Crew to the helicopter");
+    ASSERT_TRUE(spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 2; }));
+    notice = bus.calls(QStringLiteral("Notify")).back().arguments();
+    EXPECT_EQ(notice[3].toString(), DesktopTexts::alarm);
+    EXPECT_EQ(notice[4].toString(), "Crew to the helicopter");
+    for (const QDBusMessage& call : bus.calls())
+        EXPECT_EQ(call.interface(), "org.freedesktop.Notifications") << call.member().toStdString();
 }

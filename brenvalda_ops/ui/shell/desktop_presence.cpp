@@ -13,25 +13,29 @@
 
 #ifdef BRENVALDA_HAVE_DBUS
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #endif
 
 namespace {
 
-// The desktop's notification service, for desktops without a tray.
-void notifyThroughDesktop(const QString& title, const QString& text)
+// The desktop's notification service, for desktops without a tray. Sent without waiting for
+// an answer, and to the service's name even while nobody holds it: the bus starts a
+// notification service that waits to be asked.
+void notifyThroughDesktop(const QString& busAddress, const QString& title, const QString& text)
 {
 #ifdef BRENVALDA_HAVE_DBUS
     const QString service = QStringLiteral("org.freedesktop.Notifications");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service)) return;
+    QDBusConnection bus = busAddress.isEmpty()
+                              ? QDBusConnection::sessionBus()
+                              : QDBusConnection::connectToBus(busAddress, QStringLiteral("brenvalda-notifications ") + busAddress);
+    if (!bus.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"), service,
                                                       QStringLiteral("Notify"));
     call << QApplication::applicationDisplayName() << uint(0) << QStringLiteral("it.brenvalda.ops") << title << text
          << QStringList() << QVariantMap() << int(-1);
-    bus.call(call, QDBus::NoBlock);
+    bus.send(call);
 #else
+    Q_UNUSED(busAddress);
     Q_UNUSED(title);
     Q_UNUSED(text);
 #endif
@@ -126,7 +130,7 @@ void DesktopPresence::notify(const QString& title, const QString& text)
 {
     if (options_.notify) options_.notify(title, text);
     else if (tray_) tray_->showMessage(title, text, QApplication::windowIcon());
-    else notifyThroughDesktop(title, text);
+    else notifyThroughDesktop(options_.notificationBus, title, text);
 }
 
 void DesktopPresence::bringBack()

@@ -24,6 +24,8 @@ struct DesktopPresenceOptions {
     std::function<bool()> trayAvailable{};
     // Shows one notification; the tray's, else the desktop's notification service, when empty.
     std::function<void(const QString& title, const QString& text)> notify{};
+    // The D-Bus bus of the desktop's notification service; the session bus when empty.
+    QString notificationBus{};
     // Asks whether the watch may end; a confirmation dialog when empty.
     std::function<QCoro::Task<bool>(QWidget* window)> askStop{};
     // Ends the program; the application's quit when empty.
