@@ -4,7 +4,56 @@
 
 #include "services/signal_await.h"
 
+#ifdef BRENVALDA_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#endif
+
+#include <memory>
+
 namespace {
+
+#ifdef BRENVALDA_HAVE_DBUS
+// The keychain library keeps secrets in KWallet on Plasma desktops, in the Secret Service elsewhere.
+bool usesSecretService()
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP").toUpper();
+    return !desktop.contains("KDE") && qgetenv("KDE_SESSION_VERSION").isEmpty();
+}
+
+std::optional<QDBusConnection> secretServiceBus(const QString& address)
+{
+    QDBusConnection bus = address.isEmpty() ? QDBusConnection::sessionBus()
+                                            : QDBusConnection::connectToBus(address, QStringLiteral("brenvalda-secrets ") + address);
+    if (!bus.isConnected()) return std::nullopt;
+    return bus;
+}
+
+// Asks for the collection under the alias "default", which asks the person nothing (and starts
+// the keyring's service where the bus starts it on demand, as the keychain library would).
+QDBusMessage defaultCollectionCall()
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    call << QStringLiteral("default");
+    return call;
+}
+
+// "/" names no collection: the first write would have the keyring ask for a new one. Any
+// other answer, an error included (no Secret Service), leaves the keychain library to it.
+QString refusalOf(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QDBusObjectPath path = qvariant_cast<QDBusObjectPath>(reply.arguments().front());
+    return path.path() == QLatin1String("/") ? SecretTexts::noDefaultKeyring : QString();
+}
+
+constexpr int kAskMillis = 5000;
+#endif
 
 SecretResult resultOf(const QKeychain::Job& job)
 {
@@ -48,7 +97,44 @@ QCoro::Task<SecretResult> run(QKeychain::Job* job)
     co_return result;
 }
 
+// Asks the keychain only where it would not first ask the person for a new keyring.
+QCoro::Task<SecretResult> runUnlessItAsks(QKeychain::Job* job, QString bus)
+{
+    std::unique_ptr<QKeychain::Job> unstarted(job);
+    const QString refusal = co_await askIfKeychainWouldAskForAKeyring(bus);
+    if (!refusal.isEmpty()) co_return SecretResult{SecretResult::Status::unavailable, std::nullopt, refusal};
+    co_return co_await run(unstarted.release());
+}
+
 } // namespace
+
+QString keychainWouldAskForAKeyring(const QString& busAddress)
+{
+#ifdef BRENVALDA_HAVE_DBUS
+    if (!usesSecretService()) return {};
+    std::optional<QDBusConnection> bus = secretServiceBus(busAddress);
+    if (!bus) return {};
+    return refusalOf(bus->call(defaultCollectionCall(), QDBus::Block, kAskMillis));
+#else
+    Q_UNUSED(busAddress);
+    return {};
+#endif
+}
+
+QCoro::Task<QString> askIfKeychainWouldAskForAKeyring(QString busAddress)
+{
+#ifdef BRENVALDA_HAVE_DBUS
+    if (!usesSecretService()) co_return QString();
+    std::optional<QDBusConnection> bus = secretServiceBus(busAddress);
+    if (!bus) co_return QString();
+    auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus->asyncCall(defaultCollectionCall(), kAskMillis));
+    if (!watcher->isFinished()) co_await nextSignal(watcher.get(), &QDBusPendingCallWatcher::finished);
+    co_return refusalOf(watcher->reply());
+#else
+    Q_UNUSED(busAddress);
+    co_return QString();
+#endif
+}
 
 QCoro::Task<SecretResult> MemorySecretStore::read(QString key)
 {
@@ -76,7 +162,7 @@ QCoro::Task<SecretResult> KeychainSecretStore::read(QString key)
 {
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setKey(key);
-    co_return co_await run(job);
+    co_return co_await runUnlessItAsks(job, secretServiceBus_);
 }
 
 QCoro::Task<SecretResult> KeychainSecretStore::write(QString key, QString secret)
@@ -84,12 +170,12 @@ QCoro::Task<SecretResult> KeychainSecretStore::write(QString key, QString secret
     auto* job = new QKeychain::WritePasswordJob(service_);
     job->setKey(key);
     job->setTextData(secret);
-    co_return co_await run(job);
+    co_return co_await runUnlessItAsks(job, secretServiceBus_);
 }
 
 QCoro::Task<SecretResult> KeychainSecretStore::remove(QString key)
 {
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setKey(key);
-    co_return co_await run(job);
+    co_return co_await runUnlessItAsks(job, secretServiceBus_);
 }

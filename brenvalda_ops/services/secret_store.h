@@ -48,10 +48,28 @@ private:
     QHash<QString, QString> secrets_;
 };
 
-// The system keychain (Windows Credential Manager, macOS Keychain, Secret Service).
+namespace SecretTexts {
+inline const QString noDefaultKeyring =
+    QStringLiteral("The keyring of this computer has no default collection to keep the sign-in in");
+} // namespace SecretTexts
+
+// Whether asking the system keychain would make it ask the person to create a keyring: a
+// desktop whose Secret Service has no default collection opens a "new keyring" dialog over
+// every program at the first secret written. The reason when it would, empty when not (or
+// when it cannot tell). busAddress: the D-Bus bus of the Secret Service, the session bus when
+// empty. The first form waits for the answer; the second does not block the event loop.
+QString keychainWouldAskForAKeyring(const QString& busAddress = {});
+QCoro::Task<QString> askIfKeychainWouldAskForAKeyring(QString busAddress = {});
+
+// The system keychain (Windows Credential Manager, macOS Keychain, Secret Service). Where the
+// keychain would first ask the person to create a keyring, nothing is asked of it: secrets are
+// unavailable, and the sign-in is not kept past the program's run.
 class KeychainSecretStore final : public SecretStore {
 public:
-    explicit KeychainSecretStore(QString service = QStringLiteral("Brenvalda Ops")) : service_(std::move(service)) {}
+    explicit KeychainSecretStore(QString service = QStringLiteral("Brenvalda Ops"), QString secretServiceBus = {})
+        : service_(std::move(service)), secretServiceBus_(std::move(secretServiceBus))
+    {
+    }
 
     QCoro::Task<SecretResult> read(QString key) override;
     QCoro::Task<SecretResult> write(QString key, QString secret) override;
@@ -59,4 +77,5 @@ public:
 
 private:
     QString service_;
+    QString secretServiceBus_;
 };

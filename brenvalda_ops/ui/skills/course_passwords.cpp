@@ -1,5 +1,7 @@
 #include "ui/skills/course_passwords.h"
 
+#include "services/secret_store.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
@@ -30,11 +32,19 @@ bool coursePasswordsNoKeychain(QKeychain::Error e)
 
 KeychainCoursePasswords::KeychainCoursePasswords(QString service) : service_(std::move(service)) {}
 
+bool KeychainCoursePasswords::keychainUsable() const
+{
+    // A keychain that would first have the person create a keyring is not asked at all.
+    if (keychain_ && !probed_) keychain_ = keychainWouldAskForAKeyring().isEmpty();
+    probed_ = true;
+    return keychain_;
+}
+
 std::optional<QString> KeychainCoursePasswords::read(const QString& key) const
 {
     if (const auto hit = cache_.constFind(key); hit != cache_.cend()) return *hit;
     std::optional<QString> value;
-    if (keychain_) {
+    if (keychainUsable()) {
         QKeychain::ReadPasswordJob job(service_);
         job.setKey(key);
         const QKeychain::Error e = coursePasswordsRun(&job);
@@ -47,7 +57,7 @@ std::optional<QString> KeychainCoursePasswords::read(const QString& key) const
 
 bool KeychainCoursePasswords::write(const QString& key, const QString& password)
 {
-    if (keychain_) {
+    if (keychainUsable()) {
         QKeychain::Error e = QKeychain::NoError;
         if (password.isEmpty()) {
             QKeychain::DeletePasswordJob job(service_);

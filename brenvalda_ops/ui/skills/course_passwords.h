@@ -16,7 +16,10 @@ public:
     bool write(const QString& key, const QString& password) override;
 
 private:
+    bool keychainUsable() const;
+
     QString service_;
     mutable QHash<QString, std::optional<QString>> cache_;
     mutable bool keychain_ = true;
+    mutable bool probed_ = false;
 };
