@@ -300,7 +300,11 @@ TEST(CrewAlarmPanelLocal, TheDutyTabPutsThePanelAndTheReadinessCardOverTheOpenDu
     EXPECT_LT(column->indexOf(card), column->indexOf(duty)) << "both at the top of the open duty";
     EXPECT_TRUE(panel->findChild<QPushButton*>("crew-alarm-send")) << "the captain's button, without a last alarm";
     EXPECT_TRUE(card->isVisible());
-    EXPECT_TRUE(card->findChild<QWidget*>("alarm-readiness-notifications"));
+    // The cause by its name: no sound output, not notifications, and nothing to turn on.
+    EXPECT_TRUE(card->findChild<QWidget*>("alarm-readiness-sound"));
+    EXPECT_FALSE(card->findChild<QWidget*>("alarm-readiness-notifications"));
+    EXPECT_FALSE(card->findChild<QPushButton*>("alarm-readiness-fix-sound"));
+    EXPECT_EQ(card->findChild<QLabel*>("alarm-readiness-title")->text(), "Mission alarms cannot ring on this computer");
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/duty_alarm_panel.png")));
 
     // A device that can play: nothing to warn about.

@@ -95,6 +95,7 @@ TEST(AlarmReadinessCard, OneLinePerKnownSettingThatIsOffForTheCrewOnly)
         {"no checks on this platform", std::nullopt, {}},
         {"all right", R{{"notifications", true}, {"fullScreen", true}, {"battery", true}}, {}},
         {"an unknown check is ignored", R{{"vibration", false}, {"notifications", true}, {"fullScreen", true}, {"battery", true}}, {}},
+        {"a computer without sound output", R{{"sound", false}}, {"sound"}},
         {"the battery", R{{"notifications", true}, {"fullScreen", true}, {"battery", false}}, {"battery"}},
     };
     for (const Case& c : cases) {

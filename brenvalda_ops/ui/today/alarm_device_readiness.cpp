@@ -21,15 +21,8 @@ QCoro::Task<std::optional<AlarmReadinessSource::Readiness>> AlarmDeviceReadiness
     Readiness answer;
     const QMap<QString, bool> platform = device_->readiness();
     for (auto it = platform.begin(); it != platform.end(); ++it) answer.append({it.key(), it.value()});
-    // Without a sound output the alarm can neither ring nor show here: the card names it.
-    const bool canPlay = device_->readinessInfo().canPlay;
-    bool named = false;
-    for (auto& [name, right] : answer)
-        if (name == QLatin1String("notifications")) {
-            right = right && canPlay;
-            named = true;
-        }
-    if (!named) answer.prepend({QStringLiteral("notifications"), canPlay});
+    // Without a sound output an alarm cannot ring here: the card says so, by its own name.
+    if (!device_->readinessInfo().canPlay) answer.prepend({QStringLiteral("sound"), false});
     co_return answer;
 }
 

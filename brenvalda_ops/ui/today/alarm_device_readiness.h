@@ -1,7 +1,7 @@
 #pragma once
 
 // The readiness card's view of an alarm device: the platform's own checks where it has any,
-// and "notifications" off while the device has no sound output that could ring an alarm.
+// and "sound" off while the device has no sound output that could ring an alarm.
 
 #include "ui/today/alarm_readiness_source.h"
 

@@ -4,6 +4,8 @@
 #include "services/repo.h"
 #include "ui/widgets/material_icon.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,11 +20,14 @@ struct AlarmReadinessRow {
     const char* check;
     const char* title;
     const char* explanation;
+    // A setting of the phone that "Turn on" opens; a computer's sound output is no setting.
+    bool phone = true;
 };
 constexpr AlarmReadinessRow alarmReadinessRows[] = {
     {"notifications", "Notifications", "Allow notifications for Brenvalda Ops, or the alarm cannot show."},
     {"fullScreen", "Full-screen alarms", "Lets the alarm open over the lock screen."},
     {"battery", "Battery: unrestricted", "Otherwise the phone stops the app in the background and the alarm never arrives."},
+    {"sound", "Sound output", "This computer has no sound output: connect speakers or headphones, or the alarm cannot ring.", false},
 };
 
 const AlarmReadinessRow* alarmReadinessRowOf(const QString& check)
@@ -91,8 +96,13 @@ void AlarmReadinessCard::redraw()
     body_->setStyleSheet(QStringLiteral("#alarm-readiness-card { background: palette(alternate-base); border: 1px solid #FF4D4F; border-radius: 8px; }"));
     auto* l = new QVBoxLayout(body_);
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(QStringLiteral("notifications_off"), 22, QColor::fromRgba(0xFFFF4D4F)));
-    auto* title = new QLabel(QStringLiteral("Mission alarms cannot ring outside the app on this phone"));
+    // Only the computer's own sound missing: no phone setting to blame.
+    const bool phone = std::any_of(off.begin(), off.end(), [](const QString& name) { return alarmReadinessRowOf(name)->phone; });
+    head->addWidget(new IconLabel(phone ? QStringLiteral("notifications_off") : QStringLiteral("volume_off"), 22,
+                                  QColor::fromRgba(0xFFFF4D4F)));
+    auto* title = new QLabel(phone ? QStringLiteral("Mission alarms cannot ring outside the app on this phone")
+                                   : QStringLiteral("Mission alarms cannot ring on this computer"));
+    title->setObjectName(QStringLiteral("alarm-readiness-title"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -116,6 +126,8 @@ void AlarmReadinessCard::redraw()
         e->setWordWrap(true);
         texts->addWidget(e);
         ll->addLayout(texts, 1);
+        l->addWidget(line);
+        if (!row->phone) continue;
         auto* fix = new QPushButton(QStringLiteral("Turn on"));
         fix->setObjectName("alarm-readiness-fix-" + name);
         AlarmReadinessSource* source = source_;
@@ -123,7 +135,6 @@ void AlarmReadinessCard::redraw()
             if (source) source->fix(name);
         });
         ll->addWidget(fix);
-        l->addWidget(line);
     }
     layout()->addWidget(body_);
 }
