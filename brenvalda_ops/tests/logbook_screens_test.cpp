@@ -55,7 +55,8 @@ protected:
     // a slice per pass of the event loop).
     void ready(LogImportScreen* screen)
     {
-        EXPECT_TRUE(UiTest::waitUntil([screen] { return !screen->isPreparing() && !screen->isImporting(); }, 60000));
+        EXPECT_TRUE(UiTest::waitUntil(
+            [screen] { return !screen->isPreparing() && !screen->isImporting() && !screen->isRemoving(); }, 60000));
         settle();
     }
 
@@ -176,8 +177,11 @@ TEST_F(LogbookScreens, ALongExportIsImportedWithTheLinesAlreadyInLeftOutAndTheUn
     EXPECT_EQ(screen->findChild<SectionCard*>("import-preview")->title(), "0 lines to add");
     EXPECT_FALSE(screen->findChild<QPushButton*>("import-go")->isEnabled());
 
-    // Removing the earlier import takes its lines out; importing that file again brings them back.
+    // Removing the earlier import takes its lines out, a slice at a time so that the window stays
+    // responsive; importing that file again brings them back.
     screen->removeImport(QStringLiteral("heli_logbook_2023.csv"));
+    EXPECT_TRUE(screen->isRemoving());
+    EXPECT_EQ(liveEntries(*repo), 3000) << "removed from the event loop, in slices, not inside the click";
     ready(screen);
     EXPECT_EQ(liveEntries(*repo), 2200);
     next = earlierPath;

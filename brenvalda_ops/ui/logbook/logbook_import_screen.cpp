@@ -237,9 +237,24 @@ void LogImportScreen::finishImport(bool cancelled)
 
 void LogImportScreen::removeImport(const QString& imported)
 {
+    const bool idle = removing_.isEmpty();
     for (const auto& [value, ids] : earlierImports(repo_, userId_))
         if (value == imported)
-            for (const QString& id : ids) repo_.patch(LogEntry::recordType, id, {{"_deleted", true}});
+            for (const QString& id : ids)
+                if (!removing_.contains(id)) removing_.append(id);
+    if (idle && !removing_.isEmpty()) QTimer::singleShot(0, this, &LogImportScreen::removeSlice);
+}
+
+void LogImportScreen::removeSlice()
+{
+    // Thousands of entries at once would hold the window: as many as fit in a slice per pass.
+    QElapsedTimer slice;
+    slice.start();
+    qsizetype done = 0;
+    while (done < removing_.size() && (slice.elapsed() < kWriteSliceMillis || done == 0))
+        repo_.patch(LogEntry::recordType, removing_.at(done++), {{"_deleted", true}});
+    removing_.remove(0, done);
+    if (!removing_.isEmpty()) QTimer::singleShot(0, this, &LogImportScreen::removeSlice);
 }
 
 QWidget* LogImportScreen::build()

@@ -61,8 +61,9 @@ public:
     // The preview is being worked out.
     bool isPreparing() const { return preparing_; }
     bool isImporting() const { return busy_; }
-    // Removes the entries imported under that name.
+    // Removes the entries imported under that name, a slice of them per pass of the event loop.
     void removeImport(const QString& imported);
+    bool isRemoving() const { return !removing_.isEmpty(); }
 
 Q_SIGNALS:
     void imported(int count);
@@ -75,6 +76,7 @@ private:
     void refreshPreview();
     void storeChanged();
     void writeSlice();
+    void removeSlice();
     void finishImport(bool cancelled);
 
     Repo& repo_;
@@ -97,4 +99,6 @@ private:
     int written_ = 0;
     int total_ = 0;
     bool cancelRequested_ = false;
+    // The entries still to remove of imports the person removed, in order.
+    QStringList removing_;
 };

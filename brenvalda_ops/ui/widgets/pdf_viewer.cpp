@@ -11,9 +11,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <stdexcept>
 
@@ -76,22 +79,58 @@ protected:
         const PdfPagesLayout l = layoutPdfPages(sizes_, width(), viewHeight_);
         for (int i = 0; i < markers_.size() && i < l.pages.size(); ++i) markers_[i]->setGeometry(l.pages[i].toRect());
     }
-    void paintEvent(QPaintEvent*) override
+    // Smoothly scaling every full-size page at every paint held the window for a third of a
+    // second: the pages are scaled once for the size they are shown at, on a worker, and drawn
+    // as they are; until then (and only the exposed ones) at full size without smoothing.
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         const PdfPagesLayout l = layoutPdfPages(sizes_, width(), viewHeight_);
+        const qreal ratio = devicePixelRatioF();
+        QList<QSize> wanted;
+        for (const QRectF& page : l.pages) wanted.append((page.size() * ratio).toSize());
+        const bool ready = scaledFor_ == wanted && scaled_.size() == images_.size();
         for (int i = 0; i < images_.size() && i < l.pages.size(); ++i) {
+            if (!event->rect().intersects(l.pages[i].toAlignedRect())) continue;
             p.fillRect(l.pages[i], Qt::white);
-            p.drawImage(l.pages[i], images_[i]);
+            if (ready) p.drawImage(l.pages[i].topLeft(), scaled_[i]);
+            else p.drawImage(l.pages[i], images_[i]);
         }
+        if (!ready) scaleFor(wanted, ratio);
     }
 
 private:
+    void scaleFor(const QList<QSize>& wanted, qreal ratio)
+    {
+        if (askedFor_ == wanted) return;
+        askedFor_ = wanted;
+        auto* watcher = new QFutureWatcher<QList<QImage>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, wanted] {
+            watcher->deleteLater();
+            // A later size asked meanwhile: its own answer follows.
+            if (askedFor_ != wanted) return;
+            scaled_ = watcher->result();
+            scaledFor_ = wanted;
+            update();
+        });
+        watcher->setFuture(QtConcurrent::run([images = images_, wanted, ratio] {
+            QList<QImage> out;
+            for (int i = 0; i < images.size() && i < wanted.size(); ++i) {
+                QImage page = images[i].scaled(wanted[i], Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                page.setDevicePixelRatio(ratio);
+                out.append(std::move(page));
+            }
+            return out;
+        }));
+    }
+
     QList<QImage> images_;
     QList<QSize> sizes_;
     QList<QWidget*> markers_;
     int viewHeight_ = 800;
+    QList<QImage> scaled_;
+    QList<QSize> scaledFor_;
+    QList<QSize> askedFor_;
 };
 
 // The zoom view that tells its pages how high the view is (a single page fits whole).
