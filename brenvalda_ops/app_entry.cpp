@@ -67,9 +67,12 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     } catch (const StoreError& e) {
         if (e.kind() == StoreError::Kind::InUse) {
             // One program per store: the running one comes forward and this start ends.
-            const bool raised = StoreLock::askHolderToRaise(e.path());
-            qWarning("%s%s", qUtf8Printable(e.message()), raised ? "" : " (it did not answer)");
-            return 2;
+            if (StoreLock::askHolderToRaise(e.path()))
+                qInfo("Brenvalda Ops is already running: its window was brought to the front.");
+            else
+                qWarning("%s It did not come forward: look for its window, or end it and start again.",
+                         qUtf8Printable(e.message()));
+            return kAppAlreadyRunning;
         }
         host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
         return 0;

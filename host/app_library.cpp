@@ -33,6 +33,7 @@ bool AppLibrary::start(HostContext& context, const std::vector<std::string>& arg
     for (const std::string& a : arguments) argv.push_back(a.c_str());
     const int rc = entry_(&context, static_cast<int>(argv.size()), argv.empty() ? nullptr : argv.data());
     context.projectDir = nullptr;
+    alreadyRunning_ = rc == kAppAlreadyRunning;
     if (rc != 0) {
         error_ = QStringLiteral("The application did not start (code %1)").arg(rc);
         return false;

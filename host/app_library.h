@@ -25,10 +25,13 @@ public:
 
     QString projectDir() const { return projectDir_; }
     QString errorText() const { return error_; }
+    // The entry refused because the program already runs on this store (it said so itself).
+    bool alreadyRunning() const { return alreadyRunning_; }
 
 private:
     QString projectDir_;
     QLibrary library_;
     BrenvaldaAppEntry entry_ = nullptr;
     QString error_;
+    bool alreadyRunning_ = false;
 };

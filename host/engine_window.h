@@ -33,6 +33,7 @@ public:
 
     PluginRegistry& plugins() { return plugins_; }
     QString errorText() const { return library_.errorText(); }
+    bool alreadyRunning() const { return library_.alreadyRunning(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -68,6 +68,8 @@ int runHost(int argc, char** argv)
     const QString projectDir = HostPaths::projectDir(QCoreApplication::applicationDirPath());
     auto window = std::make_unique<EngineWindow>(projectDir, std::move(arguments));
     if (!window->create()) {
+        // The running program came forward (or was told about): nothing went wrong here.
+        if (window->alreadyRunning()) return 0;
         qWarning("Brenvalda Ops cannot start: %s", qUtf8Printable(window->errorText()));
         return 1;
     }

@@ -234,7 +234,7 @@ private:
 } // namespace
 
 // The program runs once per store: a second start on the same store does not open it, asks the
-// running program to bring its window forward, and ends.
+// running program to bring its window forward, says so and ends without an error.
 TEST(HostProgram, ASecondStartOnTheSameStoreIsRefusedAndRaisesTheFirst)
 {
     QTemporaryDir home;
@@ -266,7 +266,6 @@ TEST(HostProgram, ASecondStartOnTheSameStoreIsRefusedAndRaisesTheFirst)
         ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_PROGRAM), program));
         ASSERT_TRUE(QFile::link(QStringLiteral(REAL_PROJECT_DIR), folder.filePath(QStringLiteral("data"))));
         QProcess second;
-        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(program, {});
         ASSERT_TRUE(second.waitForStarted());
         // The first answers the second from its own event loop.
@@ -278,7 +277,12 @@ TEST(HostProgram, ASecondStartOnTheSameStoreIsRefusedAndRaisesTheFirst)
         }
         ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second start kept running";
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 1) << "the second start is refused";
+        EXPECT_EQ(second.exitCode(), 0) << "nothing went wrong: the program runs";
+        const QString said = QString::fromUtf8(second.readAllStandardError());
+        EXPECT_TRUE(said.contains("Brenvalda Ops is already running: its window was brought to the front."))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("cannot start")) << said.toStdString();
+        EXPECT_FALSE(said.contains("code")) << said.toStdString();
         QCoreApplication::processEvents();
         EXPECT_EQ(raises, 1) << "and the first window is brought forward";
         delete window.takeCentralWidget();

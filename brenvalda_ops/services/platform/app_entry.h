@@ -13,8 +13,11 @@ struct HostContext {
 };
 
 // Arguments are UTF-8 and never include the program name. Returns 0 when the application
-// is running (its content set on the window), anything else when it could not start.
+// is running (its content set on the window), kAppAlreadyRunning when another running program
+// holds the same store and was asked to come forward (this start ends quietly, having said so),
+// anything else when it could not start.
 using BrenvaldaAppEntry = int (*)(HostContext* host, int argc, const char* const* argv);
+inline constexpr int kAppAlreadyRunning = 2;
 
 inline constexpr const char* kAppEntrySymbol = "brenvalda_app_main";
 // The application library's base name inside the project directory.
