@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 using namespace ServiceTest;
@@ -121,4 +122,22 @@ TEST_F(AccessibleNamesTest, TheSideBarsEntriesAreTabsThatSayWhichIsSelectedAndWh
     const QString description = QAccessible::queryAccessibleInterface(forYou)->text(QAccessible::Description);
     if (open > 0) EXPECT_EQ(description, QString::number(open) + " waiting");
     else EXPECT_TRUE(description.isEmpty());
+}
+
+// The first Tab in a fresh window reaches a control that says what it is, never an unnamed
+// part of the layout.
+TEST_F(AccessibleNamesTest, TheFirstTabLandsOnANamedControl)
+{
+    openAs("ada.creator");
+    for (const char* section : {"today", "map", "comms"}) {
+        root->shell()->select(QString::fromLatin1(section));
+        UiTest::pump(10);
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        root->activateWindow();
+        QTest::keyClick(root.get(), Qt::Key_Tab);
+        QWidget* first = QApplication::focusWidget();
+        ASSERT_NE(first, nullptr) << section;
+        EXPECT_TRUE(isInteractiveControl(first)) << section << ": " << qPrintable(describeControl(first));
+        EXPECT_FALSE(spokenName(first).isEmpty()) << section << ": " << qPrintable(describeControl(first));
+    }
 }

@@ -79,6 +79,13 @@ TEST_F(FirstUseTest, PagesOverTheShellAreLeftByTheirBackButtonEscAndTheBackKeys)
     openRoot();
     root->shell()->select(QStringLiteral("settings"));
     UiTest::pump();
+    // The window's title names the page in front.
+    EXPECT_EQ(root->windowTitle(), "Settings - Brenvalda Ops");
+    ui.clickShown(QStringLiteral("settings-privacy"));
+    EXPECT_EQ(root->windowTitle(), "Privacy and legal - Brenvalda Ops");
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    UiTest::pump();
+    EXPECT_EQ(root->windowTitle(), "Settings - Brenvalda Ops");
 
     enum class Way { backButton, escape, altLeft, backKey, mouseBack };
     for (Way way : {Way::backButton, Way::escape, Way::altLeft, Way::backKey, Way::mouseBack}) {

@@ -6,6 +6,7 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -64,24 +65,61 @@ TEST(WindowActions, TheStandardKeysActOnThePageInFront)
     QTest::keyClick(window.get(), Qt::Key_F11);
     EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
 
-    // F1 opens the help of the tile that has the focus.
-    const auto helpShown = [] {
+    // F1 opens the help of the tile that has the focus, else the first help of the page in
+    // front, and says so where the page has none.
+    // Closed again, with the window in front as it comes back from the help.
+    const auto helpShown = [&] {
+        QStringList shown;
         for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == QLatin1String("help-window") && w->isVisible()) return true;
-        return false;
+            if (w->objectName() == QLatin1String("help-window") && w->isVisible()) {
+                for (QLabel* label : w->findChildren<QLabel*>()) shown << label->text();
+                w->close();
+            }
+        UiTest::pump();
+        QApplication::setActiveWindow(window.get());
+        UiTest::pump();
+        return shown.join(u' ');
     };
+    const auto message = [&] {
+        QStringList texts;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text();
+        return texts.join(u' ');
+    };
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    UiTest::pump();
+    EXPECT_TRUE(helpShown().isEmpty());
+    EXPECT_TRUE(message().contains("This page has no help.")) << "said, not silent";
+
     auto* tile = new QPushButton(QStringLiteral("Primary"));
     auto* corner = new HelpCorner(QStringLiteral("kind"), QStringLiteral("Primary"), QStringLiteral("A first mission."), tile, root);
-    corner->move(0, 80);
+    corner->move(0, 200);
     corner->show();
+    auto* second = new QPushButton(QStringLiteral("Secondary"));
+    auto* lower = new HelpCorner(QStringLiteral("kind2"), QStringLiteral("Secondary"), QStringLiteral("A second one."), second, root);
+    lower->move(0, 300);
+    lower->show();
+    second->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    UiTest::pump();
+    EXPECT_TRUE(helpShown().contains("A second one.")) << "the tile that has the focus";
     rootSearch->setFocus();
     QTest::keyClick(window.get(), Qt::Key_F1);
     UiTest::pump();
-    EXPECT_FALSE(helpShown()) << "the search field has no help";
-    tile->setFocus();
+    EXPECT_TRUE(helpShown().contains("A first mission.")) << "away from a tile: the first help of the page";
+
+    // A page in front with its own help button.
+    auto* helpPage = new QWidget;
+    auto* ownHelp = new QPushButton(QStringLiteral("?"), helpPage);
+    ownHelp->setObjectName(QStringLiteral("page-help"));
+    int asked = 0;
+    QObject::connect(ownHelp, &QPushButton::clicked, [&] { ++asked; });
+    stack->push(helpPage);
+    UiTest::pump();
     QTest::keyClick(window.get(), Qt::Key_F1);
     UiTest::pump();
-    EXPECT_TRUE(helpShown());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(helpShown().isEmpty()) << "not the help of the page below";
 }
 
 // A button of an action with a standard key (Print on the PDF page) takes the key while it

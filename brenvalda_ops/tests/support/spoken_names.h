@@ -21,10 +21,12 @@ namespace SpokenNames {
 inline bool isInteractiveControl(const QWidget* w)
 {
     if (qobject_cast<const QScrollBar*>(w)) return false;
-    // Parts of a composite control are read through the control.
+    // Parts of a composite control are read through the control; a field's icons (its search
+    // mark, its clear button) are buttons of their own to a screen reader.
     const QWidget* parent = w->parentWidget();
     if (parent && (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent) ||
-                   qobject_cast<const QAbstractItemView*>(parent) || qobject_cast<const QLineEdit*>(parent)))
+                   qobject_cast<const QAbstractItemView*>(parent) ||
+                   (qobject_cast<const QLineEdit*>(parent) && !qobject_cast<const QAbstractButton*>(w))))
         return false;
     if (w->objectName().startsWith(QLatin1String("qt_"))) return false;
     if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||

@@ -98,6 +98,9 @@ void RootApp::rebuild()
         // Pages opened "as a new page" (the sign-in again, details) cover the shell.
         auto* stack = new PageStack;
         stack->setRoot(shell_);
+        shellPages_ = stack;
+        connect(shell_, &Shell::ShellView::sectionChanged, this, &RootApp::updateWindowTitle);
+        connect(stack, &PageStack::pagesChanged, this, &RootApp::updateWindowTitle);
         page = stack;
         if (options_.alarmOverlay) page = options_.alarmOverlay(stack, QStringLiteral("alarms-") + user_.value_or(QString()));
     }
@@ -106,4 +109,38 @@ void RootApp::rebuild()
     stack_->setRoot(page);
     page->show();
     banner_->refresh();
+    updateWindowTitle();
+}
+
+namespace {
+
+// What names a page pushed over the shell: the page itself, or the title bar it is built on.
+QWidget* titledPage(QWidget* page)
+{
+    if (!page || !page->windowTitle().isEmpty()) return page;
+    if (auto* scaffold = page->findChild<PageScaffold*>()) return scaffold;
+    return page;
+}
+
+} // namespace
+
+QString RootApp::pageTitle() const
+{
+    if (!shell_) return {};
+    if (shellPages_ && shellPages_->canPop())
+        if (QWidget* page = titledPage(shellPages_->top()); page && !page->windowTitle().isEmpty()) return page->windowTitle();
+    const int index = shell_->currentIndex();
+    if (index < 0) return QStringLiteral("Home");
+    return shell_->sections().value(index).label;
+}
+
+void RootApp::updateWindowTitle()
+{
+    // A page's title may change while it is in front (a record's name typed or arriving).
+    disconnect(topTitle_);
+    if (shellPages_ && shellPages_->canPop())
+        if (QWidget* page = titledPage(shellPages_->top()))
+            topTitle_ = connect(page, &QWidget::windowTitleChanged, this, &RootApp::updateWindowTitle);
+    const QString page = pageTitle();
+    window()->setWindowTitle(page.isEmpty() ? QStringLiteral("Brenvalda Ops") : page + QStringLiteral(" - Brenvalda Ops"));
 }

@@ -56,10 +56,14 @@ public:
     PageStack* pages() const { return stack_; }
     DisplayScope& display() { return *display_; }
     ResolvedDisplay look() const { return display_->resolved(); }
+    // What the window's title names: the page in front (its title), else the section shown;
+    // empty on the sign-in page.
+    QString pageTitle() const;
 
 private:
     void sessionChanged();
     void rebuild();
+    void updateWindowTitle();
     void applyLook(ResolvedDisplay look);
     QDateTime sourcesNow() const;
 
@@ -75,6 +79,8 @@ private:
     QPointer<QWidget> page_;
     QPointer<LoginScreen> login_;
     QPointer<Shell::ShellView> shell_;
+    QPointer<PageStack> shellPages_;
+    QMetaObject::Connection topTitle_;
     bool built_ = false;
     bool signedIn_ = false;
     std::optional<QString> user_;

@@ -1,6 +1,7 @@
 #include "ui/shell/window_actions.h"
 
 #include "ui/widgets/hints.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/standard_keys.h"
 
@@ -33,6 +34,30 @@ PageStack* frontStack(QWidget* window)
     return front;
 }
 
+// The help of the page in front where the focus is in no help corner: its first "?" in
+// reading order, the corner of a tile or a page's own help button ("…-help"). False when the
+// page has none.
+bool openPageHelp(QWidget* window)
+{
+    QWidget* page = window;
+    if (PageStack* stack = frontStack(window)) page = stack->top();
+    QWidget* first = nullptr;
+    QPoint firstAt;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        const bool help = qobject_cast<HelpCorner*>(w) || (button && button->objectName().endsWith(QLatin1String("-help")));
+        if (!help || !w->isVisible() || !w->isEnabled()) continue;
+        const QPoint at = w->mapTo(window, QPoint());
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = w;
+            firstAt = at;
+        }
+    }
+    if (auto* corner = qobject_cast<HelpCorner*>(first)) corner->openHelp();
+    else if (auto* button = qobject_cast<QAbstractButton*>(first)) button->click();
+    return first != nullptr;
+}
+
 } // namespace
 
 void installWindowActions(QWidget* window, WindowActionHooks hooks)
@@ -55,8 +80,10 @@ void installWindowActions(QWidget* window, WindowActionHooks hooks)
     });
     if (hooks.preferences)
         windowAction(window, "window-preferences", QKeySequence::keyBindings(QKeySequence::Preferences), hooks.preferences);
-    windowAction(window, "window-help", QKeySequence::keyBindings(QKeySequence::HelpContents), [] {
+    windowAction(window, "window-help", QKeySequence::keyBindings(QKeySequence::HelpContents), [window] {
         if (HelpCorner* corner = HelpCorner::around(QApplication::focusWidget())) corner->openHelp();
+        else if (!openPageHelp(window))
+            showMessage(window, QStringLiteral("This page has no help."), {.duration = std::chrono::milliseconds(3000)});
     });
     windowAction(window, "window-full-screen", QKeySequence::keyBindings(QKeySequence::FullScreen), [window] {
         window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);

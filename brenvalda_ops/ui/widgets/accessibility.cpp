@@ -7,7 +7,9 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
@@ -99,9 +101,24 @@ private:
         QString tip = button->toolTip();
         if (Qt::mightBeRichText(tip)) tip = QTextDocumentFragment::fromHtml(tip).toPlainText();
         tip = tip.simplified();
+        if (tip.isEmpty()) tip = fieldIconName(button);
         if (tip.isEmpty() && !derived) return;
         button->setAccessibleName(tip);
         button->setProperty(kNameFromTip, !tip.isEmpty());
+    }
+
+    // The icon of a field's action (a search field's magnifier, its clear button) is a button of
+    // its own to a screen reader: named by its action, else by the field it belongs to.
+    static QString fieldIconName(QAbstractButton* button)
+    {
+        auto* field = qobject_cast<QLineEdit*>(button->parentWidget());
+        if (!field) return {};
+        if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->defaultAction()) {
+            const QAction* action = tool->defaultAction();
+            if (!action->text().isEmpty()) return action->text().simplified();
+            if (action->objectName() == QLatin1String("_q_qlineeditclearaction")) return QStringLiteral("Clear");
+        }
+        return !field->accessibleName().isEmpty() ? field->accessibleName() : field->placeholderText().simplified();
     }
 };
 

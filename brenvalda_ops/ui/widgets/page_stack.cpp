@@ -109,6 +109,7 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, QWidget* parent)
       actions_(new QHBoxLayout), body_(body)
 {
     setObjectName(QStringLiteral("page"));
+    setWindowTitle(title);
     bar_->setObjectName(QStringLiteral("title-bar"));
     bar_->setAttribute(Qt::WA_StyledBackground);
     bar_->setFixedHeight(56);
@@ -136,7 +137,12 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, QWidget* parent)
     connect(back_, &QToolButton::clicked, this, [this] { popPage(this); });
 }
 
-void PageScaffold::setTitle(const QString& title) { title_->setText(title); }
+void PageScaffold::setTitle(const QString& title)
+{
+    title_->setText(title);
+    // What the window's title names while the page is in front.
+    setWindowTitle(title);
+}
 
 void PageScaffold::addAction(QWidget* action)
 {
