@@ -297,7 +297,7 @@ Q_SIGNALS:
     // Records, staging or the pending counts changed; once per event-loop pass. changes()
     // says which records.
     void changed();
-    // A queued write could not be stored; it is kept and retried.
+    // A queued write could not be stored (kept, retried); empty: writing works again.
     void writeFailed(const QString& message);
     // A second start on this store was refused and asks for this program's window.
     void raiseRequested();
