@@ -5,6 +5,7 @@
 #include "model/record_lookup.h"
 
 #include <algorithm>
+#include <chrono>
 
 QString key(BoardKind kind) { return kind == BoardKind::embark ? QStringLiteral("embark") : QStringLiteral("disembark"); }
 
@@ -74,10 +75,13 @@ QString safeKey(const QString& text)
 
 QString segField(const QString& member) { return QStringLiteral("pseg.") + safeKey(member); }
 
-QString newSetId(const QDateTime& now)
+QString newSetId()
 {
-    return QString::number(static_cast<qulonglong>(now.toMSecsSinceEpoch()) * 1000u, 36);
+    using namespace std::chrono;
+    return newSetIdAt(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
+
+QString newSetIdAt(qint64 microsSinceEpoch) { return QString::number(microsSinceEpoch, 36); }
 
 QString stamp(const QDateTime& now) { return FlightTime::isoUtc(now); }
 

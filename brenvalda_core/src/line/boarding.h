@@ -51,8 +51,10 @@ QString flightPlace(int n);
 bool isPlaceholder(const std::optional<QString>& place);
 // The text with everything but A-Z, a-z and 0-9 made "_".
 QString safeKey(const QString& text);
-// The time in microseconds since 1970 in base 36.
-QString newSetId(const QDateTime& now = QDateTime::currentDateTimeUtc());
+// The current time in whole microseconds since 1970 in base 36 (newSetIdAt), so that two sets
+// made in one millisecond keep apart.
+QString newSetId();
+QString newSetIdAt(qint64 microsSinceEpoch);
 // UTC ISO text with milliseconds and "Z": the "at" of the sets written here.
 QString stamp(const QDateTime& now = QDateTime::currentDateTimeUtc());
 // The n of "flight:" + n when n > 0.

@@ -60,7 +60,16 @@ TEST(BoardingSets, KeysPlacesAndWrites)
     EXPECT_EQ(Boarding::segField("others[0]"), "pseg.others_0_");
     EXPECT_EQ(Boarding::flightNumber(QStringLiteral("flight:12")), 12);
     for (const char* place : {"flight:0", "flight:x", "plan:7"}) EXPECT_FALSE(Boarding::flightNumber(QString::fromLatin1(place))) << place;
-    EXPECT_EQ(Boarding::newSetId(QDateTime::fromMSecsSinceEpoch(1, Qt::UTC)), QString::number(1000, 36));
+    EXPECT_EQ(Boarding::newSetIdAt(1'718'000'000'123'457), QString::number(1'718'000'000'123'457LL, 36));
+    // Whole microseconds of the clock: ids made within one millisecond differ.
+    bool subMillisecond = false;
+    for (int i = 0; i < 50 && !subMillisecond; ++i) {
+        bool ok = false;
+        const qint64 micros = Boarding::newSetId().toLongLong(&ok, 36);
+        ASSERT_TRUE(ok);
+        subMillisecond = micros % 1000 != 0;
+    }
+    EXPECT_TRUE(subMillisecond);
 
     BoardingFixture f;
     f.leg("leg-a", {{"from", "TN"}, {"to", ""}});

@@ -695,7 +695,7 @@ QWidget* boardingPanel(Repo& repo, const QString& dutyId, std::function<QString(
         if (!leg) return;
         const QDateTime now = clock().toUTC();
         const QString at = Boarding::stamp(now);
-        const BoardingSet embark{.id = Boarding::newSetId(now), .kind = BoardKind::embark, .legId = leg->id(), .members = {member}, .at = at};
+        const BoardingSet embark{.id = Boarding::newSetId(), .kind = BoardKind::embark, .legId = leg->id(), .members = {member}, .at = at};
         FieldChanges c = Boarding::write(embark);
         for (const auto& [k, v] : Boarding::write(Boarding::autoDisembark(leg->id(), {member}, at))) c.set(k, v);
         store->patch(QStringLiteral("duty"), dutyId, c);
