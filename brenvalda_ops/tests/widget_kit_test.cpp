@@ -340,13 +340,21 @@ TEST(Badges, CountsDotsAndTheRedGlow)
     EXPECT_DOUBLE_EQ(low.blur, 4);
     EXPECT_DOUBLE_EQ(high.blur, 14);
 
-    // The dot is painted red above the icon's top-right corner.
+    // The attention dot is green above the icon's top-right corner and pulses while it shows.
     DecoratedIcon dotted(QStringLiteral("luggage"), 24, Qt::white, {.dot = true});
     dotted.resize(dotted.sizeHint());
     const QImage img = dotted.grab().toImage();
     const QColor atDot = img.pixelColor(8 + 24 + 4 - 5, 8 - 3 + 5);
-    EXPECT_GT(atDot.red(), 200);
-    EXPECT_LT(atDot.green(), 120);
+    EXPECT_GT(atDot.green(), atDot.red() + 40) << atDot.name(QColor::HexArgb).toStdString();
+    ASSERT_NE(dotted.pulse(), nullptr);
+    EXPECT_EQ(dotted.pulse()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(dotted.pulse()->duration(), 2800) << "1400 ms up and 1400 ms back";
+    EXPECT_EQ(dotted.pulse()->loopCount(), -1);
+    for (const auto& [t, opacity] : {std::pair{0.0, 0.25}, std::pair{0.25, 0.625}, std::pair{0.5, 1.0}, std::pair{0.75, 0.625}})
+        EXPECT_NEAR(DecoratedIcon::dotOpacity(t), opacity, 1e-9) << t;
+    dotted.setMarks({});
+    EXPECT_EQ(dotted.pulse()->state(), QAbstractAnimation::Stopped) << "no dot, no pulse";
+    EXPECT_EQ(plain.pulse(), nullptr);
 }
 
 TEST(PageStack, PushedPagesCoverTheRootAndGoBack)

@@ -346,7 +346,8 @@ QList<Finding> clipping(QWidget* root)
         const QRect inner = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         if (!label->wordWrap()) {
             const QSize hint = label->sizeHint();
-            if (hint.width() > label->width() + 1)
+            // A label that cuts its text on purpose asks for the whole text and shows what fits.
+            if (hint.width() > label->width() + 1 && !label->property("elides").toBool())
                 out << Finding{QStringLiteral("clipped"), where(label),
                                QStringLiteral("needs %1 px wide, has %2").arg(hint.width()).arg(label->width())};
             else if (fm.height() > inner.height() + 2)

@@ -1,14 +1,19 @@
 #include "ui/widgets/page_openers.h"
 
 #include "services/app_services.h"
+#include "services/flight_recorder.h"
+#include "ui/flight/flight_screen.h"
 #include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/new_mission_page.h"
+#include "ui/paychecks/paychecks_screen.h"
+#include "ui/paychecks/vehicles_section.h"
 #include "ui/people/people_screen.h"
 #include "ui/procedures/procedures_screen.h"
+#include "ui/profile/id_card_section.h"
 #include "ui/shell/shell_view.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/stay/stay_screen.h"
@@ -27,6 +32,10 @@ void installPageOpeners()
     o.flightOnMap = [](QWidget* from, const QString& flightLogId, const QString& title) {
         if (AppServices* services = AppScope::of(from)) MapScreen::showFlight(from, services->repo(), flightLogId, title);
     };
+    o.recordedFlight = [](QWidget* from, Repo& repo, const QString& flightLogId) {
+        AppServices* services = AppScope::of(from);
+        openFlight(from, repo, services ? qobject_cast<FlightRecorder*>(services->flightRecorder()) : nullptr, flightLogId);
+    };
     o.procedure = [](QWidget* from, Repo& repo, const Procedure& procedure) { showProcedure(from, repo, procedure); };
     o.aroFlightPlan = [](QWidget* from, Repo& repo, QString taskingId) { return openAroFlightPlan(from, repo, std::move(taskingId)); };
     o.placeOnMap = &MapPick::place;
@@ -39,6 +48,9 @@ void installPageOpeners()
     };
     o.stays = [](QWidget* from, Repo& repo) { pushPage(from, new StayScreen(repo)); };
     o.form = [](QWidget* from, Repo& repo, const QString& formId) { return pushPage(from, new FormEditorScreen(repo, formId)); };
+    o.idCard = &showIdCardDialog;
+    o.paycheckFolderTile = &paycheckFolderTile;
+    o.vehicles = [](QWidget* from, Repo& repo) { pushPage(from, new VehiclesScreen(repo)); };
     o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {
         pushPage(from, new MissionEditPage(repo, message, {.scope = from}));
     };

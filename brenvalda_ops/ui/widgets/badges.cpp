@@ -4,8 +4,11 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
+#include <QEasingCurve>
 #include <QPainter>
 #include <QRadialGradient>
+
+#include <algorithm>
 
 namespace {
 constexpr int kDot = 10;
@@ -88,9 +91,32 @@ void DecoratedIcon::updateGlow()
         glow_->setLoopCount(-1);
         connect(glow_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     }
-    if (!glow_) return;
-    if (marks_.flash && glow_->state() != QAbstractAnimation::Running) glow_->start();
-    if (!marks_.flash) glow_->stop();
+    if (glow_) {
+        if (marks_.flash && glow_->state() != QAbstractAnimation::Running) glow_->start();
+        if (!marks_.flash) glow_->stop();
+    }
+    // The dot pulses for as long as it shows (a badge hides it).
+    const bool dot = marks_.dot && marks_.badge <= 0;
+    if (dot && !pulse_) {
+        pulse_ = new QVariantAnimation(this);
+        pulse_->setDuration(2800);
+        pulse_->setStartValue(0.0);
+        pulse_->setEndValue(1.0);
+        pulse_->setLoopCount(-1);
+        connect(pulse_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    if (pulse_) {
+        if (dot && pulse_->state() != QAbstractAnimation::Running) pulse_->start();
+        if (!dot) pulse_->stop();
+    }
+}
+
+double DecoratedIcon::dotOpacity(double t)
+{
+    // 1400 ms up, 1400 ms back, each eased in and out.
+    const double phase = std::clamp(t, 0.0, 1.0);
+    const double there = phase < 0.5 ? phase * 2 : 2 - phase * 2;
+    return 0.25 + 0.75 * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(there);
 }
 
 namespace {
@@ -148,9 +174,12 @@ void DecoratedIcon::paintEvent(QPaintEvent*)
         p.setFont(f);
         paintLabel(p, pill, Qt::AlignCenter, text);
     } else if (marks_.dot) {
+        const DisplayTheme& theme = displayThemeOf(this);
         const QRectF dot(box.right() + 1 + 4 - kDot, box.top() - 3, kDot, kDot);
-        p.setPen(QPen(palette().color(QPalette::Window), 1.5));
-        p.setBrush(kAlertRed);
+        p.setOpacity(dotOpacity(pulse_ ? pulse_->currentValue().toDouble() : 0.5));
+        p.setPen(QPen(theme.scheme.surface, 1.5));
+        p.setBrush(theme.look.ok);
         p.drawEllipse(dot);
+        p.setOpacity(1);
     }
 }

@@ -44,6 +44,10 @@ public:
     Marks marks() const { return marks_; }
     // The glow animation while flashing (created at first use), else nullptr.
     const QVariantAnimation* glow() const { return glow_; }
+    // The attention dot's pulse while it shows (created at first use), else nullptr.
+    const QVariantAnimation* pulse() const { return pulse_; }
+    // The dot's opacity at a phase t in [0, 1) of its 2800 ms cycle: 0.25 up to 1 and back, eased.
+    static double dotOpacity(double t);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -60,6 +64,7 @@ private:
     QColor colour_;
     Marks marks_;
     QVariantAnimation* glow_ = nullptr;
+    QVariantAnimation* pulse_ = nullptr;
 };
 
 // Glow parameters at a phase t in [0, 1]: opacity 0.35 to 0.90, spread 1 to 4, blur 4 to 14.

@@ -126,11 +126,25 @@ QCoro::Task<bool> confirmDelete(QWidget* context, const QString& what, ConfirmDe
 
 QCoro::Task<std::optional<QString>> askText(QWidget* context, const QString& title, AskTextOptions options)
 {
-    auto* dialog = new AskDialog(context, title, QStringLiteral("OK"));
+    auto* dialog = new AskDialog(context, title, options.action);
+    if (!options.actionKey.isEmpty()) dialog->actionButton()->setObjectName(options.actionKey);
     auto* field = new QLineEdit(options.initial, dialog);
-    field->setObjectName(QStringLiteral("ask-text-field"));
-    if (!options.label.isEmpty()) field->setPlaceholderText(options.label);
-    dialog->setBody(field);
+    field->setObjectName(options.fieldKey.isEmpty() ? QStringLiteral("ask-text-field") : options.fieldKey);
+    if (options.hint.isEmpty()) {
+        if (!options.label.isEmpty()) field->setPlaceholderText(options.label);
+        dialog->setBody(field);
+    } else {
+        field->setPlaceholderText(options.hint);
+        auto* body = new QWidget(dialog);
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(options.label, body);
+        label->setProperty("fieldLabel", true);
+        column->addWidget(label);
+        column->addWidget(field);
+        dialog->setBody(body);
+    }
+    field->setFocus();
     const std::optional<QString> typed = co_await runFieldDialog(dialog, field);
     if (!typed) co_return std::nullopt;
     co_return typed->trimmed();

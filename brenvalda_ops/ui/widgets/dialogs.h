@@ -17,7 +17,13 @@
 
 struct AskTextOptions {
     QString initial = {};
+    // Without a hint the label stands in the empty field; with one it stands above it.
     QString label = {};
+    QString hint = {};
+    QString action = QStringLiteral("OK");
+    // Object names of the field and of the confirming button, when not the defaults.
+    QString fieldKey = {};
+    QString actionKey = {};
 };
 
 struct AskNumberOptions {

@@ -1,5 +1,7 @@
 #include "ui/widgets/page_openers.h"
 
+#include <QWidget>
+
 PageOpeners& pageOpeners()
 {
     static PageOpeners openers;
@@ -20,4 +22,14 @@ bool openForm(QWidget* from, Repo& repo, const QString& formId)
 void openPerson(QWidget* from, Repo& repo, const QString& personId)
 {
     if (pageOpeners().person) pageOpeners().person(from, repo, personId);
+}
+
+QWidget* makePaycheckFolderTile(Repo& repo, const SyncRecord& person)
+{
+    return pageOpeners().paycheckFolderTile ? pageOpeners().paycheckFolderTile(repo, person) : new QWidget;
+}
+
+QCoro::Task<> showIdCard(QWidget* from, Session* session, QString name, QString userId)
+{
+    if (pageOpeners().idCard) co_await pageOpeners().idCard(from, session, std::move(name), std::move(userId));
 }

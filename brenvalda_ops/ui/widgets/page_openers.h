@@ -21,6 +21,8 @@ class ChatMessage;
 class Procedure;
 class QWidget;
 class Repo;
+class Session;
+class SyncRecord;
 struct ManifestPax;
 
 struct PageOpeners {
@@ -28,6 +30,8 @@ struct PageOpeners {
     std::function<void(QWidget* from, const QString& sectionId)> section;
     // The map replaying a recorded flight, under a title.
     std::function<void(QWidget* from, const QString& flightLogId, const QString& title)> flightOnMap;
+    // The detail page of one recorded flight, pushed onto the window's page stack.
+    std::function<void(QWidget* from, Repo& repo, const QString& flightLogId)> recordedFlight;
     // The read-only view of one procedure.
     std::function<void(QWidget* from, Repo& repo, const Procedure& procedure)> procedure;
     // The flight plan page of a planned flight; completes when the page is closed.
@@ -55,6 +59,12 @@ struct PageOpeners {
     std::function<void(QWidget* from, Repo& repo)> stays;
     // The editor of one form record, pushed onto the window's page stack; false when not.
     std::function<bool(QWidget* from, Repo& repo, const QString& formId)> form;
+    // The tile that leads to a person's paychecks folder; an empty widget for whom may not see it.
+    std::function<QWidget*(Repo& repo, const SyncRecord& person)> paycheckFolderTile;
+    // The signed-in person's vehicles, pushed onto the window's page stack.
+    std::function<void(QWidget* from, Repo& repo)> vehicles;
+    // The identity card of one person with an account, as the server keeps it.
+    std::function<QCoro::Task<>(QWidget* from, Session* session, QString name, QString userId)> idCard;
 };
 
 PageOpeners& pageOpeners();
@@ -66,3 +76,7 @@ QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& stor
 bool openForm(QWidget* from, Repo& repo, const QString& formId);
 // The page of the person; nothing when nothing can open it.
 void openPerson(QWidget* from, Repo& repo, const QString& personId);
+// The person's paychecks folder tile; an empty widget when nothing can make it.
+QWidget* makePaycheckFolderTile(Repo& repo, const SyncRecord& person);
+// The identity card dialog of a person; nothing when nothing can show it.
+QCoro::Task<> showIdCard(QWidget* from, Session* session, QString name, QString userId);

@@ -61,22 +61,29 @@ QColor PersonAvatar::colourFor(const std::optional<QString>& gender)
 void PersonAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paint(p, QRectF(0, 0, size_, size_), initials_, colour_, photo_);
+}
+
+void PersonAvatar::paint(QPainter& p, const QRectF& box, const QString& initials, const QColor& colour, const QImage& photo)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, 0, size_, size_);
     QPainterPath circle;
     circle.addEllipse(box);
-    if (!photo_.isNull()) {
-        p.setClipPath(circle);
-        paintFitted(p, box, photo_, ImageFit::cover);
+    if (!photo.isNull()) {
+        p.setClipPath(circle, Qt::IntersectClip);
+        paintFitted(p, box, photo, ImageFit::cover);
+        p.restore();
         return;
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(colour_);
+    p.setBrush(colour);
     p.drawPath(circle);
-    QFont f = font();
-    f.setPixelSize(qMax(6, qRound(size_ * 0.4)));
+    QFont f = p.font();
+    f.setPixelSize(qMax(6, qRound(box.height() * 0.4)));
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(Qt::white);
-    paintLabel(p, box, Qt::AlignCenter, initials_);
+    paintLabel(p, box, Qt::AlignCenter, initials);
+    p.restore();
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QPainter;
 class Repo;
 class SyncRecord;
 
@@ -31,6 +32,8 @@ public:
     static QString initialsOf(const QString& firstName, const QString& lastName, const QString& name = {});
     // "male", "female" or anything else.
     static QColor colourFor(const std::optional<QString>& gender);
+    // The round avatar drawn into a box: the photo when given, else the initials on the colour.
+    static void paint(QPainter& painter, const QRectF& box, const QString& initials, const QColor& colour, const QImage& photo = {});
 
     QSize sizeHint() const override { return {size_, size_}; }
 
