@@ -183,6 +183,11 @@ TEST(UnassignedFilter, OneFilterForBothScreensWithItsBadgeAndTooltip)
     choose("unassigned-all");
     EXPECT_EQ(a.badgeText(), "");
     EXPECT_EQ(b.toolTip(), "Unassigned: show all");
+    // Every entry is a touch target 48 high.
+    Q_EMIT a.menu()->aboutToShow();
+    a.menu()->ensurePolished();
+    for (QAction* action : a.menu()->actions())
+        if (!action->isSeparator()) EXPECT_EQ(a.menu()->actionGeometry(action).height(), 48) << action->text().toStdString();
 
     Company company(false);
     company.person("oc", "Olli", "Centre", "coc");

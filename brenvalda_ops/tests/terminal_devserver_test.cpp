@@ -22,6 +22,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +96,7 @@ protected:
         DevServer::BookingManifests::put(
             db, "lineFlight:1",
             JsonText::parse(std::string_view(
-                                R"([{"id":"bk-1","bookingId":"B1","name":"Greta Lanz","massKg":82,"declaredKg":72,"documents":1,"bookingRef":"W7K1"},)"
+                                R"([{"id":"bk-1","bookingId":"B1","name":"Greta Lanz","massKg":82,"declaredKg":72,"documents":1,"bookingRef":"W7K1","userId":"u-greta"},)"
                                 R"({"id":"bk-2","bookingId":"B1","name":"Mia Lanz","category":"child","massKg":35,"documents":1,"bookingRef":"W7K1"},)"
                                 R"({"id":"bk-3","bookingId":"B3","name":"Jon Frei","massKg":96,"bookingRef":"W7K3"}])"))
                 .as_array());
@@ -154,6 +155,22 @@ TEST_F(TerminalDevServerTest, ADeskChecksInAFlightAndTheCrewSeesItOnTheDutyTab)
     TerminalFlight* page = screen->shownFlight();
     ASSERT_TRUE(page) << "the wide layout shows the earliest flight";
     ASSERT_TRUE(spinUntil([&] { return page->fetchState() == TerminalFlight::Fetch::done && page->manifest().size() == 3; }));
+
+    // Greta has an account: her identity card is one tap away; Jon, without one, has no such button.
+    auto* idCard = page->findChild<QToolButton*>("terminal-idcard-bk-1");
+    ASSERT_TRUE(idCard);
+    EXPECT_EQ(idCard->toolTip(), "ID card");
+    EXPECT_FALSE(page->findChild<QToolButton*>("terminal-idcard-bk-3"));
+    idCard->click();
+    QDialog* card = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == u"id-card-dialog") card = qobject_cast<QDialog*>(w);
+        return card != nullptr;
+    }));
+    EXPECT_EQ(card->windowTitle(), "ID card of Greta Lanz");
+    card->close();
+    UiTest::pump();
 
     // Greta has her ID on file: one tap checks her in.
     terminalClick(page, "terminal-checkin-bk-1");

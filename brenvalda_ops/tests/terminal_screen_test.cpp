@@ -8,6 +8,7 @@
 #include "ui/terminal/terminal_photo.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
@@ -65,6 +66,12 @@ protected:
         layout->addWidget(screen);
         UiTest::pump();
         return screen;
+    }
+    // A line cut to the tile's width, whole.
+    static QString fullText(QWidget* in, const QString& name)
+    {
+        auto* l = in ? in->findChild<ElidedLabel*>(name) : nullptr;
+        return l ? l->fullText() : QStringLiteral("<none>");
     }
     static QString text(QWidget* in, const QString& name)
     {
@@ -128,12 +135,12 @@ TEST_F(TerminalScreenTest, TheWeekOfFlightsGroupedByDay)
     QWidget* cancelled = screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:fri"));
     ASSERT_TRUE(cancelled) << "opened by a tap on its header";
     EXPECT_EQ(text(cancelled, QStringLiteral("tile-state")), QStringLiteral("Cancelled")) << "cancelled wins over a closed check-in";
-    EXPECT_EQ(text(cancelled, QStringLiteral("tile-line")), QStringLiteral("no helicopter · 2 booked · "));
+    EXPECT_EQ(fullText(cancelled, QStringLiteral("tile-line")), QStringLiteral("no helicopter · 2 booked · "));
 
     // Today's tile: two legs' counts, a terminal list that exists but is empty.
     QWidget* today = screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:today"));
     ASSERT_TRUE(today);
-    EXPECT_EQ(text(today, QStringLiteral("tile-line")), QStringLiteral("no helicopter · 3 / 5 booked · "));
+    EXPECT_EQ(fullText(today, QStringLiteral("tile-line")), QStringLiteral("no helicopter · 3 / 5 booked · "));
     EXPECT_EQ(text(today, QStringLiteral("tile-state")), QStringLiteral("Checking in"));
     // The flight that left 11 hours ago is under no day but is shown on the right.
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:past")));
@@ -152,6 +159,29 @@ TEST_F(TerminalScreenTest, TheWeekOfFlightsGroupedByDay)
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:later")));
     screen->setChosenDay(QDate(2026, 3, 31));
     EXPECT_EQ(text(screen, QStringLiteral("terminal-later-none")), QStringLiteral("No line flights that day."));
+}
+
+TEST_F(TerminalScreenTest, ALongRouteIsCutToTheListColumn)
+{
+    s.signIn(QStringLiteral("u-t"), {QStringLiteral("station")}, FieldChanges{{QStringLiteral("terminalStaff"), true}});
+    const QString far = QStringLiteral("Rifugio Città di Valdora al Passo delle Tre Cime di Pralto");
+    s.flight(QStringLiteral("lineFlight:long"), kTerminalNow.addSecs(3600),
+             FieldChanges{{QStringLiteral("to"), Json(JsonObject{{"lat", 46.6}, {"lon", 11.4}, {"name", far.toStdString()}})}});
+    TerminalScreen* screen = open(1900);
+    QWidget* tile = screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:long"));
+    ASSERT_TRUE(tile);
+    auto* route = tile->findChild<ElidedLabel*>(QStringLiteral("tile-route"));
+    ASSERT_TRUE(route);
+    EXPECT_TRUE(route->fullText().endsWith(far));
+    EXPECT_TRUE(route->text().endsWith(QChar(0x2026))) << route->text().toStdString();
+    EXPECT_EQ(route->toolTip(), route->fullText());
+    // The whole tile stands inside the list column.
+    QWidget* column = screen->findChild<QWidget*>(QStringLiteral("terminal-list"));
+    ASSERT_TRUE(column);
+    const QRect inColumn(tile->mapTo(column, QPoint(0, 0)), tile->size());
+    QWidget* viewport = column->parentWidget();
+    EXPECT_LE(inColumn.right(), viewport->width()) << inColumn.right() << " > " << viewport->width();
+    EXPECT_LE(route->mapTo(tile, QPoint(route->width(), 0)).x(), tile->width());
 }
 
 TEST_F(TerminalScreenTest, AStationLoginWorksItsOwnTerminal)

@@ -2,6 +2,7 @@
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/menu_rows.h"
 #include "ui/widgets/paint_kit.h"
 
 #include <QMenu>
@@ -55,7 +56,7 @@ UnassignedFilterButton::UnassignedFilterButton(int iconSize, QWidget* parent) : 
     setFixedSize(iconSize + 14, iconSize + 10);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("unassigned-filter-menu"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; }"));
+    useTouchMenuRows(menu);
     setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();

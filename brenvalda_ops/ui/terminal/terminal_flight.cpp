@@ -21,10 +21,14 @@
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/menu_rows.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
@@ -356,6 +360,12 @@ QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<L
                               nullptr, {.colour = p.checkedIn && !p.noShow ? theme.look.ok : muted, .autoRaise = true});
         connect(in, &QToolButton::clicked, this, [this, p] { present(p); });
         h->addWidget(in);
+        if (!p.userId.isEmpty()) {
+            auto* card = iconButton(QStringLiteral("terminal-idcard-") + p.id, QStringLiteral("credit_card"), QStringLiteral("ID card"), nullptr,
+                                    {.colour = muted, .autoRaise = true});
+            connect(card, &QToolButton::clicked, this, [this, name = p.name, userId = p.userId] { showIdCard(this, session_, name, userId); });
+            h->addWidget(card);
+        }
         auto* no = iconButton(QStringLiteral("terminal-noshow-") + p.id, QStringLiteral("person_off"), QStringLiteral("No-show"), nullptr,
                               {.colour = p.noShow ? kAlertRed : muted, .autoRaise = true});
         connect(no, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::noShow()); });
@@ -475,6 +485,25 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
         const auto h = Lookups::helicopter(repo_, id);
         return h ? h->label() : QStringLiteral("No helicopter");
     };
+    // A helicopter's label, cut with an ellipsis, and the symbols of its configuration for this leg.
+    const auto heliLine = [&](const std::optional<QString>& id, const QColor& colour, const QString& name, const QString& prefix) {
+        auto* line = new QWidget;
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(6);
+        auto* text = new ElidedLabel(prefix + labelOf(id));
+        if (!name.isEmpty()) text->setObjectName(name);
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+        h->addWidget(text, 0);
+        if (Lookups::helicopter(repo_, id))
+            if (const auto def = LineHelicopterLookups::legDefinition(repo_, flight, leg_, *id); def && !def->configuration.isEmpty()) {
+                auto* symbols = new ConfigSymbols(def->configuration, {.size = 14, .colour = colour});
+                symbols->setObjectName(name.isEmpty() ? QStringLiteral("config-symbols") : name + QStringLiteral("-config"));
+                h->addWidget(symbols, 0);
+            }
+        h->addStretch(1);
+        return line;
+    };
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("terminal-heli-header"));
     auto* v = new QVBoxLayout(box);
@@ -482,7 +511,7 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
     auto* row = new QHBoxLayout;
     row->addWidget(new IconLabel(QStringLiteral("flight"), 20, theme.scheme.primary));
     auto* texts = new QVBoxLayout;
-    texts->addWidget(TerminalUi::text(labelOf(heli.helicopterId), theme.scheme.onSurface, QStringLiteral("terminal-heli")));
+    texts->addWidget(heliLine(heli.helicopterId, theme.scheme.onSurface, QStringLiteral("terminal-heli"), QString()));
     QString source = label(heli.source);
     if (const auto at = heli.changedAt()) source += QStringLiteral(", ") + terminalFlightWhen(at);
     texts->addWidget(TerminalUi::text(source, theme.scheme.onSurfaceVariant, QStringLiteral("terminal-heli-source"), true));
@@ -492,6 +521,7 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
     pick->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(pick);
     menu->setObjectName(QStringLiteral("terminal-heli-menu"));
+    useTouchMenuRows(menu);
     const QString base = LineHelicopterLookups::lineFlightBaseId(repo_, flight).value_or(QString());
     QList<Helicopter> helis = Lookups::helicopters(repo_);
     std::stable_sort(helis.begin(), helis.end(), [&](const Helicopter& a, const Helicopter& b) {
@@ -539,7 +569,7 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
                                  .arg(tint.name(QColor::HexArgb), theme.look.warn.name()));
         auto* p = new QVBoxLayout(frame);
         p->setContentsMargins(10, 10, 10, 10);
-        p->addWidget(TerminalUi::text(QStringLiteral("Preview: ") + labelOf(preview_), theme.look.warn, QStringLiteral("terminal-heli-preview-name")));
+        p->addWidget(heliLine(preview_, theme.look.warn, QStringLiteral("terminal-heli-preview-name"), QStringLiteral("Preview: ")));
         if (inMx(*preview_)) p->addWidget(TerminalUi::text(QStringLiteral("In maintenance that day."), kAlertRed, QStringLiteral("terminal-heli-mx")));
         p->addWidget(TerminalUi::text(QStringLiteral("The seats below are those of this helicopter. Nothing changes until you switch."),
                                       theme.scheme.onSurfaceVariant));

@@ -9,6 +9,7 @@
 #include "ui/terminal/day_list.h"
 #include "services/terminal_api.h"
 #include "ui/widgets/desk_parts.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/terminal/terminal_flight.h"
 #include "ui/terminal/terminal_photo.h"
@@ -205,9 +206,15 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
     whenBox->setLayout(when);
     h->addWidget(whenBox);
     auto* texts = new QVBoxLayout;
-    auto* route = TerminalUi::text(flight.routeLabel(), theme.scheme.onSurface, QStringLiteral("tile-route"));
-    route->setWordWrap(false);
-    texts->addWidget(route);
+    // One line each, cut with an ellipsis: the list column is narrow beside the flight page.
+    const auto oneLine = [](const QString& text, const QColor& colour, const QString& name, bool small) {
+        auto* label = new ElidedLabel(text);
+        label->setObjectName(name);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+        if (small) label->setFont(TerminalUi::scaled(label->font(), 0.85));
+        return label;
+    };
+    texts->addWidget(oneLine(flight.routeLabel(), theme.scheme.onSurface, QStringLiteral("tile-route"), false));
     const QList<int> legSeats = flight.legSeats();
     QStringList seatTexts;
     for (int n : legSeats) seatTexts.append(QString::number(n));
@@ -218,8 +225,9 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
                                : state == TerminalDesk::CheckInState::notStarted ? theme.scheme.onSurfaceVariant
                                                                                   : theme.look.warn;
     auto* line = new QHBoxLayout;
-    line->addWidget(TerminalUi::text(TerminalDesk::helicopters(repo_, flight) + QStringLiteral(" · ") + seats + QStringLiteral(" booked · "),
-                                     theme.scheme.onSurfaceVariant, QStringLiteral("tile-line"), true));
+    line->setSpacing(0);
+    line->addWidget(oneLine(TerminalDesk::helicopters(repo_, flight) + QStringLiteral(" · ") + seats + QStringLiteral(" booked · "),
+                            theme.scheme.onSurfaceVariant, QStringLiteral("tile-line"), true));
     line->addWidget(TerminalUi::text(TerminalDesk::label(state), stateColour, QStringLiteral("tile-state"), true));
     line->addStretch(1);
     texts->addLayout(line);
@@ -391,6 +399,8 @@ void TerminalScreen::rebuild()
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     scroll->setFixedWidth(380);
+    // The tiles cut their lines to the column instead of running out of it.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     h->addWidget(scroll);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::VLine);
