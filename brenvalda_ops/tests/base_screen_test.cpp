@@ -11,6 +11,7 @@
 #include "ui/base/building_page.h"
 #include "ui/admin/station_logins.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 using namespace RosterBoardTest;
@@ -97,6 +99,15 @@ TEST(BaseScreenTiles, ManagersSeeEveryBaseAndAddOthersSeeActiveOnes)
     p.show(new BaseScreen(*p.company.repo), 900, 800);
     ASSERT_NE(p.window->findChild<QWidget*>("base-tile-b3"), nullptr);
     EXPECT_EQ(p.window->findChild<QWidget*>("base-tile-b3")->findChild<QLabel*>("tile-name")->text(), "Ghost (inactive)");
+    {
+        // The logo stands 10 from the picture's left and 8 from its bottom.
+        QWidget* picture = p.window->findChild<QWidget*>("base-tile-b3")->findChild<QWidget*>("tile-picture");
+        QWidget* badge = picture ? picture->findChild<QWidget*>("logo-badge") : nullptr;
+        ASSERT_TRUE(badge);
+        const QRect at(badge->mapTo(picture, QPoint(0, 0)), badge->size());
+        EXPECT_EQ(at.left(), 10);
+        EXPECT_EQ(picture->height() - (at.bottom() + 1), 8);
+    }
     EXPECT_EQ(p.text("global-lids-subtitle"), "L1, L3");
     EXPECT_NE(p.window->findChild<QWidget*>("terminals-heading"), nullptr) << "managers always see the heading";
 
@@ -176,6 +187,9 @@ TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
     EXPECT_TRUE(chips.contains(pil2 + " (night)"));
     EXPECT_EQ(p.window->findChild<QWidget*>("activity-a1")->findChild<QLabel*>("activity-subtitle")->text(),
               "5 document type(s) · " + label(Shift::day) + "/" + label(Shift::night));
+    auto* chevron = p.window->findChild<QWidget*>("activity-a1")->findChild<IconLabel*>("activity-chevron");
+    ASSERT_TRUE(chevron) << "an activity row leads on to its editor";
+    EXPECT_EQ(chevron->iconName(), "chevron_right");
 
     QTest::mouseClick(p.window->findChild<QToolButton*>("base-call"), Qt::LeftButton);
     ASSERT_EQ(launches.urls.size(), 1);

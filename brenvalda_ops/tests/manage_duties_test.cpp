@@ -1,7 +1,9 @@
 #include "today_fixture.h"
 
 #include "model/lookups.h"
+#include "ui/theme/display_theme.h"
 #include "ui/today/manage_duties.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
@@ -65,6 +67,13 @@ TEST(ManageDuties, BeforeTheDayStartsACrewMemberSeesYesterdayAndToday)
               "01/05/2024 · Finished by Anna · started by itself · no flights");
     EXPECT_EQ(ManageDuties::crewLine(f.repo, Duty(*f.repo.get("d-yest"))), "Rossi, ?, Dr Guest");
     EXPECT_FALSE(f.page->findChild<QWidget*>("manage-duties-prev")) << "the day line is the office's";
+    // The state dot: green while open, blue-grey once finished.
+    const auto dotOf = [&](const QString& row) { return f.page->findChild<QWidget*>("manage-duty-" + row)->findChild<IconLabel*>("duty-state-dot"); };
+    const DisplayTheme& theme = displayThemeOf(f.page);
+    ASSERT_TRUE(dotOf("d-yest") && dotOf("d-today"));
+    EXPECT_EQ(dotOf("d-yest")->colour(), theme.look.ok);
+    EXPECT_EQ(dotOf("d-today")->colour(), theme.scheme.outline);
+    EXPECT_NE(theme.look.ok, theme.scheme.outline);
     // She deletes only a duty she may change (she sits in one and her roster lists the other):
     // the server takes it from its crew and its managers only.
     EXPECT_TRUE(f.page->findChild<QPushButton*>("manage-duty-delete-d-yest")->isEnabled());

@@ -6,6 +6,7 @@
 #include "service_test_support.h"
 #include "services/api_client.h"
 #include "ui/base/scans/local_build.h"
+#include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/native_colmap.h"
 #include "services/scan_api.h"
 
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -549,6 +551,18 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
     auto first = track(LocalBuild::run(api, scan, onStatus));
     ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
     EXPECT_TRUE(LocalBuild::isRunning("s1"));
+    // The scan's page tells whether this computer is the one building it.
+    for (const auto& [id, line] : {std::pair{"s1", "Building on this computer: keep the app open until it is done."},
+                                   std::pair{"s2", "Being built on a computer. If that computer was closed, you can start again after 15 minutes."}}) {
+        BuildingScan building = scan;
+        building.id = id;
+        building.builder = "local";
+        building.status = ScanStatus::processing;
+        ScanDetailScreen page(api, building, true);
+        auto* shown = page.findChild<QLabel*>("scan-builder-line");
+        ASSERT_TRUE(shown) << id;
+        EXPECT_EQ(shown->text(), line) << id;
+    }
     auto second = finish(LocalBuild::run(api, scan, onStatus));
     EXPECT_EQ(localBuildTestMessage(second->error), "Already building this scan on this computer");
     EXPECT_TRUE(LocalBuild::isRunning("s1"));

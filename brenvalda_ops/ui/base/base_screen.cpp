@@ -66,11 +66,15 @@ QWidget* baseScreenTile(Repo& repo, const SyncRecord& record, std::optional<QStr
     auto* grid = new QGridLayout(picture);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new CityPicture(repo, Base(record), std::move(pictureId), 120, picture), 0, 0);
-    auto* badge = new LogoBadge(repo, record, 40, picture);
-    grid->addWidget(badge, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-    badge->setContentsMargins(0, 0, 0, 0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    picture->setContentsMargins(0, 0, 0, 0);
+    // The logo stands over the picture's lower left corner, clear of its edges.
+    auto* badgeBox = new QWidget(picture);
+    badgeBox->setObjectName(QStringLiteral("tile-badge-box"));
+    auto* badgeRow = new QHBoxLayout(badgeBox);
+    badgeRow->setContentsMargins(10, 0, 0, 8);
+    badgeRow->addWidget(new LogoBadge(repo, record, 40, badgeBox));
+    badgeRow->addStretch();
+    grid->addWidget(badgeBox, 0, 0, Qt::AlignBottom);
+    picture->setObjectName(QStringLiteral("tile-picture"));
     col->addWidget(picture, 1);
     const Base base(record);
     QString name = record.str("name").value_or(QString());
@@ -580,6 +584,9 @@ QWidget* BaseDetail::build()
             sub->setObjectName(QStringLiteral("activity-subtitle"));
             texts->addWidget(sub);
             h->addLayout(texts, 1);
+            auto* chevron = new IconLabel(QStringLiteral("chevron_right"), 24, {}, row);
+            chevron->setObjectName(QStringLiteral("activity-chevron"));
+            h->addWidget(chevron);
             acts->addWidget(row);
         }
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add activity"));

@@ -6,6 +6,7 @@
 #include "model/settings.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/row_parts.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -205,7 +206,7 @@ QWidget* ManageDutiesPage::build()
         const DutyActions::Clock clock = clock_;
         QPushButton* remove = TodayParts::button("manage-duty-delete-" + dutyId, QStringLiteral("delete"), QString(),
                                                  [self, &repo, dutyId, title, clock] { manageDutiesDelete(QPointer<QWidget>(self.data()), repo, dutyId, title, clock); });
-        remove->setIcon(materialIcon(QStringLiteral("delete"), QColor::fromRgba(0xFFFF4D4F)));
+        remove->setIcon(materialIcon(QStringLiteral("delete"), kAlertRed));
         // The server takes the deletion only from those who may change the duty.
         const bool mayChange = viewer && DutyRules::canChange(*viewer, duty, repo_);
         remove->setEnabled(flown == 0 && mayChange);
@@ -215,8 +216,14 @@ QWidget* ManageDutiesPage::build()
         const QString crew = ManageDuties::crewLine(repo_, duty);
         QString second = ManageDuties::detailLine(repo_, duty, flown);
         if (!crew.isEmpty()) second += "\n" + crew;
-        page->addWidget(TodayParts::listRow("manage-duty-" + dutyId, duty.isClosed() || duty.isFinished() ? QStringLiteral("circle") : QStringLiteral("circle"),
-                                            first, second, {open, remove}));
+        QWidget* row = TodayParts::listRow("manage-duty-" + dutyId, QStringLiteral("circle"), first, second, {open, remove});
+        // The dot tells the state at a glance: green while open, blue-grey once finished or closed.
+        if (auto* dot = row->findChild<IconLabel*>()) {
+            const DisplayTheme& theme = displayThemeOf(this);
+            dot->setObjectName(QStringLiteral("duty-state-dot"));
+            dot->setColour(duty.isClosed() || duty.isFinished() ? theme.scheme.outline : theme.look.ok);
+        }
+        page->addWidget(row);
     }
     if (rows == 0) page->addWidget(new EmptyHint(QStringLiteral("calendar_month"), QStringLiteral("No duty on this day.")));
     page->columnLayout()->addStretch();

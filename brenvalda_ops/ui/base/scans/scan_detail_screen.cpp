@@ -51,6 +51,14 @@ EngineCheck& engineCheck()
 
 namespace ScanUi {
 
+QString builderLine(const QString& builder, bool runningHere)
+{
+    if (builder != QLatin1String("local"))
+        return QStringLiteral("Built on the server. This takes from half an hour to a few hours. You can leave this page.");
+    if (runningHere) return QStringLiteral("Building on this computer: keep the app open until it is done.");
+    return QStringLiteral("Being built on a computer. If that computer was closed, you can start again after 15 minutes.");
+}
+
 ModalResult<bool> dialogResult(QDialog* dialog)
 {
     ModalResult<bool> result;
@@ -290,12 +298,7 @@ QWidget* ScanDetailScreen::statusCard()
         connect(b, &QPushButton::clicked, this, action);
         row->addWidget(b);
     };
-    const bool local = scan_.builder == QLatin1String("local");
-    auto builderLine = [&] {
-        if (!local)
-            return QStringLiteral("Built on the server. This takes from half an hour to a few hours. You can leave this page.");
-        return QStringLiteral("Being built on a computer. If that computer was closed, you can start again after 15 minutes.");
-    };
+    auto builderLine = [&] { return ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(scan_.id)); };
     auto stageText = [&] { return scan_.stage.isEmpty() ? label(scan_.status) : scan_.stage; };
     QString body;
     switch (scan_.status) {

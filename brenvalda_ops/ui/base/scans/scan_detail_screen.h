@@ -41,6 +41,8 @@ namespace ScanUi {
 QCoro::Task<bool> ask(QWidget* context, QString title, QString text, QString cancelLabel, QString actionLabel);
 // Opens the dialog; whether it was accepted (a destroyed dialog counts as not).
 ModalResult<bool> dialogResult(QDialog* dialog);
+// The line under a build's progress: where it is built, and whether this computer builds it now.
+QString builderLine(const QString& builder, bool runningHere);
 } // namespace ScanUi
 
 namespace ScanProcessing {
