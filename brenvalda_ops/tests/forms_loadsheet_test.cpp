@@ -14,7 +14,9 @@
 #include "ui/forms/mb_summary.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/helicopter_top_view.h"
+#include "util/dates.h"
 #include "util/json.h"
 
 #include <QDoubleSpinBox>
@@ -234,6 +236,63 @@ TEST(FormsLoadsheet, TheSummaryStandsBesideTheCabinFrom640Points)
         ASSERT_TRUE(top && summary);
         EXPECT_EQ(summary->geometry().top() < top->geometry().bottom(), wide) << width;
     }
+}
+
+TEST(FormsLoadsheet, ALineLegSaysWhereItsPassengersComeFromAndGoesBackToThemOnRequest)
+{
+    LoadsheetUiFixture f;
+    f.repo.patch("helicopter", "h-2", {{"registration", "I-LINE"}, {"model", "AW169"}, {"active", true}});
+    f.repo.patch("tasking", "tasking-1", {{"legIds", JsonArray{toJson(f.legId)}}});
+    f.repo.patch("lineFlight", "lineFlight:1",
+                 {{"departAt", "2024-05-01T07:00:00.000Z"}, {"taskingId", "tasking-1"}, {"helicopterId", "h-2"},
+                  {"expectedPax", JsonArray{JsonObject{{"s", "p1"}, {"kg", 80}}, JsonObject{{"s", "p2"}, {"kg", 70.4}, {"bag", 12}}}}});
+    const auto cabin = [&] {
+        auto host = std::make_unique<QWidget>();
+        auto* l = new QVBoxLayout(host.get());
+        l->addWidget(new LoadsheetCabin(f.repo, f.context()));
+        host->resize(900, 1400);
+        host->show();
+        UiTest::pump();
+        return host;
+    };
+    const auto text = [](QWidget* in, const char* name) {
+        auto* label = in->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    {
+        auto host = cabin();
+        EXPECT_EQ(text(host.get(), "loadsheet-line-source"), "Passengers: Bookings (expected values, not checked in yet)");
+        EXPECT_EQ(text(host.get(), "loadsheet-line-summary"), "2 passengers, 150 kg · baggage and cargo front 12 kg, rear 0 kg");
+        const QString sheetReg = f.context().helicopter()->record().str("registration").value_or(QString());
+        EXPECT_EQ(text(host.get(), "loadsheet-line-swap"), "The line flight now uses I-LINE, this loadsheet " + sheetReg + ".");
+        EXPECT_FALSE(host->findChild<QPushButton*>("loadsheet-line-reset")) << "nothing typed over";
+    }
+
+    // The pilot empties a seat and types the front hold: both count, and one press undoes them.
+    writeFields(f.repo, f.context(), {{"f.st.S1", JsonObject{}}, {"f.bagFront", 30}});
+    {
+        auto host = cabin();
+        EXPECT_TRUE(text(host.get(), "loadsheet-line-summary").endsWith(" · 2 changed by the pilot")) << text(host.get(), "loadsheet-line-summary").toStdString();
+        auto* reset = host->findChild<QPushButton*>("loadsheet-line-reset");
+        ASSERT_TRUE(reset);
+        EXPECT_EQ(reset->text(), "Use the booked values again");
+        reset->click();
+        UiTest::pump();
+        EXPECT_TRUE(f.stored("S1").is_null());
+        EXPECT_TRUE((*f.repo.get(f.sheetId()))["f.bagFront"].is_null());
+        EXPECT_TRUE((*f.repo.get(f.sheetId()))["f.bagRear"].is_null()) << "untyped keys stay untouched";
+    }
+
+    // Once the desk closed the check-in, its figures are the source.
+    f.repo.patch("lineFlight", "lineFlight:1",
+                 {{"terminalPax", JsonArray{JsonObject{{"s", "p1"}, {"kg", 81}}}}, {"terminalClosedAt", "2024-05-01T06:40:00.000Z"}});
+    writeFields(f.repo, f.context(), {{"f.bagRear", 5}});
+    auto host = cabin();
+    EXPECT_EQ(text(host.get(), "loadsheet-line-source"),
+              "Passengers: Terminal check-in, closed " + hhmm(toLocal(QDateTime::fromString("2024-05-01T06:40:00.000Z", Qt::ISODateWithMs))));
+    auto* reset = host->findChild<QPushButton*>("loadsheet-line-reset");
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->text(), "Use the terminal values again");
 }
 
 TEST(FormsMbSummary, RowsFollowTheResultAndTheLimits)

@@ -106,7 +106,7 @@ TEST_P(LineJourney, TheOfficePlansAFlightBooksAPassengerAndCancelsIt)
     screenshot(QStringLiteral("line-roster"));
     click(QStringLiteral("line-settings"));
     click(QStringLiteral("line-type-add"));
-    type(QStringLiteral("ask-text-field"), QStringLiteral("Fenice express")); // Return answers the dialog
+    type(QStringLiteral("line-type-new-name"), QStringLiteral("Fenice express")); // Return answers the dialog
     ASSERT_NE(find(QStringLiteral("line-type-page")), nullptr);
     choose(QStringLiteral("line-type-trip"), QStringLiteral("Fenice shuttle"));
     ASSERT_FALSE(HasFatalFailure());
@@ -430,6 +430,13 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
         };
         EXPECT_TRUE(waitFor([&] { return shownPax() == pax; }, 15'000))
             << "the pilot's loadsheet reads \"" << shownPax().toStdString() << "\", not " << pax.toStdString();
+        // Above the cabin, where those passengers come from: the desk, closed.
+        const auto shownSource = [&] {
+            const QWidget* source = visible(QStringLiteral("loadsheet-line-source"));
+            return source ? UiTest::shownText(source) : QString();
+        };
+        EXPECT_TRUE(waitFor([&] { return shownSource().startsWith(QLatin1String("Passengers: Terminal check-in, closed ")); }, 15'000))
+            << "the pilot's loadsheet says \"" << shownSource().toStdString() << "\"";
         program.window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-station-pilot-loadsheet.png"));
         program.putAway();
     }

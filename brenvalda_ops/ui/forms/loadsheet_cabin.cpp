@@ -1,11 +1,16 @@
 #include "ui/forms/loadsheet_cabin.h"
 
 #include "duty/seating.h"
+#include "flight/crew_weight.h"
+#include "forms/line_load.h"
+#include "line/line_swap.h"
+#include "line/terminal_desk.h"
 #include "flight/cargo_items.h"
 #include "line/booking.h"
 #include "model/form_record.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/forms/mb_summary.h"
 #include "ui/mission/cargo_card.h"
@@ -14,12 +19,15 @@
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/field_check.h"
 #include "util/counted.h"
+#include "util/dates.h"
 #include "util/json.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -62,7 +70,7 @@ QWidget* lscClassed(const QString& title, const std::optional<QString>& tag, QWi
     l->addWidget(new QLabel(title, w));
     if (tag) {
         auto* t = new QLabel(*tag, w);
-        t->setStyleSheet(QStringLiteral("font-size:11pt;font-weight:600;color:grey;"));
+        t->setStyleSheet(QStringLiteral("font-size: 11pt; font-weight: 600; color: %1;").arg(displayThemeOf(parent).scheme.outline.name()));
         l->addWidget(t);
     }
     l->addStretch();
@@ -72,7 +80,93 @@ QWidget* lscClassed(const QString& title, const std::optional<QString>& tag, QWi
 // What a station sheet entry answers.
 enum class LscChoice { load, person, pax, eqp, clear, automatic };
 
+QLabel* lscLine(const QString& text, const QColor& colour, const QString& name, bool bold = false)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;%2").arg(colour.name(), bold ? QStringLiteral(" font-weight: 700;") : QString()));
+    return label;
+}
+
 } // namespace
+
+QWidget* LoadsheetCabin::lineLayers(Repo& repo, const FormContext& ctx, const MbDefinition& def, const LineLoad& load, QWidget* parent)
+{
+    const DisplayTheme& theme = displayThemeOf(parent);
+    const std::optional<LineLeg> leg = ctx.leg() ? LineLegLookups::lineLeg(ctx.lookup(), ctx.leg()->id()) : std::nullopt;
+    QStringList typed;
+    for (const MbStation& s : def.stations())
+        if (ctx.isOverridden(LoadsheetForm::stationKey(s.id))) typed << LoadsheetForm::stationKey(s.id);
+    for (const QString& key : {QStringLiteral("bagFront"), QStringLiteral("bagRear")})
+        if (ctx.isOverridden(key)) typed << key;
+    const bool terminal = load.layer == LoadLayer::terminal;
+    const QColor colour = terminal ? theme.look.ok : theme.scheme.outline;
+
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("loadsheet-line"));
+    panel->setStyleSheet(QStringLiteral("QFrame#loadsheet-line { background: %1; border-radius: 10px; }").arg(withOpacity(colour, 0.08).name(QColor::HexArgb)));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(4);
+
+    QString source = QStringLiteral("Bookings (expected values, not checked in yet)");
+    if (terminal) {
+        const std::optional<QDateTime> closed = leg ? LineFlightDesk::closedAt(leg->flight) : std::nullopt;
+        source = closed ? QStringLiteral("Terminal check-in, closed ") + hhmm(toLocal(*closed)) : QStringLiteral("Terminal check-in (still open)");
+    }
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    heading->addWidget(new IconLabel(terminal ? QStringLiteral("door_front") : QStringLiteral("confirmation_number"), 18, colour));
+    heading->addWidget(lscLine(QStringLiteral("Passengers: ") + source, colour, QStringLiteral("loadsheet-line-source"), true), 1);
+    column->addLayout(heading);
+
+    double paxKg = 0;
+    for (const LoadPax& p : load.pax) paxKg += p.kg;
+    QString summary = QStringLiteral("%1 passengers, %2 kg").arg(load.pax.size()).arg(std::llround(paxKg));
+    if (!load.others.isEmpty()) {
+        double othersKg = 0;
+        for (const OtherEntry& o : load.others) othersKg += CrewWeight::kg(ctx.lookup(), o.slot).value_or(0);
+        summary += QStringLiteral(" · %1 added by the crew, %2 kg").arg(load.others.size()).arg(std::llround(othersKg));
+    }
+    summary += QStringLiteral(" · baggage and cargo front %1 kg, rear %2 kg").arg(std::llround(load.frontKg)).arg(std::llround(load.rearKg));
+    if (!typed.isEmpty()) summary += QStringLiteral(" · %1 changed by the pilot").arg(typed.size());
+    column->addWidget(lscLine(summary, theme.scheme.onSurface, QStringLiteral("loadsheet-line-summary")));
+
+    // What the crew must see to: another helicopter on the line flight, seats to change.
+    if (leg) {
+        const std::optional<Helicopter> lineHeli = Lookups::helicopter(ctx.lookup(), LineHelicopterLookups::legHelicopter(ctx.lookup(), leg->flight, leg->index).helicopterId);
+        const std::optional<Helicopter> formHeli = ctx.helicopter();
+        if (lineHeli && formHeli && lineHeli->id() != formHeli->id())
+            column->addWidget(lscLine(QStringLiteral("The line flight now uses %1, this loadsheet %2.")
+                                          .arg(lineHeli->record().str("registration").value_or(QString()),
+                                               formHeli->record().str("registration").value_or(QString())),
+                                      kAlertRed, QStringLiteral("loadsheet-line-swap"), true));
+    }
+    if (!load.plan.exitWarnings.isEmpty())
+        column->addWidget(lscLine(QStringLiteral("A child or special category passenger sits next to an exit: change the seats."), kAlertRed,
+                                  QStringLiteral("loadsheet-line-exit")));
+    if (!load.plan.unseated.isEmpty())
+        column->addWidget(lscLine(QStringLiteral("%1 passengers have no seat.").arg(load.plan.unseated.size()), kAlertRed,
+                                  QStringLiteral("loadsheet-line-unseated")));
+
+    if (!typed.isEmpty()) {
+        auto* reset = new QPushButton(materialIcon(QStringLiteral("restart_alt")),
+                                      terminal ? QStringLiteral("Use the terminal values again") : QStringLiteral("Use the booked values again"), panel);
+        reset->setObjectName(QStringLiteral("loadsheet-line-reset"));
+        const FormContext context = ctx;
+        QObject::connect(reset, &QPushButton::clicked, reset, [&repo, context, typed] {
+            FieldChanges changes;
+            for (const QString& key : typed) changes.clear(FormRecord::inputKey(key));
+            writeFields(repo, context, changes);
+        });
+        auto* row = new QHBoxLayout;
+        row->addWidget(reset);
+        row->addStretch();
+        column->addLayout(row);
+    }
+    return panel;
+}
 
 TopViewPlace LoadsheetCabin::place(Repo& repo, const FormContext& ctx, const MbDefinition& def, const MbResult& r, const QString& key)
 {
@@ -186,6 +280,7 @@ void LoadsheetCabin::build(bool wide)
     const MbResult result = computeMassBalance(*def, LoadsheetForm::input(ctx_, *def));
     if (const auto config = ctx_.heliConfig())
         l->addWidget(new ConfigSymbols(config->name, {.size = 20, .emptyText = QStringLiteral("Basic")}, content_));
+    if (const auto lineLoad = LineLoad::of(ctx_, *def)) l->addWidget(lineLayers(repo_, ctx_, *def, *lineLoad, content_));
     if (const auto seating = LoadsheetForm::crewSeating(ctx_); seating && !seating->unseated.isEmpty()) {
         QStringList names;
         for (const SeatedPerson& p : seating->unseated) {
@@ -199,7 +294,8 @@ void LoadsheetCabin::build(bool wide)
                                   content_);
         banner->setObjectName(QStringLiteral("overfilled"));
         banner->setWordWrap(true);
-        banner->setStyleSheet(QStringLiteral("color:#FF4D4F;background:rgba(255,77,79,23);border-radius:8px;padding:6px;"));
+        banner->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 6px;")
+                                  .arg(kAlertRed.name(), withOpacity(kAlertRed, 0.09).name(QColor::HexArgb)));
         l->addWidget(banner);
     }
     Repo& repo = repo_;
@@ -259,7 +355,7 @@ QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext ctx, MbStati
     auto* column = new QVBoxLayout(content);
     auto* title = new QLabel(QStringLiteral("Station ") + station.label, content);
     title->setObjectName(QStringLiteral("station-sheet-title"));
-    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     column->addWidget(title);
     auto* sheet = new BottomSheet(context, content, BottomSheet::Options{});
     // Each entry answers "<choice>|<load json>".

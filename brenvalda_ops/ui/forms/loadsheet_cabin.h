@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class Repo;
+struct LineLoad;
 struct TopViewPlace;
 
 class LoadsheetCabin : public QWidget {
@@ -26,6 +27,10 @@ public:
     // Exchanges the loads of two stations, derived loads included; nothing unless both are
     // stations of the definition.
     static void swap(Repo& repo, const FormContext& context, const MbDefinition& definition, const QString& dragged, const QString& target);
+    // Where a line flight's loads come from (bookings or the desk), what they add up to, what the
+    // crew must see to, and the way back to them once the pilot typed over some.
+    static QWidget* lineLayers(Repo& repo, const FormContext& context, const MbDefinition& definition, const LineLoad& load,
+                               QWidget* parent);
 
 protected:
     void resizeEvent(class QResizeEvent* event) override;
