@@ -803,7 +803,12 @@ TEST_F(LinePlanningTest, TripTypesAreAddedRemovedWithTheirComingFlightsToldAndRe
     auto* ask = dialog<AskDialog>();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->windowTitle(), QStringLiteral("New trip type"));
-    ask->findChild<QLineEdit*>()->setText(QStringLiteral("  Sunset "));
+    auto* name = ask->findChild<QLineEdit*>(QStringLiteral("line-type-new-name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->placeholderText().isEmpty()) << "an example name";
+    EXPECT_EQ(ask->actionButton()->objectName(), QStringLiteral("line-type-new-ok"));
+    EXPECT_EQ(ask->actionButton()->text(), QStringLiteral("Add"));
+    name->setText(QStringLiteral("  Sunset "));
     ask->actionButton()->click();
     UiTest::pump();
     auto* added = qobject_cast<LineTypePage*>(stack->top());

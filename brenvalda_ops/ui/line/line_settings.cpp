@@ -243,7 +243,11 @@ QCoro::Task<> LineSettingsPage::add()
 {
     QPointer<LineSettingsPage> self(this);
     Repo& repo = repo_;
-    AskTextOptions textOptions{.label = QStringLiteral("Name")};
+    AskTextOptions textOptions{.label = QStringLiteral("Name"),
+                               .hint = QStringLiteral("Valdora - Pralto"),
+                               .action = QStringLiteral("Add"),
+                               .fieldKey = QStringLiteral("line-type-new-name"),
+                               .actionKey = QStringLiteral("line-type-new-ok")};
     const std::optional<QString> name = co_await askText(this, QStringLiteral("New trip type"), std::move(textOptions));
     if (!self || !name || name->trimmed().isEmpty()) co_return;
     const auto [id, patch] = LineTypes::add(repo, name->trimmed(), QDateTime::fromMSecsSinceEpoch(repo.wallMillis()));
