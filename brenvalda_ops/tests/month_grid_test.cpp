@@ -110,6 +110,66 @@ TEST(MonthGrid, CellsListTheRosterOrTheFreeCrew)
     UnassignedFilter::instance().clear();
 }
 
+TEST(MonthGrid, PeopleLinesCarryTheirTipAndTheOtherShiftAndExtrasTheirNames)
+{
+    Company company;
+    const Activity hems = *Lookups::activity(*company.repo, QStringLiteral("a1"));
+    const QString rosterId = Lookups::roster(*company.repo, "a1", day(2), Shift::day)->id();
+    company.repo->patch("roster", rosterId, {{"phoneUserId", toJson(company.pilots[0])}});
+    company.repo->patch("roster", "roster:a1:" + day(2) + ":x-t1",
+                        {{"activityId", Json("a1")}, {"date", toJson(day(2))}, {"shift", Json("extra")}, {"extra", Json(true)},
+                         {"name", Json("Training")}, {"p.pil20", Json(true)}});
+    auto window = UiTest::shownWindow(1100, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new MonthGrid(*company.repo, hems, Shift::day, kFirst, {}, window.get());
+    layout->addWidget(grid);
+    UiTest::pump();
+    grid->grab();
+
+    const MonthGridLayout l = grid->layout();
+    const int index = day(2).mid(8).toInt() - 1 + l.leadingBlanks();
+    const QRectF cell(index % 7 * l.cellWidth(), index / 7 * l.rowHeight(), l.cellWidth(), l.rowHeight());
+    QList<MonthGrid::Item> people, tips;
+    for (const MonthGrid::Item& item : grid->items())
+        if (cell.contains(item.rect.center())) (item.personId.isEmpty() ? tips : people) << item;
+    ASSERT_EQ(people.size(), 3);
+    EXPECT_EQ(people[0].personId, company.pilots[0]);
+    EXPECT_EQ(people[0].lines, QStringList{"base phone"}) << "the phone holder's tip says so";
+    EXPECT_TRUE(people[1].lines.isEmpty());
+    QStringList texts;
+    for (const MonthGrid::Item& t : tips) texts << t.tip;
+    const QString trainee = Lookups::person(*company.repo, "pil20")->fullName();
+    EXPECT_TRUE(texts.contains("Training: " + trainee)) << texts.join(" | ").toStdString();
+    bool night = false;
+    for (const QString& t : texts) night = night || t.startsWith(label(Shift::night) + " shift: ");
+    EXPECT_TRUE(night) << texts.join(" | ").toStdString();
+
+    // Resting the pointer on a person opens their card.
+    const QPoint on = people[0].rect.center().toPoint();
+    UiTest::sendMouse(grid, QEvent::MouseMove, on, 1000, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return grid->personTip() != nullptr; }, 2000));
+    const QString name = Lookups::person(*company.repo, company.pilots[0])->fullName();
+    EXPECT_EQ(grid->personTip()->accessibleName(), name + " · base phone");
+    UiTest::sendMouse(grid, QEvent::MouseMove, QPoint(2, 2), 1100, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(grid->personTip(), nullptr) << "moving off closes it";
+
+    // Who is free: avatars, three and a "+n" box while no filter is set.
+    UnassignedFilter::instance().clear();
+    grid->setUnassigned(true);
+    grid->grab();
+    int avatars = 0;
+    for (const MonthGrid::Item& item : grid->items())
+        if (cell.contains(item.rect.center()) && !item.personId.isEmpty()) ++avatars;
+    EXPECT_EQ(avatars, 3);
+    const auto block = MonthGridCells::avatarsFor(100, 200, 12, false, false);
+    EXPECT_EQ(block.perRow, 4);
+    EXPECT_EQ(block.shown, 12) << "room for 32 with a filter set";
+    EXPECT_EQ(block.more, 0);
+    EXPECT_EQ(MonthGridCells::avatarsFor(100, 60, 12, false, false).shown, 7) << "two rows of four: seven and the box";
+    EXPECT_EQ(MonthGridCells::avatarsFor(100, 60, 12, false, false).more, 5);
+}
+
 TEST(MonthGrid, AScreenshotPerLookWithTheDayCard)
 {
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {

@@ -7,15 +7,23 @@
 #include "roster/heli_tag.h"
 #include "model/activity.h"
 #include "model/record_lookup.h"
+#include "model/person.h"
 #include "model/shift.h"
 
 #include <QDate>
 #include <QPointF>
 #include <QStringList>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+
+class Repo;
 
 // The layout of a month: rows, cell sizes and the hit test.
 class MonthGridLayout {
@@ -58,7 +66,9 @@ struct DayCellContent {
     std::optional<QString> phoneHolder;
     std::optional<HeliTag> heliTag;
     QStringList extras;          // "Training (2)"
+    QStringList extraTips;       // "Training 08:00–12:00: Anna Rossi, Ben Neri", one per extra
     QStringList otherShift;      // ids of the other shift's people
+    QString otherShiftTip;       // "Night shift: Anna Rossi, Ben Neri"
 };
 
 namespace MonthGridCells {
@@ -70,6 +80,14 @@ DayCellContent content(const RecordLookup& lookup, const Activity& activity, Shi
 // How many person lines fit into a cell of that inner height, and the "+n more" text when not
 // all do.
 std::pair<int, QString> linesFor(double contentHeight, int people, bool otherShift);
+// The unassigned view's avatars: how many of the free people show, and whether a "+n" box
+// follows them.
+struct AvatarBlock {
+    int perRow = 1;
+    int shown = 0;
+    int more = 0;
+};
+AvatarBlock avatarsFor(double contentWidth, double contentHeight, int people, bool otherShift, bool filterEmpty);
 
 } // namespace MonthGridCells
 
@@ -82,7 +100,20 @@ public:
         std::function<void(const QString&)> onOpenDay;  // optional
     };
 
-    MonthGrid(const RecordLookup& lookup, Activity activity, Shift shift, QDate month, Callbacks callbacks, QWidget* parent = nullptr);
+    MonthGrid(Repo& repo, Activity activity, Shift shift, QDate month, Callbacks callbacks, QWidget* parent = nullptr);
+
+    // What a point of the grid shows: a person (with the lines of their tip) or a text tip.
+    struct Item {
+        QRectF rect;
+        QString personId;
+        QStringList lines;
+        QString tip;
+    };
+    // The items of the last painting, in the grid's coordinates.
+    const QList<Item>& items() const { return items_; }
+    const Item* itemAt(QPointF position) const;
+    // The person tip that is open, or null.
+    QWidget* personTip() const;
 
     void setBrushOn(bool on);
     void setUnassigned(bool on);
@@ -96,11 +127,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     QSize sizeHint() const override { return {700, 520}; }
 
 private:
     void paintTo(QPointF position);
+    void paintAvatar(QPainter& painter, const QRectF& box, const Person& person);
+    void openTip();
+    void closeTip();
 
+    Repo& repo_;
     const RecordLookup& lookup_;
     Activity activity_;
     Shift shift_;
@@ -111,4 +148,12 @@ private:
     QString today_;
     std::optional<QPointF> lastPosition_;
     std::optional<QPointF> pressAt_;
+    QList<Item> items_;
+    // Photos decoded once, by blob id; ids on their way from the store.
+    QHash<QString, QImage> photos_;
+    QSet<QString> loading_;
+    QTimer rest_;
+    std::optional<QString> restOn_;
+    QPoint restAt_;
+    QPointer<QWidget> tip_;
 };
