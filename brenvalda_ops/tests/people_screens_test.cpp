@@ -13,6 +13,7 @@
 #include "ui/profile/signature_pad.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/person_avatar.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
 #include "support/screen_harness.h"
@@ -64,8 +65,8 @@ protected:
     QStringList found(QWidget* screen)
     {
         QStringList names;
-        for (ListEntry* e : screen->findChildren<ListEntry*>())
-            if (e->objectName().startsWith(u"people-found-") && e->isVisible()) names << e->objectName().mid(13);
+        for (TapArea* e : screen->findChildren<TapArea*>(QRegularExpression(QStringLiteral("^people-found-"))))
+            if (e->isVisible()) names << e->objectName().mid(13);
         return names;
     }
 
@@ -86,9 +87,20 @@ TEST_F(PeopleScreens, TheSearchPanelFollowsTheTypedQuery)
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("people-results"))) << "spaces only are no query";
 
     screen->searchField()->clear();
+    const QRect chartBefore = screen->chart()->geometry();
     QTest::keyClicks(screen->searchField(), QStringLiteral("JOSE MARI"));
     settle();
     EXPECT_EQ(found(screen), QStringList{"u-jo"}) << "accents and case fold on both sides";
+    // A row shows the person's avatar and name; the panel floats over the chart's top.
+    auto* row = screen->findChild<TapArea*>(QStringLiteral("people-found-u-jo"));
+    EXPECT_TRUE(row->findChild<PersonAvatar*>());
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("people-found-name"))->text(), QStringLiteral("José Mariñas"));
+    EXPECT_EQ(screen->chart()->geometry(), chartBefore) << "the chart stays where it was";
+    auto* panel = screen->findChild<QWidget*>(QStringLiteral("people-results"));
+    const QPoint panelAt = panel->mapTo(screen, QPoint(0, 0));
+    const QPoint chartAt = screen->chart()->mapTo(screen, QPoint(0, 0));
+    EXPECT_EQ(panelAt.y(), chartAt.y()) << "flush with the chart's top";
+    EXPECT_EQ(panelAt.x() - chartAt.x(), 12);
 
     screen->searchField()->clear();
     QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
@@ -304,7 +316,7 @@ TEST_F(PeopleScreens, PeopleAreFoundByTheTypedQuery)
     screen->searchField()->clear();
     QTest::keyClicks(screen->searchField(), QStringLiteral("jose"));
     settle();
-    QTest::mouseClick(screen->findChild<ListEntry*>(QStringLiteral("people-found-u-jo")), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<TapArea*>(QStringLiteral("people-found-u-jo")), Qt::LeftButton);
     settle();
     ASSERT_TRUE(qobject_cast<PersonDetail*>(stack->top()));
     EXPECT_EQ(stack->top()->findChild<QLabel*>(QStringLiteral("person-name"))->text(), QStringLiteral("José Mariñas"));

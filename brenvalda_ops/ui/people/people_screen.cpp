@@ -18,6 +18,7 @@
 #include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -41,6 +42,7 @@
 #include "ui/widgets/field_check.h"
 
 #include <QDesktopServices>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QUrl>
 #include <QHBoxLayout>
@@ -174,9 +176,18 @@ QWidget* PeopleScreen::buildResults()
         holder->setFixedHeight(0);
         return holder;
     }
+    // A dark panel in every look, raised over the chart.
+    const DisplayTheme& theme = displayThemeOf(this);
+    const QColor panel = theme.dark ? theme.scheme.surfaceContainerHighest : theme.scheme.inverseSurface;
     auto* found = new QFrame;
     found->setObjectName(QStringLiteral("people-results"));
-    found->setStyleSheet(QStringLiteral("#people-results { background: #2b2f36; border-radius: 8px; } #people-results QLabel { color: white; }"));
+    found->setStyleSheet(QStringLiteral("#people-results { background: %1; border-radius: 8px; } #people-results QLabel { color: %2; }")
+                             .arg(panel.name(), readableOn(panel).name()));
+    auto* shadow = new QGraphicsDropShadowEffect(found);
+    shadow->setColor(theme.scheme.shadow);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 3);
+    found->setGraphicsEffect(shadow);
     auto* list = new QVBoxLayout(found);
     list->setContentsMargins(4, 4, 4, 4);
     list->setSpacing(0);
@@ -188,8 +199,15 @@ QWidget* PeopleScreen::buildResults()
         list->addWidget(none);
     }
     for (const Person& p : best) {
-        auto* row = new ListEntry(p.fullName(), {.dense = true});
+        auto* row = new TapArea;
         row->setObjectName(QStringLiteral("people-found-") + p.id());
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 6, 10, 6);
+        line->setSpacing(10);
+        line->addWidget(PersonAvatar::withRadius(*services_.repo, &p.record(), 12));
+        auto* name = new ElidedLabel(p.fullName());
+        name->setObjectName(QStringLiteral("people-found-name"));
+        line->addWidget(name, 1);
         const QString id = p.id();
         connect(row, &TapArea::tapped, this, [this, id] {
             search_->clearFocus();
