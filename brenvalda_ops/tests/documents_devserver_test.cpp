@@ -16,6 +16,7 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/standard_keys.h"
 #include "support/screen_harness.h"
 
 #include <QAction>
@@ -278,7 +279,7 @@ TEST_F(ManualDocsDevServer, TheOfficeWritesADocumentEditsItAndRemovesIt)
     EXPECT_EQ(note["title"], "Briefing");
     EXPECT_EQ(note["body"], "Wind from the north.\n\nFuel at the base.  ") << "kept as typed";
     EXPECT_EQ(note["author"], toJson(Lookups::person(sara->repo, sara->repo.userId())->fullName()));
-    EXPECT_EQ(note["folderLabel"], "HEMS North · 01/05/2024");
+    EXPECT_EQ(note["folderLabel"], "HEMS · 01/05/2024") << "the activity's own name";
 
     // Another text under the same title keeps the file.
     fileMenu(first, "day-file-edit");
@@ -386,6 +387,63 @@ TEST_F(ManualDocsDevServer, UploadsArePdfsOrPhotosUnderTheLimitAndOnlyTextsAreEd
     ASSERT_TRUE(crewUpload->done);
     EXPECT_FALSE(crewUpload->get());
     EXPECT_EQ(MessageBar::of(crewDay)->text(), "Could not add the document: only the office may change the files of a day folder");
+}
+
+TEST_F(ManualDocsDevServer, TheFolderOpensInTheBrowserAndARefreshShowsWhatAnotherDeviceAdded)
+{
+    // The browser gets the folder on the server, signed in.
+    QList<QUrl> opened;
+    const DayView::OpenUrl open = DayView::openUrl();
+    DayView::openUrl() = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    auto* browser = day->findChild<QToolButton*>("day-open-browser");
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->toolTip(), "Open the folder in the browser");
+    browser->click();
+    DayView::openUrl() = open;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], dayFolderBrowseUrl(sara->session.client()->baseUrl(), day->folder(), *sara->session.client()->token()));
+    EXPECT_TRUE(opened[0].toString().contains("/browse/")) << opened[0].toString().toStdString();
+
+    // Another office device adds a document: the page's refresh (F5) lists it.
+    auto other = personDevice("olga", "Olga", JsonArray{"secretary"});
+    chooseFile([&] {
+        QFile f(files.filePath("late.pdf"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+        return f.fileName();
+    }());
+    auto uploaded = finish(uploadManualDocument(day, services(*other), day->folder()));
+    ASSERT_TRUE(uploaded->done && uploaded->get());
+    EXPECT_TRUE(fileNames().isEmpty()) << "not before the refresh";
+    auto* refresh = day->findChild<QToolButton*>("day-refresh");
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refreshButtonIn(window.get()), refresh) << "F5 presses it";
+    refresh->click();
+    ASSERT_TRUE(reloadedTo([](const QStringList& n) { return n.size() == 1 && n[0].endsWith("_late.pdf"); })) << fileNames().join(", ").toStdString();
+
+    // A file of the office's own: its menu says what it does, and the folder ends with "Add a document".
+    const QString late = fileNames().first();
+    auto* more = day->findChild<QToolButton*>("day-file-menu-" + late);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->toolTip(), "Edit or remove");
+    auto* add = day->findChild<QPushButton*>("day-files-add");
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text(), "Add a document");
+    QTest::mouseClick(add, Qt::LeftButton);
+    BottomSheet* sheet = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (sheet = window->findChild<BottomSheet*>("manual-add-sheet")) && sheet->isVisible(); }));
+    sheet->dismiss();
+    UiTest::pump();
+}
+
+TEST(DayFolderBrowse, EverySegmentIsEncodedAndTheSlashesKept)
+{
+    EXPECT_EQ(dayFolderBrowseUrl("https://ops.example/", "North base/HEMS day/2024-05-01", "tok en").toString(QUrl::FullyEncoded),
+              "https://ops.example/browse/North%20base/HEMS%20day/2024-05-01/?t=tok%20en");
+    EXPECT_EQ(dayFolderBrowseUrl("http://h:8800", "A&B/x", "t").toString(QUrl::FullyEncoded), "http://h:8800/browse/A%26B/x/?t=t");
 }
 
 TEST_F(DocumentsDevServer, TheRequestFormsTakeTheIdCardNumberKeptOnTheServer)

@@ -5,11 +5,13 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "services/api_client.h"
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/documents_api.h"
 #include "ui/documents/hand_made.h"
 #include "ui/documents/manual_docs.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/pdf_open.h"
 #include "ui/documents/purge_day.h"
 #include "ui/widgets/page_openers.h"
@@ -18,12 +20,15 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/standard_keys.h"
 #include "ui/widgets/status_chip.h"
 #include "util/dates.h"
 #include "util/names.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -33,10 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor dayViewGreen(0x3BE07A);
-const QColor dayViewOrange(0xFF8A3D);
-const QColor dayViewRed(0xFF4D4F);
 
 QString dayViewTitle(const RecordLookup& lookup, const QString& activityId, const QString& date)
 {
@@ -51,12 +52,29 @@ QStringList dayViewMissing(const ExpectedDoc& doc)
 
 } // namespace
 
-DayRowLook dayRowLook(const ExpectedDoc& doc)
+DayRowLook dayRowLook(const ExpectedDoc& doc, const DisplayLook& look)
 {
-    if (doc.complete()) return {QStringLiteral("check_circle"), dayViewGreen, DocStatus::complete};
-    if (doc.generated()) return {QStringLiteral("hourglass_top"), dayViewOrange, DocStatus::partial};
-    if (doc.formId) return {QStringLiteral("radio_button_unchecked"), dayViewRed, DocStatus::pending};
+    if (doc.complete()) return {QStringLiteral("check_circle"), look.ok, DocStatus::complete};
+    if (doc.generated()) return {QStringLiteral("hourglass_top"), look.warn, DocStatus::partial};
+    if (doc.formId) return {QStringLiteral("radio_button_unchecked"), look.bad, DocStatus::pending};
     return {QStringLiteral("radio_button_unchecked"), std::nullopt, std::nullopt};
+}
+
+QUrl dayFolderBrowseUrl(const QString& baseUrl, const QString& folder, const QString& token)
+{
+    QStringList segments;
+    for (const QString& segment : folder.split(u'/', Qt::SkipEmptyParts)) segments << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    QString base = baseUrl;
+    while (base.endsWith(u'/')) base.chop(1);
+    return QUrl(base + QStringLiteral("/browse/") + segments.join(u'/') + QStringLiteral("/?t=") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(token)),
+                QUrl::StrictMode);
+}
+
+DayView::OpenUrl& DayView::openUrl()
+{
+    static OpenUrl open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return open;
 }
 
 QString dayRowSubtitle(const ExpectedDoc& doc)
@@ -104,11 +122,37 @@ bool DayView::isOffice() const
 
 bool DayView::canManage() const { return services_.session && services_.session->client() && isOffice(); }
 
+void DayView::addDocument()
+{
+    runManual([this]() { return addManualDocument(this, services_, folder(), folderLabel()); });
+}
+
+void DayView::openInBrowser()
+{
+    const std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    const QString path = folder();
+    if (!client || path.isEmpty()) return;
+    openUrl()(dayFolderBrowseUrl(client->baseUrl(), path, client->token().value_or(QString())));
+}
+
+QCoro::Task<> DayView::refresh()
+{
+    QPointer<DayView> self(this);
+    if (services_.sync) {
+        try {
+            co_await services_.sync->syncNow();
+        } catch (...) {
+            // Offline: the file list says so itself.
+        }
+    }
+    if (self) reloadFiles();
+}
+
 void DayView::refreshActions()
 {
     // The first build runs while the page is being made, before its title bar exists.
     if (!scaffold_) return;
-    const std::pair<bool, bool> state{canManage(), isOffice()};
+    const ActionState state{.canManage = canManage(), .office = isOffice(), .server = services_.session && services_.session->client()};
     if (actionState_ == state) return;
     actionState_ = state;
     for (QWidget* action : actions_) action->deleteLater();
@@ -122,14 +166,19 @@ void DayView::refreshActions()
         actions_.append(button);
         return button;
     };
-    if (state.first) {
+    if (state.canManage) {
         connect(add("create-by-hand", "edit_document", QStringLiteral("Create by hand (preview before publish)")), &QToolButton::clicked, this,
                 [this] { createByHand(this, *services_.repo, activityId_, date_); });
-        connect(add("add-document", "note_add", QStringLiteral("Add a document")), &QToolButton::clicked, this, [this] {
-            runManual([this]() { return addManualDocument(this, services_, folder(), folderLabel()); });
-        });
+        connect(add("add-document", "note_add", QStringLiteral("Add a document")), &QToolButton::clicked, this, [this] { addDocument(); });
     }
-    if (state.second) {
+    if (state.server)
+        connect(add("day-open-browser", "open_in_browser", QStringLiteral("Open the folder in the browser")), &QToolButton::clicked, this,
+                [this] { openInBrowser(); });
+    // Pulling the page down is no desktop gesture: the page's refresh button (and F5) does it.
+    QToolButton* reload = add("day-refresh", "refresh", QStringLiteral("Refresh"));
+    markRefreshButton(reload);
+    connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
+    if (state.office) {
         QToolButton* more = add("day-menu", "more_vert", QString());
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
@@ -143,7 +192,11 @@ void DayView::refreshActions()
 
 void DayView::reloadFiles() { loadFiles(); }
 
-QString DayView::folderLabel() const { return dayViewTitle(*services_.repo, activityId_, date_); }
+QString DayView::folderLabel() const
+{
+    const std::optional<Activity> activity = Lookups::activity(*services_.repo, activityId_);
+    return (activity ? activity->record().str("name").value_or(QString()) : QString()) + QStringLiteral(" · ") + formDate(date_);
+}
 
 QCoro::Task<> DayView::runManual(std::function<QCoro::Task<bool>()> operation)
 {
@@ -190,7 +243,8 @@ QWidget* DayView::checkRow(const ExpectedDoc& doc)
     frame->setObjectName(QStringLiteral("day-row-") + key);
     auto* l = new QVBoxLayout(frame);
     l->setContentsMargins(0, 0, 0, 0);
-    const DayRowLook look = dayRowLook(doc);
+    const DisplayTheme& theme = displayThemeOf(this);
+    const DayRowLook look = dayRowLook(doc, theme.look);
     const QStringList missing = dayViewMissing(doc);
     auto* entry = new ListEntry(doc.context ? docTitle(*doc.context) : doc.label, {.icon = look.icon, .subtitle = dayRowSubtitle(doc)}, frame);
     entry->setObjectName(QStringLiteral("day-entry-") + key);
@@ -199,7 +253,7 @@ QWidget* DayView::checkRow(const ExpectedDoc& doc)
     if (doc.formId && !doc.generated() && !missing.isEmpty()) {
         auto* badge = new QLabel(QStringLiteral("%1 missing").arg(missing.size()), entry);
         badge->setObjectName(QStringLiteral("day-missing-badge"));
-        badge->setStyleSheet(QStringLiteral("color: #FF8A3D; font-weight: 600;"));
+        badge->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme.look.warn.name()));
         entry->addTitleView(badge);
     }
     if (look.status) entry->addTitleView(new DocStatusChip(look.status, entry));
@@ -275,6 +329,7 @@ QWidget* DayView::folderSection(const QList<ExpectedDoc>& shown)
             more->setObjectName(QStringLiteral("day-file-menu-") + name);
             more->setIcon(materialIcon(QStringLiteral("more_vert")));
             more->setPopupMode(QToolButton::InstantPopup);
+            more->setToolTip(QStringLiteral("Edit or remove"));
             auto* menu = new QMenu(more);
             QAction* edit = menu->addAction(materialIcon(QStringLiteral("edit")), QStringLiteral("Edit"));
             edit->setObjectName(QStringLiteral("day-file-edit"));
@@ -294,7 +349,7 @@ QWidget* DayView::folderSection(const QList<ExpectedDoc>& shown)
                                    .trailing = more},
                                   card);
         row->setObjectName(QStringLiteral("day-file-") + name);
-        if (row->leading()) row->leading()->setColour(QColor(0xE31E24));
+        if (row->leading()) row->leading()->setColour(displayThemeOf(this).look.bad);
         connect(row, &ListEntry::tapped, this, [this, path, name] {
             SyncRecord stand(QStringLiteral("doc:file"), QStringLiteral("document"));
             stand.setField(QStringLiteral("path"), FieldValue{toJson(path + u'/' + name), {}, std::nullopt});
@@ -302,6 +357,12 @@ QWidget* DayView::folderSection(const QList<ExpectedDoc>& shown)
             openServerPdf(this, *services_.repo, services_.session, DocumentRec(stand));
         });
         card->addWidget(row);
+    }
+    if (canManage()) {
+        auto* add = new QPushButton(materialIcon(QStringLiteral("note_add")), QStringLiteral("Add a document"), card);
+        add->setObjectName(QStringLiteral("day-files-add"));
+        connect(add, &QPushButton::clicked, this, [this] { addDocument(); });
+        card->addWidget(add);
     }
     l->addWidget(card);
     return box;
@@ -325,14 +386,14 @@ QWidget* DayView::build()
     auto* page = new QWidget;
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
-    const QColor colour = tally.allDone() ? dayViewGreen : dayViewOrange;
+    const QColor colour = tally.allDone() ? displayThemeOf(this).look.ok : displayThemeOf(this).look.warn;
     auto* summary = new SectionCard(tally.counted == 0 ? QStringLiteral("Nothing recorded for this day")
                                                        : QStringLiteral("%1 of %2 documents complete").arg(tally.done).arg(tally.counted),
                                     {.subtitle = QStringLiteral("Folder: ") + folder(),
                                      .icon = tally.allDone() ? QStringLiteral("verified") : QStringLiteral("pending")},
                                     page);
     summary->setObjectName(QStringLiteral("day-summary"));
-    summary->setStyleSheet(QStringLiteral("#day-summary { background: rgba(%1, %2, %3, 20); }").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    summary->setStyleSheet(QStringLiteral("#day-summary { background: %1; }").arg(withOpacity(colour, 0.08).name(QColor::HexArgb)));
     l->addWidget(summary);
 
     if (dutyId_) {

@@ -8,13 +8,16 @@
 #include "ui/documents/documents_screen.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
 
 class QMenu;
+struct DisplayLook;
 
 // The look of a document row: the leading icon and its colour.
 struct DayRowLook {
@@ -22,13 +25,21 @@ struct DayRowLook {
     std::optional<QColor> colour;
     std::optional<DocStatus> status;
 };
-DayRowLook dayRowLook(const ExpectedDoc& doc);
+DayRowLook dayRowLook(const ExpectedDoc& doc, const DisplayLook& look);
 // The second line of a row.
 QString dayRowSubtitle(const ExpectedDoc& doc);
+
+// The web address of a day folder on the server: every segment of the path URI-encoded, the
+// sign-in token as "t".
+QUrl dayFolderBrowseUrl(const QString& baseUrl, const QString& folder, const QString& token);
 
 class DayView : public DocumentsPage {
     Q_OBJECT
 public:
+    // Hands an address to the system's browser; tests replace it.
+    using OpenUrl = std::function<bool(const QUrl&)>;
+    static OpenUrl& openUrl();
+
     DayView(PeopleServices services, QString activityId, QString date, std::optional<QString> dutyId = std::nullopt,
             std::optional<QString> title = std::nullopt, QWidget* parent = nullptr);
 
@@ -38,6 +49,10 @@ public:
     FilesState filesState() const { return filesState_; }
     const QList<JsonObject>& files() const { return files_; }
     void reloadFiles();
+    // The desktop's pull to refresh: a synchronisation, then the file list again.
+    QCoro::Task<> refresh();
+    // "<activity name> · <dd/mm/yyyy>", printed on the documents added by hand.
+    QString folderLabel() const;
 
     // Office staff signed in on a configured server.
     bool canManage() const;
@@ -56,8 +71,8 @@ private:
     void refreshActions();
     QCoro::Task<> loadFiles();
     QCoro::Task<> runPurge();
-    // "<activity> · <dd/mm/yyyy>", printed on the documents added by hand.
-    QString folderLabel() const;
+    void addDocument();
+    void openInBrowser();
     // Runs an operation on the folder's files and reloads the list when it changed.
     QCoro::Task<> runManual(std::function<QCoro::Task<bool>()> operation);
 
@@ -68,5 +83,11 @@ private:
     QList<JsonObject> files_;
     int request_ = 0;
     QList<QWidget*> actions_;
-    std::optional<std::pair<bool, bool>> actionState_;
+    struct ActionState {
+        bool canManage = false;
+        bool office = false;
+        bool server = false;
+        bool operator==(const ActionState&) const = default;
+    };
+    std::optional<ActionState> actionState_;
 };
