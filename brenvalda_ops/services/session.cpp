@@ -1,5 +1,6 @@
 #include "services/session.h"
 #include "model/json_members.h"
+#include "util/build_info.h"
 
 #include <QNetworkAccessManager>
 #include <QSysInfo>
@@ -287,6 +288,14 @@ void Session::storeList(const QString& key, const QStringList& list)
     else repo_.setMeta(key, QString::fromUtf8(JsonText::serialize(toJson(list))));
 }
 
+QString SessionOptions::defaultCloudServer() { return QString::fromUtf8(BuildInfo::cloudServer); }
+
+QString Session::cloudServer() const
+{
+    const QString address = options_.cloudServer.trimmed();
+    return address.isEmpty() ? QString() : ApiClient::normalize(address);
+}
+
 void Session::rebuild()
 {
     if (!server_) {
@@ -296,7 +305,7 @@ void Session::rebuild()
     }
     // The token goes to every server of the pool: other servers only over a secure address.
     QStringList urls{*server_};
-    for (const QString& url : groupServers_ + extraServers_)
+    for (const QString& url : groupServers_ + extraServers_ + QStringList{cloudServer()})
         if (ApiClient::isSecureUrl(QUrl(url))) urls << url;
     if (!pool_) pool_ = std::make_shared<ServerPool>(urls);
     else pool_->setUrls(urls);

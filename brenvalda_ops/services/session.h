@@ -40,6 +40,10 @@ struct SessionOptions {
     const ServiceClock* clock = nullptr;
     // Sent as "x-device-name"; the machine's name when empty.
     QString deviceName{};
+    // The company's cloud server, tried after every other (secure addresses only); empty: none.
+    QString cloudServer = defaultCloudServer();
+
+    static QString defaultCloudServer();
 };
 
 class Session : public QObject, public BlobDownloader {
@@ -63,6 +67,8 @@ public:
     bool mustChangePassword() const { return mustChangePassword_; }
     const QStringList& extraServers() const { return extraServers_; }
     const QStringList& groupServers() const { return groupServers_; }
+    // Normalised; empty when the build knows none.
+    QString cloudServer() const;
     // Null while no server is known.
     const std::shared_ptr<ServerPool>& serverPool() const { return pool_; }
     const std::shared_ptr<ApiClient>& client() const { return client_; }

@@ -9,6 +9,7 @@
 #include "ui/logbook/logbook.h"
 #include "ui/profile/alarm_tone.h"
 #include "ui/profile/profile_screen.h"
+#include "ui/widgets/list_entry.h"
 #include "ui_test_support.h"
 
 #include "record_store.h"
@@ -18,6 +19,9 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QUrl>
+#include <QRegularExpression>
+#include <QLineEdit>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
@@ -232,6 +236,47 @@ TEST(CalendarAddress, PrivateNetworksAndTheGooglePage)
               "https://calendar.google.com/calendar/r?cid=webcal%3A%2F%2Fh%2Fc%2Fx.ics");
 }
 
+TEST_F(PrivateDetails, TheServerListNamesThePoolThisDevicesAddressesAndTheCloudServerLast)
+{
+    auto pia = signedInWithRoles("pia", "pilot");
+    // The program as built for a company with a cloud server, on Pia's signed-in store.
+    const QString cloud = QStringLiteral("https://cloud.brenvalda.example");
+    Session session(pia->repo, SessionOptions{.secrets = &pia->secrets, .network = network, .clock = &clock, .cloudServer = cloud + "/"});
+    ASSERT_TRUE(finish(session.restore())->done);
+    const QString home = ApiClient::normalize(server->address());
+    window = UiTest::shownWindow(600, 600);
+    auto* dialog = new ServersDialog(session, window.get());
+    dialog->show();
+    UiTest::pump();
+    EXPECT_EQ(dialog->rows(), (QStringList{home, cloud})) << "the cloud server is last, listed once";
+    EXPECT_EQ(dialog->findChild<QLabel*>("servers-in-use")->text(), "In use: " + home);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("servers-input")->placeholderText(), cloud);
+    EXPECT_TRUE(dialog->findChildren<QToolButton*>(QRegularExpression("^servers-remove-")).isEmpty()) << "the pool's and the cloud's stay";
+
+    // Blanks only: nothing asked, nothing said.
+    auto* input = dialog->findChild<QLineEdit*>("servers-input");
+    auto* test = dialog->findChild<QPushButton*>("servers-test");
+    auto* status = dialog->findChild<QLabel*>("servers-status");
+    input->setText("   ");
+    test->click();
+    UiTest::pump();
+    EXPECT_FALSE(status->isVisible());
+
+    // This computer under another name, typed loosely: asked in its normal form and added.
+    const QString other = QStringLiteral("http://localhost:") + QString::number(QUrl(home).port());
+    input->setText("  localhost:" + QString::number(QUrl(home).port()) + "/ ");
+    test->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return status->isVisible(); }, 10'000));
+    EXPECT_TRUE(status->text().startsWith("Added " + other + " (")) << status->text().toStdString();
+    EXPECT_EQ(dialog->rows(), (QStringList{home, other, cloud}));
+    auto* remove = dialog->findChild<QToolButton*>("servers-remove-" + other);
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->toolTip(), "Remove");
+    remove->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return dialog->rows() == QStringList{home, cloud}; }));
+    EXPECT_TRUE(session.extraServers().isEmpty());
+}
+
 TEST_F(PrivateDetails, TheSyncBadgeShowsOnNarrowPagesOnly)
 {
     auto pia = signedInWithRoles("pia", "pilot");
@@ -253,4 +298,16 @@ TEST_F(PrivateDetails, TheSyncBadgeShowsOnNarrowPagesOnly)
     profile->resize(700, 600);
     UiTest::pump();
     EXPECT_TRUE(badge->badgeShown()) << "700 pixels wide";
+
+    // Opened by the shell without its services, the page finds the window's once it is shown:
+    // "App settings" names the synchronisation's state.
+    pia->syncOnce();
+    auto* bare = new ProfileScreen(pia->repo, nullptr, {}, window.get());
+    bare->resize(800, 600);
+    bare->show();
+    UiTest::pump();
+    auto* settings = bare->findChild<ListEntry*>(QStringLiteral("profile-entry-App settings"));
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(services.sync().label().isEmpty());
+    EXPECT_EQ(settings->subtitleLabel()->text(), services.sync().label() + QStringLiteral(" · Appearance, password, version"));
 }

@@ -6,10 +6,12 @@
 #include "ui/profile/alarm_tone.h"
 #include "ui/profile/duty_time.h"
 #include "ui/profile/op_prefs.h"
+#include "model/lookups.h"
 #include "ui/profile/profile_screen.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/rich_tooltip.h"
 #include "ui_test_support.h"
 
 #include <QAbstractButton>
@@ -88,7 +90,30 @@ TEST_F(ProfileScreens, TheEntriesSumUpThePerson)
         << "a date listed twice counts once";
     EXPECT_EQ(subtitleOf(profile, "Alarm tone"), "Mission alarms: Classic") << "an unknown tone shows the first one";
     EXPECT_EQ(profile->findChild<QLabel*>("profile-home")->text(), "Home base: Bergamo");
+    EXPECT_EQ(subtitleOf(profile, "Vehicles"), "Licence plate and model, for driving in paychecks");
+    auto* paychecks = profile->findChild<ListEntry*>("paycheck-folder-tile");
+    ASSERT_TRUE(paychecks) << "her own paychecks folder";
+    EXPECT_EQ(paychecks->subtitleLabel()->text(), "Signed months and their PDFs");
+    EXPECT_FALSE(profile->findChild<ListEntry*>("profile-entry-My devices")) << "the devices are under App settings";
+    {
+        // The entries in their order: the paychecks and the vehicles after the duty time.
+        QStringList order;
+        for (ListEntry* e : profile->findChild<QWidget*>("profile-entries")->findChildren<ListEntry*>())
+            if (e->objectName().startsWith("profile-entry-") || e->objectName() == "paycheck-folder-tile") order << e->objectName();
+        const qsizetype duty = order.indexOf("profile-entry-Duty and flight time");
+        ASSERT_GE(duty, 0);
+        EXPECT_EQ(order.mid(duty, 4), (QStringList{"profile-entry-Duty and flight time", "paycheck-folder-tile", "profile-entry-Vehicles",
+                                                   "profile-entry-Operational preferences"}));
+    }
     shot(profile, "profile_screen");
+    repo->patch("user", "u-pia", {{"vehicle.v1", JsonObject{{"plate", "ab123cd"}, {"model", "Panda"}}}});
+    settle();
+    EXPECT_EQ(subtitleOf(profile, "Vehicles"), "AB123CD · Panda");
+    Q_EMIT profile->findChild<ListEntry*>("profile-entry-Vehicles")->tapped();
+    settle();
+    EXPECT_EQ(stack->top()->objectName(), "vehicles-screen");
+    stack->pop();
+    settle();
 
     repo->patch("user", "u-pia", {{"roles", JsonArray{"secretary"}}, {"homeBaseId", "b-gone"}});
     settle();
@@ -189,7 +214,7 @@ TEST_F(ProfileScreens, PrivateDetailsAreSavedAsTyped)
     type("address.province", "bg ");
     EXPECT_EQ(repo->get("u-pia")->str("address.province"), "BG");
     type("taxCode", "rss pia 85m41 a794x");
-    EXPECT_EQ(repo->get("u-pia")->str("taxCode"), "RSSPIA85M41A794X");
+    EXPECT_EQ(repo->get("u-pia")->str("taxCode"), "RSSPIA85M41A794X") << "nothing to compute from: stored as typed";
     type("weight", "82,5");
     EXPECT_EQ(repo->get("u-pia")->real("weight"), 82.5);
     type("formName", "Pia R.");
@@ -202,6 +227,64 @@ TEST_F(ProfileScreens, PrivateDetailsAreSavedAsTyped)
     settle();
     EXPECT_TRUE(repo->get("u-pia")->field("gender")->v.is_null()) << "tapping the selected gender clears it";
     shot(section, "profile_personal");
+}
+
+TEST_F(ProfileScreens, TheTaxCodeIsComputedUntilAnotherIsTyped)
+{
+    auto* section = show(new PersonalSection(*repo));
+    const auto field = [&] { return section->findChild<AutoField*>(QStringLiteral("field-taxCode")); };
+    const auto helper = [&] { return field()->helperLabel()->isVisible() ? field()->helperLabel()->text() : QString(); };
+    const auto type = [&](const QString& text) {
+        auto* edit = field()->findChild<QLineEdit*>();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        edit->clearFocus();
+        settle();
+    };
+    ASSERT_TRUE(field());
+    EXPECT_EQ(field()->text(), "");
+    EXPECT_EQ(helper(), "Filled in automatically once name, gender, date and place of birth are set");
+    EXPECT_FALSE(field()->findChild<QWidget*>("linked-bolt"));
+
+    // Once her data allow it, the computed code shows with the automatic look.
+    repo->patch("user", "u-pia", {{"gender", "female"}, {"birthDate", "1985-08-01"}, {"birthPlace", "Roma"}});
+    settle();
+    const QString computed = *Lookups::person(*repo, "u-pia")->computedTaxCode();
+    EXPECT_EQ(field()->text(), computed);
+    auto* bolt = field()->findChild<QWidget*>("linked-bolt");
+    ASSERT_TRUE(bolt);
+    EXPECT_EQ(RichTooltip::of(bolt)->text(), "From surname, name, gender, date and place of birth");
+    EXPECT_EQ(helper(), "");
+
+    // Typing the computed code by hand, in any case and with blanks, stores nothing.
+    type(computed.toLower().insert(6, u' '));
+    EXPECT_TRUE(repo->get("u-pia")->field("taxCode")->v.is_null());
+    EXPECT_TRUE(field()->findChild<QWidget*>("linked-bolt"));
+
+    // A code that fails the check is kept as typed, said so, and the way back is offered.
+    type("RSSPIA85M41H501Z");
+    EXPECT_EQ(repo->get("u-pia")->str("taxCode"), "RSSPIA85M41H501Z");
+    EXPECT_TRUE(helper().endsWith("This code does not pass the check")) << helper().toStdString();
+    auto* relink = field()->findChild<QToolButton*>("linked-relink");
+    ASSERT_TRUE(relink);
+    QTest::mouseClick(relink, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(repo->get("u-pia")->field("taxCode")->v.is_null());
+    EXPECT_EQ(field()->text(), computed) << "back to the automatic value";
+
+    // A code read from her health card keeps the automatic look, though another is computed.
+    repo->patch("user", "u-pia", {{"taxCode", "RSSPIA85M41A794X"}});
+    settle();
+    auto* taxCode = section->findChild<TaxCodeField*>();
+    ASSERT_TRUE(taxCode);
+    taxCode->setCardCode("RSSPIA85M41A794X");
+    settle();
+    bolt = field()->findChild<QWidget*>("linked-bolt");
+    ASSERT_TRUE(bolt);
+    EXPECT_EQ(RichTooltip::of(bolt)->text(), "From photo of the health card");
+    shot(section, "profile_tax_code");
 }
 
 TEST_F(ProfileScreens, AlarmTonesWithoutAServer)

@@ -1,11 +1,15 @@
 #include "ui/profile/profile_screen.h"
 
+#include "personnel/tax_code_entry.h"
+#include "services/card_cache.h"
+
 #include "ui/profile/my_devices.h"
 #include "ui/profile/signature_pad.h"
 
 #include "duty/alarm_tones.h"
 #include "model/base.h"
 #include "model/lookups.h"
+#include "personnel/paycheck.h"
 #include "roster/roster_planner.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
@@ -21,6 +25,7 @@
 #include "ui/profile/id_card_section.h"
 #include "ui/profile/photo_menu.h"
 #include "ui/profile/op_prefs.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/blob_image.h"
@@ -30,12 +35,14 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/phone_field.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sign_in_qr.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
@@ -53,6 +60,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -82,6 +90,15 @@ Json trimmedOrNull(const QString& text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? Json(nullptr) : toJson(t);
+}
+
+// An entry of the profile's card: its icon in the primary colour and its title in semi-bold.
+void profileMenuLook(ListEntry* entry)
+{
+    if (entry->leading()) entry->leading()->setColour(displayThemeOf(entry).scheme.primary);
+    QFont f = entry->titleLabel()->font();
+    f.setWeight(QFont::DemiBold);
+    entry->titleLabel()->setFont(f);
 }
 
 // Rebuilds with the signed-in person, or the hint while the record is missing.
@@ -164,7 +181,24 @@ ProfileScreen::ProfileScreen(Repo& repo, AppServices* services, ProfileOptions o
     scaffold->addAction(gap);
     scaffold->addAction(new NarrowSyncBadge(this));
     layout->addWidget(scaffold);
-    if (services_) connect(&services_->sync(), &SyncService::changed, builder_, &RepoBuilder::scheduleRebuild);
+    if (services_) watchSync();
+}
+
+void ProfileScreen::watchSync()
+{
+    if (syncWatched_ || !services()) return;
+    syncWatched_ = true;
+    connect(&services()->sync(), &SyncService::changed, builder_, &RepoBuilder::scheduleRebuild);
+}
+
+void ProfileScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Opened on its own, the screen finds the window's services once it is shown.
+    if (!syncWatched_ && services()) {
+        watchSync();
+        builder_->scheduleRebuild();
+    }
 }
 
 AppServices* ProfileScreen::services() const { return services_ ? services_ : AppScope::of(this); }
@@ -206,6 +240,7 @@ QWidget* ProfileScreen::build()
         auto* e = new ListEntry(title, {.icon = QString::fromLatin1(icon), .subtitle = subtitle,
                                         .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
         e->setObjectName(QStringLiteral("profile-entry-") + title);
+        profileMenuLook(e);
         connect(e, &TapArea::tapped, this, [this, title] { openEntry(title); });
         card->addWidget(e);
     };
@@ -220,6 +255,13 @@ QWidget* ProfileScreen::build()
     entry("draw", QStringLiteral("Signature"), me->signatureId() ? QStringLiteral("Drawn") : QStringLiteral("Not drawn yet"));
     card->addWidget(makeLogbookTile(repo_, *me, options_.now));
     entry("timer", QStringLiteral("Duty and flight time"), QStringLiteral("How much duty and flight time you have done, year by year"));
+    QWidget* paychecks = makePaycheckFolderTile(repo_, me->record());
+    if (auto* tile = qobject_cast<ListEntry*>(paychecks)) profileMenuLook(tile);
+    card->addWidget(paychecks);
+    QStringList vehicles;
+    for (const Vehicle& v : PersonVehicles::vehicles(*me)) vehicles << v.label();
+    entry("directions_car", QStringLiteral("Vehicles"),
+          vehicles.isEmpty() ? QStringLiteral("Licence plate and model, for driving in paychecks") : vehicles.join(QStringLiteral(", ")));
     const OperationalPrefs prefs(*me);
     QStringList prefParts;
     if (const auto primary = prefs.primaryBase())
@@ -231,7 +273,6 @@ QWidget* ProfileScreen::build()
     entry("notifications_active", QStringLiteral("Alarm tone"),
           QStringLiteral("Mission alarms: ") + (chosen ? chosen->label : QString()));
     entry("event", QStringLiteral("Calendar"), QStringLiteral("Your roster in Google or Apple Calendar"));
-    entry("devices", QStringLiteral("My devices"), QStringLiteral("Where you are signed in"));
     entry("settings", QStringLiteral("App settings"),
           (services() ? services()->sync().label() : QString()) + QStringLiteral(" · Appearance, password, version"));
     body->addWidget(card);
@@ -296,14 +337,14 @@ void ProfileScreen::openEntry(const QString& title)
         page = makeProfileSubPage(title, card);
     } else if (title == u"Duty and flight time") {
         page = new DutyTimeScreen(repo_, me->id(), logbookToday(options_.now));
+    } else if (title == u"Vehicles") {
+        if (pageOpeners().vehicles) pageOpeners().vehicles(this, repo_);
     } else if (title == u"Operational preferences") {
         page = makeProfileSubPage(title, new OperationalPrefsSection(repo_, me->id(), logbookToday(options_.now)));
     } else if (title == u"Alarm tone") {
         page = makeProfileSubPage(title, new AlarmToneSection(repo_, services() ? &services()->session() : nullptr));
     } else if (title == u"Calendar") {
         page = makeProfileSubPage(title, new CalendarSection(services() ? &services()->session() : nullptr, options_.openUrl));
-    } else if (title == u"My devices") {
-        page = new MyDevicesScreen(services() ? &services()->session() : nullptr);
     } else if (title == u"App settings" && services()) {
         page = makeProfileSubPage(title, new AppSection(*services()));
     }
@@ -408,14 +449,7 @@ SectionCard* makePrivateDetailsCard(const Person& person, PersonSave save, const
                                    .trailing = change, .tappable = false}));
     card->addWidget(field("birthPlace"));
     card->addWidget(field("nationality", QStringLiteral("Italiana")));
-    // Stored as typed, upper case without blanks.
-    card->addWidget(textField(QStringLiteral("taxCode"), privateDetailLabel(QStringLiteral("taxCode")), person.personal("taxCode"),
-                              [save](const QString& t) {
-                                  QString code = t.toUpper();
-                                  code.remove(QRegularExpression(QStringLiteral("\\s")));
-                                  save(QStringLiteral("taxCode"), code.isEmpty() ? Json(nullptr) : toJson(code));
-                              },
-                              {.hint = QStringLiteral("RSSMRA85M01H501Q")}));
+    card->addWidget(new TaxCodeField(person, save));
     card->addWidget(profileText(QStringLiteral("Emergency contact"), "title"));
     card->addWidget(field("emergency.name"));
     auto* phone = new PhoneField(person.personal("emergency.phone"),
@@ -423,6 +457,62 @@ SectionCard* makePrivateDetailsCard(const Person& person, PersonSave save, const
                                  privateDetailLabel(QStringLiteral("emergency.phone")));
     card->addWidget(rowOf({{field("emergency.relation", QStringLiteral("e.g. wife, father")), 1}, {phone, 1}}));
     return card;
+}
+
+TaxCodeField::TaxCodeField(const Person& person, PersonSave save, QWidget* parent)
+    : QWidget(parent), record_(person.record()), save_(std::move(save))
+{
+    setObjectName(QStringLiteral("tax-code"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void TaxCodeField::setCardCode(const QString& code)
+{
+    if (code == card_) return;
+    card_ = code;
+    build();
+}
+
+void TaxCodeField::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (watching_) return;
+    AppServices* app = AppScope::of(this);
+    if (!app) return;
+    watching_ = true;
+    // Only the signed-in person's own card can tell their code.
+    if (app->repo().userId() != record_.id) return;
+    CardCache* cards = &app->cardCache();
+    connect(cards, &CardCache::changed, this, [this, cards] { setCardCode(cards->taxCodeRead()); });
+    setCardCode(cards->taxCodeRead());
+}
+
+void TaxCodeField::build()
+{
+    const Person person(record_);
+    const std::optional<QString> computed = person.computedTaxCode();
+    const TaxCodeEntry::Look look = TaxCodeEntry::look(person.personal("taxCode"), computed, card_);
+    // What is being typed stays: the new look comes with the next build of the card.
+    if (field_ && (field_->isChanged() || field_->editor()->hasFocus())) return;
+    if (field_ && look.identity == identity_) {
+        field_->setAutomatic(look.automatic, look.source);
+        return;
+    }
+    delete field_;
+    identity_ = look.identity;
+    const PersonSave save = save_;
+    AutoFieldOptions options{.label = privateDetailLabel(QStringLiteral("taxCode")),
+                             .hint = QStringLiteral("RSSMRA85M01H501Q"),
+                             .helperText = look.note,
+                             .automatic = look.automatic,
+                             .automaticSource = look.source};
+    if (look.offerAutomatic) options.relink = [save] { save(QStringLiteral("taxCode"), Json(nullptr)); };
+    field_ = new AutoField(look.shown, [save, computed](const QString& t) { save(QStringLiteral("taxCode"), TaxCodeEntry::toStore(t, computed)); },
+                           std::move(options), this);
+    field_->setObjectName(QStringLiteral("field-taxCode"));
+    layout()->addWidget(field_);
 }
 
 PersonalSection::PersonalSection(Repo& repo, Session* session, QWidget* parent) : PersonalSection(repo, parent)
@@ -505,102 +595,129 @@ QString serverAddRefusal(const QString& normalized, const std::optional<QString>
     return {};
 }
 
-namespace {
-
-QCoro::Task<> manageServers(QWidget* context, Session& session)
+ServersDialog::ServersDialog(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
-    QDialog dialog(context);
-    dialog.setWindowTitle(QStringLiteral("Servers"));
-    dialog.setObjectName(QStringLiteral("servers-dialog"));
-    dialog.setMinimumWidth(420);
-    auto* col = new QVBoxLayout(&dialog);
+    setWindowTitle(QStringLiteral("Servers"));
+    setObjectName(QStringLiteral("servers-dialog"));
+    auto* col = new QVBoxLayout(this);
     auto* list = new QWidget;
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    auto* status = profileText(QString(), "small");
-    status->setObjectName(QStringLiteral("servers-status"));
-    status->hide();
-    auto* input = new QLineEdit;
-    input->setObjectName(QStringLiteral("servers-input"));
-    input->setPlaceholderText(QStringLiteral("https://"));
-    std::function<void()> redraw = [&] {
-        while (QLayoutItem* item = listLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const QString inUse = session.serverPool() && session.client() ? session.client()->baseUrl()
-                                                                         : session.serverAddress().value_or(QStringLiteral("-"));
-        listLayout->addWidget(profileText(QStringLiteral("In use: ") + inUse));
-        listLayout->addSpacing(8);
-        listLayout->addWidget(profileText(QStringLiteral("The app tries these in turn; the cloud server is always last:")));
-        QStringList seen;
-        auto add = [&](const QString& address, bool removable) {
-            if (address.isEmpty() || seen.contains(address)) return;
-            seen << address;
-            auto* row = new QWidget;
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addWidget(profileText(address), 1);
-            if (removable) {
-                auto* remove = new QPushButton(materialIcon(QStringLiteral("close")), QString());
-                remove->setObjectName(QStringLiteral("servers-remove-") + address);
-                remove->setToolTip(QStringLiteral("Remove"));
-                QObject::connect(remove, &QPushButton::clicked, &dialog, [&, address] {
-                    session.removeServer(address);
-                    QMetaObject::invokeMethod(&dialog, [&] { redraw(); }, Qt::QueuedConnection);
-                });
-                h->addWidget(remove);
-            }
-            listLayout->addWidget(row);
-        };
-        if (session.serverAddress()) add(*session.serverAddress(), false);
-        for (const QString& a : session.extraServers()) add(a, true);
-    };
-    redraw();
+    list->setFixedWidth(420);
+    list_ = new QVBoxLayout(list);
+    list_->setContentsMargins(0, 0, 0, 0);
     col->addWidget(list);
     col->addSpacing(8);
     col->addWidget(profileText(QStringLiteral("Add a server address"), "small"));
-    col->addWidget(input);
-    col->addWidget(status);
+    input_ = new QLineEdit;
+    input_->setObjectName(QStringLiteral("servers-input"));
+    // The company's cloud server shows how an address is written.
+    input_->setPlaceholderText(session_.cloudServer().isEmpty() ? QStringLiteral("https://") : session_.cloudServer());
+    input_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    col->addWidget(input_);
+    status_ = profileText(QString(), "small");
+    status_->setObjectName(QStringLiteral("servers-status"));
+    status_->hide();
+    col->addWidget(status_);
     auto* buttons = new QDialogButtonBox;
     auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     auto* test = buttons->addButton(QStringLiteral("Test and add"), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("servers-test"));
-    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(test, &QPushButton::clicked, &dialog, ownedSlot([&]() -> QCoro::Task<> {
-        const QString typed = input->text().trimmed();
-        if (typed.isEmpty()) co_return;
-        const QString normalized = ApiClient::normalize(typed);
-        if (const QString refused = serverAddRefusal(normalized, std::nullopt, std::nullopt); !refused.isEmpty()) {
-            status->setText(refused);
-            status->show();
+    test->setProperty("filled", true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(test, &QPushButton::clicked, this, [this] { testAndAdd(); });
+    col->addWidget(buttons);
+    redraw();
+}
+
+void ServersDialog::redraw()
+{
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    rows_.clear();
+    const std::shared_ptr<ServerPool>& pool = session_.serverPool();
+    const QString inUse = pool && !pool->current().isEmpty() ? pool->current() : session_.serverAddress().value_or(QStringLiteral("-"));
+    auto* using_ = profileText(QStringLiteral("In use: ") + inUse);
+    using_->setObjectName(QStringLiteral("servers-in-use"));
+    list_->addWidget(using_);
+    list_->addSpacing(8);
+    list_->addWidget(profileText(QStringLiteral("The app tries these in turn; the cloud server is always last:")));
+    const QStringList extras = session_.extraServers();
+    auto add = [&](const QString& address) {
+        if (address.isEmpty() || rows_.contains(address)) return;
+        rows_ << address;
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("servers-row"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(profileText(address), 1);
+        // Only this device's own addresses go again.
+        if (extras.contains(address)) {
+            auto* remove = new QToolButton;
+            remove->setIcon(materialIcon(QStringLiteral("close")));
+            remove->setObjectName(QStringLiteral("servers-remove-") + address);
+            remove->setToolTip(QStringLiteral("Remove"));
+            remove->setAutoRaise(true);
+            connect(remove, &QToolButton::clicked, this, [this, address] {
+                session_.removeServer(address);
+                QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+            });
+            h->addWidget(remove);
+        }
+        list_->addWidget(row);
+    };
+    // The pool's servers, then this device's extra ones, then the company's cloud server.
+    if (pool)
+        for (const QString& a : pool->urls()) add(a);
+    else if (session_.serverAddress())
+        add(*session_.serverAddress());
+    for (const QString& a : extras) add(a);
+    add(session_.cloudServer());
+}
+
+void ServersDialog::showStatus(const QString& text)
+{
+    status_->setText(text);
+    status_->show();
+}
+
+QCoro::Task<> ServersDialog::testAndAdd()
+{
+    const QString typed = input_->text().trimmed();
+    if (typed.isEmpty()) co_return;
+    const QString normalized = ApiClient::normalize(typed);
+    if (const QString refused = serverAddRefusal(normalized, std::nullopt, std::nullopt); !refused.isEmpty()) {
+        showStatus(refused);
+        co_return;
+    }
+    QPointer<ServersDialog> self(this);
+    Session& session = session_;
+    try {
+        const JsonObject info = co_await session.serverInfo(typed);
+        if (!self) co_return;
+        const Json* dataId = info.if_contains("dataId");
+        const QString theirs = dataId && dataId->is_string() ? toQString(dataId->as_string()) : QString();
+        if (const QString refused = serverAddRefusal(normalized, theirs, session.repo().metaText(QStringLiteral("dataId"))); !refused.isEmpty()) {
+            showStatus(refused);
             co_return;
         }
-        QPointer<QDialog> open(&dialog);
-        try {
-            const JsonObject info = co_await session.serverInfo(typed);
-            if (!open) co_return;
-            const Json* dataId = info.if_contains("dataId");
-            const QString theirs = dataId && dataId->is_string() ? toQString(dataId->as_string()) : QString();
-            if (const QString refused = serverAddRefusal(normalized, theirs, session.repo().metaText(QStringLiteral("dataId")));
-                !refused.isEmpty()) {
-                status->setText(refused);
-                status->show();
-                co_return;
-            }
-            const QString added = session.addServer(typed);
-            input->clear();
-            const Json* name = info.if_contains("name");
-            status->setText(QStringLiteral("Added ") + added + QStringLiteral(" (") +
-                            (name && name->is_string() ? toQString(name->as_string()) : QStringLiteral("server")) + u')');
-        } catch (...) {
-            if (!open) co_return;
-            status->setText(QStringLiteral("Server not reachable: ") + normalized);
-        }
-        status->show();
-        redraw();
-    }));
-    col->addWidget(buttons);
+        const QString added = session.addServer(typed);
+        input_->clear();
+        const Json* name = info.if_contains("name");
+        showStatus(QStringLiteral("Added ") + added + QStringLiteral(" (") +
+                   (name && name->is_string() ? toQString(name->as_string()) : QStringLiteral("server")) + u')');
+    } catch (...) {
+        if (!self) co_return;
+        showStatus(QStringLiteral("Server not reachable: ") + normalized);
+    }
+    redraw();
+}
+
+namespace {
+
+QCoro::Task<> manageServers(QWidget* context, Session& session)
+{
+    ServersDialog dialog(session, context);
     dialog.exec();
     co_return;
 }
@@ -636,6 +753,21 @@ AppSection::AppSection(AppServices& services, QWidget* parent) : QWidget(parent)
     password->setObjectName(QStringLiteral("app-password"));
     connect(password, &TapArea::tapped, this, ownedSlot([this, &services]() -> QCoro::Task<> { co_await changePassword(this, services.session()); }));
     card->addWidget(password);
+    auto* devices = new ListEntry(QStringLiteral("My devices"), {.icon = QStringLiteral("devices"),
+                                                                 .subtitle = QStringLiteral("Where you are signed in; log out the other devices")});
+    devices->setObjectName(QStringLiteral("app-devices"));
+    connect(devices, &TapArea::tapped, this, [this, &services] { pushPage(this, new MyDevicesScreen(&services.session())); });
+    card->addWidget(devices);
+    if (const std::optional<Person> me = Lookups::person(services.repo(), services.repo().userId())) {
+        auto* qr = new ListEntry(QStringLiteral("Sign-in QR code"), {.icon = QStringLiteral("qr_code"),
+                                                                     .subtitle = QStringLiteral("Sign in another device of yours with one scan")});
+        qr->setObjectName(QStringLiteral("app-sign-in-qr"));
+        connect(qr, &TapArea::tapped, this, [this, &services] {
+            if (const std::optional<Person> person = Lookups::person(services.repo(), services.repo().userId()))
+                showSignInQr(this, &services.session(), *person, true);
+        });
+        card->addWidget(qr);
+    }
     card->addWidget(new ListEntry(QStringLiteral("Brenvalda Ops ") + services.version(),
                                   {.icon = QStringLiteral("info"),
                                    .subtitle = QStringLiteral("Data model 1 · ") + AppServices::platformKey(), .tappable = false}));

@@ -9,12 +9,14 @@
 #include <QCoro/QCoroTask>
 
 #include <QDateTime>
+#include <QDialog>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
 class AppServices;
+class QLabel;
 class Session;
 class Repo;
 class RepoBuilder;
@@ -34,14 +36,20 @@ public:
     // Pushes the sub-page of an entry by its title ("Personal data", "Calendar", ...).
     void openEntry(const QString& title);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* build();
     AppServices* services() const;
+    // The "App settings" entry follows the synchronisation's status line.
+    void watchSync();
 
     Repo& repo_;
     AppServices* services_;
     ProfileOptions options_;
     RepoBuilder* builder_;
+    bool syncWatched_ = false;
 };
 
 // A page with the title and the section in a body at most 720 pixels wide.
@@ -66,6 +74,30 @@ QWidget* makeGenderField(const Person& person, PersonSave save);
 // The label of a private-detail field.
 QString privateDetailLabel(const QString& key);
 
+// The tax code of a person: the stored code, else the one computed from the person's data, with
+// the automatic look while it follows the computed code or the signed-in person's health card.
+class TaxCodeField : public QWidget {
+    Q_OBJECT
+public:
+    TaxCodeField(const Person& person, PersonSave save, QWidget* parent = nullptr);
+    // The code read from the signed-in person's health card ("" when none).
+    void setCardCode(const QString& code);
+    class AutoField* field() const { return field_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+
+    SyncRecord record_;
+    PersonSave save_;
+    QString card_;
+    QString identity_;
+    bool watching_ = false;
+    class AutoField* field_ = nullptr;
+};
+
 // The contacts of the signed-in person.
 class ContactsSection : public QWidget {
     Q_OBJECT
@@ -83,6 +115,27 @@ public:
 // Why a typed server address is not added (empty when it may be): an address without TLS
 // (other than this computer), or, once its information is known, a server of another data set.
 QString serverAddRefusal(const QString& normalized, const std::optional<QString>& theirs, const std::optional<QString>& ours);
+
+// The server addresses this installation tries in turn, and the adding of another: what the
+// "Servers" entry of the app settings shows.
+class ServersDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ServersDialog(Session& session, QWidget* parent = nullptr);
+    // The addresses listed, in order.
+    const QStringList& rows() const { return rows_; }
+
+private:
+    void redraw();
+    void showStatus(const QString& text);
+    QCoro::Task<> testAndAdd();
+
+    Session& session_;
+    class QVBoxLayout* list_ = nullptr;
+    class QLineEdit* input_ = nullptr;
+    QLabel* status_ = nullptr;
+    QStringList rows_;
+};
 
 // The address of the person's roster feed, from the server.
 class CalendarSection : public QWidget {

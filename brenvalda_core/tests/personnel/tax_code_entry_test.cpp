@@ -1,0 +1,61 @@
+// The tax code field's look and what it stores, for a typed, a card and a computed code.
+#include "personnel/tax_code_entry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kComputed = QStringLiteral("RSSMRA80A01H501U");
+const QString kOther = QStringLiteral("RSSMRA85T10A562S");   // valid, not the computed one
+const QString kBroken = QStringLiteral("RSSMRA80A01H501V");  // wrong check character
+
+} // namespace
+
+TEST(TaxCodeEntry, TheLookFollowsWhereTheCodeComesFrom)
+{
+    const QString source = QStringLiteral("surname, name, gender, date and place of birth");
+    const QString card = QStringLiteral("photo of the health card");
+    struct Case {
+        const char* what;
+        QString stored;
+        std::optional<QString> computed;
+        QString card;
+        bool automatic;
+        QString source;
+        bool offerAutomatic;
+        QString note;
+        QString shown;
+        QString identity;
+    } cases[] = {
+        {"nothing stored: the computed code", "", kComputed, "", true, source, false, "", kComputed, "taxCode-" + kComputed},
+        {"the computed code stored", kComputed, kComputed, "", true, source, false, "", kComputed, "taxCode-" + kComputed},
+        {"another valid code typed", kOther, kComputed, "", false, "", true, "", kOther, "taxCode-" + kOther},
+        {"a code that fails the check", kBroken, kComputed, "", false, "", true, "This code does not pass the check", kBroken,
+         "taxCode-" + kBroken},
+        {"the card's code wins over the computed one", kOther, kComputed, kOther, true, card, false, "", kOther, "taxCode-" + kOther},
+        {"the card's code, nothing computable", kBroken, std::nullopt, kBroken, true, card, false, "", kBroken, "taxCode-" + kBroken},
+        {"nothing at all", "", std::nullopt, "", false, "", false,
+         "Filled in automatically once name, gender, date and place of birth are set", "", "taxCode-"},
+        {"typed without data to compute", kBroken, std::nullopt, "", false, "", false, "This code does not pass the check", kBroken,
+         "taxCode-" + kBroken},
+        {"typed and valid without data to compute", kOther, std::nullopt, kComputed, false, "", false, "", kOther, "taxCode-" + kOther},
+    };
+    for (const Case& c : cases) {
+        const TaxCodeEntry::Look look = TaxCodeEntry::look(c.stored, c.computed, c.card);
+        EXPECT_EQ(look.automatic, c.automatic) << c.what;
+        EXPECT_EQ(look.source, c.source) << c.what;
+        EXPECT_EQ(look.offerAutomatic, c.offerAutomatic) << c.what;
+        EXPECT_EQ(look.note, c.note) << c.what;
+        EXPECT_EQ(look.shown, c.shown) << c.what;
+        EXPECT_EQ(look.identity, c.identity) << c.what;
+    }
+}
+
+TEST(TaxCodeEntry, TypingTheComputedCodeStoresNothing)
+{
+    EXPECT_TRUE(TaxCodeEntry::toStore(" rssmra 80a01 h501u ", kComputed).is_null()) << "any case, with blanks";
+    EXPECT_TRUE(TaxCodeEntry::toStore("   ", kComputed).is_null());
+    EXPECT_EQ(TaxCodeEntry::toStore(" rssmra85t10 a562s", kComputed), toJson(kOther));
+    EXPECT_EQ(TaxCodeEntry::toStore("abc", std::nullopt), toJson(QStringLiteral("ABC"))) << "stored as typed, checked or not";
+    EXPECT_TRUE(TaxCodeEntry::toStore("", std::nullopt).is_null());
+}
