@@ -9,6 +9,7 @@
 #include "ui/voting/poll_result_chart.h"
 #include "ui/voting/voting_screen.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "util/dates.h"
 #include "ui/widgets/page_stack.h"
@@ -17,6 +18,7 @@
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -287,6 +289,47 @@ TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGr
     EXPECT_EQ(UiTest::onTop(voting, "poll-card-poll:old"), nullptr);
     click(archive);
     EXPECT_NE(UiTest::onTop(voting, "poll-card-poll:old"), nullptr);
+}
+
+TEST_F(VotingDevServerTest, TheEditorsSwitchesSayWhatTheyDoAndAnEditNamesTheMaker)
+{
+    auto office = person("olga", "secretary");
+    PageStack* stack = show(new PollEditor(office->repo, std::nullopt));
+    const auto subtitle = [&](const char* row) {
+        auto* entry = stack->top()->findChild<ListEntry*>(QString::fromLatin1(row));
+        return entry && entry->subtitleLabel() ? entry->subtitleLabel()->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(subtitle("poll-edit-ends-row"), "Closes by itself") << "a new poll ends a week on";
+    EXPECT_EQ(subtitle("poll-edit-show-voters-row"), "Only the office, management and creators see the names; the others see the numbers.");
+    EXPECT_FALSE(stack->top()->findChild<QWidget*>("poll-edit-closed-row")) << "a new poll is not closed";
+    click(UiTest::onTop(stack, "poll-edit-ends"));
+    EXPECT_EQ(subtitle("poll-edit-ends-row"), "Open until somebody of the office closes it");
+    click(UiTest::onTop(stack, "poll-edit-show-voters"));
+    EXPECT_EQ(subtitle("poll-edit-show-voters-row"), "People who see the poll see the names next to the answers.");
+    auto* single = UiTest::onTop<QAbstractButton>(stack, "poll-edit-single");
+    auto* multiple = UiTest::onTop<QAbstractButton>(stack, "poll-edit-multiple");
+    ASSERT_TRUE(single && multiple);
+    EXPECT_TRUE(single->isChecked());
+    click(multiple);
+    EXPECT_TRUE(multiple->isChecked());
+    EXPECT_FALSE(single->isChecked()) << "one segment at a time";
+    UiTest::onTop<QLineEdit>(stack, "poll-edit-question")->setText("Lunch?");
+    const auto answers = stack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
+    answers[0]->setText("Pasta");
+    answers[1]->setText("Salad");
+    ASSERT_TRUE(qobject_cast<PollEditor*>(stack->top())->save());
+    const Poll made = PollLookups::polls(office->repo).first();
+    EXPECT_TRUE(made.multiple());
+    EXPECT_TRUE(made.showVoters());
+    EXPECT_FALSE(made.endAt());
+
+    // Editing it: closed, and who made it.
+    PageStack* again = show(new PollEditor(office->repo, made.id()));
+    auto* closed = again->top()->findChild<ListEntry*>("poll-edit-closed-row");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->subtitleLabel()->text(), "Nobody can vote while it is closed");
+    EXPECT_EQ(UiTest::onTop<QLabel>(again, "poll-edit-made-by")->text(), "Made by olga Test");
+    EXPECT_TRUE(UiTest::onTop<QAbstractButton>(again, "poll-edit-multiple")->isChecked());
 }
 
 namespace {

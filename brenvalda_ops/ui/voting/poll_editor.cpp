@@ -9,6 +9,7 @@
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
@@ -16,9 +17,10 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
 
-#include <QCheckBox>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,8 +167,9 @@ QDateTime PollEditor::defaultEnd(const QDateTime& from)
 }
 
 PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* parent)
-    : QWidget(parent), repo_(repo), pollId_(std::move(pollId)), question_(new QLineEdit), multiple_(new QCheckBox(QStringLiteral("Multiple choice"))),
-      ends_(new QCheckBox(QStringLiteral("Ends on a date"))), showVoters_(new QCheckBox(QStringLiteral("Everybody sees who voted")))
+    : QWidget(parent), repo_(repo), pollId_(std::move(pollId)), question_(new QLineEdit),
+      multiple_(new QPushButton(materialIcon(QStringLiteral("checklist")), QStringLiteral("Multiple choice"))), ends_(new ToggleSwitch),
+      showVoters_(new ToggleSwitch)
 {
     setObjectName(QStringLiteral("poll-editor"));
     const QDateTime now = pollNow(repo);
@@ -185,8 +188,27 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
                                                                           ? QStringLiteral("People already voted: removing an answer also removes its votes.")
                                                                           : QString(),
                                                           .icon = QStringLiteral("list")});
-    multiple_->setObjectName(QStringLiteral("poll-edit-multiple"));
-    a->addWidget(multiple_);
+    {
+        // Single or multiple choice: two segments, exactly one chosen.
+        auto* single = new QPushButton(materialIcon(QStringLiteral("radio_button_checked")), QStringLiteral("Single choice"));
+        single->setObjectName(QStringLiteral("poll-edit-single"));
+        multiple_->setObjectName(QStringLiteral("poll-edit-multiple"));
+        auto* segments = new QWidget;
+        auto* row = new QHBoxLayout(segments);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* group = new QButtonGroup(segments);
+        group->setExclusive(true);
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(single), multiple_}) {
+            b->setCheckable(true);
+            b->setProperty("outlined", true);
+            group->addButton(b);
+            row->addWidget(b);
+        }
+        single->setChecked(true);
+        row->addStretch(1);
+        a->addWidget(segments);
+    }
     auto* list = new QWidget;
     answerLayout_ = new QVBoxLayout(list);
     answerLayout_->setContentsMargins(0, 0, 0, 0);
@@ -222,25 +244,34 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
     when->addWidget(startLine);
     ends_->setObjectName(QStringLiteral("poll-edit-ends"));
     ends_->setChecked(end_.has_value());
+    auto* endsRow = new ListEntry(QStringLiteral("Ends on a date"), {.subtitle = QStringLiteral("-"), .trailing = ends_, .tappable = false});
+    endsRow->setObjectName(QStringLiteral("poll-edit-ends-row"));
+    const auto endsSubtitle = [endsRow](bool on) {
+        endsRow->subtitleLabel()->setText(on ? QStringLiteral("Closes by itself") : QStringLiteral("Open until somebody of the office closes it"));
+    };
+    endsSubtitle(end_.has_value());
     auto* endLine = new QPushButton(materialIcon(QStringLiteral("stop")), end_ ? QStringLiteral("End ") + pollTime(*end_) : QString());
     endLine->setObjectName(QStringLiteral("poll-edit-end"));
     endLine->setFlat(true);
     endLine->setToolTip(QStringLiteral("Change the end"));
     endLine->setVisible(end_.has_value());
     connect(endLine, &QPushButton::clicked, this, [this, endLine] { editTime(endLine, true); });
-    connect(ends_, &QCheckBox::toggled, this, [this, endLine](bool on) {
+    connect(ends_, &QAbstractButton::toggled, this, [this, endLine, endsSubtitle](bool on) {
         end_ = on ? std::optional(defaultEnd(start_)) : std::nullopt;
         endLine->setText(end_ ? QStringLiteral("End ") + pollTime(*end_) : QString());
         endLine->setVisible(end_.has_value());
+        endsSubtitle(on);
     });
-    when->addWidget(ends_);
+    when->addWidget(endsRow);
     when->addWidget(endLine);
     if (pollId_ && poll) {
-        closed_ = new QCheckBox(QStringLiteral("Closed"));
+        closed_ = new ToggleSwitch;
         closed_->setObjectName(QStringLiteral("poll-edit-closed"));
-        closed_->setToolTip(QStringLiteral("Nobody can vote while it is closed"));
         closed_->setChecked(poll->closedAt().has_value());
-        when->addWidget(closed_);
+        auto* closedRow = new ListEntry(QStringLiteral("Closed"), {.subtitle = QStringLiteral("Nobody can vote while it is closed"),
+                                                                   .trailing = closed_, .tappable = false});
+        closedRow->setObjectName(QStringLiteral("poll-edit-closed-row"));
+        when->addWidget(closedRow);
     }
     body->addWidget(when);
     auto* sees = new SectionCard(QStringLiteral("Who sees it"), {.subtitle = QStringLiteral("The office, management and creators always see every poll."),
@@ -253,8 +284,25 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
     body->addWidget(votes);
     auto* names = new SectionCard(QStringLiteral("Who voted what"), {.icon = QStringLiteral("groups")});
     showVoters_->setObjectName(QStringLiteral("poll-edit-show-voters"));
-    names->addWidget(showVoters_);
+    auto* votersRow = new ListEntry(QStringLiteral("Everybody sees who voted"), {.subtitle = QStringLiteral("-"), .trailing = showVoters_, .tappable = false});
+    votersRow->setObjectName(QStringLiteral("poll-edit-show-voters-row"));
+    const auto votersSubtitle = [votersRow](bool on) {
+        votersRow->subtitleLabel()->setText(on ? QStringLiteral("People who see the poll see the names next to the answers.")
+                                               : QStringLiteral("Only the office, management and creators see the names; the others see the numbers."));
+    };
+    votersSubtitle(showVoters_->isChecked());
+    connect(showVoters_, &QAbstractButton::toggled, this, votersSubtitle);
+    names->addWidget(votersRow);
     body->addWidget(names);
+    if (poll)
+        if (const auto by = poll->record().str("createdBy")) {
+            const std::optional<Person> maker = Lookups::person(repo_, *by);
+            auto* made = new QLabel(QStringLiteral("Made by ") + (maker ? maker->fullName() : QStringLiteral("someone")));
+            made->setObjectName(QStringLiteral("poll-edit-made-by"));
+            made->setProperty("muted", true);
+            made->setProperty("textStyle", QStringLiteral("labelSmall"));
+            body->addWidget(made);
+        }
 
     auto* scaffold = new PageScaffold(pollId_ ? QStringLiteral("Edit poll") : QStringLiteral("New poll"), body);
     auto* saveButton = new QPushButton(materialIcon(QStringLiteral("check")), pollId_ ? QStringLiteral("Save") : QStringLiteral("Publish"));

@@ -18,7 +18,7 @@
 class Repo;
 class QLineEdit;
 class QVBoxLayout;
-class QCheckBox;
+class QAbstractButton;
 class QPushButton;
 
 class PollEditor : public QWidget {
@@ -53,10 +53,11 @@ private:
     QLineEdit* question_;
     QList<Answer> answers_;
     QVBoxLayout* answerLayout_;
-    QCheckBox* multiple_;
-    QCheckBox* ends_;
-    QCheckBox* closed_ = nullptr;
-    QCheckBox* showVoters_;
+    // The "Multiple choice" segment; "Single choice" is its exclusive twin.
+    QAbstractButton* multiple_;
+    QAbstractButton* ends_;
+    QAbstractButton* closed_ = nullptr;
+    QAbstractButton* showVoters_;
     QDateTime start_;
     std::optional<QDateTime> end_;
     QStringList visibleTo_;

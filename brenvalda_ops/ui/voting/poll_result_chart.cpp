@@ -1,13 +1,17 @@
 #include "ui/voting/poll_result_chart.h"
 
-#include "ui/theme/hud.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/counted.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QtMath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QColor pollAnswerColour(int index)
@@ -29,17 +33,41 @@ void PollPie::paintEvent(QPaintEvent*)
     if (total == 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int side = std::min(width(), height());
-    const QRectF square((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    // Qt's angles run counter-clockwise from three o'clock in sixteenths of a degree.
-    double start = 90.0;
+    const double side = std::min(width(), height());
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double radius = side / 2;
+    const QRectF square(centre.x() - radius, centre.y() - radius, side, side);
+    // Angles in degrees, clockwise from the top; Qt's run counter-clockwise from three o'clock.
+    const auto at = [&](double degrees, double distance) {
+        const double rad = qDegreesToRadians(degrees - 90);
+        return centre + QPointF(std::cos(rad), std::sin(rad)) * distance;
+    };
+    QList<double> starts;
+    double start = 0;
+    QFont font = sizedFont(this->font(), 13, 800);
     for (int i = 0; i < counts_.size(); ++i) {
         if (counts_[i] <= 0) continue;
-        const double sweep = 360.0 * static_cast<double>(counts_[i]) / static_cast<double>(total);
-        p.setPen(QPen(Hud::s().surfaceContainerLow, 2));
+        const double share = static_cast<double>(counts_[i]) / static_cast<double>(total);
+        const double sweep = 360.0 * share;
+        p.setPen(Qt::NoPen);
         p.setBrush(pollAnswerColour(i));
-        p.drawPie(square, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(-sweep * 16)));
-        start -= sweep;
+        if (sweep >= 360.0 - 1e-9) p.drawEllipse(square);
+        else p.drawPie(square, static_cast<int>(std::lround((90.0 - start) * 16)), static_cast<int>(std::lround(-sweep * 16)));
+        starts << start;
+        if (share >= 0.06) {
+            const QPointF middle = share > 0.99 ? centre : at(start + sweep / 2, radius * 0.62);
+            const QString text = QString::number(std::lround(share * 100)) + u'%';
+            p.setFont(font);
+            p.setPen(Qt::white);
+            const QRectF box(middle - QPointF(40, 12), QSizeF(80, 24));
+            paintHaloLabel(p, box, Qt::AlignCenter, text, QColor::fromRgbF(0, 0, 0, 0.54));
+        }
+        start += sweep;
+    }
+    // Lines in the card's colour keep the wedges apart; one wedge is a whole disc.
+    if (starts.size() >= 2) {
+        p.setPen(QPen(displayThemeOf(this).scheme.surfaceContainerLow, 2));
+        for (double a : starts) p.drawLine(centre, at(a, radius));
     }
 }
 
@@ -59,6 +87,7 @@ PollResultChart::PollResultChart(const Poll& poll, QWidget* parent) : QWidget(pa
     }
     auto* l = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("Final result"));
+    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
     heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
     l->addWidget(heading);
     const qint64 voters = poll.voterCount();
@@ -66,29 +95,61 @@ PollResultChart::PollResultChart(const Poll& poll, QWidget* parent) : QWidget(pa
     if (poll.multiple()) line += QStringLiteral(" · shares of all ") + QString::number(total) + QStringLiteral(" answers picked");
     auto* summary = new QLabel(line);
     summary->setObjectName(QStringLiteral("poll-result-summary"));
+    summary->setProperty("muted", true);
+    summary->setProperty("textStyle", QStringLiteral("bodySmall"));
     l->addWidget(summary);
     if (total == 0) {
         auto* none = new QLabel(QStringLiteral("Nobody voted."));
         none->setObjectName(QStringLiteral("poll-result-none"));
+        none->setProperty("muted", true);
         none->setAlignment(Qt::AlignCenter);
         l->addWidget(none);
         return;
     }
-    l->addWidget(new PollPie(counts), 0, Qt::AlignHCenter);
-    auto* legend = new QGridLayout;
+    pie_ = new PollPie(counts);
+    legend_ = new QWidget;
+    legend_->setObjectName(QStringLiteral("poll-legend"));
+    auto* grid = new QGridLayout(legend_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
     for (int i = 0; i < options.size(); ++i) {
         auto* dot = new QLabel;
         dot->setFixedSize(14, 14);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 7px;").arg(pollAnswerColour(i).name()));
-        legend->addWidget(dot, i, 0);
-        legend->addWidget(new QLabel(options[i].text.isEmpty() ? QStringLiteral("Answer ") + QString::number(i + 1) : options[i].text), i, 1);
+        grid->addWidget(dot, i, 0);
+        grid->addWidget(new QLabel(options[i].text.isEmpty() ? QStringLiteral("Answer ") + QString::number(i + 1) : options[i].text), i, 1);
         // Halves up: shares of all answers picked.
         const qint64 pct = static_cast<qint64>(std::floor(static_cast<double>(counts[i]) * 100.0 / static_cast<double>(total) + 0.5));
         auto* figure = new QLabel(QString::number(counts[i]) + QStringLiteral(" · ") + QString::number(pct) + u'%');
         figure->setObjectName(QStringLiteral("poll-legend-") + options[i].id);
         figure->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        legend->addWidget(figure, i, 2);
+        grid->addWidget(figure, i, 2);
     }
-    legend->setColumnStretch(1, 1);
-    l->addLayout(legend);
+    grid->setColumnStretch(1, 1);
+    body_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    l->addLayout(body_);
+    arrange(width());
+}
+
+void PollResultChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void PollResultChart::arrange(int width)
+{
+    if (!body_) return;
+    const int content = std::max(0, width - layout()->contentsMargins().left() - layout()->contentsMargins().right());
+    const bool side = content >= sideBySideFrom;
+    const int pie = std::clamp(content, 1, 200);
+    if (pie_->width() != pie) pie_->setFixedSize(pie, pie);
+    if (side == sideBySide_ && body_->count() > 0) return;
+    sideBySide_ = side;
+    while (body_->count() > 0) delete body_->takeAt(0);
+    body_->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    body_->setSpacing(0);
+    body_->addWidget(pie_, 0, side ? Qt::AlignTop : Qt::AlignHCenter);
+    body_->addSpacing(side ? 24 : 14);
+    body_->addWidget(legend_, 1, side ? Qt::AlignVCenter : Qt::Alignment());
 }

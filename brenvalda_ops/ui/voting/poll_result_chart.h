@@ -9,6 +9,8 @@
 #include <QList>
 #include <QWidget>
 
+class QBoxLayout;
+
 // Answer n's colour, the eight repeating.
 QColor pollAnswerColour(int index);
 
@@ -28,5 +30,20 @@ private:
 class PollResultChart : public QWidget {
     Q_OBJECT
 public:
+    // From this content width on, the legend stands beside the pie.
+    static constexpr int sideBySideFrom = 480;
+
     explicit PollResultChart(const Poll& poll, QWidget* parent = nullptr);
+    bool sideBySide() const { return sideBySide_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+
+    PollPie* pie_ = nullptr;
+    QWidget* legend_ = nullptr;
+    QBoxLayout* body_ = nullptr;
+    bool sideBySide_ = false;
 };
