@@ -1,6 +1,7 @@
 // The fleet administration as an administrator uses it: the fleet board and its add actions,
 // the type and helicopter editors with their configurations, the envelope table whose edits
 // the next loadsheet follows, refused envelopes, the cabin and the valid combinations.
+#include "support/png_fixture.h"
 #include "support/screen_harness.h"
 #include "forms/form_catalog.h"
 #include "forms/loadsheet_form.h"
@@ -35,7 +36,9 @@
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/linked_field.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/rich_tooltip.h"
 #include "ui/widgets/section_card.h"
 
 #include <QCheckBox>
@@ -435,6 +438,68 @@ TEST(FleetBoard, AddActionsWriteTheirDefaultsAndTheBoardCountsThem)
     const auto aircraft = HangarLookups::aircraftList(f.repo);
     ASSERT_EQ(aircraft.size(), 1);
     EXPECT_EQ(f.repo.get(aircraft[0].id())->fields().size(), 1u) << "only \"active\"";
+}
+
+TEST(FleetBoard, ACardShowsItsBaseAndEquipmentOverThePictureAndGreysAnInactiveOne)
+{
+    FleetFixture f;
+    f.repo.patch("base", "b-9", {{"name", "Valdora"}, {"callsign", "Pelican 9"}});
+    f.repo.patch("helicopter", "h-9", {{"baseId", "b-9"}});
+    f.repo.patch("helicopter", "h-old", {{"registration", "I-OLDY"}, {"model", "AW169"}, {"active", false}});
+    f.open(new FleetView(f.repo), 1200, 1400);
+    auto* card = f.find(QStringLiteral("heli-card-h-9"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("heli-card-base-name"))->text(), "VALDORA");
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("heli-card-base-callsign"))->text(), "Pelican 9");
+    EXPECT_TRUE(card->findChild<IconLabel*>(QStringLiteral("heli-card-base-pin"))) << "no logo yet: a pin";
+    // The cabin's equipment as its symbols, with their names as tooltips.
+    auto* equipment = card->findChild<ConfigSymbols*>(QStringLiteral("heli-card-equipment"));
+    ASSERT_TRUE(equipment);
+    ASSERT_FALSE(equipment->symbols().isEmpty()) << "HEMS + HOIST";
+    QStringList tips;
+    for (IconLabel* icon : equipment->findChildren<IconLabel*>()) tips << icon->toolTip();
+    QStringList groups;
+    for (const auto& [icon, group] : equipment->symbols()) groups << group;
+    EXPECT_EQ(tips, groups);
+    EXPECT_FALSE(f.find(QStringLiteral("heli-card-h-old"))->findChild<QWidget*>(QStringLiteral("heli-card-base"))) << "no base, no badge";
+
+    // With a logo, the base's logo stands in the badge.
+    f.repo.patch("base", "b-9", {{"logo", toJson(f.repo.addBlob(TestPng::filled(QSize(16, 16), Qt::red), "image/png"))}});
+    UiTest::pump();
+    card = f.find(QStringLiteral("heli-card-h-9"));
+    EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("heli-card-base-logo")));
+    EXPECT_FALSE(card->findChild<QWidget*>(QStringLiteral("heli-card-base-pin")));
+
+    // Out of service, the picture turns grey by the luminance of each pixel.
+    const auto colourful = [](const QImage& image) {
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - c.green()) > 2 || std::abs(c.green() - c.blue()) > 2) return true;
+            }
+        return false;
+    };
+    const auto pictureOf = [&f](const char* card) {
+        return f.find(QString::fromLatin1(card))->findChild<QWidget*>(QStringLiteral("heli-card-picture"))->grab().toImage();
+    };
+    EXPECT_TRUE(colourful(pictureOf("heli-card-h-9")));
+    EXPECT_FALSE(colourful(pictureOf("heli-card-h-old")));
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.setPixelColor(0, 0, QColor(200, 100, 50, 128));
+    const QColor grey = HelicopterCardLook::greyed(pixel).pixelColor(0, 0);
+    EXPECT_EQ(grey, QColor(131, 131, 131, 128)) << "0.33 R + 0.59 G + 0.11 B, the opacity kept";
+
+    // The editor names its fields; the base now comes from the roster, with its bolt.
+    f.open(new HelicopterEditor(f.repo, "h-9"));
+    QStringList labels;
+    for (QLabel* l : f.stack->top()->findChildren<QLabel*>(QStringLiteral("heli-field-label"))) labels << l->text();
+    EXPECT_EQ(labels, (QStringList{"Type", "Base now"}));
+    auto* baseNow = f.find<QLineEdit>(QStringLiteral("heli-base-now"));
+    ASSERT_TRUE(baseNow);
+    EXPECT_EQ(baseNow->text(), "Valdora");
+    auto* bolt = baseNow->parentWidget()->findChild<QWidget*>(QStringLiteral("linked-bolt"));
+    ASSERT_TRUE(bolt);
+    EXPECT_EQ(RichTooltip::of(bolt)->text(), "From the roster");
 }
 
 TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)

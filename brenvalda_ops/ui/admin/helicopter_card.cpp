@@ -3,20 +3,25 @@
 #include "services/repo.h"
 #include "ui/admin/helicopter_editor.h"
 #include "ui/theme/hud.h"
+#include "ui/widgets/base_picture.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
 #include <QConicalGradient>
-#include <QGraphicsColorizeEffect>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QString HelicopterCardText::kg(const std::optional<double>& value)
@@ -30,6 +35,79 @@ QString HelicopterCardText::mbStatus(const std::optional<MbDefinition>& d)
     if (!d) return QStringLiteral("No mass & balance data · loadsheets unavailable");
     return QStringLiteral("Mass & balance ready · empty %1 kg").arg(static_cast<qint64>(std::round(d->emptyMass)));
 }
+
+QImage HelicopterCardLook::greyed(const QImage& image)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = line[x];
+            const int grey = std::clamp(static_cast<int>(std::lround(0.33 * qRed(c) + 0.59 * qGreen(c) + 0.11 * qBlue(c))), 0, 255);
+            line[x] = qRgba(grey, grey, grey, qAlpha(c));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Draws what is under it through HelicopterCardLook::greyed.
+class HeliCardGreyEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset);
+        if (source.isNull()) return;
+        const QTransform was = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        painter->drawImage(offset, HelicopterCardLook::greyed(source.toImage()));
+        painter->setWorldTransform(was);
+    }
+};
+
+// Text over the picture: on a dark translucent pill.
+QFrame* helicopterCardPill(const QString& name)
+{
+    auto* pill = new QFrame;
+    pill->setObjectName(name);
+    pill->setAttribute(Qt::WA_StyledBackground);
+    pill->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
+                            .arg(name, withOpacity(Hud::s().scrim, 0.55).name(QColor::HexArgb)));
+    return pill;
+}
+
+QLabel* helicopterCardText(const QString& text, const QColor& colour, int pixels, int weight, const QString& name = {})
+{
+    auto* label = new QLabel(text);
+    if (!name.isEmpty()) label->setObjectName(name);
+    label->setFont(sizedFont(label->font(), pixels, weight));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    return label;
+}
+
+// Darkens the top of the picture and runs its bottom into the panel.
+class HeliCardShade : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, withOpacity(Hud::s().scrim, 0.45));
+        shade.setColorAt(0.45, withOpacity(Hud::s().scrim, 0.0));
+        shade.setColorAt(1, withOpacity(Hud::panel(), 0.95));
+        p.fillRect(rect(), shade);
+    }
+};
+
+} // namespace
 
 HelicopterGauge::HelicopterGauge(std::optional<double> fraction, QColor colour, QWidget* parent)
     : QWidget(parent), fraction_(fraction), colour_(std::move(colour))
@@ -49,7 +127,7 @@ void HelicopterGauge::paintEvent(QPaintEvent*)
     QPen track(Hud::line(), 7, Qt::SolidLine, Qt::RoundCap);
     p.setPen(track);
     p.drawArc(arc, -135 * 16, -270 * 16);
-    QColor tick = palette().color(QPalette::PlaceholderText);
+    QColor tick = Hud::s().onSurfaceVariant;
     tick.setAlphaF(0.7);
     for (int k = 0; k <= 10; ++k) {
         const double a = (135 + k * 27) * M_PI / 180;
@@ -124,46 +202,96 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     const bool active = heli.active();
-    const QColor accent = active ? Hud::cyan() : palette().color(QPalette::PlaceholderText);
+    const QColor accent = active ? Hud::cyan() : Hud::s().onSurfaceVariant;
     const auto d = definitionOf(heli);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    auto* picture = new HelicopterPicture(repo, heli, {.height = 160});
+    // The picture, with the status, the base, the registration and the type laid over it.
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("heli-card-area"));
+    auto* stack = new QGridLayout(area);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* picture = new HelicopterPicture(repo, heli, {.height = 180});
     picture->setObjectName(QStringLiteral("heli-card-picture"));
-    if (!active) {
-        // Out of service: the picture in grey.
-        auto* grey = new QGraphicsColorizeEffect(picture);
-        grey->setColor(Qt::gray);
-        grey->setStrength(1.0);
-        picture->setGraphicsEffect(grey);
-    }
-    layout->addWidget(picture);
-    auto* status = new QLabel(active ? QStringLiteral("IN SERVICE") : QStringLiteral("INACTIVE"));
-    status->setObjectName(QStringLiteral("heli-card-status"));
-    status->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg((active ? Hud::green() : Hud::amber()).name()));
+    if (!active) picture->setGraphicsEffect(new HeliCardGreyEffect(picture));
+    stack->addWidget(picture, 0, 0);
+    auto* shade = new HeliCardShade;
+    shade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(shade, 0, 0);
+    auto* over = new QWidget;
+    over->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* overCol = new QVBoxLayout(over);
+    overCol->setContentsMargins(10, 10, 10, 8);
+    overCol->setSpacing(2);
     auto* top = new QHBoxLayout;
-    top->addWidget(status);
+    {
+        auto* pill = helicopterCardPill(QStringLiteral("heli-card-status-pill"));
+        auto* h = new QHBoxLayout(pill);
+        h->setContentsMargins(8, 3, 10, 3);
+        h->setSpacing(6);
+        const QColor colour = active ? Hud::green() : Hud::amber();
+        auto* dot = new QLabel;
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colour.name()));
+        auto* glow = new QGraphicsDropShadowEffect(dot);
+        glow->setColor(colour);
+        glow->setBlurRadius(8);
+        glow->setOffset(0, 0);
+        dot->setGraphicsEffect(glow);
+        h->addWidget(dot);
+        h->addWidget(helicopterCardText(active ? QStringLiteral("IN SERVICE") : QStringLiteral("INACTIVE"), colour, 11, 800,
+                                        QStringLiteral("heli-card-status")));
+        top->addWidget(pill, 0, Qt::AlignTop);
+    }
     top->addStretch();
     if (base) {
-        auto* badge = new QLabel(base->name().toUpper());
-        badge->setObjectName(QStringLiteral("heli-card-base"));
-        top->addWidget(badge);
+        auto* pill = helicopterCardPill(QStringLiteral("heli-card-base"));
+        auto* h = new QHBoxLayout(pill);
+        h->setContentsMargins(6, 3, 10, 3);
+        h->setSpacing(6);
+        if (!base->record().str("logo").value_or(QString()).isEmpty()) {
+            auto* logo = new BaseLogo(repo, base->record(), 20);
+            logo->setObjectName(QStringLiteral("heli-card-base-logo"));
+            logo->setMask(QRegion(0, 0, 20, 20, QRegion::Ellipse));
+            h->addWidget(logo);
+        } else {
+            auto* pin = new IconLabel(QStringLiteral("location_on"), 18, Hud::cyan());
+            pin->setObjectName(QStringLiteral("heli-card-base-pin"));
+            h->addWidget(pin);
+        }
+        auto* names = new QVBoxLayout;
+        names->setSpacing(0);
+        names->addWidget(helicopterCardText(base->name().toUpper(), Hud::s().onSurface, 11, 700, QStringLiteral("heli-card-base-name")));
+        if (const QString call = base->record().str("callsign").value_or(QString()).trimmed(); !call.isEmpty())
+            names->addWidget(helicopterCardText(call, Hud::cyan(), 10, 600, QStringLiteral("heli-card-base-callsign")));
+        h->addLayout(names);
+        top->addWidget(pill, 0, Qt::AlignTop);
     }
-    layout->addLayout(top);
-    if (DutyHeliLookup::dutyHelicopterId(repo) == heli.id()) layout->addWidget(new QLabel(QStringLiteral("ON DUTY")));
-    auto* reg = new QLabel(heli.registration().isEmpty() ? QStringLiteral("—") : heli.registration().toUpper());
-    reg->setObjectName(QStringLiteral("heli-card-registration"));
-    reg->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
-    layout->addWidget(reg);
+    overCol->addLayout(top);
+    overCol->addStretch(1);
+    if (DutyHeliLookup::dutyHelicopterId(repo) == heli.id()) {
+        auto* mark = new DutyHeliMark(18, true);
+        mark->setObjectName(QStringLiteral("heli-card-on-duty"));
+        overCol->addWidget(mark, 0, Qt::AlignLeft);
+    }
+    auto* reg = helicopterCardText(heli.registration().isEmpty() ? QStringLiteral("—") : heli.registration().toUpper(), Qt::white, 26, 800,
+                                   QStringLiteral("heli-card-registration"));
+    overCol->addWidget(reg);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->setSpacing(8);
     const QString model = heli.model().trimmed();
-    QStringList symbols;
-    for (const auto& [icon, group] : configSymbols(heli.configurationName())) symbols << group;
-    auto* typeLine = new QLabel((model.isEmpty() ? QStringLiteral("TYPE ?") : model.toUpper()) + QStringLiteral("   ")
-                                + (symbols.isEmpty() ? QStringLiteral("Basic") : symbols.join(QStringLiteral(" · "))));
-    typeLine->setObjectName(QStringLiteral("heli-card-type"));
-    layout->addWidget(typeLine);
+    auto* type = helicopterCardText(model.isEmpty() ? QStringLiteral("TYPE ?") : model.toUpper(), Qt::white, 11, 800, QStringLiteral("heli-card-type"));
+    type->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 6px;").arg(Hud::red().name()));
+    typeRow->addWidget(type);
+    auto* symbols = new ConfigSymbols(heli.configurationName(), {.size = 16, .colour = Hud::cyan(), .emptyText = QStringLiteral("Basic")});
+    symbols->setObjectName(QStringLiteral("heli-card-equipment"));
+    typeRow->addWidget(symbols);
+    typeRow->addStretch();
+    overCol->addLayout(typeRow);
+    stack->addWidget(over, 0, 0);
+    layout->addWidget(area);
 
     auto* panel = new QHBoxLayout;
     const std::optional<double> fraction = d && d->mtom != 0 ? std::optional(d->emptyMass / d->mtom) : std::nullopt;
@@ -210,10 +338,17 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
                      1, 1);
     panel->addLayout(tiles, 1);
     layout->addLayout(panel);
+    // Whether loadsheets can be made; the card's own tap opens the editor where that is set.
+    const QColor mbColour = d ? Hud::green() : Hud::amber();
+    auto* mbRow = new QHBoxLayout;
+    mbRow->setSpacing(6);
+    mbRow->addWidget(new IconLabel(d ? QStringLiteral("check_circle") : QStringLiteral("warning_amber"), 16, mbColour));
     auto* mb = new QLabel(HelicopterCardText::mbStatus(d));
     mb->setObjectName(QStringLiteral("heli-card-mb"));
-    mb->setStyleSheet(QStringLiteral("color: %1;").arg((d ? Hud::green() : Hud::amber()).name()));
-    layout->addWidget(mb);
+    mb->setStyleSheet(QStringLiteral("color: %1;").arg(mbColour.name()));
+    mbRow->addWidget(mb, 1);
+    mbRow->addWidget(new IconLabel(QStringLiteral("chevron_right"), 18, Hud::s().onSurfaceVariant));
+    layout->addLayout(mbRow);
 }
 
 void HelicopterCard::mouseReleaseEvent(QMouseEvent* event)

@@ -10,6 +10,7 @@
 #include "model/base.h"
 #include "model/helicopter.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +23,11 @@ QString kg(const std::optional<double>& value);
 // The mass-and-balance line of the card.
 QString mbStatus(const std::optional<MbDefinition>& definition);
 } // namespace HelicopterCardText
+
+namespace HelicopterCardLook {
+// An out-of-service picture: red, green and blue each 0.33 R + 0.59 G + 0.11 B, opacity kept.
+QImage greyed(const QImage& image);
+} // namespace HelicopterCardLook
 
 // Paints the 270° empty-mass gauge.
 class HelicopterGauge : public QWidget {

@@ -11,6 +11,7 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
@@ -135,13 +136,29 @@ HelicopterEditor::HelicopterEditor(Repo& repo, const QString& helicopterId, QWid
                   if (newType) changes.set(QStringLiteral("model"), toJson(newType->name()));
                   store->patch(Helicopter::recordType, id, changes);
               });
-              rl->addWidget(type, 1);
+              // A field with its label above it, as the registration's.
+              const auto labelled = [](const QString& caption, QWidget* field, QWidget* trailing = nullptr) {
+                  auto* box = new QWidget;
+                  auto* column = new QVBoxLayout(box);
+                  column->setContentsMargins(0, 0, 0, 0);
+                  column->setSpacing(4);
+                  auto* label = new QLabel(caption, box);
+                  label->setObjectName(QStringLiteral("heli-field-label"));
+                  label->setProperty("fieldLabel", true);
+                  column->addWidget(label);
+                  auto* line = new QHBoxLayout;
+                  line->setSpacing(6);
+                  line->addWidget(field, 1);
+                  if (trailing) line->addWidget(trailing);
+                  column->addLayout(line);
+                  return box;
+              };
+              rl->addWidget(labelled(QStringLiteral("Type"), type), 1);
               const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, heli));
               auto* baseNow = new QLineEdit(base ? base->name() : QStringLiteral("Not on the roster"));
               baseNow->setObjectName(QStringLiteral("heli-base-now"));
               baseNow->setReadOnly(true);
-              if (base) baseNow->setToolTip(QStringLiteral("From the roster"));
-              rl->addWidget(baseNow, 1);
+              rl->addWidget(labelled(QStringLiteral("Base now"), baseNow, base ? LinkedLook::bolt(QStringLiteral("the roster")) : nullptr), 1);
               auto* active = new ToggleSwitch;
               active->setObjectName(QStringLiteral("heli-active"));
               active->setChecked(heli->active());
