@@ -11,6 +11,7 @@
 #include "ui/logbook/logbook_helicopter.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
@@ -454,6 +455,37 @@ TEST_F(LogbookScreens, ACancelledLogbookPdfWritesNoFile)
     EXPECT_FALSE(asked);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(MessageBar::of(screen) && MessageBar::of(screen)->isVisible()) << "a cancel is no error";
+}
+
+TEST_F(LogbookScreens, ARecordedLineOpensItsFlight)
+{
+    repo->patch("helicopter", "h-1", {{"registration", "I-EMSA"}, {"model", "AW139"}});
+    repo->patch("flightLog", "flightLog:r1",
+                {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"}, {"t.engineOn", "2024-04-29T08:00:00.000Z"},
+                 {"t.takeoff", "2024-04-29T08:05:00.000Z"}, {"t.landing", "2024-04-29T08:50:00.000Z"}, {"t.engineOff", "2024-04-29T08:55:00.000Z"}});
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    auto* screen = new LogbookScreen(*repo, "u-pia", "Pia Rossi", false, {.now = [] { return kLogbookNow; }});
+    stack->setRoot(screen);
+    settle();
+    const QList<LogbookLine> lines = PersonLogbook(*repo, "u-pia").lines("2024-04-29", "2024-04-29");
+    ASSERT_EQ(lines.size(), 1);
+    ASSERT_EQ(lines.first().flightLogId, "flightLog:r1");
+    QStringList opened;
+    const auto before = pageOpeners().recordedFlight;
+    pageOpeners().recordedFlight = [&](QWidget*, Repo&, const QString& id) { opened << id; };
+    screen->openLine(lines.first().rowKey);
+    settle();
+    auto* details = window->findChild<QWidget*>("logbook-line-details");
+    ASSERT_TRUE(details);
+    auto* open = details->findChild<QPushButton*>("logbook-line-flight");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text(), "Open the recorded flight");
+    QTest::mouseClick(open, Qt::LeftButton);
+    settle();
+    pageOpeners().recordedFlight = before;
+    EXPECT_EQ(opened, QStringList{"flightLog:r1"});
 }
 
 TEST_F(LogbookScreens, ApuTimeCountsEachRecordedFlightOnce)

@@ -14,6 +14,7 @@
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
@@ -507,6 +508,15 @@ void LogbookScreen::openLine(const QString& rowKey)
             pushPage(this, new LogbookHelicopterScreen(repo_, id, userId_, {.now = options_.now}));
         });
         col->addWidget(b);
+    }
+    if (line.flightLogId && pageOpeners().recordedFlight) {
+        auto* open = new QPushButton(materialIcon(QStringLiteral("route")), QStringLiteral("Open the recorded flight"));
+        open->setObjectName(QStringLiteral("logbook-line-flight"));
+        connect(open, &QPushButton::clicked, this, [this, sheet, id = *line.flightLogId] {
+            sheet->dismiss();
+            pageOpeners().recordedFlight(this, repo_, id);
+        });
+        col->addWidget(open);
     }
     if (canWrite) {
         auto* edit = new QPushButton(materialIcon(QStringLiteral("edit")),
