@@ -14,7 +14,7 @@
 
 namespace {
 
-SyncRecord pollRecord(const QList<qint64>& counts, qint64 voters)
+SyncRecord pollResultRecord(const QList<qint64>& counts, qint64 voters)
 {
     SyncRecord r(QStringLiteral("poll:p"), QStringLiteral("poll"));
     JsonArray options;
@@ -33,14 +33,14 @@ SyncRecord pollRecord(const QList<qint64>& counts, qint64 voters)
 }
 
 // What the pie paints: the labels it writes and the picture.
-struct PaintedPie {
+struct PollPiePicture {
     QStringList labels;
     QImage image;
 };
 
-PaintedPie paint(PollPie* pie)
+PollPiePicture paintPollPie(PollPie* pie)
 {
-    PaintedPie out;
+    PollPiePicture out;
     PaintedLabels::listen([&](const PaintedLabels::Label& l) { out.labels << l.text; });
     out.image = pie->grab().toImage();
     PaintedLabels::listen({});
@@ -63,13 +63,13 @@ TEST(PollResultChart, WedgesAreLabelledFromSixPercentAndSeparatedOnlyWhenThereAr
         {"three shares", {2, 1, 1}, {"50%", "25%", "25%"}, true},
     };
     for (const Case& c : cases) {
-        const SyncRecord record = pollRecord(c.counts, 5);
+        const SyncRecord record = pollResultRecord(c.counts, 5);
         PollResultChart chart{Poll(record)};
         chart.show();
         chart.resize(600, 400);
         auto* pie = chart.findChild<PollPie*>(QStringLiteral("poll-pie"));
         ASSERT_TRUE(pie) << c.what;
-        const PaintedPie painted = paint(pie);
+        const PollPiePicture painted = paintPollPie(pie);
         EXPECT_EQ(painted.labels, c.labels) << c.what;
         // The first wedge starts at the top: a line there shows the card's colour.
         const QPoint aboveCentre(pie->width() / 2, pie->height() / 4);
@@ -80,7 +80,7 @@ TEST(PollResultChart, WedgesAreLabelledFromSixPercentAndSeparatedOnlyWhenThereAr
 
 TEST(PollResultChart, TheLegendStandsBesideThePieFrom480)
 {
-    const SyncRecord record = pollRecord({3, 2}, 5);
+    const SyncRecord record = pollResultRecord({3, 2}, 5);
     PollResultChart chart{Poll(record)};
     chart.show();
     const int margins = chart.layout()->contentsMargins().left() + chart.layout()->contentsMargins().right();

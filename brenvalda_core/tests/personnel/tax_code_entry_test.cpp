@@ -5,9 +5,9 @@
 
 namespace {
 
-const QString kComputed = QStringLiteral("RSSMRA80A01H501U");
-const QString kOther = QStringLiteral("RSSMRA85T10A562S");   // valid, not the computed one
-const QString kBroken = QStringLiteral("RSSMRA80A01H501V");  // wrong check character
+const QString kTaxComputed = QStringLiteral("RSSMRA80A01H501U");
+const QString kTaxOther = QStringLiteral("RSSMRA85T10A562S");   // valid, not the computed one
+const QString kTaxBroken = QStringLiteral("RSSMRA80A01H501V");  // wrong check character
 
 } // namespace
 
@@ -27,18 +27,18 @@ TEST(TaxCodeEntry, TheLookFollowsWhereTheCodeComesFrom)
         QString shown;
         QString identity;
     } cases[] = {
-        {"nothing stored: the computed code", "", kComputed, "", true, source, false, "", kComputed, "taxCode-" + kComputed},
-        {"the computed code stored", kComputed, kComputed, "", true, source, false, "", kComputed, "taxCode-" + kComputed},
-        {"another valid code typed", kOther, kComputed, "", false, "", true, "", kOther, "taxCode-" + kOther},
-        {"a code that fails the check", kBroken, kComputed, "", false, "", true, "This code does not pass the check", kBroken,
-         "taxCode-" + kBroken},
-        {"the card's code wins over the computed one", kOther, kComputed, kOther, true, card, false, "", kOther, "taxCode-" + kOther},
-        {"the card's code, nothing computable", kBroken, std::nullopt, kBroken, true, card, false, "", kBroken, "taxCode-" + kBroken},
+        {"nothing stored: the computed code", "", kTaxComputed, "", true, source, false, "", kTaxComputed, "taxCode-" + kTaxComputed},
+        {"the computed code stored", kTaxComputed, kTaxComputed, "", true, source, false, "", kTaxComputed, "taxCode-" + kTaxComputed},
+        {"another valid code typed", kTaxOther, kTaxComputed, "", false, "", true, "", kTaxOther, "taxCode-" + kTaxOther},
+        {"a code that fails the check", kTaxBroken, kTaxComputed, "", false, "", true, "This code does not pass the check", kTaxBroken,
+         "taxCode-" + kTaxBroken},
+        {"the card's code wins over the computed one", kTaxOther, kTaxComputed, kTaxOther, true, card, false, "", kTaxOther, "taxCode-" + kTaxOther},
+        {"the card's code, nothing computable", kTaxBroken, std::nullopt, kTaxBroken, true, card, false, "", kTaxBroken, "taxCode-" + kTaxBroken},
         {"nothing at all", "", std::nullopt, "", false, "", false,
          "Filled in automatically once name, gender, date and place of birth are set", "", "taxCode-"},
-        {"typed without data to compute", kBroken, std::nullopt, "", false, "", false, "This code does not pass the check", kBroken,
-         "taxCode-" + kBroken},
-        {"typed and valid without data to compute", kOther, std::nullopt, kComputed, false, "", false, "", kOther, "taxCode-" + kOther},
+        {"typed without data to compute", kTaxBroken, std::nullopt, "", false, "", false, "This code does not pass the check", kTaxBroken,
+         "taxCode-" + kTaxBroken},
+        {"typed and valid without data to compute", kTaxOther, std::nullopt, kTaxComputed, false, "", false, "", kTaxOther, "taxCode-" + kTaxOther},
     };
     for (const Case& c : cases) {
         const TaxCodeEntry::Look look = TaxCodeEntry::look(c.stored, c.computed, c.card);
@@ -53,9 +53,9 @@ TEST(TaxCodeEntry, TheLookFollowsWhereTheCodeComesFrom)
 
 TEST(TaxCodeEntry, TypingTheComputedCodeStoresNothing)
 {
-    EXPECT_TRUE(TaxCodeEntry::toStore(" rssmra 80a01 h501u ", kComputed).is_null()) << "any case, with blanks";
-    EXPECT_TRUE(TaxCodeEntry::toStore("   ", kComputed).is_null());
-    EXPECT_EQ(TaxCodeEntry::toStore(" rssmra85t10 a562s", kComputed), toJson(kOther));
+    EXPECT_TRUE(TaxCodeEntry::toStore(" rssmra 80a01 h501u ", kTaxComputed).is_null()) << "any case, with blanks";
+    EXPECT_TRUE(TaxCodeEntry::toStore("   ", kTaxComputed).is_null());
+    EXPECT_EQ(TaxCodeEntry::toStore(" rssmra85t10 a562s", kTaxComputed), toJson(kTaxOther));
     EXPECT_EQ(TaxCodeEntry::toStore("abc", std::nullopt), toJson(QStringLiteral("ABC"))) << "stored as typed, checked or not";
     EXPECT_TRUE(TaxCodeEntry::toStore("", std::nullopt).is_null());
 }
