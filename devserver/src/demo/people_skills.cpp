@@ -251,15 +251,11 @@ void peopleDetails(Context& demo)
     for (const DetailsDef& d : details) {
         const Author person = demo.as(d.username);
         const bool woman = isWoman(d.username);
-        const std::optional<Person> who = Lookups::person(demo.records(), person.userId());
-        // The tax code as the profile computes it (none for a birth place abroad).
-        if (const std::optional<QString> code =
-                who ? CodiceFiscale::compute(QString::fromLatin1(d.birthDate), who->firstName(), QString::fromUtf8(d.birthPlace),
-                                             woman ? QStringLiteral("female") : QStringLiteral("male"), who->lastName())
-                    : std::nullopt)
-            person.put(Person::recordType, person.userId(), {{"taxCode", toJson(*code)}});
+        // No tax code is typed: the profile computes it from the names, the gender and the birth
+        // (none for a birth place abroad).
         person.put(Person::recordType, person.userId(),
-                   {{"address.street", d.street},
+                   {{"gender", woman ? "female" : "male"},
+                    {"address.street", d.street},
                     {"address.postcode", d.postcode},
                     {"address.city", d.city},
                     {"address.country", "Italia"},
