@@ -243,7 +243,7 @@ TEST_F(MapMissionEditTest, AnEditTakesTheMapFromItsOtherModesAndGoesToThePositio
     // Controls hidden: only the editing header, its tool menu and the attribution.
     EXPECT_TRUE(shown("mission-edit-header"));
     EXPECT_TRUE(shown("mission-map-tool"));
-    for (const char* key : {"map-settings-button", "map-planning-button", "fleet-toggle"}) EXPECT_FALSE(shown(key)) << key;
+    for (const char* key : {"map-settings-button", "map-planned-button", "fleet-toggle"}) EXPECT_FALSE(shown(key)) << key;
     EXPECT_FALSE(map->searchBox()->isVisible());
     EXPECT_FALSE(named("mission-map-people")->isVisible()) << "no patients: no people list";
     EXPECT_FALSE(shown("mission-edit-hint")) << "no hint while the map only moves";

@@ -402,7 +402,7 @@ TEST_F(MapPickTest, ThePlanningButtonCarriesADotWhileAFlightsWeatherSaysNoGoOrMa
 {
     open();
     const auto amberPixels = [this] {
-        auto* button = map->findChild<QWidget*>(QStringLiteral("map-planning-button"));
+        auto* button = map->findChild<QWidget*>(QStringLiteral("map-planned-button"));
         if (!button) return -1;
         const QImage look = button->grab().toImage();
         int amber = 0;
@@ -423,5 +423,5 @@ TEST_F(MapPickTest, ThePlanningButtonCarriesADotWhileAFlightsWeatherSaysNoGoOrMa
         if (QString::fromLatin1(verdict) == u"go") EXPECT_EQ(amberPixels(), 0);
         else EXPECT_GT(amberPixels(), 10) << verdict;
     }
-    map->findChild<QWidget*>(QStringLiteral("map-planning-button"))->grab().save(UiTest::screenshotDir() + QStringLiteral("/map_planning_dot.png"));
+    map->findChild<QWidget*>(QStringLiteral("map-planned-button"))->grab().save(UiTest::screenshotDir() + QStringLiteral("/map_planning_dot.png"));
 }

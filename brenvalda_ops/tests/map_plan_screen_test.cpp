@@ -66,7 +66,7 @@ protected:
         QTest::mouseClick(view, Qt::RightButton, {}, view->toScreen({41.25, 14.85}).toPoint());
         pump();
         QWidget* panel = PointMenu::openPanel();
-        return panel ? panel->findChild<QToolButton*>(QStringLiteral("point-action-fly-to-h-abcd")) : nullptr;
+        return panel ? panel->findChild<QToolButton*>(QStringLiteral("point-action-flyto")) : nullptr;
     }
 
     QStringList markerKeys(const QString& prefix) const
@@ -138,5 +138,5 @@ TEST_F(MapPlanScreen, TheCentrePlansAndSendsAFlyTo)
     EXPECT_EQ(markerKeys(QStringLiteral("task-point-")),
               (QStringList{QStringLiteral("task-point-%1-0").arg(id), QStringLiteral("task-point-%1-1").arg(id)}))
         << "the current tasking, drawn from the helicopter's position";
-    EXPECT_EQ(flyToAction()->text(), QStringLiteral("New fly to…"));
+    EXPECT_EQ(flyToAction()->text(), QStringLiteral("Fly to…")) << "the menu keeps its label; the card says \"New fly to…\"";
 }

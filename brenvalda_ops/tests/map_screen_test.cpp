@@ -11,10 +11,20 @@
 #include "ui/widgets/map_view.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
+#include "ui/map/map_overlays.h"
 #include "ui/map/point_menu.h"
+#include "ui/map/terrain3d_view.h"
+#include "ui/procedures/procedure_helicopter.h"
 #include "ui/shell/shell_view.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/landing_sites/landing_sites_screen.h"
+#include "ui/widgets/tap_area.h"
+#include "helpers/script_web_views.h"
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
+#include "support/screen_harness.h"
 #include "support/png_fixture.h"
 
 #include <QBuffer>
@@ -592,4 +602,238 @@ TEST_F(MapScreenTest, TheSearchFieldGoesToAPickedPlaceAndAsksWhatIsThere)
     map->resize(700, 800);
     pump();
     EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(MapScreenTest, TheCrewsPhonesMakeAnAircraftLiveAndMoveIt)
+{
+    // I-EFGH has only a two-hour-old fix; its pilot records a running flight and shares the
+    // phone's position a little away from it.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(mapNoon, Qt::UTC);
+    store.addPerson(QStringLiteral("u-pia"), {QStringLiteral("pilot")}, QStringLiteral("Pia"));
+    store.repo->patch(QStringLiteral("flightLog"), QStringLiteral("flightLog:run"),
+                      {{QStringLiteral("helicopterId"), toJson(QStringLiteral("h-efgh"))},
+                       {QStringLiteral("recordedBy"), toJson(QStringLiteral("u-pia"))},
+                       {QStringLiteral("t.engineOn"), toJson(now.addSecs(-1200).toString(Qt::ISODateWithMs))}});
+    store.repo->patch(QStringLiteral("liveLocation"), QStringLiteral("liveLocation:u-pia"),
+                      {{QStringLiteral("sharing"), Json(true)}, {QStringLiteral("lat"), Json(40.7)}, {QStringLiteral("lon"), Json(14.7)},
+                       {QStringLiteral("accuracy"), Json(10)}, {QStringLiteral("at"), toJson(now.addSecs(-10).toString(Qt::ISODateWithMs))},
+                       {QStringLiteral("until"), toJson(now.addSecs(3600).toString(Qt::ISODateWithMs))}});
+    open();
+    const Craft* efgh = nullptr;
+    for (const Craft& c : map->crafts())
+        if (c.helicopter.id() == u"h-efgh") efgh = &c;
+    ASSERT_NE(efgh, nullptr);
+    EXPECT_EQ(efgh->signal, CraftSignal::live) << "a phone in the fix makes it live";
+    ASSERT_TRUE(efgh->fix);
+    EXPECT_TRUE(efgh->fix->source.endsWith(QStringLiteral("1 phone"))) << efgh->fix->source.toStdString();
+    EXPECT_NE(efgh->fix->lat, 40.621) << "moved by the phone";
+    EXPECT_EQ(map->crafts().front().helicopter.registration(), QStringLiteral("I-ABCD")) << "live ones by registration";
+
+    // The flight ends: the tracking network's old fix alone again.
+    store.repo->patch(QStringLiteral("flightLog"), QStringLiteral("flightLog:run"),
+                      {{QStringLiteral("t.engineOff"), toJson(now.addSecs(-60).toString(Qt::ISODateWithMs))}});
+    pump(5);
+    for (const Craft& c : map->crafts())
+        if (c.helicopter.id() == u"h-efgh") {
+            EXPECT_EQ(c.signal, CraftSignal::last);
+            EXPECT_DOUBLE_EQ(c.fix->lat, 40.621);
+        }
+}
+
+TEST_F(MapScreenTest, TheAircraftMenuOffersItsEntriesInOrderAndProceduresPicksTheType)
+{
+    store.addPerson(QStringLiteral("u-olga"), {QStringLiteral("coc")}, QStringLiteral("Olga"),
+                    {{QStringLiteral("cocRegion"), toJson(QStringLiteral("all"))}});
+    const struct {
+        const char* user;
+        bool threeD;
+        QStringList keys;
+    } cases[] = {
+        {"u1", false, {"details", "procedures", "zoom"}},
+        {"u1", true, {"details", "follow3d", "procedures", "zoom"}},
+        {"u-olga", false, {"details", "procedures", "flyto", "zoom"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.threeD ? " 3D" : ""));
+        ScriptRecordingViews views;
+        Terrain3dView::setWebViews(c.threeD ? &views : nullptr);
+        store.repo->setUser(QString::fromLatin1(c.user));
+        open();
+        MapView* view = map->mapView();
+        view->setCamera({{40.9, 14.6}, 9});
+        pump();
+        QTest::mouseClick(view, Qt::RightButton, {}, view->toScreen({41.25, 14.85}).toPoint());
+        pump();
+        QWidget* panel = PointMenu::openPanel();
+        ASSERT_NE(panel, nullptr);
+        QStringList keys;
+        for (QToolButton* b : panel->findChildren<QToolButton*>())
+            if (b->objectName().startsWith(QStringLiteral("point-action-"))) keys << b->objectName().mid(13);
+        EXPECT_EQ(keys, c.keys);
+        PointMenu::close();
+        window.reset();
+        pump();
+        Terrain3dView::setWebViews(nullptr);
+    }
+
+    // "Procedures": the type of the aircraft chosen and the procedures switched on, no selection.
+    store.repo->setUser(QStringLiteral("u1"));
+    store.repo->setMeta(QStringLiteral("map.procedures"), false);
+    open();
+    ASSERT_FALSE(map->proceduresOn());
+    MapView* view = map->mapView();
+    view->setCamera({{40.9, 14.6}, 9});
+    pump();
+    QTest::mouseClick(view, Qt::RightButton, {}, view->toScreen({41.25, 14.85}).toPoint());
+    pump();
+    QTest::mouseClick(PointMenu::openPanel()->findChild<QToolButton*>(QStringLiteral("point-action-procedures")), Qt::LeftButton);
+    pump();
+    EXPECT_TRUE(map->proceduresOn());
+    EXPECT_EQ(store.repo->metaBool(QStringLiteral("map.procedures")), true);
+    EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
+    EXPECT_EQ(store.repo->metaText(ProcedureHelicopter::metaKey), QStringLiteral("AW169"));
+    EXPECT_FALSE(map->focusId()) << "the menu's entry selects nothing";
+    ProcedureHelicopter::choose(*store.repo, std::nullopt);
+}
+
+TEST_F(MapScreenTest, AFleetRowsRightClickOrHoldShowsTheProceduresOfItsType)
+{
+    store.repo->setMeta(QStringLiteral("map.procedures"), false);
+    open(700, 800);
+    QTest::mouseClick(map->findChild<QToolButton*>(QStringLiteral("fleet-toggle")), Qt::LeftButton);
+    pump();
+    auto* row = map->findChild<TapArea*>(QStringLiteral("fleet-row-h-abcd"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::RightButton);
+    pump();
+    EXPECT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    EXPECT_TRUE(map->proceduresOn());
+    EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
+    ASSERT_NE(MessageBar::of(map), nullptr);
+    EXPECT_EQ(MessageBar::of(map)->text(), QStringLiteral("I-ABCD selected: the procedures of its type show."));
+
+    // A hold does the same; a plain tap still selects and closes the list.
+    ProcedureHelicopter::choose(*store.repo, std::nullopt);
+    map->setProceduresOn(false);
+    pump();
+    row = map->findChild<TapArea*>(QStringLiteral("fleet-row-h-efgh"));
+    ASSERT_NE(row, nullptr);
+    Q_EMIT row->longPressed();
+    pump();
+    EXPECT_EQ(map->focusId(), QStringLiteral("h-efgh"));
+    EXPECT_TRUE(map->proceduresOn());
+    EXPECT_TRUE(map->fleetOpen()) << "picking the type leaves the list open";
+    ProcedureHelicopter::choose(*store.repo, std::nullopt);
+}
+
+TEST_F(MapScreenTest, FollowingAHelicopterIn3dShowsTheChipThatStopsIt)
+{
+    ScriptRecordingViews views;
+    Terrain3dView::setWebViews(&views);
+    open();
+    MapView* view = map->mapView();
+    view->setCamera({{40.9, 14.6}, 9});
+    pump();
+    EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("follow-chip")), nullptr);
+    QTest::mouseClick(view, Qt::RightButton, {}, view->toScreen({41.25, 14.85}).toPoint());
+    pump();
+    QTest::mouseClick(PointMenu::openPanel()->findChild<QToolButton*>(QStringLiteral("point-action-follow3d")), Qt::LeftButton);
+    pump(5);
+    ASSERT_NE(map->findChild<Terrain3dView*>(), nullptr) << "the 3D view comes on to follow";
+    auto* chip = map->findChild<QToolButton*>(QStringLiteral("follow-chip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->text(), QStringLiteral("Following I-ABCD  ·  tap to stop"));
+    EXPECT_LE(std::abs(chip->geometry().center().x() - map->width() / 2), 1);
+    EXPECT_EQ(chip->y(), 12);
+    views.spec.onMessage(QStringLiteral(R"({"type":"ready"})"));
+    pump();
+    views.scripts.clear();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    pump(5);
+    EXPECT_TRUE(views.scripts.join(' ').contains(QStringLiteral("window.followHeli(\"\")"))) << views.scripts.join(' ').toStdString();
+    EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("follow-chip")), nullptr);
+    window.reset();
+    pump();
+    Terrain3dView::setWebViews(nullptr);
+}
+
+TEST_F(MapScreenTest, TheRoundButtonsStandInTheirOrderFromTheBottom)
+{
+    store.addPerson(QStringLiteral("u-olga"), {QStringLiteral("coc")}, QStringLiteral("Olga"),
+                    {{QStringLiteral("cocRegion"), toJson(QStringLiteral("all"))}});
+    const struct {
+        const char* user;
+        int width;
+        QStringList keys;
+    } cases[] = {
+        {"u1", 1280, {"map-settings-button", "map-procedures-button", "map-routes-button", "map-next-flights", "map-planned-button",
+                      "map-woods-button", "map-pressure-button"}},
+        {"u-olga", 700, {"map-settings-button", "map-start-planning", "map-procedures-button", "map-routes-button", "map-next-flights",
+                         "map-planned-button", "map-woods-button", "map-pressure-button"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        store.repo->setUser(QString::fromLatin1(c.user));
+        open(c.width, 800);
+        QList<QWidget*> buttons;
+        for (QWidget* w : map->findChildren<QWidget*>())
+            if (qobject_cast<HudButton*>(w) && w->isVisible() && w->y() > 100) buttons << w; // the column, not the weather row
+        std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->y() > b->y(); });
+        QStringList keys;
+        for (QWidget* b : buttons) keys << b->objectName();
+        EXPECT_EQ(keys, c.keys);
+        auto* planned = map->findChild<HudButton*>(QStringLiteral("map-planned-button"));
+        ASSERT_NE(planned, nullptr);
+        EXPECT_EQ(planned->toolTip(), QStringLiteral("Planning"));
+        EXPECT_EQ(planned->iconName(), QStringLiteral("event_note"));
+        window.reset();
+        pump();
+    }
+}
+
+TEST_F(MapScreenTest, TheSettingsSheetHoldsItsRowsInOrderAndOpensThePagesBehindTheMap)
+{
+    store.repo->patch(QStringLiteral("landingSite"), QStringLiteral("ls-1"),
+                      {{QStringLiteral("name"), toJson(QStringLiteral("Ospedale"))}, {QStringLiteral("lat"), Json(40.9)},
+                       {QStringLiteral("lon"), Json(14.3)}});
+    window = UiTest::shownWindow(1280, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new PageStack;
+    layout->addWidget(stack);
+    MapScreenOptions options;
+    options.clock = &clock;
+    options.tileFetch = [](TileId id) -> QCoro::Task<QByteArray> { co_return mapTestTile(id); };
+    options.loader = [this]() -> QCoro::Task<FleetPositions> { co_return positions; };
+    map = new MapScreen(*store.repo, std::move(options));
+    stack->setRoot(map);
+    pump(10);
+    map->openSettings();
+    pump();
+    QWidget* sheet = window->findChild<QWidget*>(QStringLiteral("map-settings"));
+    ASSERT_NE(sheet, nullptr);
+    const QStringList order{"map-wx-minima", "map-offline-maps", "map-offline-switch", "map-saved-routes", "map-style", "map-windy",
+                            "map-procedures-switch", "map-procedure-helicopter", "map-sites-switch", "map-sites-list"};
+    QStringList keys = order;
+    for (const QString& key : order) ASSERT_NE(sheet->findChild<QWidget*>(key), nullptr) << key.toStdString();
+    const auto top = [sheet](const QString& key) {
+        QWidget* w = sheet->findChild<QWidget*>(key);
+        return w->mapTo(sheet, QPoint(0, w->height() / 2)).y();
+    };
+    std::stable_sort(keys.begin(), keys.end(), [&](const QString& a, const QString& b) { return top(a) < top(b); });
+    EXPECT_EQ(keys, order) << "top to bottom";
+    const auto subtitle = [sheet](const char* key) { return sheet->findChild<ListEntry*>(QString::fromLatin1(key))->subtitleLabel()->text(); };
+    EXPECT_EQ(subtitle("map-wx-minima"), QStringLiteral("Not set: the weather brief gives no verdict yet"));
+    EXPECT_EQ(subtitle("map-offline-maps"), QStringLiteral("Download Italy, a region or the route of a flight plan; delete when not needed"));
+    EXPECT_EQ(sheet->findChild<ListEntry*>(QStringLiteral("map-saved-routes"))->titleLabel()->text(), QStringLiteral("Saved routes (0)"));
+    EXPECT_EQ(sheet->findChild<ListEntry*>(QStringLiteral("map-sites-list"))->titleLabel()->text(), QStringLiteral("All landing sites (1)"));
+    EXPECT_EQ(subtitle("map-sites-list"), QStringLiteral("List and search"));
+
+    // "All landing sites" closes the sheet and opens the landing sites over the map.
+    UiTest::clickOn(sheet->findChild<ListEntry*>(QStringLiteral("map-sites-list")));
+    pump(5);
+    EXPECT_EQ(stack->depth(), 2);
+    EXPECT_NE(stack->top()->findChild<LandingSitesScreen*>(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("map-settings")), nullptr) << "the sheet went";
 }

@@ -18,6 +18,8 @@
 #include "ui/widgets/map_view.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/terrain3d_view.h"
+#include "ui/widgets/page_openers.h"
+#include "model/lookups.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -56,6 +58,13 @@ void Map3dMode::tapped3d(const QString& kind, const QString& id)
                 host_.focusOn(copy.point, id);
                 return;
             }
+    } else if (kind == u"base-building") {
+        // "<base id>" for the main building, "<base id>#<building id>" for another.
+        const qsizetype hash = id.indexOf(u'#');
+        const QString baseId = hash < 0 ? id : id.left(hash);
+        const QString buildingId = hash < 0 ? QStringLiteral("main") : id.mid(hash + 1);
+        if (const auto base = Lookups::base(repo_, baseId); base && pageOpeners().baseBuildings)
+            pageOpeners().baseBuildings(host_.hostWidget(), *base, buildingId);
     } else if (kind == u"site") {
         if (const auto site = LandingSiteLookups::landingSite(repo_, id))
             showLandingSite(host_.hostWidget(), repo_, *site, overlappingSites(*site, LandingSiteLookups::landingSites(repo_)));
@@ -127,12 +136,25 @@ void Map3dMode::toggle()
         if (std::abs(c.lat - centre.lat) > 1e-6 || std::abs(c.lon - centre.lon) > 1e-6 || std::abs(map_.zoom() - zoom) > 0.01)
             map_.moveTo(centre, std::clamp(zoom, 4.0, 21.0));
     };
-    events.onFollow = [this](const QString& id) { followId_ = id; };
+    events.onFollow = [this, screen](const QString& id) {
+        followId_ = id;
+        if (screen) host_.scheduleRebuild();
+    };
     events.onTap = [this, screen](const QString& kind, const QString& id, GeoPoint) {
         if (screen) tapped3d(kind, id);
     };
     events.onPlanTap = [this, screen](GeoPoint position) {
         if (screen && !host_.shown().buildingBaseId && plan_.active()) plan_.planPoint(taskPointAt(repo_, position));
+    };
+    events.onBuildingOptions = [this, screen](const QString& id, QPointF point) {
+        if (!screen || !view_) return;
+        const QString baseId = id.section(u'#', 0, 0);
+        for (const BasePlace& place : host_.basePlaces())
+            if (place.base.id() == baseId) {
+                const BasePlace copy = place;
+                host_.baseOptions(copy, view_->mapToGlobal(point.toPoint()));
+                return;
+            }
     };
     events.onBlank = [this, screen] {
         if (screen) host_.setFocusId(std::nullopt);

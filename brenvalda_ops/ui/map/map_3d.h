@@ -39,6 +39,7 @@ public:
     void setCamera(const GeoPoint& point, double zoom);
     const QString& followId() const { return followId_; }
     double bearing() const { return bearing_; }
+    // The empty id stops following.
     void follow(const QString& id);
 
 protected:

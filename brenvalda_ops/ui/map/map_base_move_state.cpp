@@ -1,5 +1,8 @@
 #include "ui/map/map_base_move_state.h"
 
+#include "flight/fuel_tanks.h"
+#include "ui/widgets/page_openers.h"
+
 #include "model/access.h"
 #include "model/base_places.h"
 #include "model/lookups.h"
@@ -50,6 +53,13 @@ void MapBaseMoveState::options(const BasePlace& place, const QPoint& global)
     const QString id = place.base.id();
     actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"),
                     [this, p = place.point, id] { host_.focusOn(p, id); }, QStringLiteral("details")});
+    if (pageOpeners().baseBuildings)
+        actions.append({QStringLiteral("Enter the building"), QStringLiteral("meeting_room"),
+                        [this, base = place.base] { pageOpeners().baseBuildings(host_.hostWidget(), base, QStringLiteral("main")); },
+                        QStringLiteral("enter-base")});
+    if (pageOpeners().baseTanks && (mayManage() || !FuelTankLookups::fuelTanks(repo_, id).isEmpty()))
+        actions.append({QStringLiteral("Fuel tanks"), QStringLiteral("propane_tank"),
+                        [this] { pageOpeners().baseTanks(host_.hostWidget(), repo_); }, QStringLiteral("tanks")});
     if (mayManage()) {
         actions.append({QStringLiteral("Move building"), QStringLiteral("apartment"),
                         [this, place] { startBuilding(place); }, QStringLiteral("move-building")});

@@ -19,6 +19,7 @@
 class FlightTrackReplay;
 class HudButton;
 class MapPickState;
+class QPoint;
 class QWidget;
 
 // What the map shows now: its look, its switches and what is selected or being placed.
@@ -60,6 +61,8 @@ public:
     // A tap on an aircraft, a base (focused and centred) or a mission (its card).
     virtual void tapCraft(const Craft& craft) = 0;
     virtual void focusOn(const GeoPoint& point, const QString& id) = 0;
+    // The menu of a base at a global position.
+    virtual void baseOptions(const BasePlace& place, const QPoint& global) = 0;
     virtual void showMission(const QString& messageId) = 0;
     // Shown with this build's controls and taken away with them.
     virtual void addControl(QWidget* control) = 0;

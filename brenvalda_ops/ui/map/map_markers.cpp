@@ -1,5 +1,7 @@
 #include "ui/map/map_markers.h"
 
+#include "ui/widgets/helicopter_pictures.h"
+
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -249,8 +251,13 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
         sp.drawEllipse(QPointF(label.left() + 10, label.top() + 10), 3, 3);
         sp.setFont(markerFont(11, true));
         sp.setPen(markerWhite);
-        paintLabel(sp, QRectF(label.left() + 17, label.top() + 2, label.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    reg + (look.onDuty ? QStringLiteral("  ★") : QString()));
+        const QRectF regBox(label.left() + 17, label.top() + 2, label.width() - 20, 16);
+        paintLabel(sp, regBox, Qt::AlignLeft | Qt::AlignVCenter, reg);
+        if (look.onDuty) {
+            // The duty mark after the registration.
+            const double after = regBox.left() + QFontMetricsF(sp.font()).horizontalAdvance(reg) + 4;
+            paintMaterialIcon(sp, QRectF(after, regBox.center().y() - 6, 12, 12), QStringLiteral("verified"), DutyHeliMark::color());
+        }
         sp.setFont(markerFont(9, true));
         sp.setPen(colour);
         paintLabel(sp, QRectF(label.left() + 6, label.top() + 17, label.width() - 12, 14), Qt::AlignLeft | Qt::AlignVCenter,

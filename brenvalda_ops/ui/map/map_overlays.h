@@ -26,6 +26,7 @@ public:
     bool isActive() const { return active_; }
     void setDot(bool on);
     void setIconName(const QString& icon);
+    const QString& iconName() const { return icon_; }
     QSize sizeHint() const override { return {diameter, diameter}; }
 
 protected:

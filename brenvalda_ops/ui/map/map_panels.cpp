@@ -2,6 +2,9 @@
 
 #include "model/base.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/base_picture.h"
+#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
 
@@ -61,12 +64,16 @@ QWidget* miniTile(const QString& label, const QString& value, QWidget* parent)
     return tile;
 }
 
-// A fleet row that reports taps.
+// A fleet row: a tap selects the aircraft, a press-and-hold or a right click picks its type.
 class FleetRow : public TapArea {
 public:
-    FleetRow(const Craft& craft, std::function<void()> tap, QWidget* parent) : TapArea(parent)
+    FleetRow(const Craft& craft, std::function<void()> tap, std::function<void()> pick, QWidget* parent)
+        : TapArea(parent), pick_(std::move(pick))
     {
         if (tap) connect(this, &TapArea::tapped, this, std::move(tap));
+        connect(this, &TapArea::longPressed, this, [this] {
+            if (pick_) pick_();
+        });
         setObjectName(QStringLiteral("fleet-row-") + craft.helicopter.id());
         setAttribute(Qt::WA_StyledBackground);
         const QColor colour = craft.colour();
@@ -89,8 +96,24 @@ public:
             badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: #CCB91C1C; border-radius: 4px; padding: 1px 5px;"));
             row->addWidget(badge);
         }
-        if (craft.base) row->addWidget(panelLabel(craft.base->name().toUpper(), panelGrey, 10, false, this));
+        if (craft.base)
+            row->addWidget(new HintLabel(QStringLiteral("location_city"), craft.base->name().toUpper(),
+                                         QStringLiteral("labelSmall"), panelGrey, 12, std::nullopt, this));
     }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            if (pick_) pick_();
+            return;
+        }
+        TapArea::mousePressEvent(event);
+    }
+
+private:
+    std::function<void()> pick_;
 };
 
 // The dark barrier under the fleet list; a press on it closes the list.
@@ -140,6 +163,7 @@ GlassCard::GlassCard(const QColor& accent, const QString& title, const QString& 
     column->setContentsMargins(14, 12, 10, 14);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
+    header_ = header;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(panelLabel(title, panelText, 18, true, this));
@@ -156,6 +180,13 @@ GlassCard::GlassCard(const QColor& accent, const QString& title, const QString& 
     body_ = new QVBoxLayout;
     body_->setSpacing(8);
     column->addLayout(body_);
+}
+
+void GlassCard::setLeading(QWidget* image)
+{
+    image->setParent(this);
+    header_->insertSpacing(0, 10);
+    header_->insertWidget(0, image, 0, Qt::AlignTop);
 }
 
 namespace MapPanels {
@@ -216,6 +247,23 @@ GlassCard* baseCard(const Base& base, const BaseCardInputs& inputs, QWidget* par
     auto* card = new GlassCard(cyan, base.name().toUpper(), subtitle.join(QStringLiteral(" · ")), parent);
     card->setObjectName(QStringLiteral("base-card"));
     card->setStyleSheet(card->styleSheet().replace(QStringLiteral("#glass-card"), QStringLiteral("#base-card")));
+    if (inputs.repo && base.logoId()) {
+        auto* logo = new BaseLogo(*inputs.repo, base.record(), 40);
+        logo->setObjectName(QStringLiteral("base-card-logo"));
+        card->setLeading(logo);
+    }
+    if (inputs.enter) {
+        auto* enter = new QToolButton(card);
+        enter->setObjectName(QStringLiteral("base-enter"));
+        enter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        enter->setIcon(materialIcon(QStringLiteral("door_front"), cyan));
+        enter->setText(QStringLiteral("Enter the building"));
+        enter->setAutoRaise(true);
+        enter->setCursor(Qt::PointingHandCursor);
+        enter->setStyleSheet(QStringLiteral("QToolButton { color: #38D6F5; font-weight: bold; background: transparent; }"));
+        QObject::connect(enter, &QToolButton::clicked, card, [open = inputs.enter] { open(); });
+        card->body()->addWidget(enter, 0, Qt::AlignLeft);
+    }
     if (inputs.mayManage) {
         auto* hint = panelLabel(QStringLiteral("Right-click or press and hold the pin, then \"Move pin\"."),
                                 QColor::fromRgba(0xFFFFB547), 11, false, card);
@@ -230,9 +278,8 @@ GlassCard* baseCard(const Base& base, const BaseCardInputs& inputs, QWidget* par
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(panelLight(craft->colour(), 7, card));
-        QString reg = craft->helicopter.registration();
-        if (inputs.dutyHelicopterId == craft->helicopter.id()) reg += QStringLiteral("  ★");
-        row->addWidget(panelLabel(reg, panelText, 12, true, card));
+        row->addWidget(panelLabel(craft->helicopter.registration(), panelText, 12, true, card));
+        if (inputs.dutyHelicopterId == craft->helicopter.id()) row->addWidget(new DutyHeliMark(13, false, card));
         const QString line = MapAircraft::statusLine(*craft, inputs.now);
         auto* status = panelLabel(line, craft->colour(), 11, false, card);
         status->setToolTip(line);
@@ -251,18 +298,44 @@ QWidget* fleetToggle(bool wide, int count, bool open, const std::optional<QStrin
     button->setCursor(Qt::PointingHandCursor);
     QString text;
     if (wide) {
-        text = QStringLiteral("FLEET  %1").arg(count);
-        if (!open && dutyRegistration) text += QStringLiteral("   ★ ") + *dutyRegistration;
-        button->setIcon(materialIcon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), panelText));
-        button->setLayoutDirection(Qt::RightToLeft);
+        // A header row: "FLEET", the count, the duty mark with its registration, the chevron at the end.
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(14, 8, 10, 8);
+        row->setSpacing(8);
+        auto* title = panelLabel(QStringLiteral("FLEET"), panelText, 13, true, button);
+        title->setObjectName(QStringLiteral("fleet-toggle-title"));
+        row->addWidget(title);
+        row->addWidget(panelLabel(QString::number(count), panelGrey, 13, true, button));
+        if (!open && dutyRegistration) {
+            auto* mark = new DutyHeliMark(14, false, button);
+            mark->setObjectName(QStringLiteral("fleet-toggle-duty-mark"));
+            row->addWidget(mark);
+            auto* reg = panelLabel(*dutyRegistration, panelText, 12, true, button);
+            reg->setObjectName(QStringLiteral("fleet-toggle-duty"));
+            row->addWidget(reg);
+        }
+        row->addStretch(1);
+        row->addWidget(new IconLabel(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20, panelText, button));
+        for (QWidget* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setAccessibleName(QStringLiteral("FLEET %1").arg(count));
+        button->setMinimumHeight(row->sizeHint().height());
     } else {
         text = open ? QStringLiteral("FLEET") : dutyRegistration ? *dutyRegistration : QStringLiteral("FLEET %1").arg(count);
         button->setIcon(materialIcon(QStringLiteral("flight"), panelText));
+        // The chevron at the end of the pill, in the room its padding keeps.
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(0, 0, 10, 0);
+        row->addStretch(1);
+        auto* chevron = new IconLabel(open ? QStringLiteral("chevron_left") : QStringLiteral("expand_more"), 18, panelText, button);
+        chevron->setObjectName(QStringLiteral("fleet-toggle-chevron"));
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(chevron);
     }
-    button->setText(text);
+    if (!wide) button->setText(text);
     button->setStyleSheet(QStringLiteral("QToolButton { color: #E6EEF8; font-weight: bold; background: #E60A1424; "
-                                         "border: 1px solid #5538D6F5; border-radius: %1px; padding: 8px 14px; }")
-                              .arg(wide ? 12 : 22));
+                                         "border: 1px solid #5538D6F5; border-radius: %1px; padding: 8px %2px 8px 14px; }")
+                              .arg(wide ? 12 : 22)
+                              .arg(wide ? 14 : 36));
     QObject::connect(button, &QToolButton::clicked, button, [toggle] {
         if (toggle) toggle();
     });
@@ -270,7 +343,7 @@ QWidget* fleetToggle(bool wide, int count, bool open, const std::optional<QStrin
 }
 
 QWidget* fleetDropdown(const QList<Craft>& crafts, const QDateTime& /*now*/, std::function<void()> close,
-                       std::function<void(const Craft&)> select, QWidget* parent)
+                       std::function<void(const Craft&)> select, std::function<void(const Craft&)> pick, QWidget* parent)
 {
     auto* barrier = new FleetBarrier(close, parent);
     auto* panel = new QFrame(barrier);
@@ -299,11 +372,17 @@ QWidget* fleetDropdown(const QList<Craft>& crafts, const QDateTime& /*now*/, std
     rows->setSpacing(6);
     for (const Craft& craft : crafts) {
         const QString id = craft.helicopter.id();
-        rows->addWidget(new FleetRow(craft, [close, select, crafts, id] {
-            if (close) close();
-            for (const Craft& c : crafts)
-                if (c.helicopter.id() == id && select) select(c);
-        }, list));
+        rows->addWidget(new FleetRow(
+            craft,
+            [close, select, crafts, id] {
+                if (close) close();
+                for (const Craft& c : crafts)
+                    if (c.helicopter.id() == id && select) select(c);
+            },
+            [pick, craft] {
+                if (pick) pick(craft);
+            },
+            list));
     }
     rows->addStretch(1);
     scroll->setWidget(list);
@@ -328,6 +407,22 @@ QWidget* fleetDropdown(const QList<Craft>& crafts, const QDateTime& /*now*/, std
     };
     new Placer(barrier, panel);
     return barrier;
+}
+
+QWidget* followChip(const QString& registration, std::function<void()> stop, QWidget* parent)
+{
+    auto* chip = new QToolButton(parent);
+    chip->setObjectName(QStringLiteral("follow-chip"));
+    chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setIcon(materialIcon(QStringLiteral("my_location"), QColor::fromRgba(0xFF38D6F5)));
+    chip->setText(QStringLiteral("Following ") + registration + QStringLiteral("  ·  tap to stop"));
+    chip->setStyleSheet(QStringLiteral("QToolButton { color: #E6EEF8; font-weight: bold; background: #E60A1424; "
+                                       "border: 1px solid #8838D6F5; border-radius: 16px; padding: 6px 14px; }"));
+    QObject::connect(chip, &QToolButton::clicked, chip, [stop] {
+        if (stop) stop();
+    });
+    return chip;
 }
 
 } // namespace MapPanels

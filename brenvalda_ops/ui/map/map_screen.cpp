@@ -29,6 +29,8 @@
 #include "ui/map/webcams.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_openers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -453,8 +455,11 @@ void MapScreen::buildLayers()
     // Which aircraft get the full marker below zoom 8.
     const auto full = [&](const Craft& c) {
         if (!zoomBelow8_) return true;
-        if (dutyHeliId_ == c.helicopter.id() || focusId_ == c.helicopter.id()) return true;
-        return c.signal == CraftSignal::live && c.fix && !c.fix->onGround;
+        const QString id = c.helicopter.id();
+        if (dutyHeliId_ == id || focusId_ == id) return true;
+        if (plan_->active() && plan_->helicopterId() == id) return true;
+        if (c.signal == CraftSignal::live && c.fix && !c.fix->onGround) return true;
+        return TaskingLookups::activeTasking(repo_, id, t).has_value();
     };
 
     MapLayer lines;
@@ -591,12 +596,36 @@ void MapScreen::buildControls()
 
     weather_->buildRow();
 
+    followChip_ = nullptr;
+    if (mode3d_->on() && !mode3d_->followId().isEmpty()) {
+        QString registration;
+        for (const Craft& c : crafts_)
+            if (c.helicopter.id() == mode3d_->followId()) registration = c.helicopter.registration();
+        followChip_ = MapPanels::followChip(registration, [this] {
+            mode3d_->follow(QString());
+            scheduleRebuild();
+        }, this);
+        controls_.append(followChip_);
+    }
+
     // Round buttons, from the bottom up.
-    if (mode3d_ && Map3dMode::available())
-        addButton(QStringLiteral("map-3d-button"), QStringLiteral("view_in_ar"),
-                  mode3d_->on() ? QStringLiteral("2D map") : QStringLiteral("3D view"), mode3d_->on(), [this] { mode3d_->toggle(); });
     addButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
               [this] { openSettings(); });
+    if (mode3d_ && Map3dMode::available())
+        addButton(QStringLiteral("map-3d-button"), mode3d_->on() ? QStringLiteral("map") : QStringLiteral("view_in_ar"),
+                  mode3d_->on() ? QStringLiteral("2D map") : QStringLiteral("3D view"), mode3d_->on(), [this] { mode3d_->toggle(); });
+    const bool freePlanning = plan_->active() && !plan_->helicopterId();
+    if (mayTask() && !wide_)
+        addButton(QStringLiteral("map-start-planning"), QStringLiteral("add_road"),
+                  plan_->active() ? QStringLiteral("Stop planning") : QStringLiteral("Start planning: tap places for a route"),
+                  freePlanning, [this] {
+                      if (plan_->active()) {
+                          plan_->stop();
+                      } else {
+                          plan_->startPlanning();
+                          setFocusId(std::nullopt);
+                      }
+                  });
     addButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
               proceduresOn_ ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), proceduresOn_,
               [this] {
@@ -616,6 +645,9 @@ void MapScreen::buildControls()
                   scheduleRebuild();
               });
     buildMissionControls();
+    addButton(QStringLiteral("map-planned-button"), QStringLiteral("event_note"), QStringLiteral("Planning"),
+              planned_->shown() || freePlanning, [this] { openLoad(); })
+        ->setDot(PlannedMap::weatherWarning(repo_));
     people_->addTravelButton();
     tiles_->addWoodsButton();
     addButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
@@ -625,10 +657,6 @@ void MapScreen::buildControls()
                   scheduleRebuild();
               });
     people_->buildControls();
-    if (mayTask())
-        addButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), planned_->shown() || (plan_ && plan_->active()),
-                  [this] { openLoad(); })
-            ->setDot(PlannedMap::weatherWarning(repo_));
 
     // The card of the selected aircraft, else of the selected base.
     card_ = planned_->buildControls(t);
@@ -652,6 +680,9 @@ void MapScreen::buildControls()
                 for (const Craft& c : crafts_)
                     if (c.base && c.base->id() == place.base.id()) inputs.aircraft.append(&c);
                 inputs.mayManage = baseMove_->mayManage();
+                inputs.repo = &repo_;
+                if (pageOpeners().baseBuildings)
+                    inputs.enter = [this, base = place.base] { pageOpeners().baseBuildings(this, base, QStringLiteral("main")); };
                 inputs.dutyHelicopterId = dutyHeliId_;
                 inputs.now = t;
                 GlassCard* card = MapPanels::baseCard(place.base, inputs, this);
@@ -676,7 +707,8 @@ void MapScreen::buildControls()
     dropdown_ = nullptr;
     if (fleetOpen_) {
         dropdown_ = MapPanels::fleetDropdown(crafts_, t, [this] { toggleFleet(); },
-                                             [this](const Craft& c) { tapCraft(c); }, this);
+                                             [this](const Craft& c) { tapCraft(c); },
+                                             [this](const Craft& c) { chooseProcedures(c, true); }, this);
         controls_.append(dropdown_);
     }
     for (const QPointer<QWidget>& w : controls_)
@@ -744,6 +776,10 @@ void MapScreen::placeControls()
         }
     }
     weather_->placeRow();
+    if (followChip_) {
+        const QSize hint = followChip_->sizeHint();
+        followChip_->setGeometry((W - hint.width()) / 2, 12, hint.width(), hint.height());
+    }
     if (dropdown_) {
         dropdown_->setGeometry(rect());
         dropdown_->raise();
@@ -803,6 +839,8 @@ void MapScreen::focusOn(const GeoPoint& point, const QString& id)
     setFocusId(id);
     if (mapReady_) moveMap(point, std::max(view_->zoom(), 9.0));
 }
+
+void MapScreen::baseOptions(const BasePlace& place, const QPoint& global) { baseMove_->options(place, global); }
 
 void MapScreen::tapCraft(const Craft& craft)
 {
@@ -918,23 +956,46 @@ void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
     QList<PointAction> actions;
     actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"), [this, craft] { tapCraft(craft); },
                     QStringLiteral("details")});
+    const QString heli = craft.helicopter.id();
+    if (craft.fix && mode3d_ && Map3dMode::available())
+        actions.append({QStringLiteral("Follow in 3D"), QStringLiteral("my_location"), [this, heli] { follow3d(heli); },
+                        QStringLiteral("follow3d")});
+    actions.append({QStringLiteral("Procedures"), QStringLiteral("flight_land"),
+                    [this, craft] { chooseProcedures(craft, false); }, QStringLiteral("procedures")});
+    if (mayTask())
+        actions.append({QStringLiteral("Fly to…"), QStringLiteral("near_me"),
+                        [this, heli] {
+                            plan_->start(heli);
+                            setFocusId(std::nullopt);
+                        },
+                        QStringLiteral("flyto")});
     std::optional<GeoPoint> point;
     if (craft.fix) point = craft.fix->point();
     else if (craft.base) point = BasePlaces::of(*craft.base);
     if (point)
         actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
                         [this, p = *point] { moveMap(p, std::max(view_->zoom(), 11.0)); }, QStringLiteral("zoom")});
-    if (mayTask()) {
-        const QString heli = craft.helicopter.id();
-        const bool current = TaskingLookups::activeTasking(repo_, heli, now()).has_value();
-        actions.append({current ? QStringLiteral("New fly to…") : QStringLiteral("Fly to…"), QStringLiteral("near_me"),
-                        [this, heli] {
-                            plan_->start(heli);
-                            setFocusId(std::nullopt);
-                        },
-                        QStringLiteral("fly-to-") + heli});
-    }
     PointMenu::show(this, global, craft.helicopter.registration(), actions);
+}
+
+void MapScreen::follow3d(const QString& helicopterId)
+{
+    mode3d_->follow(helicopterId);
+    if (!mode3d_->on()) mode3d_->toggle();
+    scheduleRebuild();
+}
+
+void MapScreen::chooseProcedures(const Craft& craft, bool select)
+{
+    // The store writes are done even when the map has gone; the selection and the message not.
+    ProcedureHelicopter::choose(repo_, ProcedureHelicopter::typeKey(craft.helicopter.model()));
+    repo_.setMeta(QStringLiteral("map.procedures"), true);
+    proceduresOn_ = true;
+    if (select) {
+        focusId_ = craft.helicopter.id();
+        showMessage(this, craft.helicopter.registration() + QStringLiteral(" selected: the procedures of its type show."));
+    }
+    scheduleRebuild();
 }
 
 bool MapScreen::mayTask() const

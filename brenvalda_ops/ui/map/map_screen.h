@@ -132,6 +132,8 @@ public:
     bool sitesOn() const { return sitesOn_; }
     bool offlineVector() const;
     bool fitted() const { return fitted_; }
+    // The map view was laid out at least once.
+    bool mapReady() const { return mapReady_; }
 
     // The camera moves of the map: to a point at a zoom, and to fit points (a single point
     // gets a second one 0.2° north-east so that the fit has an extent).
@@ -262,9 +264,14 @@ private:
     QList<GeoPoint> dutyFrame() const;
     std::optional<QString> currentDutyId() const;
     void focusOn(const GeoPoint& point, const QString& id) override;
+    void baseOptions(const BasePlace& place, const QPoint& global) override;
     void onTap(const GeoPoint& point);
     void onCamera();
     void craftOptions(const Craft& craft, const QPoint& global);
+    // The 3D view follows the helicopter (switched on when off).
+    void follow3d(const QString& helicopterId);
+    // The procedures of the aircraft's type shown; with select, the aircraft selected and told.
+    void chooseProcedures(const Craft& craft, bool select);
     QList<SiteBuilding> buildingsOf(const BasePlace& place) const override;
     MapShown shown() const override;
     MapPickState* servedPick() const override { return pickServed() ? pick_ : nullptr; }
@@ -361,6 +368,8 @@ private:
     QPointer<QWidget> webcamPanel_;
     QPointer<QWidget> fleet_;
     QPointer<QWidget> dropdown_;
+    // "Following <registration>" while the 3D view follows a helicopter.
+    QPointer<QWidget> followChip_;
     // The planning bar, the preset route and its banner.
     MapPlanState* planBar_ = nullptr;
     bool zoomAtMost8_ = true;

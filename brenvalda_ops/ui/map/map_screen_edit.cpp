@@ -129,7 +129,8 @@ void MapScreen::buildEditControls()
     }
     dropdown_ = nullptr;
     if (fleetOpen_) {
-        dropdown_ = MapPanels::fleetDropdown(crafts_, now(), [this] { toggleFleet(); }, [this](const Craft& c) { tapCraft(c); }, this);
+        dropdown_ = MapPanels::fleetDropdown(crafts_, now(), [this] { toggleFleet(); }, [this](const Craft& c) { tapCraft(c); },
+                                             [this](const Craft& c) { chooseProcedures(c, true); }, this);
         controls_.append(dropdown_);
     }
     for (const QPointer<QWidget>& w : controls_)

@@ -10,6 +10,12 @@
 #include "model/landing_site.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/offline_maps_screen.h"
+#include "duty/preset_route.h"
+#include "model/wx_brief.h"
+#include "ui/landing_sites/landing_sites_screen.h"
+#include "ui/map/weather_views.h"
+#include "ui/map/wx_minima_editor.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/people_layers.h"
 #include "ui/procedures/procedure_helicopter.h"
 #include "duty/duty_helicopter.h"
@@ -123,28 +129,54 @@ void MapSettingsContent::refill()
     header->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);
     if (MyLocation* me = map_->myLocation()) rows_->addWidget(new ShareLocationTile(*me, map_->repo(), this));
+    // A row that closes the sheet, then opens a page over the map.
+    const auto pageRow = [this](const QString& key, const QString& icon, const QString& title, const QString& subtitle,
+                                std::function<void()> open, bool warning = false) {
+        auto* row = new ListEntry(title, ListEntryOptions{.icon = icon, .subtitle = subtitle});
+        row->setObjectName(key);
+        if (warning && row->subtitleLabel())
+            followLook(row->subtitleLabel(), [label = row->subtitleLabel()](const DisplayTheme& theme) {
+                label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.look.warn.name()));
+            });
+        connect(row, &ListEntry::tapped, this, [this, open = std::move(open)] {
+            if (BottomSheet* sheet = BottomSheet::of(this)) sheet->dismiss();
+            open();
+        });
+        rows_->addWidget(row);
+    };
+    Repo& store = map_->repo();
+    QPointer<MapScreen> map(map_);
+    const WxMinima minima = WxMinimaLookup::wxMinima(store);
+    pageRow(QStringLiteral("map-wx-minima"), QStringLiteral("thunderstorm"), QStringLiteral("Weather minima"),
+            minima.hasBands() ? QStringLiteral("Go/no-go check of each flight")
+                                    + (minima.source.isEmpty() ? QString() : QStringLiteral(" · ") + minima.source)
+                              : QStringLiteral("Not set: the weather brief gives no verdict yet"),
+            [map, &store] {
+                if (map) pushPage(map, new WxMinimaScreen(store));
+            },
+            !minima.hasBands());
+    // The offline maps page, on top of the map.
+    pageRow(QStringLiteral("map-offline-maps"), QStringLiteral("download_for_offline"), QStringLiteral("Offline maps"),
+            QStringLiteral("Download Italy, a region or the route of a flight plan; delete when not needed"), [map, &store] {
+                if (map) pushPage(map, new PageScaffold(QStringLiteral("Offline maps"), new OfflineMapsScreen(store, {.titled = false})));
+            });
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-offline-switch"), QStringLiteral("Use the offline map"),
         QStringLiteral("Draws the downloaded OpenStreetMap on the device (same look as online). It is also used by itself "
                        "when the server cannot be reached."),
         map_->offlineVector(), [this, after](bool on) { map_->setOfflineVector(on); after(); }, this));
-    // The offline maps page, on top of the map; the sheet goes.
-    auto* packs = new QPushButton(materialIcon(QStringLiteral("download_for_offline")), QStringLiteral("Offline maps"), this);
-    packs->setObjectName(QStringLiteral("map-offline-maps"));
-    packs->setProperty("outlined", true);
-    connect(packs, &QPushButton::clicked, this, [this] {
-        auto* page = new PageScaffold(QStringLiteral("Offline maps"), new OfflineMapsScreen(map_->repo(), {.titled = false}));
-        if (!pushPage(map_, page)) return;
-        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-            if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
-                sheet->dismiss();
-                break;
-            }
-    });
-    rows_->addWidget(packs);
+    pageRow(QStringLiteral("map-saved-routes"), QStringLiteral("route"),
+            QStringLiteral("Saved routes (%1)").arg(PresetRouteLookups::presetRoutes(store).size()),
+            QStringLiteral("Routes with their LIDs, to reuse and put on the roster"), [map] {
+                if (map) map->openSavedRoutes();
+            });
     rows_->addWidget(new MapStyleTile(map_->style(), map_->isDay(), [this, after](MapStyleMode m) {
         map_->setStyle(m);
         after();
+    }, this));
+    rows_->addWidget(new WindyTile([this, map] {
+        if (BottomSheet* sheet = BottomSheet::of(this)) sheet->dismiss();
+        if (map && map->mapReady()) WindyViews::show(map, map->mapView()->centre(), map->mapView()->zoom());
     }, this));
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-procedures-switch"), QStringLiteral("Procedures"),
@@ -161,13 +193,6 @@ void MapSettingsContent::refill()
             },
             [this, after] { map_->scheduleRebuild(); after(); }, this));
     }
-    auto* savedRoutes = new ListEntry(QStringLiteral("Saved routes"), ListEntryOptions{.icon = QStringLiteral("route")});
-    savedRoutes->setObjectName(QStringLiteral("map-saved-routes"));
-    connect(savedRoutes, &ListEntry::tapped, this, [this] {
-        if (BottomSheet* sheet = BottomSheet::of(this)) sheet->dismiss();
-        map_->openSavedRoutes();
-    });
-    rows_->addWidget(savedRoutes);
     bool managePeople = false;
     if (const auto person = Lookups::person(map_->repo(), map_->repo().userId()))
         managePeople = PersonAccess::can(person->record(), Access::managePeople);
@@ -185,6 +210,11 @@ void MapSettingsContent::refill()
             after();
         }, this));
     }
+    pageRow(QStringLiteral("map-sites-list"), QStringLiteral("flight_land"),
+            QStringLiteral("All landing sites (%1)").arg(LandingSiteLookups::landingSites(store).size()),
+            managePeople ? QStringLiteral("List, search, add and edit") : QStringLiteral("List and search"), [map, &store] {
+                if (map) pushPage(map, new PageScaffold(QStringLiteral("Landing sites"), new LandingSitesScreen(store)));
+            });
     rows_->addStretch(1);
 }
 

@@ -3,10 +3,14 @@
 #include "services/app_services.h"
 #include "services/flight_recorder.h"
 #include "ui/flight/flight_screen.h"
+#include "model/base.h"
+#include "ui/base/scans/base_buildings.h"
 #include "ui/forms/form_editor.h"
+#include "ui/fuel/base_tanks.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/pick_on_map.h"
+#include "ui/map/terrain3d_view.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/new_mission_page.h"
 #include "ui/paychecks/paychecks_screen.h"
@@ -19,6 +23,8 @@
 #include "ui/stay/stay_screen.h"
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/widgets/page_stack.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -51,6 +57,27 @@ void installPageOpeners()
     o.idCard = &showIdCardDialog;
     o.paycheckFolderTile = &paycheckFolderTile;
     o.vehicles = [](QWidget* from, Repo& repo) { pushPage(from, new VehiclesScreen(repo)); };
+    o.baseBuildings = [](QWidget* from, const Base& base, const QString& buildingId) {
+        openBaseBuildings(from, base, {.buildingId = buildingId.isEmpty() ? QStringLiteral("main") : buildingId});
+    };
+    o.baseTanks = [](QWidget* from, Repo& repo) { pushPage(from, new BaseTanksScreen(repo)); };
+    o.procedureTerrain3d = [](QWidget* parent, GeoPoint centre, double zoom, JsonObject procedures,
+                              std::function<void()> onFailure) -> ProcedureTerrain {
+        if (!Terrain3dView::available()) return {};
+        const JsonObject none{{"type", "FeatureCollection"}, {"features", JsonArray{}}};
+        Terrain3dEvents events;
+        events.onError = [onFailure = std::move(onFailure)](const QString&) {
+            if (onFailure) onFailure();
+        };
+        auto* view = new Terrain3dView({.center = centre, .zoom = zoom, .bearing = 0, .pitch = 62},
+                                       {.kml = none, .features = none, .procedures = std::move(procedures), .day = false},
+                                       std::move(events), parent);
+        view->setObjectName(QStringLiteral("procedure-terrain-3d"));
+        QPointer<Terrain3dView> guard(view);
+        return {view, [guard, none](JsonObject procedures) {
+                    if (guard) guard->setInputs({.kml = none, .features = none, .procedures = std::move(procedures), .day = false});
+                }};
+    };
     o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {
         pushPage(from, new MissionEditPage(repo, message, {.scope = from}));
     };

@@ -3,6 +3,7 @@
 #include "model/base_places.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
+#include "services/aircraft_position.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -35,10 +36,17 @@ QList<Craft> crafts(const RecordLookup& lookup, const Inputs& inputs)
         const QString registration = helicopter.registration().trimmed();
         if (registration.isEmpty() || AircraftFix::normReg(registration) == QLatin1String("INEW")) continue;
         Craft craft{helicopter, std::nullopt, std::nullopt, CraftSignal::none};
+        std::optional<AircraftFix> tracked;
         if (inputs.positions)
-            if (const AircraftFix* fix = inputs.positions->fixOf(registration)) craft.fix = *fix;
+            if (const AircraftFix* fix = inputs.positions->fixOf(registration)) tracked = *fix;
+        // The phones of the crew recording a running flight move the fix and make it live.
+        const AircraftPosition position = aircraftPosition(
+            lookup, helicopter, tracked, inputs.now.isValid() ? inputs.now.toUTC() : QDateTime::currentDateTimeUtc());
+        craft.fix = position.fix;
         if (craft.fix)
-            craft.signal = inputs.positions->isLive(registration) ? CraftSignal::live : CraftSignal::last;
+            craft.signal = position.phones > 0 || (inputs.positions && inputs.positions->isLive(registration))
+                               ? CraftSignal::live
+                               : CraftSignal::last;
         craft.base = Lookups::base(lookup, HelicopterLocation::heliBaseId(lookup, helicopter));
         if (!craft.fix && craft.base && inputs.dutyHelicopterId == helicopter.id()) {
             if (const auto place = BasePlaces::of(*craft.base)) {

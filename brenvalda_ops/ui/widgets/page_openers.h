@@ -17,6 +17,7 @@
 #include <optional>
 
 class ApiClient;
+class Base;
 class ChatMessage;
 class Procedure;
 class QWidget;
@@ -24,6 +25,12 @@ class Repo;
 class Session;
 class SyncRecord;
 struct ManifestPax;
+
+// A 3D terrain view made for another feature, and how to hand it new procedures.
+struct ProcedureTerrain {
+    QWidget* widget = nullptr;
+    std::function<void(JsonObject procedures)> setProcedures;
+};
 
 struct PageOpeners {
     // The navigation entry with this id, in the shell around the widget.
@@ -65,6 +72,15 @@ struct PageOpeners {
     std::function<void(QWidget* from, Repo& repo)> vehicles;
     // The identity card of one person with an account, as the server keeps it.
     std::function<QCoro::Task<>(QWidget* from, Session* session, QString name, QString userId)> idCard;
+    // The buildings of a base (its scans, plans and model), opened at one building.
+    std::function<void(QWidget* from, const Base& base, const QString& buildingId)> baseBuildings;
+    // The fuel tanks of the bases, pushed onto the window's page stack.
+    std::function<void(QWidget* from, Repo& repo)> baseTanks;
+    // The 3D terrain view of procedures (a GeoJSON collection) at a camera, in the night look
+    // with nothing else on it; onFailure when its page cannot start. Left empty, or answering
+    // no widget, where the platform has no 3D view.
+    std::function<ProcedureTerrain(QWidget* parent, GeoPoint centre, double zoom, JsonObject procedures, std::function<void()> onFailure)>
+        procedureTerrain3d;
 };
 
 PageOpeners& pageOpeners();
