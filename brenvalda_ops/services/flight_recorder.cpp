@@ -888,14 +888,8 @@ QCoro::Task<QString> FlightRecorder::generateBareFlight(std::optional<QString> h
     const QString id = co_await start(helicopterId);
     if (!*alive) co_return id;
 
-    std::optional<QDateTime> lastEnd;
-    if (helicopterId)
-        for (const FlightLog& log : LandingSiteLookups::flightLogs(repo_, {.helicopterId = *helicopterId})) {
-            if (log.id() == id) continue;
-            lastEnd = log.time(FlightEvent::engineOff);
-            if (!lastEnd) lastEnd = log.time(FlightEvent::landing);
-            if (lastEnd) break;
-        }
+    // After the latest end of the helicopter's flights (the one just started has none yet).
+    const std::optional<QDateTime> lastEnd = helicopterId ? SampleFlights::lastEnd(repo_, *helicopterId) : std::nullopt;
     const QDateTime base = lastEnd ? lastEnd->addSecs(600) : now().addSecs(-2760);
     const auto at = [&](int seconds) { return FlightTime::isoUtcJson(base.addSecs(seconds)); };
     patchLog(id, {{"startedAt", at(0)},

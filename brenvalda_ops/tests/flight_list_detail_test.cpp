@@ -188,6 +188,9 @@ TEST(FlightListGroups, FlightsAllLinkedToPlansLeaveTheHintAndModesChooseTheFligh
     EXPECT_TRUE(list->findChild<QLabel*>("flights-empty")) << "the only loose flight is someone else's";
     EXPECT_TRUE(list->findChild<QWidget*>("planned-tasking:t"));
     EXPECT_TRUE(f.rows(list).isEmpty());
+    // The group is as high as its tile: the room left over stays below the groups.
+    auto* tile = list->findChild<QWidget*>("planned-tasking:t");
+    EXPECT_EQ(tile->height(), tile->sizeHint().height());
 
     f.click("my-flights-mode-all", list);
     EXPECT_EQ(list->mode(), FlightsMode::all);

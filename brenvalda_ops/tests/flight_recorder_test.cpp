@@ -448,16 +448,28 @@ TEST(FlightRecorder, TheStartupChecklistStartsAFlightOnlyWhenNoneRuns)
 
 TEST(FlightRecorder, TheDemoFlightFollowsTheHelicoptersLastFlight)
 {
-    Rig rig;
-    FlightRecorder& recorder = rig.make();
-    rig.world.put("flightLog", "flightLog:earlier", {{"helicopterId", "h-1"}, {"startedAt", "2024-05-01T06:00:00.000Z"},
-                                                      {"t.engineOn", "2024-05-01T06:00:00.000Z"}, {"t.engineOff", "2024-05-01T07:00:00.000Z"}});
-    const QString id = ServiceTest::finish(recorder.generateSampleFlight(QStringLiteral("h-1")))->get();
-    EXPECT_EQ(timeText(rig.log(id), FlightEvent::engineOn), QStringLiteral("2024-05-01T07:10:00.000Z"));
-    EXPECT_EQ(timeText(rig.log(id), FlightEvent::engineOff), QStringLiteral("2024-05-01T07:48:00.000Z"));
-    EXPECT_EQ(rig.log(id).str(u"note"), QStringLiteral("[Sample] demo flight"));
-    EXPECT_TRUE(rig.log(id).has(u"legId"));
-    EXPECT_FALSE(recorder.recording());
+    // The latest end counts, not the latest start: a long flight started earlier may end later.
+    const struct {
+        bool longFlight;
+        const char* on;
+        const char* off;
+    } cases[] = {{false, "2024-05-01T07:10:00.000Z", "2024-05-01T07:48:00.000Z"},
+                 {true, "2024-05-01T07:30:00.000Z", "2024-05-01T08:08:00.000Z"}};
+    for (const auto& c : cases) {
+        Rig rig;
+        FlightRecorder& recorder = rig.make();
+        rig.world.put("flightLog", "flightLog:earlier", {{"helicopterId", "h-1"}, {"startedAt", "2024-05-01T06:00:00.000Z"},
+                                                          {"t.engineOn", "2024-05-01T06:00:00.000Z"}, {"t.engineOff", "2024-05-01T07:00:00.000Z"}});
+        if (c.longFlight)
+            rig.world.put("flightLog", "flightLog:long", {{"helicopterId", "h-1"}, {"startedAt", "2024-05-01T05:00:00.000Z"},
+                                                          {"t.engineOn", "2024-05-01T05:00:00.000Z"}, {"t.engineOff", "2024-05-01T07:20:00.000Z"}});
+        const QString id = ServiceTest::finish(recorder.generateSampleFlight(QStringLiteral("h-1")))->get();
+        EXPECT_EQ(timeText(rig.log(id), FlightEvent::engineOn), QString::fromLatin1(c.on)) << c.longFlight;
+        EXPECT_EQ(timeText(rig.log(id), FlightEvent::engineOff), QString::fromLatin1(c.off)) << c.longFlight;
+        EXPECT_EQ(rig.log(id).str(u"note"), QStringLiteral("[Sample] demo flight"));
+        EXPECT_TRUE(rig.log(id).has(u"legId"));
+        EXPECT_FALSE(recorder.recording());
+    }
 }
 
 TEST(AircraftPosition, DevicePositionsOfRunningFlightsJoinTheTransponderFix)

@@ -9,6 +9,7 @@
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_list.h"
 #include "ui/flight/flight_mini_map.h"
+#include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/map_view.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/flight_widgets.h"
@@ -86,7 +87,8 @@ TEST(FlightTab, APressOnTakeoffWithoutARecordingStartsOneAndTheTimeShowsOnTheTil
     auto* engineOn = f.find<EventTile>("flight-event-engineOn");
     ASSERT_TRUE(engineOn);
     EXPECT_TRUE(engineOn->property("highlight").toBool()) << "engine on is next before any recording";
-    EXPECT_EQ(f.find<QPushButton>("flight-heli")->text().left(6), "I-BREN") << "the duty helicopter";
+    EXPECT_EQ(f.text("flight-heli-registration"), "I-BREN") << "the duty helicopter";
+    EXPECT_NE(f.find<QPushButton>("flight-heli")->findChild<HelicopterPicture*>(), nullptr) << "with its picture";
     EXPECT_EQ(f.text("flight-time-takeoff"), "--:--");
 
     f.tapTile(FlightEvent::takeoff);
@@ -131,12 +133,18 @@ TEST(FlightTab, MinuteStepsShiftTheTimeAndNewClosesAFinishedRecording)
 
 TEST(FlightTab, TheTitleAndListButtonFollowTheWindowWidth)
 {
-    struct Case { int width; bool title; const char* list; };
-    for (const Case c : {Case{419, false, "Flights"}, Case{420, true, "My flights"}}) {
+    // The content is at most 760 wide, 1100 from a 1100 window on, and centred in the window.
+    struct Case { int width; bool title; const char* list; int bodyWidth; };
+    for (const Case c : {Case{419, false, "Flights", 395}, Case{420, true, "My flights", 396}, Case{1000, true, "My flights", 760},
+                         Case{1400, true, "My flights", 1100}}) {
         FlightTabFixture f;
         f.open(c.width, 900);
         EXPECT_EQ(f.maybe("flight-title") != nullptr, c.title) << c.width;
         EXPECT_EQ(f.find<QPushButton>("my-flights")->text(), c.list) << c.width;
+        const QWidget* body = f.find("flight-body");
+        EXPECT_EQ(body->width(), c.bodyWidth) << c.width;
+        const QRect onScreen(body->mapTo(f.window.get(), QPoint(0, 0)), body->size());
+        EXPECT_LE(std::abs(onScreen.center().x() - c.width / 2), 1) << c.width;
     }
 }
 
@@ -162,7 +170,7 @@ TEST(FlightTab, ACancelledHelicopterChoiceChangesNothingAndAChoiceIsKept)
     UiTest::pump(10);
     EXPECT_EQ(f.world.repo->metaText(FlightScreen::lastHeliKey), QStringLiteral("h-2"));
     EXPECT_EQ(FlightHelicopterSelection::instance().value(), QStringLiteral("h-2"));
-    EXPECT_TRUE(f.find<QPushButton>("flight-heli")->text().startsWith("I-VALD"));
+    EXPECT_EQ(f.text("flight-heli-registration"), "I-VALD");
 
     // A new tab starts with the stored helicopter.
     FlightTabFixture g;
@@ -170,7 +178,7 @@ TEST(FlightTab, ACancelledHelicopterChoiceChangesNothingAndAChoiceIsKept)
     g.world.put("duty", "duty-1", {{"helicopterId", nullptr}});
     g.world.repo->setMeta(FlightScreen::lastHeliKey, "h-2");
     g.open();
-    EXPECT_TRUE(g.find<QPushButton>("flight-heli")->text().startsWith("I-VALD"));
+    EXPECT_EQ(g.text("flight-heli-registration"), "I-VALD");
 }
 
 namespace {
@@ -325,7 +333,7 @@ TEST(FlightTab, OnlyTheRecorderOrAPeopleManagerMayCorrectARecordedFlight)
         auto* plus = detail->findChild<QPushButton*>("flight-plus-takeoff");
         ASSERT_TRUE(plus) << label;
         EXPECT_EQ(plus->isEnabled(), c.may) << label;
-        EXPECT_EQ(detail->findChild<QLabel*>("flight-detail-recorded-by")->text(), "Recorded by Otto Berg");
+        EXPECT_EQ(detail->findChild<QLabel*>("flight-detail-recorded-by")->text(), "Otto Berg") << "the recorder chip holds the name";
         EXPECT_EQ(detail->findChild<QLabel*>("flight-times-flight")->text(), "0:30");
         if (c.may) {
             plus->click();

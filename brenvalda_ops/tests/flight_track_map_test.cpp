@@ -9,6 +9,7 @@
 #include "services/flight_recorder.h"
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_detail_sections.h"
+#include "ui/flight/flight_mini_map.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/flight_track_map.h"
 #include "ui/map/flight_track_layer.h"
@@ -278,4 +279,55 @@ TEST_F(SignedInAppTest, TheDetailsViewOnMapOpensTheMapThatReplaysTheFlight)
     EXPECT_NEAR(arrow()->lat, 46.13, 1e-9) << "seeking moves the arrow";
     EXPECT_EQ(bar->findChild<QLabel*>("replay-time")->text(), toLocal(on.addSecs(240)).toString("HH:mm:ss"));
     root->grab().save(UiTest::screenshotDir() + QStringLiteral("/flight-map-page.png"));
+}
+
+TEST_F(SignedInAppTest, OpenedFromTheListTheDetailHasTheServersTilesAndTheFolderButtonsAtOnce)
+{
+    signInAnna({"pilot"});
+    Repo& repo = services->repo();
+    FlightReplay::seed(repo, QStringLiteral("2024-05-01"));
+    const QDateTime on(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
+    const std::string onText = on.toString(Qt::ISODateWithMs).toStdString();
+    repo.patch(FlightLog::recordType, "flightLog:f",
+               FieldChanges::fromJson({{"recordedBy", "u-anna"}, {"helicopterId", "h-1"}, {"startedAt", onText}, {"t.engineOn", onText},
+                                       {"t.engineOff", on.addSecs(1800).toString(Qt::ISODateWithMs).toStdString()},
+                                       {"folder", "Flights/2024-05-01 I-BREN"}}));
+    for (int i = 0; i < 3; ++i)
+        repo.patch(FlightLog::recordType, "flightLog:f",
+                   LandingSiteLookups::flightLog(repo, QStringLiteral("flightLog:f"))->appendPoint(fixAt(on.addSecs(60 * (i + 1)), 46.1 + 0.01 * i, 11.12)));
+    root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
+    AppScope::install(root.get(), services.get());
+    root->resize(1000, 900);
+    root->show();
+    UiTest::pump();
+    ASSERT_NE(root->shell(), nullptr);
+
+    // The list's mini map draws the server's tiles under its rounded corners.
+    auto* holder = new QWidget(root.get());
+    auto* mini = new FlightMiniMap(repo, *LandingSiteLookups::flightLog(repo, QStringLiteral("flightLog:f")), 80);
+    (new QVBoxLayout(holder))->addWidget(mini);
+    holder->show();
+    UiTest::pump();
+    ASSERT_TRUE(mini->view());
+    EXPECT_NE(mini->tiles(), nullptr) << "the tiles come once the picture is in the window";
+    EXPECT_EQ(mini->view()->tileLayers().size(), 1);
+    EXPECT_FALSE(mini->view()->mask().contains(QPoint(0, 0))) << "the corner is cut";
+    EXPECT_TRUE(mini->view()->mask().contains(QPoint(40, 40)));
+    delete holder;
+
+    // The detail opened from the Flight tab is built before it has a parent; it still finds the server.
+    root->shell()->select(QStringLiteral("flight"));
+    UiTest::pump();
+    auto* tab = root->findChild<FlightScreen*>();
+    ASSERT_TRUE(tab);
+    QWidget* page = openFlight(tab, repo, nullptr, QStringLiteral("flightLog:f"));
+    ASSERT_TRUE(page);
+    UiTest::pump(10);
+    QStringList buttons;
+    for (const char* key : {"flight-open-folder", "flight-file-track.gpx", "flight-file-track.csv", "flight-file-flight.json"})
+        if (auto* b = page->findChild<QPushButton*>(QString::fromLatin1(key)); b && b->isVisibleTo(page)) buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{"Open folder", "track.gpx", "track.csv", "flight.json"}));
+    auto* track = page->findChild<FlightTrackMap*>();
+    ASSERT_TRUE(track && track->view());
+    EXPECT_EQ(track->view()->tileLayers().size(), 1) << "the track map has the server's tiles on first open";
 }

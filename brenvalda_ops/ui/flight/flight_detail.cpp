@@ -124,6 +124,14 @@ FlightDetailScreen::FlightDetailScreen(Repo& repo, FlightRecorder* recorder, QSt
     rebuild();
 }
 
+void FlightDetailScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Built before it had a window, the screen did not know the server: the tiles and the
+    // folder's buttons come now.
+    if (!builtWithClient_ && detailClientOf(this)) rebuild();
+}
+
 bool FlightDetailScreen::mayEdit(const Repo& repo, const FlightLog& log)
 {
     const auto person = Lookups::person(repo, repo.userId());
@@ -225,10 +233,11 @@ void FlightDetailScreen::rebuild()
         });
     });
     chips->addWidget(chip);
-    const auto recorder = Lookups::person(repo_, log->recordedBy());
-    auto* by = new QLabel(QStringLiteral("Recorded by ") + (recorder ? recorder->fullName() : QStringLiteral("someone")), body_);
-    by->setObjectName(QStringLiteral("flight-detail-recorded-by"));
-    chips->addWidget(by);
+    if (const auto recorder = Lookups::person(repo_, log->recordedBy())) {
+        auto* by = new QLabel(recorder->fullName(), body_);
+        by->setObjectName(QStringLiteral("flight-detail-recorded-by"));
+        chips->addWidget(by);
+    }
     if (live) {
         chips->addWidget(new RecordingDot(body_));
     } else if (editable && !log->time(FlightEvent::engineOff) && !isActive && recorder_) {
@@ -303,6 +312,7 @@ void FlightDetailScreen::rebuild()
     trackRow->addWidget(onMap);
     column_->addLayout(trackRow);
     MapTileLayer* tiles = nullptr;
+    builtWithClient_ = detailClientOf(this) != nullptr;
     if (AppServices* services = AppScope::of(this))
         if (std::shared_ptr<ApiClient> client = services->session().client())
             tiles = new MapTileLayer(ServerTiles::fetch(client, services->offlineCache()));

@@ -33,6 +33,9 @@ public:
     // The hand-set time on the base's local day with the picked hour and minute.
     void setTime(FlightEvent event, const QTime& picked);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void deleteFlight();
     void typeTime(FlightEvent event);
@@ -46,4 +49,6 @@ private:
     AutoField* note_ = nullptr;
     QTimer rebuildSoon_;
     QPointer<EventGrid> grid_;
+    // The last build found the server client (the track's tiles and the folder's buttons).
+    bool builtWithClient_ = false;
 };

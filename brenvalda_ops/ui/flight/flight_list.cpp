@@ -390,6 +390,8 @@ void MyFlightsScreen::rebuild()
         if (!isOpen) return;
         auto* groupBody = new QWidget(body_);
         groupBody->setObjectName(QStringLiteral("flights-group-body-") + groupId);
+        // As high as its content: the room left over stays below the groups.
+        groupBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* inner = new QVBoxLayout(groupBody);
         inner->setContentsMargins(0, 0, 0, 0);
         fill(inner, groupBody);

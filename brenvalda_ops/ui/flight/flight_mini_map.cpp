@@ -1,10 +1,15 @@
 #include "ui/flight/flight_mini_map.h"
 
 #include "flight/flight_merge.h"
-#include "ui/widgets/map_view.h"
+#include "services/api_client.h"
+#include "services/app_services.h"
+#include "services/session.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
+#include "ui/widgets/material_icon.h"
 
-#include <QLabel>
+#include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -43,11 +48,15 @@ FlightMiniMap::FlightMiniMap(const RecordLookup& lookup, const FlightLog& log, i
     layout->setContentsMargins(0, 0, 0, 0);
     if (points_.isEmpty()) {
         setObjectName(QStringLiteral("mini-map-empty-") + log.id());
-        auto* box = new QLabel(QStringLiteral("\u2300"), this);
-        box->setAlignment(Qt::AlignCenter);
-        box->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px; color: %3;")
-                               .arg(theme.scheme.surfaceContainer.name(), theme.scheme.outline.name(),
-                                    theme.scheme.onSurfaceVariant.name()));
+        auto* box = new QFrame(this);
+        box->setObjectName(QStringLiteral("mini-map-box"));
+        box->setStyleSheet(QStringLiteral("#mini-map-box { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                               .arg(theme.scheme.surfaceContainer.name(), theme.scheme.outline.name()));
+        auto* centre = new QVBoxLayout(box);
+        centre->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new IconLabel(QStringLiteral("location_off"), std::max(12, side / 3), theme.scheme.onSurfaceVariant, box);
+        icon->setObjectName(QStringLiteral("mini-map-empty-icon"));
+        centre->addWidget(icon, 0, Qt::AlignCenter);
         layout->addWidget(box);
         return;
     }
@@ -56,6 +65,10 @@ FlightMiniMap::FlightMiniMap(const RecordLookup& lookup, const FlightLog& log, i
     view_->setAttribute(Qt::WA_TransparentForMouseEvents);
     view_->setBackground(theme.scheme.surface);
     view_->resize(side, side);
+    // The rounded corners of the picture.
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(0, 0, side, side), 12, 12);
+    view_->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     layout->addWidget(view_);
 
     double minLat = points_.front().lat, maxLat = minLat, minLon = points_.front().lon, maxLon = minLon;
@@ -126,4 +139,18 @@ FlightMiniMap::FlightMiniMap(const RecordLookup& lookup, const FlightLog& log, i
         layer.markers.push_back(m);
     }
     view_->setLayers({layer});
+}
+
+void FlightMiniMap::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The server's tiles, once the picture lives in a window that knows the server (rows are
+    // often built before they have a parent).
+    if (!view_ || tilesTried_) return;
+    tilesTried_ = true;
+    AppServices* services = AppScope::of(this);
+    const std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+    if (!client) return;
+    tiles_ = new MapTileLayer(ServerTiles::fetch(client, services->offlineCache()), {}, view_);
+    view_->setTileLayers({tiles_});
 }

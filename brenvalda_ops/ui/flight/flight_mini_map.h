@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class MapTileLayer;
 class MapView;
 class RecordLookup;
 
@@ -23,10 +24,17 @@ public:
     int pointCount() const { return static_cast<int>(points_.size()); }
     bool singleSpot() const { return singleSpot_; }
     MapView* view() const { return view_; }
+    // The server's tiles, from the first show in a window with a server client; else nullptr.
+    MapTileLayer* tiles() const { return tiles_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString drawnId_;
     QList<GeoPoint> points_;
     bool singleSpot_ = false;
     MapView* view_ = nullptr;
+    MapTileLayer* tiles_ = nullptr;
+    bool tilesTried_ = false;
 };

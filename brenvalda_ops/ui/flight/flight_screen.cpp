@@ -64,12 +64,16 @@ QWidget* openFlight(QWidget* from, Repo& repo, FlightRecorder* recorder, const Q
 FlightScreen::FlightScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("flight-screen"));
-    auto* outer = new QVBoxLayout(this);
+    // The content is centred once the window is wider than its largest width.
+    auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 8);
     body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("flight-body"));
     column_ = new QVBoxLayout(body_);
     column_->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(body_);
+    outer->addStretch(0);
+    outer->addWidget(body_, 1);
+    outer->addStretch(0);
 
     rebuildSoon_.setSingleShot(true);
     rebuildSoon_.setInterval(0);
@@ -234,18 +238,56 @@ QWidget* FlightScreen::heliBar(const std::optional<QString>& heliId)
     const auto heli = Lookups::helicopter(repo_, heliId);
     auto* bar = new QPushButton(body_);
     bar->setObjectName(QStringLiteral("flight-heli"));
-    const bool narrow = width() < 600;
-    bar->setMinimumHeight(narrow ? 44 : 76);
+    const bool narrow = width() < 600, isShort = !narrow && height() < 760;
+    bar->setFixedHeight(narrow ? 44 : isShort ? 56 : 76);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(narrow ? 6 : 10, 0, 10, 0);
+    row->setSpacing(10);
+    const auto label = [&](const QString& key, const QString& text, int points, int weight, const QColor& colour) {
+        auto* l = new QLabel(text, bar);
+        l->setObjectName(key);
+        QFont f = l->font();
+        f.setPointSize(points);
+        f.setWeight(static_cast<QFont::Weight>(weight));
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+        return l;
+    };
     if (!heli) {
-        bar->setText(QStringLiteral("Choose the helicopter"));
-        bar->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px;")
-                               .arg(theme.look.warn.name()));
+        row->addWidget(new IconLabel(QStringLiteral("touch_app"), 24, theme.look.warn, bar));
+        row->addWidget(label(QStringLiteral("flight-heli-choose"), QStringLiteral("Choose the helicopter"), 16, 700, theme.look.warn));
+        bar->setAccessibleName(QStringLiteral("Choose the helicopter"));
+        bar->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; }").arg(theme.look.warn.name()));
     } else {
-        QString text = heli->registration() + QStringLiteral("  ") + heli->model();
-        if (heli->id() == DutyHeliLookup::dutyHelicopterId(repo_)) text += QStringLiteral("  · duty");
-        bar->setText(text);
-        bar->setStyleSheet(QStringLiteral("font-weight: 900; font-size: %1pt;").arg(narrow ? 18 : 22));
+        const QSize picture = narrow ? QSize(60, 44) : isShort ? QSize(84, 56) : QSize(110, 76);
+        auto* look = new HelicopterPicture(repo_, *heli, {.width = picture.width(), .height = picture.height()}, bar);
+        look->setFixedSize(picture);
+        row->addWidget(look);
+        auto* registration = label(QStringLiteral("flight-heli-registration"), heli->registration(), narrow ? 18 : 22, 900, theme.scheme.onSurface);
+        auto* model = label(QStringLiteral("flight-heli-model"), heli->model(), narrow ? 14 : 15, 600, theme.scheme.onSurfaceVariant);
+        if (narrow) {
+            // One line: the model takes what the registration leaves and is cut.
+            model->setMinimumWidth(0);
+            model->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            model->setText(model->fontMetrics().elidedText(heli->model(), Qt::ElideRight, std::max(40, width() - 260)));
+            row->addWidget(registration);
+            row->addWidget(model, 1);
+        } else {
+            auto* lines = new QVBoxLayout;
+            lines->setSpacing(0);
+            lines->addStretch(1);
+            lines->addWidget(registration);
+            lines->addWidget(model);
+            lines->addStretch(1);
+            row->addLayout(lines);
+        }
+        if (heli->id() == DutyHeliLookup::dutyHelicopterId(repo_)) row->addWidget(new DutyHeliMark(narrow ? 18 : 22, false, bar));
+        bar->setAccessibleName(heli->registration() + QStringLiteral("  ") + heli->model());
+        bar->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; }").arg(theme.scheme.outlineVariant.name()));
     }
+    row->addStretch(1);
+    row->addWidget(new IconLabel(QStringLiteral("swap_horiz"), 24, theme.scheme.onSurfaceVariant, bar));
+    for (QWidget* child : bar->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(bar, &QPushButton::clicked, this, [this] { chooseHeli(); });
     return bar;
 }
