@@ -8,6 +8,9 @@
 #include "ui/checklists/checklist_widgets.h"
 #include "ui/checklists/checklists_screen.h"
 #include "ui/checklists/cockpit_view.h"
+#include "ui/checklists/cockpit_drawing.h"
+#include "ui/checklists/maintenance_view.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/checklists/power_check_log.h"
 #include "ui/checklists/qrh_file_io.h"
 #include "ui/checklists/qrh_pages.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSet>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QTest>
@@ -391,4 +395,107 @@ TEST(ChecklistHeadings, ALargerHeadingFromAPixelSizedFontIsLarger)
     QApplication::setFont(before);
     EXPECT_EQ(QFontInfo(heading->font()).pixelSize(), 19);
     EXPECT_TRUE(heading->font().bold());
+}
+
+TEST(MaintenanceChecklist, ATechnicianTicksATaskAndSeesWhenAndByWhomInFull)
+{
+    ChecklistDesk desk("technician");
+    desk.repo->patch(Checklist::recordType, "checklist:mx",
+                     {{"name", Json("Daily inspection")}, {"helicopterId", Json("h1")}, {"discipline", Json("maintenance")},
+                      {"sections", JsonText::parse(std::string_view(R"([
+                         {"id":"m1","title":"AIRFRAME","note":"Walk round first","items":[
+                            {"id":"x","text":"Main rotor blades","value":"Daily","note":"Check for erosion"},
+                            {"id":"y","text":"Tail rotor","value":"25 h","note":"Check the pitch links"}]},
+                         {"id":"m2","title":"CABIN","note":"Nothing to inspect yet","items":[]}])"))}});
+    // A tick of three days ago still counts.
+    const QDateTime old = QDateTime::fromMSecsSinceEpoch(kStartMillis, Qt::UTC).addDays(-3);
+    desk.repo->patch(ChecklistRun::recordType, "checklistRun:h1", {{"t.mx.m1.y", Json(ChecklistTick{"u-olga", old}.toJson())}});
+    auto* screen = new ChecklistsScreen(*desk.repo);
+    auto window = clShow(screen, 1000, 900);
+    ASSERT_NE(UiTest::findIn(window.get(), "maintenance-body"), nullptr) << "a technician sees the maintenance body";
+    EXPECT_EQ(window->findChildren<QLabel*>("mx-column-head").size(), 8) << "the heads of both sections when wide";
+    QWidget* tail = UiTest::findIn(window.get(), "mx-m1-y");
+    ASSERT_NE(tail, nullptr);
+    auto* last = UiTest::findIn<QLabel>(tail, "mx-last");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), maintenanceTickDay(old) + " " + toLocal(old).toString("HH:mm") + "\nO. Sala");
+    // Nothing of the two lines is cut: both fit the width they were given.
+    const QFontMetrics metrics(last->font());
+    for (const QString& line : last->text().split('\n')) EXPECT_LE(metrics.horizontalAdvance(line), last->width()) << line.toStdString();
+    EXPECT_LE(UiTest::findIn(tail, "mx-status")->width(), 150);
+    // The book of the manual extract is an icon, not a character the font may lack.
+    EXPECT_NE(UiTest::findIn(tail, "mx-book"), nullptr);
+    for (QLabel* l : window->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(QChar(0xD83D))) << l->text().toStdString();
+
+    // "Done" on the other task, then "Clear" on it.
+    QWidget* blades = UiTest::findIn(window.get(), "mx-m1-x");
+    UiTest::clickOn(UiTest::findIn(blades, "mx-done"));
+    UiTest::pump();
+    blades = UiTest::findIn(window.get(), "mx-m1-x");
+    ASSERT_NE(UiTest::findIn<QLabel>(blades, "mx-last"), nullptr);
+    EXPECT_TRUE(UiTest::findIn<QLabel>(blades, "mx-last")->text().endsWith("\nO. Sala"));
+    UiTest::clickOn(UiTest::findIn(blades, "mx-clear"));
+    UiTest::pump();
+    EXPECT_TRUE(checklistRunOf(*desk.repo, "h1")->record()[QStringLiteral("t.mx.m1.x")].is_null());
+    EXPECT_NE(UiTest::findIn(UiTest::findIn(window.get(), "mx-m1-x"), "mx-done"), nullptr);
+
+    // Narrower than 760: stacked rows without heads.
+    const auto list = ChecklistLookups::checklist(*desk.repo, "checklist:mx");
+    const MaintenanceChecklistView narrow(*desk.repo, *list, "h1", 759);
+    EXPECT_TRUE(narrow.findChildren<QLabel*>("mx-column-head").isEmpty());
+    const MaintenanceChecklistView wide(*desk.repo, *list, "h1", 760);
+    EXPECT_EQ(wide.findChildren<QLabel*>("mx-column-head").size(), 8);
+}
+
+TEST(ChecklistAdmin, EachRowShowsTheIconOfItsKind)
+{
+    ChecklistDesk desk;
+    desk.repo->patch(Checklist::recordType, "checklist:qrh",
+                     {{"name", Json("QRH")}, {"typeId", Json("ht1")}, {"kind", Json("abnormal")}, {"sections", Json(JsonArray{})}});
+    auto window = clShow(new ChecklistAdminScreen(*desk.repo, "h1"));
+    const struct {
+        const char* row;
+        const char* icon;
+    } cases[] = {{"admin-checklist:start", "checklist"}, {"admin-checklist:qrh", "warning_amber"}};
+    for (const auto& c : cases) {
+        QWidget* row = UiTest::findIn(window.get(), c.row);
+        ASSERT_NE(row, nullptr) << c.row;
+        auto* icon = row->findChild<IconLabel*>("row-icon");
+        ASSERT_NE(icon, nullptr) << c.row;
+        EXPECT_EQ(icon->iconName(), c.icon);
+    }
+}
+
+TEST(CockpitPictures, TheProgramDrawsEachCockpitWithItsPanelsWhereTheZonesAre)
+{
+    for (const char* type : {"AW139", "AW169"}) {
+        SCOPED_TRACE(type);
+        const CockpitMap* map = CockpitMap::of(QString::fromLatin1(type));
+        ASSERT_NE(map, nullptr);
+        const QImage picture = cockpitPicture(*map);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_NEAR(double(picture.width()) / picture.height(), CockpitMap::aspect, 0.002);
+        const auto colours = [&](const QRectF& fraction) {
+            QSet<QRgb> seen;
+            const QRect r(int(fraction.x() * picture.width()), int(fraction.y() * picture.height()),
+                          std::max(1, int(fraction.width() * picture.width())), std::max(1, int(fraction.height() * picture.height())));
+            for (int y = r.top(); y <= r.bottom(); y += 2)
+                for (int x = r.left(); x <= r.right(); x += 2) seen.insert(picture.pixel(x, y) & 0xF0F0F0);
+            return seen.size();
+        };
+        // Every zone is drawn as a panel or a display with details, not an empty outline.
+        for (const CockpitZone& z : map->zones()) EXPECT_GE(colours({z.x, z.y, z.w, z.h}), 4) << z.id.toStdString();
+        // Sky through the windshield beside the overhead console: blue above all.
+        const QColor sky = picture.pixelColor(int(0.12 * picture.width()), int(0.12 * picture.height()));
+        EXPECT_GT(sky.blue(), sky.red() + 40);
+        // The left flight display shows its sky over its ground.
+        if (const auto pfd = std::find_if(map->zones().begin(), map->zones().end(), [](const CockpitZone& z) { return z.id == u"pfd-l"; });
+            pfd != map->zones().end()) {
+            const QColor upper = picture.pixelColor(int((pfd->x + pfd->w / 2) * picture.width()), int((pfd->y + pfd->h * 0.3) * picture.height()));
+            const QColor lower = picture.pixelColor(int((pfd->x + pfd->w / 2) * picture.width()), int((pfd->y + pfd->h * 0.75) * picture.height()));
+            EXPECT_GT(upper.blue(), upper.red());
+            EXPECT_GT(lower.red(), lower.blue());
+        }
+        picture.save(UiTest::screenshotDir() + QStringLiteral("/cockpit-%1.png").arg(QString::fromLatin1(type)));
+    }
 }

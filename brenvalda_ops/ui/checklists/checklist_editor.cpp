@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "ui/checklists/checklist_widgets.h"
 #include "ui/checklists/cockpit_view.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
@@ -50,12 +51,22 @@ QWidget* editorLimited(QWidget* content)
 // A row that runs its action when tapped.
 class EditorTapRow : public TapArea {
 public:
-    EditorTapRow(const QString& name, const QString& title, const QString& subtitle, std::function<void()> onTap)
+    // With an icon, it leads the row.
+    EditorTapRow(const QString& name, const QString& title, const QString& subtitle, std::function<void()> onTap,
+                 const QString& icon = {})
     {
         setObjectName(name);
         connect(this, &TapArea::tapped, this, std::move(onTap));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(6, 4, 6, 4);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 4, 6, 4);
+        if (!icon.isEmpty()) {
+            auto* leading = new IconLabel(icon, 22, displayThemeOf(this).scheme.onSurfaceVariant, this);
+            leading->setObjectName(QStringLiteral("row-icon"));
+            row->addWidget(leading, 0, Qt::AlignVCenter);
+        }
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        row->addLayout(column, 1);
         auto* t = checklistBold(title);
         t->setObjectName(QStringLiteral("row-title"));
         column->addWidget(t);
@@ -157,7 +168,8 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
             if (!cl.edition().isEmpty()) parts << cl.edition();
             const QString id = cl.id();
             return new EditorTapRow(QStringLiteral("admin-") + id, checklistName(cl), parts.join(QStringLiteral("  ·  ")),
-                                    [this, &repo, id] { pushPage(this, new ChecklistEditorScreen(repo, id)); });
+                                    [this, &repo, id] { pushPage(this, new ChecklistEditorScreen(repo, id)); },
+                                    cl.kind() == ChecklistKind::abnormal ? QStringLiteral("warning_amber") : QStringLiteral("checklist"));
         };
         const auto newButton = [this, &repo](const QString& name, const QString& text, ChecklistKind kind,
                                             std::optional<QString> heliId, std::optional<QString> typeId) {

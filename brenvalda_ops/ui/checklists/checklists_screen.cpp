@@ -85,6 +85,38 @@ public:
     }
 };
 
+// A helicopter button: its lines on the left, the duty mark when it is the duty helicopter,
+// and a trailing icon; the whole button takes the click.
+void checklistHeliButtonContent(QPushButton* button, const QString& title, const QString& muted, bool onDuty,
+                                const QString& trailingIcon, const QString& secondLine = {})
+{
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    row->addWidget(new IconLabel(QStringLiteral("flight"), 20, {}, button));
+    auto* text = new QLabel(title + (muted.isEmpty() ? QString() : QStringLiteral("   <span style=\"font-weight:400; color:palette(placeholder-text)\">")
+                                                                       + muted.toHtmlEscaped() + QStringLiteral("</span>")),
+                            button);
+    text->setObjectName(QStringLiteral("heli-button-text"));
+    text->setTextFormat(Qt::RichText);
+    text->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    if (secondLine.isEmpty()) {
+        row->addWidget(text);
+    } else {
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        lines->addWidget(text);
+        lines->addWidget(checklistMuted(secondLine, false, true));
+        row->addLayout(lines);
+    }
+    if (onDuty) row->addWidget(new DutyHeliMark(16, false, button));
+    row->addStretch(1);
+    if (!trailingIcon.isEmpty()) row->addWidget(new IconLabel(trailingIcon, 20, {}, button));
+    for (QWidget* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setMinimumHeight(row->sizeHint().height());
+    button->setAccessibleName(title);
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Repo& repo, std::optional<QString> currentId,
@@ -104,12 +136,8 @@ QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Re
         if (!h.model().isEmpty()) parts << h.model();
         const int count = static_cast<int>(ChecklistLookups::checklistsFor(repo, h).size());
         parts << QString::number(count) + QStringLiteral(" checklists");
-        QString text = h.registration() + QStringLiteral("\n") + parts.join(QStringLiteral("  ·  "));
-        if (dutyId == h.id()) text += QStringLiteral("  (duty)");
-        if (currentId == h.id()) text += QStringLiteral("  ✓");
-        row->setText(text);
-        row->setIcon(materialIcon(QStringLiteral("flight")));
-        row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
+        checklistHeliButtonContent(row, h.registration(), QString(), dutyId == h.id(),
+                                   currentId == h.id() ? QStringLiteral("check") : QString(), parts.join(QStringLiteral("  ·  ")));
         const QString id = h.id();
         QObject::connect(row, &QPushButton::clicked, sheet, [sheet, id] { sheet->close(id); });
         column->addWidget(row);
@@ -402,10 +430,8 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
 
     auto* heliCard = new QPushButton;
     heliCard->setObjectName(QStringLiteral("heli-card"));
-    heliCard->setIcon(materialIcon(QStringLiteral("swap_horiz")));
-    heliCard->setText(heli ? heli->registration() + QStringLiteral("   ") + heli->model() + (duty == heli->id() ? QStringLiteral("  (duty)") : QString())
-                           : QStringLiteral("Choose a helicopter"));
-    heliCard->setStyleSheet(QStringLiteral("text-align: left; padding: 8px; font-weight: 700;"));
+    checklistHeliButtonContent(heliCard, heli ? heli->registration() : QStringLiteral("Choose a helicopter"), heli ? heli->model() : QString(),
+                               heli && duty == heli->id(), QStringLiteral("swap_horiz"));
     connect(heliCard, &QPushButton::clicked, this, [this] { chooseHeli(); });
     column->addWidget(heliCard);
     if (duty && heli && *duty != heli->id())
@@ -541,7 +567,8 @@ QWidget* ChecklistsScreen::maintenanceBody(const std::optional<Helicopter>& heli
     body->setObjectName(QStringLiteral("maintenance-body"));
     auto* column = new QVBoxLayout(body);
     auto* head = new QHBoxLayout;
-    head->addWidget(checklistBold(QStringLiteral("🔧 MAINTENANCE")), 1);
+    head->addWidget(new IconLabel(QStringLiteral("build"), 20, displayThemeOf(this).scheme.onSurface));
+    head->addWidget(checklistBold(QStringLiteral("MAINTENANCE")), 1);
     if (QWidget* sw = disciplineSwitch(disciplines, discipline)) head->addWidget(sw);
     column->addLayout(head);
     auto* row = new QHBoxLayout;
@@ -550,6 +577,7 @@ QWidget* ChecklistsScreen::maintenanceBody(const std::optional<Helicopter>& heli
     choose->setObjectName(QStringLiteral("heli-card"));
     connect(choose, &QPushButton::clicked, this, [this] { chooseHeli(); });
     row->addWidget(choose);
+    if (heli && DutyHeliLookup::dutyHelicopterId(repo_) == heli->id()) row->addWidget(new DutyHeliMark(18));
     if (list.size() > 1) {
         auto* pick = new QComboBox;
         pick->setObjectName(QStringLiteral("mx-checklist-pick"));

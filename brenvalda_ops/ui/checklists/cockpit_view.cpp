@@ -1,5 +1,7 @@
 #include "ui/checklists/cockpit_view.h"
 
+#include "ui/checklists/cockpit_drawing.h"
+
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
@@ -111,15 +113,10 @@ std::optional<CockpitArea> CockpitGeometry::boxFromDrag(QPointF start, QPointF e
 
 QImage cockpitPicture(const CockpitMap& map)
 {
+    // A picture shipped under the map's path goes first; else the program draws its own.
     QImage image(QStringLiteral(":/") + map.image());
     if (!image.isNull()) return image;
-    // No picture shipped: a plain panel drawing with the zones outlined, in the right proportions.
-    QImage drawn(707, 1000, QImage::Format_RGB32);
-    drawn.fill(QColor(0x2a, 0x2e, 0x33));
-    QPainter p(&drawn);
-    p.setPen(QPen(QColor(0x70, 0x78, 0x80), 2));
-    for (const CockpitZone& z : map.zones()) p.drawRect(QRectF(z.x * 707, z.y * 1000, z.w * 707, z.h * 1000));
-    return drawn;
+    return CockpitDrawing::picture(map);
 }
 
 CockpitCanvas::CockpitCanvas(const CockpitMap* map, QList<CockpitArea> boxes, bool editable,

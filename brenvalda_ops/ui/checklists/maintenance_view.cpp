@@ -7,6 +7,7 @@
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,20 +44,31 @@ QWidget* maintenanceViewStatus(Repo& repo, const Checklist& checklist, const Che
     const QString time = tickTime(tick->at, checklistNow(repo)).section(u' ', -1);
     auto* text = new QLabel(maintenanceTickDay(tick->at) + u' ' + time + u'\n' + shortPersonName(Lookups::person(repo, tick->by)));
     text->setObjectName(QStringLiteral("mx-last"));
+    // Within the 150 of the column a long name wraps rather than being cut.
+    text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(displayThemeOf(cell).look.ok.name()));
     row->addWidget(text, 1);
-    auto* again = new QToolButton;
-    again->setObjectName(QStringLiteral("mx-again"));
-    again->setIcon(materialIcon(QStringLiteral("replay")));
-    again->setToolTip(QStringLiteral("Done again now"));
+    // The two actions one above the other, beside the two lines of text.
+    auto* actions = new QVBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    const auto iconAction = [cell](const QString& key, const QString& icon, const QString& tip) {
+        auto* b = new QToolButton(cell);
+        b->setObjectName(key);
+        b->setAutoRaise(true);
+        b->setIcon(materialIcon(icon));
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(22, 22);
+        b->setToolTip(tip);
+        return b;
+    };
+    auto* again = iconAction(QStringLiteral("mx-again"), QStringLiteral("replay"), QStringLiteral("Done again now"));
     QObject::connect(again, &QToolButton::clicked, cell, [set] { set(true); });
-    row->addWidget(again);
-    auto* clear = new QToolButton;
-    clear->setObjectName(QStringLiteral("mx-clear"));
-    clear->setIcon(materialIcon(QStringLiteral("close")));
-    clear->setToolTip(QStringLiteral("Clear"));
+    actions->addWidget(again);
+    auto* clear = iconAction(QStringLiteral("mx-clear"), QStringLiteral("close"), QStringLiteral("Clear"));
     QObject::connect(clear, &QToolButton::clicked, cell, [set] { set(false); });
-    row->addWidget(clear);
+    actions->addWidget(clear);
+    row->addLayout(actions);
     return cell;
 }
 
@@ -68,7 +80,13 @@ QWidget* maintenanceViewTask(const ChecklistItem& item)
     auto* note = new QLabel(item.note);
     note->setWordWrap(true);
     c->addWidget(note);
-    c->addWidget(checklistMuted(QStringLiteral("📖 [Placeholder] Manual extract not loaded yet"), true, true));
+    auto* extract = new QHBoxLayout;
+    extract->setSpacing(4);
+    auto* book = new IconLabel(QStringLiteral("menu_book"), 14, displayThemeOf(cell).scheme.onSurfaceVariant, cell);
+    book->setObjectName(QStringLiteral("mx-book"));
+    extract->addWidget(book, 0, Qt::AlignTop);
+    extract->addWidget(checklistMuted(QStringLiteral("[Placeholder] Manual extract not loaded yet"), true, true), 1);
+    c->addLayout(extract);
     return cell;
 }
 
@@ -91,9 +109,17 @@ MaintenanceChecklistView::MaintenanceChecklistView(Repo& repo, const Checklist& 
         column->addWidget(none);
     }
     for (const ChecklistSection& section : sections) {
-        auto* header = new QLabel(QStringLiteral("🔧 ") + section.title);
+        auto* header = new QFrame;
         header->setObjectName(QStringLiteral("mx-header"));
-        header->setStyleSheet(QStringLiteral("font-weight: 700; padding: 4px; background: palette(alternate-base);"));
+        header->setStyleSheet(QStringLiteral("#mx-header { background: palette(alternate-base); }"));
+        auto* bar = new QHBoxLayout(header);
+        bar->setContentsMargins(4, 4, 4, 4);
+        bar->setSpacing(6);
+        bar->addWidget(new IconLabel(QStringLiteral("build"), 16, displayThemeOf(this).scheme.primary, header));
+        auto* title = new QLabel(section.title, header);
+        title->setObjectName(QStringLiteral("mx-header-title"));
+        title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        bar->addWidget(title, 1);
         column->addWidget(header);
         if (!section.note.isEmpty()) column->addWidget(checklistMuted(section.note, true, true));
         auto* table = new QWidget;
