@@ -549,6 +549,12 @@ TEST_F(CommsScreenTest, TheNewChatPageJoinsABaseChatForADayAndNeverListsCentresA
     EXPECT_EQ(chosen, QStringLiteral("base:b-1"));
     EXPECT_EQ(s.repo->get(ChatRead::idFor(QStringLiteral("u-me")))->str(ChatRead::joinKey(QStringLiteral("base:b-1"))),
               commsTimeText(kCommsNow.addSecs(24 * 3600)));
+
+    // On a wide window the search field keeps to the lists' 900 column, centred.
+    auto* wide = show(new NewChatPage(*s.repo, std::nullopt), 1400, 900);
+    const QLineEdit* field = wide->search();
+    EXPECT_EQ(field->width(), 900);
+    EXPECT_LE(std::abs(field->mapTo(wide, field->rect().center()).x() - wide->width() / 2), 1);
 }
 
 TEST_F(CommsScreenTest, ARegionalCentreThatJoinsABaseChatFindsItInTheListAndWritesToTheCrew)

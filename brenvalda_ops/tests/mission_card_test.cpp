@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "ui/widgets/place_search.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -412,6 +414,13 @@ TEST(PositionPickers, TypedCoordinatesAndRegisteredPlaces)
     ASSERT_TRUE(dialog.result());
     EXPECT_EQ(dialog.result()->label, "Crash site");
     EXPECT_DOUBLE_EQ(dialog.result()->lat, 45.5);
+    // The map's search offers the typed point again.
+    const QList<SearchEntry> history = SearchHistory::load(*s.repo, s.repo->wallMillis());
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.front().kind, "Coordinates");
+    EXPECT_TRUE(history.front().description.startsWith("Coordinates (chat position) · ")) << history.front().description.toStdString();
+    EXPECT_DOUBLE_EQ(history.front().point.lat, 45.5);
+    EXPECT_DOUBLE_EQ(history.front().point.lon, 9.25);
 
     // No landing sites with coordinates, then none ticked as hospital.
     auto window = UiTest::shownWindow();

@@ -14,6 +14,7 @@
 #include "ui/mission/mission_positions.h"
 #include "ui/mission/mission_tool_menu.h"
 #include "ui/comms/chat_bubble.h"
+#include "ui/comms/position_card.h"
 #include "ui/comms/mission_card.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/message_bar.h"
@@ -177,15 +178,18 @@ TEST(MissionEditor, PositionsThatDoNotReadAreRefused)
     QTest::keyClick(s.maybe<QLineEdit>(QStringLiteral("mission-position-search")), Qt::Key_Return);
     EXPECT_FALSE(s.value().position) << "nothing is taken from text that does not read";
 
-    CoordinatesDialog dialog;
-    QTest::keyClicks(dialog.coordinatesInput(), QStringLiteral("91 200"));
-    EXPECT_EQ(dialog.status()->text(), QStringLiteral("Not recognised yet"));
-    EXPECT_FALSE(dialog.useButton()->isEnabled());
-    dialog.coordinatesInput()->clear();
-    EXPECT_EQ(dialog.status()->text(), QStringLiteral("Any system: decimal, DMS, aviation, UTM, MGRS, Gauss-Boaga"));
-    QTest::keyClicks(dialog.coordinatesInput(), QStringLiteral("45.5, 9.2"));
-    EXPECT_TRUE(dialog.useButton()->isEnabled());
-    EXPECT_TRUE(dialog.status()->text().startsWith(QStringLiteral("Recognised: ")));
+    PositionTypeDialog dialog(s.f.repo);
+    auto* coordinates = dialog.findChild<QLineEdit*>(QStringLiteral("position-type-coordinates"));
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("position-type-status"));
+    auto* use = dialog.findChild<QPushButton*>(QStringLiteral("position-type-use"));
+    QTest::keyClicks(coordinates, QStringLiteral("91 200"));
+    EXPECT_EQ(status->text(), QStringLiteral("Not recognised yet"));
+    EXPECT_FALSE(use->isEnabled());
+    coordinates->clear();
+    EXPECT_EQ(status->text(), QStringLiteral("Any system: decimal, DMS, aviation, UTM, MGRS, Gauss-Boaga"));
+    QTest::keyClicks(coordinates, QStringLiteral("45.5, 9.2"));
+    EXPECT_TRUE(use->isEnabled());
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Recognised: ")));
 
     // Coordinates that read become the position, named in degrees and minutes; town and place empty.
     s.fill(QStringLiteral("mission-town"), QStringLiteral("Old town"));

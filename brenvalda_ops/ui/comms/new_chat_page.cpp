@@ -122,7 +122,13 @@ NewChatPage::NewChatPage(Repo& repo, std::optional<QString> onBehalfOf, QWidget*
     search_->setPlaceholderText(QStringLiteral("Search by name or role"));
     markSearchField(search_);
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    layout->addWidget(search_);
+    // In the page's 900 column, above the lists that the store rebuilds.
+    search_->setMaximumWidth(900);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addStretch(0);
+    searchRow->addWidget(search_, 1);
+    searchRow->addStretch(0);
+    layout->addLayout(searchRow);
     body_ = new RepoBuilder(repo_, [this] { return build(); }, this);
     layout->addWidget(body_, 1);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -171,13 +177,24 @@ QWidget* NewChatPage::group(const QString& title, const QString& icon, const QLi
     box->setObjectName(key);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
+    // The icon, the title and, at the far end, how many people the group holds.
     auto* head = new QToolButton(box);
     head->setObjectName(QStringLiteral("group-head"));
-    head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    head->setIcon(materialIcon(icon));
-    head->setText(QStringLiteral("%1  (%2)").arg(title).arg(tiles.size()));
     head->setAutoRaise(true);
     head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    head->setAccessibleName(title);
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(6, 4, 10, 4);
+    headRow->setSpacing(8);
+    headRow->addWidget(new IconLabel(icon, 18, {}, head));
+    auto* titleLabel = new QLabel(title, head);
+    titleLabel->setObjectName(QStringLiteral("group-title"));
+    headRow->addWidget(titleLabel, 1);
+    auto* count = new QLabel(QString::number(tiles.size()), head);
+    count->setObjectName(QStringLiteral("group-count"));
+    headRow->addWidget(count);
+    for (QWidget* child : head->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    head->setMinimumHeight(headRow->sizeHint().height());
     v->addWidget(head);
     auto* members = new QWidget(box);
     auto* mv = new QVBoxLayout(members);

@@ -1,5 +1,7 @@
 #include "ui/comms/position_card.h"
 
+#include "ui/widgets/place_search.h"
+
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -410,6 +412,8 @@ PositionTypeDialog::PositionTypeDialog(Repo& repo, QWidget* parent) : QDialog(pa
         p.lat = recognised_->lat;
         p.lon = recognised_->lon;
         p.label = label_->text().trimmed();
+        // Typed coordinates are offered again by the map's search.
+        SearchHistory::noteCoordinates(repo_, QStringLiteral("chat position"), p.lat, p.lon, repo_.wallMillis());
         result_ = p;
         accept();
     });

@@ -5,6 +5,7 @@
 #include "services/app_services.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
+#include "ui/comms/position_card.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
@@ -157,69 +158,17 @@ QCoro::Task<std::optional<ChatPosition>> MissionPositions::positionVia(QWidget* 
         co_return ChatPosition::ofSite(*site);
     }
     if (method == u"type") {
-        auto* dialog = new CoordinatesDialog(context);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<CoordinatesDialog> guard(dialog);
-        auto result = std::make_shared<std::optional<ChatPosition>>();
-        QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->position(); });
+        Repo* repo = missionRepoOf(context);
+        if (!repo) co_return std::nullopt;
+        QPointer<PositionTypeDialog> dialog = new PositionTypeDialog(*repo, context);
         dialog->open();
-        while (guard && guard->isVisible()) co_await qCoro(guard.data(), &QDialog::finished);
-        co_return *result;
+        co_await qCoro(dialog.data(), &QDialog::finished);
+        if (!dialog) co_return std::nullopt;
+        const std::optional<ChatPosition> result = dialog->result();
+        dialog->deleteLater();
+        co_return result;
     }
     co_return std::nullopt;
-}
-
-CoordinatesDialog::CoordinatesDialog(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("coordinates-dialog"));
-    setWindowTitle(QStringLiteral("Type coordinates"));
-    setMinimumWidth(420);
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("Coordinates")));
-    coordinates_ = new QLineEdit;
-    coordinates_->setObjectName(QStringLiteral("coordinates-input"));
-    coordinates_->setPlaceholderText(QStringLiteral("41.12345, 14.56789 or 33T 462394 4552346"));
-    v->addWidget(coordinates_);
-    status_ = new QLabel;
-    status_->setObjectName(QStringLiteral("coordinates-status"));
-    v->addWidget(status_);
-    v->addWidget(new QLabel(QStringLiteral("What is there? (optional)")));
-    label_ = new QLineEdit;
-    label_->setObjectName(QStringLiteral("coordinates-label"));
-    v->addWidget(label_);
-    auto* buttons = new QDialogButtonBox;
-    auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("coordinates-cancel"));
-    use_ = buttons->addButton(QStringLiteral("Use"), QDialogButtonBox::AcceptRole);
-    use_->setObjectName(QStringLiteral("coordinates-use"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (recognised_) accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    v->addWidget(buttons);
-    connect(coordinates_, &QLineEdit::textChanged, this, &CoordinatesDialog::parse);
-    parse();
-    coordinates_->setFocus();
-}
-
-void CoordinatesDialog::parse()
-{
-    recognised_ = GeoFormats::parse(coordinates_->text());
-    use_->setEnabled(recognised_.has_value());
-    if (recognised_) {
-        status_->setText(QStringLiteral("Recognised: ") + GeoFormats::format(*recognised_, GeoFormat::dms));
-        status_->setStyleSheet(QStringLiteral("color: #43A047;"));
-    } else {
-        status_->setText(coordinates_->text().trimmed().isEmpty() ? QStringLiteral("Any system: decimal, DMS, aviation, UTM, MGRS, Gauss-Boaga")
-                                                                  : QStringLiteral("Not recognised yet"));
-        status_->setStyleSheet(QStringLiteral("color: gray;"));
-    }
-}
-
-std::optional<ChatPosition> CoordinatesDialog::position() const
-{
-    if (!recognised_) return std::nullopt;
-    return ChatPosition{.lat = recognised_->lat, .lon = recognised_->lon, .label = label_->text().trimmed()};
 }
 
 QList<PlaceHit> MissionPlaceSearch::search(const RecordLookup& lookup, const QString& text)

@@ -37,27 +37,6 @@ QString cutLabel(const QString& text);
 
 } // namespace MissionPositions
 
-// Typed coordinates in any notation; "Use" only while they read.
-class CoordinatesDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit CoordinatesDialog(QWidget* parent = nullptr);
-    std::optional<GeoPoint> recognised() const { return recognised_; }
-    std::optional<ChatPosition> position() const;
-    QLineEdit* coordinatesInput() const { return coordinates_; }
-    QLineEdit* labelInput() const { return label_; }
-    QLabel* status() const { return status_; }
-    QPushButton* useButton() const { return use_; }
-
-private:
-    void parse();
-    QLineEdit* coordinates_;
-    QLineEdit* label_;
-    QLabel* status_;
-    QPushButton* use_;
-    std::optional<GeoPoint> recognised_;
-};
-
 // The mission position search: bases, registered places and typed coordinates. Typed text that
 // looks like coordinates but does not read is answered "Not recognised yet" and offers nothing.
 class MissionPlaceSearch : public QFrame {
