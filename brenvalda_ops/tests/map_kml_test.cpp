@@ -270,6 +270,9 @@ TEST(KmlReader, BadDocumentsFailWithTheirReason)
     };
     const std::vector<Case> cases{
         {"<kml><Document>", "Not valid XML: "},
+        // Failing before the root element is a parse failure too.
+        {"this is not xml", "Not valid XML: "},
+        {"<?xml version=\"1.0\"?>", "Not valid XML: "},
         {"<gpx></gpx>", "Not a KML file"},
         // Entity expansion bombs never get expanded: declarations are refused outright.
         {"<?xml version=\"1.0\"?><!DOCTYPE kml [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -283,11 +286,36 @@ TEST(KmlReader, BadDocumentsFailWithTheirReason)
     for (const Case& c : cases)
         EXPECT_TRUE(kmlMessageOf([&] { parseKmlBytes(c.bytes, QStringLiteral("t")); }).startsWith(QString::fromUtf8(c.startOfMessage)))
             << c.bytes.left(80).toStdString() << " -> " << kmlMessageOf([&] { parseKmlBytes(c.bytes, QStringLiteral("t")); }).toStdString();
-    EXPECT_FALSE(kmlMessageOf([] { parseKmlBytes(QByteArray(), QStringLiteral("t")); }).isEmpty());
+    EXPECT_TRUE(kmlMessageOf([] { parseKmlBytes(QByteArray(), QStringLiteral("t")); }).startsWith(QStringLiteral("Not valid XML: ")));
     EXPECT_EQ(KmlException(QStringLiteral("x")).text(), QStringLiteral("KmlException: x"));
     // Malformed UTF-8 is replaced, not fatal.
     const KmlFile lenient = parseKmlBytes(QByteArray("<kml><Placemark><name>a\xff" "b</name></Placemark></kml>"), QStringLiteral("t"));
     EXPECT_EQ(lenient.root.placemarks.at(0).name, QStringLiteral("a\uFFFDb"));
+}
+
+TEST(KmlReader, AltitudeModesOfPointsAndLines)
+{
+    const struct {
+        const char* element;
+        KmlAltitudeMode mode;
+        const char* text;
+    } cases[] = {{"", KmlAltitudeMode::clampToGround, "KmlAltitudeMode.clampToGround"},
+                 {"<altitudeMode>absolute</altitudeMode>", KmlAltitudeMode::absolute, "KmlAltitudeMode.absolute"},
+                 {"<gx:altitudeMode>relativeToGround</gx:altitudeMode>", KmlAltitudeMode::relativeToGround,
+                  "KmlAltitudeMode.relativeToGround"},
+                 {"<altitudeMode>relativeToSeaFloor</altitudeMode>", KmlAltitudeMode::clampToGround, "KmlAltitudeMode.clampToGround"},
+                 {"<altitudeMode>Absolute</altitudeMode>", KmlAltitudeMode::clampToGround, "KmlAltitudeMode.clampToGround"}};
+    for (const auto& c : cases) {
+        const QString e = QString::fromLatin1(c.element);
+        const KmlFile file = parseKml(kmlDoc(QStringLiteral("<Placemark><Point>%1<coordinates>1,2,300</coordinates></Point></Placemark>"
+                                                            "<Placemark><LineString>%1<coordinates>1,2 3,4</coordinates></LineString></Placemark>")
+                                                 .arg(e)),
+                                      QStringLiteral("t"));
+        ASSERT_EQ(file.root.placemarks.size(), 2u) << c.element;
+        EXPECT_EQ(std::get<KmlPoint>(*file.root.placemarks[0].geometry).altitudeMode, c.mode) << c.element;
+        EXPECT_EQ(std::get<KmlLine>(*file.root.placemarks[1].geometry).altitudeMode, c.mode) << c.element;
+        EXPECT_EQ(kmlAltitudeModeText(c.mode), QString::fromLatin1(c.text));
+    }
 }
 
 TEST(KmlReader, KmzFindsItsDocumentAndResolvesImages)

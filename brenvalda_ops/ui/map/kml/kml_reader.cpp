@@ -17,6 +17,23 @@ KmlException::KmlException(const QString& message) : std::runtime_error(message.
 
 QString KmlException::text() const { return QStringLiteral("KmlException: ") + message_; }
 
+KmlAltitudeMode kmlAltitudeMode(const QString& text)
+{
+    if (text == u"absolute") return KmlAltitudeMode::absolute;
+    if (text == u"relativeToGround") return KmlAltitudeMode::relativeToGround;
+    return KmlAltitudeMode::clampToGround;
+}
+
+QString kmlAltitudeModeText(KmlAltitudeMode mode)
+{
+    switch (mode) {
+    case KmlAltitudeMode::relativeToGround: return QStringLiteral("KmlAltitudeMode.relativeToGround");
+    case KmlAltitudeMode::absolute: return QStringLiteral("KmlAltitudeMode.absolute");
+    case KmlAltitudeMode::clampToGround: break;
+    }
+    return QStringLiteral("KmlAltitudeMode.clampToGround");
+}
+
 namespace {
 
 // A parsed element: its local name, its attributes and its content in document order.
@@ -137,11 +154,9 @@ std::unique_ptr<KmlXmlNode> kmlParseXml(const QString& text)
             break;
         }
     }
-    if (reader.hasError()) {
-        if (!root) throw KmlException(reader.errorString());
-        throw KmlException(QStringLiteral("Not valid XML: ") + reader.errorString());
-    }
-    if (!root) throw KmlException(QStringLiteral("Document has no root element"));
+    // A failure before the root element is a parse failure like any other.
+    if (reader.hasError()) throw KmlException(QStringLiteral("Not valid XML: ") + reader.errorString());
+    if (!root) throw KmlException(QStringLiteral("Not valid XML: the document has no root element"));
     return root;
 }
 
@@ -373,12 +388,12 @@ private:
         if (e.name == u"Point") {
             const std::vector<KmlPos> ps = kmlCoordsOf(&e);
             if (ps.empty()) return std::nullopt;
-            return KmlPoint{ps.front()};
+            return KmlPoint{ps.front(), altitudeModeOf(e)};
         }
         if (e.name == u"LineString" || e.name == u"LinearRing") {
             std::vector<KmlPos> ps = kmlCoordsOf(&e);
             if (ps.size() < 2) return std::nullopt;
-            return KmlLine{std::move(ps)};
+            return KmlLine{std::move(ps), altitudeModeOf(e)};
         }
         if (e.name == u"Polygon") {
             const KmlXmlNode* outer = e.child(u"outerBoundaryIs");
@@ -394,9 +409,14 @@ private:
                 if (c->name == u"coord")
                     if (const std::optional<KmlPos> p = kmlPosOf(c->text().trimmed().split(blanks))) ps.push_back(*p);
             if (ps.size() < 2) return std::nullopt;
-            return KmlLine{std::move(ps)};
+            return KmlLine{std::move(ps), altitudeModeOf(e)};
         }
         return std::nullopt;
+    }
+
+    static KmlAltitudeMode altitudeModeOf(const KmlXmlNode& e)
+    {
+        return kmlAltitudeMode(e.childText(u"altitudeMode").value_or(QString()).trimmed());
     }
 
     bool overlay(const KmlXmlNode& e)

@@ -46,6 +46,13 @@ private:
     QString message_;
 };
 
+// How a geometry's heights are meant; the element "altitudeMode" gives it ("absolute",
+// "relativeToGround"), anything else (none included) is clampToGround.
+enum class KmlAltitudeMode { clampToGround, relativeToGround, absolute };
+KmlAltitudeMode kmlAltitudeMode(const QString& text);
+// "KmlAltitudeMode." + the value's name.
+QString kmlAltitudeModeText(KmlAltitudeMode mode);
+
 struct KmlPos {
     double lat = 0;
     double lon = 0;
@@ -55,9 +62,11 @@ struct KmlPos {
 
 struct KmlPoint {
     KmlPos pos;
+    KmlAltitudeMode altitudeMode = KmlAltitudeMode::clampToGround;
 };
 struct KmlLine {
     std::vector<KmlPos> points; // at least 2
+    KmlAltitudeMode altitudeMode = KmlAltitudeMode::clampToGround;
 };
 // Only that it is one: the application never draws polygons' coordinates.
 struct KmlPolygon {};
