@@ -89,6 +89,25 @@ TEST(HeliMeshScripts, BuiltInMeshesMatchTheirMeta)
         if (!rgb) {
             for (qsizetype v = 0; v < n; ++v) ASSERT_LT(quint8(bytes[9 * n + v]), 11); // a palette index
         }
+        // A body of the aircraft's size and shape: from the nose to past the tail rotor, the
+        // mast up to the rotor hub, wheels on the ground, and enough points for its curves.
+        EXPECT_GT(n, 4000);
+        double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9, maxY = 0;
+        for (qsizetype v = 0; v < n; ++v) {
+            const double x = qFromLittleEndian<qint16>(bytes.constData() + 6 * v) / 1000.0;
+            const double y = qFromLittleEndian<qint16>(bytes.constData() + 6 * v + 2) / 1000.0;
+            const double z = qFromLittleEndian<qint16>(bytes.constData() + 6 * v + 4) / 1000.0;
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
+            maxY = std::max(maxY, std::abs(y));
+        }
+        const double tailHub = m.type == u"aw169" ? -7.34 : -8.4, mainHub = m.type == u"aw169" ? 3.94 : 3.45;
+        EXPECT_GT(maxX, 4.5);
+        EXPECT_LT(minX, tailHub);
+        EXPECT_NEAR(minZ, 0, 0.05);
+        EXPECT_GT(maxZ, mainHub);
+        EXPECT_LT(maxZ, mainHub + 1.0);
+        EXPECT_GT(maxY, 1.0);
+        EXPECT_LT(maxY, 2.0);
     }
     // Positions in millimetres, normals scaled to 127.
     const QByteArray box = HeliMeshes::encode({{1.5, -0.25, 2.0, 0, 0, 1, 10, 20, 30}}, {0, 0, 0}, true);

@@ -1,5 +1,7 @@
 #include "ui/map/terrain3d_view.h"
 
+#include "ui/map/heli_mesh_shapes.h"
+
 #include "services/platform/plugin_registry.h"
 #include "ui/widgets/zoom_pan.h"
 
@@ -69,40 +71,43 @@ QByteArray encode(const std::vector<Vertex>& vertices, const std::vector<unsigne
 
 namespace {
 
-// A plain stand-in body: cabin and tail boom as boxes with face normals.
-void terrainMeshBox(std::vector<HeliMeshes::Vertex>& v, std::vector<unsigned>& idx, double cx, double cy, double cz, double lx,
-                    double ly, double lz, int r, int g, int b)
+// Vertex colours of the one type, palette indices of the other (the palette of its meta).
+std::array<int, 3> terrainRgbPaint(HeliMeshes::BodyPaint paint)
 {
-    const double hx = lx / 2, hy = ly / 2, hz = lz / 2;
-    struct Face {
-        double nx, ny, nz;
-    };
-    for (const Face f : {Face{1, 0, 0}, Face{-1, 0, 0}, Face{0, 1, 0}, Face{0, -1, 0}, Face{0, 0, 1}, Face{0, 0, -1}}) {
-        // Two axes across the face.
-        const double ux = f.nx == 0 ? 1 : 0, uy = f.nx == 0 ? 0 : 1, uz = 0;
-        const double wx = f.ny * uz - f.nz * uy, wy = f.nz * ux - f.nx * uz, wz = f.nx * uy - f.ny * ux;
-        const unsigned base = unsigned(v.size());
-        for (const auto& [a, c] : {std::pair{-1.0, -1.0}, std::pair{1.0, -1.0}, std::pair{1.0, 1.0}, std::pair{-1.0, 1.0}})
-            v.push_back({cx + (f.nx + a * ux + c * wx) * hx, cy + (f.ny + a * uy + c * wy) * hy, cz + (f.nz + a * uz + c * wz) * hz,
-                         f.nx, f.ny, f.nz, r, g, b});
-        for (unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+    using HeliMeshes::BodyPaint;
+    switch (paint) {
+    case BodyPaint::glass: return {22, 30, 44};
+    case BodyPaint::stripe: return {200, 32, 30};
+    case BodyPaint::belly: return {112, 117, 126};
+    case BodyPaint::gear: return {26, 27, 30};
+    case BodyPaint::dark: return {52, 55, 62};
+    case BodyPaint::red: return {230, 20, 20};
+    case BodyPaint::green: return {20, 220, 60};
+    case BodyPaint::body: break;
     }
+    return {238, 240, 244};
 }
 
-HeliMesh terrainBuiltInMesh(const QString& type, double tailX, bool rgb)
+std::array<int, 3> terrainPalettePaint(HeliMeshes::BodyPaint paint)
 {
-    std::vector<HeliMeshes::Vertex> v;
-    std::vector<unsigned> idx;
-    if (rgb) {
-        terrainMeshBox(v, idx, 1.0, 0, 1.5, 5.2, 2.0, 2.0, 235, 237, 242);
-        terrainMeshBox(v, idx, (tailX - 1.6) / 2, 0, 2.1, -1.6 - tailX, 0.56, 0.56, 235, 237, 242);
-        terrainMeshBox(v, idx, tailX + 0.3, 0, 3.1, 0.5, 0.08, 1.8, 209, 41, 33);
-    } else {
-        terrainMeshBox(v, idx, 1.0, 0, 1.5, 5.2, 2.0, 2.0, 0, 0, 0);
-        terrainMeshBox(v, idx, (tailX - 1.6) / 2, 0, 2.1, -1.6 - tailX, 0.56, 0.56, 0, 0, 0);
-        terrainMeshBox(v, idx, tailX + 0.3, 0, 3.25, 0.5, 0.08, 1.8, 9, 0, 0);
+    using HeliMeshes::BodyPaint;
+    switch (paint) {
+    case BodyPaint::glass: return {5, 0, 0};
+    case BodyPaint::stripe: return {4, 0, 0};
+    case BodyPaint::belly: return {8, 0, 0};
+    case BodyPaint::gear: return {1, 0, 0};
+    case BodyPaint::dark: return {6, 0, 0};
+    case BodyPaint::red: return {9, 0, 0};
+    case BodyPaint::green: return {10, 0, 0};
+    case BodyPaint::body: break;
     }
-    QString meta = QStringLiteral("{n: %1, i: %2, wide: false, ").arg(v.size()).arg(idx.size());
+    return {0, 0, 0};
+}
+
+HeliMesh terrainBuiltInMesh(const QString& type, const HeliMeshes::BodyShape& shape, bool rgb)
+{
+    const HeliMeshes::BodyMesh mesh = HeliMeshes::body(shape, rgb ? terrainRgbPaint : terrainPalettePaint);
+    QString meta = QStringLiteral("{n: %1, i: %2, wide: false, ").arg(mesh.vertices.size()).arg(mesh.indices.size());
     if (rgb) {
         meta += QStringLiteral("rgb: true}");
     } else {
@@ -110,7 +115,7 @@ HeliMesh terrainBuiltInMesh(const QString& type, double tailX, bool rgb)
                                "[0.1, 0.35, 0.85], [0.02, 0.035, 0.07], [0.1, 0.11, 0.13], [0.95, 0.62, 0.1], "
                                "[0.42, 0.44, 0.48], [1.0, 0.05, 0.05], [0.05, 0.9, 0.2]]}");
     }
-    return {type, meta, QString::fromLatin1(HeliMeshes::encode(v, idx, rgb).toBase64())};
+    return {type, meta, QString::fromLatin1(HeliMeshes::encode(mesh.vertices, mesh.indices, rgb).toBase64())};
 }
 
 } // namespace
@@ -119,8 +124,12 @@ namespace HeliMeshes {
 
 const std::vector<HeliMesh>& builtIn()
 {
-    static const std::vector<HeliMesh> table{terrainBuiltInMesh(QStringLiteral("aw169"), -7.34, true),
-                                             terrainBuiltInMesh(QStringLiteral("aw139"), -8.4, false)};
+    static const std::vector<HeliMesh> table{
+        terrainBuiltInMesh(QStringLiteral("aw169"), {.noseX = 4.9, .tailHubX = -7.34, .tailHubZ = 3.55, .mainHubZ = 3.94}, true),
+        terrainBuiltInMesh(QStringLiteral("aw139"),
+                           {.noseX = 5.4, .tailHubX = -8.4, .tailHubZ = 3.65, .mainHubZ = 3.45, .cabinHalfWidth = 1.08,
+                            .cabinBottom = 0.5, .cabinTop = 2.2, .stabiliserSpan = 1.45, .sponsons = true},
+                           false)};
     return table;
 }
 
