@@ -34,6 +34,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/widgets/page_openers.h"
+#include "ui/map/terrain3d_view.h"
+#include "helpers/script_web_views.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -670,6 +674,32 @@ TEST(ProceduresScreens, AnEditorBuildsAProcedureSeesItOnTheMapAndInTheProfileAnd
     ASSERT_NE(pick, nullptr);
     EXPECT_TRUE(pick->isVisible());
     EXPECT_EQ(pick->text(), "Place MAHF1 on the map");
+    // No server in this session: no 2D map, its text instead.
+    auto* noMap = f.find<QLabel>("procedure-no-map");
+    EXPECT_TRUE(noMap->isVisible());
+    EXPECT_EQ(noMap->text(), "Not signed in to a server: no map");
+    EXPECT_FALSE(editor->map()->isVisible());
+    // The button asks the map for a place, starting at the fix; the fix moves there.
+    {
+        const auto before = pageOpeners().placeOnMap;
+        QString askedTitle;
+        std::optional<GeoPoint> askedStart;
+        pageOpeners().placeOnMap = [&askedTitle, &askedStart](QWidget*, Repo&, QString title,
+                                                              std::optional<GeoPoint> start) -> QCoro::Task<std::optional<PickedPlace>> {
+            askedTitle = title;
+            askedStart = start;
+            co_return PickedPlace{.point = {40.71, 15.12}};
+        };
+        ProceduresStore::click(pick);
+        UiTest::pump(5);
+        pageOpeners().placeOnMap = before;
+        EXPECT_EQ(askedTitle, "Place MAHF1");
+        ASSERT_TRUE(askedStart);
+        EXPECT_DOUBLE_EQ(askedStart->lat, 40.70);
+        EXPECT_DOUBLE_EQ(*editor->draft().fixes.last().lat, 40.71);
+        EXPECT_DOUBLE_EQ(*editor->draft().fixes.last().lon, 15.12);
+        EXPECT_DOUBLE_EQ(editor->draft().fixes.last().altFt.value_or(0), 2000) << "only the position changes";
+    }
     EXPECT_FALSE(f.find<QToolButton>(QStringLiteral("fix-down-%1").arg(generated))->isEnabled());
     EXPECT_FALSE(f.find<QToolButton>("fix-up-0")->isEnabled());
     f.window->grab().save(UiTest::screenshotDir() + "/procedure_editor.png");
@@ -720,6 +750,38 @@ TEST(ProceduresScreens, AnEditorOpensAProcedureInPlaceAndClosesBackToTheOverview
     UiTest::pump(10);
     EXPECT_NE(f.map(), nullptr);
     EXPECT_EQ(f.repo.get("procedure:pins")->str(u"name"), std::nullopt) << "closing stores nothing";
+}
+
+TEST(ProceduresScreens, InThreeDTheEditorShowsTheUnsavedProcedureOnTheTerrainUntilThePageFails)
+{
+    ScriptRecordingViews views;
+    Terrain3dView::setWebViews(&views);
+    ProceduresStore f;
+    f.signIn("u-cora");
+    f.show();
+    f.tapMarker(f.map(), "procedure-pin-HPX");
+    f.type(f.find<QLineEdit>("procedure-name"), "Unsaved name");
+    ProceduresStore::click(f.find<QPushButton>("procedure-3d-toggle"));
+    auto* terrain = f.find<Terrain3dView>("procedure-terrain-3d");
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_TRUE(terrain->isVisible());
+    EXPECT_FALSE(f.find<QPushButton>("procedure-fix-pick")->isVisible());
+    views.spec.onMessage(QStringLiteral(R"({"type":"ready"})"));
+    UiTest::pump();
+    EXPECT_TRUE(views.scripts.join(' ').contains(QStringLiteral("window.setProcedures("))) << "the procedure on the page";
+    // The page cannot draw: the profile view for the rest of the editor's life.
+    views.spec.onMessage(QStringLiteral(R"({"type":"error","text":"no WebGL"})"));
+    UiTest::pump(5);
+    auto* profile = f.find<Procedure3dView>("procedure-3d");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->isVisible());
+    ProceduresStore::click(f.find<QPushButton>("procedure-3d-toggle-2d"));
+    ProceduresStore::click(f.find<QPushButton>("procedure-3d-toggle"));
+    EXPECT_EQ(f.maybe<Terrain3dView>("procedure-terrain-3d"), nullptr);
+    EXPECT_NE(f.find<Procedure3dView>("procedure-3d"), nullptr);
+    f.window.reset();
+    UiTest::pump();
+    Terrain3dView::setWebViews(nullptr);
 }
 
 TEST(ProceduresScreens, AnEditorDeletesAProcedureFromItsView)

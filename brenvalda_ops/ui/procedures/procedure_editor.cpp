@@ -3,11 +3,17 @@
 #include "flight/flight_log.h"
 #include "model/landing_site.h"
 #include "model/lookups.h"
+#include "services/api_client.h"
+#include "services/app_services.h"
 #include "services/repo.h"
+#include "services/session.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/map_projection.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/place_search.h"
 #include "ui/widgets/cat_a_settings.h"
+#include "model/sync_record.h"
 #include "ui/procedures/procedure_map.h"
 #include "services/image_prep.h"
 #include "ui/widgets/blob_image.h"
@@ -632,10 +638,11 @@ QWidget* ProcedureEditor::buildMapPane()
     const auto centre = draft_.centre();
     map_->moveTo(centre.value_or(GeoPoint{41.0, 14.0}), centre ? 13 : 6);
     connect(map_, &MapView::ready, this, [this] { fit(); });
-    connect(map_, &MapView::tapped, this, [this](const GeoPoint& point, const QPoint&) {
-        if (picking_) placeSelectedAt(point);
-    });
     views_->addWidget(map_);
+    noMap_ = new QLabel(QStringLiteral("Not signed in to a server: no map"));
+    noMap_->setObjectName(QStringLiteral("procedure-no-map"));
+    noMap_->setAlignment(Qt::AlignCenter);
+    views_->addWidget(noMap_);
     profileHolder_ = new QWidget;
     profileHolder_->setObjectName(QStringLiteral("procedure-profile-pane"));
     new QVBoxLayout(profileHolder_);
@@ -644,9 +651,12 @@ QWidget* ProcedureEditor::buildMapPane()
     stackLayout->addWidget(views_, 1);
     pick_ = new QPushButton(materialIcon(QStringLiteral("place")), QString());
     pick_->setObjectName(QStringLiteral("procedure-fix-pick"));
-    pick_->setCheckable(true);
-    connect(pick_, &QPushButton::toggled, this, [this](bool on) { picking_ = on; });
-    stackLayout->addWidget(pick_);
+    connect(pick_, &QPushButton::clicked, this, [this] { placeSelectedFix(); });
+    auto* pickRow = new QHBoxLayout;
+    pickRow->setContentsMargins(8, 4, 8, 8);
+    pickRow->addWidget(pick_);
+    pickRow->addStretch();
+    stackLayout->addLayout(pickRow);
     connect(two, &QPushButton::clicked, this, [this] {
         threeD_ = false;
         refreshMap();
@@ -659,17 +669,72 @@ QWidget* ProcedureEditor::buildMapPane()
     return pane;
 }
 
+void ProcedureEditor::attachTiles()
+{
+    if (tiles_) return;
+    AppServices* services = AppScope::of(this);
+    const std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+    if (!client) return;
+    tiles_ = new MapTileLayer(ServerTiles::fetch(client, services->offlineCache()), {}, map_);
+    map_->setTileLayers({tiles_});
+}
+
+JsonObject ProcedureEditor::draftGeoJson() const
+{
+    // The unsaved procedure as the 3D page draws it; never stored.
+    SyncRecord record(draft_.id, QStringLiteral("procedure"));
+    const QString stamp = QStringLiteral("editor");
+    for (const auto& [key, value] : draft_.changes()) record.setField(key, FieldValue(value, stamp));
+    return procedureGeoJson({Procedure(&record)});
+}
+
+void ProcedureEditor::refresh3d()
+{
+    // The 3D terrain view where the platform has one and its page started; the profile else.
+    if (terrain_.widget && !terrainFailed_) {
+        if (terrain_.setProcedures) terrain_.setProcedures(draftGeoJson());
+        return;
+    }
+    while (QLayoutItem* item = profileHolder_->layout()->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    terrain_ = {};
+    if (!terrainFailed_ && pageOpeners().procedureTerrain3d) {
+        const std::optional<GeoPoint> centre = draft_.centre();
+        QPointer<ProcedureEditor> self(this);
+        terrain_ = pageOpeners().procedureTerrain3d(profileHolder_, centre.value_or(GeoPoint{41.0, 14.0}), centre ? 14 : 6, draftGeoJson(),
+                                                    [self] {
+                                                        // Not from inside the view's own call: the pane is rebuilt after it.
+                                                        QMetaObject::invokeMethod(self, [self] {
+                                                            if (!self || self->terrainFailed_) return;
+                                                            self->terrainFailed_ = true;
+                                                            self->terrain_ = {};
+                                                            self->refreshMap();
+                                                        }, Qt::QueuedConnection);
+                                                    });
+        if (terrain_.widget) {
+            profileHolder_->layout()->addWidget(terrain_.widget);
+            return;
+        }
+    }
+    profileHolder_->layout()->addWidget(new Procedure3dView(draft_.fixes, dbl(draft_.elev).value_or(0)));
+}
+
+void ProcedureEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Built before it had a window, the editor learns of the server when first shown.
+    if (!tiles_) {
+        attachTiles();
+        refreshMap();
+    }
+}
+
 void ProcedureEditor::refreshMap()
 {
-    views_->setCurrentWidget(threeD_ ? profileHolder_ : map_);
-    if (threeD_) {
-        while (QLayoutItem* item = profileHolder_->layout()->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
-        auto* view = new Procedure3dView(draft_.fixes, dbl(draft_.elev).value_or(0));
-                profileHolder_->layout()->addWidget(view);
-    }
+    views_->setCurrentWidget(threeD_ ? profileHolder_ : tiles_ ? static_cast<QWidget*>(map_) : noMap_);
+    if (threeD_) refresh3d();
     QList<MapLayer> layers;
     const QList<MapPolyline> lines = procedureLines(draft_.fixes, 4);
     if (!lines.isEmpty()) layers.append(MapLayer{.key = QStringLiteral("procedure-lines"), .lines = lines});
@@ -689,7 +754,6 @@ void ProcedureEditor::refreshMap()
     map_->setLayers(layers);
     const bool canPick = !threeD_ && selected_ && *selected_ < draft_.fixes.size();
     pick_->setVisible(canPick);
-    if (!canPick) pick_->setChecked(false);
     if (canPick) {
         const QString name = draft_.fixes[*selected_].name;
         pick_->setText(name.isEmpty() ? QStringLiteral("Place the selected fix on the map")
@@ -697,12 +761,20 @@ void ProcedureEditor::refreshMap()
     }
 }
 
-void ProcedureEditor::placeSelectedAt(const GeoPoint& point)
+QCoro::Task<> ProcedureEditor::placeSelectedFix()
 {
-    pick_->setChecked(false);
-    if (!selected_ || *selected_ >= draft_.fixes.size()) return;
+    if (!selected_ || *selected_ >= draft_.fixes.size()) co_return;
+    const int index = *selected_;
+    const ProcFix& fix = draft_.fixes[index];
+    std::optional<GeoPoint> start;
+    if (fix.lat && fix.lon) start = GeoPoint{*fix.lat, *fix.lon};
+    const QString title = fix.name.isEmpty() ? QStringLiteral("Place the fix") : QStringLiteral("Place ") + fix.name;
+    QPointer<ProcedureEditor> self(this);
+    const std::optional<PickedPlace> place = co_await pickPlaceOnMap(this, repo_, title, start);
+    // A place that comes after the editor closed, or after its fix went, is dropped.
+    if (!self || !place || index >= draft_.fixes.size()) co_return;
     QList<ProcFix> list = draft_.fixes;
-    list[*selected_] = list[*selected_].copyWith(point.lat, point.lon);
+    list[index] = list[index].copyWith(place->point.lat, place->point.lon);
     draft_.fixes = list;
     changed();
 }

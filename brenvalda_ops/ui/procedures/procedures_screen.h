@@ -5,6 +5,7 @@
 
 #include "model/procedures.h"
 #include "ui/procedures/procedure_draft.h"
+#include "ui/widgets/page_openers.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,6 +18,7 @@
 
 class Repo;
 class SyncRecord;
+class MapTileLayer;
 class MapView;
 class QBoxLayout;
 class QCheckBox;
@@ -101,10 +103,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildForm();
     QWidget* buildMapPane();
+    // The server's tiles under the 2D map, once a server client is known.
+    void attachTiles();
+    // The selected fix moved to a place picked on the map.
+    QCoro::Task<> placeSelectedFix();
+    // The 3D body: the terrain view of the unsaved procedure, or the profile view.
+    void refresh3d();
+    JsonObject draftGeoJson() const;
     QLineEdit* field(const QString& key, const QString& label, QString ProcedureDraft::*member, QVBoxLayout* into);
     void changed();
     void refreshFixes();
@@ -113,7 +123,6 @@ private:
     void rebuildPath();
     void save();
     void leave();
-    void placeSelectedAt(const GeoPoint& point);
     // The approach picture and its buttons, from the draft.
     void refreshImage();
     // Chooses an image, shrinks it off the UI thread and keeps its blob in the draft.
@@ -124,7 +133,6 @@ private:
     ProcedureDraft draft_;
     std::optional<int> selected_;
     bool threeD_ = false;
-    bool picking_ = false;
     QBoxLayout* split_ = nullptr;
     QWidget* form_ = nullptr;
     QWidget* pane_ = nullptr;
@@ -132,7 +140,11 @@ private:
     QVBoxLayout* fixList_ = nullptr;
     QStackedWidget* views_ = nullptr;
     MapView* map_ = nullptr;
+    MapTileLayer* tiles_ = nullptr;
+    QLabel* noMap_ = nullptr;
     QWidget* profileHolder_ = nullptr;
+    ProcedureTerrain terrain_;
+    bool terrainFailed_ = false;
     QPushButton* pick_ = nullptr;
     QVBoxLayout* imageBox_ = nullptr;
 };
