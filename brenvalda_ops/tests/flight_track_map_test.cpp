@@ -213,26 +213,51 @@ TEST(FlightTrackMapView, TheMapFitsTheFlightOrCentresOnOneSpotAndSaysWhenNothing
     EXPECT_TRUE(detail->findChild<QLabel*>("track-legend-flightLog:none"));
 }
 
-TEST_F(SignedInAppTest, TheDetailsViewOnMapOpensTheMapThatReplaysTheFlight)
+namespace {
+
+// Anna signed in on the stand-in server, with her flights and the program's window.
+class FlightOnServerTest : public SignedInAppTest {
+protected:
+    const QDateTime on{QDate(2024, 5, 1), QTime(9, 0), Qt::UTC};
+
+    void SetUp() override
+    {
+        SignedInAppTest::SetUp();
+        signInAnna({"pilot"});
+        FlightReplay::seed(services->repo(), QStringLiteral("2024-05-01"));
+    }
+    // Her flight of 09:00..09:30 UTC on h-1, with a point a minute along a line north.
+    void flight(const char* id, int points, JsonObject more = {})
+    {
+        Repo& repo = services->repo();
+        const std::string onText = on.toString(Qt::ISODateWithMs).toStdString();
+        JsonObject fields{{"recordedBy", "u-anna"}, {"helicopterId", "h-1"}, {"startedAt", onText}, {"t.engineOn", onText},
+                          {"t.engineOff", on.addSecs(1800).toString(Qt::ISODateWithMs).toStdString()}};
+        for (const auto& m : more) fields[m.key()] = m.value();
+        repo.patch(FlightLog::recordType, QString::fromLatin1(id), FieldChanges::fromJson(fields));
+        for (int i = 0; i < points; ++i)
+            repo.patch(FlightLog::recordType, QString::fromLatin1(id),
+                       LandingSiteLookups::flightLog(repo, QString::fromLatin1(id))->appendPoint(fixAt(on.addSecs(60 * (i + 1)), 46.1 + 0.01 * i, 11.12)));
+    }
+    void showRoot()
+    {
+        root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
+        AppScope::install(root.get(), services.get());
+        root->resize(1000, 900);
+        root->show();
+        UiTest::pump();
+    }
+};
+
+} // namespace
+
+TEST_F(FlightOnServerTest, TheDetailsViewOnMapOpensTheMapThatReplaysTheFlight)
 {
-    signInAnna({"pilot"});
     Repo& repo = services->repo();
-    FlightReplay::seed(repo, QStringLiteral("2024-05-01"));
-    const QDateTime on(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
-    const std::string onText = on.toString(Qt::ISODateWithMs).toStdString();
-    repo.patch(FlightLog::recordType, "flightLog:m",
-               FieldChanges::fromJson({{"recordedBy", "u-anna"}, {"helicopterId", "h-1"}, {"startedAt", onText}, {"t.engineOn", onText},
-                                       {"t.engineOff", on.addSecs(1800).toString(Qt::ISODateWithMs).toStdString()}}));
-    for (int i = 0; i < 5; ++i)
-        repo.patch(FlightLog::recordType, "flightLog:m",
-                   LandingSiteLookups::flightLog(repo, QStringLiteral("flightLog:m"))->appendPoint(fixAt(on.addSecs(60 * (i + 1)), 46.1 + 0.01 * i, 11.12)));
+    flight("flightLog:m", 5);
     // The map watches the device's position through the recorder.
     services->setFlightRecorder(new FlightRecorder(repo, {}, {}));
-    root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
-    AppScope::install(root.get(), services.get());
-    root->resize(1000, 900);
-    root->show();
-    UiTest::pump();
+    showRoot();
     ASSERT_NE(root->shell(), nullptr);
     root->shell()->select(QStringLiteral("flight"));
     UiTest::pump();
@@ -281,25 +306,11 @@ TEST_F(SignedInAppTest, TheDetailsViewOnMapOpensTheMapThatReplaysTheFlight)
     root->grab().save(UiTest::screenshotDir() + QStringLiteral("/flight-map-page.png"));
 }
 
-TEST_F(SignedInAppTest, OpenedFromTheListTheDetailHasTheServersTilesAndTheFolderButtonsAtOnce)
+TEST_F(FlightOnServerTest, OpenedFromTheListTheDetailHasTheServersTilesAndTheFolderButtonsAtOnce)
 {
-    signInAnna({"pilot"});
     Repo& repo = services->repo();
-    FlightReplay::seed(repo, QStringLiteral("2024-05-01"));
-    const QDateTime on(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
-    const std::string onText = on.toString(Qt::ISODateWithMs).toStdString();
-    repo.patch(FlightLog::recordType, "flightLog:f",
-               FieldChanges::fromJson({{"recordedBy", "u-anna"}, {"helicopterId", "h-1"}, {"startedAt", onText}, {"t.engineOn", onText},
-                                       {"t.engineOff", on.addSecs(1800).toString(Qt::ISODateWithMs).toStdString()},
-                                       {"folder", "Flights/2024-05-01 I-BREN"}}));
-    for (int i = 0; i < 3; ++i)
-        repo.patch(FlightLog::recordType, "flightLog:f",
-                   LandingSiteLookups::flightLog(repo, QStringLiteral("flightLog:f"))->appendPoint(fixAt(on.addSecs(60 * (i + 1)), 46.1 + 0.01 * i, 11.12)));
-    root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
-    AppScope::install(root.get(), services.get());
-    root->resize(1000, 900);
-    root->show();
-    UiTest::pump();
+    flight("flightLog:f", 3, {{"folder", "Flights/2024-05-01 I-BREN"}});
+    showRoot();
     ASSERT_NE(root->shell(), nullptr);
 
     // The list's mini map draws the server's tiles under its rounded corners.

@@ -71,42 +71,32 @@ QByteArray encode(const std::vector<Vertex>& vertices, const std::vector<unsigne
 
 namespace {
 
-// Vertex colours of the one type, palette indices of the other (the palette of its meta).
-std::array<int, 3> terrainRgbPaint(HeliMeshes::BodyPaint paint)
-{
-    using HeliMeshes::BodyPaint;
-    switch (paint) {
-    case BodyPaint::glass: return {22, 30, 44};
-    case BodyPaint::stripe: return {200, 32, 30};
-    case BodyPaint::belly: return {112, 117, 126};
-    case BodyPaint::gear: return {26, 27, 30};
-    case BodyPaint::dark: return {52, 55, 62};
-    case BodyPaint::red: return {230, 20, 20};
-    case BodyPaint::green: return {20, 220, 60};
-    case BodyPaint::body: break;
-    }
-    return {238, 240, 244};
-}
+// Each paint as a vertex colour, and as its index in the palette of the palette type's meta.
+struct TerrainPaint {
+    HeliMeshes::BodyPaint paint;
+    std::array<int, 3> rgb;
+    int palette;
+};
+constexpr TerrainPaint terrainPaints[] = {
+    {HeliMeshes::BodyPaint::body, {238, 240, 244}, 0},  {HeliMeshes::BodyPaint::glass, {22, 30, 44}, 5},
+    {HeliMeshes::BodyPaint::stripe, {200, 32, 30}, 4},  {HeliMeshes::BodyPaint::belly, {112, 117, 126}, 8},
+    {HeliMeshes::BodyPaint::gear, {26, 27, 30}, 1},     {HeliMeshes::BodyPaint::dark, {52, 55, 62}, 6},
+    {HeliMeshes::BodyPaint::red, {230, 20, 20}, 9},     {HeliMeshes::BodyPaint::green, {20, 220, 60}, 10},
+};
 
-std::array<int, 3> terrainPalettePaint(HeliMeshes::BodyPaint paint)
+const TerrainPaint& terrainPaintOf(HeliMeshes::BodyPaint paint)
 {
-    using HeliMeshes::BodyPaint;
-    switch (paint) {
-    case BodyPaint::glass: return {5, 0, 0};
-    case BodyPaint::stripe: return {4, 0, 0};
-    case BodyPaint::belly: return {8, 0, 0};
-    case BodyPaint::gear: return {1, 0, 0};
-    case BodyPaint::dark: return {6, 0, 0};
-    case BodyPaint::red: return {9, 0, 0};
-    case BodyPaint::green: return {10, 0, 0};
-    case BodyPaint::body: break;
-    }
-    return {0, 0, 0};
+    for (const TerrainPaint& p : terrainPaints)
+        if (p.paint == paint) return p;
+    return terrainPaints[0];
 }
 
 HeliMesh terrainBuiltInMesh(const QString& type, const HeliMeshes::BodyShape& shape, bool rgb)
 {
-    const HeliMeshes::BodyMesh mesh = HeliMeshes::body(shape, rgb ? terrainRgbPaint : terrainPalettePaint);
+    const HeliMeshes::BodyMesh mesh = HeliMeshes::body(shape, [rgb](HeliMeshes::BodyPaint paint) {
+        const TerrainPaint& p = terrainPaintOf(paint);
+        return rgb ? p.rgb : std::array<int, 3>{p.palette, 0, 0};
+    });
     QString meta = QStringLiteral("{n: %1, i: %2, wide: false, ").arg(mesh.vertices.size()).arg(mesh.indices.size());
     if (rgb) {
         meta += QStringLiteral("rgb: true}");
