@@ -14,6 +14,7 @@
 #include "ui/checklists/power_check_log.h"
 #include "ui/checklists/qrh_file_io.h"
 #include "ui/checklists/qrh_pages.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
 
@@ -464,6 +465,27 @@ TEST(ChecklistAdmin, EachRowShowsTheIconOfItsKind)
         ASSERT_NE(icon, nullptr) << c.row;
         EXPECT_EQ(icon->iconName(), c.icon);
     }
+}
+
+TEST(ChecklistHelicopterCard, TheModelShowsBesideTheRegistrationInTheMutedColour)
+{
+    ChecklistDesk desk;
+    applyDisplayTheme(ResolvedDisplay::night);
+    auto window = clShow(new ChecklistsScreen(*desk.repo));
+    auto* card = UiTest::findIn(window.get(), "heli-card");
+    ASSERT_NE(card, nullptr);
+    auto* text = UiTest::findIn<QLabel>(card, "heli-button-text");
+    ASSERT_NE(text, nullptr);
+    // Drawn, the model's letters are in the muted colour, not the label's default black.
+    const QColor muted = displayThemeOf(text).scheme.onSurfaceVariant;
+    const QImage shot = text->grab().toImage();
+    int close = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = shot.width() / 2; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - muted.red()) + std::abs(c.green() - muted.green()) + std::abs(c.blue() - muted.blue()) < 40) ++close;
+        }
+    EXPECT_GT(close, 10) << "the model is drawn in the muted colour";
 }
 
 TEST(CockpitPictures, TheProgramDrawsEachCockpitWithItsPanelsWhereTheZonesAre)

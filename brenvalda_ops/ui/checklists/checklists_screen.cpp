@@ -94,8 +94,12 @@ void checklistHeliButtonContent(QPushButton* button, const QString& title, const
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
     row->addWidget(new IconLabel(QStringLiteral("flight"), 20, {}, button));
-    auto* text = new QLabel(title + (muted.isEmpty() ? QString() : QStringLiteral("   <span style=\"font-weight:400; color:palette(placeholder-text)\">")
-                                                                       + muted.toHtmlEscaped() + QStringLiteral("</span>")),
+    // Rich text knows no palette() colours: the muted part takes the theme's colour by name.
+    const QString mutedColour = displayThemeOf(button).scheme.onSurfaceVariant.name();
+    auto* text = new QLabel(title.toHtmlEscaped()
+                                + (muted.isEmpty() ? QString()
+                                                   : QStringLiteral("&nbsp;&nbsp;&nbsp;<span style=\"font-weight:400; color:%1\">%2</span>")
+                                                         .arg(mutedColour, muted.toHtmlEscaped())),
                             button);
     text->setObjectName(QStringLiteral("heli-button-text"));
     text->setTextFormat(Qt::RichText);
