@@ -2,6 +2,7 @@
 // and its shared pieces, the phases and derived departures, the 2D lines and fix pins, the
 // editor's coordinate and number texts and its single patch, the overview, the read-only view,
 // the editor with its fix dialog and the profile view.
+#include "app_services_fixture.h"
 #include "model/memory_lookup.h"
 #include "services/repo.h"
 #include "support/screen_harness.h"
@@ -11,6 +12,7 @@
 #include "ui/procedures/procedure_map.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/nav_table.h"
+#include "ui/shell/shell_view.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/message_bar.h"
@@ -562,6 +564,28 @@ TEST(ProceduresScreens, TheSectionOpensTheOverviewFromTheNavigationTable)
     TodayFixture f;
     std::unique_ptr<QWidget> page(it->page(Shell::ShellContext{.repo = &f.repo}));
     EXPECT_NE(qobject_cast<ProceduresScreen*>(page.get()), nullptr);
+}
+
+// The shell builds the section before it is in a window; the overview still draws the server's tiles.
+namespace {
+class ProceduresOnServerTest : public ServiceTest::SignedInAppTest {};
+} // namespace
+
+TEST_F(ProceduresOnServerTest, TheProcedureOverviewOpenedFromTheShellHasTheServersTiles)
+{
+    signInAnna({"pilot"});
+    root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
+    AppScope::install(root.get(), services.get());
+    root->resize(1000, 800);
+    root->show();
+    UiTest::pump();
+    ASSERT_NE(root->shell(), nullptr);
+    root->shell()->select(QStringLiteral("procedures"));
+    UiTest::pump(10);
+    auto* map = root->findChild<MapView*>(QStringLiteral("procedures-map"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(map->tileLayers().size(), 1);
 }
 
 TEST(ProceduresScreens, ACrewMemberReadsAProcedureWithoutEditing)

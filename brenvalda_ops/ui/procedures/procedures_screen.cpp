@@ -240,6 +240,14 @@ ProceduresScreen::ProceduresScreen(Repo& repo, QWidget* parent) : QWidget(parent
     connect(&repo_, &Repo::changed, this, [this] { refresh(); });
 }
 
+void ProceduresScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Built before it was in a window, the overview did not know the server: its tiles come now.
+    if (auto* map = findChild<MapView*>(QStringLiteral("procedures-map")); map && map->tileLayers().isEmpty())
+        procScreenTiles(this, map);
+}
+
 void ProceduresScreen::refresh()
 {
     const bool open = isEditor(repo_) && openId_

@@ -176,6 +176,9 @@ public:
     const std::optional<QString>& openId() const { return openId_; }
     static bool isEditor(const Repo& repo);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildOverview();
     // The editor while one is open and may stay open, else the overview.
