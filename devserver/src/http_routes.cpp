@@ -425,10 +425,16 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
     // What is left of the body cannot be told from a next request.
     if (state == BodyState::abandoned) res.set_header("Connection", "close");
     if (log_) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        // The path only: queries and bodies may carry codes.
-        log_(std::string(method) + " " + LogText::escaped(req.path) + " " + std::to_string(res.status) + " " +
-             std::to_string(ms.count()) + "ms" + who);
+        // Timed to the answer's last byte: the response's releaser runs once it is written,
+        // a streamed answer too. The path only: queries and bodies may carry codes.
+        res.content_provider_resource_releaser_ =
+            [previous = std::move(res.content_provider_resource_releaser_), log = log_,
+             line = std::string(method) + " " + LogText::escaped(req.path) + " " + std::to_string(res.status) + " ",
+             who = std::move(who), started](bool success) {
+                if (previous) previous(success);
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+                log(line + std::to_string(ms.count()) + "ms" + who);
+            };
     }
 }
 

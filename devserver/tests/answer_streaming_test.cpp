@@ -7,7 +7,9 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -177,6 +179,7 @@ public:
         routes = std::make_unique<Routes>(http, server->accounts(), 1 << 20, 1 << 20, [this](const std::string& line) {
             std::lock_guard lock(logMutex);
             log.push_back(line);
+            logGrew.notify_all();
         });
         // Three large pieces; the second only once the client holds the first, so that the
         // answer is seen to be on its way before it is whole.
@@ -234,6 +237,7 @@ public:
             body.append(data, length);
             if (!told) {
                 told = true;
+                loggedAtFirstBytes = logged(" " + path + " 200 ");
                 firstArrived.set_value();
             }
             return true;
@@ -243,6 +247,16 @@ public:
     bool logged(const std::string& text)
     {
         std::lock_guard lock(logMutex);
+        return hasLine(text);
+    }
+    // Whether the line comes within the bound, watching the log as it grows.
+    bool loggedSoon(const std::string& text)
+    {
+        std::unique_lock lock(logMutex);
+        return logGrew.wait_for(lock, 10s, [&] { return hasLine(text); });
+    }
+    bool hasLine(const std::string& text) const
+    {
         return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
@@ -253,7 +267,9 @@ public:
     std::vector<std::string> parts;
     std::promise<void> firstArrived;
     bool sentBeforeTheRest = false;
+    bool loggedAtFirstBytes = false;
     std::mutex logMutex;
+    std::condition_variable logGrew;
     std::vector<std::string> log;
 };
 
@@ -273,6 +289,11 @@ TEST_F(StreamedRoutes, ALargeAnswerIsOnItsWayBeforeItIsWholeAndArrivesWhole)
         for (const std::string& part : parts) expected += part;
         EXPECT_TRUE(text == expected) << coding << ": " << text.size() << " bytes of " << expected.size();
         EXPECT_TRUE(sentBeforeTheRest) << coding;
+        // The log's time is the whole answer's: its line comes once the last byte is written.
+        EXPECT_FALSE(loggedAtFirstBytes) << coding;
+        EXPECT_TRUE(loggedSoon(" /pieces 200 ")) << coding;
+        std::lock_guard lock(logMutex);
+        log.clear();
     }
 }
 
