@@ -175,11 +175,11 @@ MxUsage MxPlan::usage(const RecordLookup& lookup, const QString& helicopterId, c
     const QString readingDate = reading ? reading->str("date").value_or(QString()) : QString();
     double since = 0;
     double recent = 0;
-    LandingSiteLookups::FlightLogFilter filter;
-    filter.helicopterId = helicopterId;
-    for (const FlightLog& flight : LandingSiteLookups::flightLogs(lookup, filter)) {
+    // The flights after the reading or within the pace's days, from the day index.
+    const QString from = reading ? std::min(readingDate, periodStart) : periodStart;
+    for (const FlightLog& flight : LandingSiteLookups::flightLogsBetween(lookup, from, today)) {
         const auto minutes = flight.minutes();
-        if (!minutes) continue;
+        if (!minutes || flight.helicopterId() != helicopterId) continue;
         const QString date = flight.date();
         if (reading && date > readingDate && date <= today) since += *minutes / 60.0;
         if (date > periodStart && date <= today) recent += *minutes / 60.0;

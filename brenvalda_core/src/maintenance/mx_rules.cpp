@@ -146,9 +146,15 @@ QHash<QString, MxUsage> MxExpiries::usages(const RecordLookup& lookup, const QSt
         double recent = 0;
     };
     QHash<QString, Sums> sums;
+    // Only flights after the earliest reading or within the pace's days count: the day index
+    // gives those without reading the years before.
+    QString from = periodStart;
     for (const SyncRecord* r : lookup.ofType(MxHours::recordType))
-        if (!r->isDeleted()) sums[r->id.mid(QStringLiteral("mxHours:").size())].reading = r;
-    for (const FlightLog& flight : LandingSiteLookups::flightLogs(lookup)) {
+        if (!r->isDeleted()) {
+            sums[r->id.mid(QStringLiteral("mxHours:").size())].reading = r;
+            from = std::min(from, r->str("date").value_or(QString()));
+        }
+    for (const FlightLog& flight : LandingSiteLookups::flightLogsBetween(lookup, from, today)) {
         const auto minutes = flight.minutes();
         const QString heli = flight.helicopterId().value_or(QString());
         if (!minutes || heli.isEmpty()) continue;

@@ -49,7 +49,7 @@ std::optional<RosterDraft> RosterDraft::current(const RecordLookup& lookup)
     const SyncRecord* rec = lookup.get(currentId);
     if (!rec || rec->type != recordType || rec->isDeleted()) return std::nullopt;
     RosterDraft draft(*rec);
-    if (draft.entries().isEmpty()) return std::nullopt;
+    if (!draft.hasEntries()) return std::nullopt;
     return draft;
 }
 
@@ -67,6 +67,13 @@ QList<DraftEntry> RosterDraft::entries() const
     }
     sortByKey(out, [](const DraftEntry& e) { return std::pair(e.date, e.activityId); });
     return out;
+}
+
+bool RosterDraft::hasEntries() const
+{
+    for (const auto& e : record().fields())
+        if (e.key.startsWith(u"e.") && !e.value.v.is_null() && DraftEntry::parse(e.key.mid(2), e.value.v)) return true;
+    return false;
 }
 
 std::optional<DraftEntry> RosterDraft::entry(const QString& activityId, const QString& date, Shift shift) const

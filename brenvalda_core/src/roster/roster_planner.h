@@ -54,6 +54,8 @@ public:
     QString to() const { return text("to"); }
     // Every entry that parses, by date, then activity id.
     QList<DraftEntry> entries() const;
+    // Whether entries() would give any: stops at the first entry that parses.
+    bool hasEntries() const;
     std::optional<DraftEntry> entry(const QString& activityId, const QString& date, Shift shift) const;
     // The positions the planner left unfilled.
     QStringList gaps() const { return record().strings("gaps"); }

@@ -532,8 +532,11 @@ bool RosterBoardModel::update(const QList<const SyncRecord*>& changed)
             if (it.key().endsWith(d)) drop = true;
         it = drop ? derived_.availCache.erase(it) : std::next(it);
     }
-    // A roster change can move a helicopter's arrival to a later day of the window.
-    const bool rostersChanged = std::any_of(changed.begin(), changed.end(), [](const SyncRecord* rec) { return rec->type == QLatin1String("roster"); });
+    // A roster change can move a helicopter's arrival to a later day of the window; only
+    // rosters that name a helicopter, or named one (a cleared field keeps its stamp), make moves.
+    const bool rostersChanged = std::any_of(changed.begin(), changed.end(), [](const SyncRecord* rec) {
+        return rec->type == QLatin1String("roster") && (rec->field(u"helicopterId") || rec->field(u"heliAt"));
+    });
     if (rostersChanged && !derived_.movesWindow.isEmpty()) {
         const QHash<QString, HeliMove> before = derived_.moves;
         derived_.moves = movesOfWindow();
