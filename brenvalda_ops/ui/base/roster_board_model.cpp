@@ -533,9 +533,10 @@ bool RosterBoardModel::update(const QList<const SyncRecord*>& changed)
         it = drop ? derived_.availCache.erase(it) : std::next(it);
     }
     // A roster change can move a helicopter's arrival to a later day of the window; only
-    // rosters that name a helicopter, or named one (a cleared field keeps its stamp), make moves.
+    // rosters that name a helicopter, or named one (a cleared field keeps its stamp), or that
+    // were removed, make or unmake moves.
     const bool rostersChanged = std::any_of(changed.begin(), changed.end(), [](const SyncRecord* rec) {
-        return rec->type == QLatin1String("roster") && (rec->field(u"helicopterId") || rec->field(u"heliAt"));
+        return rec->type == QLatin1String("roster") && (rec->field(u"helicopterId") || rec->field(u"heliAt") || rec->isDeleted());
     });
     if (rostersChanged && !derived_.movesWindow.isEmpty()) {
         const QHash<QString, HeliMove> before = derived_.moves;
