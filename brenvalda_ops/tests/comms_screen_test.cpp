@@ -27,6 +27,7 @@
 #include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
+#include "util/dates.h"
 
 #include <QAction>
 #include <QCheckBox>

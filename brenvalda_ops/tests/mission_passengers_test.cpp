@@ -5,6 +5,7 @@
 #include "line/boarding.h"
 #include "flight/flight_log.h"
 #include "medical_fixture.h"
+#include "flight/flight_log.h"
 #include "model/lookups.h"
 #include "services/ui_prefs.h"
 #include "ui/mission/mission_screen.h"
