@@ -120,7 +120,10 @@ TEST_F(CallDevServerTest, AVideoCallRingsConnectsCarriesBothWaysAndHangsUpClean)
 
     // Muted, Anna sends no more sound; Bert keeps receiving her pictures.
     anna.service.toggleMute();
-    spinUntil([] { return false; }, 100); // a block already on its way
+    // A block already on its way still goes: the count is taken once a few more of her
+    // pictures have come through, measured by the media's own pace rather than a time.
+    const int picturesAtMute = bert.framesFrom(annaDevice);
+    ASSERT_TRUE(runMediaUntil([&] { return bert.framesFrom(annaDevice) > picturesAtMute + 3; }));
     const int soundsSent = anna.media.counts().audioSent;
     const int picturesBefore = bert.framesFrom(annaDevice);
     ASSERT_TRUE(runMediaUntil([&] { return bert.framesFrom(annaDevice) > picturesBefore + 3; }));

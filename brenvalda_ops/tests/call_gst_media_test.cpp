@@ -125,11 +125,15 @@ TEST(CallGstMedia, ADisabledTrackSendsNothingUntilEnabledAgain)
     const std::shared_ptr<CallTrack> camera = pair.sa->videoTracks().front();
     mic->setEnabled(false);
     camera->setEnabled(false);
-    // What was under way when switched off may still arrive.
-    spinUntil([] { return false; }, 300);
+    // What was under way when switched off may still arrive: the counts are taken once the
+    // other side's pictures show the pipelines moved on, and looked at again a while later,
+    // measured the same way.
+    const int fromB = pair.picturesAtA;
+    ASSERT_TRUE(spinUntil([&] { return pair.picturesAtA > fromB + 9; }, 20'000));
     const int soundsSent = pair.a.counts().audioSent;
     const int picturesSent = pair.a.counts().videoSent;
-    spinUntil([] { return false; }, 400);
+    const int later = pair.picturesAtA;
+    ASSERT_TRUE(spinUntil([&] { return pair.picturesAtA > later + 12; }, 20'000));
     EXPECT_EQ(pair.a.counts().audioSent, soundsSent);
     EXPECT_EQ(pair.a.counts().videoSent, picturesSent);
     EXPECT_GT(pair.b.counts().videoSent, 0) << "the other side goes on";

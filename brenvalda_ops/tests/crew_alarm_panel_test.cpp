@@ -211,15 +211,15 @@ TEST_F(CrewAlarmPanelTest, APanelClosedWhileItsAlarmGoesOutStillEndsTheSend)
 {
     CrewAlarmPanel* p = panel(*pia, "duty-1");
     const int sentBefore = CrewAlarmPanel::sent().count();
-    {
-        // The server's answer waits on its database until the panel is gone, or it could come
-        // before the panel is seen sending.
-        auto held = server->server().database().lock();
-        ring(p);
-        ASSERT_TRUE(spinUntil([&] { return p->isSending(); }));
-        EXPECT_EQ(AlarmSends::inFlight("duty-1"), 1) << "the device holds its own ringing back";
-        delete p;
-    }
+    // The server's answer waits until the panel is gone, or it could come before the panel is
+    // seen sending.
+    server->gate.hold("/api/alarms", "POST");
+    ring(p);
+    ASSERT_TRUE(server->gate.waitHeld());
+    EXPECT_TRUE(p->isSending());
+    EXPECT_EQ(AlarmSends::inFlight("duty-1"), 1) << "the device holds its own ringing back";
+    delete p;
+    server->gate.open();
     ASSERT_TRUE(spinUntil([&] { return AlarmSends::inFlight("duty-1") == 0; }));
     auto listed = finish(AlarmApi::dutyAlarms(pia->session.client(), "duty-1"));
     const JsonObject answer = listed->get();

@@ -31,7 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,60 @@ inline const DevServer::WriteRules& devServerRulesWithNotes()
     return rules;
 }
 
+// Holds the server's answers to chosen requests until the test lets them go, so that what the
+// client shows while it waits (busy, sending) lasts until the test has looked at it, however
+// slow or quick the machine.
+class AnswerGate {
+public:
+    // From now on the requests whose path matches (a regular expression over the whole path)
+    // and, when one is given, whose method is that one, wait before they are served.
+    void hold(const std::string& pathPattern, std::string method = {})
+    {
+        std::lock_guard lock(mutex_);
+        pattern_ = std::regex(pathPattern);
+        method_ = std::move(method);
+        closed_ = true;
+    }
+    // Lets every waiting request go, and every later one pass.
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = false;
+        }
+        opened_.notify_all();
+    }
+    // The requests that were held so far (also those let go since).
+    int held() const
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    // Processes events until that many requests were held.
+    bool waitHeld(int count = 1, int guardMillis = 10000)
+    {
+        return spinUntil([&] { return held() >= count; }, guardMillis);
+    }
+
+    // On the request's thread. A gate nobody opens lets go after a minute, so that a failing
+    // test ends instead of hanging.
+    void pass(const std::string& method, const std::string& path)
+    {
+        std::unique_lock lock(mutex_);
+        if (!closed_ || (!method_.empty() && method != method_) || !std::regex_match(path, pattern_)) return;
+        ++held_;
+        opened_.wait_for(lock, std::chrono::minutes(1), [this] { return !closed_; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    std::regex pattern_;
+    std::string method_;
+    bool closed_ = false;
+    int held_ = 0;
+};
+
 class DevServerHarness {
 public:
     // Empty dataDir: an in-memory data set.
@@ -68,6 +126,8 @@ public:
         options.dataDir = dataDir_;
         options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
         if (!options.writeRules) options.writeRules = &devServerRulesWithNotes();
+        if (!options.beforeServing)
+            options.beforeServing = [this](const std::string& method, const std::string& path) { gate.pass(method, path); };
         server_ = std::make_unique<DevServer::Server>(std::move(options), clock);
         port_ = server_->listen("127.0.0.1", port);
     }
@@ -75,6 +135,7 @@ public:
     // client's idle connections are closed first, or the server would wait out their keep-alive.
     void stop()
     {
+        gate.open();
         if (beforeStop) beforeStop();
         server_.reset();
     }
@@ -130,6 +191,7 @@ public:
     }
 
     DevServer::ManualClock clock{kStartMillis};
+    AnswerGate gate;
 
 private:
     std::string dataDir_;

@@ -248,9 +248,13 @@ TEST_F(MeteoCardServer, RefreshAsksTheServerAndShowsTheRecordThatArrives)
     ASSERT_EQ(card.summary(), "Not fetched yet - it is fetched automatically when the duty starts (needs connection).");
     const int outbox = services->repo().pendingCount();
 
+    // The server's answer waits until the busy card has been seen.
+    server->gate.hold("/api/meteo/refresh");
     card.refresh()->click();
+    ASSERT_TRUE(server->gate.waitHeld());
     ASSERT_TRUE(UiTest::waitUntil([&] { return card.busy(); })) << "a progress circle while the server fetches";
     EXPECT_EQ(card.refresh(), nullptr);
+    server->gate.open();
     ASSERT_TRUE(UiTest::waitUntil([&] { return card.summary().startsWith("Fetched "); }, 10000));
     ASSERT_TRUE(UiTest::waitUntil([&] { return !card.busy() && card.refresh(); }));
     // 07:30 UTC on the server's clock, the company's 09:30.

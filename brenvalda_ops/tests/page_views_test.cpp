@@ -15,19 +15,36 @@
 #include <QLabel>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace ServiceTest;
 
 TEST(Hud, StartsOnTheSeedSchemeAndTheNightLookThenFollowsTheTheme)
 {
-    // Before any theme: night status colours on a dark scheme of the company blue.
-    EXPECT_EQ(Hud::green(), QColor::fromRgba(0xFF3BE07A));
-    EXPECT_EQ(Hud::amber(), QColor::fromRgba(0xFFFF8A3D));
-    EXPECT_EQ(Hud::red(), QColor::fromRgba(0xFFFF4D4F));
-    EXPECT_LT(Hud::panel().lightnessF(), 0.15) << "dark surface";
-    EXPECT_GT(Hud::text().lightnessF(), 0.8) << "light text on it";
-    const QColor cyan = Hud::cyan();
-    EXPECT_GT(cyan.blueF(), cyan.redF()) << "primary keeps the seed's blue hue";
-    EXPECT_GT(cyan.lightnessF(), 0.6);
+    // Before any theme: night status colours on a dark scheme of the company blue. Other tests
+    // of this process may have set a theme already, so the start is looked at in a process of
+    // its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QStringList wrong;
+            const auto expect = [&](bool holds, const char* what) {
+                if (!holds) wrong << QString::fromLatin1(what);
+            };
+            expect(Hud::green() == QColor::fromRgba(0xFF3BE07A), "green");
+            expect(Hud::amber() == QColor::fromRgba(0xFFFF8A3D), "amber");
+            expect(Hud::red() == QColor::fromRgba(0xFFFF4D4F), "red");
+            expect(Hud::panel().lightnessF() < 0.15, "a dark surface");
+            expect(Hud::text().lightnessF() > 0.8, "light text on it");
+            const QColor cyan = Hud::cyan();
+            expect(cyan.blueF() > cyan.redF(), "a primary of the seed's blue hue");
+            expect(cyan.lightnessF() > 0.6, "a light primary");
+            std::fprintf(stderr, "%s\n", qPrintable(wrong.join(QStringLiteral(", "))));
+            std::fflush(stderr);
+            std::_Exit(wrong.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 
     // A theme without status colours: the scheme getters follow it, the status colours stay.
     ColorScheme plain = buildDisplayTheme(ResolvedDisplay::day).scheme;

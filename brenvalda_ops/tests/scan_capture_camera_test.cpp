@@ -144,12 +144,17 @@ TEST_F(ScanCaptureCamera, RecordingTakesStillsAndTheBannerCountsThem)
     const QImage look = banner->grab().toImage();
     EXPECT_EQ(look.pixelColor(look.width() / 2, 3), QColor("#2E7D32")) << "the banner's plate is green";
 
-    ASSERT_TRUE(spinUntil([&] { return screen->takenThisVisit() >= 2; }, 3000)) << "a still every 0.8 s";
+    clock.advance(799);
+    EXPECT_EQ(screen->takenThisVisit(), 1);
+    clock.advance(1);
+    EXPECT_EQ(screen->takenThisVisit(), 2) << "a still every 0.8 s";
+    clock.advance(800);
+    EXPECT_EQ(screen->takenThisVisit(), 3);
     QTest::mouseClick(child<QToolButton>(screen.get(), "scan-shutter"), Qt::LeftButton);
     EXPECT_FALSE(screen->recording());
     const int taken = screen->takenThisVisit();
     ASSERT_TRUE(spinUntil([&] { return screen->uploader().waiting() == 0; }));
-    spinUntil([] { return false; }, 900);
+    clock.advance(2400);
     EXPECT_EQ(screen->takenThisVisit(), taken) << "stopped";
     EXPECT_EQ(banner->text(), QStringLiteral("%1 photos · sent %1").arg(29 + taken));
 

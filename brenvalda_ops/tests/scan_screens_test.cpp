@@ -118,15 +118,25 @@ protected:
         UiTest::clickOn(w);
     }
     ScanDetailScreen* detail() const { return root->findChild<ScanDetailScreen*>(); }
-    // Until the scan shows that status, moving both clocks by a second at a time and giving
-    // the poll's request time to come back; the statuses seen on the way are kept.
-    bool waitForStatus(ScanStatus status, int seconds = 60)
+    // Until the scan shows that status: both clocks move on to the page's next poll, and stand
+    // until the page shows what the server holds at that time, so that no state of the build
+    // goes by unseen on a slow machine; the statuses seen on the way are kept.
+    bool waitForStatus(ScanStatus status, int polls = 30)
     {
-        for (int i = 0; i < seconds; ++i) {
-            if (detail() && detail()->scan().status == status) return true;
-            advance(1'000);
-            UiTest::waitUntil([&] { return detail() && detail()->scan().status == status; }, 40);
-            if (detail()) seen.insert(detail()->scan().status);
+        ScanApi look(services->session().client(), std::make_shared<QNetworkAccessManager>());
+        for (int i = 0; i < polls; ++i) {
+            if (!detail()) return false;
+            if (detail()->scan().status == status) return true;
+            const QString id = detail()->scan().id;
+            advance(ScanDetailScreen::pollMillis);
+            const auto held = finish(look.get(id));
+            if (!held->done || held->error) return false;
+            const BuildingScan& now = *held->value;
+            if (!UiTest::waitUntil([&] {
+                    return detail() && detail()->scan().status == now.status && detail()->scan().progress == now.progress;
+                }, 10'000))
+                return false;
+            seen.insert(now.status);
         }
         return detail() && detail()->scan().status == status;
     }

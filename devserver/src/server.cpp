@@ -68,6 +68,11 @@ Server::Server(ServerOptions options, ServerClock& clock)
     // back for the acknowledgement of the one before, the last small write waits out the
     // client's delayed acknowledgement.
     http_->set_tcp_nodelay(true);
+    if (options_.beforeServing)
+        http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            options_.beforeServing(req.method, req.path);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     addRoutes();
 }
 

@@ -43,6 +43,9 @@ struct ServerOptions {
     std::function<void(const std::string&)> log{};
     // Runs between the steps of a backup, without the database lock (tests hold a backup there).
     std::function<void()> betweenBackupSteps{};
+    // Runs on a request's own thread before it is served, with its method and path (tests hold
+    // an answer there until they have seen what the client shows while it waits).
+    std::function<void(const std::string& method, const std::string& path)> beforeServing{};
 };
 
 } // namespace DevServer

@@ -62,6 +62,7 @@ void MessageBar::present(const QString& text, const MessageOptions& options)
     raise();
     if (options.persistent) hideTimer_.stop();
     else hideTimer_.start(options.duration);
+    Q_EMIT shown(text, options.error);
 }
 
 void MessageBar::place()

@@ -34,6 +34,11 @@ public:
     bool isError() const { return error_; }
     const QTimer& hideTimer() const { return hideTimer_; }
 
+Q_SIGNALS:
+    // Each message as it is put up; the bar hides by itself, so whoever must know every
+    // message keeps them from here.
+    void shown(const QString& text, bool error);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "services/api_exception.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "services/scan_api.h"
+#include "services/service_clock.h"
 #include "ui/people/card_scanner.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -257,9 +257,11 @@ void ScanCaptureScreen::buildCameraView()
     connect(finish_, &QPushButton::clicked, this, [this] { done(); });
     row->addWidget(finish_);
     column->addLayout(row);
-    shooting_ = new QTimer(this);
-    shooting_->setInterval(800);
-    connect(shooting_, &QTimer::timeout, this, &ScanCaptureScreen::shoot);
+    shooting_ = api_->clock().makeTimer();
+    connect(shooting_.get(), &ServiceTimer::timeout, this, [this] {
+        shooting_->start(shootingMillis);
+        shoot();
+    });
 }
 
 void ScanCaptureScreen::setRecording(bool on)
@@ -270,7 +272,7 @@ void ScanCaptureScreen::setRecording(bool on)
     if (shutter_) shutter_->setChecked(on);
     if (on) {
         tips_->hide();
-        shooting_->start();
+        shooting_->start(shootingMillis);
         shoot();
     }
     rebuild();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,7 @@ class PhotoUploader;
 class ScanApi;
 class QLabel;
 class QPushButton;
-class QTimer;
+class ServiceTimer;
 class QToolButton;
 
 namespace ScanCapture {
@@ -82,7 +83,9 @@ private:
     QPushButton* finish_ = nullptr;
     std::unique_ptr<CardCamera> camera_;
     std::unique_ptr<CameraFrame> lastFrame_;
-    QTimer* shooting_ = nullptr;
+    // On the scan service's clock, so that the pace of the stills can be driven by hand.
+    std::unique_ptr<ServiceTimer> shooting_;
+    static constexpr std::int64_t shootingMillis = 800;
     bool recording_ = false;
     QLabel* banner_ = nullptr;
     QLabel* tips_ = nullptr;

@@ -1,0 +1,88 @@
+// The pieces the tests watch the program with: a held server answer stays held until the test
+// lets it go, every message a bar puts up is kept although the next replaces it, and a wait of
+// the interface thread counts as a stall although it costs no processor time.
+#include "devserver_support.h"
+#include "support/message_log.h"
+#include "ui/widgets/message_bar.h"
+#include "ui_stall_watch.h"
+#include "ui_test_support.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace ServiceTest;
+
+TEST_F(DevServerTest, AHeldAnswerWaitsUntilTheGateOpens)
+{
+    auto d = signedInDevice("anna");
+    server->gate.hold("/api/sync", "POST");
+    auto running = track(d->sync.syncNow());
+    ASSERT_TRUE(server->gate.waitHeld());
+    // However long the test looks, the answer does not come.
+    for (int i = 0; i < 20; ++i) pump();
+    EXPECT_FALSE(running->done);
+    EXPECT_TRUE(d->sync.isRunning());
+    server->gate.open();
+    ASSERT_TRUE(spinUntil([&] { return running->done; }));
+    EXPECT_EQ(server->gate.held(), 1);
+    // Open, later requests pass.
+    d->syncOnce();
+    EXPECT_EQ(server->gate.held(), 1);
+}
+
+TEST(MessageLogTest, KeepsEveryMessageAlsoOneReplacedAtOnce)
+{
+    auto window = UiTest::shownWindow(400, 300);
+    UiTest::MessageLog log;
+    showMessage(window.get(), QStringLiteral("Saved"));
+    showMessage(window.get(), QStringLiteral("Not sent"), {.error = true});
+    hideMessage(window.get());
+    ASSERT_EQ(log.messages().size(), 2);
+    EXPECT_EQ(log.texts(), (QStringList{"Saved", "Not sent"}));
+    EXPECT_FALSE(log.messages()[0].error);
+    EXPECT_TRUE(log.messages()[1].error);
+    // A bar that was there before the log is heard too.
+    UiTest::MessageLog later;
+    showMessage(window.get(), QStringLiteral("Again"));
+    EXPECT_EQ(later.texts(), QStringList{"Again"});
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+std::chrono::nanoseconds threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+} // namespace
+
+// The interface thread waits for another thread's work: no processor time of its own, yet the
+// window stands still for at least as long as that work took.
+TEST(StallWatchTest, AWaitForAnotherThreadIsAStall)
+{
+    UiTest::StallWatch watch;
+    UiTest::pump();
+    std::chrono::nanoseconds worked{};
+    QThread* worker = QThread::create([&worked] {
+        const std::chrono::nanoseconds start = threadCpu();
+        volatile unsigned spin = 0;
+        while (threadCpu() - start < std::chrono::milliseconds(150)) spin = spin + 1;
+        worked = threadCpu() - start;
+    });
+    QTimer::singleShot(0, [worker] {
+        worker->start();
+        worker->wait();
+    });
+    UiTest::pump();
+    delete worker;
+    EXPECT_GE(watch.longest(), std::chrono::duration_cast<std::chrono::milliseconds>(worked) * 9 / 10)
+        << "stalled " << watch.longest().count() << " ms, the worker worked " << worked.count() / 1'000'000 << " ms";
+    EXPECT_LT(watch.longestWork() * 2, watch.longest()) << "the waiting thread itself did little";
+}
+#endif
