@@ -60,6 +60,7 @@ TEST(DutyExpiryCard, TheWindowRunsFromNinetyDaysBackToFourMonthsAheadAndOnlyOwnI
     EXPECT_EQ(dutyCardsTitles(own), (QStringList{"CPL | Valid until 01/06/2024 | urgent", "NVIS | Valid until 25/07/2024 | urgent",
                                                  "HHO | Valid until 01/09/2024", "SMS | Expired 02/02/2024 | urgent"}));
     EXPECT_EQ(own.front().icon, "badge") << "a licence";
+    ASSERT_GT(own.size(), 1);
     EXPECT_EQ(own[1].icon, "school");
     EXPECT_EQ(own.front().section, "Duty");
 

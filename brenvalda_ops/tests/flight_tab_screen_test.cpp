@@ -393,6 +393,7 @@ TEST(FlightTabLogic, TheTimesStripCountsRunningAndBrokenSpans)
     EXPECT_FALSE(spans[1].running);
 
     const auto backwards = FlightSpans::of(log({{"t.takeoff", "2024-05-01T10:30:00.000Z"}, {"t.landing", "2024-05-01T10:10:00.000Z"}}), now);
+    ASSERT_GT(backwards.size(), 1);
     EXPECT_EQ(backwards[1].value, "-:--") << "a landing before the take-off";
 
     const auto apu = FlightSpans::of(log({{"apuFrom", "2024-05-01T11:00:00.000Z"}}), now);

@@ -174,6 +174,7 @@ TEST_F(LineWebsiteTest, SaveReplacesTheWholeWebsiteField)
     for (const Json& c : w.at("contacts").as_array())
         contacts.append(s.text(c.as_object(), "label") + u'=' + s.text(c.as_object(), "value"));
     const auto defaults = WebsiteScreen::defaultContacts();
+    ASSERT_GT(defaults.size(), 4);
     EXPECT_EQ(contacts, (QStringList{defaults[0].first + u'=' + defaults[0].second, defaults[1].first + u'=' + defaults[1].second,
                                      defaults[4].first + u'=' + defaults[4].second, QStringLiteral("Hangar=+39 1")}));
     const JsonObject& pages = w.at("pages").as_object();

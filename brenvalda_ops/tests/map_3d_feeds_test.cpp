@@ -93,6 +93,7 @@ TEST_F(Map3dFeedsTest, FeaturesComeInTheirOrderWithTheirStyles)
     // the helicopter's base.
     EXPECT_EQ(kinds(features), (QStringList{"base-building:b-anon", "base:b-anon", "base-building:b-nap", "base:b-nap", "site:s-pad", "tasking",
                                             "mission-line", "mission:m-1", "plan:plan-0", "here"}));
+    ASSERT_GT(features.size(), 8);
     const MapFeature& napoli = features[3];
     EXPECT_FALSE(features[1].ring);
     EXPECT_EQ(napoli.ring, QColor::fromRgba(0xFFFFB547)) << "the focused base";
@@ -115,6 +116,7 @@ TEST_F(Map3dFeedsTest, FeaturesComeInTheirOrderWithTheirStyles)
     in.sitesOn = false;
     const QList<MapFeature> withHeli = Map3dFeeds::features(r, in);
     EXPECT_EQ(kinds(withHeli).mid(4, 3), (QStringList{"heli:h-abcd", "tasking", "mission-line"}));
+    ASSERT_GT(withHeli.size(), 6);
     EXPECT_EQ(withHeli[4].ring, QColor::fromRgba(0xFFFFC53D));
     EXPECT_EQ(withHeli[6].line.first(), (GeoPoint{40.9, 14.4})) << "from the drawn aircraft";
     in.focusId = QStringLiteral("h-abcd");

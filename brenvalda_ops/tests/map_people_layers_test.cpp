@@ -270,6 +270,7 @@ TEST_F(MapPeopleLayers, TripsBetweenPlacesStackTheirLabelsAndDashWhatIsStillToCo
     EXPECT_DOUBLE_EQ(offsets[2], -0.12);
     EXPECT_DOUBLE_EQ(offsets[3], 0);
 
+    ASSERT_EQ(trips.size(), 4);
     EXPECT_TRUE(MapPeople::underWay(trips[0].trip, today())) << "ends today, started yesterday";
     EXPECT_FALSE(MapPeople::underWay(trips[1].trip, today())) << "starts tomorrow";
     EXPECT_EQ(MapPeople::tripLabel(r, trips[0].trip), QStringLiteral("Luca Rossi · ") + formDate(day(-1)).left(5));

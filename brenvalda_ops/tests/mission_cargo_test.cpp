@@ -62,6 +62,7 @@ TEST(CargoCard, SummaryCountsOnlyPiecesInTheHolds)
 
     const std::optional<MbDefinition> cabin = cargoCabin();
     const QList<CargoLine> pieces = DutyCargo::cargoItems(cargoDutyOf(f));
+    ASSERT_GT(pieces.size(), 1);
     EXPECT_EQ(CargoCardRules::whereIs(pieces[1], cabin), QStringLiteral("Seat 1A"));
     CargoLine lost = pieces[1];
     lost.place = QStringLiteral("gone");

@@ -459,6 +459,7 @@ TEST(OfflinePackManager, DownloadsBothKindsInBatchesAndServesTiles)
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [&](const auto& p) { return p.second == vector.size(); }));
 
     EXPECT_EQ(rig.manager->tile(QStringLiteral("vector"), vector[7]), QByteArray("vector:") + packTileBytes(vector[7].z, vector[7].x, vector[7].y));
+    ASSERT_GT(terrain.size(), 1);
     EXPECT_EQ(rig.manager->tile(QStringLiteral("terrain"), terrain[1]), QByteArray("terrain:") + packTileBytes(terrain[1].z, terrain[1].x, terrain[1].y));
     const std::optional<QByteArray> absent = rig.manager->tile(QStringLiteral("vector"), vector[5]);
     ASSERT_TRUE(absent);
@@ -548,6 +549,7 @@ TEST(OfflinePackManager, DamagedFilesPauseThePackAndTheNextInstallRepairsThem)
     second.manager = std::make_unique<PackManager>(std::move(copy), rig.manager->fetcher(), [] { return QDateTime(QDate(2024, 6, 1), QTime(9, 0)); },
                                                    [&](const QString& line) { second.log << line; });
     second.manager->load();
+    ASSERT_GT(vector.size(), 2);
     EXPECT_FALSE(second.manager->tile(QStringLiteral("vector"), vector[2]));
     const InstalledPack* pack = second.manager->pack(QStringLiteral("naples"));
     EXPECT_EQ(pack->state, PackState::paused);

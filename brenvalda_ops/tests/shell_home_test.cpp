@@ -100,6 +100,7 @@ TEST(HomeBlocks, PrimaryFirstThenGroupsWithTheTintOfTheirPlace)
                             section("Documents", "documents", Group::docs), section("settings", "Settings", Group::system)};
     const std::vector<HomeBlock> blocks = homeBlocks(sections);
     EXPECT_EQ(heads(blocks), (QStringList{"PRIMARY", "MAP", "CREW", "DOCS", "SYSTEM"}));
+    ASSERT_GT(blocks.size(), 4u);
     EXPECT_EQ(blocks[0].sub, QStringLiteral("Flying and the day's work"));
     EXPECT_EQ(blocks[0].items, (QList<int>{0, 1}));
     EXPECT_EQ(blocks[2].sub, QStringLiteral("Crew and bases"));

@@ -134,6 +134,7 @@ TEST(ShellSections, RightsPagesAndTheOperationCentre)
     EXPECT_EQ(primaries, (QStringList{QStringLiteral("map"), QStringLiteral("comms")}));
     // Page rights: "sms" needs the safety page, which the operation centre lacks.
     EXPECT_EQ(indexOf(ocSections, QStringLiteral("sms")), -1);
+    ASSERT_GT(ocSections.size(), 1);
     EXPECT_EQ(ocSections[0].badge, 0);
     EXPECT_EQ(ocSections[1].badge, 2);
 }

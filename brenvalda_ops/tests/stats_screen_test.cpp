@@ -289,6 +289,7 @@ TEST(StatsPanelsTest, FootnoteKpisAndFuelOfOneIncompleteLeg)
     const QStringList lines = StatsPanels::footnoteLines(stats);
     EXPECT_TRUE(lines.contains("1 leg misses a block or flight time and is not counted."));
     const auto kpis = StatsPanels::kpisOf(stats, Qt::blue, Qt::yellow);
+    ASSERT_GT(kpis.size(), 2);
     EXPECT_EQ(kpis[2].sub, "0% of shifts flew");
     EXPECT_EQ(kpis[2].unit, "of 1");
 }

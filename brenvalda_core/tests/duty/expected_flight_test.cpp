@@ -102,6 +102,7 @@ TEST(ExpectedFlightsTest, TaskingsOfTheDayWaitingAndBefore)
         << "tomorrow's tasking is still waiting";
     EXPECT_EQ(ids(ExpectedFlights::before(f.store, "2024-05-01", "h1")), (QStringList{"t-old", "t-older"}));
     const QList<ExpectedEntry> today = ExpectedFlights::onDay(f.store, "2024-05-01", "h1");
+    ASSERT_GT(today.size(), 1);
     ASSERT_EQ(today[1].logs.size(), 1u) << "two legs of one recording give it once";
     EXPECT_EQ(today[1].logs[0].id(), "flightLog:r1");
 }

@@ -48,6 +48,7 @@ TEST(FlightOpsTest, BoardLinesInBoardOrder)
     for (const FlightOpsEntry& e : board) lines.append(label(e.stage) + " " + e.id());
     EXPECT_EQ(lines, (QStringList{"Flying t2", "Tasked t1", "On duty d2", "Planned t3", "Done t7", "Cancelled t5"}))
         << "one line per helicopter; 8 days ahead and 25 hours ago are off the board; newest first among the past";
+    ASSERT_EQ(board.size(), 6);
 
     const FlightOpsEntry& tasked = board[1];
     ASSERT_TRUE(tasked.duty);

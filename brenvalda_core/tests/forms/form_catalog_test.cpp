@@ -76,6 +76,7 @@ TEST(ExpectedDocs, LegDocumentsOfEveryDutyWithTheirLabels)
     QStringList labels;
     for (const ExpectedDoc& d : docs) labels.append(d.label);
     EXPECT_EQ(labels, (QStringList{"Loadsheet LID 1201 - Day", "Loadsheet BZ-TN - Day", "Loadsheet TN- - Day duty 2"}));
+    ASSERT_GT(docs.size(), 2);
     EXPECT_TRUE(docs[0].generated());
     // Generated but not complete: the signatures are missing.
     EXPECT_FALSE(docs[0].complete());

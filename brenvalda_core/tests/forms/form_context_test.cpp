@@ -120,6 +120,7 @@ TEST(FormOverridesApply, OrderLabelsTitlesAndBadShapes)
            {"hidden", JsonArray{"c", 7}}});
     const QList<SectionDef> out = FormOverrides::of(f.store, "x").apply(sections);
     QStringList keys, labels;
+    ASSERT_GT(out.size(), 1);
     for (const FieldDef& d : out[0].fields) {
         keys.append(d.key);
         labels.append(d.label);

@@ -65,6 +65,7 @@ TEST(LineDayPlanPainting, ADayOfThreeRotationsAsWorkedOutByHand)
                                              "lineFlight:plan-2026-06-01-1500", "roster:act-line:2026-06-01:day"}));
 
     // The first rotation field by field.
+    ASSERT_GT(writes.size(), 3);
     const FieldChanges& first = writes[0].values;
     QStringList keys;
     for (const auto& [k, v] : first) keys.append(k);

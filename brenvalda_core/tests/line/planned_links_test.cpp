@@ -369,6 +369,7 @@ TEST(LineDecisionGathering, SectorDecisionsOfAllDutiesForTheOffice)
     for (const LineSectorDecision& d : decisions)
         seen.append(d.flight.id() + u'#' + QString::number(d.sector) + u' ' + key(d.status.status) + (d.afterTakeoff ? " flown" : ""));
     EXPECT_EQ(seen, (QStringList{"lineFlight:two#0 cancelled", "lineFlight:two#1 suspended", "lineFlight:one#0 suspended flown"}));
+    ASSERT_GT(decisions.size(), 2);
     EXPECT_EQ(decisions[1].route(), "Pralto → Fenice");
     EXPECT_EQ(decisions[1].passengers().size(), 1);
     EXPECT_EQ(decisions[0].passengers().size(), 0);

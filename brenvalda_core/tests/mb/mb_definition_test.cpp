@@ -127,6 +127,7 @@ TEST(MbRowFillOrder, RenumbersListedSeatsFirst)
     EXPECT_EQ(order, (QStringList{"S3", "S1", "S2", "S4"}));
 
     const QList<MbRow> renumbered = MbRow::withFillOrder(rows, {"S4", "nope", "S2"});
+    ASSERT_GT(renumbered.size(), 1);
     EXPECT_EQ(renumbered[0].stations[0].preference, 4);
     EXPECT_EQ(renumbered[0].stations[1].preference, 2);
     EXPECT_EQ(renumbered[1].stations[0].preference, 3);

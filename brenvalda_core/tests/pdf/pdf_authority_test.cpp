@@ -90,6 +90,7 @@ TEST(AuthorityPackagePdf, UnconfirmedRequestAndEmptyTemplate)
                                                         authorityBuildTime);
     PdfFixture::checkReport(bytes, 2);
     const QStringList pages = PdfFixture::pageTexts(bytes);
+    ASSERT_GT(pages.size(), 1);
     const QString form = PdfFixture::flat(pages[0]);
     EXPECT_TRUE(form.contains(QStringLiteral("Il sottoscritto Marco Bianchi CHIEDE")));
     EXPECT_TRUE(form.contains(QStringLiteral("Data 1 aprile 2024")));

@@ -65,6 +65,7 @@ TEST(StatinoPdf, WithoutPaycheckOrUsableSignatureTheStatementStillPrints)
     PdfFixture::checkReport(bytes, 3);
     const QStringList pages = PdfFixture::pageTexts(bytes, true);
     bool totals = false;
+    ASSERT_GT(pages.size(), 2);
     for (const QString& line : pages[1].split(QChar('\n'))) {
         if (line.trimmed().startsWith(QStringLiteral("TOT."))) {
             EXPECT_EQ(line.simplified(), QStringLiteral("TOT.")) << "no amounts in a month without costs";

@@ -108,6 +108,7 @@ TEST(EnacForm, PrintedLinesTickTheRightBoxes)
 
     const QString dots(8, QChar(u'…'));
     QStringList l = enacTexts(EnacForm::revalidation, {{"licenza", " cpl "}, {"categoria", "h"}, {"ristampa", "X"}});
+    ASSERT_GT(l.size(), 12);
     EXPECT_EQ(l[1], "(solo per ristampa)");
     EXPECT_EQ(l[3], "Direzione Territoriale " + dots);
     EXPECT_EQ(l[12], "titolare della licenza: [  ] LAPL  [  ] PPL  [X] CPL  [  ] ATPL   [  ] A  [X] H");

@@ -35,6 +35,7 @@ TEST(PersonalDaysQuery, EntriesOfADaySortedByKindWithCounts)
     const auto& tenth = days["2026-02-10"];
     EXPECT_EQ(kinds(tenth), QList<PersonalKind>({PersonalKind::shift, PersonalKind::shift, PersonalKind::maintenance,
                                                  PersonalKind::travelling}));
+    ASSERT_GT(tenth.size(), 3);
     EXPECT_EQ(tenth[0].title, "North HEMS");
     EXPECT_EQ(tenth[0].details.mid(1), QStringList({"I-ABCD", "Base phone"}));
     EXPECT_EQ(tenth[1].time, "14:00");
@@ -88,6 +89,7 @@ TEST(PersonalDaysQuery, EventsNamedOrByGroupOrderedByTime)
         {"Standardization meeting", {}, "09:00", "Bring the manual", "meeting"},
         {"Aircraft", {}, "14:00", "", "aircraft:x"}, // named: no group line
     };
+    ASSERT_GT(day.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(day[i].title, expected[i].title) << i;
         EXPECT_EQ(day[i].details, expected[i].details) << i;

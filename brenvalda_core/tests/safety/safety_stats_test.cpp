@@ -93,6 +93,7 @@ TEST(SafetyStatsTest, CostsAndBases)
     f.report({{"baseId", "nowhere"}});
     f.report({});
     const QList<SmsBar> cost = SmsStats::costByCategory(f.reports);
+    ASSERT_GT(cost.size(), 3);
     EXPECT_EQ(cost[2].value, 12.5);
     EXPECT_EQ(cost[3].value, 3);
     EXPECT_EQ(barTexts(SmsStats::byBase(f.store, f.reports)), (QStringList{"No base=2", "North=1"}))
