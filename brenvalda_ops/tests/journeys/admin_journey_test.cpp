@@ -262,7 +262,7 @@ TEST_P(AdminJourney, HerDayFromABackupToItsRestore)
     }, 15'000)) << "the topic Backups does not open";
     type(QStringLiteral("setting-backup.keep"), QStringLiteral("7"));
     clickWhenEnabled(QStringLiteral("server-settings-save"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Saved"), 15'000)) << "the settings are not saved";
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Saved"), 15'000)) << "the settings are not saved";
     EXPECT_EQ(serverConfig(), 7);
     screenshot(QStringLiteral("admin-server-settings"));
 

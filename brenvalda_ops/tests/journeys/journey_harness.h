@@ -19,6 +19,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
+#include "support/message_log.h"
 #include "support/screen_harness.h"
 #include "util/dates.h"
 #include "ui/shell/app_window.h"
@@ -242,6 +243,38 @@ protected:
     }
 
     bool offline() const { return GetParam() == JourneyMode::offline; }
+
+    // The person's duties of today as the crew had not started them yet, withdrawn as a
+    // deleted duty is (its id comes back when the roster's duty is started), so that the journey
+    // begins with that start. Only this journey's copy of the company changes.
+    void dutyNotStartedYet(const DevServer::DemoUser& user)
+    {
+        const std::string today = isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(journeyStartMillis(), Qt::UTC)).date()).toStdString();
+        std::vector<std::string> started;
+        {
+            auto db = server->server().database().lock();
+            for (const DevServer::StoredRecord& duty : DevServer::RecordStore::ofType(db, "duty")) {
+                const auto value = [&](std::string_view key) -> const Json* {
+                    const Json* field = duty.fields.if_contains(key);
+                    return field && field->is_object() ? field->as_object().if_contains("v") : nullptr;
+                };
+                const Json* deleted = value("_deleted");
+                const Json* date = value("date");
+                if ((deleted && *deleted == Json(true)) || !date || !date->is_string() || date->as_string() != today) continue;
+                for (const auto& field : duty.fields) {
+                    if (!field.key().starts_with("crew.")) continue;
+                    const Json* seat = value(field.key());
+                    const Json* holder = seat && seat->is_object() ? seat->as_object().if_contains("userId") : nullptr;
+                    if (holder && holder->is_string() && holder->as_string() == user.userId) {
+                        started.push_back(duty.id);
+                        break;
+                    }
+                }
+            }
+        }
+        ASSERT_FALSE(started.empty()) << "the demo gives " << user.username << " no duty today";
+        for (const std::string& id : started) store(id, "duty", {{"_deleted", true}});
+    }
 
     // The demo company on this journey's own server; the demo user of that name.
     DevServer::DemoUser company(const std::string& username)
@@ -494,21 +527,26 @@ protected:
     {
         return waitFor([&] { return seesText(words); }, maxMillis);
     }
-    // The window's message bar gave those words: it hides after a few seconds of real time,
-    // which a loaded machine may spend on the rebuilds that follow the step that gave them.
-    // A failed wait says which messages the bar showed meanwhile.
+    // A message bar gave those words since the last message waited for: it is read from the
+    // log of every message given, as a bar hides after a few seconds of real time (which a
+    // loaded machine may spend on the rebuilds that follow the step that gave it) and the next
+    // message replaces it. A failed wait says which messages were given meanwhile.
     [[nodiscard]] bool waitForMessage(const QString& words, int maxMillis = 8000)
     {
-        QStringList seen;
-        const bool found = waitFor([&] {
-            const MessageBar* bar = window_ ? MessageBar::of(window_.get()) : nullptr;
-            if (bar && !bar->text().isEmpty() && !seen.contains(bar->text())) seen << bar->text();
-            return bar && bar->text().contains(words);
-        }, maxMillis);
-        if (!found)
-            ADD_FAILURE() << "no message \"" << words.toStdString() << "\"; the bar showed: "
-                          << (seen.isEmpty() ? std::string("nothing") : ("\"" + seen.join(QStringLiteral("\", \"")).toStdString() + "\""));
-        return found;
+        const auto index = [&]() -> qsizetype {
+            for (qsizetype i = messagesRead_; i < messages_.messages().size(); ++i)
+                if (messages_.messages()[i].text.contains(words)) return i;
+            return -1;
+        };
+        const bool found = waitFor([&] { return index() >= 0; }, maxMillis);
+        if (!found) {
+            const QStringList given = messages_.texts().mid(messagesRead_);
+            ADD_FAILURE() << "no message \"" << words.toStdString() << "\"; given meanwhile: "
+                          << (given.isEmpty() ? std::string("nothing") : ("\"" + given.join(QStringLiteral("\", \"")).toStdString() + "\""));
+            return false;
+        }
+        messagesRead_ = index() + 1;
+        return true;
     }
 
     // Goes to a section of the navigation as the person does: its entry on the side bar, or
@@ -675,6 +713,8 @@ private:
     }
 
     DevServer::DemoUser person_;
+    UiTest::MessageLog messages_;
+    qsizetype messagesRead_ = 0;
     std::unique_ptr<QTemporaryDir> programFolder_;
     MemorySecretStore programSecrets_;
     std::unique_ptr<QMainWindow> window_;

@@ -115,7 +115,7 @@ TEST_P(LineJourney, TheOfficePlansAFlightBooksAPassengerAndCancelsIt)
     type(QStringLiteral("line-type-leg-valdora-fenice"), QStringLiteral("12"));
     screenshot(QStringLiteral("line-trip-type"));
     click(QStringLiteral("line-type-save"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Saved")));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Saved")));
     std::optional<LineRoute> express;
     for (const LineRoute& r : LineTypeLookups::lineTypes(repo()))
         if (r.name == u"Fenice express") express = r;
@@ -141,7 +141,7 @@ TEST_P(LineJourney, TheOfficePlansAFlightBooksAPassengerAndCancelsIt)
     ASSERT_FALSE(HasFatalFailure());
     screenshot(QStringLiteral("line-timetable"));
     click(QStringLiteral("tt-save"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Timetable saved")));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Timetable saved")));
     const LineTimetable timetable = LineTimetableLookups::lineTimetable(repo());
     const auto season = std::find_if(timetable.seasons.begin(), timetable.seasons.end(), [](const LineSeason& s) { return s.name == u"High summer"; });
     ASSERT_NE(season, timetable.seasons.end()) << "the season was not kept";
@@ -159,7 +159,7 @@ TEST_P(LineJourney, TheOfficePlansAFlightBooksAPassengerAndCancelsIt)
     click(QStringLiteral("pr-day-") + iso);
     type(QStringLiteral("pr-adult"), QStringLiteral("45"));
     click(QStringLiteral("pr-apply"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Price saved")));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Price saved")));
     ASSERT_NE(findStartingWith(QStringLiteral("pr-rule-")), nullptr) << "the special price is not listed";
     EXPECT_EQ(find(QStringLiteral("pr-day-") + iso)->property("price").toString(), QStringLiteral("45")) << "the day does not carry the price";
     screenshot(QStringLiteral("line-prices"));
@@ -214,7 +214,7 @@ TEST_P(LineJourney, TheOfficePlansAFlightBooksAPassengerAndCancelsIt)
     click(QStringLiteral("booking-add-passenger"));
     type(QStringLiteral("walkin-kg"), QStringLiteral("70"));
     type(QStringLiteral("walkin-name"), QStringLiteral("Nora Hofer")); // Return books her
-    ASSERT_TRUE(waitForText(QStringLiteral("Booked on"), 15'000)) << "the booking was not taken";
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Booked on"), 15'000)) << "the booking was not taken";
     ASSERT_TRUE(waitFor([&] { return rowValue(QStringLiteral("Seats")).startsWith(u'1'); }, 15'000))
         << "seats: " << rowValue(QStringLiteral("Seats")).toStdString();
     // The seats of the flight: those of the first season (a trip of the roster takes its defaults).

@@ -67,15 +67,16 @@ protected:
 TEST_P(MedicalJourney, TheSheetOfTheDaysPatientFilledSignedAndPrinted)
 {
     const DevServer::DemoUser dora = company("dora.doctor");
+    dutyNotStartedYet(dora);
     openProgram(dora);
     ASSERT_FALSE(HasFatalFailure());
 
     // The roster put her on today's duty at North Valley.
     go(QStringLiteral("today"));
-    if (QWidget* start = findStartingWith(QStringLiteral("assigned-start-"), 1000)) {
-        click(start);
-        ASSERT_TRUE(waitForText(QStringLiteral("started with the crew of the roster")));
-    }
+    QWidget* start = findStartingWith(QStringLiteral("assigned-start-"));
+    ASSERT_NE(start, nullptr) << "the roster's duty is not offered to start";
+    click(start);
+    ASSERT_TRUE(waitForMessage(QStringLiteral("started with the crew of the roster")));
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of hers today";
 
     // The centre's mission calls her: she reads it.

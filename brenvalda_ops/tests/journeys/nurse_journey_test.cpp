@@ -87,16 +87,17 @@ TEST_P(NurseJourney, TheCentresPatientTakenOverHerSheetSignedAndPrinted)
 {
     const DevServer::DemoUser carla = company("carla.nurse");
     const DevServer::DemoUser dora = demoUser("dora.doctor");
+    dutyNotStartedYet(carla);
     openProgram(carla);
     ASSERT_FALSE(HasFatalFailure());
 
     // The roster put her on today's duty at North Valley, in the nurse's seat; the centre's
     // mission calls her crew and she reads it.
     go(QStringLiteral("today"));
-    if (QWidget* start = findStartingWith(QStringLiteral("assigned-start-"), 1000)) {
-        click(start);
-        ASSERT_TRUE(waitForText(QStringLiteral("started with the crew of the roster")));
-    }
+    QWidget* start = findStartingWith(QStringLiteral("assigned-start-"));
+    ASSERT_NE(start, nullptr) << "the roster's duty is not offered to start";
+    click(start);
+    ASSERT_TRUE(waitForMessage(QStringLiteral("started with the crew of the roster")));
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of hers today";
     if (QWidget* read = find(QStringLiteral("mission-alert-read"), 3000)) click(read);
     ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("mission-alert-read")) == nullptr; })) << "the mission alert stays";

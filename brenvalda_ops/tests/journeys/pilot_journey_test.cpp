@@ -112,16 +112,17 @@ struct MailProgram {
 TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
 {
     const DevServer::DemoUser anna = company("anna.pilot");
+    dutyNotStartedYet(anna);
     openProgram(anna);
     ASSERT_FALSE(HasFatalFailure());
 
     // The roster put her on today's duty: she starts it from the Duty tab.
     go(QStringLiteral("today"));
     screenshot(QStringLiteral("pilot-duty-tab"));
-    if (QWidget* start = findStartingWith(QStringLiteral("assigned-start-"), 1000)) {
-        click(start);
-        ASSERT_TRUE(waitForText(QStringLiteral("started with the crew of the roster")));
-    }
+    QWidget* start = findStartingWith(QStringLiteral("assigned-start-"));
+    ASSERT_NE(start, nullptr) << "the roster's duty is not offered to start";
+    click(start);
+    ASSERT_TRUE(waitForMessage(QStringLiteral("started with the crew of the roster")));
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of hers today";
     afterFirstStep();
     screenshot(QStringLiteral("pilot-duty-started"));
@@ -311,7 +312,7 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     click(QStringLiteral("aro-send"));
     ASSERT_TRUE(waitForText(QStringLiteral("Send the flight plan to ARO Roma?")));
     click(QStringLiteral("dialog-action"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Marked as sent to ARO Roma")));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Marked as sent to ARO Roma")));
     ASSERT_EQ(mail.links.size(), 1);
     const QUrl link = mail.links.first();
     EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));

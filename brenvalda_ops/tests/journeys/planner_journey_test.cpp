@@ -276,7 +276,7 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
         << text(QStringLiteral("roster-edit-count")).toStdString();
     screenshot(QStringLiteral("planner-staged"));
     click(QStringLiteral("roster-edit-accept"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Roster saved, 1 person told"))) << "the roster was not published";
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Roster saved, 1 person told"))) << "the roster was not published";
     EXPECT_FALSE(repo().isStaging());
     for (const QDate& d : days) EXPECT_TRUE(onRoster(gretaId, d)) << isoDate(d).toStdString();
 
@@ -286,7 +286,7 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
         ASSERT_NE(find(QStringLiteral("roster-range-picker")), nullptr);
         click(QStringLiteral("range-confirm"));
         click(QStringLiteral("plan-go"));
-        ASSERT_TRUE(waitForText(QStringLiteral("Planning needs a connection to the server"), 15'000)) << "the failed plan says nothing";
+        ASSERT_TRUE(waitForMessage(QStringLiteral("Planning needs a connection to the server"), 15'000)) << "the failed plan says nothing";
         EXPECT_FALSE(RosterDraft::current(repo())) << "a draft appeared without the server";
         go(QStringLiteral("people"));
         const std::set<QString> people = ids(QStringLiteral("user"));
@@ -295,7 +295,7 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
         typeWithoutEnter(QStringLiteral("new-person-firstName"), QStringLiteral("Ivo"));
         typeWithoutEnter(QStringLiteral("new-person-lastName"), QStringLiteral("Rabensteiner"));
         click(QStringLiteral("new-person-create"));
-        ASSERT_TRUE(waitForText(QStringLiteral("Creating accounts needs a connection to the server"), 15'000)) << "the failed account says nothing";
+        ASSERT_TRUE(waitForMessage(QStringLiteral("Creating accounts needs a connection to the server"), 15'000)) << "the failed account says nothing";
         EXPECT_EQ(visible(QStringLiteral("login-created")), nullptr);
         EXPECT_EQ(ids(QStringLiteral("user")), people);
         screenshot(QStringLiteral("planner-away"));

@@ -158,7 +158,7 @@ TEST_P(SafetyJourney, AReportItsRiskItsHazardAndAnAction)
     SaveDialog dialog(folder->path());
     openRiskPage(QStringLiteral("report-db"));
     click(QStringLiteral("sms-export"));
-    ASSERT_TRUE(waitForText(QStringLiteral(" reports saved."))) << "the export says nothing";
+    ASSERT_TRUE(waitForMessage(QStringLiteral(" reports saved."))) << "the export says nothing";
     EXPECT_TRUE(dialog.asked.startsWith(QStringLiteral("safety-reports-"))) << dialog.asked.toStdString();
     QFile csv(folder->path() + QLatin1Char('/') + dialog.asked);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "no file written";

@@ -108,6 +108,7 @@ protected:
 TEST_P(TcmJourney, HisSeatOnTheDutyTheHoistTheCargoAndTheChecklists)
 {
     const DevServer::DemoUser tom = company("tom.tcm");
+    dutyNotStartedYet(tom);
     openProgram(tom);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -124,7 +125,9 @@ TEST_P(TcmJourney, HisSeatOnTheDutyTheHoistTheCargoAndTheChecklists)
 
     // The roster's duty, from his seat.
     go(QStringLiteral("today"));
-    if (QWidget* start = findStartingWith(QStringLiteral("assigned-start-"), 1000)) click(start);
+    QWidget* start = findStartingWith(QStringLiteral("assigned-start-"));
+    ASSERT_NE(start, nullptr) << "the roster's duty is not offered to start";
+    click(start);
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of his today";
     screenshot(QStringLiteral("tcm-duty"));
     afterFirstStep();
@@ -170,11 +173,14 @@ TEST_P(TcmJourney, TheRescuersSeatTheHoistCyclesHeRidesTheCargoAndTheChecklists)
 {
     seat_ = QStringLiteral("crew.") + key(CrewRole::alpineRescuer);
     const DevServer::DemoUser hans = company("hans.rescuer");
+    dutyNotStartedYet(hans);
     openProgram(hans);
     ASSERT_FALSE(HasFatalFailure());
     go(QStringLiteral("today"));
     screenshot(QStringLiteral("rescuer-today"));
-    if (QWidget* start = findStartingWith(QStringLiteral("assigned-start-"), 1000)) click(start);
+    QWidget* start = findStartingWith(QStringLiteral("assigned-start-"));
+    ASSERT_NE(start, nullptr) << "the roster's duty is not offered to start";
+    click(start);
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of his today";
     screenshot(QStringLiteral("rescuer-duty"));
     afterFirstStep();
