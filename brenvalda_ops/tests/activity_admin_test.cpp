@@ -15,6 +15,7 @@
 #include "ui/admin/base_editor.h"
 #include "ui/admin/category_settings_screen.h"
 #include "ui/admin/lid_presets.h"
+#include "ui/admin/person_admin.h"
 #include "ui/admin/terminal_editor.h"
 #include "ui/admin/text_list_editor.h"
 #include "ui/base/base_screen.h"
@@ -385,6 +386,39 @@ TEST(GlobalLids, FirstAdditionCreatesTheSettingsListAndRemovalKeepsTheOrder)
     EXPECT_EQ(f.dialog("ask-dialog")->findChild<QLabel*>("dialog-message")->text(), "A → B");
     f.accept();
     EXPECT_EQ(f.repo.get("settings")->list("lidPresets"), (JsonArray{JsonObject{{"lid", "1"}}, JsonObject{{"lid", "3"}}}));
+}
+
+// A person's page writes the normal form of its fields: the terminal switch writes true or
+// clears the field, the short code goes in trimmed and in capitals. The account switch of a
+// creator is for another creator only.
+TEST(PersonAdminFields, TheTerminalSwitchAndShortCodeWriteTheirNormalFormAndTheAccountSwitchIsGuarded)
+{
+    ActivityAdminFixture f;
+    f.person("u-carl", "Carl", "Conti", JsonArray{"creator"});
+    f.open(new PersonAdmin(PeopleServices{.repo = &f.repo}, QStringLiteral("u-anna")), 800, 1600);
+    auto* terminal = f.find<ToggleSwitch>("person-terminal");
+    ASSERT_TRUE(terminal->isEnabled()) << "the office manages people";
+    terminal->click();
+    EXPECT_EQ(f.repo.get("u-anna")->field(u"terminalStaff")->v, Json(true));
+    f.find<ToggleSwitch>("person-terminal")->click();
+    ASSERT_NE(f.repo.get("u-anna")->field(u"terminalStaff"), nullptr);
+    EXPECT_TRUE(f.repo.get("u-anna")->field(u"terminalStaff")->v.is_null()) << "switched off, the field holds nothing";
+    f.type(f.find<AutoField>("person-shortCode"), " lumo ");
+    EXPECT_EQ(f.repo.get("u-anna")->str(u"shortCode"), "LUMO");
+
+    struct Case {
+        const char* viewer;
+        const char* person;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"u-olga", "u-anna", true}, {"u-olga", "u-cora", false}, {"u-cora", "u-carl", true}, {"u-cora", "u-cora", false},
+    };
+    for (const Case& c : cases) {
+        f.signIn(QString::fromLatin1(c.viewer));
+        f.open(new PersonAdmin(PeopleServices{.repo = &f.repo}, QString::fromLatin1(c.person)), 800, 1600);
+        EXPECT_EQ(f.find<ToggleSwitch>("person-active")->isEnabled(), c.enabled) << c.viewer << " on " << c.person;
+    }
 }
 
 TEST(BaseEditor, TypedValuesAreStoredInTheirNormalForm)

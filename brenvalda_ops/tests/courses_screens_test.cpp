@@ -116,6 +116,30 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
     SkillFiles::dayPicker() = {};
 }
 
+// The course's card shows the place only where the course meets in person, and the link and the
+// way to join only where it is followed from afar.
+TEST(CourseInfoCardTest, ThePlaceOnlyForCoursesMetInPerson)
+{
+    struct Case {
+        const char* mode;
+        bool place;
+        bool link;
+    };
+    for (const Case c : {Case{"inPerson", true, false}, Case{"online", false, true}, Case{"mixed", true, true}, Case{"selfPaced", false, true}}) {
+        SCOPED_TRACE(c.mode);
+        CoursesScreens f;
+        f.repo.patch("settings", "settings",
+                     {{"courseInfo.c-1", JsonObject{{"mode", c.mode}, {"location", " Hangar 2 "}, {"link", "https://lms.example/c1"},
+                                                    {"instructions", "Sign in with your company login"}}}});
+        CourseInfoCard card(f.repo, QStringLiteral("c-1"));
+        auto* location = card.findChild<QLabel*>("course-info-location");
+        EXPECT_EQ(location != nullptr, c.place);
+        if (location) EXPECT_EQ(location->text(), "Hangar 2");
+        EXPECT_EQ(card.findChild<QLabel*>("course-info-link") != nullptr, c.link);
+        EXPECT_EQ(card.findChild<QLabel*>("course-info-instructions") != nullptr, c.link);
+    }
+}
+
 TEST(CourseEditor, SavingKeepsThePartnerAndReadsTheDuration)
 {
     const std::pair<const char*, std::optional<int>> durations[] = {{"0", std::nullopt}, {"-5", std::nullopt}, {"1.5", std::nullopt}, {" 45 ", 45}};

@@ -11,6 +11,7 @@
 #include "ui/documents/manual_docs.h"
 #include "ui/documents/request_forms.h"
 #include "ui/documents/purge_day.h"
+#include "support/message_log.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
@@ -100,6 +101,41 @@ TEST_F(DocumentsDevServer, TheServerRefusesTheCrewADeletionAndLetsItOnlyClose)
     EXPECT_EQ(closed->get().forms, 1);
     EXPECT_FALSE(docsServerGone(server->record(dutyId.toStdString())));
     EXPECT_TRUE(docsServerGone(server->record(formId.toStdString())));
+}
+
+// A day the server holds nothing of: deleting it says so without a second question. Closing a
+// duty whose day holds nothing else still asks, saying the day is only marked as closed.
+TEST_F(DocumentsDevServer, ADayWithNothingToDeleteIsSaidSoAndClosingItStillAsks)
+{
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    writeDay(*sara);
+    sara->repo.patch("duty", "duty:a-1:2024-05-03:day", {{"activityId", "a-1"}, {"date", "2024-05-03"}, {"shift", "day"},
+                                                         {"crew.commander", JsonObject{{"userId", "u-pia"}}}});
+    sara->syncOnce();
+    UiTest::MessageLog messages;
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "deleting");
+        auto window = UiTest::shownWindow(900, 1000);
+        auto* page = new QWidget(window.get());
+        auto purged = track(purgeDay(page, PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync},
+                                     "a-1", closing ? "2024-05-03" : "2024-05-02", closing));
+        auto* options = UiTest::waitForShown<PurgeOptionsDialog>("purge-options");
+        ASSERT_TRUE(options);
+        options->actionButton()->click();
+        if (!closing) {
+            ASSERT_TRUE(spinUntil([&] { return purged->done; }));
+            EXPECT_FALSE(purged->get());
+            EXPECT_EQ(messages.last().text, "There is no data for 02/05/2024 to delete.");
+            EXPECT_FALSE(UiTest::shownTop<PurgeConfirmDialog>("purge-confirm"));
+            continue;
+        }
+        auto* confirm = UiTest::waitForShown<PurgeConfirmDialog>("purge-confirm");
+        ASSERT_TRUE(confirm) << messages.texts().join(" | ").toStdString();
+        EXPECT_EQ(confirm->findChild<QLabel*>("purge-lines")->text(), "Nothing else to remove: the day is only marked as closed.");
+        confirm->reject();
+        ASSERT_TRUE(spinUntil([&] { return purged->done; }));
+        EXPECT_FALSE(purged->get()) << "nothing was done";
+    }
 }
 
 TEST_F(DocumentsDevServer, TheOfficeDeletesADayFromTheDayViewAndEveryDeviceFollows)

@@ -372,6 +372,28 @@ TEST(FlightRecorder, AFleetFixOfTheDutyHelicopterFlyingStartsAFlight)
     }
 }
 
+// However often fixes come, the fleet is asked at most once every 55 s.
+TEST(FlightRecorder, TheFleetIsAskedAtMostOnceEvery55Seconds)
+{
+    Rig rig;
+    int asked = 0;
+    rig.make([&]() -> QCoro::Task<std::optional<FleetPositions>> {
+        ++asked;
+        co_return std::nullopt;
+    });
+    const auto fixAfter = [&](int seconds) {
+        rig.world.clock.advance(seconds * 1000);
+        rig.sensors->send(fixAt(rig.now(), 46.1, 11.1));
+        ServiceTest::pump();
+        return asked;
+    };
+    ASSERT_EQ(fixAfter(0), 1);
+    EXPECT_EQ(fixAfter(50), 1) << "50 s after the check";
+    EXPECT_EQ(fixAfter(4), 1) << "54 s after it";
+    EXPECT_EQ(fixAfter(1), 2) << "55 s after it";
+    EXPECT_EQ(fixAfter(1), 2) << "1 s after the second";
+}
+
 TEST(FlightRecorder, ATakeoffSoonAfterAnAutomaticLandingIsATurnaround)
 {
     struct Case {

@@ -100,6 +100,8 @@ TEST(SiteChooserList, OfferedSitesComeFirstThenTheOthersNearestFirst)
     EXPECT_EQ(SiteChooser::header(list), "These sites overlap at the recorded position (" + formatPosition({46.0, 11.0}) + ").");
     EXPECT_EQ(SiteChooser::subtitle(list.entries[2]), "Helipad  \u00B7  1000 m");
     EXPECT_EQ(SiteChooser::subtitle(list.entries[3]), "Field  \u00B7  1.0 km");
+    for (const auto& [metres, text] : {std::pair{1000.0, "1.0 km"}, {999.6, "1000 m"}, {999.4, "999 m"}, {1049.0, "1.0 km"}})
+        EXPECT_EQ(SiteChooser::distanceText(metres), QString::fromLatin1(text)) << metres;
 
     // Without a place: no distances, the sites in name order after the offered ones.
     w.put("flightLog", "flightLog:x", {{"p.landing", nullptr}, {"siteAsk.landing", JsonArray{"site-hosp"}}});

@@ -118,6 +118,44 @@ TEST(ForYouItems, APilotGetsHerDutySkillsCoursesNoticeAndProfileInOrder)
     EXPECT_FALSE(itemTitled(forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}), "Assigned duty: HEMS North · Day"));
 }
 
+// The duty documents reach back three calendar days and no further; the unread missions are
+// counted in the singular for one.
+TEST(ForYouItems, TheDocumentsOfTheLastThreeDaysAndTheUnreadMissionsCount)
+{
+    struct Case {
+        const char* dutyDate;
+        int missions;
+        bool documents;
+        const char* missionsTitle;
+    };
+    const Case cases[] = {
+        {"2024-04-28", 1, true, "1 mission not read yet"},
+        {"2024-04-27", 2, false, "2 missions not read yet"},
+        {"2024-04-28", 0, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dutyDate);
+        ForYouFixture f;
+        f.signIn("u-anna");
+        // A daily document the commander keeps: the technical log.
+        f.repo.patch("activity", "a-1", {{"forms", JsonArray{"atl"}}});
+        f.repo.patch("duty", "duty:old", {{"activityId", "a-1"}, {"date", c.dutyDate}, {"shift", "day"},
+                                          {"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+        for (int i = 0; i < c.missions; ++i)
+            f.repo.patch("chatMessage", QStringLiteral("m-%1").arg(i),
+                         {{"kind", "mission"}, {"recipients", JsonArray{"u-anna"}}, {"at", "2024-05-01T09:00:00.000Z"}});
+        const QList<ForYouItem> items = forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now});
+        const QString day = formDate(QString::fromLatin1(c.dutyDate));
+        const bool documents = std::any_of(items.begin(), items.end(),
+                                           [&](const ForYouItem& i) { return i.section == "Mission" && i.subtitle.value_or(QString()).contains(day); });
+        EXPECT_EQ(documents, c.documents) << titlesOf(items).join(", ").toStdString();
+        const bool counted = c.missionsTitle && itemTitled(items, QString::fromLatin1(c.missionsTitle));
+        EXPECT_EQ(counted, c.missionsTitle != nullptr) << titlesOf(items).join(", ").toStdString();
+        if (!c.missionsTitle)
+            for (const ForYouItem& i : items) EXPECT_FALSE(i.title.contains("not read yet")) << i.title.toStdString();
+    }
+}
+
 TEST(ForYouItems, LastMonthsPayStatementStatementsToReviewAndTheRosterDraft)
 {
     ForYouFixture f;

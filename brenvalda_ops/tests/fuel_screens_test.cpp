@@ -11,6 +11,7 @@
 #include "ui/fuel/fuel_radial.h"
 #include "ui/fuel/fuel_screen.h"
 #include "ui/fuel/fuel_widgets.h"
+#include "ui/map/map_markers.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
@@ -252,6 +253,41 @@ TEST(FuelScreensTest, ThePickerListsTheNewestEightAndOffersBothValues)
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->kg, 987);
     EXPECT_EQ(choice->upliftId, "u9");
+}
+
+// One level, read the same way by the base's tank gauge and by the map's tank bar: red below
+// the tank's low mark, green from half full (and, on the map, without a capacity), else
+// orange on the gauge and amber on the map; the bar's text rounds to whole litres and percent.
+TEST(FuelScreensTest, ATanksLevelColourAndTextAtTheirBoundaries)
+{
+    FuelDesk d;
+    d.repo.patch("fuelTank", "fuelTank:b", {{"name", "Bowser"}, {"baseId", "b-1"}, {"capacity", 1000}, {"lowPercent", 25}});
+    d.repo.patch("fuelTank", "fuelTank:open", {{"name", "Drum"}, {"baseId", "b-1"}});
+    const QColor red = QColor::fromRgba(0xFFFF4D4F), green = QColor::fromRgba(0xFF3BE07A), orange = QColor::fromRgba(0xFFFF8A3D);
+    const QColor mapRed = QColor::fromRgba(0xFFB91C1C), mapAmber = QColor::fromRgba(0xFFFFB547);
+    struct Case {
+        const char* tank;
+        std::optional<double> liters;
+        QColor gauge;
+        QColor bar;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"fuelTank:b", 500, green, green, "500 L · 50%"},
+        {"fuelTank:b", 499.6, orange, mapAmber, "500 L · 50%"},
+        {"fuelTank:b", 250, orange, mapAmber, "250 L · 25%"},
+        {"fuelTank:b", 249, red, mapRed, "249 L · 25%"},
+        {"fuelTank:open", 80, orange, green, "80 L"},
+        {"fuelTank:b", std::nullopt, orange, green, "no reading"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TankLevel level{.tank = FuelTank(*d.repo.get(QString::fromLatin1(c.tank))), .liters = c.liters};
+        EXPECT_EQ(TankGauge(level).colour(), c.gauge);
+        const MapTankLook bar{.litres = level.liters, .fraction = level.fraction(), .low = level.low()};
+        EXPECT_EQ(bar.colour(), c.bar);
+        EXPECT_EQ(bar.text(), QString::fromUtf8(c.text));
+    }
 }
 
 TEST(FuelScreensTest, BaseTanksAreManagedByTheOfficeAndReadByFuelStaff)

@@ -201,8 +201,46 @@ TEST_F(LineOfficeDevServerTest, AnOverbookedFlightIsResolvedAndTheOtherDeviceSee
     EXPECT_EQ(texts(second->detail(), QStringLiteral("pax-name")), (QStringList{QStringLiteral("Ida Wolf"), QStringLiteral("Jon Frei")}));
 }
 
+
+// Three passengers move only onto a flight with a free seat for each: exactly three free is
+// enough, two are too few.
+TEST_F(LineOfficeDevServerTest, PassengersMoveOnlyOntoAFlightWithASeatForEach)
+{
+    store("lineFlight:3", "lineFlight",
+          {{"departAt", "2024-05-01T16:30:00.000Z"}, {"maxPax", 3}, {"status", "open"}, {"bookedAdults", 1},
+           {"from", JsonObject{{"lat", 46.5}, {"lon", 11.3}, {"name", "Valdora"}}},
+           {"to", JsonObject{{"lat", 46.6}, {"lon", 11.4}, {"name", "Pralto"}}}});
+    auto office = planner("ada", "Ada");
+    BookingScreen* screen = openBooking(*office, window);
+    ASSERT_TRUE(spinUntil([&] { return settled(screen) && screen->detail()->flightId() == QStringLiteral("lineFlight:1"); }));
+    press(screen->detail(), QStringLiteral("flight-resolve"));
+    auto* dialog = waitFor<ResolveDialog>(window.get(), QStringLiteral("resolve-dialog"));
+    ASSERT_TRUE(dialog);
+    for (const char* pax : {"resolve-t1", "resolve-t2", "resolve-t3"}) dialog->findChild<QCheckBox*>(QString::fromLatin1(pax))->click();
+    UiTest::pump();
+    ASSERT_EQ(dialog->picked().size(), 3);
+    press(dialog, QStringLiteral("resolve-move"));
+    auto* choice = waitFor<QDialog>(window.get(), QStringLiteral("resolve-to"));
+    ASSERT_TRUE(choice);
+    struct Case {
+        const char* flight;
+        const char* ending;
+        bool enabled;
+    };
+    for (const Case c : {Case{"lineFlight:2", "· 3 free", true}, Case{"lineFlight:3", "· 2 free (too few)", false}}) {
+        auto* option = choice->findChild<QPushButton*>(QStringLiteral("resolve-to-") + QString::fromLatin1(c.flight));
+        ASSERT_TRUE(option) << c.flight;
+        EXPECT_TRUE(option->text().endsWith(QString::fromUtf8(c.ending))) << option->text().toStdString();
+        EXPECT_EQ(option->isEnabled(), c.enabled) << c.flight;
+    }
+    choice->reject();
+    UiTest::pump();
+}
+
 TEST_F(LineOfficeDevServerTest, ACancelledFlightIsMailedAndFollowedUpOnTheCancellationsTab)
 {
+    // An infant on a lap is no seat: the cancellation counts adults and children.
+    store("lineFlight:1", "lineFlight", {{"bookedInfants", 1}});
     auto office = planner("ada", "Ada");
     BookingScreen* screen = openBooking(*office, window);
     ASSERT_TRUE(spinUntil([&] { return settled(screen); }));
@@ -299,6 +337,8 @@ TEST_F(LineOfficeDevServerTest, NewBookingOffersTheBookableFlightsAndBooksOnTheS
     EXPECT_TRUE(full->text().endsWith(QStringLiteral("·  full"))) << full->text().toStdString();
     EXPECT_FALSE(full->isEnabled());
     EXPECT_TRUE(choice->findChild<QPushButton*>(QStringLiteral("booking-new-lineFlight:draft"))->isEnabled()) << "drafts are bookable";
+    EXPECT_EQ(choice->findChildren<QPushButton*>(QStringLiteral("booking-new-lineFlight:2")).size(), 1)
+        << "a flight of the day is not offered again among the later ones";
     press(choice, QStringLiteral("booking-new-lineFlight:2"));
     auto* passenger = waitFor<QDialog>(window.get(), QStringLiteral("terminal-walkin"));
     ASSERT_TRUE(passenger);

@@ -962,7 +962,9 @@ TEST_F(LinePlanningTest, TheFlightEditorChecksItsEntriesInOrderAndWritesTheFligh
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("line-adult"), editor)->text(), QStringLiteral("49.50"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("line-stops"), editor)->text(), QStringLiteral("Valdora → Lago Alto → Valdora"));
 
+    // Each refusal is a message of its own, not the one before still shown.
     const auto refused = [&](const QString& expected) {
+        hideMessage(editor);
         click(QStringLiteral("line-save"), editor);
         EXPECT_EQ(message(), expected);
         EXPECT_TRUE(messageIsError());
@@ -970,9 +972,12 @@ TEST_F(LinePlanningTest, TheFlightEditorChecksItsEntriesInOrderAndWritesTheFligh
     refused(QStringLiteral("Choose the helicopter"));
     choose(QStringLiteral("line-heli"), QStringLiteral("h-1"), editor);
     refused(QStringLiteral("Maximum passengers: 1 to 30"));
-    fill(QStringLiteral("line-maxpax"), QStringLiteral("12.5"), editor);
-    refused(QStringLiteral("Maximum passengers: 1 to 30"));
-    fill(QStringLiteral("line-maxpax"), QStringLiteral("6"), editor);
+    for (const char* seats : {"12.5", "31", "0"}) {
+        fill(QStringLiteral("line-maxpax"), QString::fromLatin1(seats), editor);
+        SCOPED_TRACE(seats);
+        refused(QStringLiteral("Maximum passengers: 1 to 30"));
+    }
+    fill(QStringLiteral("line-maxpax"), QStringLiteral("30"), editor);
     fill(QStringLiteral("line-child"), QStringLiteral("abc"), editor);
     refused(QStringLiteral("Prices in euro, e.g. 49 or 49.50"));
     fill(QStringLiteral("line-child"), QStringLiteral("€25,5"), editor);
@@ -984,7 +989,7 @@ TEST_F(LinePlanningTest, TheFlightEditorChecksItsEntriesInOrderAndWritesTheFligh
     EXPECT_EQ(stack->depth(), 1) << "the page closes after a save";
     const LineFlight saved(*s.repo->get(QStringLiteral("lineFlight:x")));
     EXPECT_EQ(saved.helicopterId(), QStringLiteral("h-1"));
-    EXPECT_EQ(saved.maxPax(), 6);
+    EXPECT_EQ(saved.maxPax(), 30) << "30 seats is the most";
     EXPECT_EQ(saved.status(), LineFlightStatus::open);
     EXPECT_EQ(saved.price(PaxCategory::adult), 4900);
     EXPECT_EQ(saved.price(PaxCategory::child), 2550);

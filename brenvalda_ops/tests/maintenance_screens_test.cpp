@@ -28,6 +28,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -279,6 +280,33 @@ struct MxWorkshop {
 
 } // namespace
 
+// A helicopter's list starts folded only when it is long and quiet: five expiries or more,
+// all ok.
+TEST(MxExpiriesScreenTest, ALongListOfQuietExpiriesStartsFolded)
+{
+    struct Case {
+        int ok;
+        bool soon;
+        bool open;
+    };
+    for (const Case c : {Case{4, false, true}, Case{5, false, false}, Case{4, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.ok << " ok" << (c.soon ? " and one soon" : ""));
+        CollapsibleSection::forgetAll();
+        MxWorkshop w;
+        for (int i = 0; i < c.ok; ++i)
+            w.repo->patch(MxItem::recordType, QStringLiteral("mxItem:ok%1").arg(i),
+                          {{"kind", Json("expiry")}, {"helicopterId", Json("h1")}, {"title", toJson(QStringLiteral("Item %1").arg(i))},
+                           {"dueDate", Json("2030-01-01")}});
+        if (c.soon)
+            w.repo->patch(MxItem::recordType, "mxItem:soon", {{"kind", Json("expiry")}, {"helicopterId", Json("h1")},
+                                                              {"title", Json("Fire bottle")}, {"dueDate", Json("2024-05-20")}});
+        auto* screen = new MxExpiriesScreen(*w.repo);
+        auto window = UiTest::windowWith(screen);
+        EXPECT_EQ(UiTest::findIn<CollapsibleSection>(window.get(), "mx-exp-h1")->isOpen(), c.open);
+    }
+    CollapsibleSection::forgetAll();
+}
+
 TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
 {
     CollapsibleSection::forgetAll();
@@ -487,6 +515,25 @@ TEST(MaintenanceScreenTest, TheHelicopterOfTheCurrentDutyLeadsTheDailyBoard)
     w.repo->patch("duty", "duty:a-1:2024-05-10:day", {{"finishedAt", Json("2024-05-10T07:00:00.000Z")}});
     auto later = UiTest::windowWith(new MaintenanceScreen(*w.repo));
     EXPECT_EQ(later->findChild<QLabel*>("daily-yours"), nullptr);
+}
+
+// The dot on the section is for technicians: a creator may confirm checks but is not called to
+// them. The cards go by the helicopters' labels, whatever their case.
+TEST(MaintenanceScreenTest, OnlyATechnicianRaisesTheDotAndTheCardsGoByLabel)
+{
+    for (const auto& [roles, dot] : {std::pair{"technician", true}, {"creator", false}, {"pilot", false}}) {
+        MxWorkshop w(roles);
+        EXPECT_EQ(MaintenanceScreen::attention(*w.repo), dot) << roles;
+    }
+    MxWorkshop w;
+    for (const auto& [id, registration] : {std::pair{"h-b", "I-BRAVO"}, {"h-a", "i-alfa"}, {"h-c", "I-charlie"}})
+        w.repo->patch("helicopter", id, {{"registration", Json(registration)}, {"model", Json("AW139")}});
+    auto window = UiTest::windowWith(new MaintenanceScreen(*w.repo), 1200, 800);
+    auto* grid = window->findChild<WrapGrid*>();
+    ASSERT_NE(grid, nullptr);
+    QStringList order;
+    for (QWidget* card : grid->findChildren<QWidget*>(QRegularExpression("^daily-h"), Qt::FindDirectChildrenOnly)) order << card->objectName();
+    EXPECT_EQ(order, (QStringList{"daily-h-a", "daily-h-b", "daily-h-c", "daily-h1"}));
 }
 
 TEST(MaintenanceScreenTest, WithoutACaCodeTheReleaseCannotBeSigned)

@@ -77,6 +77,8 @@ TEST(MapPressure, CentresOnTheGrid)
         {"the outer ring is never a centre", pressureGrid({{0, 5, 1040}, {14, 5, 1040}, {5, 0, 990}, {5, 26, 990}}), {}},
         {"a neighbour without a value", gap, {}},
         {"6 degrees apart on a meridian: the stronger stays", pressureGrid({{5, 5, 1030}, {7, 5, 1025}}), {{true, {43, -15}, 1030}}},
+        {"exactly 9 degrees apart on a meridian: both stay", pressureGrid({{5, 5, 1030}, {8, 5, 1025}}),
+         {{true, {43, -15}, 1030}, {true, {52, -15}, 1025}}},
         {"a high and a low side by side both stay", pressureGrid({{5, 5, 1030}, {5, 7, 995}}),
          {{false, {43, -9}, 995}, {true, {43, -15}, 1030}}},
         {"15 degrees of longitude at 61: 7.3 apart, one stays", pressureGrid({{11, 5, 1030}, {11, 10, 1025}}), {{true, {61, -15}, 1030}}},

@@ -1,6 +1,9 @@
 // The roster board's model and editor without a window: lines per tab, heights and lanes,
 // incremental upkeep, the hit test, strokes, the eraser, drags and resizing.
 #include "model/day_status.h"
+#include "model/ids.h"
+#include "roster/roster_events.h"
+#include "util/dates.h"
 #include "roster_board_fixture.h"
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"
@@ -510,21 +513,151 @@ TEST(RosterBoardEdit, EdgeHandlesRoundAndClamp)
 
 TEST(RosterBoardEdit, ANewRuleBreakIsToldOncePerStroke)
 {
+    // Eight days in a row break "no more than 7 duty days in a row" once, on the eighth day;
+    // every further day breaks it again, and the message counts the others.
+    struct Case {
+        int last;
+        const char* ending;
+    };
+    for (const Case c : {Case{17, ""}, Case{18, " (and 1 more)"}, Case{19, " (and 2 more)"}}) {
+        SCOPED_TRACE(c.last);
+        Board b(false);
+        b.build();
+        b.editor.people = {"pil04"};
+        const int line = b.shiftLine("a2");
+        b.editor.tapDown(b.point(line, b.dayIndex(day(10))), false);
+        b.editor.tapCancel();
+        b.editor.panStart(b.point(line, b.dayIndex(day(10))));
+        b.editor.panUpdate(b.point(line, b.dayIndex(day(c.last))));
+        EXPECT_TRUE(b.messages.isEmpty());
+        b.editor.panEnd();
+        ASSERT_EQ(b.messages.size(), 1);
+        EXPECT_TRUE(b.messages[0].startsWith("Rule warning: Namepil04 PIL04, ")) << b.messages[0].toStdString();
+        EXPECT_TRUE(b.messages[0].startsWith("Rule warning: Namepil04 PIL04, " + formDate(day(17)) + ": "))
+            << "the first new break is named: " << b.messages[0].toStdString();
+        const qsizetype more = b.messages[0].indexOf(" (and ");
+        EXPECT_EQ(more < 0 ? QString() : b.messages[0].mid(more), QString::fromLatin1(c.ending)) << b.messages[0].toStdString();
+        if (c.last != 17) continue;
+        b.build();
+        EXPECT_TRUE(b.model.breaksOf("pil04", day(17)).isEmpty()) << "kept until the rule timer recomputes";
+        EXPECT_TRUE(b.model.recomputeBreaks());
+        EXPECT_FALSE(b.model.breaksOf("pil04", day(17)).isEmpty()) << "the warning sits on the eighth painted day";
+    }
+}
+
+// Who sits in a cell: the roster's people by the rank of their slot, its guests only while no
+// filter is set, the off line without people who are no longer active; and a person filter
+// never keeps the unassigned line.
+TEST(RosterBoardModel, SeatsOfACellAndTheLinesAFilterKeeps)
+{
     Board b(false);
+    Repo& repo = *b.company.repo;
+    // A captain, a person without a slot and a medic, in that order on the roster.
+    repo.patch("roster", Ids::roster("a2", day(5), "day"),
+               {{"baseId", Json("b2")}, {"activityId", Json("a2")}, {"date", toJson(day(5))}, {"shift", Json("day")},
+                {"p.pil01", Json(true)}, {"team.captain", Json("pil01")}, {"p.nur01", Json(true)}, {"p.doc01", Json(true)},
+                {"team.medic", Json("doc01")}, {"g.x1", Json(JsonObject{{"name", "Gus Guest"}})}});
+    repo.patch(DayStatus::recordType, Ids::dayStatus(day(5)),
+               DayStatus::fields(day(5), {{"pil06", DayState::off}, {"pil07", DayState::off}}));
+    b.company.person("pil07", "Namepil07", "PIL07", "pilot", {{"active", false}});
+    const auto seated = [&](int line) {
+        QStringList names;
+        for (const Seat& s : b.model.seatsOn(line, day(5))) names << s.person.fullName();
+        return names;
+    };
+
     b.build();
-    b.editor.people = {"pil04"};
-    const int line = b.shiftLine("a2");
-    // Eight days in a row break "no more than 7 duty days in a row".
-    b.editor.tapDown(b.point(line, b.dayIndex(day(10))), false);
-    b.editor.tapCancel();
-    b.editor.panStart(b.point(line, b.dayIndex(day(10))));
-    b.editor.panUpdate(b.point(line, b.dayIndex(day(17))));
-    EXPECT_TRUE(b.messages.isEmpty());
-    b.editor.panEnd();
-    ASSERT_EQ(b.messages.size(), 1);
-    EXPECT_TRUE(b.messages[0].startsWith("Rule warning: Namepil04 PIL04, ")) << b.messages[0].toStdString();
+    EXPECT_EQ(seated(b.shiftLine("a2")), (QStringList{"Namepil01 PIL01", "Namedoc01 DOC01", "Namenur01 NUR01", "Gus Guest"}))
+        << "captain, medic, then the person without a slot; the guest last";
+    EXPECT_EQ(seated(b.availLine(Avail::off)), QStringList{"Namepil06 PIL06"}) << "an inactive person is on no off line";
+    EXPECT_GE(b.availLine(Avail::unassigned), 0);
+
+    BoardInputs in = b.inputs();
+    in.view.baseId = QStringLiteral("b2");
+    b.model.build(in);
+    EXPECT_EQ(seated(b.shiftLine("a2")), (QStringList{"Namepil01 PIL01", "Namedoc01 DOC01", "Namenur01 NUR01"}))
+        << "any filter, even only a base, hides the guests";
+
+    in.view = RosterView{.personId = QStringLiteral("pil05")};
+    b.model.build(in);
+    EXPECT_LT(b.availLine(Avail::unassigned), 0) << "pil05 is free that day, yet a person filter drops the unassigned line";
+}
+
+// Painting an availability line sets the person's one state of the day; removing takes away
+// only that line's state.
+TEST(RosterBoardEdit, AvailabilityStrokesSetAndClearOnlyTheirOwnState)
+{
+    struct Case {
+        const char* what;
+        std::optional<DayState> before;
+        BrushMode mode;
+        Avail line;
+        std::optional<DayState> after;
+    };
+    const Case cases[] = {
+        {"standby over off", DayState::off, BrushMode::add, Avail::standby, DayState::standby},
+        {"removing standby from one who is off", DayState::off, BrushMode::remove, Avail::standby, DayState::off},
+        {"removing off from one who is off", DayState::off, BrushMode::remove, Avail::off, std::nullopt},
+        {"off on a free day", std::nullopt, BrushMode::add, Avail::off, DayState::off},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b(false);
+        if (c.before)
+            b.company.repo->patch(DayStatus::recordType, Ids::dayStatus(day(10)), DayStatus::fields(day(10), {{"pil03", *c.before}}));
+        b.build();
+        b.editor.people = {"pil03"};
+        b.editor.mode = c.mode;
+        b.editor.tapDown(b.point(b.availLine(c.line), b.dayIndex(day(10))), false);
+        b.editor.tapUp();
+        const auto status = DayStatusLookups::dayStatus(*b.company.repo, day(10));
+        EXPECT_EQ(status ? status->of("pil03") : std::nullopt, c.after);
+    }
+}
+
+// A change of one kind of roster record marks only the lines that show it.
+TEST(RosterBoardModel, EachRosterChangeMarksOnlyTheLinesItTouches)
+{
+    Board b;
+    b.company.repo->patch("rosterEvent", RosterEvent::id("course:c1", day(3)), RosterEvent::keyFields("course:c1", day(3)));
     b.build();
-    EXPECT_TRUE(b.model.breaksOf("pil04", day(17)).isEmpty()) << "kept until the rule timer recomputes";
-    EXPECT_TRUE(b.model.recomputeBreaks());
-    EXPECT_FALSE(b.model.breaksOf("pil04", day(17)).isEmpty()) << "the warning sits on the eighth painted day";
+    const auto line = [&](BoardLine::Kind kind, const std::function<bool(const BoardLine&)>& test = {}) { return b.lineOf(kind, test); };
+    const int a1 = b.shiftLine("a1");
+    const int a2 = b.shiftLine("a2");
+    const int unassigned = b.availLine(Avail::unassigned);
+    const int off = b.availLine(Avail::off);
+    const int course = line(BoardLine::Kind::event, [](const BoardLine& l) { return l.eventKind == QLatin1String("course:c1"); });
+    const int stay = line(BoardLine::Kind::stay);
+    ASSERT_TRUE(a1 >= 0 && a2 >= 0 && unassigned >= 0 && off >= 0 && course >= 0 && stay >= 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QSet<int> marked;
+    };
+    const Case cases[] = {
+        {"a shift of the line activity", [&] { b.company.shift("a2", day(15), "day", {{"captain", "pil20"}}); }, {a2, unassigned}},
+        {"a night of the HEMS activity", [&] { b.company.shift("a1", day(15), "night", {{"captain", "pil19"}}); },
+         {b.shiftLine("a1", Shift::night), unassigned}},
+        {"the people of an event", [&] {
+             b.company.repo->patch("rosterEvent", RosterEvent::id("course:c1", day(3)), {{"p.pil18", Json(true)}});
+         }, {course}},
+        {"a day state", [&] {
+             b.company.repo->patch(DayStatus::recordType, Ids::dayStatus(day(15)), DayStatus::fields(day(15), {{"pil17", DayState::off}}));
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int full = b.model.fullBuilds();
+        c.change();
+        b.build();
+        EXPECT_EQ(b.model.fullBuilds(), full) << "no full build";
+        QSet<int> marked = c.marked;
+        // A day state shows on every availability line and the stays.
+        if (marked.isEmpty())
+            for (int i = 0; i < b.model.lines().size(); ++i)
+                if (b.model.lines()[i].kind == BoardLine::Kind::avail || b.model.lines()[i].kind == BoardLine::Kind::stay) marked.insert(i);
+        EXPECT_EQ(b.model.changedLines(), marked);
+        EXPECT_FALSE(b.model.changedLines().contains(a1)) << "the HEMS day line shows none of them";
+    }
 }

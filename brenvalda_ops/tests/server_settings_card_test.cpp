@@ -4,6 +4,7 @@
 // e-mail reaches the outbox.
 #include "devserver_support.h"
 #include "schema.h"
+#include "services/api_client.h"
 #include "ui/admin/server_page.h"
 #include "ui/admin/server_settings_card.h"
 #include "ui/widgets/dialogs.h"
@@ -57,6 +58,50 @@ TEST(ServerSettingsRules, SettingsWithoutATopicAndTheirTexts)
     EXPECT_EQ(ServerSettingsCard::textForm(JsonText::parse(std::string_view(R"(["a", 2, 0.5])"))), QStringLiteral("a, 2, 0.5"));
     EXPECT_EQ(ServerSettingsCard::textForm(Json()), QString());
     EXPECT_EQ(ServerSettingsCard::valueAt(doc, QStringLiteral("host.deeper")), nullptr);
+}
+
+// The group card of a server without peers says so; the pairing code tells its time, 15
+// minutes when the answer gives none.
+TEST(ServerGroupCardTest, AloneItSaysSoAndACodeWithoutItsTimeIsValidFifteenMinutes)
+{
+    struct Case {
+        const char* cluster;
+        const char* pairing;
+        bool alone;
+        const char* valid;
+    };
+    const Case cases[] = {
+        {R"({"name":"Main","runsJobs":true})", R"({"code":"482913","urls":["https://main.example"]})", true, "(valid 15 minutes, once)"},
+        {R"({"name":"Main","peers":[{"name":"Backup","online":true}]})", R"({"code":"482913","urls":["https://main.example"],"minutes":10})",
+         false, "(valid 10 minutes, once)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cluster);
+        StubServer stub([&](const StubRequest& r) {
+            if (r.path() == "/api/admin/cluster") return StubReply::json(200, c.cluster);
+            if (r.path() == "/api/admin/cluster/pair-code") return StubReply::json(200, c.pairing);
+            return StubReply::json(404, "{}");
+        });
+        ManualClock clock;
+        auto client = ApiClient::create({.baseUrl = stub.address(), .token = QStringLiteral("tok"), .deviceName = "Test device", .clock = &clock});
+        auto window = UiTest::shownWindow(700, 900);
+        auto* card = new ServerGroupCard(client, window.get());
+        card->resize(700, 900);
+        ASSERT_TRUE(finish(card->load())->done);
+        const auto shows = [](QWidget* in, const QString& text) {
+            for (QLabel* l : in->findChildren<QLabel*>())
+                if (l->text().contains(text)) return true;
+            return false;
+        };
+        EXPECT_EQ(shows(card, QStringLiteral("Only this server so far.")), c.alone);
+
+        auto adding = track(card->addServer());
+        AskDialog* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (dialog = card->window()->findChild<AskDialog*>("server-pair-dialog")) && dialog->isVisible(); }));
+        EXPECT_TRUE(shows(dialog, QString::fromLatin1(c.valid)));
+        dialog->actionButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return adding->done; }));
+    }
 }
 
 class ServerSettingsDevServer : public DevServerTest {

@@ -468,6 +468,14 @@ TEST(SimulatorFms, DirectToTakesTheTableOrTheGreatCircleFromTheStart)
         EXPECT_EQ(done, c.line != nullptr);
         EXPECT_EQ(f.statusLine(), c.line ? QString(c.line) : QString("NO ACTIVE DIRECT TO"));
     }
+    // The distance gets its decimal from 100 NM on.
+    for (const auto& [dist, text] : {std::pair{99.4, "DIST 99 NM"}, {99.6, "DIST 100 NM"}, {100.0, "DIST 100.0 NM"}, {100.04, "DIST 100.0 NM"}}) {
+        SimFms g;
+        g.directTo = QStringLiteral("X");
+        g.directDist = dist;
+        g.directBrg = 0;
+        EXPECT_TRUE(g.statusLine().contains(QString::fromLatin1(text))) << dist << ": " << g.statusLine().toStdString();
+    }
     // A refused waypoint leaves the active one; a later start change does not recompute it.
     SimFms f;
     ASSERT_TRUE(f.activateDirect("NDBB"));

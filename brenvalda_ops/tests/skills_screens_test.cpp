@@ -12,6 +12,7 @@
 #include "ui/skills/course_sheet.h"
 #include "ui/skills/radial_layout.h"
 #include "ui/widgets/skill_files.h"
+#include "ui/widgets/skill_person_picker.h"
 #include "ui/skills/skill_list_editor.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/skills/skills_screen.h"
@@ -232,6 +233,43 @@ TEST(SkillFiles, APdfOfTwentyMebibytesIsTakenOneByteMoreIsNot)
     EXPECT_FALSE(pick(over));
     EXPECT_EQ(MessageBar::of(page)->text(), "The file is larger than 20 MB.");
     SkillFiles::pdfChooser() = {};
+}
+
+// A person's summary in the picker counts a skill that "Expires soon" (critical) among the
+// held and the expiring ones.
+TEST(SkillsScreen, ThePickersSummaryCountsACriticalSkillAsExpiring)
+{
+    SkillsScreens f;
+    f.repo.patch("user", "u-anna",
+                 {{"skill.atpl", Json(skillsHolding("2024-01-01", "2025-01-01"))},
+                  {"skill.sms", Json(skillsHolding("2023-05-05", "2024-05-04"))},
+                  {"skill.ppl", Json(skillsHolding("2020-01-01", "2021-01-01"))}});
+    const Person anna = *Lookups::person(f.repo, QStringLiteral("u-anna"));
+    EXPECT_EQ(skillPersonSummary(f.repo, anna, "2024-05-01"), QStringLiteral("3 held · 1 expiring · 1 expired")) << "the CPL is held through the ATPL";
+    EXPECT_EQ(skillPersonSummary(f.repo, *Lookups::person(f.repo, QStringLiteral("u-ben")), "2024-05-01"), "0 held");
+}
+
+// The ring of a course shows the share of its valid period left, a sliver of 2 % at the least
+// while it is held, and nothing once it has expired or was never held.
+TEST(SkillsScreen, TheRingShowsTheShareLeftWithASliverAtTheLeast)
+{
+    const std::optional<SkillHolding> year = SkillHolding::fromJson(Json(skillsHolding("2024-01-01", "2025-01-01")));
+    const std::optional<SkillHolding> forever = SkillHolding::fromJson(Json(skillsHolding("2024-01-01")));
+    ASSERT_TRUE(year && forever);
+    struct Case {
+        const char* date;
+        const std::optional<SkillHolding>& holding;
+        double share;
+    };
+    const Case cases[] = {
+        {"2024-07-02", year, 183.0 / 366}, {"2024-12-28", year, 0.02}, {"2024-12-31", year, 0.02},
+        {"2025-01-02", year, 0},           {"2024-07-02", forever, 1},
+    };
+    for (const Case& c : cases) {
+        const SkillStatus status = c.holding->status(QString::fromLatin1(c.date));
+        EXPECT_NEAR(skillRingShare(status, c.holding, QString::fromLatin1(c.date)), c.share, 1e-9) << c.date;
+    }
+    EXPECT_EQ(skillRingShare(SkillStatus::none, std::nullopt, "2024-07-02"), 0);
 }
 
 TEST(SkillsScreen, HeaderCountsWhatThePersonHolds)

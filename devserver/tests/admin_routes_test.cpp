@@ -5,6 +5,7 @@
 #include "server_fixture.h"
 #include "sync_device.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -183,6 +184,7 @@ TEST_F(DevServerAdmin, FailedSignInsAreLoggedWithTheLoginTypedAndNeverThePasswor
     ASSERT_EQ(failed.status, 200) << failed.body;
     EXPECT_EQ(texts(failed.json, "username"), (std::vector<std::string>{"nobody.here", "anna"}));
     const auto& events = failed.json.at("events").as_array();
+    ASSERT_GT(events.size(), 1u);
     EXPECT_EQ(events[1].as_object().at("userId").as_string(), "u-anna") << "a known login names its person";
     EXPECT_FALSE(events[0].as_object().contains("userId")) << "an unknown one names nobody";
     const Answer all = get("/api/admin/activity?limit=200", creator);
@@ -350,6 +352,28 @@ std::set<std::string> filesUnder(const fs::path& folder)
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file()) out.insert(fs::relative(it->path(), folder).generic_string());
     return out;
+}
+
+// The server keeps the ten newest backups: a new one beside eleven older ones leaves it and the
+// nine newest of them.
+TEST_F(DevServerAdmin, ANewBackupLeavesTheTenNewest)
+{
+    const fs::path folder = fs::path(server->options().dataDir) / "backups";
+    fs::create_directories(folder);
+    std::vector<std::string> older;
+    for (int day = 1; day <= 11; ++day) {
+        older.push_back(Backups::nameAt(QDateTime(QDate(2024, 4, day), QTime(3, 0), Qt::UTC).toMSecsSinceEpoch()));
+        writeFile(folder / older.back(), "an older backup");
+    }
+    const std::string office = tokenOf("olga", {"secretary"});
+    const Answer made = post("/api/backups", "{}", office);
+    ASSERT_EQ(made.status, 200) << made.body;
+    EXPECT_EQ(made.json.at("keep"), Json(10));
+    const JsonArray& listed = made.json.at("backups").as_array();
+    ASSERT_EQ(listed.size(), 10u);
+    std::set<std::string> expected(older.begin() + 2, older.end());
+    expected.insert(std::string(listed.front().as_object().at("name").as_string()));
+    EXPECT_EQ(filesUnder(folder), expected) << "the two oldest went";
 }
 
 // A backup is one zip of the database, RESTORE.txt and the files the server keeps beside the

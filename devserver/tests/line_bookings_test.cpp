@@ -171,6 +171,36 @@ TEST_F(DevServerLineBookings, TheExpectedPassengersAreTheBookingsWithoutTheirNam
     EXPECT_EQ(field("lineFlight:c", "expectedPax").as_array().size(), 2u);
 }
 
+// On a route of three stops each leg counts the seats taken on it: a passenger sits from the
+// stop of boarding up to, not on, the stop of leaving; an infant sits on a lap.
+TEST_F(DevServerLineBookings, EachLegOfTheRouteCountsTheSeatsTakenOnIt)
+{
+    struct Case {
+        const char* what;
+        const char* passengers;
+        JsonArray legSeats;
+    };
+    const Case cases[] = {
+        {"from stop 0 to stop 1", R"([{"id":"p1","fromStop":0,"toStop":1}])", {1, 0}},
+        {"from stop 1 to the end", R"([{"id":"p1","fromStop":1}])", {0, 1}},
+        {"an adult and an infant over both legs", R"([{"id":"p1"},{"id":"p2","category":"infant","withAdultId":"p1"}])", {1, 1}},
+        {"two passengers, one leg each", R"([{"id":"p1","toStop":1},{"id":"p2","fromStop":1,"toStop":2}])", {1, 1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "lineFlight:r" + std::to_string(++n);
+        store(id, "lineFlight",
+              {{"departAt", "2024-05-01T12:00:00.000Z"}, {"maxPax", 4}, {"status", "open"}, {"route", "valley"},
+               {"routeType", JsonObject{{"stops", JsonArray{"pralto", "fenice", "valdora"}}}}});
+        {
+            auto db = server->database().lock();
+            LineBookings::takeBooking(*server, db, id, JsonText::parse(std::string_view(c.passengers)).as_array());
+        }
+        EXPECT_EQ(field(id, "legSeats"), Json(c.legSeats));
+    }
+}
+
 TEST_F(DevServerLineBookings, OnlyOfficeBookingsAreTakenOffAndTheyShowAsCancelled)
 {
     EXPECT_EQ(post("/api/booking/bookings/B1/cancel", JsonObject{}, tokens.at("pia")).status, 403);

@@ -23,13 +23,16 @@ E channelFailure(std::exception_ptr error)
 
 TEST(CardChannel, ResendsOnceWithTheLengthTheCardAsksFor)
 {
-    ScriptedTransport t;
-    t.answers = {eidHex("6C10"), eidHex("6C20")};
-    CardChannel channel(&t);
-    const ResponseApdu answer = eidAwait(channel.send(CommandApdu(0x00, 0xB0, 0, 0, {}, 8)));
-    EXPECT_EQ(answer.sw(), 0x6C20); // a second 6Cxx goes back to the caller
-    ASSERT_EQ(t.sent.size(), 2u);
-    EXPECT_EQ(channelSentHex(t, 1), "00B0000010");
+    // 6C00 asks for 256 bytes, written as 00.
+    for (const auto& [first, resent] : {std::pair{"6C10", "00B0000010"}, {"6C00", "00B0000000"}}) {
+        ScriptedTransport t;
+        t.answers = {eidHex(first), eidHex("6C20")};
+        CardChannel channel(&t);
+        const ResponseApdu answer = eidAwait(channel.send(CommandApdu(0x00, 0xB0, 0, 0, {}, 8)));
+        EXPECT_EQ(answer.sw(), 0x6C20) << "a second 6Cxx goes back to the caller";
+        ASSERT_EQ(t.sent.size(), 2u) << first;
+        EXPECT_EQ(channelSentHex(t, 1), resent) << first;
+    }
 }
 
 TEST(CardChannel, JoinsChainedAnswers)

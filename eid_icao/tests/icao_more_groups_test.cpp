@@ -196,6 +196,9 @@ TEST(IcaoMrzChecks, WrongCheckDigitsAreListedInTheOrderChecked)
         {"TD1 number changed", changed(td1, 0, 6, QLatin1Char('9')), {IcaoMrzField::documentNumber, IcaoMrzField::composite}},
         {"TD3 expiry check a letter", changed(td3, 1, 27, QLatin1Char('A')), {IcaoMrzField::expiryDate, IcaoMrzField::composite}},
         {"TD3 personal number check 5", changed(td3, 1, 42, QLatin1Char('5')), {IcaoMrzField::personalNumber, IcaoMrzField::composite}},
+        // "<" as a check character stands for the digit 0 only.
+        {"TD3 composite 0 written as <", changed(td3, 1, 43, QLatin1Char('<')), {}},
+        {"TD3 expiry check 9 written as <", changed(td3, 1, 27, QLatin1Char('<')), {IcaoMrzField::expiryDate, IcaoMrzField::composite}},
     };
     for (const Case& c : cases) EXPECT_EQ(IcaoMrz::parse(c.text).failedChecks(), c.failed) << c.name;
 

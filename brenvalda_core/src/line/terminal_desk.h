@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -149,6 +150,9 @@ struct LegLoad {
     double bags = 0;
     double cargo = 0;
     double difference() const { return onBoard - booked; }
+    // The mass on board is off the booked one by half a kilogram or more, either way: the
+    // desk shows both in amber.
+    bool offBooked() const { return std::abs(difference()) >= 0.5; }
 };
 LegLoad legLoad(const LineFlight& flight, const QList<ManifestPax>& manifest, int leg);
 

@@ -32,6 +32,9 @@ TEST(CrewAlarmJson, ReadsAndWritesBack)
     EXPECT_FALSE(a->stealth);
     EXPECT_EQ(CrewAlarm::fromJson(a->toJson()), a);
 
+    // Quiet only when "stealth" is exactly true.
+    for (const char* stealth : {R"("true")", "false", "1", "null", R"({"on":true})"})
+        EXPECT_FALSE(CrewAlarm::fromJson(parse((std::string(R"({"id":"a2","stealth":)") + stealth + "}").c_str()))->stealth) << stealth;
     const auto plain = CrewAlarm::fromJson(parse(R"({"id":"a2","stealth":"true"})"));
     const JsonObject o = plain->toJson();
     EXPECT_FALSE(o.contains("unreachable") || o.contains("cancelledAt") || o.contains("stealth"));

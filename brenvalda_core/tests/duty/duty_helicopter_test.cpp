@@ -122,6 +122,8 @@ TEST(DutyHelicopterCurrent, CurrentDutyOfAPerson)
     f.store.patch("duty", "d-crew", {{"finishedAt", "x"}});
     EXPECT_EQ(DutyHelicopter::currentDutyOf("p", f.store, localTime(2024, 5, 2, 12, 0))->id(), "d-roster")
         << "else the open duty whose roster holds the person";
+    EXPECT_EQ(DutyHelicopter::currentDutyOf("p", f.store, localTime(2024, 5, 2, 4, 0))->id(), "d-roster")
+        << "also before its shift runs: the day's open duties are read whatever the hour";
     EXPECT_FALSE(DutyHelicopter::currentDutyOf("q", f.store, localTime(2024, 5, 2, 12, 0)));
 }
 

@@ -80,6 +80,7 @@ TEST(LidNumbersTest, RenumberingAfterDeleteAndMerge)
         const char* first;
         const char* second;
         QMap<QString, QString> changes;
+        const char* twin = nullptr; // a further leg L9 of d1 with this LID
     };
     // L1..L4 numbered 101..104 on d1 and d2, L5 "A1"; L6 104 on another day; L7 102 of duty d3
     // without a series.
@@ -95,6 +96,9 @@ TEST(LidNumbersTest, RenumberingAfterDeleteAndMerge)
         {"merge 101 and 103", true, "L1", "L3", {}},
         {"merge 103 and 102", true, "L3", "L2", {}},
         {"merge with a letter", true, "L5", "L2", {}},
+        // A second leg of the same LID as the one that goes keeps its number.
+        {"delete 102 beside a second 102", false, "L2", nullptr, {{"L3", "102"}, {"L4", "103"}}, "102"},
+        {"merge 102 and 103 beside a second 103", true, "L2", "L3", {{"L4", "103"}}, "103"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +112,7 @@ TEST(LidNumbersTest, RenumberingAfterDeleteAndMerge)
         f.put("leg", "L6", {{"lidDay", "2024-05-02"}});
         f.legWithLid("L7", "f3", "d3", "102");
         f.legWithLid("L8", "f3", "d3", "103");
+        if (c.twin) f.legWithLid("L9", "f1", "d1", c.twin);
         const QMap<QString, QString> changes = c.merge ? LidNumbers::renumberAfterMerge(f.store, f.legOf(c.first), f.legOf(c.second))
                                                        : LidNumbers::renumberAfterDelete(f.store, f.legOf(c.first));
         EXPECT_EQ(changes, c.changes);

@@ -114,9 +114,12 @@ TEST(LoadsheetForm, FuelUpliftLinkLapsesWhenTheFobIsTypedOver)
     f.put("form", LoadsheetFixture::sheetId(f.leg1), {{"f.fobSource", JsonObject{{"id", "up-1"}, {"kg", 350.004}}}, {"f.fob", 350}});
     EXPECT_EQ(LoadsheetForm::fobSource(f.sheet(f.leg1))->id(), "up-1");
     EXPECT_EQ(LoadsheetForm::fobSourceNote(f.sheet(f.leg1)), " - F.O.B. from fuel uplift 05/03/2024 07:05 (Carlo Neri)");
-    f.input(f.leg1, "fob", "351");
-    EXPECT_FALSE(LoadsheetForm::fobSource(f.sheet(f.leg1)));
-    EXPECT_EQ(LoadsheetForm::fobSourceNote(f.sheet(f.leg1)), "");
+    // Within a hundredth of a kilogram of the uplift's 350.004 the F.O.B. is still the uplift's.
+    for (const auto& [fob, taken] : {std::pair{"350.01", true}, {"349.995", true}, {"350.02", false}, {"349.99", false}, {"351", false}}) {
+        f.input(f.leg1, "fob", fob);
+        EXPECT_EQ(LoadsheetForm::fobSource(f.sheet(f.leg1)).has_value(), taken) << fob;
+        EXPECT_EQ(LoadsheetForm::fobSourceNote(f.sheet(f.leg1)).isEmpty(), !taken) << fob;
+    }
 }
 
 TEST(LoadsheetForm, ComputesFromTheStoredLoadsAndTheCargo)

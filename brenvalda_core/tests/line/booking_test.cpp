@@ -138,3 +138,41 @@ TEST(BookingRulesPassengers, OnlyPlannersTheDeskAndTheFlightsOwnCrewSeePassenger
     }
     EXPECT_FALSE(BookingRules::canSeePassengers(Person(*fx.store.get("u-crew")), noHeli, fx.store));
 }
+
+// An age in years gives the passenger's category: below 2 an infant, below 12 a child; the
+// stored key is read exactly as written.
+TEST(PaxCategoryOfAge, TheBoundariesBelongToTheOlderCategory)
+{
+    const std::pair<std::optional<double>, PaxCategory> ages[] = {
+        {std::nullopt, PaxCategory::adult}, {-1, PaxCategory::infant}, {1.99, PaxCategory::infant}, {2, PaxCategory::child},
+        {11.5, PaxCategory::child},         {11.99, PaxCategory::child}, {12, PaxCategory::adult},  {80, PaxCategory::adult},
+    };
+    for (const auto& [age, category] : ages)
+        EXPECT_EQ(paxCategoryOfAgeYears(age), category) << (age ? std::to_string(*age) : std::string("no age"));
+    const std::pair<Json, PaxCategory> keys[] = {
+        {Json("child"), PaxCategory::child}, {Json("infant"), PaxCategory::infant}, {Json("Child"), PaxCategory::adult},
+        {Json(""), PaxCategory::adult},      {Json(2), PaxCategory::adult},         {Json(), PaxCategory::adult},
+    };
+    for (const auto& [value, category] : keys) EXPECT_EQ(parsePaxCategory(value), category) << boost::json::serialize(value);
+}
+
+// The crew's mark takes a passenger off the flight only when its "off" is exactly true; stops
+// changed alone do not, and whatever takes no one off changes nothing.
+TEST(LinePaxAdjustOff, OnlyExactlyTrueTakesAPassengerOff)
+{
+    const std::pair<Json, bool> marks[] = {
+        {Json(true), true}, {Json("true"), false}, {Json(1), false}, {Json(false), false}, {Json(), false},
+    };
+    for (const auto& [off, expected] : marks) {
+        SCOPED_TRACE(boost::json::serialize(off));
+        LineFixture f;
+        f.put("duty", "d1", {{"lpax.f1.p1", JsonObject{{"off", off}}}, {"lpax.f1.p2", JsonObject{{"to", 1}}}});
+        const std::optional<Duty> duty = f.dutyView("d1");
+        EXPECT_EQ(LinePaxAdjust::isOff(duty, "f1", "p1"), expected);
+        EXPECT_EQ(LinePaxAdjust::changed(duty, "f1", "p1"), expected) << "no stops of its own";
+        EXPECT_FALSE(LinePaxAdjust::isOff(duty, "f1", "p2"));
+        const QList<LoadPax> kept = LinePaxAdjust::applyAll({LoadPax{.key = "p1"}, LoadPax{.key = "p2"}}, duty, "f1");
+        ASSERT_EQ(kept.size(), expected ? 1 : 2);
+        EXPECT_EQ(kept.back().key, "p2");
+    }
+}

@@ -163,6 +163,8 @@ TEST(TerminalLegs, WhoIsOnALegAndWhatTheyWeigh)
     EXPECT_DOUBLE_EQ(leg1.booked, 125);
     EXPECT_DOUBLE_EQ(leg1.onBoard, 123.4);
     EXPECT_DOUBLE_EQ(leg1.cargo, 15.5);
+    for (const auto& [onBoard, off] : {std::pair{89.6, false}, {89.5, true}, {90.4, false}, {90.5, true}, {90.0, false}})
+        EXPECT_EQ((TerminalDesk::LegLoad{.booked = 90, .onBoard = onBoard}).offBooked(), off) << onBoard << " kg on board of 90 booked";
     EXPECT_EQ(LineFlightDesk::cargo(flight).size(), 2) << "an item without an id is skipped";
 
     // Counts always add up: checked in and no-show counts as a no-show.

@@ -176,11 +176,14 @@ TEST(CatACatalogTest, ProfilesFollowTheirDecisionHeight)
         EXPECT_EQ(catATestLabels(catATestProc(c.id).points(c.chosen)), c.labels) << c.id << " at " << c.chosen;
 
     const QList<CatAPoint> confined = catATestProc("aw139.ldg.confined").points(260);
+    ASSERT_GT(confined.size(), 1);
     EXPECT_EQ(confined[0], (CatAPoint{"LDP +100 ft", 360, 30.0, std::nullopt, false}));
     EXPECT_EQ(confined[1], (CatAPoint{"LDP", 260, 17.5, 450.0, true}));
     const QList<CatAPoint> variable = catATestProc("aw169.ldg.variable").points(300);
+    ASSERT_FALSE(variable.isEmpty());
     EXPECT_EQ(variable[0], (CatAPoint{"LDP +50 ft", 350, 20.0, std::nullopt, false}));
     const QList<CatAPoint> tail = catATestProc("aw169.to.rolling").points();
+    ASSERT_GT(tail.size(), 4);
     EXPECT_EQ(tail[2], (CatAPoint{"200 ft", 200, 45.0, std::nullopt, false})) << "the climb-out starts at VTOSS";
     EXPECT_EQ(tail[4], (CatAPoint{"1000 ft", 1000, 75.0, std::nullopt, false}));
 }
@@ -326,6 +329,18 @@ TEST(CatAProfileTest, TakeoffDistancesAlongTheCourse)
         if (e.nm == 0) EXPECT_EQ(catATestAt(f), start) << e.name << " stays on the start exactly";
         else EXPECT_NEAR(catATestBearing(start, catATestAt(f)), 90, 1e-6) << e.name;
     }
+
+    // A level step at one speed takes no time, however fast; a level step that changes speed
+    // takes 6 s at the mean of both.
+    CatAProcedure level = catATestProc("aw139.to.vertical");
+    level.profile = [](double) {
+        return QList<CatAPoint>{{"A", 100, 50}, {"B", 100, 50}, {"C", 100, 70}, {"D", 100}, {"E", 100}};
+    };
+    const QList<ProcFix> flat = CatAProfile::takeoff(level, start, std::nullopt, 90, 0);
+    ASSERT_EQ(flat.size(), 5);
+    const double toC = 60.0 * 6 / 3600, toD = toC + 35.0 * 6 / 3600;
+    const double nm[] = {0, 0, toC, toD, toD};
+    for (qsizetype i = 0; i < flat.size(); ++i) EXPECT_NEAR(catATestNm(start, catATestAt(flat[i])), nm[i], 1e-7) << flat[i].name.toStdString();
 }
 
 TEST(CatAProfileTest, LandingDistancesAndEntryFixes)
@@ -388,6 +403,7 @@ TEST(CatAProfileTest, LandingDistancesAndEntryFixes)
     wide.ipNm = 3;
     wide.iafNm = 5;
     const QList<ProcFix> kept = CatAProfile::landing(far, site, std::nullopt, wide, 0, 0);
+    ASSERT_GT(kept.size(), 1);
     EXPECT_EQ(kept[0].name, "5.0 NM");
     EXPECT_EQ(kept[1].name, "3.0 NM");
 }
@@ -517,6 +533,7 @@ TEST_F(CatAWithCatATest, ReplacesFixesAndAddsATakeoffWhereNoDepartureFliesTheCou
     EXPECT_NEAR(departure.fixes().first().courseDeg.value_or(0), 90.4, 1e-7);
 
     // Left alone: an approach without a profile, a site whose kind has no profile, a missing site.
+    ASSERT_GT(input.size(), 5);
     EXPECT_EQ(&out.procedures[4].record(), &input[3].record());
     EXPECT_EQ(&out.procedures[5].record(), &input[4].record());
     EXPECT_EQ(&out.procedures[6].record(), &input[5].record());

@@ -56,6 +56,12 @@ TEST(HeliTypeCombosValid, StoredListElseTheConfigurations)
     EXPECT_FALSE(HeliTypeCombos::isValidCombo(t1, {}));
     // An empty stored list allows nothing, not even the empty combination.
     EXPECT_FALSE(HeliTypeCombos::isValidCombo(*Lookups::heliType(f.store, QString("t2")), {}));
+    // Also on a type with configurations: the stored empty list is the type's word, not a gap.
+    f.put("heliType", "t4", {{"name", "H145"}, {"validCombos", JsonArray{}},
+                             {"configs", JsonArray{JsonObject{{"id", "a"}, {"name", "HEMS"}}}}});
+    const auto t4 = *Lookups::heliType(f.store, QString("t4"));
+    EXPECT_TRUE(HeliTypeCombos::validCombos(t4).isEmpty());
+    EXPECT_FALSE(HeliTypeCombos::isValidCombo(t4, {"HEMS"}));
     const auto t3 = *Lookups::heliType(f.store, QString("t3"));
     EXPECT_TRUE(HeliTypeCombos::isValidCombo(t3, {"NVG", "HEMS"}));
     EXPECT_TRUE(HeliTypeCombos::isValidCombo(t3, {}));

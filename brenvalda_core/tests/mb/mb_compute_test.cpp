@@ -124,6 +124,7 @@ TEST(ComputeMassBalance, FuelStepsEnduranceAndLastMinuteChange)
     EXPECT_EQ(fuel, (QList<std::optional<double>>{480, 380, 280, 180, 80, std::nullopt}));
     EXPECT_EQ(r.steps[4]->minutes, 80);
     EXPECT_EQ(r.enduranceMin, 96);
+    EXPECT_EQ(computeMassBalance(d, {.taxiFuel = 20, .fob = 499}).enduranceMin, 95) << "95.8 minutes: whole minutes, rounded down";
     EXPECT_DOUBLE_EQ(r.tom, r.aum.mass - 20);
     // No envelope: every step is outside.
     EXPECT_EQ(r.warnings.size(), 5);

@@ -185,7 +185,7 @@ TEST(LidPresetValue, ReadWriteAndGlobalList)
     EntityFixture f;
     f.put("settings", "settings",
           {{"lidPresets", JsonArray{JsonObject{{"lid", " 101 "}, {"from", " LIBD"}, {"to", "LIBP "}},
-                                    JsonObject{{"lid", " "}, {"to", "X"}}, "junk", JsonObject{{"lid", "7"}, {"note", "n"}}}}});
+                                    JsonObject{{"lid", " "}, {"to", "X"}}, "junk", JsonObject{{"lid", "7"}, {"note", " n "}}}}});
     const QList<LidPreset> presets = Lookups::globalLidPresets(f.store);
     ASSERT_EQ(presets.size(), 2);
     EXPECT_EQ(presets[0], (LidPreset{"101", "LIBD", "LIBP", ""}));

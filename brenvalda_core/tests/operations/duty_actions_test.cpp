@@ -193,11 +193,17 @@ TEST(DutyActions, FinishReopenAndStartAgainFromScratch)
     EXPECT_FALSE(todayActionsDuty(f, id).isFinished());
     EXPECT_EQ(todayActionsDuty(f, id).record().str("reopenedAt"), "2024-05-01T09:30:00.000Z");
 
-    // Without flights no archived copy is written.
-    f.repo.patch("duty", id, {{"closedAt", "2024-05-01T18:00:00.000Z"}});
+    // Without flights no archived copy is written. The patient summaries of the day go, and
+    // so does the duty's number within its shift.
+    f.repo.patch("duty", id, {{"closedAt", "2024-05-01T18:00:00.000Z"}, {"seq", 2}});
+    f.repo.patch("medicalSummary", "ms-1", {{"dutyId", toJson(id)}, {"missionId", "m-1"}, {"patientNo", 1}});
+    f.repo.patch("medicalSummary", "ms-other", {{"dutyId", "duty:other"}, {"missionId", "m-2"}, {"patientNo", 1}});
     actions.reopenFresh(todayActionsDuty(f, id), activity);
     EXPECT_FALSE(todayActionsDuty(f, id).isClosed());
     EXPECT_EQ(Lookups::duties(f.repo, {.includeArchived = true}).size(), 1);
+    EXPECT_TRUE(f.repo.get("ms-1")->isDeleted());
+    EXPECT_FALSE(f.repo.get("ms-other")->isDeleted()) << "another duty's summary stays";
+    EXPECT_FALSE(f.repo.get(id)->has(u"seq")) << "the number within the shift starts over";
 
     // With a flight the crew and flight go to the copy.
     actions.takeSeat(todayActionsDuty(f, id), CrewRole::commander, anna);
@@ -216,10 +222,12 @@ TEST(DutyActions, FinishReopenAndStartAgainFromScratch)
     EXPECT_EQ(Lookups::legsOf(f.repo, flight).first().dutyId(), archive);
     EXPECT_EQ(fresh.helicopterId(), "h-1") << "the roster fills it again";
 
-    // Deleting keeps only the identity fields.
+    // Deleting keeps only the identity fields and the duty's number within its shift.
+    f.repo.patch("duty", id, {{"seq", 2}});
     actions.deleteDuty(todayActionsDuty(f, id));
     const SyncRecord* gone = f.repo.get(id);
     EXPECT_TRUE(gone->isDeleted());
+    EXPECT_EQ(gone->whole(u"seq"), 2);
     for (const auto& field : gone->fields()) {
         if (!field.value.v.is_null()) {
             EXPECT_TRUE(QStringList({"activityId", "baseId", "date", "shift", "extraId", "extraName", "seq", "_deleted"}).contains(field.key))

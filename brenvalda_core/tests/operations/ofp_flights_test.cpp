@@ -1,5 +1,6 @@
 #include "support/duty_fixture.h"
 
+#include "flight/flight_log.h"
 #include "model/lookups.h"
 #include "operations/ofp_flights.h"
 
@@ -45,5 +46,38 @@ TEST(OfpFlights, ANewFlightGetsItsFirstLegAndEachLegFollowsTheLastOne)
         EXPECT_EQ(leg.record().str("lid"), c.lid) << c.name;
         EXPECT_EQ(leg.flightId(), flight) << c.name;
         f.store.remove("leg", id);
+    }
+}
+
+// A recording goes into the duty's last leg only while nothing at all is written there: any one
+// value, a take-off time alone included, makes the leg taken and the recording gets a new one.
+TEST(OfpFlights, ARecordingFillsTheLastLegOnlyWhileItIsBlank)
+{
+    struct Case {
+        const char* what;
+        JsonObject last;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"a blank leg", {}, true},
+        {"only a take-off time", {{"takeoff", "09:10"}}, false},
+        {"only a block-off time", {{"blockOff", "09:05"}}, false},
+        {"only a departure", {{"from", "BASE"}}, false},
+        {"only a destination", {{"to", "HOSP"}}, false},
+        {"another recording's leg", {{"flightLogId", "flightLog:other"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DutyFixture f;
+        f.put("duty", "d1", {{"date", "2024-05-01"}});
+        const QString flight = OfpFlights::newFlight(f.store, f.dutyView("d1"), kNow);
+        const QString first = Lookups::legsOf(f.store, flight).front().id();
+        if (!c.last.empty()) f.put("leg", first, c.last);
+        f.put("flightLog", "flightLog:r1", {{"date", "2024-05-01"}});
+        const std::optional<QString> leg =
+            OfpFlights::registerRecording(f.store, f.dutyView("d1"), FlightLog(*f.store.get("flightLog:r1")), kNow);
+        ASSERT_TRUE(leg);
+        EXPECT_EQ(*leg == first, c.reused);
+        EXPECT_EQ(Lookups::legsOf(f.store, flight).size(), c.reused ? 1 : 2);
     }
 }

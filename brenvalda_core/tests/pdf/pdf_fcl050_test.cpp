@@ -110,6 +110,25 @@ TEST(Fcl050Pdf, EveryHeadingOfTheTablePrintsWholeInItsCell)
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QChar('\n')));
 }
 
+// A table page holds fourteen lines: a full page needs no second one.
+TEST(Fcl050Pdf, EachTablePageHoldsFourteenLines)
+{
+    for (const auto& [lines, tablePages] : {std::pair{14, 1}, {15, 2}, {28, 2}, {29, 3}}) {
+        SCOPED_TRACE(lines);
+        PdfLogbookFixture fx;
+        fx.pilot();
+        for (int i = 0; i < lines; ++i)
+            fx.flight(QDate(2024, 7, 1).addDays(i).toString(Qt::ISODate), QStringLiteral("10:00"), QStringLiteral("11:00"), 60);
+        const PersonLogbook logbook(fx.store, fx.personId);
+        const QByteArray bytes = Fcl050Pdf::build(logbook, LogCategory::helicopter, std::nullopt,
+                                                  Lookups::person(fx.store, fx.personId), PdfFixture::resources(),
+                                                  QStringLiteral("2024-12-31"));
+        const QStringList pages = PdfFixture::pageTexts(bytes, true);
+        ASSERT_EQ(pages.size(), 1 + tablePages) << "the cover and the table pages";
+        EXPECT_TRUE(PdfFixture::flat(pages.last()).contains(QStringLiteral("page %1 of %1").arg(tablePages)));
+    }
+}
+
 TEST(Fcl050Pdf, FifteenLinesMakeTwoTablePagesWithTotalsCarriedForward)
 {
     PdfLogbookFixture fx;

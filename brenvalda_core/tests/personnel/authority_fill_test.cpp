@@ -1,10 +1,14 @@
 #include "personnel/authority_fill.h"
 #include "pdf/authority_pdf.h"
+#include "support/pdf_logbook_fixture.h"
 #include "support/roster_fixture.h"
 
 #include "model/lookups.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -182,6 +186,53 @@ TEST(AuthoritySource, CatalogueReadsNothingWithoutAPerson)
                                                              : QStringList{""};
         EXPECT_TRUE(expected.contains(value)) << s.key.toStdString() << " reads " << value.toStdString();
     }
+}
+
+// What a person's records give the sources: the licence category from the lines flown, the
+// first medical with an expiry, and the flight time per type grouped by the type's key.
+TEST(AuthoritySource, CategoryMedicalAndTimePerTypeFollowThePersonsRecords)
+{
+    const auto read = [](PdfLogbookFixture& f, const char* key) {
+        const AuthorityContext c(f.store, Lookups::person(f.store, f.personId), std::nullopt, "2024-06-01");
+        return AuthoritySource::byKey(QString::fromLatin1(key))->read(c);
+    };
+    struct Lines {
+        const char* what;
+        QList<JsonObject> lines;
+        const char* category;
+    };
+    const JsonObject aeroplane{{"category", "aeroplane"}, {"aircraftType", "C172"}};
+    const JsonObject aeroplaneSim{{"category", "aeroplane"}, {"kind", "simulator"}, {"simType", "C172 FNPT"}};
+    const Lines categories[] = {
+        {"only aeroplane lines", {aeroplane, aeroplane}, "A"},
+        {"aeroplane and helicopter lines", {aeroplane, {}}, "H"},
+        {"only simulator aeroplane lines", {aeroplaneSim}, "H"},
+    };
+    for (const Lines& c : categories) {
+        PdfLogbookFixture f;
+        f.pilot();
+        for (const JsonObject& extra : c.lines) f.flight("2024-05-02", "10:00", "11:00", 60, extra);
+        EXPECT_EQ(read(f, "licence.category"), c.category) << c.what;
+    }
+
+    // The first medical skill of the tree whose holding has an expiry: one without is passed over.
+    for (const auto& [withoutExpiry, withExpiry, shown] :
+         {std::tuple{"medical1", "medical2", "02/02/2025"}, {"medical2", "medical1", "02/02/2025"}}) {
+        PdfLogbookFixture f;
+        f.pilot();
+        f.put("user", f.personId,
+              {{"skill." + std::string(withoutExpiry), JsonObject{{"taken", "2024-01-01"}}},
+               {"skill." + std::string(withExpiry), JsonObject{{"taken", "2024-01-01"}, {"expires", "2025-02-02"}}}});
+        EXPECT_EQ(read(f, "medical.validUntil"), shown) << withoutExpiry << " without an expiry";
+    }
+
+    // One type written two ways is one group, named as first seen.
+    PdfLogbookFixture f;
+    f.pilot();
+    f.flight("2024-05-02", "10:00", "11:00", 60, {{"aircraftType", " AW169 "}});
+    f.flight("2024-05-03", "10:00", "11:30", 90, {{"aircraftType", "aw169"}});
+    f.flight("2024-05-04", "10:00", "10:45", 45, {{"aircraftType", "H145"}});
+    EXPECT_EQ(read(f, "log.typesTotal"), "AW169=2:30, H145=0:45");
 }
 
 TEST(AuthorityValues, MinutesOfAReading)

@@ -21,6 +21,8 @@ const PlaceIndex& codiceFiscaleFixture()
                                                          u"MONTE|K300|CC|1927|1990\n"
                                                          u"PONTE|K400|AA|1861|1900\n"
                                                          u"PONTE|K400|DD|1901|1930\n"
+                                                         u"CASTELLO|A001|AA|1900|1950\n"
+                                                         u"CASTELLO|B002|AA|1951|9999\n"
                                                          u"GERMANIA|Z112||0|9999\n"
                                                          u"broken line|Z999\n");
     return index;
@@ -91,6 +93,9 @@ TEST(CodiceFiscalePlace, YearsProvincesAndCodes)
     EXPECT_EQ(at("Valle Vecchia", 1950), "K100"); // both ends of the period count
     EXPECT_EQ(at("Valle Nuova", 1950), "K100");
     EXPECT_EQ(at("Valle Vecchia", 1980), "K100"); // out of every period: all entries stay
+    // One name, a code per period: each period's first and last year are its own.
+    for (const auto& [year, code] : {std::pair{1900, "A001"}, {1950, "A001"}, {1951, "B002"}, {2020, "B002"}})
+        EXPECT_EQ(at("Castello", year), code) << year;
     EXPECT_EQ(at("San Pietro", 1980), "none");
     EXPECT_EQ(at("San Pietro (bb)", 1980), "K202");
     EXPECT_EQ(at("San Pietro (ZZ)", 1980), "none"); // unknown province: both stay

@@ -2,6 +2,8 @@
 
 #include "model/memory_lookup.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,4 +207,11 @@ TEST(InterpretedFixes, ApproachAndDeparture)
     ProfileParams near;
     near.ipNm = 0.8;
     EXPECT_EQ(Interpreted::departure(site, near, 90, 0, 0).last().name, "0.80 NM");
+    // One decimal from 0.95 NM on, two below.
+    for (const auto& [nm, name] : {std::pair{0.94, "0.94 NM"}, {0.95, nullptr}, {0.96, "1.0 NM"}, {1.5, "1.5 NM"}}) {
+        near.ipNm = nm;
+        const QString named = Interpreted::departure(site, near, 90, 0, 0).last().name;
+        if (name) EXPECT_EQ(named, name) << nm;
+        else EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\.\\d NM$")).match(named).hasMatch()) << named.toStdString();
+    }
 }

@@ -91,6 +91,11 @@ TEST(RosterEventsAttendees, ByPersonAndGroup)
     const Person coc(f.person("coc", "Dario", "Dori", {"coc", "pilot"}, {{"homeBaseId", "b1"}}));
     const Person inactive(f.person("off", "Elsa", "Erba", {"pilot"}, {{"active", false}, {"homeBaseId", "b1"}}));
     const Person noBase(f.person("nobase", "Fede", "Fini", {"technician"}));
+    // A skill that "Expires soon" (critical) or is expiring still counts for its group.
+    const Person soon(f.person("soon", "Hana", "Hofer", {"pilot"},
+                                {{"homeBaseId", "b3"}, {"skill.nvis", JsonObject{{"taken", "2023-05-10"}, {"expires", "2024-06-10"}}}}));
+    const Person lapsing(f.person("lapsing", "Ivo", "Iori", {"pilot"},
+                                   {{"homeBaseId", "b3"}, {"skill.nvis", JsonObject{{"taken", "2023-05-10"}, {"expires", "2024-08-20"}}}}));
     f.put("user", "gone", {{"firstName", "Gigi"}, {"_deleted", true}});
     f.put("base", "notAUser", {{"name", "x"}});
 
@@ -99,17 +104,17 @@ TEST(RosterEventsAttendees, ByPersonAndGroup)
         QStringList matched;
     };
     const Case cases[] = {
-        {"all", {"pilot", "nurse", "office", "nobase"}},
-        {"cat:flightCrew", {"pilot"}},
+        {"all", {"pilot", "nurse", "office", "nobase", "soon", "lapsing"}},
+        {"cat:flightCrew", {"pilot", "soon", "lapsing"}},
         {"cat:office", {"office"}},
         {"base:b1", {"pilot"}},
         {"base:", {"office", "nobase"}},
         {"role:nurse", {"nurse"}},
         {"role", {}},
-        {"skill:nvis", {"pilot"}},
+        {"skill:nvis", {"pilot", "soon", "lapsing"}},
         {"everybody", {}},
     };
-    const QList<Person> everyone{pilot, nurse, office, coc, inactive, noBase};
+    const QList<Person> everyone{pilot, nurse, office, coc, inactive, noBase, soon, lapsing};
     for (const Case& c : cases) {
         QStringList matched;
         for (const Person& p : everyone)

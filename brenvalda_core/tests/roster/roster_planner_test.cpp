@@ -146,8 +146,12 @@ TEST(RosterPlannerDraft, AcceptingPlacesFreePeopleAndEmptiesTheDraft)
 {
     DraftDecisionFixture f;
     // pil already holds the captain slot of the 2nd; the draft's captain there must not replace him.
+    // The draft proposes him there too: being on that very roster does not make him busy.
     f.shift("hems", "2024-06-02", "day", {"pil"}, {{"team.captain", "pil"}});
-    EXPECT_EQ(RosterDrafts::acceptDraft(f.store, f.entries()), 3) << "busy is on the line shift, the removed activity is skipped";
+    f.put("rosterDraft", RosterDraft::currentId,
+          {{"e.hems|2024-06-02|day", JsonObject{{"people", JsonArray{"p1", "p2", "pil"}}, {"team", JsonObject{{"captain", "p2"}}}, {"phone", "p2"}}}});
+    EXPECT_EQ(RosterDrafts::acceptDraft(f.store, f.entries()), 4)
+        << "busy is on the line shift, pil is on the roster he is proposed for, the removed activity is skipped";
 
     const Roster first(*f.roster("2024-06-01"));
     EXPECT_EQ(first.people(), QStringList{"p1"});

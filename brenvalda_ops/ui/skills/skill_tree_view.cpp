@@ -61,6 +61,12 @@ QPainterPath skillKindOutline(SkillKind kind, const QRectF& r)
     return p;
 }
 
+double skillRingShare(SkillStatus status, const std::optional<SkillHolding>& holding, const QString& date)
+{
+    if (status == SkillStatus::none || status == SkillStatus::expired) return 0;
+    return std::clamp(holding ? holding->remaining(date).value_or(1.0) : 1.0, 0.02, 1.0);
+}
+
 namespace {
 
 QString skillKindIcon(SkillKind k)
@@ -116,9 +122,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         colour_ = SkillColours::of(status);
         const bool held = isHeld(status);
-        progress_ = 0;
-        if (status != SkillStatus::none && status != SkillStatus::expired)
-            progress_ = std::clamp(holding ? holding->remaining(date).value_or(1.0) : 1.0, 0.02, 1.0);
+        progress_ = skillRingShare(status, holding, date);
         shortName_ = node.name.size() <= 6;
         name_ = node.name;
         QString tip = node.name + QStringLiteral(": ") + label(status);

@@ -23,6 +23,9 @@ enum class SkillKind { licence, medical, rank, rating };
 
 // The outline of the kind inside the rectangle, starting at the top middle, clockwise.
 QPainterPath skillKindOutline(SkillKind kind, const QRectF& rect);
+// The share of a course's ring that is drawn: the part of the valid period left, never less
+// than a sliver while the course is held; nothing when it is not held or has expired.
+double skillRingShare(SkillStatus status, const std::optional<SkillHolding>& holding, const QString& date);
 
 class SkillTreeView : public QWidget {
     Q_OBJECT

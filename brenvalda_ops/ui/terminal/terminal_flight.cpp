@@ -784,7 +784,7 @@ QWidget* TerminalFlight::loadPanel(const LineFlight& flight, const QList<LineSto
     panel->setObjectName(QStringLiteral("terminal-load"));
     const TerminalDesk::LegLoad load = TerminalDesk::legLoad(flight, manifest_, leg_);
     const double diff = load.difference();
-    const bool off = std::abs(diff) >= 0.5;
+    const bool off = load.offBooked();
     const QColor normal = theme.scheme.onSurface;
     panel->addRow(terminalFlightLine(QStringLiteral("Passengers booked"), TerminalDesk::kg(load.booked), normal, QStringLiteral("load-booked")));
     panel->addRow(terminalFlightLine(QStringLiteral("Passengers on board"), TerminalDesk::kg(load.onBoard), off ? theme.look.warn : normal,

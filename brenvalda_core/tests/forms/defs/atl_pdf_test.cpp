@@ -120,8 +120,13 @@ TEST(AtlPdf, OpenMaintenanceDefectsOfTheHelicopterComeBeforeTheTypedOnes)
                                 {"reportedAt", "2024-03-06T09:00:00Z"}, {"status", "open"}});
     f.put("defect", "d-other", {{"machineId", "other"}, {"description", "Other helicopter"},
                                 {"reportedAt", "2024-03-04T09:00:00Z"}, {"status", "open"}});
+    // Deferred on the form's own day: it belongs on that day's log.
+    f.put("defect", "d-today", {{"machineId", "heli"}, {"description", "Hydraulic seep"},
+                                {"reportedAt", "2024-03-05T07:30:00Z"}, {"status", "open"}});
     const QList<AtlDefectRow> rows = AtlDefects::of(f.daily("atl"));
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].report, "Hydraulic seep");
+    EXPECT_EQ(rows[2].reportDate, "05/03/2024");
     EXPECT_EQ(rows[0].number, "M1");
     EXPECT_EQ(rows[0].report, "Seat belt frayed");
     EXPECT_EQ(rows[1].report, "ATA 33 - Landing light out");

@@ -45,6 +45,9 @@ TEST(BrogliaccioForm, CheckItemsFromTheActivityList)
     // A bullet alone: a sub-item with an empty text, keyed by the offset basis.
     EXPECT_EQ(items[3].key, "chk.3.811c9dc5");
     EXPECT_EQ(BrogliaccioForm::fnv1a("a"), "e40c292c");
+    // The hash takes each UTF-16 unit whole, not only its low byte.
+    EXPECT_EQ(BrogliaccioForm::fnv1a(QString::fromUtf8("Огнетушитель")), "328bba55");
+    EXPECT_EQ(BrogliaccioForm::fnv1a(QString::fromUtf8("消火器")), "d91acef4");
     EXPECT_EQ(f.log().field(items[1].key)->label, "- Pin");
 
     // Ticked items count; rewording an item un-ticks it.

@@ -172,3 +172,18 @@ TEST(SchedaOperativaPdf, PrintsTheSheetAndThePatientSheetPhoto)
     ASSERT_EQ(again.size(), 2);
     EXPECT_TRUE(again[1].contains("Scheda paziente: photo not added yet"));
 }
+
+// The sheet always prints four leg rows: a flight without legs gets them numbered and empty,
+// and no mission time.
+TEST(SchedaOperativaPdf, AFlightWithoutLegsPrintsFourEmptyLegRows)
+{
+    SchedaFixture f;
+    f.mission("m1", "2024-03-05T06:55:00Z", {{"type", "Soccorso"}, {"schedaNumber", "77"}});
+    for (const char* leg : {"leg-1", "leg-2"}) f.put("leg", leg, {{"_deleted", true}});
+    const QStringList pages = PdfFixture::pageTexts(FormDefsFixture::pdfOf(f.sheet()));
+    ASSERT_FALSE(pages.isEmpty());
+    const QString text = PdfFixture::flat(pages[0]);
+    EXPECT_EQ(text.count(QStringLiteral("Tempo tratta")), 4) << text.toStdString();
+    for (const char* n : {"1.", "2.", "3.", "4."}) EXPECT_TRUE(text.contains(QString::fromLatin1(n))) << n;
+    EXPECT_FALSE(text.contains(QStringLiteral("1:25"))) << "no mission time";
+}
