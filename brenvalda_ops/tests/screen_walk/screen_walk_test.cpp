@@ -339,6 +339,26 @@ protected:
         UiTest::pump(3);
     }
 
+    // A map asks for its tiles as it paints and draws a parent tile, enlarged, until each comes:
+    // every shown map gets each tile of its view into memory, in every layer, and its shapes
+    // drawn, so that two pictures of a screen compare what the look draws, not what has come.
+    void loadMapTiles() const
+    {
+        QList<QPointer<MapView>> maps;
+        for (QWidget* w : windows())
+            for (MapView* view : w->findChildren<MapView*>()) maps << view;
+        for (const QPointer<MapView>& map : maps) {
+            if (!map || !ScreenCheck::seenNow(map) || !map->isReady()) continue;
+            QList<QPointer<MapTileLayer>> layers;
+            for (MapTileLayer* layer : map->tileLayers()) layers << layer;
+            for (const QPointer<MapTileLayer>& layer : layers)
+                if (layer && map) UiTest::awaitTask(layer->load(map->camera(), QSizeF(map->size())));
+            UiTest::waitUntil([map] { return !map || (!map->moving() && !map->drawingShapes()); }, 5000);
+        }
+        UiTest::waitUntil([] { return MapThreads::drawing()->activeThreadCount() == 0; }, 5000);
+        UiTest::pump(3);
+    }
+
     // For writing routes: the named controls a person could press on the screen.
     void listControls(const QString& screen) const
     {
@@ -505,23 +525,13 @@ TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
         root->shell()->select(id);
         UiTest::pump(10);
         const auto [change, stale] = changeLook();
-        // The map draws the new look's tiles as they come: take the turned screen once none is
-        // on its way.
-        const auto tilesIn = [&] {
-            for (QWidget* w : windows())
-                for (const MapScreen* map : w->findChildren<MapScreen*>())
-                    if (const MapTileLayer* tiles = map->tileLayer(); tiles && tiles->fetching() > 0) return false;
-            return MapThreads::drawing()->activeThreadCount() == 0;
-        };
-        if (!tilesIn()) {
-            UiTest::waitUntil(tilesIn, 5000);
-            UiTest::pump(3);
-        }
+        loadMapTiles();
         const QImage turned = root->grab().toImage();
         root->shell()->select(id == QLatin1String("home") ? QStringLiteral("settings") : QStringLiteral("home"));
         UiTest::pump(3);
         root->shell()->select(id);
         UiTest::pump(10);
+        loadMapTiles();
         // A screen opened anew may wait a moment for the server's answer (the map for its
         // fleet) before it shows what the turned one shows.
         QImage fresh;
