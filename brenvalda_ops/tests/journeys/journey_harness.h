@@ -660,6 +660,15 @@ protected:
     {
         const std::vector<QByteArray> seconds = FlightReplay::nmeaSeconds(FlightReplay::fixtureBytes(QStringLiteral("mission.nmea")));
         ASSERT_FALSE(seconds.empty()) << "no sample flight";
+        ASSERT_TRUE(positionFeed_) << "the program has no position source of the journey's";
+        auto* source = qobject_cast<QGeoPositionInfoSource*>(positionFeed_->parent());
+        ASSERT_NE(source, nullptr);
+        // The fix of each second reaches the recorder before the clock moves on: a fix handed
+        // over late, on a busy machine, would come after a gap the recorder takes for a landing.
+        QDateTime lastFix;
+        QObject heard;
+        QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, &heard,
+                         [&lastFix](const QGeoPositionInfo& info) { lastFix = info.timestamp().toUTC(); });
         for (std::size_t i = 0; i < seconds.size(); ++i) {
             advance(1000);
             if (onSecond) onSecond(static_cast<int>(i));
@@ -667,10 +676,17 @@ protected:
             QByteArray second;
             for (const QByteArray& line : seconds[i].split('\n'))
                 if (!line.trimmed().isEmpty()) second += retimed(line.trimmed(), now) + "\r\n";
-            ASSERT_TRUE(positionFeed_) << "the program has no position source of the journey's";
+            ASSERT_TRUE(positionFeed_) << "the position source is gone";
             positionFeed_->push(second);
+            // Qt hands a second over once it has read all of it, at the latest with the next one
+            // (a fix's time keeps hundredths of a second).
+            if (i > 0)
+                ASSERT_TRUE(UiTest::waitUntil([&] { return lastFix.isValid() && lastFix >= now.addMSecs(-1100); }))
+                    << "the fix of second " << i << " did not come";
             UiTest::pump();
         }
+        const QDateTime last = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);
+        UiTest::waitUntil([&] { return lastFix.isValid() && lastFix >= last.addMSecs(-100); }, 500);
         UiTest::pump();
     }
 

@@ -80,7 +80,9 @@ TEST_P(MedicalJourney, TheSheetOfTheDaysPatientFilledSignedAndPrinted)
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of hers today";
 
     // The centre's mission calls her: she reads it.
-    if (QWidget* read = find(QStringLiteral("mission-alert-read"), 3000)) click(read);
+    QWidget* read = find(QStringLiteral("mission-alert-read"));
+    ASSERT_NE(read, nullptr) << "the centre's mission does not call her";
+    click(read);
     ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("mission-alert-read")) == nullptr; })) << "the mission alert stays";
     go(QStringLiteral("mission"));
     ASSERT_NE(find(QStringLiteral("mission-patients")), nullptr);

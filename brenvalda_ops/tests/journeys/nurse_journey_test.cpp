@@ -99,7 +99,9 @@ TEST_P(NurseJourney, TheCentresPatientTakenOverHerSheetSignedAndPrinted)
     click(start);
     ASSERT_TRUE(waitForMessage(QStringLiteral("started with the crew of the roster")));
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of hers today";
-    if (QWidget* read = find(QStringLiteral("mission-alert-read"), 3000)) click(read);
+    QWidget* read = find(QStringLiteral("mission-alert-read"));
+    ASSERT_NE(read, nullptr) << "the centre's mission does not call her";
+    click(read);
     ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("mission-alert-read")) == nullptr; })) << "the mission alert stays";
 
     // On the mission tab the patient the centre announced is there for her to take over.
