@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using UiTest::pump;
 
 namespace {
@@ -352,6 +354,13 @@ TEST_F(RepoViews, PersonAvatarPhotoElseInitialsOnAGenderColour)
                   QString::fromUtf8(c.initials));
     EXPECT_NE(PersonAvatar::colourFor(QStringLiteral("male")), PersonAvatar::colourFor(QStringLiteral("female")));
     EXPECT_EQ(PersonAvatar::colourFor(std::nullopt), PersonAvatar::colourFor(QStringLiteral("other")));
+    // The white initials read at 4.5:1 on each colour.
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    for (const char* gender : {"male", "female", "other"})
+        EXPECT_GE(1.05 / (luminance(PersonAvatar::colourFor(QString::fromLatin1(gender))) + 0.05), 4.5) << gender;
 
     SyncRecord person(QStringLiteral("u1"), QStringLiteral("user"));
     person.setField(QStringLiteral("firstName"), FieldValue{toJson(QStringLiteral("Anna")), QString(), std::nullopt});

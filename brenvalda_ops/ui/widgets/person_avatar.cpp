@@ -51,11 +51,12 @@ QString PersonAvatar::initialsOf(const QString& firstName, const QString& lastNa
     return out.isEmpty() ? QStringLiteral("?") : out.toUpper();
 }
 
+// Each dark enough for the white initials to read at 4.5:1.
 QColor PersonAvatar::colourFor(const std::optional<QString>& gender)
 {
-    if (gender == QLatin1String("male")) return QColor::fromRgb(0x1E88E5);
+    if (gender == QLatin1String("male")) return QColor::fromRgb(0x1565C0);
     if (gender == QLatin1String("female")) return QColor::fromRgb(0xD81B60);
-    return QColor::fromRgb(0x607D8B);
+    return QColor::fromRgb(0x546E7A);
 }
 
 void PersonAvatar::paintEvent(QPaintEvent*)
