@@ -6,6 +6,7 @@
 #include "call_test_support.h"
 #include "devserver_support.h"
 #include "services/call_service.h"
+#include "support/message_log.h"
 #include "ui/comms/call_screens.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/message_bar.h"
@@ -259,9 +260,10 @@ TEST_F(CallScreensTest, ListenersAndTheWordOfABaseCall)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_FALSE(rows[0]->isChecked());
     // The server knows this as a chat call and refuses; the refusal is shown on the panel.
+    UiTest::MessageLog messages;
     QTest::mouseClick(rows[0], Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return MessageBar::of(window.get()) && MessageBar::of(window.get())->isVisible(); }));
-    EXPECT_EQ(MessageBar::of(window.get())->text(), "Only a base call has a speaker");
+    ASSERT_TRUE(spinUntil([&] { return !messages.messages().isEmpty(); }));
+    EXPECT_EQ(messages.last().text, "Only a base call has a speaker");
 }
 
 TEST_F(CallScreensTest, AListenerSeesNoMicrophone)

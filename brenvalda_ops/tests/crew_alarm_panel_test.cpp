@@ -7,6 +7,7 @@
 #include "services/alarm_api.h"
 #include "services/alarm_device.h"
 #include "services/alarm_service.h"
+#include "support/message_log.h"
 #include "today_fixture.h"
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
@@ -197,10 +198,11 @@ TEST_F(CrewAlarmPanelTest, TheServersRefusalForACrewNotOnDutyIsShownAndTheSendIs
 {
     CrewAlarmPanel* p = panel(*pia, "duty-2");
     const int sentBefore = CrewAlarmPanel::sent().count();
+    UiTest::MessageLog messages;
     ring(p);
-    ASSERT_TRUE(spinUntil([&] { return MessageBar::of(p) && MessageBar::of(p)->isVisible() && !p->isSending(); }));
-    EXPECT_EQ(MessageBar::of(p)->text(), "Alarm not sent: The crew of this duty is not on duty now");
-    EXPECT_TRUE(MessageBar::of(p)->isError());
+    ASSERT_TRUE(spinUntil([&] { return !messages.messages().isEmpty() && !p->isSending(); }));
+    EXPECT_EQ(messages.last().text, "Alarm not sent: The crew of this duty is not on duty now");
+    EXPECT_TRUE(messages.last().error);
     EXPECT_FALSE(p->lastAlarm());
     EXPECT_EQ(AlarmSends::inFlight("duty-2"), 0);
     EXPECT_TRUE(p->findChild<QPushButton*>("crew-alarm-send")->isEnabled());

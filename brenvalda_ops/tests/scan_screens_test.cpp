@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "support/message_log.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/scans/native_colmap.h"
 #include "ui/base/scans/photo_uploader.h"
@@ -169,9 +170,10 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     click(QStringLiteral("base-tile-b1"));
 
     // Nothing scanned yet: the base's door says so, with the advice for a manager.
+    UiTest::MessageLog messages;
     click(QStringLiteral("base-enter"));
-    ASSERT_TRUE(UiTest::waitUntil([&] { return MessageBar::of(root.get()) && MessageBar::of(root.get())->isVisible(); }));
-    EXPECT_EQ(MessageBar::of(root.get())->text(), "No building of North has been scanned yet: scan it from the Base page.");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !messages.messages().isEmpty(); }));
+    EXPECT_EQ(messages.last().text, "No building of North has been scanned yet: scan it from the Base page.");
 
     // A new scan, named in the dialog, opens at once.
     click(QStringLiteral("base-scan-building"));
