@@ -379,6 +379,10 @@ TEST(GlobalLids, FirstAdditionCreatesTheSettingsListAndRemovalKeepsTheOrder)
     f.repo.patch("settings", "settings",
                  {{"lidPresets", JsonArray{JsonObject{{"lid", "1"}}, JsonObject{{"lid", "2"}, {"from", "A"}, {"to", "B"}}, JsonObject{{"lid", "3"}}}}});
     UiTest::pump();
+    // The rows the other change made come once the person leaves the field they typed in.
+    EXPECT_EQ(f.stack->top()->findChildren<QWidget*>("lidPreset/1/3").size(), 0);
+    f.find<AutoField>("lid-preset-to")->editor()->clearFocus();
+    UiTest::pump();
     QToolButton* second = nullptr;
     for (QWidget* row : f.stack->top()->findChildren<QWidget*>("lidPreset/1/3")) second = row->findChild<QToolButton*>("lid-preset-remove");
     f.click(second);

@@ -298,8 +298,13 @@ TEST(CrewAlarmPanelLocal, TheDutyTabPutsThePanelAndTheReadinessCardOverTheOpenDu
     auto* duty = screen->findChild<QWidget*>("duty-card");
     ASSERT_TRUE(panel && card && duty);
     QLayout* column = panel->parentWidget()->layout();
-    EXPECT_LT(column->indexOf(panel), column->indexOf(card));
-    EXPECT_LT(column->indexOf(card), column->indexOf(duty)) << "both at the top of the open duty";
+    // A card's place in the page's column (a card may stand inside a builder of its own).
+    const auto place = [column](QWidget* w) {
+        while (w && w->parentWidget() != column->parentWidget()) w = w->parentWidget();
+        return column->indexOf(w);
+    };
+    EXPECT_LT(place(panel), place(card));
+    EXPECT_LT(place(card), place(duty)) << "both at the top of the open duty";
     EXPECT_TRUE(panel->findChild<QPushButton*>("crew-alarm-send")) << "the captain's button, without a last alarm";
     EXPECT_TRUE(card->isVisible());
     // The cause by its name: no sound output, not notifications, and nothing to turn on.

@@ -216,6 +216,9 @@ TEST(FuelScreensTest, WhoMayRecordWhoMayCorrectAndWhatTheListsSay)
     EXPECT_TRUE((*d.repo.get("u-h1"))["density"].is_null());
     d.repo.remove("fuel", "u-h1");
     UiTest::pump();
+    EXPECT_TRUE(d.find<AutoField>("fuel-density")->editor()->hasFocus()) << "the field being typed in stays until it is left";
+    d.find<AutoField>("fuel-density")->editor()->clearFocus();
+    UiTest::pump();
     EXPECT_EQ(d.hintText(), "This fuel uplift was removed.");
 }
 

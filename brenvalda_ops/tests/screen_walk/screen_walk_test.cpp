@@ -15,7 +15,9 @@
 #include "ui/shell/root_app.h"
 #include "ui/theme/display_theme.h"
 #include "ui/today/today_choice.h"
+#include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/map_threads.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
@@ -28,6 +30,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -76,6 +79,15 @@ const std::vector<Route>& routes()
 {
     static const std::vector<Route> list{
 #include "screen_walk/screen_walk_routes.inc"
+    };
+    return list;
+}
+
+// The typing walk's own ways into pages with fields.
+const std::vector<Route>& typingRoutes()
+{
+    static const std::vector<Route> list{
+#include "screen_walk/typing_walk_routes.inc"
     };
     return list;
 }
@@ -581,6 +593,150 @@ TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
                                   [](const QString& p) { return knownStale.contains(p.section(QStringLiteral(" ("), 0, 0)); }),
                    problems.end());
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " screens kept the look before:\n" << qPrintable(problems.join(u'\n'));
+}
+
+// Typing as a person types, on every screen with a field, while another device's changes come
+// in: into a field, a pause in which the field saves itself and records arrive, more typing and
+// Tab. What was typed stays in that field (no other field receives it), the field keeps the
+// focus through the save and the arrival, and the page does not scroll away; the test-wide
+// check fails when a store notice takes the focus from a text field.
+TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
+{
+    if (GetParam().mode != DisplayMode::night || GetParam().size.width() < Shell::ShellView::kWideFrom)
+        GTEST_SKIP() << "one walk types into every screen";
+    int touches = 0;
+    QString userId;
+    // Another device of the person changes their record (which nearly every screen reads), and
+    // this one synchronises.
+    const auto otherDeviceWrites = [&] {
+        store(userId.toStdString(), "user", {{"walkTouch", ++touches}});
+        finish(services->sync().syncNow());
+        UiTest::pump(3);
+    };
+    const auto editorsNow = [&] {
+        QList<QWidget*> out;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            auto* line = qobject_cast<QLineEdit*>(w);
+            auto* multi = qobject_cast<QPlainTextEdit*>(w);
+            if (!line && !multi) continue;
+            if ((line && line->isReadOnly()) || (multi && multi->isReadOnly()) || !w->isEnabled() || !ScreenCheck::seenNow(w)) continue;
+            // The map's search and the chat's composer are fields of their own kind (a search
+            // and a message are not records).
+            out << w;
+        }
+        return out;
+    };
+    const auto textOf = [](const QWidget* w) {
+        if (auto* line = qobject_cast<const QLineEdit*>(w)) return line->text();
+        if (auto* multi = qobject_cast<const QPlainTextEdit*>(w)) return multi->toPlainText();
+        return QString();
+    };
+    const auto typeInto = [&](const QString& screen) {
+        QList<QWidget*> editors = editorsNow();
+        // A handful spread over the page: the first, the last and some between.
+        constexpr int kMost = 6;
+        if (editors.size() > kMost) {
+            QList<QWidget*> some;
+            for (int i = 0; i < kMost; ++i) some << editors.at(i * (editors.size() - 1) / (kMost - 1));
+            editors = some;
+        }
+        QStringList paths;
+        for (QWidget* e : editors) paths << LiveSwap::pathOf(root.get(), e);
+        for (const QString& path : paths) {
+            QWidget* editor = LiveSwap::find(root.get(), path);
+            if (!editor || !ScreenCheck::seenNow(editor)) continue;
+            QHash<QString, QString> before;
+            for (QWidget* e : editorsNow()) before.insert(LiveSwap::pathOf(root.get(), e), textOf(e));
+            for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                    scroll->ensureWidgetVisible(editor);
+                    break;
+                }
+            UiTest::pump(2);
+            QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(4, editor->height() / 2));
+            UiTest::pump(2);
+            if (QApplication::activeModalWidget() || QApplication::focusWidget() != editor) {
+                // A field that opens a picker instead of taking typing.
+                closeEverything();
+                continue;
+            }
+            const QPointer<QWidget> typedIn = editor;
+            QScrollArea* scroll = mainScroll();
+            const QPointer<QScrollBar> bar = scroll ? scroll->verticalScrollBar() : nullptr;
+            const int scrolled = bar ? bar->value() : 0;
+            const bool digits = editor->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhDialableCharactersOnly);
+            const QString first = digits ? QStringLiteral("12") : QStringLiteral("abc");
+            const QString second = digits ? QStringLiteral("34") : QStringLiteral("def");
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, first);
+            const bool tookIt = textOf(editor).contains(first, Qt::CaseInsensitive);
+            // The pause: a field that saves as one types does so now.
+            for (QWidget* w = editor; w; w = w->parentWidget())
+                if (auto* field = qobject_cast<AutoField*>(w)) {
+                    field->commit();
+                    break;
+                }
+            otherDeviceWrites();
+            const QString where = screen + QStringLiteral(" › ") + QString(path).replace(QChar(0x1f), QStringLiteral(" / "));
+            if (!typedIn || QApplication::focusWidget() != typedIn) {
+                problems << where + QStringLiteral(": the save or the arrival took the field away");
+                closeEverything();
+                continue;
+            }
+            if (bar && bar->value() != scrolled) problems << where + QStringLiteral(": the page scrolled from %1 to %2").arg(scrolled).arg(bar->value());
+            QTest::keyClicks(typedIn, second);
+            QTest::keyClick(typedIn, Qt::Key_Tab);
+            UiTest::pump(3);
+            otherDeviceWrites();
+            if (QWidget* again = LiveSwap::find(root.get(), path); again && tookIt &&
+                !textOf(again).contains(first + second, Qt::CaseInsensitive) && !textOf(again).contains(second, Qt::CaseInsensitive))
+                problems << where + QStringLiteral(": holds \"%1\" after typing").arg(textOf(again));
+            for (QWidget* e : editorsNow()) {
+                const QString at = LiveSwap::pathOf(root.get(), e);
+                if (at == path || !before.contains(at)) continue;
+                if (textOf(e).contains(second, Qt::CaseInsensitive) && !before.value(at).contains(second, Qt::CaseInsensitive))
+                    problems << where + QStringLiteral(": what was typed went into ") + QString(at).replace(QChar(0x1f), QStringLiteral(" / "));
+            }
+            closeEverything();
+        }
+    };
+    QSet<QString> opens;
+    for (const char* username : {"ada.creator", "anna.pilot"}) {
+        SCOPED_TRACE(username);
+        openAs(username, [&](const QString& id) { userId = id; });
+        if (HasFatalFailure()) return;
+        const QList<Shell::Section> sections = root->shell()->sections();
+        for (const Shell::Section& section : sections) {
+            const QString id = section.id;
+            root->shell()->select(id);
+            UiTest::pump(10);
+            settleMaps();
+            typeInto(QString::fromLatin1(username) + u' ' + id);
+            std::vector<Route> ways = routes();
+            ways.insert(ways.end(), typingRoutes().begin(), typingRoutes().end());
+            for (const Route& route : ways) {
+                if (QLatin1String(route.section) != id || route.narrowOnly) continue;
+                closeEverything();
+                root->shell()->select(id);
+                UiTest::pump(5);
+                bool opened = true;
+                for (const QString& name : route.presses) opened = opened && press(name);
+                if (!opened) continue;
+                opens.insert(QString::fromUtf8(route.name));
+                typeInto(QString::fromLatin1(username) + u' ' + id + QStringLiteral(" › ") + QString::fromUtf8(route.name));
+            }
+            closeEverything();
+        }
+        closeEverything();
+        root.reset();
+        services.reset();
+        UiTest::pump();
+        // The next person on a device of their own.
+        dir = makeTestDir();
+    }
+    // The walk's own ways lead where they say for one of its people at least.
+    for (const Route& route : typingRoutes()) EXPECT_TRUE(opens.contains(QString::fromUtf8(route.name))) << "the way to " << route.name << " is gone";
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " screens lost typing:\n" << qPrintable(problems.join(u'\n'));
 }
 
 // Every group of the navigation can be reached at the smallest height of each frame: on the

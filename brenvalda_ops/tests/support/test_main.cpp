@@ -1,4 +1,6 @@
 // GoogleTest entry for widget tests: one QApplication for the whole run (offscreen in ctest).
+#include "ui/widgets/live_swap.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -78,6 +80,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Every test: a store notice or a change of look never takes the focus from a text field.
+    LiveSwap::setFocusTakenHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
 #ifdef Q_OS_UNIX
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestMainCrashNames);
 #endif

@@ -322,8 +322,14 @@ QWidget* ChatView::buildMessages()
         list->addLayout(row);
     }
     scroll->setWidget(column);
-    // The newest message shows first; older ones are above.
-    QTimer::singleShot(0, scroll, [scroll] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); });
+    // The newest message shows first, older ones above; a person reading older ones stays where
+    // they read while new ones arrive (the rebuild keeps their place).
+    bool follow = true;
+    if (auto* shown = qobject_cast<QScrollArea*>(messages_ ? messages_->content() : nullptr)) {
+        const QScrollBar* bar = shown->verticalScrollBar();
+        follow = bar->value() >= bar->maximum() - 4;
+    }
+    if (follow) QTimer::singleShot(0, scroll, [scroll] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); });
     return scroll;
 }
 

@@ -57,7 +57,7 @@ private:
     std::function<void()> onChatDeleted_;
     int lastMarkedCount_ = -1;
     RepoBuilder* header_;
-    RepoBuilder* messages_;
+    RepoBuilder* messages_ = nullptr;
     QWidget* composerBox_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QWidget* voiceButton_ = nullptr;

@@ -56,15 +56,16 @@ QLabel* feLabel(const QString& text, QWidget* parent, const QString& name = {})
 
 bool feShortKind(FieldKind k) { return k != FieldKind::check && k != FieldKind::multiline && k != FieldKind::signature; }
 
-// Two inputs side by side from 560 pixels of width on, else one per row.
+// Two inputs side by side from 560 pixels of width on, else one per row: its children in their
+// order, so a field being typed in can take the place of its newer build (LiveSwap).
 class FeColumns : public QWidget {
 public:
-    explicit FeColumns(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("form-columns")); }
-    void add(QWidget* w)
+    explicit FeColumns(QWidget* parent) : QWidget(parent)
     {
-        w->setParent(this);
-        items_.append(w);
+        setObjectName(QStringLiteral("form-columns"));
+        setProperty("placesChildrenInOrder", true);
     }
+    void add(QWidget* w) { w->setParent(this); }
     bool twoColumns() const { return width() >= 560; }
     QSize sizeHint() const override { return {560, heightFor(560)}; }
     QSize minimumSizeHint() const override { return {200, heightFor(200)}; }
@@ -74,37 +75,49 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
     void showEvent(QShowEvent*) override { place(); }
+    void childEvent(QChildEvent* event) override
+    {
+        QWidget::childEvent(event);
+        if (event->removed() || event->added()) updateGeometry();
+    }
 
 private:
+    QList<QWidget*> items() const
+    {
+        QList<QWidget*> out;
+        for (QObject* child : children())
+            if (child->isWidgetType()) out.append(static_cast<QWidget*>(child));
+        return out;
+    }
+    static int heightOf(const QWidget* w, int width) { return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(); }
     int heightFor(int w) const
     {
+        const QList<QWidget*> items = this->items();
         const bool two = w >= 560;
         const int cw = two ? (w - 12) / 2 : w;
         int h = 0;
-        for (qsizetype i = 0; i < items_.size(); i += two ? 2 : 1) {
-            int rh = items_[i]->hasHeightForWidth() ? items_[i]->heightForWidth(cw) : items_[i]->sizeHint().height();
-            if (two && i + 1 < items_.size())
-                rh = std::max(rh, items_[i + 1]->hasHeightForWidth() ? items_[i + 1]->heightForWidth(cw) : items_[i + 1]->sizeHint().height());
+        for (qsizetype i = 0; i < items.size(); i += two ? 2 : 1) {
+            int rh = heightOf(items[i], cw);
+            if (two && i + 1 < items.size()) rh = std::max(rh, heightOf(items[i + 1], cw));
             h += rh + 8;
         }
         return std::max(0, h - 8);
     }
     void place()
     {
+        const QList<QWidget*> items = this->items();
         const bool two = twoColumns();
         const int cw = two ? (width() - 12) / 2 : width();
         int y = 0;
-        for (qsizetype i = 0; i < items_.size(); i += two ? 2 : 1) {
+        for (qsizetype i = 0; i < items.size(); i += two ? 2 : 1) {
             int rh = 0;
-            for (qsizetype j = i; j < std::min(items_.size(), i + (two ? 2 : 1)); ++j)
-                rh = std::max(rh, items_[j]->hasHeightForWidth() ? items_[j]->heightForWidth(cw) : items_[j]->sizeHint().height());
-            for (qsizetype j = i; j < std::min(items_.size(), i + (two ? 2 : 1)); ++j)
-                items_[j]->setGeometry((j - i) * (cw + 12), y, cw, rh);
+            for (qsizetype j = i; j < std::min(items.size(), i + (two ? 2 : 1)); ++j) rh = std::max(rh, heightOf(items[j], cw));
+            for (qsizetype j = i; j < std::min(items.size(), i + (two ? 2 : 1)); ++j)
+                items[j]->setGeometry((j - i) * (cw + 12), y, cw, rh);
             y += rh + 8;
         }
         if (std::max(0, y - 8) != height()) updateGeometry();
     }
-    QList<QWidget*> items_;
 };
 
 QWidget* feCheckChips(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fields, const QSet<QString>& needs, QWidget* parent)

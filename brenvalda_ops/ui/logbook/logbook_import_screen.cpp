@@ -6,6 +6,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
@@ -225,6 +226,8 @@ void LogImportScreen::writeSlice()
 void LogImportScreen::finishImport(bool cancelled)
 {
     busy_ = false;
+    // The progress card no longer holds the page as it is.
+    if (auto* card = builder_->findChild<QWidget*>(QStringLiteral("import-busy"))) LiveSwap::setWorking(card, false);
     const int count = written_;
     queue_.clear();
     writing_.reset();
@@ -295,6 +298,8 @@ QWidget* LogImportScreen::build()
         // Writing: how far it is, and a way to stop.
         auto* card = new SectionCard(QStringLiteral("Import a logbook"), {.icon = QStringLiteral("upload_file")});
         card->setObjectName(QStringLiteral("import-busy"));
+        // The import's own writes leave the card as it is: each slice moves its bar and count.
+        LiveSwap::setWorking(card, true);
         auto* count = importText(QStringLiteral("Adding %1 of %2 lines").arg(written_).arg(total_));
         count->setObjectName(QStringLiteral("import-progress-text"));
         card->addWidget(count);

@@ -231,6 +231,7 @@ QString DisplayTheme::styleSheet() const
     rule("QLineEdit:disabled, QPlainTextEdit:disabled", QStringLiteral("color: %1; border-color: %2;")
                                                              .arg(css(withAlpha(s.onSurface, 0.38)), css(s.outlineVariant)));
     rule("QLabel[fieldHelper=\"true\"]", QStringLiteral("color: %1; font-size: 12px; padding-left: 12px;").arg(muted));
+    rule("QLabel[fieldHelper=\"true\"][fieldWarning=\"true\"]", QStringLiteral("color: %1;").arg(css(s.error)));
     rule("QLabel[fieldLabel=\"true\"]", QStringLiteral("color: %1; font-size: 12px;").arg(muted));
 
     // Buttons: text buttons by default, filled and outlined on request.

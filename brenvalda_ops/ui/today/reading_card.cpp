@@ -14,33 +14,35 @@
 #include <QVBoxLayout>
 
 ReadingCard::ReadingCard(Repo& repo, const Duty& duty, std::optional<QList<ReadingExcerpt>> excerpts, QWidget* parent)
-    : QWidget(parent), repo_(repo)
+    : RepoBuilder(repo, [this] { return draw(); }, FirstBuildLater{}, parent), repo_(repo), dutyId_(duty.id()),
+      excerpts_(std::move(excerpts))
 {
     setObjectName(QStringLiteral("reading-card"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    const std::optional<QString> me = repo.userId();
-    const std::optional<QString> type = ReadingLookups::dutyTypeName(repo, duty);
-    if (!me || me->isEmpty() || !type) {
-        hide();
-        return;
-    }
-    const QString date = duty.record().str("date").value_or(QString());
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
-    const QList<ReadingConfirm> confirms = ReadingLookups::readingConfirms(repo, *me);
+    rebuild();
+}
+
+QWidget* ReadingCard::draw()
+{
+    reading_.reset();
+    const std::optional<Duty> duty = Lookups::duty(repo_, dutyId_);
+    const std::optional<QString> me = repo_.userId();
+    const std::optional<QString> type = duty ? ReadingLookups::dutyTypeName(repo_, *duty) : std::nullopt;
+    if (closed_ || !me || me->isEmpty() || !type) return nullptr;
+    const QString date = duty->record().str("date").value_or(QString());
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
+    const QList<ReadingConfirm> confirms = ReadingLookups::readingConfirms(repo_, *me);
     const QList<ReadingExcerpt> candidates =
-        ReadingRules::forType(repo, *type, todayIso(now), excerpts ? *excerpts : ReadingExcerpt::shipped());
+        ReadingRules::forType(repo_, *type, todayIso(now), excerpts_ ? *excerpts_ : ReadingExcerpt::shipped());
     reading_ = ReadingRules::pick(candidates, confirms, date, *me);
-    if (!reading_) {
-        hide();
-        return;
-    }
+    if (!reading_) return nullptr;
     bool confirmed = false;
     for (const ReadingConfirm& c : confirms)
         confirmed |= c.excerptId() == reading_->id && c.record().str("date").value_or(QString()) == date;
 
     auto* toggle = new QToolButton;
     toggle->setObjectName(QStringLiteral("reading-toggle"));
+    toggle->setToolTip(open_ ? QStringLiteral("Fold") : QStringLiteral("Open"));
+    toggle->setIcon(materialIcon(open_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down")));
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("reading-close"));
     close->setToolTip(QStringLiteral("Close"));
@@ -51,10 +53,9 @@ ReadingCard::ReadingCard(Repo& repo, const Duty& duty, std::optional<QList<Readi
     tl->addWidget(toggle);
     tl->addWidget(close);
     auto* card = new SectionCard(QStringLiteral("Today's reading"), {.subtitle = *type, .icon = QStringLiteral("menu_book"), .trailing = trailing});
-    l->addWidget(card);
 
-    body_ = new QWidget;
-    auto* bl = new QVBoxLayout(body_);
+    auto* body = new QWidget;
+    auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(0, 0, 0, 0);
     auto* text = new QLabel(QStringLiteral("\u201C") + reading_->text + QStringLiteral("\u201D"));
     text->setObjectName(QStringLiteral("reading-text"));
@@ -76,7 +77,7 @@ ReadingCard::ReadingCard(Repo& repo, const Duty& duty, std::optional<QList<Readi
     } else {
         const ReadingExcerpt excerpt = *reading_;
         const QString user = *me;
-        Repo* store = &repo;
+        Repo* store = &repo_;
         QPushButton* confirm = TodayParts::button(QStringLiteral("reading-confirm"), QStringLiteral("done_all"), QStringLiteral("Read and confirm"),
                                                   [store, excerpt, user, date] {
                                                       store->patch(ReadingConfirm::recordType, ReadingConfirm::idFor(user, date, excerpt.id),
@@ -85,14 +86,18 @@ ReadingCard::ReadingCard(Repo& repo, const Duty& duty, std::optional<QList<Readi
                                                   true);
         bl->addWidget(confirm);
     }
-    card->addWidget(body_);
-    const auto fold = [toggle, this](bool open) {
-        body_->setVisible(open);
-        toggle->setToolTip(open ? QStringLiteral("Fold") : QStringLiteral("Open"));
-        toggle->setIcon(materialIcon(open ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down")));
-        toggle->setProperty("open", open);
-    };
-    fold(false);
-    connect(toggle, &QToolButton::clicked, this, [toggle, fold] { fold(!toggle->property("open").toBool()); });
-    connect(close, &QToolButton::clicked, this, &QWidget::hide);
+    card->addWidget(body);
+    body->setVisible(open_);
+    // Folding and closing belong to the card, not to what it draws: they last through redraws.
+    connect(toggle, &QToolButton::clicked, body, [this, toggle, body] {
+        open_ = !open_;
+        body->setVisible(open_);
+        toggle->setToolTip(open_ ? QStringLiteral("Fold") : QStringLiteral("Open"));
+        toggle->setIcon(materialIcon(open_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down")));
+    });
+    connect(close, &QToolButton::clicked, this, [this] {
+        closed_ = true;
+        rebuild();
+    });
+    return card;
 }

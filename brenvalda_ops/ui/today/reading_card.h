@@ -2,19 +2,18 @@
 
 // One short text a day for whoever looks at an open duty, chosen for the duty's helicopter
 // type, confirmed with a shared record. Folded at first; closing hides it while it is shown.
+// The card follows the store (a confirmation made on another device shows) and keeps its own
+// open and closed state through every redraw.
 
 #include "model/duty.h"
 #include "skills/reading.h"
-
-#include <QWidget>
+#include "ui/widgets/repo_builder.h"
 
 #include <optional>
 
-class QLabel;
-class QToolButton;
 class Repo;
 
-class ReadingCard : public QWidget {
+class ReadingCard : public RepoBuilder {
     Q_OBJECT
 public:
     // Without excerpts the card uses the reading collection that ships with the program.
@@ -24,7 +23,12 @@ public:
     std::optional<ReadingExcerpt> reading() const { return reading_; }
 
 private:
+    QWidget* draw();
+
     Repo& repo_;
+    QString dutyId_;
+    std::optional<QList<ReadingExcerpt>> excerpts_;
     std::optional<ReadingExcerpt> reading_;
-    QWidget* body_ = nullptr;
+    bool open_ = false;
+    bool closed_ = false;
 };

@@ -25,6 +25,9 @@
 #include "ui/today/meteo_card.h"
 #include "ui/today/reading_card.h"
 #include "ui/today/office_overview.h"
+#include "services/repo_reads.h"
+#include "ui/widgets/rebuild_gate.h"
+#include "ui/widgets/repo_builder.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
@@ -110,6 +113,11 @@ TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, Q
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     body_ = new PageBody(900);
+    body_->columnLayout()->addStretch();
+    parts_ = std::make_unique<KeyedParts>(body_->columnLayout());
+    // The page only adds, moves and removes cards (KeyedParts keeps the ones in use); each card
+    // keeps what the person is doing in it by itself.
+    gate_ = new RebuildGate(this, [] { return false; }, [this] { relayout(); });
     frame_ = new OffDutyFrame(body_);
     l->addWidget(frame_);
     seenDay_ = isoDate(now().date());
@@ -118,11 +126,11 @@ TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, Q
     dayTimer_.start();
     connect(&repo_, &Repo::changed, this, [this] {
         follow();
-        scheduleRebuild();
+        // A notice of records the choice never read (a chat message) changes no card's place.
+        if (RepoReads::local(&repo_) || choiceReads_.concerns(repo_.changes())) scheduleRebuild();
     });
-    onLookChange(this, [this] { scheduleRebuild(); });
     if (prefs_) {
-        connect(prefs_, &UiPrefs::changed, this, &TodayScreen::scheduleRebuild);
+        connect(prefs_, &UiPrefs::changed, this, &TodayScreen::prefsChanged);
         attached_ = true;
         if (!prefs_->todayRemembered) {
             prefs_->todayRemembered = true;
@@ -150,7 +158,7 @@ UiPrefs& TodayScreen::prefs()
     }
     if (!attached_) {
         attached_ = true;
-        connect(prefs_, &UiPrefs::changed, this, &TodayScreen::scheduleRebuild);
+        connect(prefs_, &UiPrefs::changed, this, &TodayScreen::prefsChanged);
         if (!prefs_->todayRemembered) {
             prefs_->todayRemembered = true;
             remember();
@@ -166,11 +174,14 @@ void TodayScreen::showEvent(QShowEvent* event)
     if (AppServices* services = AppScope::of(this); services && !alarmReadiness_) {
         ownReadiness_ = AlarmDeviceReadiness::forApp(*services);
         alarmReadiness_ = ownReadiness_.get();
+        parts_->remakeNext(QStringLiteral("readiness:"));
         again = true;
     }
-    if (again || !prefs_ || body_->column()->layout()->count() == 0) {
+    if (again || !prefs_ || parts_->keys().isEmpty()) {
         prefs();
-        rebuild();
+        choiceDirty_ = true;
+        if (again) rebuild();
+        else relayout();
     }
 }
 
@@ -182,11 +193,20 @@ QDateTime TodayScreen::now() const
 
 TodayContext TodayScreen::context() { return {.repo = &repo_, .prefs = &prefs(), .clock = clock_ ? clock_ : DutyActions::Clock([this] { return now(); })}; }
 
-void TodayScreen::scheduleRebuild()
+void TodayScreen::scheduleRebuild() { gate_->request(); }
+
+void TodayScreen::setAlarmReadiness(AlarmReadinessSource* source)
 {
-    if (pending_) return;
-    pending_ = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    if (source == alarmReadiness_) return;
+    alarmReadiness_ = source;
+    parts_->remakeNext(QStringLiteral("readiness:"));
+    scheduleRebuild();
+}
+
+void TodayScreen::prefsChanged()
+{
+    choiceDirty_ = true;
+    scheduleRebuild();
 }
 
 void TodayScreen::remember()
@@ -364,30 +384,39 @@ QCoro::Task<> todayPickDate(QPointer<QWidget> page, UiPrefs* prefs, QString show
 
 } // namespace
 
-void TodayScreen::rebuild()
+const TodayChoice& TodayScreen::freshChoice()
 {
-    pending_ = false;
-    UiPrefs& p = prefs();
-    const QDateTime t = now();
-    choice_ = TodayChoice::of(repo_, p, t);
-    preselect();
-
-    QVBoxLayout* column = body_->columnLayout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Out of the page at once (lookups of the page no longer find it), deleted once
-            // the event that may be running in it is over.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
+    // The cards build from the choice of the store and tab as they are now: a card that
+    // rebuilds on its own before the page has looked again reads no record that went.
+    if (choiceDirty_ || choiceRevision_ != repo_.revision()) {
+        choiceDirty_ = false;
+        choiceRevision_ = repo_.revision();
+        RepoReads reads(&repo_);
+        choice_ = TodayChoice::of(repo_, prefs(), now());
+        choiceReads_ = reads.reads();
+        preselect();
     }
-    const TodayContext ctx = context();
-    const TodayChoice& c = choice_;
-    Repo& repo = repo_;
-    UiPrefs* prefs = &p;
-    TodayActions actions{
+    return choice_;
+}
+
+namespace {
+
+// What the cards are made for: when it changes, every card builds again.
+QString choiceSignature(const TodayChoice& c, const UiPrefs& p)
+{
+    const auto idOf = [](const auto& view) { return view ? view->id() : QString(); };
+    return QStringList{idOf(c.person), c.seesCrewWork ? QStringLiteral("crew") : QString(), idOf(c.activity), c.shownDay,
+                       key(c.shift), idOf(c.selectedExtra), idOf(c.duty), QString::number(static_cast<int>(c.view())),
+                       p.missionKind.value_or(QString()), c.rostered ? QStringLiteral("rostered") : QString()}
+        .join(u'|');
+}
+
+} // namespace
+
+TodayActions TodayScreen::actions()
+{
+    UiPrefs* prefs = &this->prefs();
+    return TodayActions{
         .pickDate = [this, prefs] { todayPickDate(this, prefs, choice_.shownDay); },
         .backToToday = [prefs] { prefs->setMissionDate(std::nullopt); },
         .currentDuty = [this] { refreshCurrentDuty(); },
@@ -403,61 +432,149 @@ void TodayScreen::rebuild()
                 else prefs->setMissionShift(r.shift());
             },
     };
+}
 
-    column->addWidget(DutyViews::dateRow(c, t, actions));
-    if (QWidget* notice = DutyViews::dayStateNotice(ctx, c)) column->addWidget(notice);
-    std::optional<GenericMission> kind;
-    for (GenericMission k : allGenericMissions)
-        if (p.missionKind == name(k)) kind = k;
-    if (kind) {
-        column->addWidget(genericMissionPanel(ctx, *kind, c.shownDay));
+QWidget* TodayScreen::card(const QString& key)
+{
+    // Each card is a builder of its own: it rebuilds when what it read changes, keeping what the
+    // person is doing in it, and the other cards stay as they are.
+    auto* builder = new RepoBuilder(repo_, [this, key] { return buildCard(key); });
+    builder->setObjectName(QStringLiteral("today-part-") + key.section(u':', 0, 0));
+    return builder;
+}
+
+QWidget* TodayScreen::buildCard(const QString& key)
+{
+    const TodayChoice& c = freshChoice();
+    UiPrefs& p = prefs();
+    const TodayContext ctx = context();
+    const QDateTime t = now();
+    const QString kind = key.section(u':', 0, 0);
+    if (kind == u"date") return DutyViews::dateRow(c, t, actions());
+    if (kind == u"day-state") return DutyViews::dayStateNotice(ctx, c);
+    if (kind == u"generic") {
+        for (GenericMission k : allGenericMissions)
+            if (p.missionKind == name(k)) return genericMissionPanel(ctx, k, c.shownDay);
+        return nullptr;
+    }
+    if (kind == u"no-activity")
+        return new EmptyHint(QStringLiteral("domain_disabled"),
+                             QStringLiteral("No base or activity configured yet.\nThe office or a creator can add them in the Admin section."));
+    if (!c.activity) return nullptr;
+    if (kind == u"selectors") return DutyViews::selectors(ctx, c, actions());
+    if (kind == u"office") return officeOverview(ctx, c.shownDay);
+    if (kind == u"assigned") return DutyViews::assignedDuty(ctx, c, actions());
+    if (kind == u"manage") {
+        if (c.person && (c.seesCrewWork || ManageDuties::managesAnyDuty(*c.person)))
+            return TodayParts::row({manageDutiesButton(repo_, &p, ctx.clock)}, true);
+        return nullptr;
+    }
+    switch (c.view()) {
+    case DutyView::none: return nullptr;
+    case DutyView::start: return kind == u"start" ? DutyViews::startDuty(c, actions()) : nullptr;
+    case DutyView::closed: return kind == u"closed" ? DutyViews::closedDay(ctx, *c.duty, *c.activity) : nullptr;
+    case DutyView::finished: return kind == u"finished" ? DutyViews::finishedDuty(ctx, *c.duty, *c.activity) : nullptr;
+    case DutyView::open: break;
+    }
+    // The cards of an open duty, keyed by it.
+    if (!c.duty || key.mid(key.indexOf(u':') + 1) != c.duty->id()) return nullptr;
+    const Duty& duty = *c.duty;
+    if (kind == u"duty") return dutyCard(ctx, duty, *c.activity);
+    if (kind == u"expiry")
+        return dutyExpiryCard(repo_, duty, t, [this] {
+            if (const auto& open = pageOpeners().section) open(parentWidget(), QStringLiteral("skills"));
+        });
+    if (kind == u"tasks") return myTasksCard(ctx, duty);
+    if (kind == u"flights") return flightsCard(ctx, duty, *c.activity);
+    if (kind == u"paxcargo") return passengersCargoCard(ctx, duty);
+    if (kind == u"documents") return dutyDocumentsCard(ctx, duty, *c.activity);
+    if (kind == u"finish") {
+        if (!c.person || !(c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) return nullptr;
+        const QString dutyId = duty.id();
+        const DutyActions::Clock clock = ctx.clock;
+        Repo& repo = repo_;
+        QPushButton* finish = TodayParts::button(QStringLiteral("finish-duty"), QStringLiteral("flag"), QStringLiteral("Finish duty"), {});
+        connect(finish, &QPushButton::clicked, finish, [finish, &repo, dutyId, clock] { todayFinish(finish, repo, dutyId, clock); });
+        const Activity activity = *c.activity;
+        const QString day = c.shownDay;
+        QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});
+        close->setProperty("danger", true);
+        connect(close, &QPushButton::clicked, this, [this, activity, day] { closeDay(activity, day); });
+        return TodayParts::row({finish, close}, true);
+    }
+    return nullptr;
+}
+
+std::vector<KeyedParts::Part> TodayScreen::partsFor(const TodayChoice& c)
+{
+    std::vector<KeyedParts::Part> parts;
+    const auto add = [&](const QString& key) { parts.push_back({key, [this, key] { return card(key); }}); };
+    // Cards that keep their own state and follow the store themselves are made once per duty.
+    const auto own = [&](const QString& key, std::function<QWidget*()> make) { parts.push_back({key, std::move(make)}); };
+    add(QStringLiteral("date"));
+    add(QStringLiteral("day-state"));
+    const bool generic = std::any_of(allGenericMissions.begin(), allGenericMissions.end(),
+                                     [&](GenericMission k) { return prefs().missionKind == name(k); });
+    if (generic) {
+        add(QStringLiteral("generic:") + prefs().missionKind.value_or(QString()));
     } else if (!c.activity) {
-        column->addWidget(new EmptyHint(QStringLiteral("domain_disabled"),
-                                        QStringLiteral("No base or activity configured yet.\nThe office or a creator can add them in the Admin section.")));
+        add(QStringLiteral("no-activity"));
     } else {
-        column->addWidget(DutyViews::selectors(ctx, c, actions));
-        if (!c.seesCrewWork) column->addWidget(officeOverview(ctx, c.shownDay));
-        else column->addWidget(DutyViews::assignedDuty(ctx, c, actions));
+        add(QStringLiteral("selectors"));
+        add(c.seesCrewWork ? QStringLiteral("assigned") : QStringLiteral("office"));
         switch (c.view()) {
         case DutyView::none: break;
-        case DutyView::start:
-            if (QWidget* v = DutyViews::startDuty(c, actions)) column->addWidget(v);
-            break;
-        case DutyView::closed: column->addWidget(DutyViews::closedDay(ctx, *c.duty, *c.activity)); break;
-        case DutyView::finished: column->addWidget(DutyViews::finishedDuty(ctx, *c.duty, *c.activity)); break;
+        case DutyView::start: add(QStringLiteral("start")); break;
+        case DutyView::closed: add(QStringLiteral("closed:") + c.duty->id()); break;
+        case DutyView::finished: add(QStringLiteral("finished:") + c.duty->id()); break;
         case DutyView::open: {
-            const Duty& duty = *c.duty;
-            column->addWidget(new CrewAlarmPanel(repo_, duty.id(), duty.activityId(), true, false));
-            column->addWidget(new AlarmReadinessCard(repo_, duty.id(), alarmReadiness_));
-            column->addWidget(dutyCard(ctx, duty, *c.activity));
-            if (QWidget* expiry = dutyExpiryCard(repo_, duty, t, [this] {
-                    if (const auto& open = pageOpeners().section) open(parentWidget(), QStringLiteral("skills"));
-                }))
-                column->addWidget(expiry);
-            column->addWidget(myTasksCard(ctx, duty));
-            if (QWidget* flights = flightsCard(ctx, duty, *c.activity)) column->addWidget(flights);
-            column->addWidget(passengersCargoCard(ctx, duty));
-            if (MeteoCard* meteo = MeteoCard::make(repo_, duty)) column->addWidget(meteo);
-            column->addWidget(dutyDocumentsCard(ctx, duty, *c.activity));
-            column->addWidget(new ReadingCard(repo_, duty));
-            if (c.person && (c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) {
-                const QString dutyId = duty.id();
-                const DutyActions::Clock clock = ctx.clock;
-                QPushButton* finish = TodayParts::button(QStringLiteral("finish-duty"), QStringLiteral("flag"), QStringLiteral("Finish duty"), {});
-                connect(finish, &QPushButton::clicked, finish, [finish, &repo, dutyId, clock] { todayFinish(finish, repo, dutyId, clock); });
-                const Activity activity = *c.activity;
-                const QString day = c.shownDay;
-                QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});
-                close->setProperty("danger", true);
-                connect(close, &QPushButton::clicked, this, [this, activity, day] { closeDay(activity, day); });
-                column->addWidget(TodayParts::row({finish, close}, true));
-            }
+            const QString id = c.duty->id();
+            const QString activityId = c.duty->activityId();
+            Repo& repo = repo_;
+            own(QStringLiteral("alarm:") + id, [&repo, id, activityId] { return new CrewAlarmPanel(repo, id, activityId, true, false); });
+            own(QStringLiteral("readiness:") + id, [this, id] { return new AlarmReadinessCard(repo_, id, alarmReadiness_); });
+            for (const char* k : {"duty", "expiry", "tasks", "flights", "paxcargo"}) add(QString::fromLatin1(k) + u':' + id);
+            own(QStringLiteral("meteo:") + id, [this, id]() -> QWidget* {
+                const auto duty = Lookups::duty(repo_, id);
+                return duty ? MeteoCard::make(repo_, *duty) : nullptr;
+            });
+            add(QStringLiteral("documents:") + id);
+            own(QStringLiteral("reading:") + id, [this, id]() -> QWidget* {
+                const auto duty = Lookups::duty(repo_, id);
+                return duty ? new ReadingCard(repo_, *duty) : nullptr;
+            });
+            add(QStringLiteral("finish:") + id);
             break;
         }
         }
     }
-    if (c.person && (c.seesCrewWork || ManageDuties::managesAnyDuty(*c.person)))
-        column->addWidget(TodayParts::row({manageDutiesButton(repo_, &p, ctx.clock)}, true));
-    column->addStretch();
+    add(QStringLiteral("manage"));
+    return parts;
+}
+
+void TodayScreen::rebuild()
+{
+    relayout();
+    for (const QString& key : parts_->keys())
+        if (auto* builder = qobject_cast<RepoBuilder*>(parts_->part(key))) builder->rebuild();
+}
+
+void TodayScreen::relayout()
+{
+    const TodayChoice& c = freshChoice();
+    const QStringList before = parts_->keys();
+    if (!parts_->set(partsFor(c))) {
+        // A card on its way out is in use: the page changes once the person leaves it.
+        gate_->waitForFocus();
+        return;
+    }
+    const QString signature = choiceSignature(c, prefs());
+    if (signature != signature_) {
+        signature_ = signature;
+        // What the cards show follows the choice: the kept ones build again (in place).
+        for (const QString& key : parts_->keys())
+            if (before.contains(key))
+                if (auto* builder = qobject_cast<RepoBuilder*>(parts_->part(key))) builder->scheduleRebuild();
+    }
     frame_->setOn(c.offCurrent);
 }

@@ -5,8 +5,11 @@
 // duty, resets at the change of the calendar day, and frames the page in a pulsing red
 // dashed border while it shows something other than the current duty.
 
+#include "model/record_changes.h"
+#include "ui/today/duty_views.h"
 #include "ui/today/today_choice.h"
 #include "ui/today/today_context.h"
+#include "ui/widgets/keyed_parts.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +19,7 @@
 
 class AlarmReadinessSource;
 class PageBody;
+class RebuildGate;
 class Repo;
 class Session;
 class SyncService;
@@ -54,13 +58,16 @@ public:
     UiPrefs& prefs();
     // The day-change check the 20-second timer runs.
     void checkDay();
+    // The choice of the store, the tab and the clock as they are now.
+    const TodayChoice& freshChoice();
     // Jumps to the current duty, else to today's rostered duty.
     void currentDuty(bool quiet);
     // "Current duty": one synchronisation, waited for at most 8 seconds, then currentDuty.
     void refreshCurrentDuty();
+    // Places the cards of the choice and builds each one again, now.
     void rebuild();
     // The device's alarm checks for the readiness card of an open duty; none shows no card.
-    void setAlarmReadiness(AlarmReadinessSource* source) { alarmReadiness_ = source; }
+    void setAlarmReadiness(AlarmReadinessSource* source);
     AlarmReadinessSource* alarmReadiness() const { return alarmReadiness_; }
     // The server the screen talks to; without, the window's services.
     void setServer(Session* session, SyncService* sync)
@@ -76,6 +83,12 @@ protected:
 
 private:
     void scheduleRebuild();
+    void prefsChanged();
+    void relayout();
+    std::vector<KeyedParts::Part> partsFor(const TodayChoice& c);
+    QWidget* card(const QString& key);
+    QWidget* buildCard(const QString& key);
+    TodayActions actions();
     void follow();
     void remember();
     void preselect();
@@ -92,7 +105,12 @@ private:
     QTimer dayTimer_;
     QString seenDay_;
     TodayChoice choice_;
-    bool pending_ = false;
+    bool choiceDirty_ = true;
+    std::uint64_t choiceRevision_ = 0;
+    RecordInterest choiceReads_;
+    QString signature_;
+    std::unique_ptr<KeyedParts> parts_;
+    RebuildGate* gate_ = nullptr;
     bool attached_ = false;
     AlarmReadinessSource* alarmReadiness_ = nullptr;
     Session* session_ = nullptr;

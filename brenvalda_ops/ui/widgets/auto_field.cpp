@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,10 +49,10 @@ AutoField::AutoField(const QString& value, std::function<void(const QString&)> o
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(options_.dense ? 2 : 4);
     if (!options_.label.isEmpty()) {
-        auto* label = new QLabel(options_.label, this);
-        label->setObjectName(QStringLiteral("auto-field-label"));
-        label->setProperty("fieldLabel", true);
-        column->addWidget(label);
+        label_ = new QLabel(options_.label, this);
+        label_->setObjectName(QStringLiteral("auto-field-label"));
+        label_->setProperty("fieldLabel", true);
+        column->addWidget(label_);
     }
     row_ = new QHBoxLayout;
     row_->setSpacing(6);
@@ -154,7 +155,10 @@ void AutoField::commit()
     const QString value = options_.transform ? options_.transform(text()) : text();
     if (value == committed_) return;
     committed_ = value;
-    outsideWhileFocused_.reset();
+    if (outsideWhileFocused_) {
+        outsideWhileFocused_.reset();
+        refreshHelper();
+    }
     if (!onChanged_) return;
     const auto run = [this, value] { onChanged_(value); };
     if (options_.inputAt && typedAt_) options_.inputAt(*typedAt_, run);
@@ -170,11 +174,30 @@ void AutoField::submit()
 void AutoField::setValue(const QString& value)
 {
     if (changed_ || editor()->hasFocus()) {
+        const std::optional<QString> before = outsideWhileFocused_;
         if (value != committed_) outsideWhileFocused_ = value;
+        else outsideWhileFocused_.reset();
+        if (before != outsideWhileFocused_) refreshHelper();
         return;
     }
     committed_ = value;
     showText(value);
+}
+
+void AutoField::adoptFrom(AutoField& newer)
+{
+    onChanged_ = std::move(newer.onChanged_);
+    newer.onChanged_ = {};
+    // The suffix widget is this field's own child; the newer one goes with the newer field.
+    QWidget* suffix = options_.suffixView;
+    options_ = newer.options_;
+    options_.suffixView = suffix;
+    setObjectName(newer.objectName());
+    if (label_) label_->setText(options_.label);
+    editor()->setEnabled(options_.enabled);
+    if (!options_.label.isEmpty()) editor()->setAccessibleName(options_.label);
+    refreshLinkedLook();
+    setValue(newer.committed_);
 }
 
 void AutoField::setAutomatic(bool automatic, const QString& source)
@@ -194,8 +217,24 @@ void AutoField::refreshLinkedLook()
                                          options_.automaticSource, this);
         if (trailing_) row_->insertWidget(row_->indexOf(editor()) + 1 + (options_.unit.isEmpty() ? 0 : 1), trailing_);
     }
-    const QString note = linkedLook ? LinkedLook::helper(options_.automatic, static_cast<bool>(options_.relink), options_.helperText)
-                                    : options_.helperText;
+    refreshHelper();
+}
+
+void AutoField::refreshHelper()
+{
+    const bool linkedLook = options_.automatic || options_.relink;
+    QString note = linkedLook ? LinkedLook::helper(options_.automatic, static_cast<bool>(options_.relink), options_.helperText)
+                              : options_.helperText;
+    // The person's text stays; they are told what the store now holds.
+    const bool elsewhere = outsideWhileFocused_.has_value();
+    if (elsewhere) {
+        const QString stored = outsideWhileFocused_->isEmpty() ? QStringLiteral("(empty)") : QStringLiteral("“%1”").arg(*outsideWhileFocused_);
+        const QString said = QStringLiteral("Changed elsewhere meanwhile to %1; your text is kept.").arg(stored);
+        note = note.isEmpty() ? said : said + QStringLiteral(" · ") + note;
+    }
+    helper_->setProperty("fieldWarning", elsewhere);
+    helper_->style()->unpolish(helper_);
+    helper_->style()->polish(helper_);
     helper_->setText(note);
     helper_->setVisible(!note.isEmpty());
 }
@@ -204,9 +243,11 @@ bool AutoField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == editor() && event->type() == QEvent::FocusOut) {
         const bool typed = changed_;
+        const bool told = outsideWhileFocused_.has_value();
         commit();
         if (!typed && outsideWhileFocused_) committed_ = *outsideWhileFocused_;
         outsideWhileFocused_.reset();
+        if (told) refreshHelper();
         showText(committed_);
     }
     return QWidget::eventFilter(watched, event);

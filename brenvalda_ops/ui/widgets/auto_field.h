@@ -75,6 +75,13 @@ public:
     // Saves now when there is something to save (what the timer, submit and focus loss do).
     void commit();
 
+    // Takes the part of a newer build of this field (its store action, options, label and stored
+    // value) while keeping what the person is doing in it: the text, the cursor, the typing not
+    // yet saved. A stored value that changed under the typing is said below the field.
+    void adoptFrom(AutoField& newer);
+    // The stored value that changed while the person was typing, if any.
+    std::optional<QString> changedElsewhere() const { return outsideWhileFocused_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,12 +90,14 @@ private:
     void submit();
     void showText(const QString& text);
     void refreshLinkedLook();
+    void refreshHelper();
     qint64 now() const;
 
     std::function<void(const QString&)> onChanged_;
     AutoFieldOptions options_;
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* multi_ = nullptr;
+    QLabel* label_ = nullptr;
     QLabel* helper_ = nullptr;
     QWidget* trailing_ = nullptr;
     class QHBoxLayout* row_ = nullptr;

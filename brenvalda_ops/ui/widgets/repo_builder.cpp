@@ -3,13 +3,23 @@
 #include "services/repo.h"
 #include "services/repo_reads.h"
 #include "ui/theme/look_changes.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/live_swap.h"
+#include "ui/widgets/rebuild_gate.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
-RepoBuilder::RepoBuilder(Repo& repo, Builder builder, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), repo_(&repo)
+RepoBuilder::RepoBuilder(Repo& repo, Builder builder, QWidget* parent) : RepoBuilder(repo, std::move(builder), FirstBuildLater{}, parent)
+{
+    rebuild();
+}
+
+RepoBuilder::RepoBuilder(Repo& repo, Builder builder, FirstBuildLater, QWidget* parent)
+    : QWidget(parent), builder_(std::move(builder)), repo_(&repo), gate_(new RebuildGate(this, [this] {
+          // Hidden for want of content, it still builds while its page is shown.
+          if (isVisible() || (emptyHidden_ && parentWidget() && parentWidget()->isVisible())) rebuild();
+          else stale_ = true;
+      }))
 {
     setObjectName(QStringLiteral("repo-builder"));
     auto* layout = new QVBoxLayout(this);
@@ -17,7 +27,6 @@ RepoBuilder::RepoBuilder(Repo& repo, Builder builder, QWidget* parent)
     connect(&repo, &Repo::changed, this, &RepoBuilder::noticed);
     // What was built holds the look's colours: a new look builds it again.
     onLookChange(this, [this] { scheduleRebuild(); });
-    rebuild();
 }
 
 void RepoBuilder::noticed()
@@ -26,31 +35,20 @@ void RepoBuilder::noticed()
     scheduleRebuild();
 }
 
-void RepoBuilder::scheduleRebuild()
-{
-    if (pending_) return;
-    pending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        pending_ = false;
-        if (isVisible()) rebuild();
-        else stale_ = true;
-    }, Qt::QueuedConnection);
-}
+void RepoBuilder::scheduleRebuild() { gate_->request(); }
 
 void RepoBuilder::rebuild()
 {
     stale_ = false;
     if (storeGone()) return;
-    // The focused field inside keeps the focus when the new content has one of its name.
-    QString focusName;
-    int cursor = -1;
-    if (QWidget* focused = QApplication::focusWidget(); focused && content_ && content_->isAncestorOf(focused)) {
-        focusName = focused->objectName();
-        if (auto* line = qobject_cast<QLineEdit*>(focused)) cursor = line->cursorPosition();
-    }
-    if (content_) {
-        layout()->removeWidget(content_);
-        delete content_.data(); // first, so that fields inside commit before the new content reads the store
+    LiveSwap::Rebuilding scope;
+    QWidget* old = content_;
+    if (old) {
+        // What was typed and not yet saved reaches the store before the new content reads it;
+        // the field being typed in keeps its typing and moves into the new content instead.
+        QWidget* keep = LiveSwap::movableFocus(old);
+        for (AutoField* field : old->findChildren<AutoField*>())
+            if (field != keep && !(keep && keep->isAncestorOf(field))) field->commit();
     }
     QWidget* next = nullptr;
     if (builder_) {
@@ -60,14 +58,39 @@ void RepoBuilder::rebuild()
         if (!told_) RepoReads::learn(watched_, reads.reads());
     }
     ++builds_;
-    content_ = next;
-    if (!next) return;
-    layout()->addWidget(next);
-    if (!focusName.isEmpty())
-        if (auto* again = next->findChild<QWidget*>(focusName)) {
-            again->setFocus();
-            if (auto* line = qobject_cast<QLineEdit*>(again); line && cursor >= 0) line->setCursorPosition(cursor);
+    if (!next && old && LiveSwap::typingIn(old)) {
+        // Nothing left to show, but the person types in what is shown: it goes once they leave.
+        gate_->waitForFocus();
+        return;
+    }
+    if (!next) {
+        content_ = nullptr;
+        if (old) {
+            layout()->removeWidget(old);
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
         }
+        // Nothing to show takes no room (nor the spacing around it) in the page.
+        emptyHidden_ = true;
+        hide();
+        return;
+    }
+    if (emptyHidden_) {
+        emptyHidden_ = false;
+        show();
+    }
+    if (!old) {
+        content_ = next;
+        layout()->addWidget(next);
+        return;
+    }
+    if (LiveSwap::replace(layout(), old, next, [self = QPointer<RepoBuilder>(this)] {
+            if (self) self->scheduleRebuild();
+        }))
+        content_ = next;
+    else
+        gate_->waitForFocus();
 }
 
 void RepoBuilder::showEvent(QShowEvent* event)

@@ -2,8 +2,10 @@
 
 // Shows what a builder makes and makes it again whenever the record store changes what it read,
 // or the look changes, at most once per pass of the event loop (several changes in a row give one
-// rebuild). A hidden builder waits until it is shown. The focused field keeps the focus across a rebuild when its
-// replacement has the same object name.
+// rebuild). A hidden builder waits until it is shown. A rebuild never takes away what the person
+// is doing (LiveSwap): it waits while a button is held or a menu or dialog is open, the field
+// being typed in moves into the new content, and the scroll positions, open sections, tabs and
+// the focus are put back.
 
 #include "model/record_changes.h"
 
@@ -15,6 +17,7 @@
 #include <functional>
 
 class Repo;
+class RebuildGate;
 
 class RepoBuilder : public QWidget {
     Q_OBJECT
@@ -40,12 +43,16 @@ public:
     const RecordInterest& watched() const { return watched_; }
 
 public Q_SLOTS:
-    // Asks for a rebuild in the next pass of the event loop.
+    // Asks for a rebuild in the next pass of the event loop (later while the person holds the content).
     void scheduleRebuild();
-    // Rebuilds now.
+    // Rebuilds now, unless the field being typed in would have no place in the new content.
     void rebuild();
 
 protected:
+    // For a builder that keeps state of its own (a card's open or closed state): the first build
+    // is left to the subclass, which calls rebuild() once its members are set.
+    struct FirstBuildLater {};
+    RepoBuilder(Repo& repo, Builder builder, FirstBuildLater, QWidget* parent = nullptr);
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -59,7 +66,8 @@ private:
     RecordInterest watched_;
     bool told_ = false;
     QPointer<QWidget> content_;
-    bool pending_ = false;
+    RebuildGate* gate_;
     bool stale_ = false;
+    bool emptyHidden_ = false;
     int builds_ = 0;
 };

@@ -1,0 +1,517 @@
+#include "ui/widgets/live_swap.h"
+
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/section_card.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <optional>
+#include <utility>
+
+namespace LiveSwap {
+
+namespace {
+
+// The application's mouse buttons as the widgets saw them: QGuiApplication::mouseButtons()
+// follows only the window system, not events sent to widgets directly.
+class PressWatch : public QObject {
+public:
+    static PressWatch& get()
+    {
+        // Owned by the application, so it goes with it.
+        static PressWatch* watch = [] {
+            auto* w = new PressWatch;
+            w->setParent(qApp);
+            qApp->installEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+    bool pressedIn(const QWidget* root) const
+    {
+
+        return buttons_ != Qt::NoButton && target_ && (target_ == root || root->isAncestorOf(target_));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+
+        // The button of the event itself (a synthesised event may not list it among its buttons);
+        // the widget under it is the first to hear of it, before the parents it goes on to.
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (!(buttons_ & button) && watched->isWidgetType()) target_ = static_cast<QWidget*>(watched);
+            buttons_ |= button;
+        } else if (type == QEvent::MouseButtonRelease) {
+            buttons_ &= ~static_cast<QMouseEvent*>(event)->button();
+        }
+        return false;
+    }
+
+private:
+    Qt::MouseButtons buttons_ = Qt::NoButton;
+    QPointer<QWidget> target_;
+};
+
+const char* const kWorking = "workInProgress";
+const char* const kKeepsOwnState = "keepsOwnState";
+const char* const kPlacesChildrenInOrder = "placesChildrenInOrder";
+// Between the segments of a path: object names may hold any printable character.
+const QChar kStep(0x1f);
+
+// Whether a layout or one of its nested layouts holds the widget.
+bool layoutHolds(QLayout* layout, QWidget* widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item) continue;
+        if (item->widget() == widget) return true;
+        if (item->layout() && layoutHolds(item->layout(), widget)) return true;
+    }
+    return false;
+}
+
+// Puts `to` in the place of `from` in the layout (or the nested one) that holds it. Qt's own
+// layouts do so themselves; a layout of our own, which places its items in the order they were
+// added, gets the items from there on again in the same order.
+bool replaceIn(QLayout* layout, QWidget* from, QWidget* to)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item) continue;
+        if (item->layout() && replaceIn(item->layout(), from, to)) return true;
+        if (item->widget() != from) continue;
+        if (qobject_cast<QBoxLayout*>(layout) || qobject_cast<QGridLayout*>(layout) || qobject_cast<QFormLayout*>(layout) ||
+            qobject_cast<QStackedLayout*>(layout)) {
+            delete layout->replaceWidget(from, to, Qt::FindDirectChildrenOnly);
+            return true;
+        }
+        QList<QLayoutItem*> tail;
+        while (layout->count() > i) tail.append(layout->takeAt(i));
+        delete tail.takeFirst();
+        layout->addItem(new QWidgetItem(to));
+        for (QLayoutItem* rest : tail) layout->addItem(rest);
+        return true;
+    }
+    return false;
+}
+
+bool isTextEditor(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w))
+        return true;
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+    return false;
+}
+
+bool inside(const QWidget* root, const QWidget* w) { return w && (w == root || root->isAncestorOf(w)); }
+
+QString segmentName(const QWidget* w)
+{
+    const QString name = w->objectName();
+    return name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name;
+}
+
+QList<QWidget*> widgetChildren(const QWidget* parent)
+{
+    QList<QWidget*> out;
+    for (QObject* child : parent->children())
+        if (child->isWidgetType()) out.append(static_cast<QWidget*>(child));
+    return out;
+}
+
+QWidget* child(const QWidget* parent, const QString& name, int index)
+{
+    int seen = 0;
+    for (QWidget* w : widgetChildren(parent))
+        if (segmentName(w) == name && seen++ == index) return w;
+    return nullptr;
+}
+
+// Puts a scroll position back once the new content is tall enough for it, unless the person
+// scrolls first; the content settles within its first layouts, later ranges are the person's.
+class ScrollKeeper : public QObject {
+public:
+    ScrollKeeper(QScrollBar* bar, int wanted) : QObject(bar), bar_(bar), wanted_(wanted)
+    {
+        clock_.start();
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { apply(); });
+        connect(bar, &QScrollBar::actionTriggered, this, &QObject::deleteLater);
+        apply();
+    }
+
+private:
+    void apply()
+    {
+        if (clock_.elapsed() > 2000) return deleteLater();
+        bar_->setValue(qMin(wanted_, bar_->maximum()));
+        if (bar_->value() == wanted_) deleteLater();
+    }
+    QScrollBar* bar_;
+    int wanted_;
+    QElapsedTimer clock_;
+};
+
+void keepScroll(QScrollBar* bar, int value)
+{
+    if (!bar || bar->value() == value) return;
+    if (bar->maximum() >= value) bar->setValue(value);
+    else new ScrollKeeper(bar, value);
+}
+
+// Swallows the focus leaving and coming back while a field moves to its new parent: the
+// field has not been left, so it neither commits nor loses its selection.
+class FocusHush : public QObject {
+public:
+    explicit FocusHush(QWidget* field) : field_(field)
+    {
+        field->installEventFilter(this);
+        for (QWidget* w : field->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    ~FocusHush() override
+    {
+        if (!field_) return;
+        field_->removeEventFilter(this);
+        for (QWidget* w : field_->findChildren<QWidget*>()) w->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    }
+
+private:
+    QPointer<QWidget> field_;
+};
+
+// Runs once when the widget loses the focus, then goes.
+class LeaveWatch : public QObject {
+public:
+    LeaveWatch(QWidget* watched, std::function<void()> onLeft) : QObject(watched), onLeft_(std::move(onLeft))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && onLeft_) {
+            // After the editor's own handling of the leaving (its save).
+            QMetaObject::invokeMethod(this, [this] {
+                if (const auto run = std::exchange(onLeft_, {})) run();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onLeft_;
+};
+
+int& depth()
+{
+    static int value = 0;
+    return value;
+}
+
+QPointer<QWidget>& focusAtStart()
+{
+    static QPointer<QWidget> value;
+    return value;
+}
+
+// Whether a rebuild began with the focus somewhere, and in a text editor.
+bool& hadFocusAtStart()
+{
+    static bool value = false;
+    return value;
+}
+
+bool& editorAtStart()
+{
+    static bool value = false;
+    return value;
+}
+
+QPointer<QWidget>& windowAtStart()
+{
+    static QPointer<QWidget> value;
+    return value;
+}
+
+std::function<void(const QString&)>& focusTakenHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+QString describe(const QWidget* w)
+{
+    QStringList chain;
+    for (const QWidget* at = w; at; at = at->parentWidget()) chain.prepend(segmentName(at));
+    return chain.join(u'/');
+}
+
+} // namespace
+
+Hold holdOf(const QWidget* root)
+{
+    if (!root) return Hold::none;
+    if (PressWatch::get().pressedIn(root)) return Hold::pressed;
+    if (QApplication::activePopupWidget()) return Hold::popup;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && inside(root, modal->parentWidget())) return Hold::dialog;
+    for (QDialog* dialog : root->findChildren<QDialog*>())
+        if (dialog->isVisible()) return Hold::dialog;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->property(kWorking).toBool()) return Hold::working;
+    if (root->property(kWorking).toBool()) return Hold::working;
+    return Hold::none;
+}
+
+void watchPresses() { PressWatch::get(); }
+
+bool typingIn(const QWidget* root)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return root && inside(root, focus) && isTextEditor(focus);
+}
+
+void setWorking(QWidget* widget, bool working) { widget->setProperty(kWorking, working ? QVariant(true) : QVariant()); }
+
+QString pathOf(const QWidget* root, const QWidget* widget)
+{
+    QStringList segments;
+    for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent) return {};
+        const QString name = segmentName(w);
+        int index = 0;
+        for (QWidget* sibling : widgetChildren(parent)) {
+            if (sibling == w) break;
+            if (segmentName(sibling) == name) ++index;
+        }
+        segments.prepend(name + u'#' + QString::number(index));
+    }
+    return segments.join(kStep);
+}
+
+QWidget* find(QWidget* root, const QString& path)
+{
+    if (!root) return nullptr;
+    if (path.isEmpty()) return root;
+    QWidget* at = root;
+    for (const QString& segment : path.split(kStep)) {
+        const qsizetype hash = segment.lastIndexOf(u'#');
+        if (hash < 0) return nullptr;
+        at = child(at, segment.left(hash), segment.mid(hash + 1).toInt());
+        if (!at) return nullptr;
+    }
+    return at;
+}
+
+ViewState capture(QWidget* root)
+{
+    ViewState state;
+    if (!root) return state;
+    if (QWidget* focus = QApplication::focusWidget(); focus && root->isAncestorOf(focus)) state.focusPath = pathOf(root, focus);
+    QList<QAbstractScrollArea*> areas = root->findChildren<QAbstractScrollArea*>();
+    if (auto* own = qobject_cast<QAbstractScrollArea*>(root)) areas.prepend(own);
+    for (QAbstractScrollArea* area : areas) {
+        const int h = area->horizontalScrollBar()->value();
+        const int v = area->verticalScrollBar()->value();
+        if (h || v) state.scrolls.insert(pathOf(root, area), {h, v});
+    }
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        QVariant value;
+        if (const QVariant own = w->property("viewState"); own.isValid()) value = own;
+        else if (auto* card = qobject_cast<SectionCard*>(w); card && card->isCollapsible()) value = card->isOpen();
+        else if (auto* tabs = qobject_cast<QTabWidget*>(w)) value = tabs->currentIndex();
+        else if (auto* bar = qobject_cast<QTabBar*>(w); bar && !qobject_cast<QTabWidget*>(bar->parentWidget())) value = bar->currentIndex();
+        if (value.isValid()) state.states.insert(pathOf(root, w), value);
+    }
+    return state;
+}
+
+void restore(QWidget* root, const ViewState& state, bool focus)
+{
+    if (!root) return;
+    for (auto it = state.states.begin(); it != state.states.end(); ++it) {
+        QWidget* w = find(root, it.key());
+        if (!w) continue;
+        if (w->property("viewState").isValid()) w->setProperty("viewState", it.value());
+        else if (auto* card = qobject_cast<SectionCard*>(w)) card->setOpen(it.value().toBool());
+        else if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && it.value().toInt() < tabs->count()) tabs->setCurrentIndex(it.value().toInt());
+        else if (auto* bar = qobject_cast<QTabBar*>(w); bar && it.value().toInt() < bar->count()) bar->setCurrentIndex(it.value().toInt());
+    }
+    for (auto it = state.scrolls.begin(); it != state.scrolls.end(); ++it)
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(find(root, it.key()))) {
+            keepScroll(area->horizontalScrollBar(), it.value().first);
+            keepScroll(area->verticalScrollBar(), it.value().second);
+        }
+    if (focus && !state.focusPath.isEmpty())
+        if (QWidget* w = find(root, state.focusPath); w && w->focusPolicy() != Qt::NoFocus && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* movableFocus(QWidget* root)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!root || !focus || !root->isAncestorOf(focus)) return nullptr;
+    for (QWidget* w = focus; w && w != root; w = w->parentWidget())
+        if (qobject_cast<AutoField*>(w) || w->property(kKeepsOwnState).toBool()) return w;
+    // A plain text editor moves as it is (what its signals reach was made by the build before);
+    // it is built afresh once it is left (see replace).
+    return isTextEditor(focus) ? focus : nullptr;
+}
+
+bool moveInto(QWidget* oldRoot, QWidget* old, QWidget* next)
+{
+    const QString path = pathOf(oldRoot, old);
+    QWidget* twin = find(next, path);
+    if (!twin && !old->objectName().isEmpty() && old->objectName() != QLatin1String("auto-field")) {
+        // A field named for what it holds is that field wherever the new build puts it (a frame
+        // around an empty input, a section opened since).
+        QList<QWidget*> named;
+        for (QWidget* w : next->findChildren<QWidget*>(old->objectName()))
+            if (w->metaObject() == old->metaObject()) named.append(w);
+        if (named.size() == 1) twin = named.first();
+    }
+    if (!twin && old->parentWidget()) {
+        // A field named after its value (so that a value from elsewhere builds it afresh) has a
+        // new name once its own typing is saved: it is the field of its kind at its place.
+        const qsizetype cut = path.lastIndexOf(kStep);
+        if (QWidget* parent = find(next, cut < 0 ? QString() : path.left(cut))) {
+            const auto ofKind = [old](const QWidget* of) {
+                QList<QWidget*> out;
+                for (QWidget* w : widgetChildren(of))
+                    if (w->metaObject() == old->metaObject()) out.append(w);
+                return out;
+            };
+            const QList<QWidget*> before = ofKind(old->parentWidget());
+            const QList<QWidget*> now = ofKind(parent);
+            if (before.size() == now.size()) twin = now.value(before.indexOf(old));
+        }
+    }
+    if (!twin || twin->metaObject() != old->metaObject() || twin == next) return false;
+    QWidget* parent = twin->parentWidget();
+    // The field takes the twin's place in the parent's layout (the twin itself or in a nested
+    // layout), or in a parent that places its children in their order; anywhere else it would
+    // not be placed.
+    QLayout* layout = parent->layout();
+    const bool inOrder = parent->property(kPlacesChildrenInOrder).toBool();
+    if (!inOrder && (!layout || !layoutHolds(layout, twin))) return false;
+    old->setParent(parent);
+    old->stackUnder(twin);
+    if (layout && !inOrder) replaceIn(layout, twin, old);
+    else old->setGeometry(twin->geometry());
+    if (auto* field = qobject_cast<AutoField*>(old)) field->adoptFrom(*static_cast<AutoField*>(twin));
+    twin->hide();
+    twin->setParent(nullptr);
+    twin->deleteLater();
+    old->show();
+    return true;
+}
+
+int rebuilding() { return depth(); }
+
+Rebuilding::Rebuilding()
+{
+    if (depth()++ == 0) {
+        focusAtStart() = QApplication::focusWidget();
+        hadFocusAtStart() = !focusAtStart().isNull();
+        editorAtStart() = hadFocusAtStart() && isTextEditor(focusAtStart());
+        windowAtStart() = hadFocusAtStart() ? focusAtStart()->window() : nullptr;
+    }
+}
+
+Rebuilding::~Rebuilding()
+{
+    if (--depth() != 0 || !hadFocusAtStart()) return;
+    hadFocusAtStart() = false;
+    const auto& hook = focusTakenHook();
+    if (!hook) return;
+    // A button or a chip replaced by its twin may give its focus to the twin, or lose it when
+    // the data took it away; a text editor keeps it.
+    // The data may hide a field or make it read-only where it stands (the right to write went);
+    // a field deleted, taken out of its page or robbed of the focus was taken from the person.
+    if (!editorAtStart()) return;
+    QWidget* was = focusAtStart().data();
+    if (!was) hook(QStringLiteral("a rebuild deleted the text field that had the focus"));
+    else if (was->window() != windowAtStart().data()) hook(QStringLiteral("a rebuild took out of its page the focused ") + describe(was));
+    else if (QApplication::focusWidget() != was && was->isVisible() && was->isEnabled())
+        hook(QStringLiteral("a rebuild took the focus from ") + describe(was));
+}
+
+void setFocusTakenHook(std::function<void(const QString&)> hook) { focusTakenHook() = std::move(hook); }
+
+bool replace(QLayout* layout, QWidget* old, QWidget* next, const std::function<void()>& onLeft)
+{
+    QWidget* keep = movableFocus(old);
+    const ViewState state = capture(old);
+    QWidget* host = layout->parentWidget();
+    // Only a host painting now is paused: one already paused by an outer swap is left to it, or
+    // it would be paused for good once that swap ends.
+    const bool pause = host && host->updatesEnabled();
+    if (pause) host->setUpdatesEnabled(false);
+    // The field being typed in is not left: it neither commits nor loses its selection while it
+    // moves to its new parent (where it can take the focus again once shown).
+    const QPointer<QWidget> focus = keep ? QApplication::focusWidget() : nullptr;
+    std::optional<FocusHush> hush;
+    if (keep) {
+        hush.emplace(keep);
+        focus->clearFocus();
+        if (!moveInto(old, keep, next)) {
+            // It has no place in the new build: it stays until it is left.
+            focus->setFocus(Qt::OtherFocusReason);
+            hush.reset();
+            if (pause) host->setUpdatesEnabled(true);
+            delete next;
+            return false;
+        }
+    }
+    const int index = layout->indexOf(old);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && index >= 0) {
+        box->insertWidget(index, next);
+        layout->removeWidget(old);
+    } else {
+        delete layout->replaceWidget(old, next);
+    }
+    next->show();
+    restore(next, state, !keep);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+    hush.reset();
+    if (keep && !qobject_cast<AutoField*>(keep) && !keep->property(kKeepsOwnState).toBool() && onLeft) new LeaveWatch(keep, onLeft);
+    // A focus left behind (a button the new build no longer has) goes nowhere rather than to
+    // whatever comes next in the tab chain.
+    if (QWidget* left = QApplication::focusWidget(); left && old->isAncestorOf(left)) left->clearFocus();
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+    if (pause) host->setUpdatesEnabled(true);
+    return true;
+}
+
+} // namespace LiveSwap
