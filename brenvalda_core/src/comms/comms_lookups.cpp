@@ -40,7 +40,7 @@ QString chatSenderKey(const QString& chatId, const QString& from) { return chatI
 const RecordIndexSpec& chatShownInTime()
 {
     static const RecordIndexSpec spec(
-        ChatMessage::recordType,
+        ChatMessage::recordType, {"_deleted", "chatId", "from", "at"},
         [](const SyncRecord& record, std::vector<std::string>& keys) {
             const ChatMessage message(record);
             if (message.isDeleted()) return;
@@ -58,7 +58,7 @@ const RecordIndexSpec& chatShownInTime()
 const RecordIndexSpec& chatShownByDirectPerson()
 {
     static const RecordIndexSpec spec(
-        ChatMessage::recordType,
+        ChatMessage::recordType, {"_deleted", "chatId"},
         [](const SyncRecord& record, std::vector<std::string>& keys) {
             const ChatMessage message(record);
             if (message.isDeleted()) return;

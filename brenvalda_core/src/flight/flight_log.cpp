@@ -229,7 +229,7 @@ QString FlightLog::date() const
 
 const RecordIndexSpec& FlightLog::byDay()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"t.*", "startedAt"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         const QString day = FlightLog(record).date();
         if (!day.isEmpty()) keys.push_back(day.toStdString());
     });
@@ -431,7 +431,7 @@ std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QStri
 
 const RecordIndexSpec& legsByRecording()
 {
-    static const RecordIndexSpec spec(QStringLiteral("leg"), [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(QStringLiteral("leg"), {"flightLogId"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         const std::optional<QString> linked = record.str("flightLogId");
         if (linked) keys.push_back("log:" + linked->toStdString());
         if (!linked || linked->isEmpty()) keys.push_back("self:" + record.id.toStdString());

@@ -278,7 +278,7 @@ namespace {
 // Log entries by their owner: "userId", else the owner their id names.
 const RecordIndexSpec& logEntriesByOwner()
 {
-    static const RecordIndexSpec spec(LogEntry::recordType, [](const SyncRecord& rec, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(LogEntry::recordType, {"userId"}, [](const SyncRecord& rec, std::vector<std::string>& keys) {
         const std::optional<QString> owner = rec.has("userId") ? rec.str("userId") : LogEntry::ownerOf(rec.id);
         if (owner) keys.push_back(owner->toStdString());
     });

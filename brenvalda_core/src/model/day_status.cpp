@@ -44,7 +44,7 @@ QString DayStatus::day() const
 
 const RecordIndexSpec& DayStatus::byDay()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"date"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         keys.push_back(DayStatus(record).day().toStdString());
     });
     return spec;

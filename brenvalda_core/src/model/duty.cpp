@@ -157,7 +157,7 @@ void dutyPersonKey(const Json& slot, std::vector<std::string>& keys)
 
 const RecordIndexSpec& Duty::byPerson()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"crew.*", "other.*", "others"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         for (const auto& entry : record.fields())
             if (entry.key.startsWith(u"crew.") || entry.key.startsWith(u"other.")) dutyPersonKey(entry.value.v, keys);
         for (const Json& item : record.list("others")) dutyPersonKey(item, keys);

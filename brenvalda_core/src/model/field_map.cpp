@@ -218,6 +218,18 @@ void FieldMap::unpack() const
     std::atomic_ref<std::uint32_t>(capacity_).store(std::exchange(made.capacity_, 0), std::memory_order_release);
 }
 
+std::vector<FieldMap::Entry> FieldMap::peek(const std::function<bool(std::string_view key)>& wanted) const
+{
+    if (isPacked()) {
+        std::lock_guard lock(unpackLock(this));
+        if (capacity_ == kPacked) return PackedFields::fieldsOf(std::string_view(reinterpret_cast<const char*>(values_), size_), wanted);
+    }
+    std::vector<Entry> out;
+    for (const auto& entry : *this)
+        if (wanted(entry.key.toStdString())) out.push_back(Entry{entry.key, entry.value});
+    return out;
+}
+
 QByteArray FieldMap::packed() const
 {
     if (isPacked()) {

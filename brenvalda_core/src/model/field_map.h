@@ -10,6 +10,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <string_view>
@@ -245,6 +246,10 @@ public:
     const FieldValue* find(FieldKey key) const;
     FieldValue* find(FieldKey key);
     bool contains(FieldKey key) const { return find(key) != nullptr; }
+    // For readers that look at a few fields of many records (an index of them): copies of the
+    // fields whose key (UTF-8) wanted accepts, in field order, read straight from the packed
+    // form while the map still holds it, so that the map stays packed.
+    std::vector<Entry> peek(const std::function<bool(std::string_view key)>& wanted) const;
 
     // Whether the map still holds its packed form only.
     bool isPacked() const { return std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_acquire) == kPacked; }

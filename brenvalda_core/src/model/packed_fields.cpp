@@ -2,6 +2,7 @@
 
 #include "model/value_memory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -463,6 +464,56 @@ FieldMap decode(std::string_view bytes)
     if (!out.assignDistinct(entries))
         for (FieldMap::Entry& entry : entries) out.set(entry.key, std::move(entry.value));
     entries.clear();
+    return out;
+}
+
+std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::function<bool(std::string_view key)>& wanted)
+{
+    std::vector<FieldMap::Entry> out;
+    PackReader in(bytes);
+    std::uint64_t nodes = 0;
+    std::uint64_t authors = 0;
+    std::vector<std::string_view> nodeTexts;
+    std::vector<std::string_view> authorTexts;
+    if (!readTables(
+            in, nodes, authors, [&](std::string_view node) { nodeTexts.push_back(node); },
+            [&](std::string_view author) { authorTexts.push_back(author); }))
+        return out;
+    std::uint64_t count = 0;
+    in.count(count);
+    // The stamp of the field before, as the bytes name it: a tag, its word and node.
+    unsigned char stampTag = stampNone;
+    std::uint64_t word = 0;
+    std::uint64_t node = 0;
+    std::string_view stampAsText;
+    std::string_view key;
+    for (std::uint64_t f = 0; f < count; ++f) {
+        in.text(key);
+        unsigned char tag = 0;
+        in.byte(tag);
+        if (tag != stampSame) stampTag = tag;
+        if (tag == stampPacked) {
+            in.number(word);
+            in.number(node);
+        } else if (tag == stampText) {
+            in.text(stampAsText);
+        }
+        std::uint64_t author = 0;
+        in.number(author);
+        if (!wanted(key)) {
+            in.skipValue(0);
+            continue;
+        }
+        FieldMap::Entry entry{InternedKey::fromUtf8(key), {}};
+        entry.value.v = in.readValue(boost::json::storage_ptr());
+        if (stampTag == stampPacked) entry.value.t = FieldStamp::fromWord(word, nodeTexts[static_cast<std::size_t>(node)]);
+        else if (stampTag == stampText) entry.value.t = FieldStamp(stampAsText);
+        if (author != 0) entry.value.b = FieldAuthor::fromUtf8(authorTexts[static_cast<std::size_t>(author - 1)]);
+        // Keys are distinct in what the store wrote; should one repeat, the later field wins.
+        const auto same = std::find_if(out.begin(), out.end(), [&](const FieldMap::Entry& e) { return e.key == entry.key; });
+        if (same != out.end()) *same = std::move(entry);
+        else out.push_back(std::move(entry));
+    }
     return out;
 }
 

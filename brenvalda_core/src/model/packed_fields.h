@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 // A record's fields in the store's own binary form: what the store file keeps and what a
 // record holds until it is first read. It is about a third of the JSON form, and reading it
@@ -30,5 +32,8 @@ bool check(std::string_view bytes, FieldStamp* latest = nullptr);
 
 // The fields of bytes that passed check.
 FieldMap decode(std::string_view bytes);
+// The fields of bytes that passed check whose key (UTF-8) wanted accepts, in their order;
+// their values in the default memory.
+std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::function<bool(std::string_view key)>& wanted);
 
 } // namespace PackedFields

@@ -33,18 +33,47 @@ const RecordIndexSpec& RecordIndexSpec::field(const QString& type, const QString
     auto found = specs.find(name);
     if (found == specs.end()) {
         auto spec = std::make_shared<RecordIndexSpec>(
-            type, [key](const SyncRecord& record, std::vector<std::string>& keys) { fieldKeysOf(record, key, keys); });
+            type, RecordIndexSpec::Reads{key.toStdString()},
+            [key](const SyncRecord& record, std::vector<std::string>& keys) { fieldKeysOf(record, key, keys); });
         found = specs.insert(name, std::move(spec));
     }
     return **found;
 }
 
+const SyncRecord& RecordIndexSpec::readable(const SyncRecord& record, std::optional<SyncRecord>& copy) const
+{
+    if (reads_.empty() || !record.fields().isPacked()) return record;
+    copy.emplace(record.id, record.type, record.seq);
+    for (FieldMap::Entry& entry : record.fields().peek([this](std::string_view key) {
+             return std::any_of(reads_.begin(), reads_.end(), [key](const std::string& read) {
+                 return read.ends_with('*') ? key.starts_with(std::string_view(read).substr(0, read.size() - 1)) : key == read;
+             });
+         }))
+        copy->setField(entry.key, std::move(entry.value));
+    return *copy;
+}
+
 void RecordIndexSpec::keysOf(const SyncRecord& record, std::vector<std::string>& keys) const
 {
+    keysAndOrderOf(record, keys);
+}
+
+std::int64_t RecordIndexSpec::orderOf(const SyncRecord& record) const
+{
+    if (!orderOf_) return 0;
+    std::optional<SyncRecord> copy;
+    return orderOf_(readable(record, copy));
+}
+
+std::int64_t RecordIndexSpec::keysAndOrderOf(const SyncRecord& record, std::vector<std::string>& keys) const
+{
+    std::optional<SyncRecord> copy;
+    const SyncRecord& read = readable(record, copy);
     keys.clear();
-    keysOf_(record, keys);
+    keysOf_(read, keys);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return orderOf_ ? orderOf_(read) : 0;
 }
 
 bool RecordIndexSpec::files(const SyncRecord& record, const std::string& key) const
@@ -132,8 +161,8 @@ struct RecordIndex::Built {
     void add(const SyncRecord& record)
     {
         if (where.contains(&record)) return;
-        Slot slot{next++, {}, spec->orderOf(record)};
-        spec->keysOf(record, slot.keys);
+        Slot slot{next++, {}, 0};
+        slot.rank = spec->keysAndOrderOf(record, slot.keys);
         file(&record, slot);
         where.emplace(&record, std::move(slot));
     }
@@ -144,8 +173,7 @@ struct RecordIndex::Built {
             add(record);
             return;
         }
-        spec->keysOf(record, scratch);
-        const std::int64_t rank = spec->orderOf(record);
+        const std::int64_t rank = spec->keysAndOrderOf(record, scratch);
         if (scratch == found->second.keys && rank == found->second.rank) return;
         unfile(&record, found->second);
         found->second.keys.swap(scratch);

@@ -27,9 +27,18 @@ public:
     // counts those within a span of it at the cost of two searches.
     using OrderOf = std::function<std::int64_t(const SyncRecord&)>;
 
+    // The fields keysOf and orderOf read, where they read only some: keys, and starts of keys
+    // ending in "*". A record still packed is then filed from a copy of those fields alone,
+    // read without unpacking it (FieldMap::peek): most records are never read otherwise.
+    using Reads = std::vector<std::string>;
+
     RecordIndexSpec(QString type, KeysOf keysOf) : type_(std::move(type)), keysOf_(std::move(keysOf)) {}
     RecordIndexSpec(QString type, KeysOf keysOf, OrderOf orderOf)
         : type_(std::move(type)), keysOf_(std::move(keysOf)), orderOf_(std::move(orderOf))
+    {
+    }
+    RecordIndexSpec(QString type, Reads reads, KeysOf keysOf, OrderOf orderOf = {})
+        : type_(std::move(type)), reads_(std::move(reads)), keysOf_(std::move(keysOf)), orderOf_(std::move(orderOf))
     {
     }
     RecordIndexSpec(const RecordIndexSpec&) = delete;
@@ -51,10 +60,16 @@ public:
     static std::vector<std::string> keysFrom(const QStringList& texts);
     bool ordered() const { return bool(orderOf_); }
     // 0 for a spec without an order.
-    std::int64_t orderOf(const SyncRecord& record) const { return orderOf_ ? orderOf_(record) : 0; }
+    std::int64_t orderOf(const SyncRecord& record) const;
+    // Both at once, reading a packed record once.
+    std::int64_t keysAndOrderOf(const SyncRecord& record, std::vector<std::string>& keys) const;
 
 private:
+    // The record itself, or for a packed one with reads, a copy of the fields read.
+    const SyncRecord& readable(const SyncRecord& record, std::optional<SyncRecord>& copy) const;
+
     QString type_;
+    Reads reads_;
     KeysOf keysOf_;
     OrderOf orderOf_;
 };

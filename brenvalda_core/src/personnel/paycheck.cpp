@@ -345,7 +345,7 @@ bool isServerField(QStringView key)
 
 const RecordIndexSpec& Paycheck::byStatus()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"status"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         keys.push_back(key(Paycheck(record).status()).toStdString());
     });
     return spec;

@@ -70,7 +70,7 @@ struct Stay {
 const RecordIndexSpec& shiftsByHelicopter()
 {
     static const RecordIndexSpec spec(
-        Roster::recordType,
+        Roster::recordType, {"_deleted", "activityId", "extra", "date", "baseId", "helicopterId", "heliAt"},
         [](const SyncRecord& record, std::vector<std::string>& keys) {
             const Roster roster(record);
             if (roster.isDeleted() || roster.activityId().isEmpty() || roster.isExtra() || roster.date().isEmpty() ||

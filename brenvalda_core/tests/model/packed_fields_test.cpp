@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -141,6 +142,36 @@ TEST(PackedFields, APackedRecordCopiesAndChangesLikeAnyOther)
     EXPECT_EQ(merged.mergeFrom(incoming), mergedPlain.mergeFrom(incoming));
     EXPECT_TRUE(merged == mergedPlain);
     EXPECT_EQ(merged.packedFields(), PackedFields::encode(mergedPlain.fields()));
+}
+
+// A peek reads the fields asked for of a packed record from its bytes, value, stamp and author,
+// and leaves the record packed; once the record is unpacked, peeks read the same.
+TEST(PackedFields, APeekReadsSomeFieldsAndLeavesTheRecordPacked)
+{
+    const SyncRecord plain = everyKind();
+    const QByteArray packed = PackedFields::encode(plain.fields());
+    const SyncRecord record = SyncRecord::fromPacked(plain.id, plain.type, plain.seq, viewOf(packed));
+    // Every second field, the long key and the one not in ASCII among them.
+    std::vector<std::string> wanted;
+    std::vector<FieldMap::Entry> expected;
+    int i = 0;
+    for (const auto& entry : plain.fields())
+        if (i++ % 2 == 0 || entry.key.size() > 100) {
+            wanted.push_back(entry.key.toStdString());
+            expected.push_back(FieldMap::Entry{entry.key, entry.value});
+        }
+    const auto asked = [&](std::string_view key) { return std::find(wanted.begin(), wanted.end(), key) != wanted.end(); };
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<FieldMap::Entry> peeked = record.fields().peek(asked);
+        ASSERT_EQ(peeked.size(), expected.size());
+        for (std::size_t f = 0; f < peeked.size(); ++f) {
+            EXPECT_EQ(peeked[f].key, expected[f].key);
+            EXPECT_TRUE(peeked[f].value == expected[f].value) << expected[f].key.toStdString();
+        }
+        EXPECT_TRUE(record.fields().peek([](std::string_view key) { return key == "absent"; }).empty());
+        EXPECT_EQ(record.fields().isPacked(), pass == 0);
+        EXPECT_EQ(record.fields().size(), plain.fields().size());
+    }
 }
 
 // The first read of a packed record may come from several threads at once: each sees it whole.

@@ -1,7 +1,10 @@
+#include "flight/flight_log.h"
 #include "model/day_status.h"
 #include "model/duty.h"
 #include "model/lookups.h"
 #include "model/memory_lookup.h"
+#include "model/packed_fields.h"
+#include "personnel/paycheck.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,51 @@ TEST(RecordIndex, SpecsOfTheModel)
     store.patch("dayStatus", "dayStatus:2024-05-02", {{"date", "2024-05-03"}});
     EXPECT_EQ(recordIds(store.indexed(DayStatus::byDay(), "2024-05-01")), QStringList{"dayStatus:2024-05-01"});
     EXPECT_EQ(recordIds(store.indexed(DayStatus::byDay(), "2024-05-03")), QStringList{"dayStatus:2024-05-02"});
+}
+
+// Specs that name the fields they read file a record still packed from those fields alone,
+// without unpacking it, under the keys and order its whole fields give.
+TEST(RecordIndex, SpecsThatNameTheirFieldsFilePackedRecordsAsTheyAre)
+{
+    const auto record = [](const char* type, const char* id, const FieldChanges& fields) {
+        SyncRecord out(QString::fromLatin1(id), QString::fromLatin1(type));
+        for (const auto& [key, value] : fields)
+            out.setField(key, FieldValue{value, QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq"), QStringLiteral("u-9")});
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const RecordIndexSpec& spec;
+        SyncRecord record;
+    };
+    const Case cases[] = {
+        {"a field", RecordIndexSpec::field("leg", "flightId"), record("leg", "l1", {{"flightId", "f1"}, {"date", "2024-05-01"}})},
+        {"a field that is not text", RecordIndexSpec::field("leg", "flightId"), record("leg", "l2", {{"flightId", 7}})},
+        {"an absent field", RecordIndexSpec::field("leg", "flightId"), record("leg", "l3", {{"date", "2024-05-01"}})},
+        {"a duty's people", Duty::byPerson(),
+         record("duty", "d1", {{"crew.commander", JsonObject{{"userId", "u1"}}}, {"other.x", JsonObject{{"userId", "u2"}}},
+                               {"others", JsonArray{JsonObject{{"userId", "u3"}}}}, {"crewx", JsonObject{{"userId", "u4"}}}})},
+        {"a day status by its id", DayStatus::byDay(), record("dayStatus", "dayStatus:2024-05-01", {{"p.u1", "off"}})},
+        {"a day status by its date", DayStatus::byDay(), record("dayStatus", "dayStatus:2024-05-02", {{"date", "2024-05-03"}})},
+        {"a flight by its first time", FlightLog::byDay(),
+         record("flightLog", "f1", {{"t.landing", "2024-05-02T09:00:00.000Z"}, {"t.takeoff", "2024-05-01T22:30:00.000Z"},
+                                    {"helicopterId", "h1"}})},
+        {"a flight by its start", FlightLog::byDay(), record("flightLog", "f2", {{"startedAt", "2024-05-04T10:00:00.000Z"}})},
+        {"a leg by its recording", LandingSiteLookups::legsByRecording(), record("leg", "l4", {{"flightLogId", "f1"}})},
+        {"a leg without one", LandingSiteLookups::legsByRecording(), record("leg", "l5", {{"flightLogId", ""}})},
+        {"a paycheck by its status", Paycheck::byStatus(), record("paycheck", "p1", {{"status", "sent"}, {"userId", "u1"}})},
+        {"a paycheck of no known status", Paycheck::byStatus(), record("paycheck", "p2", {{"status", "lost"}})},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = PackedFields::encode(c.record.fields());
+        const SyncRecord packed = SyncRecord::fromPacked(c.record.id, c.record.type, c.record.seq, toStdView(bytes));
+        std::vector<std::string> whole, fromPacked;
+        c.spec.keysOf(c.record, whole);
+        c.spec.keysOf(packed, fromPacked);
+        EXPECT_EQ(fromPacked, whole) << c.name;
+        EXPECT_EQ(c.spec.orderOf(packed), c.spec.orderOf(c.record)) << c.name;
+        EXPECT_TRUE(packed.fields().isPacked()) << c.name;
+    }
 }
 
 TEST(RecordIndex, DutiesBetweenIsDutiesOfEachDay)
