@@ -1,5 +1,6 @@
 #include "services/repo.h"
 
+#include "model/packed_fields.h"
 #include "services/repo_reads.h"
 
 #include "services/store/record_loader.h"
@@ -632,10 +633,20 @@ void Repo::receiveStamps(const SyncRecord& record)
     }
 }
 
+namespace {
+
+// The record's whole row, with its packed fields; the row replaces its field rows.
+void putRecordRow(QHash<QString, QSet<QString>>& fieldRows, StoreChange& change, const SyncRecord& record, QByteArray packed)
+{
+    if (fieldRows.remove(record.id)) change.push_back(StoreOp::DropRecordFields{record.id});
+    change.push_back(StoreOp::PutRecord{record.id, record.type, record.seq, std::move(packed)});
+}
+
+} // namespace
+
 void Repo::putRecord(StoreChange& change, const SyncRecord& record)
 {
-    if (recordFieldRows_.remove(record.id)) change.push_back(StoreOp::DropRecordFields{record.id});
-    change.push_back(StoreOp::PutRecord{record.id, record.type, record.seq, record.packedFields()});
+    putRecordRow(recordFieldRows_, change, record, record.packedFields());
 }
 
 void Repo::putOutbox(StoreChange& change, const SyncRecord& record)
@@ -1038,8 +1049,23 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
     bool changed = false;
     for (SyncRecord& incoming : records) {
         if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
-        receiveStamps(incoming);
         SyncRecord* live = liveRecord(incoming.id);
+        if (!live && incoming.fields().isPacked() && !(partialOrders && partialOrders->contains(incoming.id))) {
+            // A record new to the device that came packed is taken as it came: the packed form
+            // is what the file gets, taken before the indexes read the record, and the clock
+            // takes its latest stamp from the bytes; only when it refuses that one (too far
+            // ahead) are the record's fields read for the others.
+            QByteArray packed = incoming.packedFields();
+            FieldStamp latest;
+            PackedFields::check(toStdView(packed), &latest);
+            const bool taken = latest.isEmpty() || (latest.isPacked() ? clock_.receive(Hlc{latest.millis(), latest.counter(), latest.node()})
+                                                                       : clock_.receive(latest.text()));
+            if (!taken) receiveStamps(incoming);
+            putRecordRow(recordFieldRows_, change, adoptLive(std::move(incoming)), std::move(packed));
+            changed = true;
+            continue;
+        }
+        receiveStamps(incoming);
         if (partialOrders) {
             if (const auto order = partialOrders->constFind(incoming.id); order != partialOrders->cend())
                 incoming = SyncApply::completePartial(std::move(incoming), *order, live);
@@ -1047,10 +1073,11 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
         if (!live) {
             // A record new to the device is taken whole, as merging it into an empty one would,
             // and kept packed like a loaded one until it is read: the packed form is what the
-            // file gets anyway.
-            const QByteArray packed = incoming.packedFields();
-            putRecord(change, adoptLive(SyncRecord::fromPacked(std::move(incoming.id), std::move(incoming.type),
-                                                               incoming.seq, toStdView(packed))));
+            // file gets anyway, taken before the indexes read the record.
+            QByteArray packed = incoming.packedFields();
+            SyncRecord& adopted =
+                adoptLive(SyncRecord::fromPacked(std::move(incoming.id), std::move(incoming.type), incoming.seq, toStdView(packed)));
+            putRecordRow(recordFieldRows_, change, adopted, std::move(packed));
             changed = true;
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "model/hlc.h"
 #include "model/json_members.h"
+#include "model/packed_fields.h"
 #include "model/sync_record.h"
 #include "services/api_client.h"
 #include "services/repo.h"
@@ -45,9 +46,10 @@ const JsonArray& arrayOf(const JsonObject& answer, std::string_view key)
 }
 
 // The records of the answer, moved out of it; field keys, types and authors shared.
-// orders, when given, takes the whole field order ("o") of records sent in part.
+// orders, when given, takes the whole field order ("o") of records sent in part. Packed, the
+// records keep their fields in the form the store keeps records nothing has read yet.
 std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, StringPool& pool,
-                                    QHash<QString, QStringList>* orders = nullptr)
+                                    QHash<QString, QStringList>* orders = nullptr, bool packed = false)
 {
     std::vector<SyncRecord> out;
     Json* value = answer.if_contains(key);
@@ -70,10 +72,11 @@ std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, St
                     }
                 }
             }
-            out.push_back(SyncRecord::fromJson(std::move(item), &pool));
-            if (inPart) orders->insert(out.back().id, std::move(order));
             // Only stamps in the fixed form are taken; another spelling could win every merge.
             // A packed stamp is in that form already; only texts kept as written need a look.
+            out.push_back(packed ? PackedFields::recordFromJson(item, &pool, true) : SyncRecord::fromJson(std::move(item), &pool));
+            if (inPart) orders->insert(out.back().id, std::move(order));
+            if (packed) continue;
             QStringList odd;
             for (const auto& field : out.back().fields())
                 if (!field.value.t.isPacked() && !Hlc::isCanonical(field.value.t)) odd << field.key;
@@ -112,7 +115,7 @@ std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work
 {
     try {
         work->restamped = takeRecords(*work->answer, "restamped", *work->pool);
-        work->records = takeRecords(*work->answer, "records", *work->pool, &work->partialOrders);
+        work->records = takeRecords(*work->answer, "records", *work->pool, &work->partialOrders, true);
         work->reset = takeRecords(*work->answer, "reset", *work->pool);
     } catch (const AnswerError&) {
         work->readable = false;

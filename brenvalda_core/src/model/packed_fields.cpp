@@ -1,5 +1,6 @@
 #include "model/packed_fields.h"
 
+#include "model/hlc.h"
 #include "model/value_memory.h"
 
 #include <algorithm>
@@ -131,6 +132,14 @@ const std::string& keyUtf8(const InternedKey& key)
 // Where text is found in a short list of distinct texts held by the shared tables; the texts
 // there never move, so their addresses tell them apart.
 std::size_t placeOf(std::vector<const QString*>& list, const QString* text)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == text) return i;
+    list.push_back(text);
+    return list.size() - 1;
+}
+
+std::size_t placeOf(std::vector<std::string_view>& list, std::string_view text)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == text) return i;
@@ -344,6 +353,96 @@ QByteArray encode(const FieldMap& fields)
         w.value(entry.value.v);
         ++i;
     }
+    return out;
+}
+
+std::optional<QByteArray> encodeJson(const JsonObject& fields, std::string& error, bool fixedStampsOnly)
+{
+    const auto fail = [&error](std::string_view key, const char* what) {
+        error = "field \"" + std::string(key) + "\"" + what;
+        return std::nullopt;
+    };
+    // The fields go after the tables, which are known only at the end.
+    thread_local QByteArray body;
+    thread_local std::vector<const QString*> nodes;
+    thread_local std::vector<std::string_view> authors;
+    body.clear();
+    nodes.clear();
+    authors.clear();
+    PackWriter w(body);
+    // Fields written together share their stamp and mostly their author: each read once.
+    std::string_view stampAsText;
+    FieldStamp stamp;
+    bool stampRead = false;
+    bool stampKept = true;
+    std::uint32_t nodeAt = 0;
+    std::string_view authorText;
+    std::size_t authorAt = 0;
+    // The stamp of the field written before, for "the previous field's".
+    const FieldStamp* previous = nullptr;
+    FieldStamp previousStamp;
+    std::size_t count = 0;
+    for (const auto& member : fields) {
+        const std::string_view key = member.key();
+        const JsonObject* field = member.value().if_object();
+        if (!field) return fail(key, " must be an object");
+        const Json* t = field->if_contains("t");
+        if (t && t->is_null()) t = nullptr;
+        if (t && !t->is_string()) return fail(key, ": \"t\" must be a text");
+        const Json* b = field->if_contains("b");
+        if (b && b->is_null()) b = nullptr;
+        if (b && !b->is_string()) return fail(key, ": \"b\" must be a text or null");
+        const std::string_view text = t ? std::string_view(t->get_string()) : std::string_view();
+        if (!stampRead || text != stampAsText) {
+            stampAsText = text;
+            stamp = FieldStamp(text);
+            stampRead = true;
+            stampKept = !fixedStampsOnly || stamp.isPacked() || Hlc::isCanonical(stamp.text());
+            if (stampKept && stamp.isPacked()) nodeAt = static_cast<std::uint32_t>(placeOf(nodes, &stamp.node()));
+        }
+        if (!stampKept) continue;
+        w.text(key);
+        if (previous && *previous == stamp) {
+            w.byte(stampSame);
+        } else if (stamp.isPacked()) {
+            w.byte(stampPacked);
+            w.number(stamp.packedWord());
+            w.number(nodeAt);
+        } else if (stamp.isEmpty()) {
+            w.byte(stampNone);
+        } else {
+            w.byte(stampText);
+            w.text(stampAsText);
+        }
+        if (!previous || !(*previous == stamp)) {
+            previousStamp = stamp;
+            previous = &previousStamp;
+        }
+        if (!b) {
+            w.number(0);
+        } else {
+            const std::string_view author = b->get_string();
+            if (authors.empty() || author != authorText) {
+                authorText = author;
+                authorAt = placeOf(authors, author);
+            }
+            w.number(authorAt + 1);
+        }
+        const Json* v = field->if_contains("v");
+        if (v) w.value(*v);
+        else w.byte(valueNull);
+        ++count;
+    }
+    QByteArray out;
+    out.reserve(body.size() + 16 + static_cast<qsizetype>(nodes.size() + authors.size()) * 16);
+    PackWriter head(out);
+    head.byte(kVersion);
+    head.number(nodes.size());
+    for (const QString* node : nodes) head.text(node->toLatin1().toStdString());
+    head.number(authors.size());
+    for (const std::string_view author : authors) head.text(author);
+    head.number(count);
+    out.append(body);
     return out;
 }
 

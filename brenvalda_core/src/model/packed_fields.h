@@ -1,10 +1,13 @@
 #pragma once
 
 #include "model/field_map.h"
+#include "model/sync_record.h"
 
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +24,8 @@
 //           6 text, 7 list (count, values), 8 map (count, key and value each)
 // Counts, lengths, places and whole numbers are unsigned LEB128; texts are UTF-8 with their
 // length first.
+class StringPool;
+
 namespace PackedFields {
 
 // The packed form of the fields, in their order.
@@ -35,5 +40,16 @@ FieldMap decode(std::string_view bytes);
 // The fields of bytes that passed check whose key (UTF-8) wanted accepts, in their order;
 // their values in the default memory.
 std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::function<bool(std::string_view key)>& wanted);
+
+// The packed form of a record's fields in their JSON form ({key: {"v": value, "t": stamp,
+// "b": author}}, "t" and "b" texts or null), in their order, read straight from the JSON
+// without making the fields first. fixedStampsOnly leaves out the fields whose stamp is not
+// in the clock's fixed form, or missing. nullopt, with what is wrong in error, for any other shape.
+std::optional<QByteArray> encodeJson(const JsonObject& fields, std::string& error, bool fixedStampsOnly = false);
+
+// SyncRecord::fromJson of the same JSON, its fields kept packed as they are read (see
+// SyncRecord::fromPacked): for records that go to the store before anything reads them.
+// Throws RecordFormatError as fromJson does.
+SyncRecord recordFromJson(const Json& json, StringPool* pool = nullptr, bool fixedStampsOnly = false);
 
 } // namespace PackedFields

@@ -1,5 +1,6 @@
 #include "model/sync_record.h"
 
+#include "model/packed_fields.h"
 #include "model/value_memory.h"
 #include "util/string_pool.h"
 
@@ -17,6 +18,24 @@ const Json& nullJson()
 {
     if (id.isNull()) throw RecordFormatError("Record: " + what);
     throw RecordFormatError("Record \"" + id.toStdString() + "\": " + what);
+}
+
+// A record of the JSON form's id, type and seq, without fields.
+SyncRecord decodeHead(const JsonObject& object, StringPool* pool)
+{
+    SyncRecord record;
+    const auto* id = object.if_contains("id");
+    if (!id || !id->is_string()) fail({}, "\"id\" must be a text");
+    record.id = toQString(id->get_string());
+    const auto* type = object.if_contains("type");
+    if (!type || !type->is_string()) fail(record.id, "\"type\" must be a text");
+    record.type = pool ? pool->get(type->get_string()) : toQString(type->get_string());
+    if (const auto* seq = object.if_contains("seq"); seq && !seq->is_null()) {
+        const auto n = Numbers::fromJson(*seq);
+        if (!n) fail(record.id, "\"seq\" must be a number");
+        record.seq = n->toInt();
+    }
+    return record;
 }
 
 } // namespace
@@ -201,19 +220,7 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
     auto* object = json.if_object();
     if (!object) fail({}, "must be a JSON object");
 
-    SyncRecord record;
-    const auto* id = object->if_contains("id");
-    if (!id || !id->is_string()) fail({}, "\"id\" must be a text");
-    record.id = toQString(id->get_string());
-    const auto* type = object->if_contains("type");
-    if (!type || !type->is_string()) fail(record.id, "\"type\" must be a text");
-    record.type = pool ? pool->get(type->get_string()) : toQString(type->get_string());
-
-    if (const auto* seq = object->if_contains("seq"); seq && !seq->is_null()) {
-        const auto n = Numbers::fromJson(*seq);
-        if (!n) fail(record.id, "\"seq\" must be a number");
-        record.seq = n->toInt();
-    }
+    SyncRecord record = decodeHead(*object, pool);
 
     auto* fields = object->if_contains("f");
     if (!fields || fields->is_null()) return record;
@@ -264,6 +271,22 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
 SyncRecord SyncRecord::fromJson(const Json& json, StringPool* pool) { return decode(json, pool); }
 
 SyncRecord SyncRecord::fromJson(Json&& json, StringPool* pool) { return decode(json, pool); }
+
+SyncRecord PackedFields::recordFromJson(const Json& json, StringPool* pool, bool fixedStampsOnly)
+{
+    const auto* object = json.if_object();
+    if (!object) fail({}, "must be a JSON object");
+    const SyncRecord head = decodeHead(*object, pool);
+    const auto* fields = object->if_contains("f");
+    if (!fields || fields->is_null()) return head;
+    const auto* fieldObject = fields->if_object();
+    if (!fieldObject) fail(head.id, "\"f\" must be an object");
+    if (fieldObject->empty()) return head;
+    std::string error;
+    const std::optional<QByteArray> packed = encodeJson(*fieldObject, error, fixedStampsOnly);
+    if (!packed) fail(head.id, error);
+    return SyncRecord::fromPacked(head.id, head.type, head.seq, toStdView(*packed));
+}
 
 void* SyncRecord::operator new(std::size_t bytes) { return ValueMemory::allocate(bytes); }
 

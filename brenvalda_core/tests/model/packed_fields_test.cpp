@@ -61,6 +61,39 @@ TEST(PackedFields, EveryValueStampAndAuthorComesBackAsItWent)
     EXPECT_TRUE(std::signbit(back[u"f.9"].as_double()));
 }
 
+// Fields read from their JSON straight into the packed form are the fields the record's JSON
+// gives; kept to the clock's fixed form, the fields of other stamps or none are left out.
+TEST(PackedFields, JsonFieldsPackAsTheirRecordReadsThem)
+{
+    const Json record = JsonText::parse(std::string_view(
+        R"({"id":"r","type":"duty","f":{)"
+        R"("a":{"v":{"x":[1,2.5,null]},"t":"00000m2k3x9qo-00004-a8d0k2m1zq","b":"u-anna"},)"
+        R"("b":{"v":"same stamp","t":"00000m2k3x9qo-00004-a8d0k2m1zq","b":"u-anna"},)"
+        R"("c":{"v":true,"t":"00000m2k3x9qz-00000-seed","b":"ü-ser"},)"
+        R"("d":{"v":-3,"t":"z-0-old"},)"
+        R"("e":{"v":"late","t":"0002htner8qnz-00000-late","b":"u-anna"},)"
+        R"("f":{"t":null,"b":null},)"
+        R"("g":{"v":"back to the first","t":"00000m2k3x9qo-00004-a8d0k2m1zq"}}})"));
+    const JsonObject& fields = record.at("f").as_object();
+    std::string error;
+    const std::optional<QByteArray> all = PackedFields::encodeJson(fields, error);
+    ASSERT_TRUE(all) << error;
+    ASSERT_TRUE(PackedFields::check(viewOf(*all)));
+    EXPECT_TRUE(PackedFields::decode(viewOf(*all)) == SyncRecord::fromJson(record).fields());
+
+    const std::optional<QByteArray> kept = PackedFields::encodeJson(fields, error, true);
+    ASSERT_TRUE(kept) << error;
+    ASSERT_TRUE(PackedFields::check(viewOf(*kept)));
+    SyncRecord expected = SyncRecord::fromJson(record);
+    expected.removeField(u"d");
+    expected.removeField(u"f");
+    EXPECT_TRUE(PackedFields::decode(viewOf(*kept)) == expected.fields()) << "the fields of odd or no stamps are left out";
+
+    const Json wrong = JsonText::parse(std::string_view(R"({"k":{"v":1,"b":7}})"));
+    EXPECT_FALSE(PackedFields::encodeJson(wrong.as_object(), error));
+    EXPECT_EQ(error, R"(field "k": "b" must be a text or null)");
+}
+
 // The latest stamp is the greatest of the ones found and the one given.
 TEST(PackedFields, TheCheckKeepsTheGreatestStamp)
 {

@@ -1,3 +1,4 @@
+#include "model/packed_fields.h"
 #include "model/sync_record.h"
 #include "model/value_memory.h"
 #include "util/string_pool.h"
@@ -347,9 +348,10 @@ TEST(SyncRecordJson, RejectsEveryOtherShape)
     }
 }
 
-// A record read from its text is the record its parsed tree gives, or fails with the same
-// message: the store's own form, texts in other shapes, and texts that are no JSON.
-TEST(SyncRecordJson, ReadingTheTextGivesWhatTheTreeGives)
+// A record read from its text, or from the tree with its fields packed, is the record its
+// parsed tree gives, or fails with the same message: the store's own form, texts in other
+// shapes, and texts that are no JSON.
+TEST(SyncRecordJson, ReadingTheTextOrPackingTheTreeGivesWhatTheTreeGives)
 {
     const std::vector<std::string> accepted = {
         R"({"id":"duty:a","type":"duty","seq":17,"f":{"z":{"v":{"b":1,"a":[true,null,{"c":[]}]},"t":"00000m2k3x9qo-00000-n1","b":"u1"},"a":{"v":"x","t":"00000m2k3x9qo-00001-n1"}}})",
@@ -386,6 +388,10 @@ TEST(SyncRecordJson, ReadingTheTextGivesWhatTheTreeGives)
         EXPECT_EQ(JsonText::serializeStd(read.toJson()), JsonText::serializeStd(fromTree.toJson())) << text;
         for (const auto& entry : read.fields())
             EXPECT_EQ(entry.value.v.storage().get(), ValueMemory::storage().get()) << text << " " << entry.key.toStdString();
+        const SyncRecord packed = PackedFields::recordFromJson(JsonText::parse(std::string_view(text)), &pool);
+        EXPECT_EQ(packed.fields().isPacked(), !fromTree.fields().empty()) << text;
+        EXPECT_EQ(packed, fromTree) << text;
+        EXPECT_EQ(JsonText::serializeStd(packed.toJson()), JsonText::serializeStd(fromTree.toJson())) << text;
     }
     for (const std::string& text : refused) {
         std::string expected;
@@ -398,6 +404,12 @@ TEST(SyncRecordJson, ReadingTheTextGivesWhatTheTreeGives)
         try {
             SyncRecord::fromText(text);
             ADD_FAILURE() << "accepted " << text;
+        } catch (const RecordFormatError& e) {
+            EXPECT_EQ(std::string(e.what()), expected) << text;
+        }
+        try {
+            PackedFields::recordFromJson(JsonText::parse(std::string_view(text)));
+            ADD_FAILURE() << "packed " << text;
         } catch (const RecordFormatError& e) {
             EXPECT_EQ(std::string(e.what()), expected) << text;
         }
