@@ -93,6 +93,27 @@ bool layoutHolds(QLayout* layout, QWidget* widget)
 // Puts `to` in the place of `from` in the layout (or the nested one) that holds it. Qt's own
 // layouts do so themselves; a layout of our own, which places its items in the order they were
 // added, gets the items from there on again in the same order.
+// Puts the Tab stops of a tree right after `after` (or the Tab stop before it), in their order:
+// setTabOrder alone moves one widget, not the widgets inside it.
+void placeInTabOrder(QWidget* after, QWidget* tree)
+{
+    QList<QWidget*> stops;
+    QWidget* w = tree;
+    do {
+        if ((w == tree || tree->isAncestorOf(w)) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) stops.append(w);
+        w = w->nextInFocusChain();
+    } while (w && w != tree);
+    // Qt orders only after a widget that takes the focus itself.
+    for (QWidget* start = after; after->focusPolicy() == Qt::NoFocus;) {
+        after = after->previousInFocusChain();
+        if (!after || after == start || after == tree || tree->isAncestorOf(after)) return;
+    }
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(after, stop);
+        after = stop;
+    }
+}
+
 bool replaceIn(QLayout* layout, QWidget* from, QWidget* to)
 {
     for (int i = 0; i < layout->count(); ++i) {
@@ -423,6 +444,8 @@ bool moveInto(QWidget* oldRoot, QWidget* old, QWidget* next)
     QLayout* layout = parent->layout();
     const bool inOrder = parent->property(kPlacesChildrenInOrder).toBool();
     if (!inOrder && (!layout || !layoutHolds(layout, twin))) return false;
+    // A widget given a new parent goes last in the Tab order: it takes the twin's place there too.
+    QWidget* before = twin->previousInFocusChain();
     old->setParent(parent);
     old->stackUnder(twin);
     if (layout && !inOrder) replaceIn(layout, twin, old);
@@ -432,6 +455,7 @@ bool moveInto(QWidget* oldRoot, QWidget* old, QWidget* next)
     twin->setParent(nullptr);
     twin->deleteLater();
     old->show();
+    if (before && before != twin && !twin->isAncestorOf(before)) placeInTabOrder(before, old);
     return true;
 }
 
@@ -492,6 +516,7 @@ bool replace(QLayout* layout, QWidget* old, QWidget* next, const std::function<v
             return false;
         }
     }
+    QWidget* before = old->previousInFocusChain();
     const int index = layout->indexOf(old);
     if (auto* box = qobject_cast<QBoxLayout*>(layout); box && index >= 0) {
         box->insertWidget(index, next);
@@ -500,6 +525,8 @@ bool replace(QLayout* layout, QWidget* old, QWidget* next, const std::function<v
         delete layout->replaceWidget(old, next);
     }
     next->show();
+    // The new build takes the old one's place in the Tab order, not the end of the window's.
+    if (before && before != old && !old->isAncestorOf(before) && before->window() == next->window()) placeInTabOrder(before, next);
     restore(next, state, !keep);
     if (focus) focus->setFocus(Qt::OtherFocusReason);
     hush.reset();
