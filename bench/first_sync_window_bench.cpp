@@ -1,10 +1,16 @@
 // The first synchronisation of the large demo company (200 people, 6 bases, 20 helicopters,
 // five years of rosters, duties, missions and flights) from the stand-in server, in the
-// program as it runs: its services with the main window open on the start page of a pilot (and,
-// in the second run, the roster board open beside it), beside the same services with no window.
-// What the screens do with the store's notices while the pages arrive must cost little: the
-// synchronisation with the window open should take at most 1.2 times the one without. Each
-// repetition times both, one after the other; the ratio is that of the medians.
+// program as it runs: its services with the main window open on the start page (and, in one
+// run, the roster board open beside it), beside the same services with no window, for a pilot
+// and for the creator, who receives every record and sees every section. Each figure beside the
+// reference it is held against, measured in the same run:
+//  - what the screens do with the store's notices while the pages arrive must cost little: the
+//    synchronisation with the window open should take at most 1.1 times the one without;
+//  - the whole synchronisation, window open, should take at most twice a bare client's HTTP
+//    rounds of the same answers (bare_client.h) plus a bare write of the records it received
+//    into a store file of the program's form (one transaction a round, nothing else done).
+// Each repetition times them one after the other; the ratios are those of the medians.
+#include "bare_client.h"
 #include "large_demo.h"
 #include "services/app_services.h"
 #include "services/flight_recorder_setup.h"
@@ -12,6 +18,8 @@
 #include "services/repo.h"
 #include "services/secret_store.h"
 #include "services/session.h"
+#include "services/store/sqlite.h"
+#include "services/store/store_file.h"
 #include "services/sync_service.h"
 #include "ui/alarm/alarm_overlay.h"
 #include "ui/alarm/alarm_setup.h"
@@ -25,6 +33,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <QCoroTask>
@@ -36,13 +45,14 @@
 
 namespace {
 
-constexpr double kWindowLimit = 1.2;
+constexpr double kWindowLimit = 1.1;
+constexpr double kBareLimit = 2.0;
 
 struct WindowBenchServer {
     DevServer::Server* server = nullptr;
     QString address;
-    QString userId;
     std::int64_t records = 0;
+    std::size_t answerSize = 0;
 };
 
 // One server for the whole program, seeded once with the company.
@@ -54,8 +64,7 @@ WindowBenchServer& windowBenchServer()
         out.server = company.server.get();
         out.address = QStringLiteral("http://127.0.0.1:%1").arg(out.server->listen("127.0.0.1", 0));
         out.records = std::int64_t(company.records.size());
-        // A pilot of the first base, who opens on the day's duties.
-        out.userId = DemoBench::userId("marco.pilot");
+        out.answerSize = DevServer::ServerOptions{}.maxSyncAnswer;
         return out;
     }();
     return s;
@@ -67,9 +76,18 @@ double windowBenchMedian(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// A stored record's row, as the store file keeps it.
+struct WindowBenchRow {
+    QString id;
+    QString type;
+    qint64 seq = 0;
+    QByteArray data;
+};
+
 // Seconds of the first synchronisation into an empty store; negative on failure. The store's
-// notices heard meanwhile are counted.
-double windowBenchSync(WindowBenchServer& s, bool window, bool board, int& notices, std::string& problem)
+// notices heard meanwhile are counted; rows, when given, gets every record received.
+double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window, bool board, int& notices, std::string& problem,
+                       std::vector<WindowBenchRow>* rows = nullptr)
 {
     QTemporaryDir dir;
     MemorySecretStore secrets;
@@ -83,7 +101,7 @@ double windowBenchSync(WindowBenchServer& s, bool window, bool board, int& notic
     app->setFlightRecorder(recorder);
     MyLocation::of(*app);
     // Each sign-in by a fresh one-time link, as a demo user signs in.
-    QCoro::waitFor(app->session().signInWithLink(QString::fromStdString(s.server->signInLink(s.userId.toStdString()))));
+    QCoro::waitFor(app->session().signInWithLink(QString::fromStdString(s.server->signInLink(userId.toStdString()))));
 
     std::unique_ptr<QMainWindow> main;
     if (window) {
@@ -124,38 +142,106 @@ double windowBenchSync(WindowBenchServer& s, bool window, bool board, int& notic
     if (app->repo().ofType(QStringLiteral("roster")).isEmpty() || app->repo().ofType(QStringLiteral("leg")).isEmpty())
         problem = "the records did not arrive";
     if (board && roster->model().lines().isEmpty()) problem = "the roster board shows nothing";
+    if (rows) {
+        QSet<QString> types;
+        for (const SyncRecord& record : DemoBench::large().records) types.insert(record.type);
+        for (const QString& type : types)
+            for (const SyncRecord* record : app->repo().ofType(type))
+                rows->push_back({record->id, record->type, record->seq, record->packedFields()});
+    }
     roster.reset();
     main.reset();
     services.reset();
     return problem.empty() ? seconds : -1;
 }
 
+// Seconds of the bare client's rounds for the user; negative on failure.
+double windowBenchBareHttp(WindowBenchServer& s, const QString& userId, std::string& problem)
+{
+    httplib::Client http("127.0.0.1", s.server->port());
+    http.set_read_timeout(120);
+    // The bare client inflates gzip itself.
+    http.set_decompress(false);
+    const std::string token = BareClient::signInWithLink(http, s.server->signInLink(userId.toStdString()));
+    if (token.empty()) {
+        problem = "the bare client could not sign in";
+        return -1;
+    }
+    // What the program's HTTP stack offers; the bare client decodes what comes back.
+    const httplib::Headers headers{{"authorization", "Bearer " + token}, {"accept-encoding", "zstd, br, gzip, deflate"}};
+    std::size_t bytes = 0;
+    const auto started = std::chrono::steady_clock::now();
+    if (!BareClient::transfer(http, headers, bytes, problem)) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Seconds of writing the rows into a new store file, a transaction for each round of the
+// server's answers.
+double windowBenchBareWrite(const WindowBenchServer& s, const std::vector<WindowBenchRow>& rows)
+{
+    QTemporaryDir dir;
+    Sqlite::Database db = StoreFile::open(dir.filePath(QStringLiteral("bare.db")));
+    Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, 0)");
+    const auto started = std::chrono::steady_clock::now();
+    for (std::size_t from = 0; from < rows.size(); from += s.answerSize) {
+        Sqlite::Transaction tx(db);
+        for (std::size_t i = from; i < std::min(rows.size(), from + s.answerSize); ++i) {
+            insert.bind(1, rows[i].id).bind(2, rows[i].type).bind(3, rows[i].seq).bindBlob(4, rows[i].data);
+            insert.run();
+        }
+        tx.commit();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
 void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
 {
     WindowBenchServer& s = windowBenchServer();
     const bool board = state.range(0) == 1;
-    std::vector<double> open, closed;
+    // A pilot of the first base, who opens on the day's duties, or the creator.
+    const QString userId = DemoBench::userId(state.range(1) == 1 ? "ada.creator" : "marco.pilot");
+    std::vector<double> open, closed, https, writes;
     int notices = 0;
+    std::size_t received = 0;
     for (auto _ : state) {
         std::string problem;
-        const double without = windowBenchSync(s, false, false, notices, problem);
-        const double with = problem.empty() ? windowBenchSync(s, true, board, notices, problem) : -1;
+        std::vector<WindowBenchRow> rows;
+        const double without = windowBenchSync(s, userId, false, false, notices, problem, &rows);
+        const double with = problem.empty() ? windowBenchSync(s, userId, true, board, notices, problem) : -1;
+        const double http = problem.empty() ? windowBenchBareHttp(s, userId, problem) : -1;
+        const double write = problem.empty() ? windowBenchBareWrite(s, rows) : -1;
         if (!problem.empty()) {
             state.SkipWithError(problem.c_str());
             return;
         }
+        received = rows.size();
         closed.push_back(without);
         open.push_back(with);
+        https.push_back(http);
+        writes.push_back(write);
         state.SetIterationTime(with);
     }
-    state.counters["records"] = double(s.records);
+    const double bare = windowBenchMedian(https) + windowBenchMedian(writes);
+    state.counters["records"] = double(received);
     state.counters["window_ms"] = windowBenchMedian(open) * 1e3;
     state.counters["no_window_ms"] = windowBenchMedian(closed) * 1e3;
     state.counters["ratio"] = windowBenchMedian(open) / windowBenchMedian(closed);
     state.counters["ratio_limit"] = kWindowLimit;
+    state.counters["bare_http_ms"] = windowBenchMedian(https) * 1e3;
+    state.counters["bare_write_ms"] = windowBenchMedian(writes) * 1e3;
+    state.counters["window/bare"] = windowBenchMedian(open) / bare;
+    state.counters["no_window/bare"] = windowBenchMedian(closed) / bare;
+    state.counters["bare_limit"] = kBareLimit;
     state.counters["notices"] = notices;
 }
-BENCHMARK(BM_FirstSyncWithTheWindowOpen)->ArgName("rosterBoard")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_FirstSyncWithTheWindowOpen)
+    ->ArgNames({"rosterBoard", "creator"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 } // namespace
 

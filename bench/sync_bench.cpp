@@ -1,5 +1,7 @@
-// A first synchronisation of 50 000 records from the stand-in server, each figure beside the
-// reference it is held against, all measured in the same run:
+// A first synchronisation from the stand-in server, of 50 000 records shaped like the
+// company's and of the large demo company's records for its creator, who receives them all
+// (large_demo.h), each figure beside the reference it is held against, all measured in the
+// same run:
 //  - the bare read: the same rows read from the server's database with the server's own query
 //    for whole records (the columns a first synchronisation's answer carries), in the same
 //    rounds of "maxSyncAnswer" records, touching nothing else;
@@ -21,7 +23,9 @@
 // its first round, with none kept, is given on its own ("cold"). Beside the compressed runs, untimed:
 // the size of the gzip answers as they travel, and of the same answers at zlib's level 1 in one
 // pass, the size the server's compression is held against.
+#include "bare_client.h"
 #include "kept_blocks.h"
+#include "large_demo.h"
 #include "model/hlc.h"
 #include "record_store.h"
 #include "server.h"
@@ -29,8 +33,6 @@
 #include "services/secret_store.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-
-#include <httplib.h>
 
 #include <benchmark/benchmark.h>
 
@@ -42,15 +44,15 @@
 
 #include <QCoroTask>
 
-#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <sched.h>
 #include <time.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,10 +77,15 @@ const char* const kTypes[] = {"duty", "leg", "roster", "logEntry", "tasking", "c
 
 struct Seeded {
     DevServer::SystemClock clock;
-    std::unique_ptr<DevServer::Server> server;
+    std::unique_ptr<DevServer::Server> owned;
+    DevServer::Server* server = nullptr;
     QString address;
     std::size_t answerSize = 0;
     std::int64_t jsonBytes = 0;
+    // The records the program's store should hold once synchronised, by type.
+    std::map<QString, std::int64_t> expected;
+    // A one-time sign-in link of the user who synchronises, made anew for each sign-in.
+    std::function<std::string()> link;
 };
 
 // One server for the whole program, filled once with records shaped like the company's.
@@ -89,7 +96,8 @@ Seeded& seeded()
         DevServer::ServerOptions options;
         options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
         out.answerSize = options.maxSyncAnswer;
-        out.server = std::make_unique<DevServer::Server>(std::move(options), out.clock);
+        out.owned = std::make_unique<DevServer::Server>(std::move(options), out.clock);
+        out.server = out.owned.get();
         const int port = out.server->listen("127.0.0.1", 0);
         out.address = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
@@ -125,6 +133,28 @@ Seeded& seeded()
         DevServer::RecordStore::save(db, user, "u-seed", now);
         out.server->accounts().addAccount(db, "u-bench", "bench", {}, std::string("bench-password"));
         tx.commit();
+        for (const char* type : kTypes) out.expected[QString::fromLatin1(type)] = kRecords / 8;
+        out.link = [server = out.server] { return server->signInLink("u-bench"); };
+        return out;
+    }();
+    return s;
+}
+
+// The large demo company's server, its creator synchronising.
+Seeded& largeCompany()
+{
+    static Seeded s = [] {
+        Seeded out;
+        DemoBench::Company& company = DemoBench::large();
+        out.server = company.server.get();
+        out.answerSize = DevServer::ServerOptions{}.maxSyncAnswer;
+        out.address = QStringLiteral("http://127.0.0.1:%1").arg(out.server->listen("127.0.0.1", 0));
+        for (const SyncRecord& record : company.records) {
+            out.jsonBytes += static_cast<std::int64_t>(JsonText::serializeStd(record.toJson()).size());
+            if (record.type == QLatin1String("roster") || record.type == QLatin1String("duty") || record.type == QLatin1String("leg"))
+                ++out.expected[record.type];
+        }
+        out.link = [server = out.server, user = DemoBench::userId("ada.creator").toStdString()] { return server->signInLink(user); };
         return out;
     }();
     return s;
@@ -201,103 +231,6 @@ bool bareRead(Seeded& s, std::size_t& seen)
     return seen > 0;
 }
 
-// The whole number after the last `"key":` of the text.
-std::int64_t lastNumber(std::string_view text, std::string_view key)
-{
-    const std::size_t at = text.rfind(key);
-    std::int64_t value = -1;
-    if (at != std::string_view::npos) std::from_chars(text.data() + at + key.size(), text.data() + text.size(), value);
-    return value;
-}
-
-// What a bare client keeps of an answer as it streams in: its last few kilobytes, where "seq"
-// and "more" are. A gzip answer is inflated on the way by igzip, the fastest inflater here, so
-// that the client's share of the transfer stays small beside the server's.
-class AnswerTail
-{
-public:
-    explicit AnswerTail(bool gzip) : gzip_(gzip)
-    {
-        if (!gzip_) return;
-        isal_inflate_init(&inflate_);
-        inflate_.crc_flag = ISAL_GZIP;
-        scratch_.resize(256 * 1024);
-    }
-
-    bool take(const char* data, std::size_t size)
-    {
-        if (!gzip_) {
-            keep(std::string_view(data, size));
-            return true;
-        }
-        inflate_.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data));
-        inflate_.avail_in = static_cast<std::uint32_t>(size);
-        while (inflate_.avail_in > 0 && inflate_.block_state != ISAL_BLOCK_FINISH) {
-            inflate_.next_out = reinterpret_cast<std::uint8_t*>(scratch_.data());
-            inflate_.avail_out = static_cast<std::uint32_t>(scratch_.size());
-            if (isal_inflate(&inflate_) != ISAL_DECOMP_OK) return false;
-            keep(std::string_view(scratch_.data(), scratch_.size() - inflate_.avail_out));
-        }
-        return true;
-    }
-    bool complete() const { return !gzip_ || inflate_.block_state == ISAL_BLOCK_FINISH; }
-    std::string_view text() const { return tail_; }
-    // The answer's bytes as the server wrote them, inflated.
-    std::size_t bytes() const { return bytes_; }
-
-private:
-    static constexpr std::size_t kKept = 4096;
-    void keep(std::string_view part)
-    {
-        bytes_ += part.size();
-        if (part.size() >= kKept) {
-            tail_.assign(part.substr(part.size() - kKept));
-            return;
-        }
-        tail_.append(part);
-        if (tail_.size() > 2 * kKept) tail_.erase(0, tail_.size() - kKept);
-    }
-
-    const bool gzip_;
-    inflate_state inflate_{};
-    std::string scratch_;
-    std::string tail_;
-    std::size_t bytes_ = 0;
-};
-
-// Every round of the first synchronisation to a bare client that reads only "seq" and "more",
-// keeping nothing else of the answers.
-bool transfer(httplib::Client& http, const httplib::Headers& headers, std::size_t& bytes, std::string& problem)
-{
-    std::int64_t seq = 0;
-    for (bool more = true; more;) {
-        std::optional<AnswerTail> tail;
-        httplib::Request request;
-        request.method = "POST";
-        request.path = "/api/sync";
-        request.headers = headers;
-        request.body = R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})";
-        request.set_header("Content-Type", "application/json");
-        request.response_handler = [&](const httplib::Response& response) {
-            tail.emplace(response.get_header_value("Content-Encoding") == "gzip");
-            return true;
-        };
-        request.content_receiver = [&](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
-            return tail && tail->take(data, size);
-        };
-        httplib::Response response;
-        httplib::Error error = httplib::Error::Success;
-        if (!http.send(request, response, error) || response.status != 200 || !tail || !tail->complete()) {
-            problem = "sync failed";
-            return false;
-        }
-        bytes += tail->bytes();
-        seq = lastNumber(tail->text(), R"(,"seq":)");
-        more = tail->text().rfind(R"(,"more":true,)") != std::string_view::npos;
-    }
-    return true;
-}
-
 // The size of the text at zlib's level 1, raw deflate in one pass.
 std::size_t zlibLevel1Size(const std::string& text)
 {
@@ -334,7 +267,7 @@ bool gzipSizes(int port, const httplib::Headers& headers, std::size_t& gzipBytes
         // A small answer (the last round's) goes as it is either way.
         const bool gzip = packed->get_header_value("Content-Encoding") == "gzip";
         zlibBytes += gzip ? zlibLevel1Size(text->body) + 18 : text->body.size();
-        seq = lastNumber(text->body, R"(,"seq":)");
+        seq = BareClient::lastNumber(text->body, R"(,"seq":)");
         more = text->body.rfind(R"(,"more":true,)") != std::string::npos;
     }
     return true;
@@ -348,7 +281,7 @@ bool firstSync(const Seeded& s, const std::shared_ptr<QNetworkAccessManager>& ne
     MemorySecretStore secrets;
     auto repo = std::make_unique<Repo>(RepoOptions{.path = dir.filePath("brenvalda_ops.db")});
     auto session = std::make_unique<Session>(*repo, SessionOptions{.secrets = &secrets, .network = network});
-    QCoro::waitFor(session->signIn(s.address, "bench", "bench-password"));
+    QCoro::waitFor(session->signInWithLink(QString::fromStdString(s.link())));
     auto sync = std::make_unique<SyncService>(*repo, *session);
 
     time = timed([&] {
@@ -357,15 +290,14 @@ bool firstSync(const Seeded& s, const std::shared_ptr<QNetworkAccessManager>& ne
         return true;
     });
     if (sync->state() != SyncState::idle) problem = sync->label().toStdString();
-    std::int64_t records = 0;
-    for (const char* type : kTypes) records += repo->ofType(QString::fromLatin1(type)).size();
-    if (records != kRecords) problem = "not every record arrived";
+    for (const auto& [type, count] : s.expected)
+        if (repo->ofType(type).size() != count) problem = "not every record arrived";
     return problem.empty();
 }
 
 void BM_FirstSync(benchmark::State& state)
 {
-    Seeded& s = seeded();
+    Seeded& s = state.range(2) == 1 ? largeCompany() : seeded();
     const bool compressed = state.range(0) == 1;
     const bool oneCore = state.range(1) == 1;
     useCores(oneCore ? std::vector<int>{sched_getcpu()} : std::vector<int>{});
@@ -376,12 +308,12 @@ void BM_FirstSync(benchmark::State& state)
     http.set_read_timeout(120);
     // The bare client inflates gzip itself.
     http.set_decompress(false);
-    const auto login = http.Post("/api/login", R"({"username":"bench","password":"bench-password"})", "application/json");
-    if (!login || login->status != 200) {
+    const std::string token = BareClient::signInWithLink(http, s.link());
+    if (token.empty()) {
         state.SkipWithError("sign-in failed");
+        useCores({});
         return;
     }
-    const std::string token(JsonText::parse(std::string_view(login->body)).at("token").as_string());
     httplib::Headers headers{{"authorization", "Bearer " + token}};
     // What the program's HTTP stack offers; the bare client decodes what comes back.
     headers.emplace("accept-encoding", compressed ? "zstd, br, gzip, deflate" : "identity");
@@ -395,7 +327,7 @@ void BM_FirstSync(benchmark::State& state)
         std::size_t seen = 0;
         const Timed read = timed([&] { return bareRead(s, seen); });
         wireBytes = 0;
-        const Timed served = timed([&] { return transfer(http, headers, wireBytes, problem); });
+        const Timed served = timed([&] { return BareClient::transfer(http, headers, wireBytes, problem); });
         Timed synced;
         if (read.wall < 0 || served.wall < 0 || !firstSync(s, network, synced, problem)) {
             state.SkipWithError(problem.empty() ? "the bare read failed" : problem.c_str());
@@ -447,8 +379,8 @@ void BM_FirstSync(benchmark::State& state)
 }
 
 BENCHMARK(BM_FirstSync)
-    ->ArgNames({"compressed", "one_core"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"compressed", "one_core", "large_company"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();

@@ -1,0 +1,374 @@
+// The program's start and its memory with the large demo company's creator (every section,
+// five years of records), each in a fresh process beside a reference measured in the same run:
+//  - start-up: from the process's start to the first frame of the shell on its first page,
+//    the store already synchronised, held against the store's load alone in another fresh
+//    process (limit 2);
+//  - memory: the resident size of the program once its first synchronisation is done and it is
+//    idle, with the window open, held against twice the store's own resident size plus 100 MB
+//    (the limit); beside it the same program without a window, and the window before any
+//    record arrives, which show where the rest goes (the libraries, fonts and screens).
+// On one core (every thread on the core the process started on) and on every core given.
+// "--start-up-make FOLDER" only writes the synchronised store there, to profile a start.
+// Every run checks what it produced: a store that holds the company, a shell on its page.
+#include "large_demo.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/secret_store.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "ui/shell/app_window.h"
+#include "ui/shell/root_app.h"
+#include "ui/shell/shell_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kStartLimit = 2.0;
+constexpr double kMemoryFactor = 2.0;
+constexpr double kMemoryAddedBytes = 100e6;
+constexpr const char* kChildFlag = "--start-up-child";
+// Writes the synchronised store to a folder and stops (for profiling a child).
+constexpr const char* kMakeFlag = "--start-up-make";
+
+// The process's start, as near as a benchmark's own code gets to it.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
+std::int64_t residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double sinceStart() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count(); }
+
+struct StartBenchServer {
+    QTemporaryDir dir;
+    DevServer::Server* server = nullptr;
+    std::string userId;
+    // The synchronised store of the creator and the secret that keeps her signed in.
+    QString storeDir;
+    QString secretKey;
+    QString secret;
+    std::int64_t records = 0;
+};
+
+// Services of the program on a store in the folder, with the given protected storage.
+std::unique_ptr<AppServices> startBenchServices(const QString& folder, SecretStore& secrets)
+{
+    return std::make_unique<AppServices>(AppServicesOptions{.databasePath = folder + QStringLiteral("/brenvalda_ops.db"),
+                                                            .cacheFolder = folder + QStringLiteral("/offline"),
+                                                            .secrets = &secrets,
+                                                            .watchPlatform = false});
+}
+
+// The server, and once for the program the creator's store after her first synchronisation.
+StartBenchServer& startBenchServer()
+{
+    static StartBenchServer s = [] {
+        StartBenchServer out;
+        DemoBench::Company& company = DemoBench::large();
+        out.server = company.server.get();
+        out.server->listen("127.0.0.1", 0);
+        out.userId = DemoBench::userId("ada.creator").toStdString();
+        out.storeDir = out.dir.filePath(QStringLiteral("synced"));
+        MemorySecretStore secrets;
+        auto services = startBenchServices(out.storeDir, secrets);
+        QCoro::waitFor(services->session().signInWithLink(QString::fromStdString(out.server->signInLink(out.userId))));
+        QCoro::waitFor(services->sync().syncNow());
+        services->repo().flush();
+        for (const auto& type : {"roster", "duty", "flightLog", "leg"}) out.records += services->repo().ofType(QString::fromLatin1(type)).size();
+        for (auto it = secrets.secrets().cbegin(); it != secrets.secrets().cend(); ++it) {
+            out.secretKey = it.key();
+            out.secret = it.value();
+        }
+        return out;
+    }();
+    return s;
+}
+
+void useOneCore()
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
+// Runs the event loop until the condition holds, looking at least every 20 ms; false when it
+// did not hold within the bound.
+bool startBenchRunUntil(const std::function<bool()>& done, int boundMillis)
+{
+    QTimer look;
+    look.start(20);
+    QElapsedTimer bound;
+    bound.start();
+    while (!done()) {
+        if (bound.elapsed() > boundMillis) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Lets the program finish what the last changes asked of it: the gathered notices of a
+// synchronisation come at most a second apart, and the screens rebuild after them.
+void startBenchSettle()
+{
+    QElapsedTimer since;
+    since.start();
+    startBenchRunUntil([&] { return since.elapsed() >= 2500; }, 5000);
+}
+
+// What a child prints: seconds, CPU seconds, resident bytes, and what it checked (records or
+// sections; 0 for a failure).
+void startBenchReport(double seconds, double cpu, std::int64_t resident, std::int64_t checked)
+{
+    std::printf("%.6f %.6f %lld %lld\n", seconds, cpu, static_cast<long long>(resident), static_cast<long long>(checked));
+    std::fflush(stdout);
+}
+
+std::int64_t startBenchRecords(const Repo& repo)
+{
+    std::int64_t n = 0;
+    for (const auto& type : {"roster", "duty", "flightLog", "leg"}) n += repo.ofType(QString::fromLatin1(type)).size();
+    return n;
+}
+
+// "load": the store alone, from its opening to every record in memory, and the resident size
+// it added. "start": the program on the synchronised store, to the shell's first frame. "sync",
+// "sync-bare" and "empty": the program's first synchronisation into a fresh store with the
+// window, without it, and the window with no records yet; the resident size once idle.
+int runStartBenchChild(int argc, char** argv, const std::string& what, const QString& folder, bool oneCore)
+{
+    if (oneCore) useOneCore();
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (what == "load") {
+        QCoreApplication app(argc, argv);
+        const std::int64_t before = residentBytes();
+        const double cpuBefore = cpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        Repo repo(RepoOptions{.path = folder + QStringLiteral("/brenvalda_ops.db")});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        startBenchReport(seconds, cpuSeconds() - cpuBefore, residentBytes() - before, startBenchRecords(repo));
+        std::_Exit(0);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MemorySecretStore secrets;
+    if (what == "start") QCoro::waitFor(secrets.write(env.value(QStringLiteral("START_BENCH_KEY")), env.value(QStringLiteral("START_BENCH_SECRET"))));
+    AppServices* services = startBenchServices(folder, secrets).release();
+    std::unique_ptr<QMainWindow> window;
+    RootApp* root = nullptr;
+    if (what != "sync-bare") {
+        window = std::make_unique<QMainWindow>();
+        window->resize(1280, 800);
+        QStringList arguments;
+        if (what != "start" && what != "empty") arguments << QStringLiteral("--signin=") + env.value(QStringLiteral("START_BENCH_LINK"));
+        root = AppWindow::install(window.get(), nullptr, services, arguments);
+        window->show();
+    } else {
+        QCoro::waitFor(services->session().signInWithLink(env.value(QStringLiteral("START_BENCH_LINK"))));
+        services->sync().start();
+    }
+    if (what == "start") {
+        // Usable: the shell on its first page, drawn once.
+        const bool shown = startBenchRunUntil(
+            [&] { return root->shell() && root->shell()->page() && root->shell()->page()->isVisible(); }, 120000);
+        if (!shown) {
+            startBenchReport(0, 0, 0, 0);
+            std::_Exit(1);
+        }
+        benchmark::DoNotOptimize(window->grab());
+        const double seconds = sinceStart();
+        startBenchReport(seconds, cpuSeconds(), residentBytes(), root->shell()->sections().size());
+        std::_Exit(0);
+    }
+    const std::int64_t expected = env.value(QStringLiteral("START_BENCH_RECORDS")).toLongLong();
+    if (what != "empty")
+        startBenchRunUntil(
+            [&] { return services->sync().state() == SyncState::idle && startBenchRecords(services->repo()) >= expected; }, 600000);
+    services->repo().flush();
+    startBenchSettle();
+    const std::int64_t records = startBenchRecords(services->repo());
+    // Without records, the window shown is what is checked.
+    const std::int64_t checked = what == "empty" ? std::int64_t(root && root->isVisible()) : records >= expected ? records : 0;
+    startBenchReport(sinceStart(), cpuSeconds(), residentBytes(), checked);
+    std::_Exit(0);
+}
+
+struct ChildFigures {
+    double seconds = -1;
+    double cpu = 0;
+    double resident = 0;
+    std::int64_t checked = 0;
+};
+
+ChildFigures inStartBenchChild(const char* what, const QString& folder, bool oneCore)
+{
+    StartBenchServer& s = startBenchServer();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("START_BENCH_KEY"), s.secretKey);
+    env.insert(QStringLiteral("START_BENCH_SECRET"), s.secret);
+    env.insert(QStringLiteral("START_BENCH_LINK"), QString::fromStdString(s.server->signInLink(s.userId)));
+    env.insert(QStringLiteral("START_BENCH_RECORDS"), QString::number(s.records));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kChildFlag), QString::fromLatin1(what), folder, oneCore ? QStringLiteral("1") : QStringLiteral("all")});
+    // The server answers on this process's threads while the child waits.
+    const bool finished = child.waitForFinished(900000);
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    ChildFigures out;
+    out.checked = parts.value(3).toLongLong();
+    if (!finished || child.exitCode() != 0 || parts.size() != 4 || out.checked <= 0) {
+        // What the child said of its failure, for whoever runs the benchmark.
+        std::fprintf(stderr, "%s child: %s\n", what, child.readAllStandardError().right(2000).constData());
+        return {};
+    }
+    out.seconds = parts.value(0).toDouble();
+    out.cpu = parts.value(1).toDouble();
+    out.resident = parts.value(2).toDouble();
+    return out;
+}
+
+double startBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A copy of the synchronised store for one child: a start must find it as the last run left it.
+QString startBenchCopy(QTemporaryDir& into)
+{
+    const StartBenchServer& s = startBenchServer();
+    const QString folder = into.filePath(QStringLiteral("store"));
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), s.storeDir, folder});
+    return folder;
+}
+
+void BM_StartUpToTheShell(benchmark::State& state)
+{
+    const bool oneCore = state.range(0) == 1;
+    std::vector<double> starts, startCpus, loads, loadCpus;
+    std::int64_t sections = 0;
+    for (auto _ : state) {
+        QTemporaryDir a, b;
+        const ChildFigures load = inStartBenchChild("load", startBenchCopy(a), oneCore);
+        const ChildFigures start = load.seconds < 0 ? ChildFigures{} : inStartBenchChild("start", startBenchCopy(b), oneCore);
+        if (start.seconds < 0) {
+            state.SkipWithError("a fresh process failed");
+            return;
+        }
+        loads.push_back(load.seconds);
+        loadCpus.push_back(load.cpu);
+        starts.push_back(start.seconds);
+        startCpus.push_back(start.cpu);
+        sections = start.checked;
+        state.SetIterationTime(start.seconds);
+    }
+    state.counters["sections"] = double(sections);
+    state.counters["start_ms"] = startBenchMedian(starts) * 1e3;
+    state.counters["start_cpu_ms"] = startBenchMedian(startCpus) * 1e3;
+    state.counters["load_ms"] = startBenchMedian(loads) * 1e3;
+    state.counters["load_cpu_ms"] = startBenchMedian(loadCpus) * 1e3;
+    state.counters["start/load"] = startBenchMedian(starts) / startBenchMedian(loads);
+    state.counters["limit"] = kStartLimit;
+}
+BENCHMARK(BM_StartUpToTheShell)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+void BM_MemoryAfterTheFirstSync(benchmark::State& state)
+{
+    const bool oneCore = state.range(0) == 1;
+    std::vector<double> synced, bare, empty, store, seconds;
+    for (auto _ : state) {
+        QTemporaryDir a, b, c, d;
+        const ChildFigures load = inStartBenchChild("load", startBenchCopy(a), oneCore);
+        const ChildFigures withWindow = inStartBenchChild("sync", b.path(), oneCore);
+        const ChildFigures noWindow = inStartBenchChild("sync-bare", c.path(), oneCore);
+        const ChildFigures none = inStartBenchChild("empty", d.path(), oneCore);
+        if (load.seconds < 0 || withWindow.seconds < 0 || noWindow.seconds < 0 || none.seconds < 0) {
+            state.SkipWithError("a fresh process failed");
+            return;
+        }
+        store.push_back(load.resident);
+        synced.push_back(withWindow.resident);
+        bare.push_back(noWindow.resident);
+        empty.push_back(none.resident);
+        seconds.push_back(withWindow.seconds);
+        state.SetIterationTime(withWindow.seconds);
+    }
+    const double storeBytes = startBenchMedian(store);
+    const double limit = kMemoryFactor * storeBytes + kMemoryAddedBytes;
+    state.counters["store_MB"] = storeBytes / 1e6;
+    state.counters["program_MB"] = startBenchMedian(synced) / 1e6;
+    state.counters["no_window_MB"] = startBenchMedian(bare) / 1e6;
+    state.counters["window_before_sync_MB"] = startBenchMedian(empty) / 1e6;
+    state.counters["limit_MB"] = limit / 1e6;
+    state.counters["program/limit"] = startBenchMedian(synced) / limit;
+}
+BENCHMARK(BM_MemoryAfterTheFirstSync)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0)
+        return runStartBenchChild(argc, argv, argv[2], QString::fromLocal8Bit(argv[3]), std::strcmp(argv[4], "1") == 0);
+    if (argc == 3 && std::strcmp(argv[1], kMakeFlag) == 0) {
+        // Only the synchronised store, copied to the folder, and the values of its child's
+        // environment: for profiling a start with "--start-up-child start FOLDER all".
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        const StartBenchServer& s = startBenchServer();
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), s.storeDir, QString::fromLocal8Bit(argv[2])});
+        std::printf("START_BENCH_KEY='%s' START_BENCH_SECRET='%s'\n", qPrintable(s.secretKey), qPrintable(s.secret));
+        return 0;
+    }
+    // Settings, keys and caches of the program's runs go to a folder of the benchmark's own.
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
