@@ -2,6 +2,7 @@
 // their hit test, the placement of the point menu and of cards, the map style by the sun, and
 // the credits.
 #include "flight/daylight.h"
+#include "model/geodesy.h"
 #include "ui/widgets/map_aircraft.h"
 #include "ui/map/map_bases.h"
 #include "ui/map/map_overlays.h"
@@ -97,11 +98,8 @@ TEST(MapAircraftTexts, SignalColourPlottableAndStatusLine)
 
 TEST(MapAircraftTexts, NearBaseByTheEllipsoid)
 {
-    // One minute of latitude at 45° is about 1852 m on the ellipsoid.
-    EXPECT_NEAR(MapAircraft::vincentyMetres({45, 10}, {45 + 1.0 / 60, 10}), 1852, 2);
-    EXPECT_EQ(MapAircraft::vincentyMetres({45, 10}, {45, 10}), 0);
     const GeoPoint base{40.884, 14.29};
-    const double metresPerDegree = MapAircraft::vincentyMetres(base, {base.lat + 1, base.lon});
+    const double metresPerDegree = Geodesy::distanceMetres(base, {base.lat + 1, base.lon});
     EXPECT_TRUE(MapAircraft::nearBase({base.lat + 2990 / metresPerDegree, base.lon}, {{0, 0}, base}));
     EXPECT_FALSE(MapAircraft::nearBase({base.lat + 3010 / metresPerDegree, base.lon}, {base}));
     EXPECT_FALSE(MapAircraft::nearBase(base, {}));

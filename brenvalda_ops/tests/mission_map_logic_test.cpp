@@ -1,6 +1,7 @@
 // The mission drawing: type icons by keyword, the editing controller tap by tap, the layers'
 // look, the hint line and what a secondary tap removes.
 #include "ui/widgets/map_aircraft.h"
+#include "model/geodesy.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_layers.h"
 #include "ui/mission/mission_type_icon.h"
@@ -104,7 +105,7 @@ TEST(MissionMapController, AreaRadiusRoundsThenFloors)
     EXPECT_EQ(MissionMapController::areaRadius(centre, MissionGeodesy::destination(centre, 4, 0)), 10);
     // The direct formula is the inverse's inverse within a millimetre.
     for (double bearing : {0.0, 45.0, 180.0, 300.0})
-        EXPECT_NEAR(MapAircraft::vincentyMetres(centre, MissionGeodesy::destination(centre, 50'000, bearing)), 50'000, 1);
+        EXPECT_NEAR(Geodesy::distanceMetres(centre, MissionGeodesy::destination(centre, 50'000, bearing)), 50'000, 1);
 }
 
 TEST(MissionMapController, RemovingByIdentityAndFocusTicks)

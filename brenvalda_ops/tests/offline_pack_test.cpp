@@ -419,7 +419,6 @@ TEST(OfflinePackTiles, TileOfAndTheTileList)
     EXPECT_EQ(corridor.tiles(QStringLiteral("vector")), atTwo.tiles(QStringLiteral("vector")));
     corridor.corridorKm = 25;
     EXPECT_GT(corridor.tiles(QStringLiteral("vector")).size(), atTwo.tiles(QStringLiteral("vector")).size());
-    EXPECT_NEAR(vincentyKm(40.85, 14.27, 41.12, 16.87), 220.0, 3.0);
 }
 
 TEST(OfflinePackManager, DownloadsBothKindsInBatchesAndServesTiles)

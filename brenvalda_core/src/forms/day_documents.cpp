@@ -3,6 +3,7 @@
 #include "model/duty.h"
 #include "model/lookups.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QDate>
 #include <QSet>
@@ -45,11 +46,10 @@ QStringList activityDays(const RecordLookup& lookup, const QString& activityId)
 
 QString dayTitle(const QString& isoDate)
 {
-    static const char* const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     const QDate date = QDate::fromString(isoDate, Qt::ISODate);
     const QString shown = formDate(isoDate);
     if (!date.isValid()) return shown;
-    return QString::fromLatin1(names[date.dayOfWeek() - 1]) + QLatin1Char(' ') + shown;
+    return shortWeekdayName(date.dayOfWeek()) + QLatin1Char(' ') + shown;
 }
 
 QList<ExpectedDoc> handMadeChoices(const RecordLookup& lookup, const Activity& activity, const QString& isoDate)

@@ -1,5 +1,6 @@
 #include "util/dates.h"
 #include "util/names.h"
+#include "util/weekdays.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,21 @@ TEST(Dates, MonthNamesInFullAndShortOnlyForTwelveMonths)
     for (const int outside : {0, 13, -1}) {
         EXPECT_EQ(monthName(outside), "");
         EXPECT_EQ(shortMonthName(outside), "");
+    }
+}
+
+// Counted as QDate::dayOfWeek counts: Monday is 1, Sunday 7.
+TEST(Dates, WeekdayNamesFollowQDateDayOfWeek)
+{
+    EXPECT_EQ(weekdayName(QDate(2026, 12, 28).dayOfWeek()), "Monday");
+    EXPECT_EQ(weekdayName(3), "Wednesday");
+    EXPECT_EQ(weekdayName(7), "Sunday");
+    EXPECT_EQ(shortWeekdayName(1), "Mon");
+    EXPECT_EQ(shortWeekdayName(4), "Thu");
+    EXPECT_EQ(shortWeekdayName(QDate(2027, 1, 3).dayOfWeek()), "Sun");
+    for (const int outside : {0, 8, -1}) {
+        EXPECT_EQ(weekdayName(outside), "");
+        EXPECT_EQ(shortWeekdayName(outside), "");
     }
 }
 

@@ -54,8 +54,6 @@ struct PackTileKey {
 
 // The tile (x, y) at zoom z holding a point, latitudes clamped to the Web Mercator range.
 std::pair<int, int> tileOf(int z, double latitude, double longitude);
-// Ellipsoidal distance in kilometres (WGS 84); not finite when the formula does not converge.
-double vincentyKm(double lat1, double lon1, double lat2, double lon2);
 
 struct MapPackSpec {
     QString id;

@@ -2,6 +2,8 @@
 #include "services/offline_maps/offline_maps.h"
 #include "services/offline_maps/pack_file.h"
 
+#include "model/geodesy.h"
+
 #include <QtEndian>
 
 #include <qcorotimer.h>
@@ -42,45 +44,6 @@ std::pair<int, int> tileOf(int z, double latitude, double longitude)
     return {x, y};
 }
 
-double vincentyKm(double lat1, double lon1, double lat2, double lon2)
-{
-    const double a = 6378137.0;
-    const double f = 1 / 298.257223563;
-    const double b = (1 - f) * a;
-    const double rad = packManagerPi / 180.0;
-    const double L = (lon2 - lon1) * rad;
-    const double U1 = std::atan((1 - f) * std::tan(lat1 * rad));
-    const double U2 = std::atan((1 - f) * std::tan(lat2 * rad));
-    const double sinU1 = std::sin(U1), cosU1 = std::cos(U1), sinU2 = std::sin(U2), cosU2 = std::cos(U2);
-    double lambda = L;
-    double sinSigma = 0, cosSigma = 0, sigma = 0, cosSqAlpha = 0, cos2SigmaM = 0;
-    for (int i = 0; i < 200; ++i) {
-        const double sinLambda = std::sin(lambda), cosLambda = std::cos(lambda);
-        sinSigma = std::sqrt(std::pow(cosU2 * sinLambda, 2) + std::pow(cosU1 * sinU2 - sinU1 * cosU2 * cosLambda, 2));
-        if (sinSigma == 0) return 0;
-        cosSigma = sinU1 * sinU2 + cosU1 * cosU2 * cosLambda;
-        sigma = std::atan2(sinSigma, cosSigma);
-        const double sinAlpha = cosU1 * cosU2 * sinLambda / sinSigma;
-        cosSqAlpha = 1 - sinAlpha * sinAlpha;
-        cos2SigmaM = cosSqAlpha != 0 ? cosSigma - 2 * sinU1 * sinU2 / cosSqAlpha : 0;
-        const double C = f / 16 * cosSqAlpha * (4 + f * (4 - 3 * cosSqAlpha));
-        const double previous = lambda;
-        lambda = L + (1 - C) * f * sinAlpha * (sigma + C * sinSigma * (cos2SigmaM + C * cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)));
-        if (std::abs(lambda - previous) < 1e-12) {
-            const double uSq = cosSqAlpha * (a * a - b * b) / (b * b);
-            const double A = 1 + uSq / 16384 * (4096 + uSq * (-768 + uSq * (320 - 175 * uSq)));
-            const double B = uSq / 1024 * (256 + uSq * (-128 + uSq * (74 - 47 * uSq)));
-            const double deltaSigma =
-                B * sinSigma *
-                (cos2SigmaM + B / 4 *
-                                  (cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM) -
-                                   B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) * (-3 + 4 * cos2SigmaM * cos2SigmaM)));
-            return b * A * (sigma - deltaSigma) / 1000.0;
-        }
-    }
-    return std::nan("");
-}
-
 double MapPackSpec::clampedCorridorKm() const { return std::clamp(corridorKm, 2.0, 200.0); }
 
 std::vector<std::pair<double, double>> MapPackSpec::corridorPoints() const
@@ -92,7 +55,7 @@ std::vector<std::pair<double, double>> MapPackSpec::corridorPoints() const
         dense.push_back({lat, lon});
         if (i + 1 == line.size()) continue;
         const auto [nlat, nlon] = line[i + 1];
-        double d = std::round(vincentyKm(lat, lon, nlat, nlon));
+        double d = std::round(Geodesy::distanceMetres({lat, lon}, {nlat, nlon}) / 1000.0);
         if (!std::isfinite(d)) d = 0;
         if (d <= 0) continue;
         const int parts = static_cast<int>(std::floor(d / step));

@@ -18,6 +18,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/standard_keys.h"
 
@@ -119,8 +120,7 @@ QString activityDayHeader(const std::optional<QDateTime>& localTime, const QDate
     const QDate day = localTime->date();
     if (day == today) return QStringLiteral("Today");
     if (day == today.addDays(-1)) return QStringLiteral("Yesterday");
-    static const char* const weekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    return QString::fromLatin1(weekdays[day.dayOfWeek() - 1]) + u' ' +
+    return weekdayName(day.dayOfWeek()) + u' ' +
            QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 

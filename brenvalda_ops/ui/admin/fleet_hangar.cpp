@@ -2,6 +2,7 @@
 
 #include "flight/flight_log.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/admin/heli_type_editor.h"
 #include "ui/admin/simulator_place.h"
@@ -17,10 +18,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,11 +86,22 @@ HangarHeading::HangarHeading(const QString& title, int count, const QString& ico
     l->addStretch();
 }
 
-HangarAddTile::HangarAddTile(const QString& label, std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap))
+namespace {
+
+// The one action a tile runs on a tap, replacing any earlier one.
+void hangarSetTap(TapArea* tile, std::function<void()> onTap)
+{
+    QObject::disconnect(tile, &TapArea::tapped, nullptr, nullptr);
+    if (onTap) QObject::connect(tile, &TapArea::tapped, tile, std::move(onTap));
+}
+
+} // namespace
+
+HangarAddTile::HangarAddTile(const QString& label, std::function<void()> onTap, QWidget* parent) : TapArea(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setFixedHeight(92);
-    setCursor(Qt::PointingHandCursor);
+    hangarSetTap(this, std::move(onTap));
     auto* l = new QHBoxLayout(this);
     l->addStretch();
     l->addWidget(new IconLabel(QStringLiteral("add"), 24));
@@ -99,17 +109,14 @@ HangarAddTile::HangarAddTile(const QString& label, std::function<void()> onTap, 
     l->addStretch();
 }
 
-void HangarAddTile::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && onTap_) onTap_();
-}
+void HangarAddTile::setOnTap(std::function<void()> onTap) { hangarSetTap(this, std::move(onTap)); }
 
 HangarTile::HangarTile(const QString& icon, const QString& title, const QStringList& lines, bool active, std::function<void()> onTap,
                        QWidget* parent)
-    : QFrame(parent), onTap_(std::move(onTap))
+    : TapArea(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    setCursor(Qt::PointingHandCursor);
+    hangarSetTap(this, std::move(onTap));
     auto* l = new QHBoxLayout(this);
     l->addWidget(new IconLabel(icon, 30, active ? Hud::cyan() : palette().color(QPalette::PlaceholderText)));
     auto* text = new QVBoxLayout;
@@ -130,12 +137,7 @@ HangarTile::HangarTile(const QString& icon, const QString& title, const QStringL
     l->addWidget(new IconLabel(QStringLiteral("chevron_right"), 20));
 }
 
-void HangarTile::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && onTap_) onTap_();
-}
-
-void HangarTile::setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+void HangarTile::setOnTap(std::function<void()> onTap) { hangarSetTap(this, std::move(onTap)); }
 
 HangarTile* HangarTiles::aircraft(Repo& repo, const Aircraft& a)
 {
@@ -223,20 +225,8 @@ AircraftEditor::AircraftEditor(Repo& repo, const QString& id, QWidget* parent)
 
 Json SimulatorEditor::coordinate(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
-    bool ok = false;
-    if (whole.match(t).hasMatch()) {
-        const qlonglong v = t.toLongLong(&ok);
-        if (ok) return Json(static_cast<std::int64_t>(v));
-    }
-    static const QRegularExpression real(QStringLiteral("^[+-]?(\\d+\\.\\d*|\\.\\d+)$"));
-    if (real.match(t).hasMatch()) {
-        const double v = t.toDouble(&ok);
-        if (ok) return Json(v);
-    }
-    return nullptr;
+    const auto number = Numbers::parse(text);
+    return number ? number->toJson() : Json(nullptr);
 }
 
 SimulatorEditor::SimulatorEditor(Repo& repo, const QString& id, QWidget* parent)

@@ -5,6 +5,7 @@
 
 #include "model/hangar.h"
 #include "ui/admin/fleet_common.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QFrame>
 #include <functional>
@@ -17,32 +18,22 @@ public:
     HangarHeading(const QString& title, int count, const QString& icon, QWidget* parent = nullptr);
 };
 
-class HangarAddTile : public QFrame {
+class HangarAddTile : public TapArea {
     Q_OBJECT
 public:
     HangarAddTile(const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
-    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
-
-protected:
-    void mouseReleaseEvent(class QMouseEvent* event) override;
-
-private:
-    std::function<void()> onTap_;
+    // Replaces the action a tap runs.
+    void setOnTap(std::function<void()> onTap);
 };
 
 // A tile: icon, title, the non-blank lines, the service state; a tap runs the action.
-class HangarTile : public QFrame {
+class HangarTile : public TapArea {
     Q_OBJECT
 public:
     HangarTile(const QString& icon, const QString& title, const QStringList& lines, bool active, std::function<void()> onTap,
                QWidget* parent = nullptr);
+    // Replaces the action a tap runs.
     void setOnTap(std::function<void()> onTap);
-
-protected:
-    void mouseReleaseEvent(class QMouseEvent* event) override;
-
-private:
-    std::function<void()> onTap_;
 };
 
 namespace HangarTiles {

@@ -10,6 +10,7 @@
 #include "services/session.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/work_busy.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
@@ -189,14 +190,9 @@ QCoro::Task<QByteArray> buildRequestPdf(Repo& repo, QString requestId, std::shar
 QCoro::Task<> previewRequest(QWidget* context, Repo& repo, QString requestId)
 {
     QPointer<QWidget> self(context);
-    QByteArray bytes;
-    QString failure;
     WorkBusy busy(context, QStringLiteral("Making the PDF"));
-    try {
-        bytes = co_await buildRequestPdf(repo, requestId, busy.control());
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+    const CallResult<QByteArray> built = co_await tryCall(buildRequestPdf(repo, requestId, busy.control()));
+    const QString failure = built ? QString() : built.error();
     if (!self || busy.cancelled()) co_return;
     if (!failure.isEmpty()) {
         showMessage(context, QStringLiteral("Could not make the PDF: ") + failure, {.error = true});
@@ -209,7 +205,7 @@ QCoro::Task<> previewRequest(QWidget* context, Repo& repo, QString requestId)
         const QStringList blockers = fill->blockers();
         banner = QStringLiteral("Not complete yet: ") + (blockers.isEmpty() ? QString() : blockers.first());
     }
-    pushPage(context, new PdfViewScreen(bytes, AuthorityPdf::fileName(fill->toPdf()), banner));
+    pushPage(context, new PdfViewScreen(*built, AuthorityPdf::fileName(fill->toPdf()), banner));
 }
 
 QCoro::Task<bool> pecReady(std::shared_ptr<ApiClient> client)
@@ -257,10 +253,10 @@ QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId)
     if (!yes || !self) co_return;
     if (sendInProgress(requestId)) co_return;
     authorityPackageSending().insert(requestId);
-    QString failure;
     BusyMark busy(context);
     std::optional<WorkBusy> building(std::in_place, context, QStringLiteral("Making the PDF"));
-    try {
+    // The refusal's text, or nothing when the authority has it.
+    const auto steps = [&]() -> QCoro::Task<QString> {
         const QByteArray pdf = co_await buildRequestPdf(repo, requestId, building->control());
         building.reset();
         const auto fill = evaluate(repo, requestId);
@@ -274,10 +270,10 @@ QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId)
         options.waitMillis = 120'000;
         options.repeatable = false;
         const ApiResponse answer = co_await client->send(method, path, query, pdf, type, options);
-        if (answer.status >= 400) failure = authorityPackageError(answer);
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+        co_return answer.status >= 400 ? authorityPackageError(answer) : QString();
+    };
+    const CallResult<QString> sent = co_await tryCall(steps);
+    const QString failure = sent ? *sent : sent.error();
     // After a failure or a cancelled build it may be tried again; after a success the button
     // waits for the stamp.
     const bool cancelled = building && building->cancelled();

@@ -33,6 +33,7 @@
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -43,8 +44,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr const char* kBaseScreenWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 bool baseScreenManager(const Repo& repo)
 {
@@ -394,7 +393,7 @@ QWidget* BaseDetail::build()
     connect(prev, &QToolButton::clicked, this, [this] { setDay(shiftDay(day_, -1)); });
     dateRow->addWidget(prev);
     const QDate shown = tryParseIsoDate(day_).value_or(QDateTime()).date();
-    QString chipText = QString::fromLatin1(kBaseScreenWeekdays[std::max(1, shown.dayOfWeek()) - 1]) + u' ' + formDate(day_);
+    QString chipText = shortWeekdayName(std::max(1, shown.dayOfWeek())) + u' ' + formDate(day_);
     if (day_ == today) chipText += QStringLiteral(" · today");
     auto* chip = new QPushButton(materialIcon(QStringLiteral("event")), chipText, dateBar);
     chip->setObjectName(QStringLiteral("base-day-chip"));

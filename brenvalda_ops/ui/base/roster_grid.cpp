@@ -13,6 +13,7 @@
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -30,7 +31,6 @@ namespace {
 
 constexpr double kHeader = RosterBoardModel::kHeaderHeight;
 constexpr double kDragSlop = 4;
-const char* const kWeekdays[] = {"M", "T", "W", "T", "F", "S", "S"};
 
 QColor withAlpha(QColor c, double alpha)
 {
@@ -274,7 +274,7 @@ void RosterGrid::paintHeader(QPainter& p, const QRectF& rect, int day)
         p.setFont(f);
         p.setPen(s.onSurfaceVariant);
         ::paintLabel(p, QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
-                   QString::fromLatin1(kWeekdays[date.dayOfWeek() - 1]));
+                   weekdayName(date.dayOfWeek()).left(1));
     }
     f.setPixelSize(12);
     f.setWeight(today ? QFont::ExtraBold : QFont::DemiBold);

@@ -21,6 +21,7 @@
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -32,8 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr const char* kRosterScreenDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 QPushButton* rosterScreenChip(const QString& text, const QString& name, bool selected, QWidget* parent)
 {
@@ -336,8 +335,8 @@ QWidget* RosterScreen::buildFrame()
     // Weekday header.
     auto* heads = new QHBoxLayout;
     const ColorScheme& scheme = displayThemeOf(this).scheme;
-    for (const char* d : kRosterScreenDays) {
-        auto* l = new QLabel(QString::fromLatin1(d), frame);
+    for (int d = 1; d <= 7; ++d) {
+        auto* l = new QLabel(shortWeekdayName(d), frame);
         l->setAlignment(Qt::AlignCenter);
         l->setProperty("textStyle", QStringLiteral("labelSmall"));
         l->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outline.name()));

@@ -30,6 +30,7 @@
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -207,9 +208,8 @@ QWidget* BookingFlightList::calendar(const QMap<QDate, QList<LineFlight>>& byDay
 
     auto* grid = new QGridLayout;
     grid->setSpacing(4);
-    static const char* const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int c = 0; c < 7; ++c) {
-        auto* n = bookingText(QString::fromLatin1(names[c]), theme.scheme.onSurfaceVariant, 11);
+        auto* n = bookingText(shortWeekdayName(c + 1), theme.scheme.onSurfaceVariant, 11);
         n->setAlignment(Qt::AlignCenter);
         grid->addWidget(n, 0, c);
     }
@@ -699,10 +699,9 @@ QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
                                                    QStringLiteral("The booking is cancelled. It shows under Cancellations, Passengers."),
                                                    QStringLiteral("Take off"));
                 if (!sure || !*alive) co_return;
-                try {
-                    co_await BookingCalls::cancelBooking(client, p.bookingId);
-                } catch (...) {
-                    const QString failure = TerminalApi::errorText(std::current_exception());
+                const CallResult<JsonObject> cancelled = co_await tryCall(BookingCalls::cancelBooking(client, p.bookingId));
+                if (!cancelled) {
+                    const QString failure = TerminalApi::errorText(cancelled.failure());
                     if (*alive && self->isVisible()) showMessage(self, failure, {.error = true});
                     co_return;
                 }
@@ -731,18 +730,18 @@ void FlightDetail::checkIn(const QString& passengerId, bool ticked)
         return;
     }
     [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p, bool on) -> QCoro::Task<> {
-        try {
-            co_await BookingCalls::checkIn(client, p.bookingId, p.id, on);
+        const CallResult<JsonObject> done = co_await tryCall(BookingCalls::checkIn(client, p.bookingId, p.id, on));
+        if (done) {
             if (*alive) BookingCalls::fetchFigures(self);
-        } catch (...) {
-            // A refusal in the server's words, else the connection.
-            const QString failure = TerminalApi::errorText(std::current_exception());
-            if (!*alive) co_return;
-            for (ManifestPax& q : self->manifest_.passengers)
-                if (q.id == p.id) q.checkedIn = !on;
-            self->draw();
-            if (self->isVisible()) showMessage(self, failure, {.error = true});
+            co_return;
         }
+        // A refusal in the server's words, else the connection.
+        const QString failure = TerminalApi::errorText(done.failure());
+        if (!*alive) co_return;
+        for (ManifestPax& q : self->manifest_.passengers)
+            if (q.id == p.id) q.checkedIn = !on;
+        self->draw();
+        if (self->isVisible()) showMessage(self, failure, {.error = true});
     }(this, alive_, client, *pax, ticked);
 }
 

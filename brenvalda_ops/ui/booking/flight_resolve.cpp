@@ -216,14 +216,13 @@ QCoro::Task<bool> FlightResolve::mailPreview(QWidget* context, DraftLoader loade
 {
     const QString& key = texts.key;
     QPointer<QWidget> self(context);
-    JsonObject draft;
-    try {
-        draft = co_await loader();
-    } catch (...) {
-        const QString text = TerminalApi::errorText(std::current_exception());
+    const CallResult<JsonObject> loaded = co_await tryCall(loader);
+    if (!loaded) {
+        const QString text = TerminalApi::errorText(loaded.failure());
         if (resolveShown(self)) showMessage(self, text, {.error = true});
         co_return false;
     }
+    const JsonObject& draft = *loaded;
     if (!resolveShown(self)) co_return false;
     const int recipients = int(JsonMembers::real(draft, "recipients").value_or(0));
     const bool notConfigured = draft.contains("notConfigured");
@@ -282,14 +281,14 @@ QCoro::Task<bool> FlightResolve::mailPreview(QWidget* context, DraftLoader loade
     const bool sure = co_await confirm(self, QStringLiteral("Send the e-mail now?"),
                                        QStringLiteral("It goes to %1 passengers and cannot be called back.").arg(recipients), QStringLiteral("Send"));
     if (!sure || !resolveShown(self)) co_return false;
-    JsonObject answer;
-    try {
-        answer = co_await sender(typed->first, typed->second);
-    } catch (...) {
-        const QString failure = TerminalApi::errorText(std::current_exception());
+    const auto mail = [sender, typed] { return sender(typed->first, typed->second); };
+    const CallResult<JsonObject> sent = co_await tryCall(mail);
+    if (!sent) {
+        const QString failure = TerminalApi::errorText(sent.failure());
         if (resolveShown(self)) showMessage(self, failure, {.error = true});
         co_return false;
     }
+    const JsonObject& answer = *sent;
     if (!resolveShown(self)) co_return true;
     const int failed = int(JsonMembers::real(answer, "failed").value_or(0));
     if (failed != 0)
@@ -312,14 +311,13 @@ QCoro::Task<> FlightResolve::showResolveSheet(QWidget* context, Repo& repo, std:
         if (self) showMessage(self, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    QList<ManifestPax> passengers;
-    try {
-        passengers = (co_await BookingManifest::fetch(client, flight.id())).passengers;
-    } catch (...) {
-        const QString text = resolveFailure(std::current_exception());
+    const CallResult<BookingManifest> manifest = co_await tryCall(BookingManifest::fetch(client, flight.id()));
+    if (!manifest) {
+        const QString text = resolveFailure(manifest.failure());
         if (resolveShown(self)) showMessage(self, text, {.error = true});
         co_return;
     }
+    const QList<ManifestPax>& passengers = manifest->passengers;
     if (!resolveShown(self)) co_return;
     const int legCount = flight.route() ? std::max(1, int(flight.route()->stops.size()) - 1) : 1;
     QSet<QString> picked;
@@ -515,20 +513,19 @@ QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<Q
     const std::shared_ptr<ApiClient> client = client_;
     const QString flightId = flight_.id();
     const QStringList ids = picked_;
-    QStringList bookingIds;
-    try {
-        const JsonObject answer = co_await BookingCalls::resolve(client, flightId, action, ids, toFlightId);
-        if (const Json* list = answer.if_contains("bookingIds"); list && list->is_array())
-            for (const Json& b : list->as_array())
-                bookingIds.append(b.is_string() ? toQString(b.as_string()) : QString::fromUtf8(JsonText::serialize(b)));
-    } catch (...) {
-        const QString failure = TerminalApi::errorText(std::current_exception());
+    const CallResult<JsonObject> answer = co_await tryCall(BookingCalls::resolve(client, flightId, action, ids, toFlightId));
+    if (!answer) {
+        const QString failure = TerminalApi::errorText(answer.failure());
         if (!*alive) co_return;
         busy_ = false;
         redraw();
         showMessage(this, failure, {.error = true});
         co_return;
     }
+    QStringList bookingIds;
+    if (const Json* list = answer->if_contains("bookingIds"); list && list->is_array())
+        for (const Json& b : list->as_array())
+            bookingIds.append(b.is_string() ? toQString(b.as_string()) : QString::fromUtf8(JsonText::serialize(b)));
     if (!*alive) co_return;
     const QPointer<QWidget> context = context_;
     BookingCalls::fetchFigures(context ? context.data() : this);

@@ -10,6 +10,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -298,9 +299,8 @@ QWidget* LinePricingEditor::calendar()
     v->addLayout(header);
     auto* g = new QGridLayout;
     g->setSpacing(2);
-    const QStringList days{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int c = 0; c < 7; ++c) {
-        auto* l = new QLabel(days[c]);
+        auto* l = new QLabel(shortWeekdayName(c + 1));
         l->setAlignment(Qt::AlignCenter);
         g->addWidget(l, 0, c);
     }

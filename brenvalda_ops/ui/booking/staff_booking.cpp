@@ -11,6 +11,7 @@
 #include "services/terminal_api.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_openers.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/zoom_pan.h"
 #include "util/dates.h"
 
@@ -62,10 +63,9 @@ QCoro::Task<> StaffBooking::bookPassengerOnFlight(QWidget* context, Repo& repo, 
         showMessage(self, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    try {
-        co_await BookingCalls::book(client, flight.id(), *booking);
-    } catch (...) {
-        const QString failure = TerminalApi::errorText(std::current_exception());
+    const CallResult<JsonObject> booked = co_await tryCall(BookingCalls::book(client, flight.id(), *booking));
+    if (!booked) {
+        const QString failure = TerminalApi::errorText(booked.failure());
         if (staffBookingShown(self)) showMessage(self, failure, {.error = true});
         co_return;
     }
@@ -127,13 +127,12 @@ QCoro::Task<> StaffBooking::generateSamplePassengers(QWidget* context, std::shar
     int made = 0;
     QString failure;
     for (const JsonObject& b : bookings) {
-        try {
-            co_await BookingCalls::book(client, flight.id(), b);
-            ++made;
-        } catch (...) {
-            failure = TerminalApi::errorText(std::current_exception());
+        const CallResult<JsonObject> booked = co_await tryCall(BookingCalls::book(client, flight.id(), b));
+        if (!booked) {
+            failure = TerminalApi::errorText(booked.failure());
             break;
         }
+        ++made;
     }
     if (made > 0 && self) BookingCalls::fetchFigures(self);
     if (done) done();

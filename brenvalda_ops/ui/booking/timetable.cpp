@@ -12,6 +12,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 #include "util/owned_coroutine.h"
 
 #include <QCalendarWidget>
@@ -35,14 +36,12 @@
 
 namespace {
 
-const QStringList kTimetableDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
 QString timetableWeekdays(const QList<int>& days)
 {
     if (days.size() >= 7) return QStringLiteral("every day");
     QStringList out;
     for (int d = 1; d <= 7; ++d)
-        if (days.contains(d)) out.append(kTimetableDays[d - 1]);
+        if (days.contains(d)) out.append(shortWeekdayName(d));
     return out.join(u' ');
 }
 
@@ -322,7 +321,7 @@ QWidget* TimetableEditor::seasonCard(int index)
     for (int d = 1; d <= 7; ++d) {
         auto* chip = new QToolButton;
         chip->setObjectName(QStringLiteral("tt-day-%1-%2").arg(index).arg(d));
-        chip->setText(kTimetableDays[d - 1]);
+        chip->setText(shortWeekdayName(d));
         chip->setCheckable(true);
         chip->setChecked(f.weekdays.contains(d));
         connect(chip, &QToolButton::toggled, this, [this, index, d](bool on) {

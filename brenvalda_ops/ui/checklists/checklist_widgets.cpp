@@ -5,6 +5,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -65,8 +66,7 @@ QString tickTime(const QDateTime& time, const QDateTime& now)
     const QDateTime local = toLocal(time);
     const QString hhmm = local.toString(QStringLiteral("HH:mm"));
     if (local.date() == toLocal(now).date()) return hhmm;
-    static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return QString::fromLatin1(days[local.date().dayOfWeek() - 1]) + u' ' + hhmm;
+    return shortWeekdayName(local.date().dayOfWeek()) + u' ' + hhmm;
 }
 
 QString shortPersonName(const std::optional<Person>& person)

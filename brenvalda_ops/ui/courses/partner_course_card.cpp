@@ -3,11 +3,11 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/base/building_page.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -104,18 +104,15 @@ QCoro::Task<> openPartnerCourse(QWidget* context, QString courseId, QString titl
         partnerNotConnected(context);
         co_return;
     }
-    try {
-        JsonObject body;
-        body["courseId"] = toJsonString(courseId);
-        const JsonObject answer = co_await client->postJson(QStringLiteral("/api/partner/launch"), body);
-        if (!page) co_return;
-        const QString text = answer.if_contains("url") ? jsonText(answer.at("url")).value_or(QString()) : QString();
-        const std::optional<QUrl> url = PartnerLinks::launchUrl(text, QUrl(client->baseUrl()));
-        if (!url) co_return;
-        PartnerLinks::page()(page, *url, title);
-    } catch (...) {
-        if (page) showMessage(page, ApiException::textOf(std::current_exception()), {.error = true});
-    }
+    JsonObject body;
+    body["courseId"] = toJsonString(courseId);
+    const CallResult<JsonObject> answer = co_await tryCall(client->postJson(QStringLiteral("/api/partner/launch"), body));
+    if (!page) co_return;
+    if (!answer) co_return showMessage(page, answer.error(), {.error = true});
+    const QString text = answer->if_contains("url") ? jsonText(answer->at("url")).value_or(QString()) : QString();
+    const std::optional<QUrl> url = PartnerLinks::launchUrl(text, QUrl(client->baseUrl()));
+    if (!url) co_return;
+    PartnerLinks::page()(page, *url, title);
 }
 
 QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString personId)
@@ -126,21 +123,21 @@ QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString
         partnerNotConnected(context);
         co_return;
     }
-    try {
-        JsonObject body;
-        body["courseId"] = toJsonString(courseId);
-        body["personId"] = toJsonString(personId);
-        const JsonObject answer = co_await client->postJson(QStringLiteral("/api/partner/certificate-link"), body);
-        const QString path = answer.if_contains("path") ? jsonText(answer.at("path")).value_or(QString()) : QString();
-        const std::optional<QUrl> url = PartnerLinks::certificateUrl(path, QUrl(client->baseUrl()));
-        if (!url) {
-            if (page) showMessage(page, QStringLiteral("The server gave no usable certificate address"), {.error = true});
-            co_return;
-        }
-        PartnerLinks::browser()(*url);
-    } catch (...) {
-        if (page) showMessage(page, ApiException::textOf(std::current_exception()), {.error = true});
+    JsonObject body;
+    body["courseId"] = toJsonString(courseId);
+    body["personId"] = toJsonString(personId);
+    const CallResult<JsonObject> answer = co_await tryCall(client->postJson(QStringLiteral("/api/partner/certificate-link"), body));
+    if (!answer) {
+        if (page) showMessage(page, answer.error(), {.error = true});
+        co_return;
     }
+    const QString path = answer->if_contains("path") ? jsonText(answer->at("path")).value_or(QString()) : QString();
+    const std::optional<QUrl> url = PartnerLinks::certificateUrl(path, QUrl(client->baseUrl()));
+    if (!url) {
+        if (page) showMessage(page, QStringLiteral("The server gave no usable certificate address"), {.error = true});
+        co_return;
+    }
+    PartnerLinks::browser()(*url);
 }
 
 PartnerCourseCard::PartnerCourseCard(Repo& repo, QString personId, SkillNode node, QWidget* parent)

@@ -17,6 +17,7 @@
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/server_call.h"
 #include "util/counted.h"
 #include "util/dates.h"
 
@@ -164,14 +165,14 @@ void LineCancellations::reload()
         QList<JsonObject> list;
         QString error;
         bool ok = false;
-        try {
-            const JsonObject answer = co_await BookingCalls::cancelledPassengers(client);
-            if (const Json* items = answer.if_contains("passengers"); items && items->is_array())
+        const CallResult<JsonObject> answer = co_await tryCall(BookingCalls::cancelledPassengers(client));
+        if (answer) {
+            if (const Json* items = answer->if_contains("passengers"); items && items->is_array())
                 for (const Json& item : items->as_array())
                     if (item.is_object()) list.append(item.as_object());
             ok = true;
-        } catch (...) {
-            error = TerminalApi::errorText(std::current_exception());
+        } else {
+            error = TerminalApi::errorText(answer.failure());
             if (error == u"Needs a connection to the server") error += u'.';
         }
         if (!*alive || self->generation_ != generation) co_return;

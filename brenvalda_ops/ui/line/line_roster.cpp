@@ -19,6 +19,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
@@ -39,8 +39,6 @@
 #include <algorithm>
 
 namespace {
-
-const QStringList kRosterDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 QDateTime lineRosterMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), localZone()); }
 
@@ -65,10 +63,13 @@ QString lineRosterPlanLabel(const LineDayPlan& p)
 // --- Cell ---
 
 LineRosterCell::LineRosterCell(const QString& date, bool inMonth, std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent), onTap_(std::move(onTap))
+    : TapArea(parent)
 {
     setObjectName(QStringLiteral("line-day-") + date);
     setProperty("inMonth", inMonth);
+    // Days outside the month take no tap.
+    if (onTap) connect(this, &TapArea::tapped, this, std::move(onTap));
+    else setTappable(false);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(3, 2, 3, 2);
     v->setSpacing(1);
@@ -106,14 +107,8 @@ void LineRosterCell::fitTrips()
 
 void LineRosterCell::resizeEvent(QResizeEvent* event)
 {
-    QFrame::resizeEvent(event);
+    TapArea::resizeEvent(event);
     fitTrips();
-}
-
-void LineRosterCell::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }
 
 // --- Roster ---
@@ -397,7 +392,7 @@ QWidget* LineRoster::grid()
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(2);
     for (int c = 0; c < 7; ++c) {
-        auto* name = new QLabel(kRosterDays[c].toUpper());
+        auto* name = new QLabel(shortWeekdayName(c + 1).toUpper());
         name->setAlignment(Qt::AlignCenter);
         g->addWidget(name, 0, c);
     }

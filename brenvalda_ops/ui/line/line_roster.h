@@ -5,6 +5,7 @@
 
 #include "line/line_plan.h"
 #include "line/planned_links.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QDate>
 #include <QFrame>
@@ -24,7 +25,7 @@ class Repo;
 
 // One day of the grid: its number, a bolt when the day feeds the general roster, and as many
 // trip labels as fit, then "+k".
-class LineRosterCell : public QFrame {
+class LineRosterCell : public TapArea {
     Q_OBJECT
 public:
     LineRosterCell(const QString& date, bool inMonth, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -34,10 +35,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(class QMouseEvent* event) override;
 
 private:
-    std::function<void()> onTap_;
     QVBoxLayout* trips_;
     QList<QWidget*> labels_;
     QLabel* more_;

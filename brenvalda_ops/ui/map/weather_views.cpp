@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -164,10 +163,10 @@ void WindyPickers::follow()
     layer_->setCurrentIndex(int(Windy::instance().layer()));
 }
 
-WindyTile::WindyTile(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+WindyTile::WindyTile(std::function<void()> onTap, QWidget* parent) : TapArea(parent)
 {
     setObjectName(QStringLiteral("map-windy"));
-    setCursor(Qt::PointingHandCursor);
+    if (onTap) connect(this, &TapArea::tapped, this, std::move(onTap));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 6, 12, 6);
     auto* texts = new QVBoxLayout;
@@ -182,10 +181,4 @@ WindyTile::WindyTile(std::function<void()> onTap, QWidget* parent) : QWidget(par
     auto* icon = new QLabel;
     icon->setPixmap(materialIcon(QStringLiteral("open_in_new")).pixmap(20, 20));
     h->addWidget(icon);
-}
-
-void WindyTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }

@@ -6,6 +6,7 @@
 
 #include "model/geo_point.h"
 #include "ui/map/weather_service.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QWidget>
 
@@ -57,15 +58,9 @@ private:
 };
 
 // The map row that opens the weather page at the map view (key "map-windy").
-class WindyTile : public QWidget {
+class WindyTile : public TapArea {
     Q_OBJECT
 
 public:
     explicit WindyTile(std::function<void()> onTap, QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(class QMouseEvent* event) override;
-
-private:
-    std::function<void()> onTap_;
 };

@@ -1,7 +1,7 @@
 #include "ui/mission/mission_map_controller.h"
 
+#include "model/geodesy.h"
 #include "model/ids.h"
-#include "ui/widgets/map_aircraft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +60,7 @@ void MissionMapController::append(const MapMark& mark)
 
 double MissionMapController::areaRadius(const GeoPoint& centre, const GeoPoint& point)
 {
-    return std::max(10.0, std::round(MapAircraft::vincentyMetres(centre, point)));
+    return std::max(10.0, std::round(Geodesy::distanceMetres(centre, point)));
 }
 
 std::optional<MapMark> MissionMapController::preview() const

@@ -31,6 +31,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "util/counted.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -162,9 +163,8 @@ QWidget* paychecksScreenGrid(const Repo& repo, const QString& userId, const QStr
     grid->setObjectName(QStringLiteral("paycheck-grid"));
     auto* g = new QGridLayout(grid);
     g->setSpacing(4);
-    const QStringList heads{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int i = 0; i < 7; ++i) {
-        auto* h = new QLabel(heads[i]);
+        auto* h = new QLabel(shortWeekdayName(i + 1));
         h->setAlignment(Qt::AlignCenter);
         h->setFixedHeight(22);
         g->addWidget(h, 0, i);

@@ -9,6 +9,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -39,8 +40,6 @@ QString personalCalendarTitle(const PersonalEntry& e)
 {
     return e.time.isEmpty() ? e.title : e.title + QStringLiteral(" · ") + e.time;
 }
-
-constexpr const char* kPersonalHeads[] = {"M", "T", "W", "T", "F", "S", "S"};
 
 } // namespace
 
@@ -188,7 +187,7 @@ QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days,
     g->setHorizontalSpacing(0);
     g->setVerticalSpacing(0);
     for (int c = 0; c < 7; ++c) {
-        auto* head = new QLabel(QString::fromLatin1(kPersonalHeads[c]), grid);
+        auto* head = new QLabel(weekdayName(c + 1).left(1), grid);
         head->setAlignment(Qt::AlignCenter);
         head->setProperty("textStyle", QStringLiteral("labelSmall"));
         head->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));

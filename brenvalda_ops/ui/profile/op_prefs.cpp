@@ -12,6 +12,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -56,8 +57,6 @@ QString markIcon(DayMark mark)
     }
     return {};
 }
-
-const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 } // namespace
 
@@ -195,7 +194,7 @@ QWidget* OperationalPrefsSection::build()
     dayRow->setContentsMargins(0, 0, 0, 0);
     const QSet<int> off = prefs.weekdaysOff();
     for (int d = 1; d <= 7; ++d) {
-        auto* chip = new QPushButton(QString::fromLatin1(kWeekdays[d - 1]));
+        auto* chip = new QPushButton(shortWeekdayName(d));
         chip->setObjectName(QStringLiteral("pref.weekday-%1").arg(d));
         chip->setCheckable(true);
         chip->setChecked(off.contains(d));
@@ -247,7 +246,7 @@ QWidget* OperationalPrefsSection::build()
     auto* g = new QGridLayout(grid);
     g->setSpacing(4);
     for (int c = 0; c < 7; ++c) {
-        auto* l = prefsText(QString::fromLatin1(kWeekdays[c]), "small");
+        auto* l = prefsText(shortWeekdayName(c + 1), "small");
         l->setAlignment(Qt::AlignCenter);
         g->addWidget(l, 0, c);
     }

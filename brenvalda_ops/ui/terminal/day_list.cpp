@@ -12,6 +12,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QGridLayout>
@@ -247,18 +248,18 @@ void TerminalDayList::reload()
     for (const LineFlight& f : flights_)
         [](std::shared_ptr<ApiClient> api, QString id, std::shared_ptr<QString> failure,
            std::shared_ptr<QHash<QString, QList<ManifestPax>>> result, std::function<void()> finish) -> QCoro::Task<> {
-            try {
-                const JsonObject answer = co_await TerminalApi::passengers(api, id);
+            const CallResult<JsonObject> answer = co_await tryCall(TerminalApi::passengers(api, id));
+            if (answer) {
                 QList<ManifestPax> list;
-                if (const Json* items = answer.if_contains("passengers"); items && items->is_array())
+                if (const Json* items = answer->if_contains("passengers"); items && items->is_array())
                     for (const Json& item : items->as_array())
                         try {
                             if (auto p = ManifestPax::fromJson(item)) list.append(std::move(*p));
                         } catch (const RecordFormatError&) {
                         }
                 result->insert(id, list);
-            } catch (...) {
-                if (failure->isEmpty()) *failure = TerminalApi::errorText(std::current_exception());
+            } else if (failure->isEmpty()) {
+                *failure = TerminalApi::errorText(answer.failure());
             }
             finish();
         }(api, f.id(), failure, result, finish);

@@ -140,17 +140,17 @@ void TerminalFlight::reload()
         QList<ManifestPax> list;
         QString error;
         bool ok = false;
-        try {
-            const JsonObject answer = co_await TerminalApi::passengers(api, id);
-            if (const Json* items = answer.if_contains("passengers"); items && items->is_array())
+        const CallResult<JsonObject> answer = co_await tryCall(TerminalApi::passengers(api, id));
+        if (answer) {
+            if (const Json* items = answer->if_contains("passengers"); items && items->is_array())
                 for (const Json& item : items->as_array())
                     try {
                         if (auto p = ManifestPax::fromJson(item)) list.append(std::move(*p));
                     } catch (const RecordFormatError&) {
                     }
             ok = true;
-        } catch (...) {
-            error = TerminalApi::errorText(std::current_exception());
+        } else {
+            error = TerminalApi::errorText(answer.failure());
         }
         // Only the newest reload counts.
         if (!*alive || self->generation_ != generation) co_return;
@@ -166,10 +166,10 @@ QCoro::Task<bool> TerminalFlight::set(ManifestPax passenger, JsonObject changes)
     const std::shared_ptr<ApiClient> api = client();
     if (!api || !changeable(passenger)) co_return false;
     const std::shared_ptr<bool> alive = alive_;
-    try {
-        co_await TerminalApi::terminalPassenger(api, passenger.bookingId, passenger.id, std::move(changes));
-    } catch (...) {
-        const QString text = TerminalApi::errorText(std::current_exception());
+    const CallResult<JsonObject> changed =
+        co_await tryCall(TerminalApi::terminalPassenger(api, passenger.bookingId, passenger.id, std::move(changes)));
+    if (!changed) {
+        const QString text = TerminalApi::errorText(changed.failure());
         if (*alive && isVisible()) showMessage(this, text, {.error = true});
         co_return false;
     }
@@ -427,10 +427,9 @@ QCoro::Task<> TerminalFlight::addWalkIn()
         if (p.category == PaxCategory::adult && !p.noShow) adults.append(p);
     const auto answer = co_await PassengerDialog::ask(this, repo_, api, adults, flightId_, false);
     if (!self || !answer) co_return;
-    try {
-        co_await TerminalApi::addWalkIn(api, self->flightId_, *answer);
-    } catch (...) {
-        const QString text = TerminalApi::errorText(std::current_exception());
+    const CallResult<JsonObject> added = co_await tryCall(TerminalApi::addWalkIn(api, self->flightId_, *answer));
+    if (!added) {
+        const QString text = TerminalApi::errorText(added.failure());
         if (self && self->isVisible()) showMessage(self, text, {.error = true});
         co_return;
     }
@@ -444,10 +443,9 @@ QCoro::Task<> TerminalFlight::removeWalkIn(ManifestPax passenger)
     const std::shared_ptr<ApiClient> api = client();
     if (!api) co_return;
     QPointer<TerminalFlight> self(this);
-    try {
-        co_await TerminalApi::removeWalkIn(api, passenger.bookingId);
-    } catch (...) {
-        const QString text = TerminalApi::errorText(std::current_exception());
+    const CallResult<JsonObject> removed = co_await tryCall(TerminalApi::removeWalkIn(api, passenger.bookingId));
+    if (!removed) {
+        const QString text = TerminalApi::errorText(removed.failure());
         if (self && self->isVisible()) showMessage(self, text, {.error = true});
         co_return;
     }

@@ -21,6 +21,7 @@
 #include "ui/widgets/tap_area.h"
 #include "util/counted.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -47,8 +48,6 @@ std::optional<QString> terminalScreenStation(const Repo& repo)
 }
 
 QDateTime terminalScreenMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), localZone()).toUTC(); }
-
-const char* const kTerminalWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 } // namespace
 
@@ -341,7 +340,7 @@ void TerminalScreen::rebuild()
         const QString iso = isoDate(day);
         const QString title = d == 0   ? QStringLiteral("Today")
                               : d == 1 ? QStringLiteral("Tomorrow")
-                                       : QString::fromLatin1(kTerminalWeekdays[day.dayOfWeek() - 1]) + QLatin1Char(' ') + formDate(iso);
+                                       : weekdayName(day.dayOfWeek()) + QLatin1Char(' ') + formDate(iso);
         v->addWidget(dayGroup(day, title, byDay.value(iso), expanded_.value(iso, d < 2)));
     }
 

@@ -20,6 +20,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/photo_viewer.h"
 #include "util/dates.h"
+#include "util/weekdays.h"
 
 #include <QDate>
 #include <QFile>
@@ -220,8 +221,7 @@ QString tripWhen(const QString& date, const QString& time)
 {
     const std::optional<QDate> day = tryParseIsoDay(date);
     if (!day || date.size() != 10) return {};
-    static const char* const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    QString out = QString::fromLatin1(names[day->dayOfWeek() - 1]) + u' ' + formDate(date).left(5);
+    QString out = shortWeekdayName(day->dayOfWeek()) + u' ' + formDate(date).left(5);
     if (!time.isEmpty()) out += u' ' + time;
     return out;
 }

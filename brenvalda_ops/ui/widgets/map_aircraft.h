@@ -43,8 +43,6 @@ struct Inputs {
 // The active helicopters with a registration, live first, then by registration.
 QList<Craft> crafts(const RecordLookup& lookup, const Inputs& inputs);
 
-// Geodesic distance on the WGS-84 ellipsoid (Vincenty), in whole metres.
-double vincentyMetres(const GeoPoint& a, const GeoPoint& b);
 // Less than 3000 m from any of the places.
 bool nearBase(const GeoPoint& point, const QList<GeoPoint>& places);
 

@@ -18,6 +18,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -84,59 +85,56 @@ QCoro::Task<> openBaseBuildings(QWidget* context, Base base, OpenBaseBuildingsOp
         co_return;
     }
     const QString baseName = base.record().str(u"name").value_or(QString());
-    try {
-        if (building) {
-            const BuildingScan scan = co_await scope->api->get(building->scanId);
-            if (!guard) co_return;
-            if (isDone(scan.status)) {
-                co_await baseBuildingsOpen(context, *scope, scan);
-            } else {
-                showMessage(context, building->name + QStringLiteral(": ") + label(scan.status).toLower() + u'.');
-            }
-            co_return;
-        }
-        const QList<BuildingScan> all = co_await scope->api->list(base.id());
+    const QString notLoaded = QStringLiteral("The buildings could not be loaded: ");
+    if (building) {
+        const CallResult<BuildingScan> scan = co_await tryCall(scope->api->get(building->scanId));
         if (!guard) co_return;
-        QList<BuildingScan> finished;
-        for (const BuildingScan& s : all)
-            if (isDone(s.status)) finished.append(s);
-        if (finished.isEmpty()) {
-            showMessage(context, scope->canManage
-                                     ? QStringLiteral("No building of ") + baseName +
-                                           QStringLiteral(" has been scanned yet: scan it from the Base page.")
-                                     : QStringLiteral("No building of ") + baseName + QStringLiteral(" has been scanned yet."));
-            co_return;
+        if (!scan) co_return showMessage(context, notLoaded + scan.error(), {.error = true});
+        if (isDone(scan->status)) {
+            co_await baseBuildingsOpen(context, *scope, *scan);
+        } else {
+            showMessage(context, building->name + QStringLiteral(": ") + label(scan->status).toLower() + u'.');
         }
-        if (finished.size() == 1) {
-            co_await baseBuildingsOpen(context, *scope, finished.front());
-            co_return;
-        }
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("base-buildings-sheet"));
-        auto* column = new QVBoxLayout(content);
-        auto* title = new QLabel(QStringLiteral("Buildings of ") + baseName);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        column->addWidget(title);
-        auto* sheet = new BottomSheet(context, content, {});
-        for (qsizetype i = 0; i < finished.size(); ++i) {
-            const BuildingScan& s = finished[i];
-            auto* line = new QPushButton(materialIcon(QStringLiteral("view_in_ar")),
-                                         s.name + u'\n' + QString::number(s.roomCount) + QStringLiteral(" room(s)"));
-            line->setObjectName(QStringLiteral("building-") + s.id);
-            line->setFlat(true);
-            QObject::connect(line, &QPushButton::clicked, sheet, [sheet, i] { sheet->close(QVariant::fromValue(static_cast<int>(i))); });
-            column->addWidget(line);
-        }
-        const std::optional<QVariant> chosen = co_await sheet->open();
-        if (!guard || !chosen || !chosen->isValid()) co_return;
-        co_await baseBuildingsOpen(context, *scope, finished[chosen->toInt()]);
-    } catch (...) {
-        if (guard)
-            showMessage(context, QStringLiteral("The buildings could not be loaded: ") + ApiException::textOf(std::current_exception()),
-                        {.error = true});
+        co_return;
     }
+    const CallResult<QList<BuildingScan>> all = co_await tryCall(scope->api->list(base.id()));
+    if (!guard) co_return;
+    if (!all) co_return showMessage(context, notLoaded + all.error(), {.error = true});
+    QList<BuildingScan> finished;
+    for (const BuildingScan& s : *all)
+        if (isDone(s.status)) finished.append(s);
+    if (finished.isEmpty()) {
+        showMessage(context, scope->canManage
+                                 ? QStringLiteral("No building of ") + baseName +
+                                       QStringLiteral(" has been scanned yet: scan it from the Base page.")
+                                 : QStringLiteral("No building of ") + baseName + QStringLiteral(" has been scanned yet."));
+        co_return;
+    }
+    if (finished.size() == 1) {
+        co_await baseBuildingsOpen(context, *scope, finished.front());
+        co_return;
+    }
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("base-buildings-sheet"));
+    auto* column = new QVBoxLayout(content);
+    auto* title = new QLabel(QStringLiteral("Buildings of ") + baseName);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* sheet = new BottomSheet(context, content, {});
+    for (qsizetype i = 0; i < finished.size(); ++i) {
+        const BuildingScan& s = finished[i];
+        auto* line = new QPushButton(materialIcon(QStringLiteral("view_in_ar")),
+                                     s.name + u'\n' + QString::number(s.roomCount) + QStringLiteral(" room(s)"));
+        line->setObjectName(QStringLiteral("building-") + s.id);
+        line->setFlat(true);
+        QObject::connect(line, &QPushButton::clicked, sheet, [sheet, i] { sheet->close(QVariant::fromValue(static_cast<int>(i))); });
+        column->addWidget(line);
+    }
+    const std::optional<QVariant> chosen = co_await sheet->open();
+    if (!guard || !chosen || !chosen->isValid()) co_return;
+    co_await baseBuildingsOpen(context, *scope, finished[chosen->toInt()]);
 }
 
 QCoro::Task<> startBuildingScan(QWidget* context, Base base)
@@ -151,13 +149,8 @@ QCoro::Task<> startBuildingScan(QWidget* context, Base base)
     const QString title = QStringLiteral("Name of the building");
     const std::optional<QString> name = co_await askText(context, title, options);
     if (!guard || !name || name->isEmpty()) co_return;
-    try {
-        const BuildingScan scan = co_await scope->api->create(base.id(), *name);
-        if (!guard) co_return;
-        co_await baseBuildingsOpen(context, *scope, scan);
-    } catch (...) {
-        if (guard)
-            showMessage(context, QStringLiteral("The scan could not be started: ") + ApiException::textOf(std::current_exception()),
-                        {.error = true});
-    }
+    const CallResult<BuildingScan> scan = co_await tryCall(scope->api->create(base.id(), *name));
+    if (!guard) co_return;
+    if (!scan) co_return showMessage(context, QStringLiteral("The scan could not be started: ") + scan.error(), {.error = true});
+    co_await baseBuildingsOpen(context, *scope, *scan);
 }

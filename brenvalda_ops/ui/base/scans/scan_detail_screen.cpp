@@ -177,47 +177,46 @@ void ScanDetailScreen::setError(const QString& text)
 QCoro::Task<> ScanDetailScreen::refresh()
 {
     const std::shared_ptr<bool> alive = alive_;
-    try {
-        BuildingScan fresh = co_await api_->get(scan_.id);
-        if (!*alive) co_return;
-        scan_ = std::move(fresh);
-        error_.clear();
-        rebuild();
-        if (isDone(scan_.status) && !model_ && !loading_) co_await loadModel();
-    } catch (...) {
-        if (*alive) setError(ApiException::textOf(std::current_exception()));
-    }
+    CallResult<BuildingScan> fresh = co_await tryCall(api_->get(scan_.id));
+    if (!*alive) co_return;
+    if (!fresh) co_return setError(fresh.error());
+    scan_ = std::move(*fresh);
+    error_.clear();
+    rebuild();
+    if (isDone(scan_.status) && !model_ && !loading_) co_await loadModel();
 }
 
 QCoro::Task<> ScanDetailScreen::run(std::function<QCoro::Task<BuildingScan>()> action)
 {
     const std::shared_ptr<bool> alive = alive_;
-    try {
-        BuildingScan fresh = co_await action();
-        if (!*alive) co_return;
-        scan_ = std::move(fresh);
-        error_.clear();
-        rebuild();
-        if (isDone(scan_.status) && !model_) co_await loadModel();
-    } catch (...) {
-        if (*alive) setError(ApiException::textOf(std::current_exception()));
-    }
+    CallResult<BuildingScan> fresh = co_await tryCall(action);
+    if (!*alive) co_return;
+    if (!fresh) co_return setError(fresh.error());
+    scan_ = std::move(*fresh);
+    error_.clear();
+    rebuild();
+    if (isDone(scan_.status) && !model_) co_await loadModel();
 }
 
 QCoro::Task<> ScanDetailScreen::loadModel()
 {
     const std::shared_ptr<bool> alive = alive_;
     loading_ = true;
-    try {
-        ScanModel model = co_await api_->model(scan_.id);
-        RoomPlanPtr plan = co_await api_->rooms(scan_.id);
-        if (!*alive) co_return;
-        model_ = std::move(model);
+    const std::shared_ptr<ScanApi> api = api_;
+    const QString id = scan_.id;
+    const auto fetch = [api, id]() -> QCoro::Task<std::pair<ScanModel, RoomPlanPtr>> {
+        ScanModel model = co_await api->model(id);
+        RoomPlanPtr plan = co_await api->rooms(id);
+        co_return std::pair{std::move(model), std::move(plan)};
+    };
+    CallResult<std::pair<ScanModel, RoomPlanPtr>> loaded = co_await tryCall(fetch);
+    if (!*alive) co_return;
+    if (loaded) {
+        model_ = std::move(loaded->first);
         rebuild();
-        rooms_.reset(plan);
-    } catch (...) {
-        if (!*alive) co_return;
-        error_ = QStringLiteral("The model could not be loaded: ") + ApiException::textOf(std::current_exception());
+        rooms_.reset(loaded->second);
+    } else {
+        error_ = QStringLiteral("The model could not be loaded: ") + loaded.error();
         rebuild();
     }
     loading_ = false;
@@ -238,14 +237,13 @@ QCoro::Task<> ScanDetailScreen::saveNow()
     const std::shared_ptr<bool> alive = alive_;
     saveState_ = QStringLiteral("saving");
     rebuild();
-    try {
-        co_await api_->saveRooms(scan_.id, plan);
-        if (!*alive) co_return;
+    const CallResult<void> saved = co_await tryCall(api_->saveRooms(scan_.id, plan));
+    if (!*alive) co_return;
+    if (saved) {
         saveState_ = rooms_.plan() == plan ? QStringLiteral("saved") : QStringLiteral("pending");
-    } catch (...) {
-        if (!*alive) co_return;
+    } else {
         saveState_ = QStringLiteral("failed");
-        error_ = QStringLiteral("Rooms not saved: ") + ApiException::textOf(std::current_exception());
+        error_ = QStringLiteral("Rooms not saved: ") + saved.error();
     }
     rebuild();
 }
@@ -607,16 +605,13 @@ QCoro::Task<bool> ScanDetailScreen::installColmap()
 {
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<ScanApi> api = api_;
-    NativeRelease release;
-    try {
-        release = co_await NativeColmap::latestRelease(api->http());
-    } catch (...) {
-        if (*alive)
-            setError(QStringLiteral("COLMAP could not be looked up: ") + ApiException::textOf(std::current_exception()) +
-                     QStringLiteral(". Build on the server instead."));
+    const CallResult<NativeRelease> found = co_await tryCall(NativeColmap::latestRelease(api->http()));
+    if (!found) {
+        if (*alive) setError(QStringLiteral("COLMAP could not be looked up: ") + found.error() + QStringLiteral(". Build on the server instead."));
         co_return false;
     }
     if (!*alive) co_return false;
+    const NativeRelease& release = *found;
     const QString question =
         QStringLiteral("To build the 3D model here the app needs COLMAP, a free open-source program. It downloads ") + release.name +
         QStringLiteral(" (") + release.sizeText() +
@@ -726,12 +721,9 @@ QCoro::Task<> ScanDetailScreen::deleteScan()
                                       u'"' + scan_.name + QStringLiteral("\" with its photos, model and rooms is deleted from the server."),
                                       QStringLiteral("Cancel"), QStringLiteral("Delete"));
     if (!*alive || !yes) co_return;
-    try {
-        co_await api_->remove(scan_.id);
-        if (!*alive) co_return;
-        deleted_ = true;
-        if (!popPage(this)) deleteLater();
-    } catch (...) {
-        if (*alive) setError(ApiException::textOf(std::current_exception()));
-    }
+    const CallResult<void> removed = co_await tryCall(api_->remove(scan_.id));
+    if (!*alive) co_return;
+    if (!removed) co_return setError(removed.error());
+    deleted_ = true;
+    if (!popPage(this)) deleteLater();
 }

@@ -6,6 +6,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/zoom_pan.h"
 
 #include <QDesktopServices>
@@ -87,14 +88,10 @@ void ScanPhotosScreen::load()
 {
     QPointer<ScanPhotosScreen> self(this);
     auto task = [](QPointer<ScanPhotosScreen> self, std::shared_ptr<ScanApi> api, QString id) -> QCoro::Task<> {
-        try {
-            QList<int> list = co_await api->photoIndices(id);
-            if (!self) co_return;
-            self->indices_ = std::move(list);
-        } catch (...) {
-            if (!self) co_return;
-            self->error_ = ApiException::textOf(std::current_exception());
-        }
+        CallResult<QList<int>> list = co_await tryCall(api->photoIndices(id));
+        if (!self) co_return;
+        if (list) self->indices_ = std::move(*list);
+        else self->error_ = list.error();
         self->rebuild();
     };
     task(self, api_, scan_.id);

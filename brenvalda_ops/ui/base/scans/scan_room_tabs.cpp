@@ -13,6 +13,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -324,13 +325,9 @@ QCoro::Task<> ScanDetailScreen::findRooms()
     });
     const bool go = (co_await ScanUi::dialogResult(dialog)).value_or(false);
     if (!*alive || !go) co_return;
-    try {
-        RoomPlanPtr found = co_await api_->detectRooms(scan_.id, doorWidth, minArea);
-        if (!*alive) co_return;
-        rooms_.apply(found);
-        showMessage(this, QString::number(found->rooms().size()) +
-                              QStringLiteral(" room(s) found. Undo brings your earlier rooms back."));
-    } catch (...) {
-        if (*alive) setError(QStringLiteral("The rooms could not be found again: ") + ApiException::textOf(std::current_exception()));
-    }
+    const CallResult<RoomPlanPtr> found = co_await tryCall(api_->detectRooms(scan_.id, doorWidth, minArea));
+    if (!*alive) co_return;
+    if (!found) co_return setError(QStringLiteral("The rooms could not be found again: ") + found.error());
+    rooms_.apply(*found);
+    showMessage(this, QString::number((*found)->rooms().size()) + QStringLiteral(" room(s) found. Undo brings your earlier rooms back."));
 }
