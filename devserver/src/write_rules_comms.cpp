@@ -13,6 +13,7 @@
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/notification.h"
+#include "planning/frequencies.h"
 #include "roster/roster_notices.h"
 
 namespace DevServer {
@@ -180,7 +181,7 @@ void addCommsWriteRules(WriteRules& rules)
     rules.add(AppNotification::recordType, commsNoticeOfChangesRule);
     rules.add(FallbackRecords::recordType, commsFallbackRecordRule);
     rules.add(QStringLiteral("frequency"), [](const WriteRequest& w) {
-        return managesPeople(w) ? QString() : QStringLiteral("only people managers may change the company frequencies");
+        return FrequencyRules::canEdit(w.writer) ? QString() : QStringLiteral("only people managers may change the company frequencies");
     });
     // The regions decide which bases a centre sends missions to and who is in a region's chats.
     rules.add(CocRegion::recordType, serverOnly(QStringLiteral("only the server writes operation-centre regions")));

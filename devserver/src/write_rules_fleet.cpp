@@ -5,6 +5,7 @@
 #include "write_rule_kit.h"
 
 #include "model/base.h"
+#include "model/fleet_rules.h"
 #include "model/hangar.h"
 #include "model/helicopter.h"
 
@@ -21,8 +22,8 @@ using namespace WriteRuleKit;
 WriteRule fleetAdminRule(const char* creatorField)
 {
     return [field = QString::fromLatin1(creatorField)](const WriteRequest& w) -> QString {
-        if (!w.writer || !w.writer->isAdmin()) return QStringLiteral("only administrators may change the fleet");
-        if (field.isEmpty() || w.writer->hasRole(UserRole::creator)) return {};
+        if (!FleetRules::canChange(w.writer)) return QStringLiteral("only administrators may change the fleet");
+        if (field.isEmpty() || FleetRules::canChangeCreatorFields(w.writer)) return {};
         if (w.patch.field(field)) return "only the creator may change " + quoted(field);
         return {};
     };
@@ -32,7 +33,8 @@ WriteRule fleetAdminRule(const char* creatorField)
 QString fleetHelicopterRule(const WriteRequest& w)
 {
     static const WriteRule admins = fleetAdminRule("kits");
-    if (storedLive(w) && managesPeople(w) && onlyFields(w, [](const QString& key) { return key.startsWith(u"fpl."); })) return {};
+    if (storedLive(w) && FleetRules::canEditFplPreset(w.writer) && onlyFields(w, [](const QString& key) { return FleetRules::isFplPresetField(key); }))
+        return {};
     return admins(w);
 }
 

@@ -103,7 +103,7 @@ void addMaintenanceWriteRules(WriteRules& rules)
     rules.add(GearItem::recordType, mxGearRule);
     // Checklists by the office; their shared runs tick in the writer's name; power checks.
     rules.add(Checklist::recordType, [](const WriteRequest& w) {
-        return w.writer && w.writer->isSecretary() ? QString() : QStringLiteral("only the office may change checklists");
+        return ChecklistRules::canEdit(w.writer) ? QString() : QStringLiteral("only the office may change checklists");
     });
     rules.add(ChecklistRun::recordType, [](const WriteRequest& w) -> QString {
         for (const auto& entry : w.patch.fields()) {

@@ -41,7 +41,7 @@ QString safetyPollRule(const WriteRequest& w)
     for (const auto& entry : w.patch.fields())
         if (entry.key == u"tally" || entry.key == u"voterCount" || entry.key == u"voters")
             return "only the server counts " + quoted(entry.key);
-    return managesPeople(w) ? QString() : QStringLiteral("only people managers may change polls");
+    return PollRules::canManage(w.writer) ? QString() : QStringLiteral("only people managers may change polls");
 }
 
 QString safetyPollVoteRule(const WriteRequest& w)

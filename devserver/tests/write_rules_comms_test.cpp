@@ -50,6 +50,7 @@ TEST(DevServerCommsWriteRules, RegionsArriveFromTheServerAndPreAlertsFromTheCent
          "\"by\" must name the signed-in user"},
         {"a pilot changes the frequencies", "pia", "frequency", "frequency:1", {{"mhz", 123.45}},
          "only people managers may change the company frequencies"},
+        {"a people manager changes the frequencies", "olga", "frequency", "frequency:1", {{"mhz", 123.45}}, ""},
         {"a pilot runs the phone fallback", "pia", "ocFallback", "ocFallback:run:1", {{"startedBy", "u-pia"}},
          "only the operation centre may run the phone fallback"},
         {"a creator edits a manual record", "cora", "manual", "manual:om-a", {{"version", 3}},

@@ -21,6 +21,8 @@ TEST(DevServerFleetWriteRules, TheFleetIsTheAdministratorsAndBasesTheirManagers)
         {"a software specialist fits kits", "sam", "helicopter", "h-1", {{"kits", JsonArray{"hoist"}}}, "only the creator may change \"kits\""},
         {"the creator fits kits", "cora", "helicopter", "h-1", {{"kits", JsonArray{"hoist"}}}, ""},
         {"the office keeps the flight-plan preset", "olga", "helicopter", "h-1", {{"fpl.speed", "N0140"}}, ""},
+        {"a software specialist keeps the flight-plan preset", "sam", "helicopter", "h-1", {{"fpl.speed", "N0150"}}, ""},
+        {"a pilot keeps the flight-plan preset", "pia", "helicopter", "h-1", {{"fpl.speed", "N0160"}}, "only administrators may change the fleet"},
         {"the office adds a helicopter by its preset", "olga", "helicopter", "h-9", {{"fpl.speed", "N0140"}}, "only administrators may change the fleet"},
         {"a software specialist sets equipment combinations", "sam", "heliType", "t-1", {{"validCombos", JsonArray{}}},
          "only the creator may change \"validCombos\""},

@@ -83,6 +83,7 @@ TEST(DevServerMaintenanceWriteRules, DefectsDataEquipmentChecklistsAndFuelKeepTh
         {"a technician changes a maintenance place", "teo", "mxSite", "mxSite:1", {{"name", "Hangar"}}, "only the office may change maintenance places"},
         {"a pilot edits equipment", "pia", "gear", "gear:1", {{"name", "Hoist"}}, "you may not edit equipment"},
         {"a technician edits a checklist", "teo", "checklist", "checklist:1", {{"title", "x"}}, "only the office may change checklists"},
+        {"the office edits it", "olga", "checklist", "checklist:1", {{"title", "x"}}, ""},
         {"a tick in another's name", "pia", "checklistRun", "checklistRun:h-1",
          {{"t.1", JsonObject{{"by", "u-teo"}, {"at", "2024-05-01T07:00:00.000Z"}}}}, "a tick must name the signed-in user"},
         {"a power check for another", "pia", "powerCheck", "powerCheck:1", {{"recordedBy", "u-teo"}}, "\"recordedBy\" must name the signed-in user"},

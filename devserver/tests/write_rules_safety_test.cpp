@@ -44,6 +44,7 @@ TEST(DevServerSafetyWriteRules, SafetyRecordsFeedbackPollsAndVotesKeepTheirWrite
         {"feedback in another's name", "pia", "feedback", "feedback:1", {{"authorId", "u-otto"}, {"title", "Slow"}, {"status", "sent"}},
          "\"authorId\" must name the signed-in user"},
         {"a pilot makes a poll", "pia", "poll", "poll:new", {{"question", "Party?"}}, "only people managers may change polls"},
+        {"a people manager makes one", "olga", "poll", "poll:new2", {{"question", "Party?"}}, ""},
         {"a people manager sets the counts", "olga", "poll", "poll:all", {{"tally", JsonObject{{"a", 99}}}}, "only the server counts \"tally\""},
         {"a vote in another's name", "pia", "pollVote", "pollVote:poll:all|u-otto", {{"pollId", "poll:all"}, {"userId", "u-otto"}},
          "only the person themself may write their votes"},

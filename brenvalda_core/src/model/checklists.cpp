@@ -512,3 +512,5 @@ std::optional<ChecklistRun> ChecklistLookups::checklistRun(const RecordLookup& l
     if (!r || r->type != ChecklistRun::recordType) return std::nullopt;
     return ChecklistRun(*r);
 }
+
+bool ChecklistRules::canEdit(const std::optional<Person>& viewer) { return viewer && viewer->isSecretary(); }

@@ -271,3 +271,8 @@ QList<Checklist> checklistsOfType(const RecordLookup& lookup, const QString& typ
 std::optional<ChecklistRun> checklistRun(const RecordLookup& lookup, const QString& dutyId);
 
 } // namespace ChecklistLookups
+
+namespace ChecklistRules {
+// Makes and changes checklists (and places their items in the cockpit): the office.
+bool canEdit(const std::optional<Person>& viewer);
+} // namespace ChecklistRules

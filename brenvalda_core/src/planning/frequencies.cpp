@@ -61,3 +61,5 @@ QList<CompanyFrequency> baseFrequencies(const RecordLookup& lookup, const QStrin
 }
 
 } // namespace FrequencyLookups
+
+bool FrequencyRules::canEdit(const std::optional<Person>& viewer) { return viewer && viewer->canManagePeople(); }

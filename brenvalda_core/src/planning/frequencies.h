@@ -2,6 +2,8 @@
 
 // The company's own radio frequencies ("frequency" records), company-wide or of one base.
 
+#include "model/person.h"
+
 #include <QList>
 #include <QString>
 
@@ -33,3 +35,8 @@ namespace FrequencyLookups {
 QList<CompanyFrequency> frequencies(const RecordLookup& lookup);
 QList<CompanyFrequency> baseFrequencies(const RecordLookup& lookup, const QString& baseId);
 } // namespace FrequencyLookups
+
+namespace FrequencyRules {
+// Keeps the company's frequencies: the people managers.
+bool canEdit(const std::optional<Person>& viewer);
+} // namespace FrequencyRules

@@ -237,3 +237,5 @@ QList<Poll> PollLookups::unvotedPolls(const RecordLookup& store, const Person& p
     }
     return out;
 }
+
+bool PollRules::canManage(const std::optional<Person>& viewer) { return viewer && viewer->canManagePeople(); }

@@ -111,3 +111,9 @@ std::optional<PollVote> pollVote(const RecordLookup& store, const QString& pollI
 QList<Poll> unvotedPolls(const RecordLookup& store, const Person& person, const QDateTime& now);
 
 } // namespace PollLookups
+
+namespace PollRules {
+// Makes, changes, closes and removes polls and sees their tallies while open: the people
+// managers.
+bool canManage(const std::optional<Person>& viewer);
+} // namespace PollRules

@@ -1,5 +1,6 @@
 #include "ui/admin/fleet_common.h"
 
+#include "model/fleet_rules.h"
 #include "model/lookups.h"
 #include "model/roles.h"
 #include "services/repo.h"
@@ -16,17 +17,9 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-bool Fleet::canEdit(const Repo& repo)
-{
-    const auto me = Lookups::person(repo, repo.userId());
-    return me && me->isAdmin();
-}
+bool Fleet::canEdit(const Repo& repo) { return FleetRules::canChange(Lookups::person(repo, repo.userId())); }
 
-bool Fleet::isCreator(const Repo& repo)
-{
-    const auto me = Lookups::person(repo, repo.userId());
-    return me && me->hasRole(UserRole::creator);
-}
+bool Fleet::isCreator(const Repo& repo) { return FleetRules::canChangeCreatorFields(Lookups::person(repo, repo.userId())); }
 
 QString Fleet::normName(const QString& text)
 {

@@ -1,5 +1,6 @@
 #include "ui/admin/fpl_preset_card.h"
 
+#include "model/fleet_rules.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "planning/fpl.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-bool fplPresetMayEdit(const Repo& repo)
-{
-    const auto me = Lookups::person(repo, repo.userId());
-    return me && (me->hasRole(UserRole::creator) || me->canManagePeople());
-}
+bool fplPresetMayEdit(const Repo& repo) { return FleetRules::canEditFplPreset(Lookups::person(repo, repo.userId())); }
 
 } // namespace
 

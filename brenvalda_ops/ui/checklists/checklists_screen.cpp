@@ -1,5 +1,6 @@
 #include "ui/checklists/checklists_screen.h"
 
+#include "model/checklists.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/repo.h"
@@ -412,7 +413,7 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
     panel->setObjectName(QStringLiteral("side-panel"));
     auto* column = new QVBoxLayout(panel);
     const SyncRecord* me = repo_.me();
-    const bool mayEdit = me && Person(*me).isSecretary();
+    const bool mayEdit = ChecklistRules::canEdit(me ? std::make_optional(Person(*me)) : std::nullopt);
     const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
 
     auto* head = new QHBoxLayout;

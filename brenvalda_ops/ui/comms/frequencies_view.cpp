@@ -290,8 +290,7 @@ QCoro::Task<> editFrequency(QWidget* context, Repo& repo, std::optional<QString>
     if (dialog) dialog->deleteLater();
     if (!saved || fields.empty()) co_return;
     // Only people managers keep the company's frequencies; asked again before writing.
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    if (!me || !me->canManagePeople()) co_return;
+    if (!FrequencyRules::canEdit(Lookups::person(repo, repo.userId()))) co_return;
     QString id = frequencyId.value_or(QString());
     if (!existing) {
         id = QStringLiteral("frequency:") + newId();
@@ -357,8 +356,7 @@ QCoro::Task<> FrequenciesView::locate()
 
 void FrequenciesView::move(int from, int to)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (!me || !me->canManagePeople()) return;
+    if (!FrequencyRules::canEdit(Lookups::person(repo_, repo_.userId()))) return;
     QStringList ids;
     for (const CompanyFrequency& f : FrequencyLookups::frequencies(repo_)) ids << f.id();
     if (from < 0 || from >= ids.size() || to < 0 || to >= ids.size()) return;
@@ -371,7 +369,7 @@ QWidget* FrequenciesView::build()
 {
     auto* body = new PageBody(900, {12, 12, 12, 88});
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    const bool manager = me && me->canManagePeople();
+    const bool manager = FrequencyRules::canEdit(me);
     const bool station = me && me->isStation();
     const std::optional<Base> home = me ? Lookups::base(repo_, me->homeBaseId()) : std::nullopt;
     const bool ownPosition = position_ && !station;

@@ -2,6 +2,7 @@
 
 #include "model/lookups.h"
 #include "model/person.h"
+#include "safety/poll.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/widgets/list_parts.h"
@@ -285,7 +286,7 @@ VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_
 QWidget* VotingScreen::build(BuiltPage* page)
 {
     const std::optional<Person> me = votingMe(repo_);
-    const bool managing = me && me->canManagePeople();
+    const bool managing = PollRules::canManage(me);
     const QDateTime now = pollNow(repo_);
     const QList<Poll> visible = votingVisible(repo_, me);
     QList<Poll> open, soon, results;
@@ -450,7 +451,7 @@ QWidget* PollScreen::build(BuiltPage* page)
     page->scaffold()->setTitle(QStringLiteral("Poll"));
     const QDateTime now = pollNow(repo_);
     const PollState state = poll->state(now);
-    const bool managing = me->canManagePeople();
+    const bool managing = PollRules::canManage(me);
     const bool mayVote = poll->canVote(*me, repo_);
     const bool open = state == PollState::open;
     const std::optional<PollVote> saved = PollLookups::pollVote(repo_, pollId_, me->id());
