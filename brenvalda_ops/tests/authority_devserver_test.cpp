@@ -149,7 +149,7 @@ TEST_F(AuthorityDevServer, TheOfficeSendsAConfirmedRequestOnceAndRecordsTheReply
     EXPECT_EQ(sent.sentTo(), "licenze@pec.authority.example");
     UiTest::pump();
     ASSERT_NE(stack->top()->findChild<QPushButton*>("request-received"), nullptr);
-    EXPECT_FALSE(AuthorityPackage::sendInProgress(docId)) << "the stamp came back: the post is over";
+    EXPECT_FALSE(AuthorityPackage::sendInProgress(office->repo, docId)) << "the stamp came back: the post is over";
 
     // The reply: the request is received and Pia's medical renewed, both taken by the server.
     AuthorityPlatform::pickDate() = [](QWidget*, QDate) { return std::optional<QDate>(QDate(2024, 5, 2)); };
@@ -184,6 +184,6 @@ TEST_F(AuthorityDevServer, SendFailuresAreReportedWithTheServersReason)
     ask->actionButton()->click();
     ASSERT_TRUE(UiTest::waitUntil([&] { return MessageBar::of(stack) && !MessageBar::of(stack)->text().isEmpty(); }, 20000));
     EXPECT_EQ(MessageBar::of(stack)->text(), "Not sent: The person has not confirmed it yet");
-    EXPECT_FALSE(AuthorityPackage::sendInProgress(unconfirmed)) << "after a failure it may be tried again";
+    EXPECT_FALSE(AuthorityPackage::sendInProgress(office->repo, unconfirmed)) << "after a failure it may be tried again";
     EXPECT_TRUE(server->server().mail().sent().empty());
 }

@@ -850,7 +850,6 @@ TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThe
 TEST(FleetSeating, APickedRoleGoesWhereItIsTappedAndAnEmptyPlanLeavesNothingStored)
 {
     FleetFixture f;
-    HeliSeatingCard::forgetChoices();
     f.open(new HelicopterEditor(f.repo, "h-9"));
     EXPECT_TRUE(f.find(QStringLiteral("heli-seating-needs"))) << "no activity with a loadsheet yet";
 

@@ -79,8 +79,6 @@ protected:
     void SetUp() override
     {
         MapScreen::sharedPositions().reset();
-        missionEditDrafts().clear();
-        missionEditDraftBases().clear();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         store.addPerson(QStringLiteral("u-oc"), {QStringLiteral("coc")}, QStringLiteral("Olga"),

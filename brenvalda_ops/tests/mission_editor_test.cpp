@@ -36,8 +36,6 @@ constexpr auto kMissionId = "chatMessage:m-1";
 struct EditorSetup : UiTest::ScreenHarness {
     explicit EditorSetup(const char* user = "u-oc", JsonObject sheet = {})
     {
-        missionEditDrafts().clear();
-        missionEditDraftBases().clear();
         f.person(QStringLiteral("u-oc"), QStringLiteral("Olga"), QStringLiteral("Centrale"), JsonArray{"coc"});
         f.repo.patch("user", "u-oc", {{"cocRegion", "all"}});
         if (sheet.empty()) sheet = JsonObject{{"baseId", "b-1"}, {"type", "Mission"}};
@@ -138,7 +136,7 @@ TEST(MissionEditor, DraftsSurviveClosingUntilSaved)
     s.fill(QStringLiteral("mission-town"), QStringLiteral("Bra"));
     s.stack->pop();
     UiTest::pump();
-    ASSERT_TRUE(missionEditDrafts().contains(QString::fromLatin1(kMissionId)));
+    ASSERT_TRUE(missionEditDrafts(s.f.repo).contains(QString::fromLatin1(kMissionId)));
     s.open();
     EXPECT_EQ(s.maybe<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
     EXPECT_EQ(s.maybe(QStringLiteral("mission-changed-meanwhile")), nullptr);
@@ -149,8 +147,8 @@ TEST(MissionEditor, DraftsSurviveClosingUntilSaved)
     EXPECT_EQ(s.maybe<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
     EXPECT_NE(s.maybe(QStringLiteral("mission-changed-meanwhile")), nullptr);
     s.click(QStringLiteral("mission-save-send"));
-    EXPECT_FALSE(missionEditDrafts().contains(QString::fromLatin1(kMissionId)));
-    EXPECT_FALSE(missionEditDraftBases().contains(QString::fromLatin1(kMissionId)));
+    EXPECT_FALSE(missionEditDrafts(s.f.repo).contains(QString::fromLatin1(kMissionId)));
+    EXPECT_FALSE(missionEditDraftBases(s.f.repo).contains(QString::fromLatin1(kMissionId)));
     EXPECT_EQ(s.stored().town, QStringLiteral("Bra"));
     EXPECT_EQ(s.stack->depth(), 1) << "the page closes";
     ASSERT_NE(MessageBar::of(s.root), nullptr);
@@ -165,7 +163,7 @@ TEST(MissionEditor, SavingWithoutTheRightWritesNothing)
     EXPECT_TRUE(s.stored().town.isEmpty());
     EXPECT_EQ(s.stack->top(), s.page) << "the page stays open";
     EXPECT_EQ(MessageBar::of(s.page)->text(), QStringLiteral("This mission is closed or not yours to change"));
-    EXPECT_TRUE(missionEditDrafts().contains(QString::fromLatin1(kMissionId)));
+    EXPECT_TRUE(missionEditDrafts(s.f.repo).contains(QString::fromLatin1(kMissionId)));
     EXPECT_EQ(editMissionButton(s.f.repo, *CommsLookups::chatMessage(s.f.repo, QString::fromLatin1(kMissionId))), nullptr);
 }
 

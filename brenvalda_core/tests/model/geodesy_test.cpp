@@ -7,7 +7,8 @@
 namespace {
 
 // Known distances on the ellipsoid: a minute of latitude near 45° is about a nautical mile,
-// a degree of longitude shrinks with the latitude, and Naples to Bari is about 220 km.
+// a degree of longitude shrinks with the latitude (the geodesic a little shorter than the
+// parallel), and Naples to Bari is about 220 km.
 TEST(Geodesy, DistanceOnTheEllipsoid)
 {
     struct Case {
@@ -18,7 +19,7 @@ TEST(Geodesy, DistanceOnTheEllipsoid)
         {{45, 10}, {45 + 1.0 / 60, 10}, 1852, 2},
         {{45, 10}, {45, 10}, 0, 0},
         {{0, 0}, {0, 1}, 111319.49, 0.01},
-        {{60, 0}, {60, 1}, 55799.98, 0.5},
+        {{60, 0}, {60, 1}, 55799.47, 0.5},
         {{40.85, 14.27}, {41.12, 16.87}, 220000, 3000},
         {{-33.9, 151.2}, {51.5, -0.1}, 16990000, 20000},
     };

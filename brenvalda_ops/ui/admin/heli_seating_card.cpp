@@ -6,6 +6,7 @@
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
@@ -28,11 +29,11 @@ struct HeliSeatingChoice {
     std::optional<CrewRole> role;
 };
 
-QHash<QString, HeliSeatingChoice>& heliSeatingChoices()
-{
-    static QHash<QString, HeliSeatingChoice> choices;
-    return choices;
-}
+struct HeliSeatingChoices {
+    QHash<QString, HeliSeatingChoice> byHelicopter;
+};
+
+QHash<QString, HeliSeatingChoice>& heliSeatingChoices(const Repo& repo) { return StoreState::of<HeliSeatingChoices>(repo).byHelicopter; }
 
 QList<CrewRole> heliSeatingCabinRoles(const Activity& activity)
 {
@@ -43,8 +44,6 @@ QList<CrewRole> heliSeatingCabinRoles(const Activity& activity)
 }
 
 } // namespace
-
-void HeliSeatingCard::forgetChoices() { heliSeatingChoices().clear(); }
 
 HeliSeatingCard::HeliSeatingCard(Repo& repo, const Helicopter& helicopter, QWidget* parent)
     : QWidget(parent), repo_(repo), heliId_(helicopter.id())
@@ -75,7 +74,7 @@ void HeliSeatingCard::fill()
                                                                    "itself (shown green); a seat changed on a leg wins.")});
     card->setObjectName(QStringLiteral("heli-seating"));
     outer->addWidget(card);
-    HeliSeatingChoice& choice = heliSeatingChoices()[heliId];
+    HeliSeatingChoice& choice = heliSeatingChoices(repo_)[heliId];
 
     QList<Activity> eligible;
     for (const Activity& a : Lookups::activities(repo))
@@ -124,13 +123,13 @@ void HeliSeatingCard::fill()
 
     // A choice changes only what is shown: the card fills itself again.
     connect(activities, &QComboBox::activated, this, [this, heliId, activities] {
-        HeliSeatingChoice& c = heliSeatingChoices()[heliId];
+        HeliSeatingChoice& c = heliSeatingChoices(repo_)[heliId];
         c.activityId = activities->currentData().toString();
         c.role.reset();
         QMetaObject::invokeMethod(this, &HeliSeatingCard::fill, Qt::QueuedConnection);
     });
     connect(configsBox, &QComboBox::activated, this, [this, heliId, configsBox] {
-        heliSeatingChoices()[heliId].configId = configsBox->currentData().toString();
+        heliSeatingChoices(repo_)[heliId].configId = configsBox->currentData().toString();
         QMetaObject::invokeMethod(this, &HeliSeatingCard::fill, Qt::QueuedConnection);
     });
 
@@ -158,8 +157,8 @@ void HeliSeatingCard::fill()
         chip->setObjectName(QStringLiteral("heli-seating-role-") + key(role));
         chip->setCheckable(true);
         chip->setChecked(choice.role == role);
-        connect(chip, &QPushButton::toggled, this, [heliId, role, chips, chip](bool on) {
-            std::optional<CrewRole>& picked = heliSeatingChoices()[heliId].role;
+        connect(chip, &QPushButton::toggled, this, [this, heliId, role, chips, chip](bool on) {
+            std::optional<CrewRole>& picked = heliSeatingChoices(repo_)[heliId].role;
             if (on) picked = role;
             else if (picked == role) picked.reset();
             if (on)
@@ -192,12 +191,12 @@ void HeliSeatingCard::fill()
             }
         return {.label = placeKey};
     };
-    options.onTap = [def, plan, heliId, savePlan](const QString& placeKey) {
+    options.onTap = [store = &repo_, def, plan, heliId, savePlan](const QString& placeKey) {
         std::optional<MbStation> station;
         for (const MbStation& s : def.stations())
             if (s.id == placeKey) station = s;
         if (!station || station->kind != MbStationKind::seat) return;
-        const std::optional<CrewRole> picked = heliSeatingChoices().value(heliId).role;
+        const std::optional<CrewRole> picked = heliSeatingChoices(*store).value(heliId).role;
         SeatPlan next = plan;
         std::optional<CrewRole> held;
         for (const auto& [s, r] : plan)

@@ -11,10 +11,9 @@ class Helicopter;
 class HeliSeatingCard : public QWidget {
     Q_OBJECT
 public:
-    HeliSeatingCard(Repo& repo, const Helicopter& helicopter, QWidget* parent = nullptr);
-    // The chosen activity, configuration and role are kept per helicopter while the program runs,
+    // The chosen activity, configuration and role are kept per helicopter while the store lives,
     // so that the card, rebuilt with its page after each change, stays where the user left it.
-    static void forgetChoices();
+    HeliSeatingCard(Repo& repo, const Helicopter& helicopter, QWidget* parent = nullptr);
 
 private:
     void fill();

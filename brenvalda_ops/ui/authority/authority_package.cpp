@@ -8,6 +8,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "services/store_state.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/server_call.h"
@@ -60,11 +61,11 @@ std::shared_ptr<ApiClient> authorityPackageClientOf(QWidget* from)
 }
 
 // Requests posted from here whose stamp has not come back, and posts under way.
-QSet<QString>& authorityPackageSending()
-{
-    static QSet<QString> ids;
-    return ids;
-}
+struct AuthorityPackageSending {
+    QSet<QString> ids;
+};
+
+QSet<QString>& authorityPackageSending(const Repo& repo) { return StoreState::of<AuthorityPackageSending>(repo).ids; }
 
 const PdfResources& authorityPackageResources()
 {
@@ -228,9 +229,9 @@ QString sendPath(const QString& requestId)
            QStringLiteral("/send");
 }
 
-bool sendInProgress(const QString& requestId) { return authorityPackageSending().contains(requestId); }
+bool sendInProgress(const Repo& repo, const QString& requestId) { return authorityPackageSending(repo).contains(requestId); }
 
-void sendSettled(const QString& requestId) { authorityPackageSending().remove(requestId); }
+void sendSettled(const Repo& repo, const QString& requestId) { authorityPackageSending(repo).remove(requestId); }
 
 QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId)
 {
@@ -251,8 +252,8 @@ QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId)
                                           QStringLiteral(". This cannot be undone."),
                                       QStringLiteral("Send"));
     if (!yes || !self) co_return;
-    if (sendInProgress(requestId)) co_return;
-    authorityPackageSending().insert(requestId);
+    if (sendInProgress(repo, requestId)) co_return;
+    authorityPackageSending(repo).insert(requestId);
     BusyMark busy(context);
     std::optional<WorkBusy> building(std::in_place, context, QStringLiteral("Making the PDF"));
     // The refusal's text, or nothing when the authority has it.
@@ -278,7 +279,7 @@ QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId)
     // waits for the stamp.
     const bool cancelled = building && building->cancelled();
     building.reset();
-    if (!failure.isEmpty() || cancelled) authorityPackageSending().remove(requestId);
+    if (!failure.isEmpty() || cancelled) authorityPackageSending(repo).remove(requestId);
     if (!self || cancelled) co_return;
     if (failure.isEmpty())
         showMessage(context, QStringLiteral("Sent to ") + address);

@@ -72,8 +72,8 @@ QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId);
 QString sendPath(const QString& requestId);
 // The request was posted from this device and the server's stamp has not arrived yet, or a
 // post of it is under way: the send button stays off so the authority gets it once.
-bool sendInProgress(const QString& requestId);
+bool sendInProgress(const Repo& repo, const QString& requestId);
 // The server's stamp of the send has arrived: the post is over.
-void sendSettled(const QString& requestId);
+void sendSettled(const Repo& repo, const QString& requestId);
 
 } // namespace AuthorityPackage

@@ -131,7 +131,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
     const AuthorityDoc& doc = fill->request();
     const AuthorityTemplate& tpl = fill->requestTemplate();
     const AuthorityStatus status = doc.status();
-    if (status == AuthorityStatus::sent || status == AuthorityStatus::received) AuthorityPackage::sendSettled(id_);
+    if (status == AuthorityStatus::sent || status == AuthorityStatus::received) AuthorityPackage::sendSettled(repo_, id_);
     const bool manage = PersonAccess::can(me->record(), Access::managePeople);
     const bool canFill = AuthorityRules::canFill(*me, doc, repo_);
     const bool open = status == AuthorityStatus::draft || status == AuthorityStatus::ready;
@@ -378,7 +378,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
             auto* send = new QPushButton(QStringLiteral("Send by PEC to ") + address);
             send->setObjectName(QStringLiteral("request-send"));
             send->setProperty("filled", true);
-            send->setEnabled(pecReady_ && fill->canSend() && !AuthorityPackage::sendInProgress(id_));
+            send->setEnabled(pecReady_ && fill->canSend() && !AuthorityPackage::sendInProgress(repo_, id_));
             connect(send, &QPushButton::clicked, this, [this] { this->send(); });
             office->addWidget(send);
             if (!pecReady_)

@@ -5,6 +5,7 @@
 #include "maintenance/mx_rules.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
@@ -102,8 +103,12 @@ int MxRepo::cachedCount(const Repo& repo, const QString& name, const std::functi
         int value = 0;
         RecordInterest reads;
     };
-    static QHash<QString, Kept> kept; // UI thread only
-    const QString key = name + u'|' + QString::number(quintptr(&repo));
+    // Kept with the store, so a store made later at the same address starts afresh.
+    struct Memory {
+        QHash<QString, Kept> byName;
+    };
+    QHash<QString, Kept>& kept = StoreState::of<Memory>(repo).byName;
+    const QString& key = name;
     const std::uint64_t revision = repo.revision();
     const QString day = today(repo);
     auto it = kept.find(key);

@@ -1,4 +1,5 @@
 #include "ui/mission/mission_editor.h"
+#include "services/store_state.h"
 #include "ui/theme/display_theme.h"
 
 #include "comms/comms_rules.h"
@@ -37,17 +38,18 @@
 
 #include <cmath>
 
-QHash<QString, CocMission>& missionEditDrafts()
-{
-    static QHash<QString, CocMission> drafts;
-    return drafts;
-}
+namespace {
 
-QHash<QString, CocMission>& missionEditDraftBases()
-{
-    static QHash<QString, CocMission> bases;
-    return bases;
-}
+struct MissionEditMemory {
+    QHash<QString, CocMission> drafts;
+    QHash<QString, CocMission> bases;
+};
+
+} // namespace
+
+QHash<QString, CocMission>& missionEditDrafts(const Repo& repo) { return StoreState::of<MissionEditMemory>(repo).drafts; }
+
+QHash<QString, CocMission>& missionEditDraftBases(const Repo& repo) { return StoreState::of<MissionEditMemory>(repo).bases; }
 
 PickTile::PickTile(const QString& icon, const QString& label, bool selected, std::function<void()> onTap, double width,
                    std::optional<QColor> colour, QWidget* parent)
@@ -772,9 +774,9 @@ MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, Mission
     setObjectName(QStringLiteral("mission-edit"));
     const CocMission storedSheet = message.mission().value_or(CocMission{});
     bool changedMeanwhile = false;
-    if (const auto it = missionEditDrafts().constFind(messageId_); it != missionEditDrafts().constEnd()) {
+    if (const auto it = missionEditDrafts(repo_).constFind(messageId_); it != missionEditDrafts(repo_).constEnd()) {
         value_ = *it;
-        changedMeanwhile = missionEditDraftBases().value(messageId_, storedSheet) != storedSheet;
+        changedMeanwhile = missionEditDraftBases(repo_).value(messageId_, storedSheet) != storedSheet;
     } else {
         value_ = storedSheet;
     }
@@ -797,8 +799,8 @@ MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, Mission
     const QString id = messageId_;
     fields_ = new MissionFields(repo_, value_, [this, id, storedSheet](const CocMission& m) {
         value_ = m;
-        if (!missionEditDrafts().contains(id)) missionEditDraftBases().insert(id, storedSheet);
-        missionEditDrafts().insert(id, m);
+        if (!missionEditDrafts(repo_).contains(id)) missionEditDraftBases(repo_).insert(id, storedSheet);
+        missionEditDrafts(repo_).insert(id, m);
     }, options);
     page->addWidget(fields_);
     auto* send = new QPushButton(materialIcon(QStringLiteral("save")), QStringLiteral("Save and send to the crew"));
@@ -823,8 +825,8 @@ bool MissionEditPage::save()
                 {{"mission", Json(value_.toJson())}, {"missionUpdatedBy", toJson(Person(*me).id())},
                  {"missionUpdatedAt", toJson(commsTimeText(commsNow(repo_)))}});
     if (AppServices* services = AppScope::read(this)) services->sync().syncNow();
-    missionEditDrafts().remove(messageId_);
-    missionEditDraftBases().remove(messageId_);
+    missionEditDrafts(repo_).remove(messageId_);
+    missionEditDraftBases(repo_).remove(messageId_);
     const QString summary = value_.summary();
     QWidget* anchor = parentWidget();
     popPage(this);

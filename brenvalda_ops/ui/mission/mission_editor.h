@@ -23,12 +23,12 @@ class QPlainTextEdit;
 class QVBoxLayout;
 class Repo;
 
-// Message record id → the last sheet its editor built; memory only.
-QHash<QString, CocMission>& missionEditDrafts();
+// Message record id → the last sheet its editor built; memory only, kept with the store.
+QHash<QString, CocMission>& missionEditDrafts(const Repo& repo);
 
 // Message record id → the stored sheet a draft started from, so that a change made meanwhile by
 // someone else is noticed instead of silently replaced.
-QHash<QString, CocMission>& missionEditDraftBases();
+QHash<QString, CocMission>& missionEditDraftBases(const Repo& repo);
 
 // A selectable tile: icon over a label, coloured when selected.
 class PickTile : public QToolButton {

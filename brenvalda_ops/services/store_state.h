@@ -1,0 +1,48 @@
+#pragma once
+
+// Memory-only state a screen keeps across its rebuilds (a draft, a choice, a post under way)
+// for as long as the window's store lives, in place of a function-local static that every
+// window and every test of the process would share. One value of each type per store, made on
+// first use and owned by the store, so it goes with the services that own the store.
+//
+//   struct MyDrafts { QHash<QString, Draft> byId; };
+//   MyDrafts& drafts = StoreState::of<MyDrafts>(repo);
+
+#include <QObject>
+#include <QString>
+
+#include <typeinfo>
+
+namespace StoreState {
+
+namespace Detail {
+
+template <typename T>
+class Holder : public QObject {
+public:
+    explicit Holder(QObject* owner) : QObject(owner) {}
+    T value{};
+};
+
+template <typename T>
+QString key()
+{
+    return QStringLiteral("store-state:") + QString::fromLatin1(typeid(T).name());
+}
+
+} // namespace Detail
+
+// The store's value of type T. The state is not the store's data, so a store seen as const
+// still keeps it.
+template <typename T>
+T& of(const QObject& store)
+{
+    auto& owner = const_cast<QObject&>(store);
+    const QString name = Detail::key<T>();
+    if (auto* found = owner.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return static_cast<Detail::Holder<T>*>(found)->value;
+    auto* made = new Detail::Holder<T>(&owner);
+    made->setObjectName(name);
+    return made->value;
+}
+
+} // namespace StoreState
