@@ -79,6 +79,7 @@ TEST_F(FormsDevServer, FetchNowBringsTheServersWeatherAndAnUnreachableServerIsSa
 {
     seedDay();
     signInAnna({"pilot"});
+    store("u-anna", "user", {{"roles", JsonArray{"pilot"}}});
     syncApp();
     const QString formId = Ids::scopedForm("meteo", formsServerDuty);
     FormEditorScreen* screen = openEditor(formId);
@@ -119,6 +120,7 @@ TEST_F(FormsDevServer, RegeneratingWritesTheDocumentAgainAndTheOfficeIsRefused)
 {
     seedDay();
     signInAnna({"pilot"});
+    store("u-anna", "user", {{"roles", JsonArray{"pilot"}}});
     const QString formId = Ids::scopedForm("atl", formsServerDuty);
     services->repo().patch("form", formId, {{"formType", "atl"}, {"dutyId", toJson(formsServerDuty)}, {"f.remarks", "ok"}});
     syncApp();

@@ -213,8 +213,12 @@ protected:
             DevServer::DemoWeather::switchOn(db);
         }
     }
+    // Signed in with the roles the office gave her on the server.
     void signedInAndSynced(const QStringList& roles)
     {
+        JsonArray list;
+        for (const QString& role : roles) list.push_back(toJson(role));
+        store("u-anna", "user", {{"roles", Json(list)}});
         signInAnna(roles);
         ASSERT_TRUE(finish(services->sync().syncNow())->done);
     }

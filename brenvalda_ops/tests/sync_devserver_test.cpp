@@ -19,7 +19,8 @@ TEST_F(DevServerTest, APatchMadeOfflineWaitsAndIsAcknowledgedOnceTheServerIsBack
 {
     auto data = makeTestDir();
     server = makeServer(data->path().toStdString());
-    auto a = signedInDevice("anna");
+    // A pilot: whoever does crew work starts a duty.
+    auto a = personDevice("anna", {{"roles", JsonArray{"pilot"}}});
     a->sync.start();
     ASSERT_TRUE(spinUntil([&] { return a->sync.state() == SyncState::idle && !a->sync.isRunning(); }));
 
@@ -124,8 +125,7 @@ TEST_F(DevServerTest, RecordsReceivedInRoundsAndInPartOpenAgainAsTheyWereHeld)
 
 TEST_F(DevServerTest, ARefusedTokenSetsTheExpiredFlagAndKeepsTheChanges)
 {
-    auto a = signedInDevice("anna");
-    a->syncOnce();
+    auto a = personDevice("anna", {{"roles", JsonArray{"pilot"}}});
 
     // The session ends elsewhere (signed out from another device).
     auto other = ApiClient::create({.baseUrl = server->address(), .token = a->session.token(), .network = network, .clock = &clock});

@@ -89,7 +89,7 @@ QString ownRecordRefusal(const WriteRequest& w, const QString& owner, const QStr
 QString dutyWorkRefusal(const WriteRequest& w, const std::optional<Duty>& duty)
 {
     if (!w.writer) return QString::fromLatin1(dutyWorkText);
-    if (!duty || duty->isDeleted())
+    if (!duty)
         return DutyRules::canWrite(*w.writer) ? QString()
                                               : QStringLiteral("only the crews and those who edit the roster may change duties and flights");
     return DutyRules::canChange(*w.writer, *duty, w.lookup) ? QString() : QString::fromLatin1(dutyWorkText);

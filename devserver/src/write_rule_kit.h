@@ -47,8 +47,8 @@ WriteRule serverOnly(const QString& refusal);
 QString ownRecordRefusal(const WriteRequest& w, const QString& owner, const QString& what);
 
 // Why the writer may not write a record of the duty's work (the duty itself, its legs and
-// forms), judged on the duty as stored (DutyRules::canChange); none when the duty is not
-// stored, which leaves the record to DutyRules::canWrite.
+// forms), judged on the duty as stored, also when removed (DutyRules::canChange); none when
+// the duty is not stored, which leaves the record to DutyRules::canWrite.
 QString dutyWorkRefusal(const WriteRequest& w, const std::optional<Duty>& duty);
 inline const char* const dutyWorkText =
     "only the crew of the duty, those who manage bases or people and the operation centre of its region may change it";

@@ -38,6 +38,13 @@ QString WriteRules::refusal(const WriteRequest& request) const
 {
     const auto row = rows_.constFind(request.merged.type);
     if (row == rows_.constEnd()) return "the server takes no records of type \"" + request.merged.type + "\"";
+    // A removed record keeps its rule: writing it again, or bringing it back, is judged as a
+    // change of the record it was, never as a new one.
+    if (request.stored && request.stored->isDeleted()) {
+        SyncRecord was = *request.stored;
+        was.removeField(QStringLiteral("_deleted"));
+        return (*row)({&was, request.patch, request.merged, request.writerId, request.writer, request.lookup, request.now});
+    }
     return (*row)(request);
 }
 

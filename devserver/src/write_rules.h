@@ -47,7 +47,8 @@ public:
     void add(const QString& type, WriteRule rule);
     bool has(const QString& type) const { return rows_.contains(type); }
 
-    // The refusal of the request by its type's rule; a type without one is refused.
+    // The refusal of the request by its type's rule; a type without one is refused. A rule is
+    // shown a removed record as it was before its removal.
     QString refusal(const WriteRequest& request) const;
     // The same for a posted patch and the record stored under its id (nullptr: none): the
     // record the patch would make is the stored one with the patch merged in.

@@ -51,9 +51,10 @@ bool dutyFinishesAsEarlier(const WriteRequest& w)
 QString dutyCrewRefusal(const WriteRequest& w)
 {
     if (!w.writer) return QString::fromLatin1(dutyWorkText);
-    if (!storedLive(w)) {
-        // A new duty is started by whoever does crew work; managers and the operation centre also plan one.
-        if (DutyRules::canWrite(*w.writer) || DutyRules::canChange(*w.writer, Duty(w.merged), w.lookup)) return {};
+    if (!w.stored) {
+        // A new duty is started by whoever does crew work; managers and the operation centre
+        // also plan one, and seating oneself in it is no right to make it.
+        if (DutyRules::canWrite(*w.writer) || DutyRules::canPlan(*w.writer, Duty(w.merged), w.lookup)) return {};
         return QStringLiteral("only the crews and those who edit the roster may change duties and flights");
     }
     if (DutyRules::canChange(*w.writer, Duty(*w.stored), w.lookup) || dutyJoins(w) || dutyFinishesAsEarlier(w)) return {};

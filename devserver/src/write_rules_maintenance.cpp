@@ -14,6 +14,7 @@
 #include "maintenance/power_check.h"
 #include "model/access.h"
 #include "model/checklists.h"
+#include "model/lookups.h"
 
 namespace DevServer {
 
@@ -86,6 +87,16 @@ QString mxGearRule(const WriteRequest& w)
     return w.writer && GearRules::canEdit(*w.writer) ? QString() : QStringLiteral("you may not edit equipment");
 }
 
+// A duty's run is its crew's, shared with whoever may change the duty; a helicopter's run is
+// everybody's who opens its checklists.
+QString mxChecklistRunKeeper(const WriteRequest& w)
+{
+    const QString key = w.merged.id.mid(ChecklistRun::idFor(QString()).size());
+    const std::optional<Duty> duty = Lookups::duty(w.lookup, key);
+    if (!duty && !key.startsWith(u"duty:")) return {};
+    return dutyWorkRefusal(w, duty);
+}
+
 bool mxRecordsFuel(const WriteRequest& w) { return w.writer && PersonAccess::can(w.writer->record(), ::Access::recordFuel); }
 
 } // namespace MaintenanceWriteRulesDetail
@@ -106,6 +117,7 @@ void addMaintenanceWriteRules(WriteRules& rules)
         return ChecklistRules::canEdit(w.writer) ? QString() : QStringLiteral("only the office may change checklists");
     });
     rules.add(ChecklistRun::recordType, [](const WriteRequest& w) -> QString {
+        if (const QString refused = mxChecklistRunKeeper(w); !refused.isEmpty()) return refused;
         for (const auto& entry : w.patch.fields()) {
             const QString& key = entry.key;
             const Json& value = entry.value.v;

@@ -28,6 +28,8 @@ public:
         person("ocn", {"coc"}, {{"cocRegion", "region:north"}});
         person("ocs", {"coc"}, {{"cocRegion", "region:south"}});
         person("desk", {"station"}, {{"stationBaseId", "b-1"}});
+        person("oscar", {"other"});
+        person("nobody", {});
         // Today's day duty with Pia in command; Ros is on its roster, Nina on tonight's.
         put("duty", today, {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"shift", "day"},
                             {"crew.commander", JsonObject{{"userId", "u-pia"}}}});
@@ -37,13 +39,21 @@ public:
         // Yesterday's, left open.
         put("duty", yesterday, {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-04-30"}, {"shift", "day"},
                                 {"crew.commander", JsonObject{{"userId", "u-ros"}}}});
+        // Finished and then removed by its base's station.
+        put("duty", removed, {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-04-29"}, {"shift", "day"},
+                              {"crew.commander", JsonObject{{"userId", "u-pia"}}}, {"finishedAt", "2024-04-29T18:00:00.000Z"},
+                              {"_deleted", true}});
         put("leg", "leg:1", {{"dutyId", toJson(today)}, {"from", "LIBF"}});
+        put("leg", "leg:old", {{"dutyId", toJson(removed)}, {"from", "LIBF"}});
         put("form", "form:ofp:1", {{"dutyId", toJson(today)}, {"type", "ofp"}});
     }
 
     const QString today = QStringLiteral("duty:a-1:2024-05-01:day");
     const QString yesterday = QStringLiteral("duty:a-1:2024-04-30:day");
+    const QString removed = QStringLiteral("duty:a-1:2024-04-29:day");
 };
+
+const char* const notACrew = "only the crews and those who edit the roster may change duties and flights";
 
 TEST(DevServerDutyWriteRules, ADutyIsChangedByItsCrewTheManagersAndTheCentreOfItsRegion)
 {
@@ -69,6 +79,33 @@ TEST(DevServerDutyWriteRules, ADutyIsChangedByItsCrewTheManagersAndTheCentreOfIt
         {"a pilot ticks another's task", "pia", "duty", today, {{"taskDone.u-ros.t1", true}}, "you may not tick duty tasks for another person"},
         {"a base manager closes the day by hand", "bea", "duty", today, {{"closedAt", "2024-05-01T20:00:00.000Z"}},
          "a duty is closed only through the closing of its day on the server"},
+        // The role "other", or none, is no crew: no duty of one's own, no free seat.
+        {"a person of role other starts a duty", "oscar", "duty", "duty:a-1:2024-05-04:day",
+         {{"activityId", "a-1"}, {"date", "2024-05-04"}}, notACrew},
+        {"a person of role other seats himself in a new duty", "oscar", "duty", "duty:a-1:2024-05-04:day",
+         {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-04"}, {"crew.commander", JsonObject{{"userId", "u-oscar"}}}},
+         notACrew},
+        {"a person of role other takes the free copilot seat", "oscar", "duty", today,
+         {{"crew.copilot", JsonObject{{"userId", "u-oscar"}}}}, notTheCrew},
+        {"a person without a role starts a duty", "nobody", "duty", "duty:a-1:2024-05-04:day",
+         {{"activityId", "a-1"}, {"date", "2024-05-04"}}, notACrew},
+    });
+}
+
+// A removed duty keeps its rule: only those who could change it write it again or bring it back.
+TEST(DevServerDutyWriteRules, ARemovedDutyIsBroughtBackOnlyByThoseWhoCouldChangeIt)
+{
+    DutyRulesStore store;
+    const QString removed = store.removed;
+    expectWriteCases(store, {
+        {"a pilot who was not on it brings it back", "otto", "duty", removed, {{"_deleted", false}}, notTheCrew},
+        {"a pilot who was not on it writes it while removed", "otto", "duty", removed, {{"notes", "mine"}}, notTheCrew},
+        {"a pilot takes a seat in it", "otto", "duty", removed, {{"crew.copilot", JsonObject{{"userId", "u-otto"}}}, {"_deleted", false}},
+         notTheCrew},
+        {"the centre of another region brings it back", "ocs", "duty", removed, {{"_deleted", false}}, notTheCrew},
+        {"a leg of it by a pilot who was not on it", "otto", "leg", "leg:old", {{"to", "LIPB"}}, notTheCrew},
+        {"its commander brings it back", "pia", "duty", removed, {{"_deleted", false}}, ""},
+        {"its base's station brings it back", "desk", "duty", removed, {{"_deleted", false}}, ""},
     });
 }
 

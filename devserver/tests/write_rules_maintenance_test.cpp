@@ -4,6 +4,8 @@
 
 #include "rule_store.h"
 
+#include "model/checklists.h"
+
 namespace DevServer::Testing {
 namespace WriteRulesMaintenanceTest {
 
@@ -62,6 +64,43 @@ TEST(DevServerMaintenanceWriteRules, AReleaseIsSignedAsAWholeByCertifyingStaffAn
         {"another technician signs it anew", "ugo", "mxRelease", store.signedRelease, MaintenanceRulesStore::signing("2024-05-01", "u-ugo", "CA-9"), ""},
         {"a technician withdraws it", "ugo", "mxRelease", store.signedRelease, {{"_deleted", true}}, ""},
         {"the office withdraws it", "olga", "mxRelease", store.signedRelease, {{"_deleted", true}}, "only technicians may sign or withdraw a release"},
+    });
+}
+
+// A duty's checklist run is its crew's and of whoever may change the duty; a helicopter's run
+// is everybody's who opens its checklists.
+TEST(DevServerMaintenanceWriteRules, ADutysChecklistRunIsWrittenByItsCrewAndThoseWhoMayChangeIt)
+{
+    MaintenanceRulesStore store;
+    store.put("base", "b-1", {{"name", "North"}});
+    store.put("base", "b-2", {{"name", "Lake"}});
+    store.put("region", "region:south", {{"name", "South"}, {"baseIds", JsonArray{"b-2"}}});
+    store.person("oscar", {"other"});
+    store.person("rita", {"coc"}, {{"cocRegion", "region:south"}});
+    store.person("lena", {"pilot"});
+    store.person("desk", {"station"}, {{"stationBaseId", "b-1"}});
+    const QString duty = QStringLiteral("duty:a-1:2024-05-01:day");
+    store.put("duty", duty, {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"shift", "day"},
+                             {"crew.commander", JsonObject{{"userId", "u-pia"}}}, {"crew.tcm", JsonObject{{"userId", "u-tina"}}}});
+    const QString run = ChecklistRun::idFor(duty);
+    const FieldChanges firstFlight{{"opt.firstFlight", false}};
+    const auto tick = [](const char* by) {
+        return FieldChanges{{"t.aw169.pre.1", JsonObject{{"by", by}, {"at", "2024-05-01T07:00:00.000Z"}}}};
+    };
+    const std::string notTheCrew =
+        "only the crew of the duty, those who manage bases or people and the operation centre of its region may change it";
+    expectWriteCases(store, {
+        {"its commander turns the first flight off", "pia", "checklistRun", run, firstFlight, ""},
+        {"its technical crew ticks a line", "tina", "checklistRun", run, tick("u-tina"), ""},
+        {"its base's station ticks a line", "desk", "checklistRun", run, tick("u-desk"), ""},
+        {"a person of role other turns it off", "oscar", "checklistRun", run, firstFlight, notTheCrew},
+        {"the centre of another region turns it off", "rita", "checklistRun", run, firstFlight, notTheCrew},
+        {"a pilot not on the duty ticks a line", "lena", "checklistRun", run, tick("u-lena"), notTheCrew},
+        {"a pilot starts the run of a duty not stored yet", "lena", "checklistRun", ChecklistRun::idFor("duty:a-1:2024-05-02:day"),
+         firstFlight, ""},
+        {"a person of role other starts the run of a duty not stored yet", "oscar", "checklistRun",
+         ChecklistRun::idFor("duty:a-1:2024-05-02:day"), firstFlight, "only the crews and those who edit the roster may change duties and flights"},
+        {"a pilot ticks a helicopter's run", "lena", "checklistRun", ChecklistRun::idFor("h-1"), tick("u-lena"), ""},
     });
 }
 

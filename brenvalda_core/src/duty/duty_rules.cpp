@@ -28,8 +28,13 @@ bool canWrite(const Person& person) { return person.seesCrewWork() || person.can
 
 bool canChange(const Person& person, const Duty& duty, const RecordLookup& lookup)
 {
+    return duty.includes(person.id()) || canPlan(person, duty, lookup);
+}
+
+bool canPlan(const Person& person, const Duty& duty, const RecordLookup& lookup)
+{
     if (person.canManageBases() || person.canManagePeople()) return true;
-    if (duty.includes(person.id()) || stationOfDuty(person, duty)) return true;
+    if (stationOfDuty(person, duty)) return true;
     if (const std::optional<Roster> roster = DutyStart::rosterOf(lookup, duty); roster && roster->includes(person.id()))
         return true;
     return CocPerson::isCoc(person) && !duty.baseId().isEmpty() && CommsRules::canSendMission(person, duty.baseId(), lookup);

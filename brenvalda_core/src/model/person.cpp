@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint32 palette[16] = {
@@ -83,7 +85,9 @@ bool Person::isOfficeOnly() const
 
 bool Person::seesCrewWork(bool creatorAllRoles) const
 {
-    if (!isOfficeOnly()) return true;
+    const auto r = roles();
+    if (std::any_of(r.begin(), r.end(), [](UserRole role) { return !isOfficeRole(role) && role != UserRole::other; }))
+        return true;
     return actsAsAllRoles(creatorAllRoles);
 }
 

@@ -47,7 +47,9 @@ public:
     // The person has roles and every one of them is an office role (secretary, safetyOffice,
     // management, creator, softwareSpecialist, coc).
     bool isOfficeOnly() const;
-    // True unless office-only; an office-only creator only while acting as all roles.
+    // Whether the person does crew work: holds a role that is neither an office role nor
+    // "other" (a person without roles does none); else a creator only while acting as all
+    // roles. Every rule that asks who is crew reads it here.
     bool seesCrewWork(bool creatorAllRoles = true) const;
 
     // creator or softwareSpecialist.

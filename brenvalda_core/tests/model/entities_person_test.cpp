@@ -62,6 +62,33 @@ TEST(PersonView, RolesSeatsAndRights)
     EXPECT_FALSE(office.personalVisibleTo(pilot));
 }
 
+// Crew work needs a role of crew work: "other" and no role at all are not crew anywhere.
+TEST(PersonView, CrewWorkNeedsARoleOfCrewWork)
+{
+    EntityFixture f;
+    const struct {
+        JsonArray roles;
+        bool crew;
+    } cases[] = {
+        {{"pilot"}, true},
+        {{"station"}, true},
+        {{"technician"}, true},
+        {{"other", "nurse"}, true},
+        {{"other"}, false},
+        {{}, false},
+        {{"secretary"}, false},
+        {{"secretary", "other"}, false},
+        {{"creator", "other"}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const Person p(f.put("user", QStringLiteral("crew%1").arg(n++), {{"roles", c.roles}}));
+        EXPECT_EQ(p.seesCrewWork(), c.crew) << JsonText::serialize(Json(c.roles)).toStdString();
+    }
+    const Person creatorOther(f.put("user", "co", {{"roles", JsonArray{"creator", "other"}}}));
+    EXPECT_FALSE(creatorOther.seesCrewWork(false)) << "a creator not acting as all roles does no crew work";
+}
+
 TEST(PersonView, ColourFromFieldOrIdHash)
 {
     EntityFixture f;
