@@ -2,6 +2,7 @@
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"
+#include "flight/medical_sheet.h"
 #include "logbook/logbook_entries.h"
 #include "medical/medical_rules.h"
 #include "personnel/paycheck.h"
@@ -63,9 +64,19 @@ const ReadFilters& ReadFilters::standard()
         using namespace ReadFiltersDetail;
         ReadFilters f;
         // A direct chat's messages reach its two people (and the people managers who follow an
-        // operation centre's chats); other chats are everybody's.
-        f.addAudience(ChatMessage::recordType, {.keys = {QStringLiteral("chatId")}}, [](const ReadRequest& r) {
-            return r.reader && CommsRules::receivesChat(ChatMessage(r.record).chatId(), *r.reader, r.lookup);
+        // operation centre's chats); the operation centre's missions, patient data, those of
+        // their base; other chats are everybody's.
+        f.addAudience(ChatMessage::recordType,
+                      {.keys = {QStringLiteral("chatId"), QStringLiteral("kind"), QStringLiteral("mission"),
+                                QStringLiteral("from"), QStringLiteral("recipients"), QStringLiteral("takenBy"),
+                                QStringLiteral("dutyId"), QStringLiteral("at")}},
+                      [](const ReadRequest& r) {
+                          const ChatMessage message(r.record);
+                          if (!r.reader || !CommsRules::receivesChat(message.chatId(), *r.reader, r.lookup)) return false;
+                          return message.kind() != ChatKind::mission || MedicalRules::receivesMission(r.reader, r.record, r.lookup, r.now);
+                      });
+        f.addAudience(MedicalSummary::recordType, {.keys = {QStringLiteral("dutyId")}}, [](const ReadRequest& r) {
+            return MedicalRules::receivesSummary(r.reader, r.record.str("dutyId"), r.lookup, r.now);
         });
         // A poll reaches its audience, the names of its voters only people managers and, once
         // the poll shows them, its audience; a vote its voter, people managers, and the poll's

@@ -86,6 +86,47 @@ TEST(DevServerCommsWriteRules, ARegionalCentreWritesToABaseChatOnceItJoinedIt)
                               "you may not write in this chat"}});
 }
 
+// The operation centre's missions carry patient data: they reach the office, the centre of the
+// mission's base, its sender and recipients, the crews of that base when it was sent and its
+// station, nobody else.
+TEST(DevServerCommsReadRules, AMissionReachesTheCrewsAndStaffOfItsBaseItsCentreAndTheOffice)
+{
+    CommsRulesStore store;
+    store.put("region", "region:south", {{"name", "South"}, {"baseIds", JsonArray{"b-2"}}});
+    store.person("nils", {"pilot"}, {{"homeBaseId", "b-1"}});
+    store.person("lena", {"pilot"}, {{"homeBaseId", "b-2"}});
+    store.person("rosa", {"pilot"}, {{"homeBaseId", "b-2"}});
+    store.person("oscar", {"other"}, {{"homeBaseId", "b-1"}});
+    store.person("nobody", {}, {{"homeBaseId", "b-1"}});
+    store.person("desk", {"station"}, {{"stationBaseId", "b-1"}});
+    store.person("ocs", {"coc"}, {{"cocRegion", "region:south"}, {"active", true}});
+    store.person("vito", {"pilot"}, {{"homeBaseId", "b-1"}});
+    // Rosa, of the lake, is on North's roster the day of the mission; Vito only a week later.
+    store.put("roster", "roster:a-1:2024-05-01:day",
+              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-rosa", true}});
+    store.put("roster", "roster:a-1:2024-05-08:day",
+              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-08"}, {"shift", "day"}, {"p.u-vito", true}});
+    const JsonObject sheet{{"baseId", "b-1"}, {"what", "Suspected femur fracture"}, {"phone", "+39 333 000"}};
+    store.put("chatMessage", "chatMessage:mission",
+              {{"chatId", "region:north"}, {"kind", "mission"}, {"from", "u-ocn"}, {"at", "2024-05-01T07:00:00.000Z"},
+               {"mission", Json(sheet)}, {"recipients", JsonArray{"u-pia"}}},
+              "u-ocn");
+    expectReadCases(store, {
+        {"the office", "olga", "chatMessage:mission", true},
+        {"its sender", "ocn", "chatMessage:mission", true},
+        {"its recipient", "pia", "chatMessage:mission", true},
+        {"a pilot of another base on its roster that day", "rosa", "chatMessage:mission", true},
+        {"a pilot whose home base it is, off that day", "nils", "chatMessage:mission", false},
+        {"a pilot on its roster only a week later", "vito", "chatMessage:mission", false},
+        {"the station login of its base", "desk", "chatMessage:mission", true},
+        {"a pilot of another base", "lena", "chatMessage:mission", false},
+        {"the centre of another region", "ocs", "chatMessage:mission", false},
+        {"a person of role other whose home base it is", "oscar", "chatMessage:mission", false},
+        {"a person without a role whose home base it is", "nobody", "chatMessage:mission", false},
+        {"a plain message of the base chat to a pilot of another base", "lena", "chatMessage:base", true},
+    });
+}
+
 TEST(DevServerCommsReadRules, ADirectChatsMessagesReachItsTwoPeopleAndTheCentresManagers)
 {
     const CommsRulesStore store;

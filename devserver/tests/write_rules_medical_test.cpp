@@ -16,7 +16,11 @@ public:
         person("pia", {"pilot"});
         person("otto", {"pilot"});
         person("olga", {"secretary"});
-        put("duty", "d-1", {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}},
+        put("base", "b-1", {{"name", "North"}});
+        put("base", "b-2", {{"name", "Lake"}});
+        put("region", "region:north", {{"name", "North"}, {"baseIds", JsonArray{"b-1"}}});
+        put("region", "region:south", {{"name", "South"}, {"baseIds", JsonArray{"b-2"}}});
+        put("duty", "d-1", {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}},
                             {"crew.doctor", JsonObject{{"userId", "u-doc"}}}});
         put("medicalSheet", "medicalSheet:1", {{"dutyId", "d-1"}, {"createdAt", "2024-05-01T07:00:00.000Z"}, {"f.name", "Rossi"}});
         put("medicalSheet", "medicalSheet:old", {{"dutyId", "d-1"}, {"createdAt", "2024-04-01T07:00:00.000Z"}, {"f.name", "Bassi"}});
@@ -36,6 +40,43 @@ TEST(DevServerMedicalWriteRules, PatientDataAreWrittenByTheMedicalCrewAndTheOffi
         {"the duty's commander writes the patient", "pia", "medicalSummary", "medicalSummary:1", {{"dutyId", "d-1"}, {"sex", "f"}}, ""},
         {"a pilot of no duty writes the patient", "otto", "medicalSummary", "medicalSummary:1", {{"dutyId", "d-1"}, {"sex", "f"}},
          "only the crew of the duty and the office may write this patient"},
+    });
+}
+
+// A patient summary reaches whoever may change its duty, the crews and staff of the duty's
+// base on its day, its operation centre and the office; nobody else.
+TEST(DevServerMedicalReadRules, APatientSummaryReachesTheCrewsAndStaffOfItsBaseItsCentreAndTheOffice)
+{
+    MedicalRulesStore store;
+    store.person("nils", {"pilot"}, {{"homeBaseId", "b-1"}});
+    store.person("rosa", {"nurse"}, {{"homeBaseId", "b-2"}});
+    store.person("vito", {"pilot"}, {{"homeBaseId", "b-1"}});
+    // Rosa is on the base's roster the day after the duty, Vito a week later.
+    store.put("roster", "roster:a-1:2024-05-02:day",
+              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-02"}, {"shift", "day"}, {"p.u-rosa", true}});
+    store.put("roster", "roster:a-1:2024-05-08:day",
+              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-08"}, {"shift", "day"}, {"p.u-vito", true}});
+    store.person("lena", {"pilot"}, {{"homeBaseId", "b-2"}});
+    store.person("oscar", {"other"}, {{"homeBaseId", "b-1"}});
+    store.person("nobody", {}, {{"homeBaseId", "b-1"}});
+    store.person("desk", {"station"}, {{"stationBaseId", "b-1"}});
+    store.person("ocn", {"coc"}, {{"cocRegion", "region:north"}});
+    store.person("ocs", {"coc"}, {{"cocRegion", "region:south"}});
+    store.put("medicalSummary", "medsum:d-1:1", {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"sex", "F"}, {"ageYears", 41}, {"weightKg", 78}});
+    expectReadCases(store, {
+        {"the duty's commander", "pia", "medsum:d-1:1", true},
+        {"the duty's doctor", "doc", "medsum:d-1:1", true},
+        {"the office", "olga", "medsum:d-1:1", true},
+        {"a nurse on its base's roster the day after", "rosa", "medsum:d-1:1", true},
+        {"a pilot whose home base it is, off that day", "nils", "medsum:d-1:1", false},
+        {"a pilot on its base's roster only a week later", "vito", "medsum:d-1:1", false},
+        {"the station login of its base", "desk", "medsum:d-1:1", true},
+        {"the centre of its region", "ocn", "medsum:d-1:1", true},
+        {"the centre of another region", "ocs", "medsum:d-1:1", false},
+        {"a pilot of another base", "lena", "medsum:d-1:1", false},
+        {"a pilot of no duty and no base", "otto", "medsum:d-1:1", false},
+        {"a person of role other whose home base it is", "oscar", "medsum:d-1:1", false},
+        {"a person without a role whose home base it is", "nobody", "medsum:d-1:1", false},
     });
 }
 

@@ -22,6 +22,23 @@ bool archived(const std::optional<QString>& createdAt, const std::optional<QDate
 bool canAccess(const std::optional<Person>& person, const std::optional<QString>& dutyId, const RecordLookup& store,
                const std::optional<QString>& createdAt, const std::optional<QDateTime>& now = std::nullopt);
 
+// Patient data — the patient summaries and the operation centre's mission messages — reach
+// those whose work needs them: the office (people managers and secretaries), the operation
+// centre of the mission's base, and the crews and staff of that base at the mission's time
+// (its station logins, and those doing crew work who were on its rosters or open duties from
+// the day before to the day after, or who had joined its chat). Nobody else: these are the
+// rules the server serves them by.
+//
+// A patient summary of the duty: whoever may change the duty (its crew, the people of its
+// roster, its station, the operation centre of its region), and those of the duty's base on
+// the duty's day.
+bool receivesSummary(const std::optional<Person>& person, const std::optional<QString>& dutyId, const RecordLookup& store,
+                     const std::optional<QDateTime>& now = std::nullopt);
+// A mission message: its sender and recipients, whoever may change the duty it is taken for,
+// and those of the base its mission sheet names (else of its chat's base) when it was sent.
+bool receivesMission(const std::optional<Person>& person, const SyncRecord& message, const RecordLookup& store,
+                     const std::optional<QDateTime>& now = std::nullopt);
+
 } // namespace MedicalRules
 
 // The times of a sheet that its writers do not set themselves: when it was first stored and
