@@ -263,7 +263,7 @@ protected:
     }
     JsonObject serverNote(const QString& name)
     {
-        auto answer = finish(pia->session.client()->getBytes(DocumentsApi::filePath(day->folder(), name)));
+        auto answer = finish(sara->session.client()->getBytes(DocumentsApi::filePath(day->folder(), name)));
         if (!answer->done) return {};
         const std::optional<ManualNote> note = ManualDoc::extract(answer->get().body);
         return note ? note->toJson() : JsonObject{};

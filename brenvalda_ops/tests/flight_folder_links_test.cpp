@@ -46,13 +46,14 @@ TEST_F(DevServerTest, AFlightFolderOpensWithAFolderTicketAndNeverWithTheToken)
 }
 
 // The server page's "Open the document folders in the browser": the browser gets a ticket for
-// the folder list, the list shows each day folder with its files, names escaped.
+// the folder list, the list shows each day folder with the files its person may open (the
+// office: all of them), names escaped.
 TEST_F(DevServerTest, TheDocumentFoldersOpenInTheBrowserWithATicket)
 {
     store("document:1", "document", {{"path", "north/hems/2026-12-15/ofp_1.pdf"}});
     store("document:2", "document", {{"path", "north/hems/2026-12-15/<i>odd.pdf"}});
     store("document:3", "document", {{"path", "south/line/2026-12-14/meteo.pdf"}});
-    auto d = signedInDevice("pia");
+    auto d = personDevice("pia", {{"roles", JsonArray{"secretary"}}});
     std::optional<QUrl> opened;
     ServerAdminBody::browser() = [&opened](const QUrl& url) {
         opened = url;

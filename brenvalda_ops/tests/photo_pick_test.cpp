@@ -123,6 +123,8 @@ TEST_F(PhotoPick, AChosenImageIsStoredAsASmallerJpegAndReachesTheServer)
     EXPECT_EQ(anna->repo.pendingBlobs().front().contentType, "image/jpeg");
     EXPECT_EQ(messageText(), "");
 
+    // It reaches others with the record that names it: Anna's photo.
+    anna->repo.patch("user", "u-anna", {{"photo", toJson(*id)}});
     anna->syncOnce();
     EXPECT_EQ(anna->sync.lastRun().blobsUploaded, 1);
     auto ben = signedInDevice("ben");

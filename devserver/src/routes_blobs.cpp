@@ -3,10 +3,16 @@
 #include "blob_store.h"
 #include "http_error.h"
 #include "http_routes.h"
+#include "read_filters.h"
+#include "route_caller.h"
 #include "request_json.h"
 #include "secrets.h"
 #include "server.h"
 #include "server_routes.h"
+#include "store_lookup.h"
+
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -27,6 +33,30 @@ std::string contentTypeOf(const Request& request)
     if (type.empty()) return "application/octet-stream";
     if (type.size() > 200 || !RequestJson::isPlainText(type)) throw badRequest("Invalid content type");
     return type;
+}
+
+// A blob goes where a record naming it goes: the reader is served a record that holds its id
+// in a field not withheld from them.
+bool blobsNamedInWhatIsServed(LockedDb& db, const std::string& id, const std::string& readerId, std::int64_t nowMillis)
+{
+    const StoreLookup lookup(db);
+    const QString reader = QString::fromStdString(readerId);
+    const std::optional<Person> person = callerPerson(lookup, readerId);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMillis, QTimeZone::utc());
+    auto naming = db.prepare("SELECT id FROM records WHERE instr(fields, ?) > 0");
+    naming.bind(1, id);
+    while (naming.step()) {
+        const SyncRecord* record = lookup.get(QString::fromStdString(naming.text(0)));
+        if (!record) continue;
+        const ReadDecision decision = ReadFilters::standard().decide({*record, reader, person, lookup, now});
+        if (!decision.served) continue;
+        const bool inWithheld = std::any_of(decision.withheld.begin(), decision.withheld.end(), [&](const QString& key) {
+            const FieldValue* field = record->field(key);
+            return field && JsonText::serializeStd(field->v).find(id) != std::string::npos;
+        });
+        if (!inWithheld) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,9 +102,12 @@ void addBlobRoutes(Routes& routes, Server& server)
         const std::string id = request.pathPart(1);
         if (!isBlobId(id)) throw badRequest("Invalid blob id");
         auto db = server.database().lock();
-        auto stmt = db.prepare("SELECT content_type, data FROM blobs WHERE id = ?");
+        auto stmt = db.prepare("SELECT content_type, data, uploaded_by FROM blobs WHERE id = ?");
         stmt.bind(1, id);
         if (!stmt.step()) throw HttpError(404, "Blob not found");
+        const std::string& reader = request.signedIn().userId;
+        if (stmt.text(2) != reader && !blobsNamedInWhatIsServed(db, id, reader, server.clock().nowMillis()))
+            throw HttpError(403, "this file belongs to records you are not served");
         return Reply::bytes(stmt.blob(1), stmt.text(0));
     });
 }

@@ -1,9 +1,9 @@
 // The file store of the day folders: the PDFs the office adds by hand to a day
 // ("<base>/<activity>/<yyyy-mm-dd>/<name>.pdf"). PUT /api/files/<path> stores one (refused when
 // the name is taken unless "?replace=1"), DELETE /api/files/<path> removes one, GET
-// /api/files/<path> gives it, or a document's own PDF, to anyone signed in. Only the office (and
-// administrators) change the store. No record is written: the files are listed beside the
-// documents' own.
+// /api/files/<path> gives it, or a document's own PDF, to whom DocumentRights admits. Only the
+// office (and administrators) change the store. No record is written: the files are listed
+// beside the documents' own.
 
 #include "http_error.h"
 #include "route_caller.h"
@@ -14,6 +14,7 @@
 #include "server_routes.h"
 #include "store_lookup.h"
 
+#include "forms/document_rights.h"
 #include "model/person.h"
 #include "util/names.h"
 
@@ -76,14 +77,21 @@ QStringList storedDayFilePaths(LockedDb& db)
     return paths;
 }
 
-QStringList dayFolderFilePaths(Server& server)
+QStringList dayFolderFilePaths(Server& server, const std::string& readerId, const QString& under)
 {
-    QStringList paths = liveDocumentPaths(server);
-    {
-        auto db = server.database().lock();
-        for (const QString& path : storedDayFilePaths(db))
-            if (!paths.contains(path)) paths.append(path);
+    const auto inside = [&](const QString& path) { return under.isEmpty() || path.startsWith(under + u'/'); };
+    auto db = server.database().lock();
+    const StoreLookup lookup(db);
+    const std::optional<Person> reader = callerPerson(lookup, readerId);
+    QStringList paths;
+    for (const SyncRecord* doc : lookup.ofType(DocumentRec::recordType)) {
+        const QString path = doc->str("path").value_or(QString());
+        if (doc->isDeleted() || !inside(path) || paths.contains(path)) continue;
+        if (DocumentRights::canOpen(reader, DocumentRec(*doc), lookup)) paths.append(path);
     }
+    if (DocumentRights::canOpenAddedByHand(reader))
+        for (const QString& path : storedDayFilePaths(db))
+            if (inside(path) && !paths.contains(path)) paths.append(path);
     return paths;
 }
 
@@ -93,6 +101,10 @@ void addDayFileRoutes(Routes& routes, Server& server)
     routes.put(
         path, Access::signedIn,
         [&server](const Request& request) {
+            {
+                auto db = server.database().lock();
+                dayFilesRequireOffice(db, request);
+            }
             const QString file = dayFilesCheckedPath(request.pathPart(1));
             const std::string& body = request.body();
             if (body.size() > dayFilesMaxBytes) throw HttpError(413, "The file is too large (25 MB at most).");
@@ -101,7 +113,6 @@ void addDayFileRoutes(Routes& routes, Server& server)
             // The live documents' own PDFs are the server's: never taken over by an upload.
             if (liveDocumentPaths(server).contains(file)) throw HttpError(409, "A document of that name is already in the folder");
             auto db = server.database().lock();
-            dayFilesRequireOffice(db, request);
             const bool exists = dayFilesRead(db, file).has_value();
             if (exists && !replace) throw HttpError(409, "A file of that name is already in the folder");
             if (!exists && replace) throw HttpError(404, "File not found");
@@ -111,9 +122,9 @@ void addDayFileRoutes(Routes& routes, Server& server)
         },
         BodyKind::blob);
     routes.del(path, Access::signedIn, [&server](const Request& request) {
-        const QString file = dayFilesCheckedPath(request.pathPart(1));
         auto db = server.database().lock();
         dayFilesRequireOffice(db, request);
+        const QString file = dayFilesCheckedPath(request.pathPart(1));
         if (!dayFilesRead(db, file)) throw HttpError(404, "File not found");
         db.prepare("DELETE FROM meta WHERE key = ?").bind(1, dayFilesKey(file)).run();
         return Reply::json(JsonObject{});
@@ -121,8 +132,18 @@ void addDayFileRoutes(Routes& routes, Server& server)
     routes.get(path, Access::signedIn, [&server](const Request& request) {
         const QString file = dayFilesCheckedPath(request.pathPart(1));
         auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        const std::optional<Person> me = callerPerson(lookup, request);
         std::optional<std::string> bytes = dayFilesRead(db, file);
-        if (!bytes) bytes = ServerDocuments::pdfAt(server, db, file);
+        const std::optional<DocumentRec> document = bytes ? std::nullopt : ServerDocuments::documentAt(lookup, file);
+        if (!document) {
+            // Whether the office added a file of that name is the office's to know.
+            if (!DocumentRights::canOpenAddedByHand(me)) throw HttpError(403, "only the office may open the files added by hand");
+        } else {
+            if (!DocumentRights::canOpen(me, *document, lookup))
+                throw HttpError(403, "only the office and those who may change its duty may open this document");
+            bytes = ServerDocuments::pdfAt(server, db, lookup, file);
+        }
         if (!bytes) throw HttpError(404, "File not found");
         return Reply::bytes(std::move(*bytes), "application/pdf");
     });

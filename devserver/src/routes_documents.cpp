@@ -1,5 +1,5 @@
-// The documents of the day folders: GET /api/files?path=<day folder> (the files of that folder,
-// its documents' and those added by hand). The purge of a day is the Duty tab's POST /api/office/purge-day.
+// The documents of the day folders: GET /api/files?path=<day folder> (the files of that folder
+// the caller may open, its documents' and those added by hand). The purge of a day is the Duty tab's POST /api/office/purge-day.
 
 #include "admin_access.h"
 #include "http_error.h"
@@ -38,7 +38,7 @@ void addDocumentRoutes(Routes& routes, Server& server)
         const QString folder = QString::fromStdString(request.query("path"));
         if (folder.isEmpty() || folder.contains(QStringLiteral("..")) || folder.startsWith(u'/')) throw HttpError(400, "Invalid folder");
         JsonArray files;
-        for (const QString& path : dayFolderFilePaths(server)) {
+        for (const QString& path : dayFolderFilePaths(server, request.signedIn().userId, folder)) {
             const QString name = path.mid(folder.size() + 1);
             if (!path.startsWith(folder + u'/') || name.isEmpty() || name.contains(u'/')) continue;
             files.push_back(JsonObject{{"name", toJson(name)}});

@@ -299,7 +299,7 @@ void addPositionRoutes(Routes& routes, Server& server)
                                   .text = "Opened the document folders", .sessionId = admitted->sessionId});
         }
         std::map<QString, QStringList> folders;
-        for (const QString& path : dayFolderFilePaths(server)) {
+        for (const QString& path : dayFolderFilePaths(server, admitted->userId)) {
             const qsizetype cut = path.lastIndexOf(u'/');
             if (cut <= 0 || cut == path.size() - 1) continue;
             folders[path.left(cut)].append(path.mid(cut + 1));

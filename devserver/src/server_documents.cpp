@@ -121,6 +121,13 @@ std::optional<JsonObject> generate(Server& server, LockedDb& db, const RecordLoo
     return JsonObject{{"id", toJson(docId)}, {"version", next}};
 }
 
+std::optional<DocumentRec> documentAt(const RecordLookup& lookup, const QString& path)
+{
+    for (const SyncRecord* doc : lookup.ofType(DocumentRec::recordType))
+        if (!doc->isDeleted() && doc->str("path") == path) return DocumentRec(*doc);
+    return std::nullopt;
+}
+
 std::optional<std::string> pdfAt(Server& server, LockedDb& db, const QString& path)
 {
     return pdfAt(server, db, StoreLookup(db), path);

@@ -10,6 +10,7 @@
 
 #include "util/json.h"
 
+#include "forms/form_catalog.h"
 #include "model/record_lookup.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ std::optional<JsonObject> generate(Server& server, LockedDb& db, const QString& 
 // demo's, which answers a form's many lookups from memory).
 std::optional<JsonObject> generate(Server& server, LockedDb& db, const RecordLookup& records, const QString& formId,
                                    const std::string& by);
+// The live document with that path.
+std::optional<DocumentRec> documentAt(const RecordLookup& records, const QString& path);
 // The PDF of the live document with that path; nullopt when none has it or its form is gone
 // before it was made.
 std::optional<std::string> pdfAt(Server& server, LockedDb& db, const QString& path);

@@ -76,10 +76,10 @@ void addLineBookingRoutes(Routes& routes, Server& server);
 void addIdCardRoutes(Routes& routes, Server& server);
 // Paychecks: the PDF of an accepted month.
 void addPaycheckPdfRoutes(Routes& routes, Server& server);
-// Day folders: the files the office adds by hand, and every file path of the day folders (the
-// live documents' and the stored ones).
+// Day folders: the files the office adds by hand, and the file paths of the day folders that
+// the reader may open (the live documents' and the stored ones), all or those under a folder.
 void addDayFileRoutes(Routes& routes, Server& server);
 QStringList storedDayFilePaths(LockedDb& db);
-QStringList dayFolderFilePaths(Server& server);
+QStringList dayFolderFilePaths(Server& server, const std::string& readerId, const QString& under = {});
 
 } // namespace DevServer

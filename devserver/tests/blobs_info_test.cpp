@@ -1,5 +1,6 @@
 #include "server_fixture.h"
 
+#include "record_store.h"
 #include "secrets.h"
 #include "util/build_info.h"
 
@@ -71,6 +72,53 @@ TEST_F(DevServerBlobs, WrongContentIdsAndCallersAreRefused)
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.error(), "Blob not found");
     EXPECT_EQ(get("/api/blobs/" + other, token).status, 404);
+}
+
+// A blob goes where a record naming it goes: the photo of a direct chat to its two people, a
+// private detail's to those who see private details, a public record's to everybody.
+TEST_F(DevServerBlobs, ABlobGoesToWhomTheRecordNamingItGoes)
+{
+    addUser("bert", "bert's password");
+    addUser("carl", "carl's password");
+    addUser("olga", "olga's password", {}, {"secretary"});
+    const std::string bert = signIn("bert", "bert's password");
+    const std::string carl = signIn("carl", "carl's password");
+    const std::string olga = signIn("olga", "olga's password");
+    const auto stored = [&](const std::string& bytes) {
+        const std::string id = Secrets::sha256Hex(bytes);
+        EXPECT_EQ(put("/api/blobs/" + id, bytes, "image/jpeg", token).status, 200);
+        return id;
+    };
+    const auto record = [&](const std::string& id, const std::string& type, JsonObject fields) {
+        auto db = server->database().lock();
+        StoredRecord r{id, type, RecordStore::takeSeq(db), {}};
+        for (const auto& f : fields) r.fields[f.key()] = JsonObject{{"v", f.value()}, {"t", "00000lvmtqo00-00000-test"}};
+        RecordStore::save(db, r, "test", startMillis);
+    };
+    const std::string chatPhoto = stored("photo of a direct chat");
+    record("chatMessage:1", "chatMessage", {{"chatId", "dm:u-anna|u-bert"}, {"kind", "image"}, {"from", "u-anna"}, {"image", chatPhoto}});
+    const std::string privatePhoto = stored("photo of a private detail");
+    record("u-bert", "user", {{"username", "bert"}, {"emergency.photo", privatePhoto}});
+    const std::string logo = stored("logo of a base");
+    record("b-1", "base", {{"name", "North"}, {"logo", logo}});
+    const std::string loose = stored("named by no record");
+    const struct {
+        const char* what;
+        std::string blob;
+        std::string reader;
+        int status;
+    } cases[] = {
+        {"a direct chat's photo to its other person", chatPhoto, bert, 200},
+        {"a direct chat's photo to a third person", chatPhoto, carl, 403},
+        {"a direct chat's photo to the office", chatPhoto, olga, 403},
+        {"a private detail's photo to its person", privatePhoto, bert, 200},
+        {"a private detail's photo to another", privatePhoto, carl, 403},
+        {"a private detail's photo to the office", privatePhoto, olga, 200},
+        {"a base's logo to anyone", logo, carl, 200},
+        {"a blob of no record to another", loose, carl, 403},
+        {"a blob of no record to its uploader", loose, token, 200},
+    };
+    for (const auto& c : cases) EXPECT_EQ(get("/api/blobs/" + c.blob, c.reader).status, c.status) << c.what;
 }
 
 TEST_F(DevServerBlobs, BlobsAboveTheLimitAreRefused)

@@ -1,6 +1,7 @@
 #include "ui/documents/day_view.h"
 
 #include "forms/day_documents.h"
+#include "forms/document_rights.h"
 #include "forms/duty_lists.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -115,9 +116,7 @@ QString DayView::folder() const
 bool DayView::isOffice() const
 {
     const SyncRecord* me = services_.repo->me();
-    if (!me) return false;
-    const Person person(*me);
-    return person.isSecretary() || person.isAdmin();
+    return me && DocumentRights::isOffice(Person(*me));
 }
 
 bool DayView::canManage() const { return services_.session && services_.session->client() && isOffice(); }
