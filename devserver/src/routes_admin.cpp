@@ -158,13 +158,13 @@ void addAdminRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/admin/users/([^/]+)/password)", Access::signedIn, [&server](const Request& request) {
         const std::string id = request.pathPart(1);
+        auto db = server.database().lock();
+        const SyncRecord caller =
+            AdminAccess::require(db, request, adminRoutesManager, "Only people managers may change logins");
         const JsonObject body = request.jsonBody();
         const std::string password = RequestJson::requireText(body, "password", 200);
         if (QString::fromStdString(password).size() < 8) throw badRequest("The password needs at least 8 characters");
         std::optional<std::string> username = RequestJson::optionalText(body, "username", 64);
-        auto db = server.database().lock();
-        const SyncRecord caller =
-            AdminAccess::require(db, request, adminRoutesManager, "Only people managers may change logins");
         const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
         if (!person || person->isDeleted()) throw HttpError(404, "No such person");
         // Whoever may change a creator's login can take the account over: only a creator may.
@@ -247,6 +247,8 @@ void addAdminRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/admin/stations", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may activate station logins");
         const JsonObject body = request.jsonBody();
         const StationKind* kind = nullptr;
         std::string stationId;
@@ -258,8 +260,6 @@ void addAdminRoutes(Routes& routes, Server& server)
             }
         if (!kind || stationId.empty()) throw badRequest("Give one of \"terminalId\", \"baseId\" or \"helicopterId\"");
         const std::string password = Secrets::readablePassword(12);
-        auto db = server.database().lock();
-        AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may activate station logins");
         const std::optional<StoredRecord> station = RecordStore::load(db, stationId);
         if (!station || station->type != kind->recordType) throw HttpError(404, "No such station");
         const SyncRecord stationRecord = SyncRecord::fromJson(Json(station->toJson()));
@@ -341,6 +341,11 @@ void addAdminRoutes(Routes& routes, Server& server)
     });
 
     routes.get("/api/admin/activity", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        AdminAccess::require(
+            db, request,
+            [](const Person& p) { return PersonAccess::can(p.record(), ::Access::seeActivity); },
+            "The activity log is for the Creator");
         ActivityQuery query;
         if (const std::string user = request.query("userId"); !user.empty()) query.userId = user;
         const std::string kinds = request.query("kind");
@@ -363,11 +368,6 @@ void addAdminRoutes(Routes& routes, Server& server)
         };
         query.before = number("before", 1, INT64_MAX);
         query.limit = static_cast<int>(number("limit", 1, 500).value_or(200));
-        auto db = server.database().lock();
-        AdminAccess::require(
-            db, request,
-            [](const Person& p) { return PersonAccess::can(p.record(), ::Access::seeActivity); },
-            "The activity log is for the Creator");
         return Reply::json(ActivityLog::page(db, query));
     });
 }

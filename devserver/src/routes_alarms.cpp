@@ -90,6 +90,10 @@ void addAlarmRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/alarms", Access::signedIn, [&server](const Request& request) {
+        {
+            auto db = server.database().lock();
+            alarmsCaller(StoreLookup(db), request);
+        }
         const JsonObject body = request.jsonBody();
         const std::string dutyId = RequestJson::requireText(body, "dutyId", 200);
         const std::string text = RequestJson::optionalText(body, "text", kAlarmTextMax).value_or(std::string());

@@ -58,15 +58,15 @@ void addAuthorityRoutes(Routes& routes, Server& server)
 {
     routes.post(R"(/api/authority/([^/]+)/send)", Access::signedIn, [&server](const Request& request) {
         const QString id = QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1)));
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        const Person caller = requireRight(lookup, request, [](const Person& me) { return me.canManagePeople(); },
+                                           "Only the office sends requests to the authority");
         const std::string name = request.query("name");
         if (!authorityRoutesPlainName(name)) throw badRequest("The file name must be a plain name ending in .pdf");
         const std::string& pdf = request.body();
         if (pdf.size() <= 4 || pdf.compare(0, 4, "%PDF") != 0) throw badRequest("The body must be a PDF");
 
-        auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        const Person caller = requireRight(lookup, request, [](const Person& me) { return me.canManagePeople(); },
-                                           "Only the office sends requests to the authority");
         const auto doc = AuthorityLookups::authorityDoc(lookup, id);
         if (!doc) throw HttpError(404, "No such request");
         if (doc->sentAt()) throw HttpError(409, "This request was already sent");

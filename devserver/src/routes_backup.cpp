@@ -162,12 +162,12 @@ void addBackupRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/backups", Access::signedIn, [&server, state](const Request& request) {
-        backupRoutesNeedFolder(server);
         SyncRecord caller;
         {
             auto db = server.database().lock();
             caller = backupRoutesCaller(db, request);
         }
+        backupRoutesNeedFolder(server);
         if (state->making.exchange(true)) throw HttpError(409, "A backup is being made already");
         state->cancel = false;
         struct Done {
@@ -237,6 +237,10 @@ void addBackupRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/backups/saved", Access::signedIn, [&server, state](const Request& request) {
+        {
+            auto db = server.database().lock();
+            backupRoutesCaller(db, request);
+        }
         const std::string name = RequestJson::requireText(request.jsonBody(), "name", 100);
         backupRoutesNeedBackup(server, name);
         {
@@ -251,10 +255,10 @@ void addBackupRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/backups/settings", Access::signedIn, [&server](const Request& request) {
-        const std::int64_t days = RequestJson::optionalInteger(request.jsonBody(), "warnDays", -1, 1, 60);
-        if (days < 1) throw badRequest("\"warnDays\" must be a number of days from 1 to 60");
         auto db = server.database().lock();
         backupRoutesCaller(db, request);
+        const std::int64_t days = RequestJson::optionalInteger(request.jsonBody(), "warnDays", -1, 1, 60);
+        if (days < 1) throw badRequest("\"warnDays\" must be a number of days from 1 to 60");
         setBackupWarnDays(server, db, days, request.signedIn().userId);
         JsonObject answer;
         answer["warnDays"] = days;

@@ -253,6 +253,10 @@ void addCallRoutes(Routes& routes, Server& server)
     auto registry = std::make_shared<CallsRegistry>(server);
 
     routes.post("/api/calls/start", Access::signedIn, [&server, registry](const Request& request) {
+        {
+            auto db = server.database().lock();
+            requireCaller(StoreLookup(db), request);
+        }
         const JsonObject body = request.jsonBody();
         CallsEntry call;
         call.chatId = RequestJson::optionalText(body, "chatId", 200);
@@ -286,14 +290,14 @@ void addCallRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/calls/([^/]+)/join)", Access::signedIn, [registry, &server](const Request& request) {
         const std::string id = callsIdOf(request);
-        const JsonObject body = request.jsonBody();
-        const std::string device = callsDevice(body, "device");
-        const bool listen = RequestJson::optionalFlag(body, "listen", false);
         const std::string& me = request.signedIn().userId;
         std::lock_guard lock(registry->mutex());
         CallsEntry& call = callsLive(*registry, id);
         const bool rung = call.rings(me);
         if (!rung && !call.invites(me) && me != call.by) throw HttpError(403, "this call was not offered to you");
+        const JsonObject body = request.jsonBody();
+        const std::string device = callsDevice(body, "device");
+        const bool listen = RequestJson::optionalFlag(body, "listen", false);
         if (const CallsMember* present = call.member(device); present && present->userId != me)
             throw HttpError(409, "that device is already in the call");
         if (!listen && call.baseId && me != call.by && (!rung || call.answeredAt))
@@ -325,9 +329,10 @@ void addCallRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/calls/([^/]+)/leave)", Access::signedIn, [registry](const Request& request) {
         const std::string id = callsIdOf(request);
-        const std::string device = callsDevice(request.jsonBody(), "device");
         std::lock_guard lock(registry->mutex());
         CallsEntry& call = callsLive(*registry, id);
+        if (!call.hasUser(request.signedIn().userId)) throw HttpError(403, "that device is not yours in this call");
+        const std::string device = callsDevice(request.jsonBody(), "device");
         const CallsMember* member = call.member(device);
         if (!member || member->userId != request.signedIn().userId) throw HttpError(403, "that device is not yours in this call");
         std::erase_if(call.members, [&](const CallsMember& m) { return m.device == device; });
@@ -345,12 +350,12 @@ void addCallRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/calls/([^/]+)/speaker)", Access::signedIn, [registry](const Request& request) {
         const std::string id = callsIdOf(request);
-        const std::string userId = RequestJson::requireText(request.jsonBody(), "userId", kCallsIdMax);
         const std::string& me = request.signedIn().userId;
         std::lock_guard lock(registry->mutex());
         CallsEntry& call = callsLive(*registry, id);
         if (!call.baseId) throw HttpError(409, "Only a base call has a speaker");
         if (me != call.by && call.speaker != me) throw HttpError(403, "only the caller and the speaker may hand over the word");
+        const std::string userId = RequestJson::requireText(request.jsonBody(), "userId", kCallsIdMax);
         if (!call.hasUser(userId)) throw HttpError(409, "That person is not in the call");
         call.speaker = userId;
         registry->publish(call, "speaker");
@@ -360,13 +365,14 @@ void addCallRoutes(Routes& routes, Server& server)
     routes.post(R"(/api/calls/([^/]+)/signal)", Access::signedIn, [registry, &server](const Request& request) {
         if (request.bodyBytes.size() > kCallsSignalMax) throw HttpError(413, "the signal is too large");
         const std::string id = callsIdOf(request);
+        std::lock_guard lock(registry->mutex());
+        CallsEntry& call = callsLive(*registry, id);
+        if (!call.hasUser(request.signedIn().userId)) throw HttpError(403, "only a device in the call may send its signals");
         const JsonObject body = request.jsonBody();
         const std::string from = callsDevice(body, "device");
         const std::string to = callsDevice(body, "toDevice");
         const Json* data = body.if_contains("data");
         if (!data || !data->is_object()) throw badRequest("\"data\" must be an object");
-        std::lock_guard lock(registry->mutex());
-        CallsEntry& call = callsLive(*registry, id);
         const CallsMember* sender = call.member(from);
         if (!sender || sender->userId != request.signedIn().userId)
             throw HttpError(403, "only a device in the call may send its signals");

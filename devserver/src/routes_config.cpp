@@ -116,12 +116,12 @@ void addConfigRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/admin/config", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        configRequireCreator(db, request);
         const JsonObject body = request.jsonBody();
         const Json* posted = body.if_contains("config");
         if (!posted || !posted->is_object()) throw badRequest("\"config\" must be an object");
         JsonObject next = posted->as_object();
-        auto db = server.database().lock();
-        configRequireCreator(db, request);
         JsonObject before = configStored(db);
         // An empty secret keeps the stored value.
         for (const std::string& path : configSecretPaths()) {
@@ -152,13 +152,13 @@ void addConfigRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/admin/mail/test", Access::signedIn, [&server](const Request& request) {
-        const std::string to = QString::fromStdString(RequestJson::optionalText(request.jsonBody(), "to", 320).value_or(""))
-                                   .trimmed()
-                                   .toStdString();
         {
             auto db = server.database().lock();
             configRequireCreator(db, request);
         }
+        const std::string to = QString::fromStdString(RequestJson::optionalText(request.jsonBody(), "to", 320).value_or(""))
+                                   .trimmed()
+                                   .toStdString();
         if (to.find('@') == std::string::npos || !RequestJson::isPlainText(to)) throw badRequest("An e-mail address is needed");
         server.mail().send({to, "Test e-mail", "The e-mail settings of " + server.options().name + " work."});
         return Reply::json(JsonObject{{"sent", true}});

@@ -33,11 +33,11 @@ std::string coursesEncode(const QString& text) { return QUrl::toPercentEncoding(
 void addCourseRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/partner/launch", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
-        const QString courseId = QString::fromStdString(RequestJson::requireText(body, "courseId", 200));
         auto db = server.database().lock();
         StoreLookup lookup(db);
         const Person me = coursesCaller(lookup, request);
+        const JsonObject body = request.jsonBody();
+        const QString courseId = QString::fromStdString(RequestJson::requireText(body, "courseId", 200));
         if (CourseBlueprints::courseBlueprint(lookup, courseId).partner.trimmed().isEmpty())
             throw HttpError(404, "This course is not given by a partner");
         if (!CourseTasksOfPerson::courseAuthorized(me, courseId)) throw HttpError(403, "You are not authorized for this course yet");
@@ -47,12 +47,12 @@ void addCourseRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/partner/certificate-link", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
-        const QString courseId = QString::fromStdString(RequestJson::requireText(body, "courseId", 200));
-        const QString personId = QString::fromStdString(RequestJson::requireText(body, "personId", 200));
         auto db = server.database().lock();
         StoreLookup lookup(db);
         const Person me = coursesCaller(lookup, request);
+        const JsonObject body = request.jsonBody();
+        const QString courseId = QString::fromStdString(RequestJson::requireText(body, "courseId", 200));
+        const QString personId = QString::fromStdString(RequestJson::requireText(body, "personId", 200));
         if (me.id() != personId && !PersonAccess::can(me.record(), ::Access::managePeople))
             throw HttpError(403, "Only the person or the office sees this certificate");
         const std::optional<Person> person = Lookups::person(lookup, personId);

@@ -65,6 +65,9 @@ JsonObject DayClose::purge(Server& server, LockedDb& db, const Person& me, const
 void addDutyCloseRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/office/purge-day", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        const Person me = requireCaller(lookup, request);
         const JsonObject body = request.jsonBody();
         const QString date = QString::fromStdString(RequestJson::requireText(body, "date", 10));
         if (!tryParseIsoDay(date)) throw badRequest("\"date\" must be a day as yyyy-mm-dd");
@@ -78,10 +81,6 @@ void addDutyCloseRoutes(Routes& routes, Server& server)
         const bool keepDocuments = RequestJson::optionalFlag(body, "keepDocuments", close);
         const bool includeFuel = !close && RequestJson::optionalFlag(body, "includeFuel", false);
         if (close && !activityId) throw badRequest("closing a duty needs its \"activityId\"");
-
-        auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        const Person me = requireCaller(lookup, request);
         if (activityId) {
             const SyncRecord* activity = lookup.get(*activityId);
             if (!dutyCloseLive(activity) || activity->type != Activity::recordType) throw HttpError(404, "no such activity");

@@ -42,22 +42,22 @@ Person routesFormsWriter(const StoreLookup& lookup, const Request& request, cons
 void addFormRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/documents/regenerate", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
-        const QString formId = QString::fromStdString(RequestJson::requireText(body, "formId", 400));
         auto db = server.database().lock();
         const StoreLookup lookup(db);
         routesFormsWriter(lookup, request, "only the crews and those who edit the roster may make documents again");
+        const JsonObject body = request.jsonBody();
+        const QString formId = QString::fromStdString(RequestJson::requireText(body, "formId", 400));
         const std::optional<JsonObject> written = ServerDocuments::generate(server, db, formId, request.signedIn().userId);
         if (!written) throw HttpError(404, "no such form");
         return Reply::json(*written);
     });
 
     routes.post("/api/meteo/refresh", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
-        const QString dutyId = QString::fromStdString(RequestJson::requireText(body, "dutyId", 400));
         auto db = server.database().lock();
         const StoreLookup lookup(db);
         routesFormsWriter(lookup, request, "only the crews and those who edit the roster may fetch a duty's weather");
+        const JsonObject body = request.jsonBody();
+        const QString dutyId = QString::fromStdString(RequestJson::requireText(body, "dutyId", 400));
         const std::optional<JsonObject> fetched = ServerDocuments::refreshWeather(server, db, dutyId, request.signedIn().userId);
         if (!fetched) throw HttpError(404, "no such duty");
         return Reply::json(*fetched);

@@ -402,8 +402,9 @@ std::string LineBookings::takeBooking(Server& server, LockedDb& db, const std::s
 void addLineBookingRoutes(Routes& routes, Server& server)
 {
     routes.post(R"(/api/booking/flights/([^/]+)/book)", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
+        lineBookingsPlanner(StoreLookup(db), request);
+        const JsonObject body = request.jsonBody();
         return Reply::json(LineBookings::bookByOffice(server, db, request.signedIn().userId, request.pathPart(1), body));
     });
 
@@ -415,9 +416,6 @@ void addLineBookingRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/booking/bookings/([^/]+)/checkin)", Access::signedIn, [&server](const Request& request) {
         const std::string bookingId = request.pathPart(1);
-        const JsonObject body = request.jsonBody();
-        const std::string traveller = RequestJson::requireText(body, "travellerId", 200);
-        const bool checkedIn = RequestJson::requireFlag(body, "checkedIn");
         auto db = server.database().lock();
         const StoreLookup lookup(db);
         std::optional<LineBookingsFound> found = lineBookingsFind(db, bookingId);
@@ -426,6 +424,9 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         const std::optional<Person> me = callerPerson(lookup, request);
         if (!me || !BookingRules::canSeePassengers(*me, flight, lookup))
             throw HttpError(403, "Only the office, the check-in desk and the crew of this flight may check passengers in");
+        const JsonObject body = request.jsonBody();
+        const std::string traveller = RequestJson::requireText(body, "travellerId", 200);
+        const bool checkedIn = RequestJson::requireFlag(body, "checkedIn");
         bool changed = false;
         for (Json& item : found->manifest.passengers) {
             auto* p = item.if_object();
@@ -493,6 +494,9 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
 
     routes.post(R"(/api/booking/flights/([^/]+)/resolve)", Access::signedIn, [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        const Person me = lineBookingsPlanner(lookup, request);
         const JsonObject body = request.jsonBody();
         const std::string action = RequestJson::requireText(body, "action", 20);
         if (action != "move" && action != "cancel") throw badRequest("\"action\" must be \"move\" or \"cancel\"");
@@ -504,9 +508,6 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         if (ids.empty()) throw badRequest("No passenger given");
         const std::optional<std::string> toFlightId = RequestJson::optionalText(body, "toFlightId", 200);
         if (action == "move" && !toFlightId) throw badRequest("\"toFlightId\" is needed to move passengers");
-        auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        const Person me = lineBookingsPlanner(lookup, request);
         LineBookings::ensureTables(db);
         const LineFlight flight = lineBookingsFlight(lookup, flightId);
         BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
@@ -591,6 +592,9 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
 
     routes.post(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn, [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        lineBookingsPlanner(lookup, request);
         const JsonObject body = request.jsonBody();
         std::vector<std::string> bookingIds;
         for (const Json& v : RequestJson::requireArray(body, "bookingIds")) {
@@ -602,9 +606,6 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         if (subject.find_first_of("\r\n") != std::string::npos) throw badRequest("The subject must be one line");
         if (QString::fromStdString(subject).trimmed().isEmpty() || QString::fromStdString(text).trimmed().isEmpty())
             throw badRequest("A subject and a text are needed");
-        auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        lineBookingsPlanner(lookup, request);
         lineBookingsFlight(lookup, flightId);
         const std::vector<JsonObject> noticed = lineBookingsNoticed(db, flightId, bookingIds);
         std::int64_t sent = 0, failed = 0;

@@ -96,16 +96,15 @@ namespace ManualFiles {
 int upload(Server& server, LockedDb& db, const std::string& userId, const QString& pointId, const std::string& pdf,
            const QString& fileName, const QString& revisionText)
 {
+    const StoreLookup lookup(db);
+    manualsRoutesOffice(userId, lookup);
     if (pdf.size() <= 4 || pdf.compare(0, 4, "%PDF") != 0) throw badRequest("The body must be a PDF");
     const QString name = fileName.trimmed();
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.') ||
         !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) || name.size() > 200)
         throw badRequest("The file name must be a plain name ending in .pdf");
     const QString revision = revisionText.trimmed();
-
-    const StoreLookup lookup(db);
     const QString point = manualsRoutesKnownPoint(pointId, lookup);
-    manualsRoutesOffice(userId, lookup);
     const std::optional<ManualFile> old = ManualLookups::manualInfo(lookup, point);
     JsonArray history = old ? manualsRoutesHistory(*old) : JsonArray{};
     if (old && old->hasFile()) history.insert(history.begin(), manualsRoutesCurrentEntry(*old));
@@ -207,16 +206,18 @@ void addManualRoutes(Routes& routes, Server& server)
     });
 
     routes.post(R"(/api/manuals/([^/]+)/settings)", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
+        manualsRoutesOffice(request, StoreLookup(db));
+        const JsonObject body = request.jsonBody();
         ManualFiles::changeSettings(server, db, request.signedIn().userId,
                                     QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))), body);
         return Reply::json(JsonObject{});
     });
 
     routes.post(R"(/api/manuals/([^/]+)/approval)", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
+        manualsRoutesOffice(request, StoreLookup(db));
+        const JsonObject body = request.jsonBody();
         ManualFiles::recordApproval(server, db, request.signedIn().userId,
                                     QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))), body);
         return Reply::json(JsonObject{});

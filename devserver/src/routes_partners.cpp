@@ -102,6 +102,8 @@ void addPartnerRoutes(Routes& routes, Server& server)
     });
 
     routes.post("/api/admin/partners", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        partnersRequireCreator(db, request);
         const JsonObject body = request.jsonBody();
         const std::string name = QString::fromStdString(RequestJson::requireText(body, "name", 200)).trimmed().toStdString();
         const std::string slug = RequestJson::requireText(body, "slug", 40);
@@ -116,8 +118,6 @@ void addPartnerRoutes(Routes& routes, Server& server)
         partnersTakeForm(body, data);
         const std::string secret = Secrets::newToken();
         const std::string digest = Secrets::tokenDigest(secret);
-        auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         auto taken = db.prepare("SELECT 1 FROM partners WHERE json_extract(data, '$.clientId') = ?");
         taken.bind(1, "ptr-" + slug);
         if (taken.step()) throw HttpError(409, "A partner with this short name exists");
@@ -138,9 +138,9 @@ void addPartnerRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/admin/partners/([^/]+))", Access::signedIn, [&server](const Request& request) {
         const std::string id = request.pathPart(1);
-        const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
         partnersRequireCreator(db, request);
+        const JsonObject body = request.jsonBody();
         std::optional<JsonObject> data = partnersLoad(db, id);
         if (!data) throw HttpError(404, "No such partner");
         if (const Json* active = body.if_contains("active"); active && active->is_bool()) (*data)["active"] = active->as_bool();

@@ -84,6 +84,9 @@ std::string usernameOf(LockedDb& db, const std::string& userId)
 void addPeopleRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/admin/users", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        requirePeopleManager(lookup, request);
         const JsonObject body = request.jsonBody();
         const QString first = QString::fromStdString(RequestJson::optionalText(body, "firstName", 200).value_or("")).trimmed();
         const QString last = QString::fromStdString(RequestJson::optionalText(body, "lastName", 200).value_or("")).trimmed();
@@ -99,9 +102,6 @@ void addPeopleRoutes(Routes& routes, Server& server)
         fields.set(QStringLiteral("weight"), weight);
 
         const std::string password = Secrets::readablePassword(10);
-        auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        requirePeopleManager(lookup, request);
         const std::string userId = "u-" + Secrets::newId();
         const std::string username = freeUsername(db, first, last);
         fields.set(QStringLiteral("username"), toJson(QString::fromStdString(username)));

@@ -38,6 +38,10 @@ QString rosterPlanDay(const JsonObject& body, std::string_view key)
 void addRosterRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/roster/plan", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        requireRight(lookup, request, [](const Person& me) { return me.active() && me.canManagePeople(); },
+                     "Only people managers may plan the roster");
         const JsonObject body = request.jsonBody();
         const QString from = rosterPlanDay(body, "from");
         const QString to = rosterPlanDay(body, "to");
@@ -55,10 +59,6 @@ void addRosterRoutes(Routes& routes, Server& server)
             }
         }
 
-        auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        requireRight(lookup, request, [](const Person& me) { return me.active() && me.canManagePeople(); },
-                     "Only people managers may plan the roster");
         const AutoRosterPlan plan = RosterAutoPlan::plan(lookup, from, to, baseIds);
         const SyncRecord* previous = lookup.get(RosterDraft::currentId);
         const FieldChanges fields = RosterAutoPlan::draftFields(plan, from, to, previous);

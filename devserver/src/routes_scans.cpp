@@ -412,6 +412,10 @@ void addScanRoutes(Routes& routes, Server& server)
 
     // Starting a scan of a building: not one of the scan screens' calls, the base page's.
     routes.post(R"(/api/scans/?)", Access::signedIn, [&server](const Request& request) {
+        {
+            auto db = server.database().lock();
+            requireScanRight(db, request);
+        }
         const JsonObject body = request.jsonBody();
         const std::string baseId = RequestJson::requireText(body, "baseId", 100);
         const std::string name = RequestJson::optionalText(body, "name", 200).value_or("");
@@ -425,11 +429,11 @@ void addScanRoutes(Routes& routes, Server& server)
     });
 
     routes.post(one, Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        requireScanRight(db, request);
         const JsonObject body = request.jsonBody();
         const std::string name = RequestJson::requireText(body, "name", 200);
         if (QString::fromStdString(name).trimmed().isEmpty()) throw badRequest("The name must not be empty");
-        auto db = server.database().lock();
-        requireScanRight(db, request);
         StoredScan s = requireScan(db, request.pathPart(1), server.clock().nowMillis());
         s.scan.name = QString::fromStdString(name).trimmed();
         saveScan(db, s, server.clock().nowMillis());
@@ -476,6 +480,10 @@ void addScanRoutes(Routes& routes, Server& server)
     routes.put(
         one + R"(/photos/([0-9]+))", Access::signedIn,
         [&server](const Request& request) {
+            {
+                auto db = server.database().lock();
+                requireScanRight(db, request);
+            }
             const int n = photoIndexOf(request);
             auto db = server.database().lock();
             return Reply::json(BuildingScans::addPhoto(server, db, request.signedIn().userId, request.pathPart(1), n, request.body()).toJson());
@@ -523,6 +531,8 @@ void addScanRoutes(Routes& routes, Server& server)
     });
 
     routes.put(one + "/rooms", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        requireScanRight(db, request);
         const JsonObject body = request.jsonBody();
         const Json* rooms = body.if_contains("rooms");
         if (!rooms || !rooms->is_array()) throw badRequest("\"rooms\" must be a list of rooms");
@@ -534,8 +544,6 @@ void addScanRoutes(Routes& routes, Server& server)
         }
         if (plan->rooms().size() != static_cast<qsizetype>(rooms->as_array().size()))
             throw badRequest("Every room needs a text id and at least 3 corners");
-        auto db = server.database().lock();
-        requireScanRight(db, request);
         const std::int64_t now = server.clock().nowMillis();
         StoredScan s = requireScan(db, request.pathPart(1), now);
         if (!isDone(s.scan.status)) throw HttpError(409, "This scan has no rooms to change yet");
@@ -549,18 +557,22 @@ void addScanRoutes(Routes& routes, Server& server)
     });
 
     routes.post(one + "/detect-rooms", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        requireScanRight(db, request);
         const JsonObject body = request.jsonBody();
         const double door = requireNumber(body, "doorWidth");
         const double area = requireNumber(body, "minRoomArea");
         if (door <= 0 || door > 10 || area < 0 || area > 1000) throw badRequest("Door width or room area out of range");
-        auto db = server.database().lock();
-        requireScanRight(db, request);
         const StoredScan s = requireScan(db, request.pathPart(1), server.clock().nowMillis());
         if (!isDone(s.scan.status)) throw HttpError(409, "This scan has no 3D model yet");
         return Reply::json(standInRooms(door, area)->toJson());
     });
 
     routes.post(one + "/start", Access::signedIn, [&server](const Request& request) {
+        {
+            auto db = server.database().lock();
+            requireScanRight(db, request);
+        }
         const JsonObject body = request.jsonBody();
         const double ceiling = requireNumber(body, "ceilingHeight");
         const bool flipUp = RequestJson::requireFlag(body, "flipUp");
@@ -616,6 +628,10 @@ void addScanRoutes(Routes& routes, Server& server)
     };
 
     routes.post(one + "/local-progress", Access::signedIn, [&server, localBuild](const Request& request) {
+        {
+            auto db = server.database().lock();
+            requireScanRight(db, request);
+        }
         const JsonObject body = request.jsonBody();
         const std::string stage = RequestJson::requireText(body, "stage", 200);
         const double progress = requireNumber(body, "progress");
@@ -634,6 +650,10 @@ void addScanRoutes(Routes& routes, Server& server)
     });
 
     routes.post(one + "/local-failed", Access::signedIn, [&server, localBuild](const Request& request) {
+        {
+            auto db = server.database().lock();
+            requireScanRight(db, request);
+        }
         const JsonObject body = request.jsonBody();
         const std::string message = RequestJson::optionalText(body, "message", 2000).value_or("");
         StoredScan s = localBuild(request);

@@ -31,6 +31,11 @@ std::string routesStayDay(const JsonObject& body, const char* key)
 void addStayRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/stay/booking-mail", Access::signedIn, [&server](const Request& request) {
+        {
+            auto db = server.database().lock();
+            requireRight(StoreLookup(db), request, [](const Person& me) { return PersonTravel::canManageTravel(me); },
+                         "Only those who manage travel may send booking lists");
+        }
         const JsonObject body = request.jsonBody();
         const std::string placeId = RequestJson::requireText(body, "placeId", 200);
         const std::string from = routesStayDay(body, "from");
@@ -40,8 +45,6 @@ void addStayRoutes(Routes& routes, Server& server)
         {
             auto db = server.database().lock();
             const StoreLookup lookup(db);
-            requireRight(lookup, request, [](const Person& me) { return PersonTravel::canManageTravel(me); },
-                         "Only those who manage travel may send booking lists");
             const QString place = QString::fromStdString(placeId);
             if (!TravelLookups::hotel(lookup, place)) throw HttpError(404, "No such place to stay");
             const QString first = QString::fromStdString(from), last = QString::fromStdString(to);

@@ -272,15 +272,17 @@ void LineBookings::cancelFlight(Server& server, LockedDb& db, const std::string&
 void addTerminalRoutes(Routes& routes, Server& server)
 {
     routes.post(R"(/api/booking/bookings/([^/]+)/terminal)", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
+        routesTerminalDesk(StoreLookup(db), request);
+        const JsonObject body = request.jsonBody();
         LineBookings::changeAtDesk(server, db, request.signedIn().userId, request.pathPart(1), body);
         return Reply::json(JsonObject{{"ok", true}});
     });
 
     routes.post(R"(/api/booking/flights/([^/]+)/walkins)", Access::signedIn, [&server](const Request& request) {
-        const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
+        routesTerminalDesk(StoreLookup(db), request);
+        const JsonObject body = request.jsonBody();
         return Reply::json(LineBookings::addWalkIn(server, db, request.signedIn().userId, request.pathPart(1), body));
     });
 
@@ -336,9 +338,10 @@ void addTerminalRoutes(Routes& routes, Server& server)
     });
 
     routes.post(R"(/api/booking/flights/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        routesTerminalDesk(StoreLookup(db), request);
         const JsonObject body = request.jsonBody();
         const std::string reason = RequestJson::optionalText(body, "reason", 500).value_or("");
-        auto db = server.database().lock();
         LineBookings::cancelFlight(server, db, request.signedIn().userId, request.pathPart(1), reason);
         return Reply::json(JsonObject{{"ok", true}});
     });
@@ -364,15 +367,15 @@ void addTerminalRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/booking/flights/([^/]+)/cancel-mail)", Access::signedIn, [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        routesTerminalDesk(lookup, request);
         const JsonObject body = request.jsonBody();
         const std::string subject = RequestJson::optionalText(body, "subject", 300).value_or("");
         const std::string text = RequestJson::optionalText(body, "text", 20000).value_or("");
         if (subject.find_first_of("\r\n") != std::string::npos) throw badRequest("The subject must be one line");
         if (QString::fromStdString(subject).trimmed().isEmpty() || QString::fromStdString(text).trimmed().isEmpty())
             throw badRequest("A subject and a text are needed");
-        auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
         routesTerminalFlight(lookup, flightId);
         const BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
         std::int64_t sent = 0, failed = 0;

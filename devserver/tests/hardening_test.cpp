@@ -474,5 +474,64 @@ TEST_F(DevServerHardening, WrongOldPasswordsCountAsFailedSignInsOfTheAccount)
     EXPECT_EQ(post("/api/login", credentials("anna", "a new password")).status, 200) << "a success clears the failures";
 }
 
+// A call the caller may not make at all is refused before its body or query is read: a body
+// that would be refused is no hint of what the call takes.
+TEST_F(DevServerHardening, TheCallersRightIsCheckedBeforeTheBody)
+{
+    addUser("oscar", "oscar's password", {}, {"other"});
+    const std::string token = signIn("oscar", "oscar's password");
+    const std::string malformed = "not a body of this call";
+    struct Call {
+        const char* method;
+        std::string path;
+    } calls[] = {
+        {"POST", "/api/backups/settings"},
+        {"POST", "/api/backups/saved"},
+        {"POST", "/api/backups"},
+        {"POST", "/api/admin/users"},
+        {"POST", "/api/admin/users/u-oscar/password"},
+        {"POST", "/api/admin/stations"},
+        {"GET", "/api/admin/activity?limit=many"},
+        {"POST", "/api/admin/config"},
+        {"POST", "/api/admin/mail/test"},
+        {"POST", "/api/admin/partners"},
+        {"POST", "/api/admin/partners/p1"},
+        {"POST", "/api/authority/doc1/send?name=a%20b"},
+        {"PUT", "/api/files/No%20base/HEMS/2024-05-01/a.pdf"},
+        {"DELETE", "/api/files/not-a-day-folder"},
+        {"POST", "/api/documents/regenerate"},
+        {"POST", "/api/meteo/refresh"},
+        {"POST", "/api/roster/plan"},
+        {"POST", "/api/stay/booking-mail"},
+        {"PUT", "/api/manuals/om-a?name=x"},
+        {"POST", "/api/manuals/om-a/settings"},
+        {"POST", "/api/manuals/om-a/approval"},
+        {"POST", "/api/booking/flights/f1/book"},
+        {"POST", "/api/booking/flights/f1/resolve"},
+        {"POST", "/api/booking/flights/f1/notice-mail"},
+        {"POST", "/api/booking/bookings/b1/terminal"},
+        {"POST", "/api/booking/flights/f1/walkins"},
+        {"POST", "/api/booking/flights/f1/cancel"},
+        {"POST", "/api/booking/flights/f1/cancel-mail"},
+        {"POST", "/api/scans"},
+        {"POST", "/api/scans/s1"},
+        {"PUT", "/api/scans/s1/rooms"},
+        {"POST", "/api/scans/s1/detect-rooms"},
+        {"POST", "/api/scans/s1/start"},
+        {"POST", "/api/scans/s1/local-progress"},
+        {"POST", "/api/scans/s1/local-failed"},
+        {"PUT", "/api/scans/s1/photos/1"},
+    };
+    for (const Call& c : calls) {
+        auto http = client();
+        const std::string method = c.method;
+        const Answer answer = read(method == "GET"      ? http.Get(c.path.c_str(), headers(token))
+                                   : method == "PUT"    ? http.Put(c.path.c_str(), headers(token), malformed, "application/json")
+                                   : method == "DELETE" ? http.Delete(c.path.c_str(), headers(token))
+                                                        : http.Post(c.path.c_str(), headers(token), malformed, "application/json"));
+        EXPECT_EQ(answer.status, 403) << c.method << " " << c.path << ": " << answer.body;
+    }
+}
+
 } // namespace HardeningTest
 } // namespace DevServer::Testing
