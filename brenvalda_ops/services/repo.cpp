@@ -1319,6 +1319,13 @@ void Repo::blobRefused(const QString& id, const QString& reason)
     changedBeside();
 }
 
+std::optional<QString> Repo::refusalOf(const QString& id) const
+{
+    for (const RefusedPatch& entry : refused_)
+        if (entry.record.id == id && entry.record.type != kBlobType) return entry.reason;
+    return std::nullopt;
+}
+
 void Repo::keepRefused(SyncRecord record, const QString& reason, StoreChange& change)
 {
     const auto same = std::find_if(refused_.begin(), refused_.end(), [&](const RefusedPatch& entry) {

@@ -254,6 +254,9 @@ public:
     // --- Refused changes ---
     // Changes the server refused, oldest first; they are never posted again.
     const std::vector<RefusedPatch>& refusedPatches() const { return refused_; }
+    // The server's reason when it refused a change of this record: the record is not as the
+    // server holds it, and never shown as delivered.
+    std::optional<QString> refusalOf(const QString& id) const;
     const PatchLimits& limits() const { return limits_; }
     void setLimits(const PatchLimits& limits) { limits_ = limits; }
 

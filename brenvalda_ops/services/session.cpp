@@ -1,5 +1,6 @@
 #include "services/session.h"
 #include "model/json_members.h"
+#include "sync/patch_id.h"
 #include "util/build_info.h"
 
 #include <QNetworkAccessManager>
@@ -13,6 +14,8 @@ const QString kMetaServer = QStringLiteral("server");
 const QString kMetaExtraServers = QStringLiteral("extraServers");
 const QString kMetaServerGroup = QStringLiteral("serverGroup");
 const QString kMetaSignedInByCode = QStringLiteral("signedInByCode");
+// A random name of this store, kept in it: the sign-in of one store is never another's.
+const QString kMetaSessionStore = QStringLiteral("sessionStore");
 // Never written; an older build's clear-text copy is removed at start.
 const QString kMetaToken = QStringLiteral("token");
 
@@ -25,6 +28,23 @@ QStringList listFromJsonText(const std::optional<QString>& text)
     for (const Json& item : value->as_array())
         if (std::optional<QString> entry = jsonText(item); entry && !entry->isEmpty()) out << *entry;
     return out;
+}
+
+// What protected storage keeps for a store: the token with the user it signs in.
+QString sessionEntry(const QString& userId, const QString& token)
+{
+    return QString::fromUtf8(JsonText::serialize(JsonObject{{"userId", toJson(userId)}, {"token", toJson(token)}}));
+}
+
+// The token of an entry for that user; none for another user's or an unreadable entry.
+std::optional<QString> sessionTokenFor(const QString& entry, const QString& userId)
+{
+    const std::optional<Json> value = JsonText::tryParse(toStdView(entry.toUtf8()));
+    const JsonObject* fields = value ? value->if_object() : nullptr;
+    if (!fields || JsonMembers::string(*fields, "userId") != userId) return std::nullopt;
+    std::optional<QString> token = JsonMembers::string(*fields, "token");
+    if (!token || token->isEmpty()) return std::nullopt;
+    return token;
 }
 
 QString requiredText(const JsonObject& answer, std::string_view key)
@@ -67,9 +87,14 @@ Session::~Session()
     repo_.setBlobDownloader(nullptr);
 }
 
-QString Session::tokenKey() const
+QString Session::tokenKey()
 {
-    return QStringLiteral("session:") + server_.value_or(QString());
+    std::optional<QString> store = repo_.metaText(kMetaSessionStore);
+    if (!store || store->isEmpty()) {
+        store = PatchId::newDeviceId();
+        repo_.setMeta(kMetaSessionStore, *store);
+    }
+    return QStringLiteral("session:") + server_.value_or(QString()) + QStringLiteral("|") + *store;
 }
 
 QCoro::Task<> Session::restore()
@@ -80,8 +105,10 @@ QCoro::Task<> Session::restore()
     const QString key = tokenKey();
     const SecretResult read = co_await secrets->read(key);
     if (!*alive) co_return;
-    if (read.ok() && read.value && !read.value->isEmpty()) {
-        token_ = *read.value;
+    // An entry kept for another user of this store (the store signed in again since) is no
+    // sign-in of the store's user.
+    if (read.ok() && read.value && repo_.userId()) {
+        token_ = sessionTokenFor(*read.value, *repo_.userId());
     } else if (read.status == SecretResult::Status::unavailable || read.status == SecretResult::Status::failed) {
         storageNotice_ = SessionTexts::noStorage;
     }
@@ -190,7 +217,7 @@ QCoro::Task<> Session::completeSignIn(QString server, JsonObject answer, bool le
     Q_EMIT changed();
 
     SecretStore* secrets = options_.secrets;
-    const SecretResult stored = co_await secrets->write(tokenKey(), token);
+    const SecretResult stored = co_await secrets->write(tokenKey(), sessionEntry(userId, token));
     if (!*alive) co_return;
     if (!stored.ok()) {
         storageNotice_ = SessionTexts::noStorage;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The sign-in state of the device: the company server's address, the bearer token (kept in
-// the platform's protected storage, never in the database), the signed-in user (held by the
-// store), the expired flag (the server refused the token; the user signs in again and the
-// local changes stay), this device's extra server addresses and the server group learnt from
-// the server. It holds the server client, which exists whenever a server address is known,
+// the platform's protected storage, never in the database, under the server and this store
+// with the user it signs in, and restored only for the store's user), the signed-in user
+// (held by the store), the expired flag (the server refused the token; the user signs in
+// again and the local changes stay), this device's extra server addresses and the server
+// group learnt from the server. It holds the server client, which exists whenever a server address is known,
 // signed in or not, and is rebuilt when the server, the token or the pool changes.
 
 #include "services/api_client.h"
@@ -121,7 +122,8 @@ private:
     void refuseOtherServer(const QString& server, bool leaveOtherServer) const;
     void startOver(const QString& server);
     std::shared_ptr<ApiClient> anonymousClient(const QString& server) const;
-    QString tokenKey() const;
+    // The protected-storage key of this store's sign-in at its server.
+    QString tokenKey();
     void rebuild();
     void storeList(const QString& key, const QStringList& list);
 

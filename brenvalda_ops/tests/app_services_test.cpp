@@ -78,7 +78,8 @@ TEST_F(AppServicesTest, StartsSignedInByTheCommandLinesLinkAndPrefetchesLater)
     ASSERT_TRUE(restarted->done);
     EXPECT_EQ(again->startNotice(), "This sign-in link is no longer valid");
     EXPECT_TRUE(again->session().isSignedIn());
-    EXPECT_EQ(again->session().token(), secrets.secrets().value("session:" + server->address()));
+    ASSERT_EQ(secrets.secrets().size(), 1);
+    EXPECT_TRUE(secrets.secrets().begin().value().contains(*again->session().token())) << "the one sign-in kept";
 }
 
 TEST_F(AppServicesTest, TheOfflineCacheIsBuiltAfterTheFlightRecorder)

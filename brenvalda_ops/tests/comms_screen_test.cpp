@@ -317,6 +317,19 @@ TEST_F(CommsScreenTest, OwnBubblesShowSendingDeliveredAndReadByTheReaders)
     EXPECT_EQ(tickOf(inGroup), std::pair(QStringLiteral("Read"), QStringLiteral("Read by 3")));
     EXPECT_EQ(tickOf(inDirect), std::pair(QStringLiteral("Read"), QString())) << "a direct chat counts no readers";
 
+    // A message the server refused never shows a tick: it says so, with the server's reason.
+    const QString refused = s.message(direct, QStringLiteral("u-me"), QStringLiteral("Sent under another sign-in"), 20);
+    SyncApplication answer;
+    answer.refused = {{s.repo->pendingPatches().front(), QStringLiteral("chatId is not authored by the signed-in user")}};
+    s.repo->applySync(std::move(answer));
+    ASSERT_FALSE(s.repo->hasPending(refused));
+    ChatBubble refusedBubble(*s.repo, *CommsLookups::chatMessage(*s.repo, refused), true, false, std::nullopt, kCommsNow);
+    EXPECT_EQ(maybe(QStringLiteral("bubble-read"), &refusedBubble), nullptr) << "neither sending nor delivered";
+    auto* mark = maybe<QToolButton>(QStringLiteral("bubble-refused"), &refusedBubble);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->accessibleName(), QStringLiteral("Not delivered"));
+    EXPECT_EQ(mark->toolTip(), QStringLiteral("Not delivered: chatId is not authored by the signed-in user"));
+
     // Removed messages and calls have no options; a removed one shows no read state.
     const QString call = s.message(group, QStringLiteral("u-a"), QString(), 5, FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("call")));
     s.repo->patch(ChatMessage::recordType, inGroup, {{"_deleted", true}});

@@ -54,10 +54,9 @@ protected:
         repo = openRepo();
     }
 
-    std::unique_ptr<Repo> openRepo()
+    std::unique_ptr<Repo> openRepo(const QString& file = QStringLiteral("brenvalda_ops.db"))
     {
-        return std::make_unique<Repo>(RepoOptions{.path = dir->filePath("brenvalda_ops.db"),
-                                                  .wall = [this] { return clock.nowMillis(); }});
+        return std::make_unique<Repo>(RepoOptions{.path = dir->filePath(file), .wall = [this] { return clock.nowMillis(); }});
     }
 
     std::unique_ptr<Session> makeSession(Repo& store)
@@ -75,6 +74,9 @@ protected:
             if (body.at("username").as_string() == "anna.pilot" && body.at("password").as_string() == "secret-1")
                 return StubReply::json(200, R"({"token":"tok-anna","userId":"u-anna","username":"anna.pilot",)"
                                             R"("sessionId":"s1","mustChangePassword":false,"signedInByCode":false})");
+            if (body.at("username").as_string() == "marco.pilot" && body.at("password").as_string() == "secret-2")
+                return StubReply::json(200, R"({"token":"tok-marco","userId":"u-marco","username":"marco.pilot",)"
+                                            R"("sessionId":"s2","mustChangePassword":false,"signedInByCode":false})");
             return StubReply::json(401, R"({"error":"Wrong user name or password"})");
         }
         if (r.path() == "/api/login/link") {
@@ -124,7 +126,10 @@ TEST_F(SessionTest, PasswordSignInKeepsTheTokenInProtectedStorageOnly)
     EXPECT_GE(changed.count(), 1);
     ASSERT_TRUE(session->client());
     EXPECT_EQ(session->client()->token(), "tok-anna");
-    EXPECT_EQ(secrets.secrets().value("session:" + server.address()), "tok-anna");
+    ASSERT_EQ(secrets.secrets().size(), 1);
+    EXPECT_TRUE(secrets.secrets().begin().key().startsWith("session:" + server.address() + "|")) << "kept under the server and the store";
+    EXPECT_TRUE(secrets.secrets().begin().value().contains("tok-anna"));
+    EXPECT_TRUE(secrets.secrets().begin().value().contains("u-anna")) << "with the user it signs in";
 
     const StubRequest& login = server.requests().last();
     EXPECT_EQ(login.body, R"({"username":"anna.pilot","password":"secret-1","device":"Test laptop"})");
@@ -144,6 +149,54 @@ TEST_F(SessionTest, PasswordSignInKeepsTheTokenInProtectedStorageOnly)
     finish(again->restore());
     EXPECT_EQ(again->token(), "tok-anna");
     EXPECT_EQ(again->client()->token(), "tok-anna");
+}
+
+// Two stores of one desktop account keep their sign-ins apart, and a store never comes back
+// signed in as anybody but its own user.
+TEST_F(SessionTest, EachStoreRestoresItsOwnSignInAndOnlyForItsOwnUser)
+{
+    std::unique_ptr<Repo> marcoStore = openRepo(QStringLiteral("marco.db"));
+    {
+        auto anna = makeSession(*repo);
+        signInAnna(*anna);
+        auto marco = makeSession(*marcoStore);
+        auto done = finish(marco->signIn(server.address(), "marco.pilot", "secret-2"));
+        ASSERT_NO_THROW(done->get());
+    }
+    EXPECT_EQ(secrets.secrets().size(), 2) << "one entry per store";
+    {
+        auto anna = makeSession(*repo);
+        finish(anna->restore());
+        EXPECT_EQ(anna->token(), "tok-anna");
+        auto marco = makeSession(*marcoStore);
+        finish(marco->restore());
+        EXPECT_EQ(marco->token(), "tok-marco");
+    }
+
+    // Anna's store holding an entry of another user (a copied store that signed in since) comes back signed out.
+    const QString annaKey = [&] {
+        for (auto it = secrets.secrets().begin(); it != secrets.secrets().end(); ++it)
+            if (it.value().contains("tok-anna")) return it.key();
+        return QString();
+    }();
+    const QString marcoEntry = [&] {
+        for (auto it = secrets.secrets().begin(); it != secrets.secrets().end(); ++it)
+            if (it.value().contains("tok-marco")) return it.value();
+        return QString();
+    }();
+    finish(secrets.write(annaKey, marcoEntry));
+    auto anna = makeSession(*repo);
+    finish(anna->restore());
+    EXPECT_FALSE(anna->token());
+    EXPECT_FALSE(anna->isSignedIn());
+    EXPECT_EQ(repo->userId(), "u-anna") << "her data and changes stay for her next sign-in";
+
+    // Nor does the server-wide entry of an older build sign anybody in.
+    finish(secrets.remove(annaKey));
+    finish(secrets.write("session:" + server.address(), "tok-marco"));
+    auto older = makeSession(*repo);
+    finish(older->restore());
+    EXPECT_FALSE(older->token());
 }
 
 TEST_F(SessionTest, WithoutProtectedStorageTheTokenStaysInMemoryAndTheUserIsTold)

@@ -215,7 +215,17 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
         connect(more, &QToolButton::clicked, this, [this] { openOptions(); });
         footer->addWidget(more);
     }
-    if (mine && !message.isDeleted()) {
+    if (const std::optional<QString> refused = mine ? repo.refusalOf(message.id()) : std::nullopt) {
+        // The server never took it: no tick says it arrived.
+        auto* mark = new QToolButton(this);
+        mark->setObjectName(QStringLiteral("bubble-refused"));
+        mark->setAutoRaise(true);
+        mark->setIconSize(QSize(14, 14));
+        mark->setIcon(materialIcon(QStringLiteral("error_outline"), s.error));
+        mark->setAccessibleName(QStringLiteral("Not delivered"));
+        mark->setToolTip(QStringLiteral("Not delivered: ") + *refused);
+        footer->addWidget(mark);
+    } else if (mine && !message.isDeleted()) {
         const bool pending = repo.hasPending(message.id());
         const auto readers = ChatBubbles::shownReaders(repo, message);
         auto* tick = new QToolButton(this);
