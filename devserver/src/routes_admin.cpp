@@ -293,10 +293,9 @@ void addAdminRoutes(Routes& routes, Server& server)
 
     routes.post(R"(/api/admin/stations/([^/]+)/logout-all)", Access::signedIn, [&server](const Request& request) {
         const std::string id = request.pathPart(1);
-        if (id.rfind("station-", 0) != 0) throw HttpError(404, "No such station login");
         auto db = server.database().lock();
         AdminAccess::require(db, request, adminRoutesManager, "Only people managers may sign station logins out");
-        if (!AdminAccess::personRecord(db, id)) throw HttpError(404, "No such station login");
+        if (id.rfind("station-", 0) != 0 || !AdminAccess::personRecord(db, id)) throw HttpError(404, "No such station login");
         const int ended = adminRoutesEndSessions(db, id);
         ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "sign-out", .userId = request.signedIn().userId,
                               .text = "Signed the station login " + id + " out of all devices",

@@ -116,9 +116,9 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
     routes.put(
         R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn,
         [&server](const Request& request) {
-            const std::string id = toneOf(request);
             auto db = server.database().lock();
             requireManager(db, request);
+            const std::string id = toneOf(request);
             const QString file = QString::fromStdString(request.query("file")).trimmed();
             const QString ext = QFileInfo(file).suffix().toLower();
             if (file.isEmpty() || !(ext == u"wav" || ext == u"mp3" || ext == u"ogg" || ext == u"m4a"))
@@ -138,9 +138,9 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
         },
         BodyKind::blob);
     routes.del(R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn, [&server](const Request& request) {
-        const std::string id = toneOf(request);
         auto db = server.database().lock();
         requireManager(db, request);
+        const std::string id = toneOf(request);
         writeMeta(db, "alarmTone:" + id, "");
         writeMeta(db, "alarmToneData:" + id, "");
         return Reply::json(toneList(db));

@@ -190,8 +190,8 @@ void addManualRoutes(Routes& routes, Server& server)
     routes.del(R"(/api/manuals/([^/]+))", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const QString point = manualsRoutesPointId(request, lookup);
         manualsRoutesOffice(request, lookup);
+        const QString point = manualsRoutesPointId(request, lookup);
         const std::optional<ManualFile> old = ManualLookups::manualFile(lookup, point);
         if (!old) throw HttpError(404, "This point has no manual");
         JsonArray history = manualsRoutesHistory(*old);

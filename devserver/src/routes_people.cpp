@@ -132,10 +132,12 @@ void addPeopleRoutes(Routes& routes, Server& server)
             const StoreLookup lookup(db);
             std::optional<Person> personHolder;
             const std::optional<Person> caller = callerPerson(lookup, request);
-            const Person* person = activePersonOf(lookup, id, personHolder);
-            if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             const bool self = id == request.signedIn().userId;
             const bool manager = caller && peopleIsActive(*caller) && caller->canManagePeople();
+            // Whom the server holds is no business of those who may sign only themselves in.
+            if (!self && !manager) throw HttpError(403, "You may not sign this person in");
+            const Person* person = activePersonOf(lookup, id, personHolder);
+            if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             const bool creatorRule = !person->hasRole(UserRole::creator) || (caller && caller->hasRole(UserRole::creator));
             if (!self && !(manager && creatorRule)) throw HttpError(403, "You may not sign this person in");
             username = usernameOf(db, id);

@@ -474,8 +474,8 @@ TEST_F(DevServerHardening, WrongOldPasswordsCountAsFailedSignInsOfTheAccount)
     EXPECT_EQ(post("/api/login", credentials("anna", "a new password")).status, 200) << "a success clears the failures";
 }
 
-// A call the caller may not make at all is refused before its body or query is read: a body
-// that would be refused is no hint of what the call takes.
+// A call the caller may not make at all is refused before its body, its query or what its path
+// names is looked at: neither a body that would be refused nor a missing record is a hint.
 TEST_F(DevServerHardening, TheCallersRightIsCheckedBeforeTheBody)
 {
     addUser("oscar", "oscar's password", {}, {"other"});
@@ -521,6 +521,11 @@ TEST_F(DevServerHardening, TheCallersRightIsCheckedBeforeTheBody)
         {"POST", "/api/scans/s1/local-progress"},
         {"POST", "/api/scans/s1/local-failed"},
         {"PUT", "/api/scans/s1/photos/1"},
+        {"POST", "/api/admin/stations/not-a-station/logout-all"},
+        {"POST", "/api/admin/users/u-nobody/login-code"},
+        {"PUT", "/api/alarm-tones/nosuchtone?file=a.wav"},
+        {"DELETE", "/api/alarm-tones/nosuchtone"},
+        {"DELETE", "/api/manuals/no-such-point"},
     };
     for (const Call& c : calls) {
         auto http = client();
