@@ -185,7 +185,16 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     UiTest::pump();
     EXPECT_EQ(QApplication::focusWidget(), view->findChild<QWidget*>(QStringLiteral("chat-text")))
         << "the keyboard goes to the message field";
-    EXPECT_TRUE(maybe(QStringLiteral("chat-row-") + chat, screen)->property("selected").toBool());
+    QWidget* row = maybe(QStringLiteral("chat-row-") + chat, screen);
+    EXPECT_TRUE(row->property("selected").toBool());
+    // The fill is the row's alone: under the pointer, beside its title, the row's tint shows, not a
+    // box of the label's.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(row, &enter);
+    const QImage shot = row->grab().toImage();
+    auto* title = maybe<QLabel>(QStringLiteral("chat-row-title"), row);
+    const QPoint besideTitle = title->mapTo(row, QPoint(title->width() - 2, title->height() / 2));
+    EXPECT_EQ(shot.pixelColor(besideTitle), shot.pixelColor(row->width() / 2, 3));
 
     OcViewHolder::instance().setCentre(QStringLiteral("u-oc"));
     UiTest::pump();

@@ -244,7 +244,9 @@ QWidget* CommsScreen::chatRow(const ChatInfo& info)
     row->setObjectName(QStringLiteral("chat-row-") + info.chatId);
     const bool selected = isWide() && selectedChatId_ == info.chatId;
     row->setProperty("selected", selected);
-    row->setStyleSheet(selected ? QStringLiteral("QFrame { background: %1; border-radius: 12px; }").arg(s.secondaryContainer.name())
+    // Only the row takes the fill: its labels are frames too and would paint boxes of their own.
+    row->setStyleSheet(selected ? QStringLiteral("QFrame[selected=\"true\"] { background: %1; border-radius: 12px; }")
+                                      .arg(s.secondaryContainer.name())
                                 : QString());
     connect(row, &TapArea::tapped, this, [this, id = info.chatId] { openChat(id); });
     connect(row, &TapArea::longPressed, this, [this, id = info.chatId] { chatOptions(id); });
