@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -324,6 +325,8 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
     pump(5);
     ASSERT_EQ(shell->currentId(), QStringLiteral("today"));
     ASSERT_EQ(MapPick::instance().hosts(), 2) << "the test and the shell";
+    const QPointer<QWidget> asking = shell->page();
+    ASSERT_TRUE(asking);
 
     PickAnswer got;
     pickAsk(*store.repo, QStringLiteral("Where is the room?"), GeoPoint{40.9, 14.3}, got);
@@ -337,6 +340,8 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
     pump(10);
     ASSERT_TRUE(got && *got);
     EXPECT_EQ(shell->currentId(), QStringLiteral("today")) << "back where the user was";
+    EXPECT_EQ(shell->page(), asking.data()) << "the page that asked, as it was";
+    EXPECT_TRUE(asking && asking->isVisible());
 
     // With a page above the shell the map lies over everything.
     auto* editor = new QLabel(QStringLiteral("Editor"));

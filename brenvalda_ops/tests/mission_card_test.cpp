@@ -11,6 +11,7 @@
 #include "ui/comms/oc_regions.h"
 #include "ui/comms/oc_view.h"
 #include "ui/comms/position_card.h"
+#include "ui/map/pick_on_map.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -455,6 +456,41 @@ TEST(PositionPickers, TypedCoordinatesAndRegisteredPlaces)
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->siteId, "landingSite:2");
     EXPECT_EQ(chosen->label, "Ospedale");
+}
+
+TEST(PositionPickers, TheSheetOffersTheFourWaysAndAPointPickedOnTheMapTakesTheTypedLabel)
+{
+    MissionStore s;
+    s.repo->setUser(QStringLiteral("u-anna"));
+    auto window = UiTest::shownWindow();
+    auto picking = pickPosition(window.get(), *s.repo);
+    UiTest::pump();
+    QStringList methods;
+    for (QPushButton* b : window->findChild<QWidget*>("position-methods")->findChildren<QPushButton*>())
+        if (b->objectName().startsWith("position-method-")) methods << b->objectName().mid(16);
+    EXPECT_EQ(methods, (QStringList{"gps", "map", "site", "type"}));
+
+    // The map is shown by a host here: the question waits for it.
+    MapPick::instance().addHost();
+    QTest::mouseClick(window->findChild<QPushButton*>("position-method-map"), Qt::LeftButton);
+    UiTest::pump();
+    ASSERT_NE(MapPick::instance().request(), nullptr);
+    EXPECT_EQ(MapPick::instance().request()->title, "Tap the position");
+    MapPick::instance().finish(PickedPlace{.point = GeoPoint{46.2, 11.4}});
+    MapPick::instance().removeHost();
+    UiTest::pump();
+    auto* field = window->findChild<QLineEdit*>("position-ask-field");
+    ASSERT_NE(field, nullptr) << "then what is there";
+    field->setText("  Car on the road, km 12  ");
+    QTest::mouseClick(window->findChild<QPushButton*>("position-ask-ok"), Qt::LeftButton);
+    UiTest::pump();
+    ASSERT_TRUE(picking.isReady());
+    const std::optional<ChatPosition> p = UiTest::awaitTask(picking);
+    ASSERT_TRUE(p);
+    EXPECT_DOUBLE_EQ(p->lat, 46.2);
+    EXPECT_DOUBLE_EQ(p->lon, 11.4);
+    EXPECT_EQ(p->label, "Car on the road, km 12");
+    EXPECT_FALSE(p->siteId);
 }
 
 TEST(PositionPickers, AFailedFixSaysWhy)

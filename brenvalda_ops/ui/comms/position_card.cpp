@@ -11,6 +11,8 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_openers.h"
+#include "ui/widgets/picked_place.h"
 
 #include "flight/flight_log.h"
 #include "model/lookups.h"
@@ -120,12 +122,6 @@ DeviceFix& deviceFix()
     return hook;
 }
 
-MapPoint& mapPoint()
-{
-    static MapPoint hook;
-    return hook;
-}
-
 } // namespace PositionHooks
 
 QCoro::Task<std::optional<ChatPosition>> pickPosition(QWidget* context, Repo& repo)
@@ -145,7 +141,9 @@ QCoro::Task<std::optional<ChatPosition>> pickPosition(QWidget* context, Repo& re
         QString label, icon, subtitle, method;
     };
     QList<Entry> entries{{QStringLiteral("My position (GPS)"), QStringLiteral("my_location"), {}, QStringLiteral("gps")}};
-    if (PositionHooks::mapPoint()) entries.append({QStringLiteral("Pick on the map"), QStringLiteral("map"), {}, QStringLiteral("map")});
+    // The map answers through the shell's opener; a program without one has no map to ask.
+    if (pageOpeners().placeOnMap)
+        entries.append({QStringLiteral("Pick on the map"), QStringLiteral("map"), {}, QStringLiteral("map")});
     entries.append({QStringLiteral("Landing site"), QStringLiteral("local_hospital"), {}, QStringLiteral("site")});
     entries.append({QStringLiteral("Type coordinates"), QStringLiteral("keyboard"),
                     QStringLiteral("Decimal, DMS, aviation, UTM, MGRS or Gauss-Boaga"), QStringLiteral("type")});
@@ -182,10 +180,12 @@ QCoro::Task<std::optional<ChatPosition>> positionVia(QWidget* context, Repo& rep
         co_return p;
     }
     if (method == QLatin1String("map")) {
-        if (!PositionHooks::mapPoint()) co_return std::nullopt;
-        QCoro::Task<std::optional<GeoPoint>> picking = PositionHooks::mapPoint()(context, QStringLiteral("Tap the position"));
-        const std::optional<GeoPoint> point = co_await std::move(picking);
-        if (!point || !alive) co_return std::nullopt;
+        if (!pageOpeners().placeOnMap) co_return std::nullopt;
+        QCoro::Task<std::optional<PickedPlace>> picking =
+            pageOpeners().placeOnMap(context, repo, QStringLiteral("Tap the position"), std::nullopt);
+        const std::optional<PickedPlace> picked = co_await std::move(picking);
+        if (!picked || !alive) co_return std::nullopt;
+        const GeoPoint* point = &picked->point;
         QCoro::Task<std::optional<QString>> asking = askPlaceText(context, QStringLiteral("What is there? (optional)"));
         const std::optional<QString> label = co_await std::move(asking);
         ChatPosition p;

@@ -23,10 +23,6 @@ namespace PositionHooks {
 // permission for the position", a time limit). Qt Positioning when empty.
 using DeviceFix = std::function<QCoro::Task<std::pair<std::optional<GeoPoint>, QString>>()>;
 DeviceFix& deviceFix();
-// Asks the map for a point with the prompt; none when cancelled. Without it the sheet offers
-// no "Pick on the map" (no map screen hosts picking).
-using MapPoint = std::function<QCoro::Task<std::optional<GeoPoint>>(QWidget* context, QString prompt)>;
-MapPoint& mapPoint();
 
 } // namespace PositionHooks
 

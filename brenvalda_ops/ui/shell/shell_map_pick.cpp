@@ -10,6 +10,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,7 +57,9 @@ void ShellView::pickChanged()
             return;
         }
         pickReturn_ = currentId_;
+        parkNext_ = currentId_ != u"map";
         select(QStringLiteral("map"));
+        parkNext_ = false;
         return;
     }
     if (pickOverlay_) pickOverlay_->deleteLater();
@@ -66,6 +69,8 @@ void ShellView::pickChanged()
                             || std::any_of(sections_.begin(), sections_.end(), [&](const Section& s) { return s.id == *back; });
         if (exists && *back != currentId_) select(*back);
     }
+    // The asking page's section is gone, or the person went elsewhere meanwhile.
+    if (parkedPage_ && parkedId_ != pageId_) std::exchange(parkedPage_, nullptr)->deleteLater();
 }
 
 } // namespace Shell

@@ -16,6 +16,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace Shell {
 
 ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
@@ -222,13 +224,21 @@ void ShellView::showPage(bool rebuildHome)
     if (page_) {
         contentLayout_->removeWidget(page_);
         page_->hide();
-        page_->deleteLater();
+        if (std::exchange(parkNext_, false) && !rebuildHome) {
+            if (parkedPage_) parkedPage_->deleteLater();
+            parkedPage_ = page_.data();
+            parkedId_ = pageId_;
+        } else {
+            page_->deleteLater();
+        }
         pageBadge_ = nullptr; // it goes with the page
     }
     const bool moved = id != pageId_;
     pageId_ = id;
     QWidget* next = nullptr;
-    {
+    if (parkedPage_ && parkedId_ == id && !rebuildHome) {
+        next = std::exchange(parkedPage_, nullptr).data();
+    } else {
         // What the page reads is its own: it follows the store by itself.
         RepoReads pageReads(&repo_);
         if (index >= 0) next = sections_[index].page();

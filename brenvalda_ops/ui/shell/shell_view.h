@@ -115,6 +115,11 @@ private:
     std::shared_ptr<LogoTaps> logoTaps_ = std::make_shared<LogoTaps>();
     QPointer<QWidget> pickOverlay_;
     std::optional<QString> pickReturn_;
+    // The page that asked the map, kept as it was while the map answers: back to its section,
+    // it shows again instead of a new one (its open chat, its typed text).
+    bool parkNext_ = false;
+    QPointer<QWidget> parkedPage_;
+    QString parkedId_;
 };
 
 } // namespace Shell
