@@ -9,10 +9,14 @@
 #include "demo/demo_context.h"
 #include "services/alarm_api.h"
 #include "services/session.h"
+#include "ui/map/map_screen.h"
 #include "ui/widgets/map_view.h"
 #include "util/dates.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTabBar>
 
 using namespace Journey;
@@ -170,6 +174,51 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
         return false;
     })) << "the message is not in the chat";
     screenshot(QStringLiteral("oc-base-chat"));
+
+    // She shows the crew where the patrol waits: a place picked on the map, sent from the chat,
+    // which is there again, as she left it, when the map has answered.
+    text = find<QPlainTextEdit>(QStringLiteral("chat-text"));
+    QTest::keyClicks(text, QStringLiteral("Landing zone"));
+    // The attach menu runs its own loop: the entry is chosen once the menu is up.
+    QTimer chooser;
+    chooser.setInterval(20);
+    QObject::connect(&chooser, &QTimer::timeout, &chooser, [&chooser] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Position")) {
+                chooser.stop();
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+    });
+    chooser.start();
+    click(QStringLiteral("chat-attach"));
+    click(QStringLiteral("position-method-map"));
+    MapScreen* picking = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (MapScreen* m : window()->findChildren<MapScreen*>())
+            if (m->isVisible() && m->mapView()->isReady() && m->pickServed()) picking = m;
+        return picking != nullptr;
+    }, 15'000)) << "the map does not come forward for the place";
+    ASSERT_TRUE(waitForText(QStringLiteral("Tap the position")));
+    QTest::mouseClick(picking->mapView(), Qt::LeftButton, {}, picking->mapView()->rect().center());
+    UiTest::pump();
+    clickWhenEnabled(QStringLiteral("map-pick-use"));
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("position-ask-field")) != nullptr; })) << "no question what is there";
+    typeWithoutEnter(QStringLiteral("position-ask-field"), QStringLiteral("Sella pass car park"));
+    click(QStringLiteral("position-ask-ok"));
+    ASSERT_TRUE(waitFor([&] {
+        for (const SyncRecord* m : sent(baseChat, QStringLiteral("position")))
+            if (const JsonObject& at = m->map(QStringLiteral("position")); at.contains("label") && at.at("label") == "Sella pass car park")
+                return true;
+        return false;
+    })) << "the picked place is not in the chat";
+    text = find<QPlainTextEdit>(QStringLiteral("chat-text"));
+    ASSERT_NE(text, nullptr) << "the chat is gone";
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Landing zone")) << "what she had typed is lost";
+    text->clear();
 
     // And in the mission's chat, where the mission card stands.
     go(QStringLiteral("comms"));
