@@ -3,6 +3,8 @@
 #include "model/lookups.h"
 #include "ui/today/alarm_readiness_card.h"
 #include "ui/today/duty_expiry_card.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/material_icon.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -126,4 +128,30 @@ TEST(AlarmReadinessCard, OneLinePerKnownSettingThatIsOffForTheCrewOnly)
     // Only in the additional crew: no card.
     device.answer = R{{"battery", false}};
     EXPECT_FALSE(shown("u-ben")->isVisible());
+}
+
+TEST(AlarmReadinessCard, TheWarningIsDrawnInTheLooksErrorContainerColourAndFollowsALookChange)
+{
+    TodayFixture f;
+    f.repo.patch("duty", "d-1", {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+    f.signIn("u-anna");
+    FakeAlarmReadiness device;
+    device.answer = AlarmReadinessSource::Readiness{{"battery", false}};
+    auto window = UiTest::shownWindow(600, 400);
+    auto* l = new QVBoxLayout(window.get());
+    applyDisplayTheme(ResolvedDisplay::day);
+    auto* card = new AlarmReadinessCard(f.repo, "d-1", &device);
+    l->addWidget(card);
+    UiTest::pump();
+    QFrame* body = card->findChild<QFrame*>("alarm-readiness-card");
+    ASSERT_NE(body, nullptr);
+    // A corner pixel inside the rounded border: the ground, not a label.
+    const auto ground = [&] { return body->grab().toImage().pixelColor(body->width() / 2, 3); };
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night}) {
+        applyDisplayTheme(look);
+        UiTest::pump();
+        EXPECT_EQ(ground(), buildDisplayTheme(look).scheme.errorContainer) << int(look);
+        EXPECT_EQ(card->findChild<IconLabel*>("alarm-readiness-icon")->colour(), buildDisplayTheme(look).scheme.onErrorContainer) << int(look);
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
 }

@@ -2,6 +2,9 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/theme/display_theme.h"
+#include "ui/theme/hud.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/material_icon.h"
 
 #include <algorithm>
@@ -93,13 +96,19 @@ void AlarmReadinessCard::redraw()
     if (!shows) return;
     body_ = new QFrame;
     body_->setObjectName(QStringLiteral("alarm-readiness-card"));
-    body_->setStyleSheet(QStringLiteral("#alarm-readiness-card { background: palette(alternate-base); border: 1px solid #FF4D4F; border-radius: 8px; }"));
+    // The look's own warning ground and its text colour, so it reads in every look.
+    styleFromLook(body_, [](const DisplayTheme& theme) {
+        return QStringLiteral("#alarm-readiness-card { background: %1; border-radius: 8px; } #alarm-readiness-card QLabel { color: %2; }")
+            .arg(theme.scheme.errorContainer.name(QColor::HexArgb), theme.scheme.onErrorContainer.name(QColor::HexArgb));
+    });
     auto* l = new QVBoxLayout(body_);
     auto* head = new QHBoxLayout;
     // Only the computer's own sound missing: no phone setting to blame.
     const bool phone = std::any_of(off.begin(), off.end(), [](const QString& name) { return alarmReadinessRowOf(name)->phone; });
-    head->addWidget(new IconLabel(phone ? QStringLiteral("notifications_off") : QStringLiteral("volume_off"), 22,
-                                  QColor::fromRgba(0xFFFF4D4F)));
+    auto* icon = new IconLabel(phone ? QStringLiteral("notifications_off") : QStringLiteral("volume_off"), 22, Hud::s().onErrorContainer);
+    icon->setObjectName(QStringLiteral("alarm-readiness-icon"));
+    followLook(icon, [icon](const DisplayTheme& theme) { icon->setColour(theme.scheme.onErrorContainer); });
+    head->addWidget(icon);
     auto* title = new QLabel(phone ? QStringLiteral("Mission alarms cannot ring outside the app on this phone")
                                    : QStringLiteral("Mission alarms cannot ring on this computer"));
     title->setObjectName(QStringLiteral("alarm-readiness-title"));
