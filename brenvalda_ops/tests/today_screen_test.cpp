@@ -8,10 +8,15 @@
 #include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/shell/shell_view.h"
+#include "ui/documents/day_view.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/hud.h"
 #include "ui/today/today_choice.h"
 #include "ui/today/today_screen.h"
+#include "ui/widgets/configuration_window.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 
@@ -424,6 +429,56 @@ TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
     EXPECT_EQ(Lookups::duty(f.repo, dutyId)->helicopterId(), "h-1");
 }
 
+TEST(TodayScreen, TheCrewCardShowsTheHelicopterAndChoosesItsConfigurationAndTellsWhereWeightsComeFrom)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("base", "b-1", {{"callsign", "Pelikan 1"}});
+    f.repo.patch("base", "b-2", {{"name", "South"}});
+    // Stored first, yet listed after the helicopter of the activity's base.
+    f.repo.patch("helicopter", "h-0", {{"registration", "I-ZZZZ"}, {"active", true}, {"baseId", "b-2"}});
+    const JsonObject mb{{"emptyMass", 3200}, {"pilotArm", 3400}, {"rows", JsonArray{}}};
+    f.repo.patch("helicopter", "h-1",
+                 {{"configs", JsonArray{JsonObject{{"id", "hems"}, {"name", "HEMS"}, {"mb", mb}}, JsonObject{{"id", "hoist"}, {"name", "HEMS hoist"}, {"mb", mb}}}},
+                  {"validCombos", JsonArray{"HEMS", "HEMS|Hoist"}}});
+    f.repo.patch("user", "u-anna", {{"weight", 80}});
+    f.repo.patch("user", "u-ben", {{"weight", 75}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.actions().addOther(*Lookups::duty(f.repo, dutyId), CrewSlot{.userId = QStringLiteral("u-ben")});
+    f.open();
+
+    EXPECT_EQ(f.find<QLabel>("duty-helicopter-label")->text(), "Helicopter · Pelikan 1");
+    EXPECT_TRUE(f.has("duty-helicopter-picture"));
+    auto* pick = f.find<QComboBox>("duty-helicopter");
+    ASSERT_TRUE(pick);
+    ASSERT_EQ(pick->count(), 2);
+    EXPECT_EQ(pick->itemData(0).toString(), "h-1") << "the base's helicopter first";
+    EXPECT_FALSE(pick->itemIcon(0).isNull()) << "marked as the helicopter of the duty now";
+    EXPECT_TRUE(pick->itemIcon(1).isNull());
+
+    // The commander follows the profile weight; the other on board too.
+    EXPECT_TRUE(f.has("seat-weight-bolt-commander"));
+    const QString otherKey = Lookups::duty(f.repo, dutyId)->otherEntries().first().key;
+    const auto texts = f.find("other-" + otherKey)->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) { return l->text() == "Passenger · 75 kg · linked"; }));
+
+    // The configuration window opens on the one in use; the choice is the duty's.
+    f.click("duty-configuration");
+    ConfigurationWindow* window = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (window = f.window->findChild<ConfigurationWindow*>()) != nullptr; }));
+    EXPECT_EQ(window->chosen(), QStringList{"HEMS"});
+    QTest::mouseClick(window->findChild<QPushButton*>("combo-Hoist"), Qt::LeftButton);
+    QTest::mouseClick(window->useButton(), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->record().str("heliConfig"), "hoist");
+
+    // The picture opens in full.
+    QTest::mouseClick(f.find("duty-helicopter-picture"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_TRUE(qobject_cast<HelicopterPictureViewer*>(f.page()));
+}
+
 TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
 {
     CollapsibleSection::forgetAll();
@@ -454,6 +509,24 @@ TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
     const auto all = overview->findChildren<QWidget*>();
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QWidget* w) { return w->toolTip() == "3 documents are incomplete"; }))
         << "one of the first activity and two of the second";
+}
+
+TEST(TodayScreen, AnOfficeOverviewTileOpensTheDaysDocumentsOfItsActivityAndAnEmptyOneIsInTheOutlineColour)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
+    f.signIn("u-olga");
+    f.open();
+    QWidget* tile = f.find("office-a-1");
+    ASSERT_TRUE(tile);
+    const auto icons = tile->findChildren<IconLabel*>();
+    ASSERT_FALSE(icons.isEmpty());
+    EXPECT_EQ(icons.first()->colour(), Hud::s().outline) << "nothing counted yet";
+    QTest::mouseClick(tile, Qt::LeftButton);
+    UiTest::pump();
+    auto* day = qobject_cast<DayView*>(f.page());
+    EXPECT_TRUE(day) << "the day's documents open over the tab";
 }
 
 TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)

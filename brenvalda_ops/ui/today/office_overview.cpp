@@ -4,13 +4,20 @@
 #include "forms/form_catalog.h"
 #include "model/form_record.h"
 #include "model/lookups.h"
+#include "services/app_services.h"
 #include "services/repo.h"
+#include "ui/documents/day_view.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -53,9 +60,21 @@ QWidget* officeOverview(const TodayContext& ctx, const QString& shownDay)
     for (const Line& line : lines) {
         const QString subtitle = line.counted == 0 ? QStringLiteral("No documents yet")
                                                    : QString::number(line.complete) + " of " + QString::number(line.counted) + " complete";
-        auto* tile = TodayParts::listRow("office-" + line.activity.id(), {}, line.activity.displayName(), subtitle,
-                                         {new IconLabel(QStringLiteral("chevron_right"), 20)});
-        const QColor colour = line.counted == 0                   ? QColor()
+        Repo* repo = ctx.repo;
+        const QString activityId = line.activity.id();
+        // The tile opens the day's documents of its activity, from the page it stands on.
+        auto from = std::make_shared<QPointer<QWidget>>();
+        QWidget* tile = TodayParts::tapRow("office-" + activityId, {}, line.activity.displayName(), subtitle,
+                                           {new IconLabel(QStringLiteral("chevron_right"), 20)}, [from, repo, activityId, shownDay] {
+                                               if (!*from) return;
+                                               AppServices* services = AppScope::of(*from);
+                                               const PeopleServices people{.repo = repo,
+                                                                           .session = services ? &services->session() : nullptr,
+                                                                           .sync = services ? &services->sync() : nullptr};
+                                               pushPage(*from, new DayView(people, activityId, shownDay));
+                                           });
+        *from = tile;
+        const QColor colour = line.counted == 0                   ? Hud::s().outline
                               : line.complete == line.counted ? QColor::fromRgba(0xFF3BE07A)
                                                               : QColor::fromRgba(0xFFFF8A3D);
         static_cast<QHBoxLayout*>(tile->layout())->insertWidget(0, new IconLabel(officeOverviewIcon(line.activity), 22, colour));
