@@ -12,6 +12,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -122,7 +123,7 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
     activity->setPopupMode(QToolButton::InstantPopup);
     activity->setText(c.activity->displayName());
     const bool activityRostered = rostered && rostered->activityId() == c.activity->id();
-    activity->setIcon(materialIcon(activityRostered ? QStringLiteral("check_circle") : QStringLiteral("flight"),
+    activity->setIcon(materialIcon(activityRostered ? QStringLiteral("check_circle") : activityIcon(*c.activity),
                                    activityRostered ? kRosterTickGreen : QColor()));
     if (activityRostered) activity->setToolTip(QStringLiteral("On your roster"));
     auto* menu = new QMenu(activity);
@@ -130,7 +131,7 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
         const bool mine = rostered && rostered->activityId() == each.id();
         QAction* act = menu->addAction(materialIcon(mine                                 ? QStringLiteral("check_circle")
                                                     : each.id() == c.activity->id() ? QStringLiteral("check")
-                                                                                     : QStringLiteral("flight"),
+                                                                                     : activityIcon(each),
                                                     mine ? kRosterTickGreen : QColor()),
                                        each.displayName());
         act->setObjectName("activity-" + each.id());
@@ -155,6 +156,7 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
             const QString id = extra.id();
             auto* b = TodayParts::button("extra-" + id, mine ? QStringLiteral("check_circle") : QStringLiteral("more_time"), extra.shiftLabel(),
                                          [choose = a.chooseExtra, id] { choose(id); });
+            if (mine) b->setToolTip(QStringLiteral("On your roster"));
             b->setCheckable(true);
             b->setChecked(c.selectedExtra && c.selectedExtra->id() == id);
             l->addWidget(b);
@@ -192,18 +194,28 @@ QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roste
     l->addWidget(new IconLabel(dutyViewsShiftIcon(roster.isExtra(), roster.shift()), 40, Qt::white));
     const auto activity = Lookups::activity(repo, roster.activityId());
     l->addWidget(TodayParts::text((activity ? activity->displayName() : QString()) + " · " + roster.shiftLabel(), false, true));
-    if (const auto heli = Lookups::helicopter(repo, roster.helicopterId())) l->addWidget(TodayParts::text(heli->label()));
+    const auto info = [l](const char* key, const QString& icon, const QString& text) {
+        auto* line = new QWidget;
+        line->setObjectName(QStringLiteral("assigned-info-") + QLatin1String(key));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new IconLabel(icon, 18, Qt::white));
+        row->addWidget(TodayParts::text(text), 1);
+        l->addWidget(line);
+    };
+    if (activity && activity->base() && !activity->base()->name().isEmpty()) info("base", QStringLiteral("location_on"), activity->base()->name());
+    if (const auto heli = Lookups::helicopter(repo, roster.helicopterId())) info("helicopter", QStringLiteral("flight"), heli->label());
     QStringList with;
     for (const QString& id : roster.people()) {
         if (c.person && id == c.person->id()) continue;
         const SyncRecord* r = repo.get(id);
         if (r && r->type == Person::recordType) with.append(Person(*r).fullName());
     }
-    if (!with.isEmpty()) l->addWidget(TodayParts::text("With " + with.join(QStringLiteral(", "))));
+    if (!with.isEmpty()) info("with", QStringLiteral("group"), "With " + with.join(QStringLiteral(", ")));
     const auto start = DutyStart::startTime(repo, roster);
     const bool future = start && *start > ctx.now();
-    if (closed) l->addWidget(TodayParts::text(QStringLiteral("Closed by hand - still within its shift")));
-    else if (start) l->addWidget(TodayParts::text((future ? "Starts by itself at " : "Due since ") + hhmm(*start)));
+    if (closed) info("closed", QStringLiteral("lock"), QStringLiteral("Closed by hand - still within its shift"));
+    else if (start) info("start", QStringLiteral("schedule"), (future ? "Starts by itself at " : "Due since ") + hhmm(*start));
     const QString label = closed ? QStringLiteral("Open this duty day") : future ? QStringLiteral("Start upcoming duty now") : QStringLiteral("Start assigned duty");
     const DutyActions::Clock clock = ctx.clock;
     const std::optional<QString> closedId = closed ? std::optional(closed->id()) : std::nullopt;
