@@ -75,7 +75,10 @@ TEST(TypePicture, FindsTheRowByAnyKeyInsideTheModel)
     EXPECT_FALSE(TypePicture::of(""));
     EXPECT_FALSE(TypePicture::of("EC135"));
     EXPECT_FALSE(TypePicture::of(" - "));
-    EXPECT_EQ(TypePicture::all()[2].line(), "Photo: Brenvalda Ops, CC BY 4.0, Wikimedia Commons");
+    EXPECT_EQ(TypePicture::all()[2].line(), "Photo: Brenvalda Ops, CC BY 4.0") << "the program's own picture names no archive";
+    TypePicture fromArchive = TypePicture::all()[2];
+    fromArchive.page = "https://example.org/file";
+    EXPECT_EQ(fromArchive.line(), "Photo: Brenvalda Ops, CC BY 4.0, Wikimedia Commons");
     EXPECT_TRUE(hasSkids("EC-135 T3"));
     EXPECT_FALSE(hasSkids("AW139"));
 }
@@ -94,7 +97,7 @@ TEST_F(HelicopterViews, CreditTellsWhereThePictureComesFrom)
                              {"photoSource", JsonObject{{"author", "A. Person"}, {"license", "CC0"}, {"page", "https://example.org/p"}}}});
     put("helicopter", "h8", {{"photo", "blob-1"}});
 
-    const QString line = "Photo: Brenvalda Ops, CC BY-SA 4.0, Wikimedia Commons";
+    const QString line = "Photo: Brenvalda Ops, CC BY-SA 4.0";
     EXPECT_EQ(pictureCredit(heli("h1"))->text, "Photo of the AW139 type (no photo of I-ABCD online). " + line);
     EXPECT_EQ(pictureCredit(heli("h2"))->text, "Photo of the AW139 type (a photo of I-ABCD is searched online). " + line);
     EXPECT_EQ(pictureCredit(heli("h3"))->text, "Photo of the AW139 type (a photo of I-ABCD is searched online). " + line);

@@ -10,6 +10,9 @@
 #include "services/ui_prefs.h"
 #include "duty/seating.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/configuration_window.h"
+#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/linked_look.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
@@ -99,6 +102,21 @@ QCoro::Task<> dutyCardEditFunction(QPointer<QWidget> card, Repo& repo, QString d
         DutyActions(repo, clock).setOtherFunction(*duty, key, function->isEmpty() ? QStringLiteral("Passenger") : *function);
 }
 
+QCoro::Task<> dutyCardChooseConfiguration(QPointer<QWidget> from, Repo& repo, QString dutyId, std::optional<QString> current, Helicopter helicopter)
+{
+    const std::optional<QString> chosen = co_await showConfigurationWindow(from, current, helicopter);
+    if (!chosen || !from || !Lookups::duty(repo, dutyId)) co_return;
+    repo.patch(Duty::recordType, dutyId, {{"heliConfig", toJson(*chosen)}});
+}
+
+// The mark of the helicopter of the signed-in person's duty, as a drop-down entry's icon.
+QIcon dutyCardOnDutyIcon()
+{
+    DutyHeliMark mark(16);
+    mark.resize(mark.sizeHint());
+    return QIcon(mark.grab());
+}
+
 QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
 {
     Repo& repo = *ctx.repo;
@@ -112,12 +130,15 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
 
     QString title = ::title(role);
     QString subtitle = QStringLiteral("Free seat");
+    QWidget* profileBolt = nullptr;
     if (seat) {
         title = person ? person->fullName() : seat->name.value_or(QString());
         if (seat->userId && rostered.contains(*seat->userId)) title += QStringLiteral(" ⚡");
         const auto kg = CrewWeight::kg(repo, *seat);
         subtitle = ::title(role) + " · " + (kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
-        if (seat->weight) subtitle += QStringLiteral(" · Typed in");
+        const Linked<double> weight = CrewWeight::of(repo, *seat);
+        if (!weight.override && weight.linked) profileBolt = LinkedLook::bolt(weight.source);
+        else if (weight.override) subtitle += QStringLiteral(" · Typed in");
         if (!seat->userId) subtitle += QStringLiteral(" · guest");
     }
     QPushButton* take = nullptr;
@@ -169,8 +190,14 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
         });
     menuButton->setMenu(menu);
     QWidget* free = menuButton;
-    return TodayParts::listRow("seat-" + key(role), seat ? QStringLiteral("person") : QStringLiteral("event_seat"), title, subtitle,
-                               {take, free});
+    QWidget* row = TodayParts::listRow("seat-" + key(role), seat ? QStringLiteral("person") : QStringLiteral("event_seat"), title, subtitle,
+                                       {take, free});
+    if (profileBolt) {
+        // Right after the weight it explains: beside the subtitle, before the buttons.
+        profileBolt->setObjectName("seat-weight-bolt-" + key(role));
+        if (auto* l = static_cast<QHBoxLayout*>(row->layout())) l->insertWidget(l->count() - (take ? 2 : 1), profileBolt);
+    }
+    return row;
 }
 
 QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QString>& rostered)
@@ -202,7 +229,9 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
         if (const auto acting = duty.record().str(CrewSeating::actingKey(personKey)))
             if (const auto role = tryParseCrewRole(*acting)) parts.append("acts as " + ::title(*role));
         const auto kg = CrewWeight::kg(repo, e.slot);
-        parts.append(kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
+        const Linked<double> weight = CrewWeight::of(repo, e.slot);
+        parts.append(kg ? dutyCardKg(*kg) + " kg" + (!weight.override && weight.linked ? QStringLiteral(" · linked") : QString())
+                        : QStringLiteral("weight missing"));
         const QString key = e.key;
         const DutyActions::Clock clock = ctx.clock;
         auto* acts = TodayParts::button("acting-" + key, QStringLiteral("swap_horiz"), {}, {});
@@ -279,13 +308,23 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
                                             .warning = warnings.join(QStringLiteral(" · "))});
     section->setObjectName(QStringLiteral("duty-card"));
 
-    // The helicopter.
+    // The helicopter: those at the activity's base first, the duty's own one last when it is
+    // no longer in the fleet.
     auto* pick = new QComboBox;
     pick->setObjectName(QStringLiteral("duty-helicopter"));
     QList<Helicopter> fleet = Lookups::helicopters(repo);
+    if (const QString baseId = activity.record().str("baseId").value_or(QString()); !baseId.isEmpty())
+        std::stable_partition(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return HelicopterLocation::heliAtBase(repo, h, baseId); });
     if (heli && std::none_of(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return h.id() == heli->id(); })) fleet.append(*heli);
     if (!heli) pick->addItem(QStringLiteral("No helicopter"), QString());
-    for (const Helicopter& h : fleet) pick->addItem(h.registration() + " - " + h.model(), h.id());
+    const std::optional<QString> onDuty = DutyHeliLookup::dutyHelicopterId(repo);
+    for (const Helicopter& h : fleet) {
+        pick->addItem(h.registration() + " - " + h.model(), h.id());
+        if (h.id() == onDuty) {
+            pick->setItemIcon(pick->count() - 1, dutyCardOnDutyIcon());
+            pick->setItemData(pick->count() - 1, QStringLiteral("On duty"), Qt::ToolTipRole);
+        }
+    }
     pick->setCurrentIndex(std::max(0, pick->findData(duty.helicopterId().value_or(QString()))));
     const QString dutyId = duty.id();
     QObject::connect(pick, &QComboBox::activated, pick, [&repo, dutyId, pick](int index) {
@@ -312,7 +351,45 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         });
         source->setToolTip(origin.suggestionFromRoster ? QStringLiteral("Back to the roster's helicopter") : QStringLiteral("Back to the fleet of the base"));
     }
-    section->addWidget(TodayParts::row({new QLabel(QStringLiteral("Helicopter")), pick, source}));
+    QWidget* picture = nullptr;
+    if (heli) {
+        auto* tap = new TapArea;
+        tap->setObjectName(QStringLiteral("duty-helicopter-picture"));
+        tap->setToolTip(QStringLiteral("Show the picture"));
+        auto* pl = new QVBoxLayout(tap);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->addWidget(new HelicopterPicture(repo, *heli, {.width = 72, .height = 50}));
+        tap->setFixedSize(72, 50);
+        const QString heliId = heli->id();
+        QObject::connect(tap, &TapArea::tapped, tap, [tap, &repo, heliId] { HelicopterPictureViewer::open(tap, repo, heliId); });
+        picture = tap;
+    }
+    const QString callsign = activity.base() ? activity.base()->callsign() : QString();
+    auto* heliLabel = new QLabel(callsign.trimmed().isEmpty() ? QStringLiteral("Helicopter") : "Helicopter · " + callsign);
+    heliLabel->setObjectName(QStringLiteral("duty-helicopter-label"));
+    section->addWidget(TodayParts::row({picture, new IconLabel(QStringLiteral("flight"), 18), heliLabel, pick, source}));
+
+    // The cabin configuration in use, and the window to choose another.
+    if (heli && !heli->configs().isEmpty()) {
+        const std::optional<QString> current = duty.record().str("heliConfig");
+        const std::optional<HeliConfig> inUse = heli->config(current);
+        auto* configure = new QPushButton;
+        configure->setObjectName(QStringLiteral("duty-configuration"));
+        auto* cl = new QHBoxLayout(configure);
+        cl->setContentsMargins(12, 4, 12, 4);
+        for (QWidget* part : std::initializer_list<QWidget*>{new IconLabel(QStringLiteral("tune"), 18), new QLabel(QStringLiteral("Configuration")),
+                                                            new ConfigSymbols(inUse ? inUse->name : QString(),
+                                                                              {.size = 22, .emptyText = QStringLiteral("Basic")})}) {
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cl->addWidget(part);
+        }
+        configure->setMinimumSize(cl->sizeHint());
+        const Helicopter shown = *heli;
+        QObject::connect(configure, &QPushButton::clicked, configure, [configure, &repo, dutyId, current, shown] {
+            dutyCardChooseConfiguration(configure, repo, dutyId, current, shown);
+        });
+        section->addWidget(TodayParts::row({configure}));
+    }
 
     // Roster and crew buttons.
     const DutyActions actions = ctx.actions();

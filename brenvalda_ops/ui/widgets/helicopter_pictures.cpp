@@ -67,7 +67,9 @@ std::optional<TypePicture> TypePicture::of(const QString& text)
 
 QString TypePicture::line() const
 {
-    return QStringLiteral("Photo: ") + author + QStringLiteral(", ") + licence + QStringLiteral(", Wikimedia Commons");
+    // Only a picture taken from the archive names it; the program's own have no page there.
+    const QString own = QStringLiteral("Photo: ") + author + QStringLiteral(", ") + licence;
+    return page.isEmpty() ? own : own + QStringLiteral(", Wikimedia Commons");
 }
 
 // --- generated drawing ---

@@ -31,7 +31,7 @@ struct TypePicture {
     // The first row one of whose keys occurs in the text upper-cased with all but A-Z and 0-9
     // removed; none for an empty result.
     static std::optional<TypePicture> of(const QString& text);
-    // "Photo: <author>, <licence>, Wikimedia Commons".
+    // "Photo: <author>, <licence>", followed by ", Wikimedia Commons" for a row with a page there.
     QString line() const;
 };
 
