@@ -9,6 +9,7 @@
 
 #include "duty/duty_start.h"
 #include "duty/duty_tasks.h"
+#include "duty/generic_mission.h"
 #include "model/day_status.h"
 #include "model/roster.h"
 #include "roster/roster_autoplan.h"
@@ -190,6 +191,17 @@ void writeActivities(Context& demo, const std::vector<ActivityDef>& defs)
         }
         office.put(QStringLiteral("activity"), demoId(activity.key.toStdString()), fields);
     }
+    // The activities the missions tied to no base point to, under their reserved ids; inactive,
+    // so that no base, roster or activity menu lists them.
+    for (GenericMission kind : allGenericMissions)
+        office.put(QStringLiteral("activity"), activityId(kind),
+                   {{"name", toJson(label(kind))},
+                    {"baseId", toJson(QString())},
+                    {"category", "line"},
+                    {"roles", texts({"commander", "copilot", "tcm"})},
+                    {"shifts", texts({"day"})},
+                    {"forms", texts({"ofp", "loadsheet"})},
+                    {"active", false}});
 }
 
 // One roster per activity, date and shift; a person stands on one shift a day at most.
