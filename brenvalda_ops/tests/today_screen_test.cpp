@@ -1,5 +1,8 @@
 // The Duty tab as a person uses it: what it shows for whom, starting, finishing and
 // reopening a duty, the off-duty frame, and a picture of each look.
+#include "duty/duty_tasks.h"
+#include "duty/generic_mission.h"
+#include "duty/preset_route.h"
 #include "flight/crew_weight.h"
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
@@ -12,6 +15,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
 #include "ui/today/today_choice.h"
+#include "ui/today/generic_missions.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/configuration_window.h"
 #include "ui/widgets/dialogs.h"
@@ -477,6 +481,78 @@ TEST(TodayScreen, TheCrewCardShowsTheHelicopterAndChoosesItsConfigurationAndTell
     QTest::mouseClick(f.find("duty-helicopter-picture"), Qt::LeftButton);
     UiTest::pump();
     EXPECT_TRUE(qobject_cast<HelicopterPictureViewer*>(f.page()));
+}
+
+TEST(TodayScreen, AnOpenDutyShowsItsCardsInTheirOrderWithTheRouteOfTheDayAndThePersonsDutyTasks)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("presetRoute", "r-1",
+                 PresetRoute::fields("Valley round", {TaskPoint{.lat = 46.5, .lon = 11.3, .name = "North", .lid = "12"},
+                                                      TaskPoint{.lat = 46.6, .lon = 11.7, .name = "Pass"}}));
+    f.repo.patch("roster", "roster:a-1:2024-05-01:day", {{"routeId", "r-1"}});
+    f.repo.patch("activity", "a-1", DutyTasks::add(QStringLiteral("all"), DutyPhase::during, QStringLiteral("Check the hoist")));
+    f.repo.patch("user", "u-anna", {{"skill.crm", JsonObject{{"taken", "2023-01-01"}, {"expires", "2024-06-10"}}}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.open();
+
+    // Top to bottom as laid out, of the cards this duty has.
+    const QStringList order{"mission-kinds-box", "crew-alarm", "route-of-day-r-1", "duty-card", "my-tasks", "duty-tasks-grid-" + dutyId,
+                            "flights-card", "paxcargo-card", "meteo-card", "duty-expiry", "duty-documents", "reading-card", "finish-duty"};
+    QList<std::pair<int, QString>> shown;
+    for (const QString& name : order)
+        if (QWidget* w = f.find(name); w && w->isVisible()) shown.append({w->mapTo(f.screen, QPoint(0, 0)).y(), name});
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList seen, expected;
+    for (const auto& [y, name] : shown) seen.append(name);
+    for (const QString& name : order)
+        if (seen.contains(name)) expected.append(name);
+    EXPECT_EQ(seen, expected);
+    for (const QString& name : {QStringLiteral("route-of-day-r-1"), QStringLiteral("my-tasks"), "duty-tasks-grid-" + dutyId,
+                                QStringLiteral("duty-expiry"), QStringLiteral("duty-documents")})
+        EXPECT_TRUE(seen.contains(name)) << name.toStdString();
+
+    // The route of the day becomes the flight plan's legs.
+    f.click("route-of-day-add");
+    EXPECT_FALSE(Lookups::legsOfDuty(f.repo, dutyId).isEmpty());
+}
+
+TEST(TodayScreen, TheMissionKindsOpenTheMissionsTiedToNoBaseAndBackToTheBase)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    for (GenericMission kind : allGenericMissions) f.repo.patch("activity", activityId(kind), {{"name", toJson(label(kind))}, {"active", false}});
+    f.signIn("u-anna");
+    f.open();
+    ASSERT_TRUE(f.has("mission-kinds"));
+    EXPECT_TRUE(f.find<QPushButton>("mission-kind-base")->isChecked());
+    EXPECT_EQ(f.find<QPushButton>("mission-kind-base")->toolTip(), "On your roster") << "rostered on a base shift";
+
+    for (GenericMission kind : {GenericMission::freeFlight, GenericMission::ferryFlight, GenericMission::maintenanceFlight}) {
+        f.click("mission-kind-" + name(kind));
+        ASSERT_TRUE(f.has("generic-panel-" + name(kind))) << name(kind).toStdString();
+        EXPECT_FALSE(f.has("duty-selectors"));
+        f.click("generic-" + name(kind));
+        EXPECT_TRUE(qobject_cast<GenericMissionScreen*>(f.page())) << "started by hand: " << name(kind).toStdString();
+        f.stack->pop();
+        UiTest::pump();
+    }
+    EXPECT_EQ(GenericMissionLookups::genericMissions(f.repo, {.isoDate = QStringLiteral("2024-05-01")}).size(), 3);
+    f.click("mission-kind-base");
+    EXPECT_TRUE(f.has("duty-selectors"));
+
+    // Narrower than a segment per kind: a drop-down.
+    f.open(600);
+    EXPECT_FALSE(f.find("mission-kinds")->isVisible());
+    auto* list = f.find<QComboBox>("mission-kinds-dropdown");
+    ASSERT_TRUE(list && list->isVisible());
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_EQ(list->itemText(0), "Free flight");
+    EXPECT_EQ(list->itemText(1), "Base flight");
+    Q_EMIT list->activated(2);
+    UiTest::pump();
+    EXPECT_TRUE(f.has("generic-panel-training"));
 }
 
 TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)

@@ -325,8 +325,28 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("planned-card-status")).contains(QStringLiteral("· sent to ARO ")); }))
         << "the map's card does not show the flight plan sent: " << text(QStringLiteral("planned-card-status")).toStdString();
 
-    // The duty ends.
+    // The cabin configuration of her helicopter, chosen on the crew card.
     go(QStringLiteral("today"));
+    openSection(QStringLiteral("duty-card"));
+    click(QStringLiteral("duty-configuration"));
+    clickWhenEnabled(QStringLiteral("dialog-action")); // the configuration in use
+    ASSERT_TRUE(waitFor([&] { return todaysDuty() && !todaysDuty()->str(QStringLiteral("heliConfig")).value_or(QString()).isEmpty(); }))
+        << "the chosen configuration is not on the duty";
+
+    // The route of the day her shift carries goes into the flight plan.
+    ASSERT_NE(findStartingWith(QStringLiteral("route-of-day-presetRoute")), nullptr) << "no route of the day";
+    click(QStringLiteral("route-of-day-add"));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("legs added to the flight plan")));
+
+    // A free flight besides the base's duty: started from the Duty tab, then back to the base.
+    click(QStringLiteral("mission-kind-freeFlight"));
+    click(QStringLiteral("generic-freeFlight"));
+    ASSERT_NE(find<QWidget>(QStringLiteral("generic-mission-screen")), nullptr) << "the free flight mission does not open";
+    screenshot(QStringLiteral("pilot-free-flight"));
+    click(QStringLiteral("page-back"));
+    click(QStringLiteral("mission-kind-base"));
+
+    // The duty ends.
     click(QStringLiteral("finish-duty"));
     ASSERT_TRUE(waitForText(QStringLiteral("Finish this duty?")));
     click(QStringLiteral("dialog-action"));

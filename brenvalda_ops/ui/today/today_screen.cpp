@@ -1,8 +1,10 @@
 #include "ui/today/today_screen.h"
 
 #include "ui/theme/look_changes.h"
+#include "ui/today/mission_kinds.h"
 #include "ui/today/paxcargo_card.h"
 
+#include "comms/coc_person.h"
 #include "duty/current_duty.h"
 #include "duty/generic_mission.h"
 #include "model/lookups.h"
@@ -13,7 +15,9 @@
 #include "services/ui_prefs.h"
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
+#include "ui/base/roster_route.h"
 #include "ui/documents/purge_day.h"
+#include "ui/for_you/duty_tasks_card.h"
 #include "ui/widgets/crew_alarm.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_expiry_card.h"
@@ -451,6 +455,15 @@ QWidget* TodayScreen::buildCard(const QString& key)
     const QDateTime t = now();
     const QString kind = key.section(u':', 0, 0);
     if (kind == u"date") return DutyViews::dateRow(c, t, actions());
+    if (kind == u"kinds") {
+        std::optional<GenericMission> shown;
+        for (GenericMission k : allGenericMissions)
+            if (p.missionKind == name(k)) shown = k;
+        return new MissionKinds(shown, c.rostered, [this](std::optional<GenericMission> chosen) {
+            prefs().missionKind = chosen ? std::optional(name(*chosen)) : std::nullopt;
+            prefsChanged();
+        });
+    }
     if (kind == u"day-state") return DutyViews::dayStateNotice(ctx, c);
     if (kind == u"generic") {
         for (GenericMission k : allGenericMissions)
@@ -485,6 +498,11 @@ QWidget* TodayScreen::buildCard(const QString& key)
             if (const auto& open = pageOpeners().section) open(parentWidget(), QStringLiteral("skills"));
         });
     if (kind == u"tasks") return myTasksCard(ctx, duty);
+    if (kind == u"checklist") {
+        if (!c.person) return nullptr;
+        const std::optional<DutyChecklist> checklist = DutyChecklist::forDuty(repo_, *c.person, duty, t);
+        return checklist ? dutyTasksGrid(repo_, *checklist, *c.person) : nullptr;
+    }
     if (kind == u"flights") return flightsCard(ctx, duty, *c.activity);
     if (kind == u"paxcargo") return passengersCargoCard(ctx, duty);
     if (kind == u"documents") return dutyDocumentsCard(ctx, duty, *c.activity);
@@ -512,6 +530,7 @@ std::vector<KeyedParts::Part> TodayScreen::partsFor(const TodayChoice& c)
     // Cards that keep their own state and follow the store themselves are made once per duty.
     const auto own = [&](const QString& key, std::function<QWidget*()> make) { parts.push_back({key, std::move(make)}); };
     add(QStringLiteral("date"));
+    if (!c.person || !CocPerson::isCocOnly(*c.person)) add(QStringLiteral("kinds"));
     add(QStringLiteral("day-state"));
     const bool generic = std::any_of(allGenericMissions.begin(), allGenericMissions.end(),
                                      [&](GenericMission k) { return prefs().missionKind == name(k); });
@@ -533,11 +552,14 @@ std::vector<KeyedParts::Part> TodayScreen::partsFor(const TodayChoice& c)
             Repo& repo = repo_;
             own(QStringLiteral("alarm:") + id, [&repo, id, activityId] { return new CrewAlarmPanel(repo, id, activityId, true, false); });
             own(QStringLiteral("readiness:") + id, [this, id] { return new AlarmReadinessCard(repo_, id, alarmReadiness_); });
-            for (const char* k : {"duty", "expiry", "tasks", "flights", "paxcargo"}) add(QString::fromLatin1(k) + u':' + id);
+            // The route of the day follows the store itself.
+            own(QStringLiteral("route:") + id, [&repo, id] { return new RouteOfDayCard(repo, id); });
+            for (const char* k : {"duty", "tasks", "checklist", "flights", "paxcargo"}) add(QString::fromLatin1(k) + u':' + id);
             own(QStringLiteral("meteo:") + id, [this, id]() -> QWidget* {
                 const auto duty = Lookups::duty(repo_, id);
                 return duty ? MeteoCard::make(repo_, *duty) : nullptr;
             });
+            add(QStringLiteral("expiry:") + id);
             add(QStringLiteral("documents:") + id);
             own(QStringLiteral("reading:") + id, [this, id]() -> QWidget* {
                 const auto duty = Lookups::duty(repo_, id);

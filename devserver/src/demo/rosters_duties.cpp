@@ -232,6 +232,8 @@ void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
                                     {"date", toJson(date)},
                                     {"shift", toJson(shiftKey)},
                                     {"helicopterId", toJson(activity.heliId)}};
+                // Today's crew of the northern base fly a saved route, shown as the route of the day.
+                if (day == 0 && activity.key == u"act-hems-north") fields.set("routeId", toJson(QStringLiteral("presetRoute:line-fenice")));
                 // Someone free that day first; a small base's crew may stand a day and a night.
                 QSet<QString> seated;
                 for (std::size_t slot = 0; slot < std::size_t(activity.teamSlots.size()); ++slot) {
