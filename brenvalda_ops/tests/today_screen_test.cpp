@@ -555,6 +555,29 @@ TEST(TodayScreen, TheMissionKindsOpenTheMissionsTiedToNoBaseAndBackToTheBase)
     EXPECT_TRUE(f.has("generic-panel-training"));
 }
 
+TEST(TodayScreen, TheReadingCardShowsItsConfirmationAndStaysClosedThroughStoreChanges)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("heliType", "t-1", {{"name", "AW169"}});
+    f.repo.patch("helicopter", "h-1", {{"typeId", "t-1"}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.open();
+    ASSERT_TRUE(f.has("reading-toggle")) << "a reading for the type";
+    f.click("reading-toggle");
+    f.click("reading-confirm");
+    // Another change of the duty on top: the card stays open and says so.
+    f.actions().addOther(*Lookups::duty(f.repo, dutyId), CrewSlot{.name = QStringLiteral("Guest")});
+    UiTest::pump();
+    ASSERT_TRUE(f.has("reading-confirmed"));
+    EXPECT_TRUE(f.find("reading-confirmed")->isVisible()) << "still open after the store changed";
+    f.click("reading-close");
+    f.actions().addOther(*Lookups::duty(f.repo, dutyId), CrewSlot{.name = QStringLiteral("Second guest")});
+    UiTest::pump();
+    EXPECT_FALSE(f.has("reading-toggle")) << "closed for as long as the tab shows the duty";
+}
+
 TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
 {
     CollapsibleSection::forgetAll();
