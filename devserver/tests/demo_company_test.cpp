@@ -11,6 +11,7 @@
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"
+#include "duty/generic_mission.h"
 #include "line/booking.h"
 #include "line/terminal.h"
 #include "model/activity.h"
@@ -68,9 +69,15 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
         EXPECT_TRUE(roles.contains(role)) << role;
     EXPECT_EQ(recordsOfType(*server, "user").size(), users.size());
     EXPECT_EQ(recordsOfType(*server, "base").size(), 3u);
-    // The bases' three and the passenger line.
+    // The bases' three and the passenger line, and the four, inactive, that the missions tied to
+    // no base point to.
     const std::vector<SyncRecord> activities = recordsOfType(*server, "activity");
-    EXPECT_EQ(activities.size(), 4u);
+    EXPECT_EQ(activities.size(), 8u);
+    for (GenericMission kind : allGenericMissions) {
+        const auto reserved = std::find_if(activities.begin(), activities.end(), [&](const SyncRecord& a) { return a.id == activityId(kind); });
+        ASSERT_NE(reserved, activities.end()) << name(kind).toStdString();
+        EXPECT_FALSE(reserved->flag(QStringLiteral("active")));
+    }
     std::set<QString> lineActivities;
     for (const SyncRecord& activity : activities)
         if (activity.str("category") == u"line") lineActivities.insert(activity.id);

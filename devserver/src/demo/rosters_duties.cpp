@@ -197,7 +197,6 @@ void writeActivities(Context& demo, const std::vector<ActivityDef>& defs)
         office.put(QStringLiteral("activity"), activityId(kind),
                    {{"name", toJson(label(kind))},
                     {"baseId", toJson(QString())},
-                    {"category", "line"},
                     {"roles", texts({"commander", "copilot", "tcm"})},
                     {"shifts", texts({"day"})},
                     {"forms", texts({"ofp", "loadsheet"})},
