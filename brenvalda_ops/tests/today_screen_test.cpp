@@ -502,7 +502,7 @@ TEST(TodayScreen, AnOpenDutyShowsItsCardsInTheirOrderWithTheRouteOfTheDayAndTheP
                             "flights-card", "paxcargo-card", "meteo-card", "duty-expiry", "duty-documents", "reading-card", "finish-duty"};
     QList<std::pair<int, QString>> shown;
     for (const QString& name : order)
-        if (QWidget* w = f.find(name); w && w->isVisible()) shown.append({w->mapTo(f.screen, QPoint(0, 0)).y(), name});
+        if (QWidget* w = f.maybe(name); w && w->isVisible()) shown.append({w->mapTo(f.screen, QPoint(0, 0)).y(), name});
     std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList seen, expected;
     for (const auto& [y, name] : shown) seen.append(name);

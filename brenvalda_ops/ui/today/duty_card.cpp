@@ -2,6 +2,7 @@
 #include "ui/widgets/crew_alarm.h"
 
 #include "duty/duty_crew.h"
+#include "duty/duty_helicopter.h"
 #include "duty/duty_start.h"
 #include "flight/crew_weight.h"
 #include "model/helicopter.h"
@@ -317,7 +318,7 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         std::stable_partition(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return HelicopterLocation::heliAtBase(repo, h, baseId); });
     if (heli && std::none_of(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return h.id() == heli->id(); })) fleet.append(*heli);
     if (!heli) pick->addItem(QStringLiteral("No helicopter"), QString());
-    const std::optional<QString> onDuty = DutyHeliLookup::dutyHelicopterId(repo);
+    const std::optional<QString> onDuty = DutyHelicopter::idFor(repo.userId(), repo, ctx.now());
     for (const Helicopter& h : fleet) {
         pick->addItem(h.registration() + " - " + h.model(), h.id());
         if (h.id() == onDuty) {
