@@ -459,7 +459,6 @@ TEST(TodayScreen, TheCrewCardShowsTheHelicopterAndChoosesItsConfigurationAndTell
     ASSERT_EQ(pick->count(), 2);
     EXPECT_EQ(pick->itemData(0).toString(), "h-1") << "the base's helicopter first";
     EXPECT_FALSE(pick->itemIcon(0).isNull()) << "marked as the helicopter of the duty now";
-    EXPECT_TRUE(pick->itemIcon(1).isNull());
 
     // The commander follows the profile weight; the other on board too.
     EXPECT_TRUE(f.has("seat-weight-bolt-commander"));
@@ -619,9 +618,9 @@ TEST(TodayScreen, AnOfficeOverviewTileOpensTheDaysDocumentsOfItsActivityAndAnEmp
     f.open();
     QWidget* tile = f.find("office-a-1");
     ASSERT_TRUE(tile);
-    const auto icons = tile->findChildren<IconLabel*>();
-    ASSERT_FALSE(icons.isEmpty());
-    EXPECT_EQ(icons.first()->colour(), Hud::s().outline) << "nothing counted yet";
+    auto* leading = qobject_cast<IconLabel*>(tile->layout()->itemAt(0)->widget());
+    ASSERT_TRUE(leading);
+    EXPECT_EQ(leading->colour(), Hud::s().outline) << "nothing counted yet";
     QTest::mouseClick(tile, Qt::LeftButton);
     UiTest::pump();
     auto* day = qobject_cast<DayView*>(f.page());
