@@ -251,41 +251,22 @@ private:
     std::function<void()> onLeft_;
 };
 
-int& depth()
-{
-    static int value = 0;
-    return value;
-}
+// The rebuilds under way and what they began with. The program has one focus, so one record
+// serves every page.
+struct Rebuilds {
+    int depth = 0;
+    QPointer<QWidget> focus;
+    // Whether the outermost rebuild began with the focus somewhere, and in a text editor.
+    bool hadFocus = false;
+    bool inEditor = false;
+    QPointer<QWidget> window;
+    std::function<void(const QString&)> focusTaken;
+};
 
-QPointer<QWidget>& focusAtStart()
+Rebuilds& rebuilds()
 {
-    static QPointer<QWidget> value;
+    static Rebuilds value;
     return value;
-}
-
-// Whether a rebuild began with the focus somewhere, and in a text editor.
-bool& hadFocusAtStart()
-{
-    static bool value = false;
-    return value;
-}
-
-bool& editorAtStart()
-{
-    static bool value = false;
-    return value;
-}
-
-QPointer<QWidget>& windowAtStart()
-{
-    static QPointer<QWidget> value;
-    return value;
-}
-
-std::function<void(const QString&)>& focusTakenHook()
-{
-    static std::function<void(const QString&)> hook;
-    return hook;
 }
 
 QString describe(const QWidget* w)
@@ -459,37 +440,39 @@ bool moveInto(QWidget* oldRoot, QWidget* old, QWidget* next)
     return true;
 }
 
-int rebuilding() { return depth(); }
+int rebuilding() { return rebuilds().depth; }
 
 Rebuilding::Rebuilding()
 {
-    if (depth()++ == 0) {
-        focusAtStart() = QApplication::focusWidget();
-        hadFocusAtStart() = !focusAtStart().isNull();
-        editorAtStart() = hadFocusAtStart() && isTextEditor(focusAtStart());
-        windowAtStart() = hadFocusAtStart() ? focusAtStart()->window() : nullptr;
+    Rebuilds& r = rebuilds();
+    if (r.depth++ == 0) {
+        r.focus = QApplication::focusWidget();
+        r.hadFocus = !r.focus.isNull();
+        r.inEditor = r.hadFocus && isTextEditor(r.focus);
+        r.window = r.hadFocus ? r.focus->window() : nullptr;
     }
 }
 
 Rebuilding::~Rebuilding()
 {
-    if (--depth() != 0 || !hadFocusAtStart()) return;
-    hadFocusAtStart() = false;
-    const auto& hook = focusTakenHook();
+    Rebuilds& r = rebuilds();
+    if (--r.depth != 0 || !r.hadFocus) return;
+    r.hadFocus = false;
+    const auto& hook = r.focusTaken;
     if (!hook) return;
     // A button or a chip replaced by its twin may give its focus to the twin, or lose it when
     // the data took it away; a text editor keeps it.
     // The data may hide a field or make it read-only where it stands (the right to write went);
     // a field deleted, taken out of its page or robbed of the focus was taken from the person.
-    if (!editorAtStart()) return;
-    QWidget* was = focusAtStart().data();
+    if (!r.inEditor) return;
+    QWidget* was = r.focus.data();
     if (!was) hook(QStringLiteral("a rebuild deleted the text field that had the focus"));
-    else if (was->window() != windowAtStart().data()) hook(QStringLiteral("a rebuild took out of its page the focused ") + describe(was));
+    else if (was->window() != r.window.data()) hook(QStringLiteral("a rebuild took out of its page the focused ") + describe(was));
     else if (QApplication::focusWidget() != was && was->isVisible() && was->isEnabled())
         hook(QStringLiteral("a rebuild took the focus from ") + describe(was));
 }
 
-void setFocusTakenHook(std::function<void(const QString&)> hook) { focusTakenHook() = std::move(hook); }
+void setFocusTakenHook(std::function<void(const QString&)> hook) { rebuilds().focusTaken = std::move(hook); }
 
 bool replace(QLayout* layout, QWidget* old, QWidget* next, const std::function<void()>& onLeft)
 {
