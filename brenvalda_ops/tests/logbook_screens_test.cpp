@@ -236,13 +236,17 @@ TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCan
     QTest::mouseClick(go, Qt::LeftButton);
     ASSERT_TRUE(screen->isImporting());
     EXPECT_FALSE(screen->findChild<QPushButton*>("import-pick")->isEnabled()) << "nothing else is chosen meanwhile";
-    const auto progress = [screen] {
-        auto* bar = screen->findChild<QProgressBar*>(QStringLiteral("import-progress"));
-        return bar ? bar->value() : -1;
-    };
-    ASSERT_TRUE(UiTest::waitUntil([&] { return progress() > 0; }, 60000));
-    EXPECT_EQ(screen->findChild<QProgressBar*>(QStringLiteral("import-progress"))->maximum(), kRows);
-    QTest::mouseClick(screen->findChild<QPushButton*>("import-cancel"), Qt::LeftButton);
+    auto* bar = screen->findChild<QProgressBar*>(QStringLiteral("import-progress"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->maximum(), kRows);
+    // Stopped once the first slice is in the store, told by the store's signal: a look at the
+    // bar may come only after the last slice on a fast machine.
+    int slices = 0;
+    QObject::connect(repo.get(), &Repo::changed, screen, [&slices, screen] {
+        const auto* shown = screen->findChild<QProgressBar*>(QStringLiteral("import-progress"));
+        if (!screen->isImporting() || !shown || shown->value() == 0 || slices++ > 0) return;
+        QTest::mouseClick(screen->findChild<QPushButton*>("import-cancel"), Qt::LeftButton);
+    });
     ready(screen);
     ASSERT_EQ(imported.size(), 1);
     const int written = imported.first().first().toInt();
