@@ -1,10 +1,13 @@
 #include "comms/fallback.h"
 
+#include "comms/alarm.h"
 #include "comms/comms_rules.h"
 #include "model/lookups.h"
 #include "model/roles.h"
+#include "model/roster.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -17,6 +20,25 @@ std::optional<QDateTime> fallbackTime(const SyncRecord& record, const QString& k
     const QDateTime t = QDateTime::fromString(*text, Qt::ISODateWithMs);
     if (!t.isValid()) return std::nullopt;
     return t.toUTC();
+}
+
+// Who is at the base now: the crews of its running duties, then the people of its rosters of the
+// shifts running. Not the base chat's crew, which counts the rosters of the days around too.
+QStringList atBaseNow(const RecordLookup& lookup, const QString& baseId, const QDateTime& now)
+{
+    QStringList out;
+    QSet<QString> seen;
+    const auto add = [&](const QStringList& ids) {
+        for (const QString& id : ids)
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                out.append(id);
+            }
+    };
+    for (const Duty& duty : CommsRules::activeDuties(lookup, {.time = now, .baseId = baseId})) add(CrewAlarmRules::recipients(duty));
+    for (const auto& [date, shift] : CommsRules::shiftsAt(now))
+        for (const Roster& roster : Lookups::rostersOn(lookup, date, {.baseId = baseId, .shift = shift})) add(roster.people());
+    return out;
 }
 
 } // namespace
@@ -137,7 +159,7 @@ QStringList fallbackCrew(const RecordLookup& lookup, const QString& baseId, cons
         QString name;
     };
     QList<Entry> people;
-    for (const QString& id : CommsRules::baseCrew(baseId, lookup, now)) {
+    for (const QString& id : atBaseNow(lookup, baseId, now)) {
         const SyncRecord* record = lookup.get(id);
         if (!record || record->type != Person::recordType) continue;
         people.push_back({id, rank.value(id, static_cast<int>(allCrewRoles.size())), Person(*record).fullName()});

@@ -48,3 +48,31 @@ TEST(FallbackCrew, TheCommanderFirstThenTheSeatsThenTheRosteredByName)
     EXPECT_FALSE(FallbackLookups::basePhone(f.store, "b2"));
     EXPECT_FALSE(FallbackLookups::basePhone(f.store, "nowhere"));
 }
+
+// Only who is at the base at that hour: not yesterday's or tomorrow's roster, nor a shift over.
+TEST(FallbackCrew, OnlyTheShiftsRunningAtThatHour)
+{
+    DutyFixture f;
+    f.put("base", "b1", {{"name", "Bari"}});
+    for (const char* id : {"day", "night", "yday", "tmrw", "gone"}) f.person(id, {"pilot"}, {{"firstName", id}});
+    f.put("activity", "a1", {{"baseId", "b1"}});
+    f.roster("a1", "2024-05-02", "day", {"day"}, {{"baseId", "b1"}});
+    f.roster("a1", "2024-05-02", "night", {"night"}, {{"baseId", "b1"}});
+    f.roster("a1", "2024-05-01", "night", {"yday"}, {{"baseId", "b1"}});
+    f.roster("a1", "2024-05-03", "day", {"tmrw"}, {{"baseId", "b1"}});
+    f.roster("a1", "2024-05-01", "day", {"gone"}, {{"baseId", "b1"}});
+    const struct {
+        int hour;
+        QStringList expected;
+    } cases[] = {
+        {3, {"yday"}},           // last night's shift only
+        {7, {"day", "yday"}},    // the day shift has begun, the night one not yet handed over
+        {13, {"day"}},
+        {19, {"day", "night"}},
+        {22, {"night"}},
+    };
+    for (const auto& c : cases) {
+        QStringList got = FallbackLookups::fallbackCrew(f.store, "b1", localTime(2024, 5, 2, c.hour));
+        EXPECT_EQ(got, c.expected) << c.hour << ":00";
+    }
+}
