@@ -131,8 +131,12 @@ TEST_F(TodayDayTest, APilotsWholeDayReachesTheOperationCentreAndTheServerRefuses
     UiTest::pump();
     auto* sign = tab->findChild<TodoTile*>("todo-form:loadsheet:" + legId);
     ASSERT_TRUE(sign);
+    pilot->repo.patch("user", "u-anna", {{"signature", "blob-sig-anna"}});
     QTest::mouseClick(sign, Qt::LeftButton);
-    UiTest::pump();
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        const SyncRecord* sheet = pilot->repo.get("form:loadsheet:" + legId);
+        return sheet && sheet->has("sig.pic_sig");
+    })) << "the tile does not sign";
 
     // The tasking is flown: the pilot closes it, and finishes the duty.
     todayDayClick(tab, "mission-tasking-done-" + taskingId);

@@ -84,8 +84,13 @@ TEST(TodayScreen, APilotStartsTheAssignedDutyAndFinishesAndReopensIt)
     EXPECT_TRUE(f.has("flight-frame-" + legId));
     auto* tile = f.find("todo-form:loadsheet:" + legId);
     ASSERT_TRUE(tile) << "the loadsheet waits for the commander's signature";
+    // Her profile keeps a signature: the tile signs with it at once.
+    f.repo.patch("user", "u-anna", {{"signature", "blob-sig-anna"}});
     QTest::mouseClick(tile, Qt::LeftButton);
-    UiTest::pump();
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        const SyncRecord* s = f.repo.get("form:loadsheet:" + legId);
+        return s && s->has("sig.pic_sig");
+    })) << "the tile does not sign";
     const SyncRecord* sheet = f.repo.get("form:loadsheet:" + legId);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(SignatureMark::fromJson(sheet->field("sig.pic_sig")->v)->userId, "u-anna");

@@ -4,14 +4,13 @@
 #include "forms/duty_lists.h"
 #include "forms/duty_testing.h"
 #include "forms/form_catalog.h"
-#include "forms/form_writes.h"
-#include "model/form_record.h"
 #include "model/lookups.h"
 #include "model/settings.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/form_signing.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sign_tick_all.h"
@@ -142,13 +141,6 @@ QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Acti
     return section;
 }
 
-void signFieldsForMe(Repo& repo, const FormContext& context, const QList<FieldDef>& fields, const QDateTime& now)
-{
-    const std::optional<QString> me = repo.userId();
-    if (!me) return;
-    repo.patch(FormRecord::recordType, context.formId(), FormWrites::signatures(context, fields, *me, now));
-}
-
 namespace {
 
 QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo& repo, QString dutyId, DutyActions::Clock clock)
@@ -200,7 +192,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
         const QList<FieldDef> pending = task.pending;
         const std::optional<QString> report = task.reportFormId;
         auto* tile = new TodoTile(report ? QStringLiteral("outgoing_mail") : signs ? QStringLiteral("draw") : QStringLiteral("note"), task.title, false,
-                                  {.onTap = [&repo, context, pending, signs, clock, section, report] {
+                                  {.onTap = [&repo, context, pending, signs, section, report] {
                                        if (report) {
                                            reviewOcReport(section, repo, *report);
                                            return;
@@ -209,7 +201,8 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
                                            showMessage(section, QStringLiteral("This document fills itself from what the crew enters. To check or change it, open it in Documents below."));
                                            return;
                                        }
-                                       signFieldsForMe(repo, context, pending, clock ? clock() : QDateTime::currentDateTime());
+                                       // The form's own signing: a signature drawn first when there is none, no shared login.
+                                       signSlots(section, repo, context, pending);
                                    },
                                    .badge = task.missing > 0 ? std::optional(QString::number(task.missing) + " missing") : std::nullopt});
         tile->setObjectName("todo-" + context.formId());

@@ -15,5 +15,3 @@ class QWidget;
 QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity);
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty);
 
-// Signs the fields for the signed-in user with a mark of their own.
-void signFieldsForMe(Repo& repo, const FormContext& context, const QList<FieldDef>& fields, const QDateTime& now);
