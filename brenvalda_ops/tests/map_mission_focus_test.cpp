@@ -255,15 +255,19 @@ TEST_F(MapMissionFocusTest, AMissionSeenBeforeTheMapIsReadyIsCentredOnOnceItIs)
     expectCentredOn({40.82, 14.12}, "once ready");
 }
 
-TEST_F(MapMissionFocusTest, InFocusOnlyTheMarksAndTheMissionsLayersStayEvenWhilePlanning)
+// In focus only what locates the mission stays, and the route the person is planning: a crew
+// with a taken mission is in focus all the time.
+TEST_F(MapMissionFocusTest, InFocusOnlyTheMarksTheMissionsLayersAndTheRouteBeingPlannedStay)
 {
     mission(QStringLiteral("m-1"), {40.82, 14.12});
     open();
     map->mapView()->setCamera({{40.88, 14.29}, 11});
     map->plan()->startPlanning();
+    map->plan()->planPoint(TaskPoint{.lat = 40.9, .lon = 14.3, .name = QStringLiteral("Hut")});
     pump(10);
     ASSERT_TRUE(map->missionFocus().inFocus());
     const QStringList inFocus = layerKeys();
+    EXPECT_TRUE(hasMarker(QStringLiteral("task-point-plan-0"))) << "the planned route's point is not drawn in focus";
     QTest::mouseClick(button(), Qt::LeftButton);
     pump(10);
     const QStringList browsing = layerKeys();
@@ -272,7 +276,7 @@ TEST_F(MapMissionFocusTest, InFocusOnlyTheMarksAndTheMissionsLayersStayEvenWhile
         const char* key;
         bool kept;
     } layers[] = {{"company-regions", false}, {"base-buildings", false}, {"site-pins", false},     {"procedure-lines", false},
-                  {"tasking-points", false},  {"people", false},         {"pressure", false},        {"craft-base-lines", true},
+                  {"tasking-points", true},   {"people", false},         {"pressure", false},        {"craft-base-lines", true},
                   {"markers", true},
                   {"mission-lines", true},    {"mission-pins", true}};
     for (const auto& l : layers) {

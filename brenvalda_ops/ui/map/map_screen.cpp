@@ -444,7 +444,8 @@ void MapScreen::buildLayers()
     const bool picking = pickServed();
     if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
     if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
-    if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId()); route && !focus) layers.append(routeLayers(*route));
+    // The route being planned stays drawn in mission focus: the person works on it.
+    if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId())) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
     if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
     if (replay_) replay_->appendLayers(layers);
@@ -546,7 +547,7 @@ void MapScreen::buildLayers()
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
     if ((planned_->shown() || nextFlightsOn_) && !focus) layers.append(planned_->layers(t));
-    if (!focus) layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
+    layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return startOf(id); }, t, !focus));
     if (!focus) layers.append(people_->travelGearLayers(t, zoomBelow8_));
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));

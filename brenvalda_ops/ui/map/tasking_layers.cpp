@@ -58,10 +58,10 @@ void paintPointPinTag(QPainter& p, const QRectF& box, const QRectF& circle, cons
 }
 
 QList<MapLayer> taskingLayers(const RecordLookup& lookup, const TaskingPlan& plan, const TaskingStart& startOf,
-                              const QDateTime& now)
+                              const QDateTime& now, bool withTaskings)
 {
     QList<TaskingLayerEntry> entries;
-    for (const Tasking& t : TaskingLookups::taskings(lookup, {.activeOnly = true})) {
+    for (const Tasking& t : withTaskings ? TaskingLookups::taskings(lookup, {.activeOnly = true}) : QList<Tasking>{}) {
         if (t.waitingAt(now) || (plan.helicopterId() && *plan.helicopterId() == t.helicopterId())) continue;
         TaskingLayerEntry e{QColor(0xFFFFB547), t.id(), {}, t.points(), true};
         if (const std::optional<GeoPoint> start = startOf ? startOf(t.helicopterId()) : std::nullopt) e.line.append(*start);

@@ -25,5 +25,6 @@ void paintPointPinTag(QPainter& p, const QRectF& box, const QRectF& circle, cons
 using TaskingStart = std::function<std::optional<GeoPoint>(const QString& helicopterId)>;
 
 // The line layer and the marker layer, in that order; empty when there is nothing to draw.
+// Without the taskings only the plan being made is drawn.
 QList<MapLayer> taskingLayers(const RecordLookup& lookup, const TaskingPlan& plan, const TaskingStart& startOf,
-                              const QDateTime& now);
+                              const QDateTime& now, bool withTaskings = true);
