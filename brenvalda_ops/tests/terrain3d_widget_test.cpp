@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedLayout>
 #include <QTest>
@@ -100,7 +101,7 @@ TEST_F(Terrain3dViewFixture, WithoutAWebEngineItSaysWhyAndTellsTheOwnerAfterTheF
         const QString expected = haveViews ? QStringLiteral("GPU process crashed") : QStringLiteral("The web engine is not installed");
         auto* label = view.findChild<QLabel*>(QStringLiteral("terrain-error"));
         ASSERT_TRUE(label);
-        EXPECT_EQ(shownPage(view), label);
+        EXPECT_EQ(shownPage(view), label->parentWidget());
         EXPECT_EQ(label->text(), QStringLiteral("The 3D view could not start: ") + expected);
         EXPECT_EQ(view.error(), expected);
         EXPECT_TRUE(errors.isEmpty()) << "not while the owner is still building";
@@ -169,8 +170,12 @@ TEST_F(Terrain3dViewFixture, APageThatCannotDrawOrWhoseProcessEndedShowsTheFailu
         std::function<void(const WebViewFactory::AppPageSpec&)> fault;
         QString why;
     } cases[] = {
-        {"no WebGL", [](const auto& spec) { spec.onMessage(QStringLiteral(R"({"type":"error","text":"Failed to initialize WebGL"})")); },
-         QStringLiteral("Failed to initialize WebGL")},
+        // What the engine says stays out of sight: the program's words stand in for it.
+        {"no WebGL",
+         [](const auto& spec) {
+             spec.onMessage(QStringLiteral(R"({"type":"error","text":"{\"type\":\"webglcontextcreationerror\",\"statusMessage\":\"Could not create a WebGL context, VENDOR = 0xffff\"}"})"));
+         },
+         QStringLiteral("this computer's graphics cannot draw it (no WebGL)")},
         {"the page's process ended", [](const auto& spec) { spec.onEnded(QStringLiteral("the page crashed")); },
          QStringLiteral("the page crashed")},
     };
@@ -183,10 +188,17 @@ TEST_F(Terrain3dViewFixture, APageThatCannotDrawOrWhoseProcessEndedShowsTheFailu
         ASSERT_TRUE(views.log.spec.onEnded) << c.name;
         c.fault(views.log.spec);
         auto* label = view.findChild<QLabel*>(QStringLiteral("terrain-error"));
-        EXPECT_EQ(shownPage(view), label) << c.name << ": the message in place of the page";
+        EXPECT_EQ(shownPage(view), label->parentWidget()) << c.name << ": the message in place of the page";
         EXPECT_EQ(label->text(), QStringLiteral("The 3D view could not start: ") + c.why) << c.name;
         QCoreApplication::processEvents();
         EXPECT_EQ(errors, QStringList{c.why}) << c.name;
+        // The way back to the map stands under it.
+        int back = 0;
+        QObject::connect(&view, &Terrain3dView::backToMap, [&back] { ++back; });
+        auto* button = view.findChild<QPushButton*>(QStringLiteral("terrain-back"));
+        ASSERT_NE(button, nullptr) << c.name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(back, 1) << c.name;
     }
 }
 

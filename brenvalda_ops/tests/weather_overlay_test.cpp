@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -244,6 +245,36 @@ TEST(MapWeather, TheRowStepsTheOverlayInTheWebEngineAndLendsItThePointer)
     EXPECT_EQ(rig.map->weatherOverlay(), nullptr);
     EXPECT_TRUE(rig.button("map-settings-button")->isVisible());
     EXPECT_EQ(rig.button("map-windy-focus"), nullptr);
+}
+
+// No engine error page over the map: a load that fails hides the page and says so in its
+// place; the next load that works brings the page back.
+TEST(MapWeather, AnOverlayThatCannotLoadSaysSoInsteadOfCoveringTheMap)
+{
+    WeatherMapRig rig;
+    auto* mapView = rig.map->findChild<MapView*>(QStringLiteral("map-view"));
+    mapView->setCamera({{46.5, 11.35}, 9.6});
+    UiTest::pump(5);
+    rig.press("map-weather");
+    WindyOverlay* overlay = rig.map->weatherOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(rig.views.outside.size(), 1u);
+    auto& page = *rig.views.outside[0];
+    EXPECT_FALSE(page.widget->isVisible()) << "nothing of the page before it loaded";
+
+    page.spec.onLoaded(false);
+    EXPECT_TRUE(overlay->failed());
+    EXPECT_FALSE(page.widget->isVisible()) << "the engine's error page stays hidden";
+    auto* notice = overlay->findChild<QLabel*>(QStringLiteral("windy-overlay-failed"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("The weather layer could not load"))) << notice->text().toStdString();
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the map keeps its pointer";
+
+    page.spec.onLoaded(true);
+    EXPECT_FALSE(overlay->failed());
+    EXPECT_TRUE(page.widget->isVisible());
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)

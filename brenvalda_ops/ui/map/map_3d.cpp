@@ -162,6 +162,10 @@ void Map3dMode::toggle()
     map3dPickEvents(host_, repo_, events);
     view_ = new Terrain3dView({.center = map_.centre(), .zoom = map_.zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
                               std::move(events), host_.hostWidget());
+    // After the press: the button goes with the view.
+    connect(view_, &Terrain3dView::backToMap, this, [this] {
+        if (view_) toggle();
+    }, Qt::QueuedConnection);
     place();
     view_->show();
     host_.scheduleRebuild();

@@ -203,9 +203,11 @@ void Terrain3dBridge::onMessage(const QString& message)
             const QString id = terrainText(m, "id", false);
             if (events_.onFollow) events_.onFollow(id);
         } else if (type == u"error") {
-            // The page could not draw (no WebGL): the view shows why.
+            // The page could not draw (no WebGL). What the engine says goes to the log; the
+            // person reads why in the program's words.
             const QString text = terrainText(m, "text", false);
-            if (events_.onError) events_.onError(text.isEmpty() ? QStringLiteral("the page could not start") : text);
+            if (!text.isEmpty()) qDebug().noquote() << "3D page could not draw:" << text.left(2000);
+            if (events_.onError) events_.onError(QStringLiteral("this computer's graphics cannot draw it (no WebGL)"));
         } else if (type == u"here" || type == u"what") {
             const GeoPoint p = at();
             const std::optional<double> g = ground();

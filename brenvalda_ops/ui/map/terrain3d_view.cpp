@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QNativeGestureEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -191,12 +192,23 @@ Terrain3dView::Terrain3dView(Terrain3dCamera camera, Terrain3dInputs inputs, Ter
     bar->setFixedSize(160, 4);
     spinLayout->addWidget(bar, 0, Qt::AlignCenter);
     stack_->addWidget(spinner);
-    errorText_ = new QLabel(this);
+    // A failure in place of the page, with the way back to the map.
+    auto* failure = new QWidget(this);
+    failure->setObjectName(QStringLiteral("terrain-failure"));
+    auto* failureLayout = new QVBoxLayout(failure);
+    failureLayout->addStretch();
+    errorText_ = new QLabel(failure);
     errorText_->setObjectName(QStringLiteral("terrain-error"));
     errorText_->setAlignment(Qt::AlignCenter);
     errorText_->setWordWrap(true);
     errorText_->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
-    stack_->addWidget(errorText_);
+    failureLayout->addWidget(errorText_);
+    auto* back = new QPushButton(QStringLiteral("Back to the 2D map"), failure);
+    back->setObjectName(QStringLiteral("terrain-back"));
+    connect(back, &QPushButton::clicked, this, &Terrain3dView::backToMap);
+    failureLayout->addWidget(back, 0, Qt::AlignCenter);
+    failureLayout->addStretch();
+    stack_->addWidget(failure);
 
     Terrain3dEvents handlers = events_;
     // The page says so when it cannot draw (no WebGL).
@@ -264,7 +276,7 @@ void Terrain3dView::fail(const QString& text)
     if (error_) return;
     error_ = text;
     errorText_->setText(QStringLiteral("The 3D view could not start: ") + text);
-    stack_->setCurrentWidget(errorText_);
+    stack_->setCurrentWidget(errorText_->parentWidget());
     // The owner hears of it after this frame, once the view is in its place.
     QPointer<Terrain3dView> self(this);
     QTimer::singleShot(0, this, [self, text] {

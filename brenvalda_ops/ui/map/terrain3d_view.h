@@ -101,6 +101,10 @@ public:
     bool loaded() const { return loaded_; }
     QWidget* webWidget() const;
 
+Q_SIGNALS:
+    // The person pressed "Back to the 2D map" under a failure.
+    void backToMap();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

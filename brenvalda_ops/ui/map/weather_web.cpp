@@ -1,15 +1,19 @@
 #include "ui/map/weather_web.h"
 
 #include "ui/map/weather_views.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WindyPage::WindyPage(QUrl address, QWidget* parent) : QWidget(parent), address_(std::move(address))
 {
@@ -137,6 +141,7 @@ void WindyOverlay::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (QWidget* view = pageWidget())
         view->setGeometry(-width() / 4, -height() / 4, width() * 3 / 2, height() * 3 / 2);
+    placeNotice();
     applyFit();
 }
 
@@ -149,10 +154,7 @@ void WindyOverlay::load(const GeoPoint& centre, int zoom)
         QString why;
         QPointer<WindyOverlay> self(this);
         page_ = views_->createWebPage(this, {.background = Qt::transparent, .onLoaded = [self](bool ok) {
-                                                 if (!self) return;
-                                                 if (!ok) qDebug() << "Windy overlay: the page did not load";
-                                                 self->state_.setLoaded(true);
-                                                 self->applyFit();
+                                                 if (self) self->loadEnded(ok);
                                              }},
                                       &why);
         if (!page_) {
@@ -164,9 +166,45 @@ void WindyOverlay::load(const GeoPoint& centre, int zoom)
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
         view->setFocusPolicy(Qt::NoFocus);
         view->setGeometry(-width() / 4, -height() / 4, width() * 3 / 2, height() * 3 / 2);
-        view->show();
+        // Shown once the page is there (loadEnded), never the engine's page of a failed load.
+        view->hide();
     }
     if (!page_->load(address)) qDebug() << "Windy overlay: the address was refused" << address;
+}
+
+void WindyOverlay::loadEnded(bool ok)
+{
+    if (!ok) qDebug() << "Windy overlay: the page did not load";
+    failed_ = !ok;
+    // The engine's own error page would lie over the map: the overlay says it in its words.
+    if (QWidget* view = pageWidget()) view->setVisible(ok);
+    if (!ok && !notice_) {
+        notice_ = new QLabel(QStringLiteral("The weather layer could not load: the weather service cannot be reached. "
+                                            "The map works without it."),
+                             this);
+        notice_->setObjectName(QStringLiteral("windy-overlay-failed"));
+        notice_->setWordWrap(true);
+        notice_->setAlignment(Qt::AlignCenter);
+        const ColorScheme& scheme = displayThemeOf(this).scheme;
+        notice_->setStyleSheet(QStringLiteral("QLabel{background:%1; color:%2; border-radius:10px; padding:8px 14px;}")
+                                   .arg(scheme.errorContainer.name(QColor::HexArgb), scheme.onErrorContainer.name(QColor::HexArgb)));
+    }
+    if (notice_) {
+        notice_->setVisible(!ok);
+        placeNotice();
+    }
+    state_.setLoaded(true);
+    applyFit();
+}
+
+void WindyOverlay::placeNotice()
+{
+    if (!notice_) return;
+    const int width = std::min(460, std::max(200, this->width() - 32));
+    notice_->setFixedWidth(width);
+    notice_->adjustSize();
+    notice_->move((this->width() - width) / 2, 72);
+    notice_->raise();
 }
 
 void WindyOverlay::applyFit()

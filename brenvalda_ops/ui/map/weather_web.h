@@ -58,6 +58,8 @@ public:
     void forward(const QString& phase, const QPointF& position);
 
     bool loaded() const { return state_.loaded(); }
+    // The page could not load: the view is hidden and the overlay says so in its place.
+    bool failed() const { return failed_; }
     const WindyOverlayState& state() const { return state_; }
     // The view of the page; none until it started.
     QWidget* pageWidget() const;
@@ -70,6 +72,8 @@ protected:
 private:
     void load(const GeoPoint& centre, int zoom);
     void applyFit();
+    void loadEnded(bool ok);
+    void placeNotice();
 
     WebViewFactory* views_;
     std::unique_ptr<WebViewFactory::WebPage> page_;
@@ -77,4 +81,6 @@ private:
     QTimer follow_;
     double opacity_ = 0.85;
     double bearing_ = 0;
+    bool failed_ = false;
+    class QLabel* notice_ = nullptr;
 };
