@@ -321,6 +321,31 @@ TEST(FuelScreensTest, BaseTanksAreManagedByTheOfficeAndReadByFuelStaff)
     EXPECT_EQ(row->levelLabel()->text(), "8\u202F000 / 10\u202F000 L · 80%");
     EXPECT_FALSE(row->warns());
 
+    // More than fits is asked about, and kept only when she says so; a reading alike.
+    const struct {
+        const char* button;
+        const char* liters;
+        bool yes;
+        double level;
+    } overfills[] = {{"tank-delivery", "3000", false, 8000}, {"tank-delivery", "3000", true, 11000}, {"tank-reading", "12000", false, 11000},
+                     {"tank-delivery", "0", false, 11000}};
+    for (const auto& c : overfills) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.liters);
+        d.click(d.find<TankRow>("tank-fuelTank:t-1")->findChild<QToolButton*>(c.button));
+        dialog = FuelDesk::openDialog("tank-log-dialog");
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("tank-log-liters"), c.liters);
+        FuelDesk::click(dialog->findChild<QPushButton*>("dialog-action"));
+        const bool asks = std::string_view(c.liters) != "0";
+        if (asks) {
+            QDialog* ask = FuelDesk::openDialog("tank-over-capacity");
+            ASSERT_NE(ask, nullptr) << "no word that it does not fit";
+            EXPECT_EQ(*d.tankLevel().liters, c.yes ? 8000 : c.level) << "written before she answered";
+            FuelDesk::click(ask->findChild<QPushButton*>(c.yes ? "dialog-action" : "dialog-cancel"));
+        }
+        EXPECT_EQ(*d.tankLevel().liters, c.level);
+    }
+
     // The office adds a tank to the other base; its empty name writes nothing.
     d.signIn("u-olga");
     d.repo.patch("user", "u-olga", {{"accessAdd", JsonArray{"fn.manageBases"}}});

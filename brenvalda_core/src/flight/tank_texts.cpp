@@ -3,6 +3,7 @@
 #include "flight/fuel_uplift_values.h"
 #include "util/dates.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TankTexts {
@@ -46,6 +47,22 @@ QString estimateHint(const TankLevel& level, const QDateTime& now)
 QString lowHint(const FuelTank& tank)
 {
     return QStringLiteral("Low: below ") + FuelUpliftTexts::plainNumber(tank.lowPercent()) + QStringLiteral("% of the capacity");
+}
+
+std::optional<QString> overCapacity(const TankLevel& level, TankLogKind kind, double added)
+{
+    const std::optional<double> capacity = level.tank.capacity();
+    if (!capacity || *capacity <= 0) return std::nullopt;
+    if (kind == TankLogKind::reading) {
+        if (added <= *capacity) return std::nullopt;
+        return QStringLiteral("The tank holds ") + liters(*capacity) + QStringLiteral(" L, less than the ") + liters(added) +
+               QStringLiteral(" L read.");
+    }
+    if (!level.liters) return std::nullopt;
+    const double room = std::max(0.0, *capacity - *level.liters);
+    if (added <= room) return std::nullopt;
+    return QStringLiteral("The tank holds ") + liters(*capacity) + QStringLiteral(" L and has about ") + liters(*level.liters) +
+           QStringLiteral(" L in it: ") + liters(room) + QStringLiteral(" L fit, not ") + liters(added) + QStringLiteral(" L.");
 }
 
 } // namespace TankTexts

@@ -22,6 +22,9 @@ QString levelLine(const TankLevel& level);
 // "Last reading …, then +… L delivered, -… L uplifted. The next reading corrects it."
 QString estimateHint(const TankLevel& level, const QDateTime& now);
 QString lowHint(const FuelTank& tank);
+// What the person is asked before a reading or delivery that puts more in the tank than its
+// capacity: none when it fits, the tank has no capacity or a delivery meets no known level.
+std::optional<QString> overCapacity(const TankLevel& level, TankLogKind kind, double liters);
 
 } // namespace TankTexts
 

@@ -21,6 +21,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -276,12 +277,29 @@ void addTankLog(QWidget* context, Repo& repo, const QString& tankId, TankLogKind
     note->setObjectName(QStringLiteral("tank-log-note"));
     form->addRow(kind == TankLogKind::reading ? QStringLiteral("Litres in the tank") : QStringLiteral("Litres delivered"), unit);
     form->addRow(QStringLiteral("Note (optional)"), note);
+    QPointer<QWidget> guard(context);
     auto* dialog = openMxDialog(context, (kind == TankLogKind::reading ? QStringLiteral("Reading · ") : QStringLiteral("Delivery · ")) + tank->name(),
-                                QStringLiteral("Save"), body, [&repo, tankId, kind, liters, note] {
+                                QStringLiteral("Save"), body, [guard, &repo, tankId, kind, liters, note] {
                                     if (!TankRights::mayRecord(repo)) return;
                                     const auto fields = TankRecords::logFields(tankId, kind, liters->text(), note->text(), repo.userId(),
                                                                                MxRepo::now(repo));
-                                    if (fields) repo.patch(TankLog::recordType, QStringLiteral("tankLog:") + newId(), *fields);
+                                    if (!fields) return;
+                                    const auto write = [&repo, changes = *fields] {
+                                        if (TankRights::mayRecord(repo)) repo.patch(TankLog::recordType, QStringLiteral("tankLog:") + newId(), changes);
+                                    };
+                                    const auto tankNow = FuelTankLookups::fuelTank(repo, tankId);
+                                    const double typed = fields->find(u"liters")->to_number<double>();
+                                    const std::optional<QString> over =
+                                        tankNow ? TankTexts::overCapacity(FuelTankLookups::tankLevel(repo, *tankNow), kind, typed) : std::nullopt;
+                                    if (!over) return write();
+                                    // More than the tank holds is kept only when the person says so.
+                                    if (!guard) return;
+                                    auto* text = new QLabel(*over + QStringLiteral(" Save it as typed?"));
+                                    text->setWordWrap(true);
+                                    openMxDialog(guard, kind == TankLogKind::delivery ? QStringLiteral("This delivery does not fit")
+                                                                                      : QStringLiteral("More than the tank holds"),
+                                                 QStringLiteral("Save anyway"), text, write)
+                                        ->setObjectName(QStringLiteral("tank-over-capacity"));
                                 });
     dialog->setObjectName(QStringLiteral("tank-log-dialog"));
     liters->setFocus();
