@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -70,9 +71,12 @@ TEST(FieldCheck, AskNumberWithARuleAnswersOnlyAUsableNumber)
     UiTest::pump();
     EXPECT_FALSE(task.isReady());
     EXPECT_TRUE(message->isVisible());
-    // Typing again takes the message away until the next answer.
+    // Typing again takes the message away until the next answer; "OK" stays where it was.
+    const QPoint ok = dialog->actionButton()->mapTo(dialog, QPoint());
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_FALSE(message->isVisible());
+    UiTest::pump();
+    EXPECT_EQ(dialog->actionButton()->mapTo(dialog, QPoint()), ok) << "the button moved under the pointer";
     field->setText(QStringLiteral("82,5"));
     QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
     UiTest::pump();
@@ -88,4 +92,41 @@ TEST(FieldCheck, AskNumberWithARuleAnswersOnlyAUsableNumber)
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     UiTest::pump();
     EXPECT_EQ(UiTest::awaitTask(cancelled), std::nullopt);
+}
+
+// A message that comes while the mouse is down (the press on a button below took the focus from
+// the field) waits for the release: the click lands on the button it was aimed at.
+TEST(FieldCheck, AMessageDoesNotMoveTheButtonUnderAClick)
+{
+    auto window = UiTest::shownWindow();
+    auto* box = new QWidget(window.get());
+    auto* column = new QVBoxLayout(box);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("time"));
+    column->addWidget(field);
+    auto* message = new FieldMessage(field, box);
+    column->addWidget(message);
+    auto* button = new QPushButton(QStringLiteral("Save"));
+    column->addWidget(button);
+    column->addStretch();
+    box->resize(300, 200);
+    box->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QObject::connect(button, &QPushButton::pressed, [&] { message->showProblem(FieldCheck::timeProblem(QStringLiteral("25:00"))); });
+    UiTest::pump();
+    const QPoint before = button->pos();
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    UiTest::pump();
+    EXPECT_EQ(button->pos(), before) << "the button moved while pressed";
+    EXPECT_FALSE(message->isVisible());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+    UiTest::pump();
+    EXPECT_EQ(clicks, 1) << "the click did not land";
+    EXPECT_TRUE(message->isVisible()) << "the message came after the release";
+    const QPoint shown = button->pos();
+    message->showProblem(std::nullopt);
+    UiTest::pump();
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(button->pos(), shown) << "the line keeps its place once shown";
 }

@@ -318,6 +318,8 @@ TEST_F(ShellAlone, TabReachesEveryEntryShowsItsFocusAndEnterOrSpaceActs)
     open(1280);
     shell->select(QStringLiteral("settings"));
     UiTest::pump();
+    // The person is on the keyboard.
+    QTest::keyClick(shown(QStringLiteral("logo-home")), Qt::Key_Shift);
     shown(QStringLiteral("logo-home"))->setFocus(Qt::TabFocusReason);
 
     // Tab walks the side bar, each entry showing its focus ring.

@@ -165,6 +165,12 @@ TEST(SmsScreensTest, PillarsAndCategoryLinksFollowTheWidth)
         UiTest::pump(10);
         EXPECT_EQ(f.find<SmsFlowGrid>("sms-pillars")->columns(), c.pillars);
         EXPECT_EQ(f.find<SmsFlowGrid>("sms-category-links")->columns(), c.links);
+        // The pillars follow the reports card at once: no room is left between them.
+        QWidget* reports = f.find("sms-card-reports");
+        QWidget* pillars = f.find("sms-pillars");
+        QWidget* common = reports->parentWidget();
+        const int gap = pillars->mapTo(common, QPoint()).y() - (reports->mapTo(common, QPoint()).y() + reports->height());
+        EXPECT_LE(gap, 20) << "between the reports card and the pillars";
     }
     SmsFlowGrid grid({{0, 1}, {640, 2}}, 0, 0);
     grid.addWidget(new QWidget);

@@ -250,6 +250,34 @@ TEST(RichTooltip, ShowsAfterItsDelayHidesAfterItsTimeAndOnLeave)
     QTest::mouseRelease(target, Qt::LeftButton);
 }
 
+// The ring shows where the keyboard put the focus, not where Qt moved it on because the
+// focused control went away under a click (a page closed by its own button).
+TEST(TapArea, ShowsItsFocusRingOnlyWhenTheKeyboardMovedTheFocus)
+{
+    auto window = UiTest::shownWindow();
+    auto* area = new TapArea(window.get());
+    area->setGeometry(0, 0, 100, 40);
+    auto* button = new QPushButton(QStringLiteral("Read"), window.get());
+    button->setGeometry(0, 60, 100, 40);
+    area->show();
+    button->show();
+    window->activateWindow();
+    UiTest::pump();
+    const struct {
+        const char* name;
+        bool byKey;
+    } cases[] = {{"after a click", false}, {"after a key", true}};
+    for (const auto& c : cases) {
+        button->setFocus(Qt::MouseFocusReason);
+        if (c.byKey) QTest::keyClick(button, Qt::Key_Shift);
+        else QTest::mouseClick(button, Qt::LeftButton);
+        area->setFocus(Qt::TabFocusReason);
+        UiTest::pump();
+        EXPECT_TRUE(area->hasFocus()) << c.name;
+        EXPECT_EQ(area->showsFocus(), c.byKey) << c.name;
+    }
+}
+
 TEST(TapArea, TellsATapFromALongPressByTheHoldOrTheEventsTimes)
 {
     auto window = UiTest::shownWindow();

@@ -29,6 +29,18 @@
 
 namespace {
 
+// Whether the text fits the box over several lines, broken between words.
+bool rosterLabelWraps(const QFontMetrics& metrics, const QString& text, const QRectF& box)
+{
+    if (box.height() < 2 * metrics.height()) return false;
+    const QRect needed = metrics.boundingRect(QRect(0, 0, int(box.width()), 100000), Qt::TextWordWrap, text);
+    return needed.height() <= box.height() && needed.width() <= box.width();
+}
+
+} // namespace
+
+namespace {
+
 constexpr double kHeader = RosterBoardModel::kHeaderHeight;
 constexpr double kDragSlop = 4;
 
@@ -341,9 +353,16 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
     const QList<TeamSlot> roles = model_.rolesOf(line);
     const double roleW = roleColumnWidth(roles, model_.labelWidth(), font());
     const double room = labelTextWidth(index);
-    // A label whose text does not fit shows its icon alone, a little larger; the tooltip has the text.
-    if (p.fontMetrics().horizontalAdvance(text) > static_cast<int>(room)) {
+    // A label whose text does not fit its line goes on over the lines under it when the row
+    // has them (a shift with its seats), else shows its icon alone, a little larger; the tooltip
+    // has the text.
+    const QRectF wrapped(left + 18, rect.top() + 2, room, rect.height() - 4);
+    if (p.fontMetrics().horizontalAdvance(text) > static_cast<int>(room) && !rosterLabelWraps(p.fontMetrics(), text, wrapped)) {
         p.drawPixmap(QPointF(left, rect.top() + 3), icon(iconName, 16, colour));
+    } else if (p.fontMetrics().horizontalAdvance(text) > static_cast<int>(room)) {
+        p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
+        p.setPen(colour);
+        ::paintLabel(p, wrapped, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     } else {
         p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
         p.setPen(colour);
@@ -912,7 +931,11 @@ QString RosterGrid::tipAt(QPoint at) const
         f.setPixelSize(12);
         if (model_.lines()[cell->line].isHeading()) f.setWeight(QFont::DemiBold);
         const QString text = labelText(cell->line);
-        return QFontMetrics(f).horizontalAdvance(text) > static_cast<int>(labelTextWidth(cell->line)) ? text : QString();
+        const QFontMetrics metrics(f);
+        if (metrics.horizontalAdvance(text) <= static_cast<int>(labelTextWidth(cell->line))) return {};
+        const bool wraps = !model_.lines()[cell->line].isHeading() &&
+                           rosterLabelWraps(metrics, text, QRectF(0, 0, labelTextWidth(cell->line), model_.heightOf(cell->line) - 4));
+        return wraps ? QString() : text;
     }
     const auto cell = model_.cellAt(at, scrollX(), scrollY());
     if (!cell) return {};

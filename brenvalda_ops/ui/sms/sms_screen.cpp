@@ -262,7 +262,11 @@ QWidget* SmsScreen::build(BuiltPage* page)
 
     auto* body = new PageBody(1180, {12, 12, 12, 90});
     body->addWidget(smsScreenReportsCard(repo_, this));
-    body->columnLayout()->addSpacing(14);
+    // A spacing added to the column would go after its closing stretch, which would then stand
+    // between the reports and the pillars.
+    auto* gap = new QWidget;
+    gap->setFixedHeight(14);
+    body->addWidget(gap);
     auto* pillars = new SmsFlowGrid({{0, 1}, {640, 2}}, 28, 14);
     pillars->setObjectName(QStringLiteral("sms-pillars"));
     for (SmsSection section : SmsSections::pillars()) pillars->addWidget(smsScreenSectionCard(repo_, this, section));

@@ -667,7 +667,8 @@ QWidget* TerminalFlight::seatsPanel(const LineFlight& flight, const QList<LineSt
     options.onDrop = [this](const QString& from, const QString& to) { dragSeat(from, to); };
     auto* view = new HelicopterTopView(*definition, options);
     view->setObjectName(QStringLiteral("terminal-cabin"));
-    view->setMaximumWidth(340);
+    // As wide as its drawing, which may be a little wider than the cells' width allows.
+    view->setMaximumWidth(view->sizeHint().width());
     panel->addRow(view);
     panel->addRow(TerminalUi::text(QStringLiteral("Seats are given automatically in the preferred order of this helicopter. Tap a seat to give it to "
                                                   "somebody, or drag a passenger to another seat (two passengers swap)."),

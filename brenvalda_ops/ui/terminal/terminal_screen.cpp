@@ -198,8 +198,11 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
     auto* when = new QVBoxLayout;
     const auto depart = flight.departAt();
     when->addWidget(TerminalUi::text(depart ? hhmm(toLocal(*depart)) : QStringLiteral("--:--"), theme.scheme.primary, QStringLiteral("tile-time")));
-    when->addWidget(TerminalUi::text(depart ? formDate(isoDate(toLocal(*depart))) : QString(), theme.scheme.onSurfaceVariant,
-                                     QStringLiteral("tile-date"), true));
+    auto* date = TerminalUi::text(depart ? formDate(isoDate(toLocal(*depart))) : QString(), theme.scheme.onSurfaceVariant,
+                                  QStringLiteral("tile-date"), true);
+    // A date is never broken, nor cut.
+    date->setWordWrap(false);
+    when->addWidget(date);
     auto* whenBox = new QWidget;
     whenBox->setMinimumWidth(64);
     whenBox->setLayout(when);
@@ -309,6 +312,8 @@ void TerminalScreen::rebuild()
     for (const TerminalChoice& c : list) selector->addItem(c.name, c.id);
     selector->setCurrentIndex(chosenId ? selector->findData(*chosenId) : -1);
     selector->setEnabled(list.size() >= 2 && !station);
+    selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selector->setMinimumContentsLength(14);
     connect(selector, &QComboBox::activated, this, [this, selector](int i) { setBase(selector->itemData(i).toString()); });
     head->addWidget(selector);
     v->addLayout(head);
@@ -387,6 +392,8 @@ void TerminalScreen::rebuild()
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The list fits its column: it scrolls down, never sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(column);
     if (!isWide) {
         content_ = scroll;

@@ -2,6 +2,8 @@
 
 #include "ui/theme/display_theme.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -88,5 +90,32 @@ FieldMessage::FieldMessage(QWidget* field, QWidget* parent) : QLabel(parent), fi
 void FieldMessage::showProblem(const std::optional<QString>& problem)
 {
     setText(problem.value_or(QString()));
-    setVisible(problem.has_value());
+    // The press that took the focus from the field (on a button below it) ends first.
+    if (problem && isHidden() && QGuiApplication::mouseButtons() != Qt::NoButton) {
+        if (!waitsForRelease_) qApp->installEventFilter(this);
+        waitsForRelease_ = true;
+        return;
+    }
+    place(problem.has_value());
+}
+
+void FieldMessage::place(bool shown)
+{
+    if (shown) {
+        QSizePolicy policy = sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        setSizePolicy(policy);
+    }
+    setVisible(shown);
+}
+
+bool FieldMessage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (waitsForRelease_ && event->type() == QEvent::MouseButtonRelease) {
+        waitsForRelease_ = false;
+        qApp->removeEventFilter(this);
+        // After the release has reached the control it was meant for.
+        QMetaObject::invokeMethod(this, [this] { place(hasProblem()); }, Qt::QueuedConnection);
+    }
+    return QLabel::eventFilter(watched, event);
 }

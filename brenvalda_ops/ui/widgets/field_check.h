@@ -42,7 +42,9 @@ std::optional<QString> numberProblem(const QString& text, const NumberRule& rule
 } // namespace FieldCheck
 
 // The message line under a field: hidden while there is nothing to say, in the alert colour
-// when there is. Named after the field with "-error", so that tests and people find it.
+// when there is. Named after the field with "-error", so that tests and people find it. The
+// controls below never move under a click: a line that appears while a mouse button is down
+// waits for its release, and once shown the line keeps its place when it hides again.
 class FieldMessage : public QLabel {
     Q_OBJECT
 public:
@@ -52,6 +54,12 @@ public:
     bool hasProblem() const { return !text().isEmpty(); }
     QWidget* field() const { return field_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void place(bool shown);
+
     QPointer<QWidget> field_;
+    bool waitsForRelease_ = false;
 };

@@ -3,14 +3,52 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/accessibility.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// Whether the person's latest input was a key rather than a pointer or a touch. Qt moves the
+// focus on "by Tab" also when the focused control goes away under a click; only a real key
+// shows the ring.
+class TapAreaInput : public QObject {
+public:
+    static bool lastWasKey()
+    {
+        static TapAreaInput* input = [] {
+            auto* made = new TapAreaInput(QCoreApplication::instance());
+            if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(made);
+            return made;
+        }();
+        return input->key_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: key_ = true; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin: key_ = false; break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+    bool key_ = true;
+};
+
+} // namespace
+
 TapArea::TapArea(QWidget* parent, std::chrono::milliseconds longPressAfter) : QFrame(parent)
 {
+    TapAreaInput::lastWasKey();
     installAccessibility();
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -90,7 +128,8 @@ void TapArea::keyPressEvent(QKeyEvent* event)
 void TapArea::focusInEvent(QFocusEvent* event)
 {
     const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    keyboardFocus_ = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) &&
+                     TapAreaInput::lastWasKey();
     update();
     QFrame::focusInEvent(event);
 }
