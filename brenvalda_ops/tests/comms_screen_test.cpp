@@ -615,6 +615,47 @@ TEST_F(CommsScreenTest, ARegionalCentreThatJoinsABaseChatFindsItInTheListAndWrit
     EXPECT_FALSE(listOrder(screen).contains(QStringLiteral("base:b-2")));
 }
 
+// A centre's comms screen lists the open pre-alerts of the bases it sends missions to, newest
+// first, each with its base; one ends by itself when a mission for its base is sent.
+TEST_F(CommsScreenTest, ACentreListsTheOpenPreAlertsOfItsBasesUntilTheirMissionsAreSent)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")},
+             FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:n")));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("North"))}});
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-2"), {{"name", toJson(QStringLiteral("South"))}});
+    s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("North"))}, {"baseIds", JsonArray{"b-1"}}});
+    const auto preAlert = [&](const char* id, const char* base, qint64 minutesBefore, FieldChanges more = {}) {
+        more.set(QStringLiteral("baseId"), QString::fromLatin1(base));
+        more.set(QStringLiteral("place"), QStringLiteral("Hut ") + QString::fromLatin1(id));
+        more.set(QStringLiteral("createdAt"), at(minutesBefore));
+        more.set(QStringLiteral("createdBy"), QStringLiteral("u-me"));
+        s.repo->patch(QStringLiteral("preMission"), QStringLiteral("preMission:") + QString::fromLatin1(id), more);
+    };
+    preAlert("older", "b-1", 30);
+    preAlert("newer", "b-1", 5);
+    preAlert("elsewhere", "b-2", 10);
+    preAlert("closed", "b-1", 8, FieldChanges{}.set(QStringLiteral("closedAt"), at(2)));
+    s.repo->setUser(QStringLiteral("u-me"));
+    CommsScreen* screen = open(900);
+    QWidget* card = maybe(QStringLiteral("oc-pre-missions"), screen);
+    ASSERT_NE(card, nullptr) << "the open pre-alerts are on none of the centre's screens";
+    QStringList listed;
+    QList<QWidget*> tiles;
+    for (QWidget* w : card->findChildren<QWidget*>())
+        if (w->objectName().startsWith(QStringLiteral("pre-mission-preMission:"))) tiles << w;
+    std::sort(tiles.begin(), tiles.end(), [card](QWidget* a, QWidget* b) { return a->mapTo(card, QPoint()).y() < b->mapTo(card, QPoint()).y(); });
+    for (QWidget* w : tiles) listed << w->objectName().mid(int(qstrlen("pre-mission-preMission:")));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
+    EXPECT_TRUE(maybe<QLabel>(QStringLiteral("pre-mission-lines"), card)->text().startsWith(QStringLiteral("Base North\nHut newer")));
+
+    // The mission for the base arrives: both end without a record changing; the card goes.
+    s.message(QStringLiteral("region:n"), QStringLiteral("u-me"), QString(), 1,
+              FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("mission"))
+                  .set(QStringLiteral("mission"), JsonObject{{"baseId", "b-1"}, {"type", "Cardiac"}}));
+    UiTest::pump();
+    EXPECT_EQ(maybe(QStringLiteral("oc-pre-missions"), screen), nullptr);
+}
+
 TEST_F(CommsScreenTest, ForwardingCopiesByKindAndSaysWhatHappened)
 {
     s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});

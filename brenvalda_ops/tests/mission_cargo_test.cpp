@@ -8,7 +8,7 @@
 #include "ui/widgets/cargo_drag.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/mission_take.h"
-#include "ui/mission/pre_missions_card.h"
+#include "ui/widgets/pre_missions_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/helicopter_top_view.h"
 

@@ -19,14 +19,6 @@ QString commsTimeText(const QDateTime& time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QString chatTime(const std::optional<QDateTime>& time, const QDateTime& localNow)
-{
-    if (!time) return {};
-    const QDateTime local = toLocal(*time);
-    if (local.date() == toLocal(localNow).date()) return local.toString(QStringLiteral("HH:mm"));
-    return local.toString(QStringLiteral("dd/MM HH:mm"));
-}
-
 namespace ChatHooks {
 
 VoiceRecorder& voiceRecorder()

@@ -6,6 +6,7 @@
 
 #include "model/field_changes.h"
 #include "comms/comms.h"
+#include "ui/widgets/chat_time.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,8 +23,6 @@ class Repo;
 QDateTime commsNow(const Repo& repo);
 // A time as written into chat records: ISO 8601 in UTC with milliseconds and "Z".
 QString commsTimeText(const QDateTime& time);
-// "hh:mm" for today (local), else "dd/mm hh:mm".
-QString chatTime(const std::optional<QDateTime>& time, const QDateTime& localNow = QDateTime::currentDateTime());
 
 namespace ChatHooks {
 

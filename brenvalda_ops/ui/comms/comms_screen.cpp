@@ -1,6 +1,7 @@
 #include "ui/comms/comms_screen.h"
 
 #include "comms/comms_lookups.h"
+#include "comms/comms_rules.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/comms/chat_messages.h"
@@ -17,9 +18,11 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/pre_missions_card.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
+#include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -315,7 +318,13 @@ QWidget* CommsScreen::buildList()
     const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
     const Person& listed = centre ? *centre : *me;
     const QList<ChatInfo> chats = CommsLookups::chatsOf(repo_, listed, commsNow(repo_), me->id());
-    if (CocPerson::isCoc(listed)) list->addWidget(new OcRegionsPanel(repo_, listed));
+    if (CocPerson::isCoc(listed)) {
+        list->addWidget(new OcRegionsPanel(repo_, listed));
+        // The centre's open pre-alerts, until their missions are sent.
+        QStringList bases;
+        for (const Base& base : CommsRules::missionBases(listed, repo_)) bases << base.id();
+        if (QWidget* pre = PreMissionsCard::buildForCentre(repo_, bases, toLocal(commsNow(repo_)))) list->addWidget(pre);
+    }
     QList<const ChatInfo*> emergency, company, bases, direct;
     for (const ChatInfo& c : chats) {
         if (c.region) emergency << &c;
