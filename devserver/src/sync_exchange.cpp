@@ -207,6 +207,11 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
 
 void SyncExchange::answer(const JsonObject& request, const Caller& caller, AnswerPieces& pieces)
 {
+    answer(request, caller, pieces, std::nullopt);
+}
+
+void SyncExchange::answer(const JsonObject& request, const Caller& caller, AnswerPieces& pieces, std::optional<std::int64_t> judgedAt)
+{
     const std::int64_t since = RequestJson::optionalInteger(request, "seq", 0, 0, INT64_MAX);
     // Devices that merge records sent in part say so; older ones get whole records.
     const Json* partialValue = request.if_contains("partial");
@@ -251,7 +256,7 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
         std::optional<Person> writer;
         if (const SyncRecord* me = lookup.get(userId); me && me->type == Person::recordType && !me->isDeleted())
             writer = Person(*me);
-        const PostContext context{userId, writer, lookup, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)};
+        const PostContext context{userId, writer, lookup, QDateTime::fromMSecsSinceEpoch(judgedAt.value_or(now), Qt::UTC)};
         bool remembered = false;
         for (std::size_t index = 0; index < patches.size(); ++index) {
             PostedPatch& posted = patches[index];
@@ -380,6 +385,13 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
 JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 {
     return JsonText::parse(answer(request, caller)).as_object();
+}
+
+JsonObject SyncExchange::runAsOf(const JsonObject& request, const Caller& caller, std::int64_t judgedAtMillis)
+{
+    AnswerPieces pieces;
+    answer(request, caller, pieces, judgedAtMillis);
+    return JsonText::parse(pieces.joined()).as_object();
 }
 
 void SyncExchange::appendChanged(std::string& out, bool& first, const StoredRow& row, const ServeContext& serve) const

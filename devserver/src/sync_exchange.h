@@ -70,6 +70,9 @@ public:
     void answer(const JsonObject& request, const Caller& caller, AnswerPieces& pieces);
     // The same answer, read.
     JsonObject run(const JsonObject& request, const Caller& caller);
+    // The same, the posted records judged by the rules as at that moment: the demo company
+    // writes its past (a mission taken during the shift that took it) on the server's side.
+    JsonObject runAsOf(const JsonObject& request, const Caller& caller, std::int64_t judgedAtMillis);
 
     // The server's own stamp clock; only used with the database lock held. Who stamps with
     // it outside a post saves it afterwards (saveStamps).
@@ -79,6 +82,8 @@ public:
     void setMail(MailOutbox* mail) { mail_ = mail; }
 
 private:
+    void answer(const JsonObject& request, const Caller& caller, AnswerPieces& pieces, std::optional<std::int64_t> judgedAt);
+
     // What the per-record rules read: the writer and the records as they were before the post.
     struct PostContext {
         const QString& userId;

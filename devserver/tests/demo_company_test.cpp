@@ -67,7 +67,18 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
                              "fuel_technician", "secretary", "safety_office", "management", "creator",
                              "softwareSpecialist", "coc", "station", "other"})
         EXPECT_TRUE(roles.contains(role)) << role;
-    EXPECT_EQ(recordsOfType(*server, "user").size(), users.size());
+    // Every login is a person; the people without one are the bases' other crews.
+    std::set<QString> logins;
+    for (const DemoUser& user : users) logins.insert(QString::fromStdString(user.userId));
+    int others = 0;
+    for (const SyncRecord& user : recordsOfType(*server, "user")) {
+        if (logins.erase(user.id)) continue;
+        ++others;
+        const QStringList categories = user.strings("rosterCategories");
+        EXPECT_TRUE(categories.contains(u"flightCrew") || categories.contains(u"medical")) << user.id.toStdString();
+    }
+    EXPECT_TRUE(logins.empty()) << "a login without its person";
+    EXPECT_GE(others, 1);
     EXPECT_EQ(recordsOfType(*server, "base").size(), 3u);
     // The bases' three and the passenger line, and the four, inactive, that the missions tied to
     // no base point to.
@@ -134,13 +145,15 @@ TEST_F(DevServerDemoCompany, HoldsEveryTypeTheProgramWritesWrittenByItsUsersAndT
     creator.syncAll();
 
     std::set<std::string> seeded;
-    std::set<QString> demoUsers;
-    for (const DemoUser& user : users) demoUsers.insert(QString::fromStdString(user.userId));
+    std::set<QString> people;
+    for (const auto& [id, record] : creator.records)
+        if (record.type == u"user") people.insert(id);
     for (const auto& [id, record] : creator.records) {
         seeded.insert(record.type.toStdString());
-        // A field is a demo user's or the server's own (no author): nothing comes from elsewhere.
+        // A field is a person's of the company or the server's own (no author): nothing comes
+        // from elsewhere.
         for (const auto& field : record.fields())
-            EXPECT_TRUE(!field.value.b || demoUsers.contains(*field.value.b))
+            EXPECT_TRUE(!field.value.b || people.contains(*field.value.b))
                 << record.type.toStdString() << " " << id.toStdString() << " " << field.key.toStdString();
     }
     for (const std::string_view type : recordTypesWritten) {

@@ -5,13 +5,19 @@
 // crews confirm the day's reading.
 
 #include "demo/demo_areas.h"
+#include "demo/demo_media.h"
 
 #include "manual_files.h"
 
+#include "duty/generic_mission.h"
+#include "model/duty.h"
 #include "personnel/ato_forms.h"
 #include "personnel/authority.h"
+#include "personnel/authority_fill.h"
 #include "personnel/enac_forms.h"
 #include "skills/reading.h"
+#include "skills/skills.h"
+#include "skills/training.h"
 
 #include <cstdio>
 #include <iterator>
@@ -67,14 +73,57 @@ std::string manualPdf(const QString& title, const QString& body)
 QString templateId(std::string_view key) { return QStringLiteral("authorityTemplate:") + demoId(key); }
 QString requestId(std::string_view key) { return QStringLiteral("authorityDoc:") + demoId(key); }
 
+// What Anna's revalidation is made of: her proficiency check flown as a training mission with
+// Marco as examiner and a checklist, and her medical certificate and licence scanned into Skills.
+QString proficiencyCheck(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    const QString anna = demo.userId("anna.pilot");
+    const QString marco = demo.userId("marco.pilot");
+    // The reserved activity of training missions.
+    office.put(QStringLiteral("activity"), activityId(GenericMission::training),
+               {{"name", toJson(label(GenericMission::training))}, {"operation", "Training"}, {"order", 9}});
+    demo.flush();
+    QString checklist;
+    for (const SyncRecord* record : demo.records().ofType(QStringLiteral("checklist")))
+        if (!record->isDeleted() && (checklist.isEmpty() || record->id < checklist)) checklist = record->id;
+    const QString date = isoDate(demo.today.addDays(-14));
+    const QString dutyId = QStringLiteral("duty:") + activityId(GenericMission::training) + u':' + date + QStringLiteral(":training-") +
+                           demoId("training:anna-pc").left(8);
+    FieldChanges duty = dutyFields(GenericMission::training, date, marco, demo.now.addDays(-14));
+    duty.set("helicopterId", toJson(demoId("heli-a")));
+    duty.set(TrainingFlight::roleKey(anna), QStringLiteral("trainee"));
+    duty.set(TrainingFlight::roleKey(marco), QStringLiteral("examiner"));
+    duty.set("training.kind", QStringLiteral("Proficiency check"));
+    if (!checklist.isEmpty()) duty.set("training.checklists", JsonArray{toJson(checklist)});
+    office.put(Duty::recordType, dutyId, duty);
+
+    const std::optional<Person> person = Lookups::person(demo.records(), anna);
+    FieldChanges holdings;
+    for (const char* node : {"medical1", "atpl"}) {
+        const std::optional<SkillHolding> held = person ? SkillHolding::fromJson(person->record()[SkillHolding::key(QString::fromLatin1(node))]) : std::nullopt;
+        if (!held) continue;
+        SkillHolding scanned = *held;
+        const QString name = std::string_view(node) == "atpl" ? QStringLiteral("Licence ATPL(H).pdf") : QStringLiteral("Medical class 1.pdf");
+        const std::string pdf = manualPdf(name.chopped(4), QStringLiteral("Anna Berger\nScanned copy"));
+        scanned.files = {SkillFile{Media::storeBlob(demo, office, QByteArray::fromStdString(pdf), QStringLiteral("application/pdf")), name, true}};
+        for (const auto& [key, value] : SkillTree::holdingPatch(QString::fromLatin1(node), scanned)) holdings.set(key, value);
+    }
+    office.put(Person::recordType, anna, holdings);
+    return dutyId;
+}
+
 void authority(Context& demo)
 {
     const Author office = demo.as("olga.office");
     // The addresses the template editor falls back on when the deployment names none.
     const QString pec = QStringLiteral("licenze@pec.authority.example");
     const QString host = QStringLiteral("www.authority.example");
-    office.put(AuthorityTemplate::recordType, templateId("tpl-revalidation"),
-               FieldChanges::fromJson(EnacForms::templateFrom(EnacForm::revalidation, pec, host)));
+    // The office picked the Skills item of the medical certificate.
+    JsonObject revalidation = EnacForms::templateFrom(EnacForm::revalidation, pec, host);
+    for (Json& attachment : revalidation["attachments"].as_array())
+        if (attachment.as_object().at("id") == "medical") attachment.as_object()["node"] = "medical1";
+    office.put(AuthorityTemplate::recordType, templateId("tpl-revalidation"), FieldChanges::fromJson(revalidation));
     office.put(AuthorityTemplate::recordType, templateId("tpl-new-rating"),
                FieldChanges::fromJson(EnacForms::templateFrom(EnacForm::newRating, pec, host)));
     office.put(AuthorityTemplate::recordType, templateId("tpl-ato"), FieldChanges::fromJson(AtoForms::templateFrom(AtoForm::applicant)));
@@ -97,6 +146,7 @@ void authority(Context& demo)
                     {"subjectId", toJson(demo.userId(r.subject))},
                     {"status", "draft"},
                     {"createdAt", toJson(isoAt(demo.now.addDays(-r.daysAgo)))}});
+    office.put(AuthorityDoc::recordType, requestId("req-anna-revalidation"), {{"trainingId", toJson(proficiencyCheck(demo))}});
     demo.flush();
     for (const auto& r : requests) {
         const Author subject = demo.as(r.subject);
@@ -108,8 +158,18 @@ void authority(Context& demo)
         }
         if (std::string_view(r.tpl) != "tpl-ato") subject.put(AuthorityDoc::recordType, requestId(r.key), fields);
     }
-    for (const auto& r : requests)
-        if (r.confirmed) office.put(AuthorityDoc::recordType, requestId(r.key), {{"status", "ready"}});
+    demo.flush();
+    // The office marks ready only what is complete, as its screen allows.
+    for (const auto& r : requests) {
+        if (!r.confirmed) continue;
+        const std::optional<AuthorityDoc> doc = AuthorityLookups::authorityDoc(demo.records(), requestId(r.key));
+        const std::optional<AuthorityTemplate> tpl = AuthorityLookups::authorityTemplate(demo.records(), templateId(r.tpl));
+        if (!doc || !tpl) throw SeedError("The request " + std::string(r.key) + " was not kept");
+        const AuthorityEvaluation fill(demo.records(), *doc, *tpl, isoDate(demo.today));
+        if (!fill.complete())
+            throw SeedError("The request " + std::string(r.key) + " is not complete: " + fill.blockers().join(QStringLiteral("; ")).toStdString());
+        office.put(AuthorityDoc::recordType, requestId(r.key), {{"status", "ready"}});
+    }
 }
 
 struct ManualDef {

@@ -65,6 +65,8 @@ public:
 
     void say(const QString& chatId, int n, const Person& from, const QDateTime& at, ChatKind kind, const FieldChanges& content)
     {
+        // Nothing is said after the hour of the seed.
+        if (at > demo_.now) return;
         FieldChanges fields{{"chatId", toJson(chatId)}, {"kind", toJson(key(kind))}, {"from", toJson(from.id())},
                             {"at", FlightTime::isoUtcJson(at)}};
         for (const auto& [field, value] : content) fields.set(field, value);
@@ -166,18 +168,22 @@ void joinBaseChat(Context& demo)
     demo.flush();
 }
 
-// The crew of today's mission at North Valley and the centre talk about it in the base chat:
-// only when such a mission was sent.
+// The crew of today's mission at North Valley and the centre talk about it in the mission's
+// chat, up to the hour of the seed: only when such a mission was sent.
 void talkAboutTodaysMission(Context& demo, Chatter& chatter)
 {
-    const QString chatId = baseChat("base-north");
+    const QString north = demoId("base-north");
     std::optional<ChatMessage> mission;
-    for (const ChatMessage& m : CommsLookups::missions(demo.records()))
-        if (m.chatId() == chatId && m.isOpenMission() && m.at() && *m.at() > demo.now.addSecs(-3 * 3600) && *m.at() < demo.now) {
+    for (const ChatMessage& m : CommsLookups::missions(demo.records())) {
+        const std::optional<CocMission> sheet = m.mission();
+        if (sheet && sheet->baseId == north && m.isOpenMission() && m.takenByUser() && m.at() && *m.at() > demo.now.addSecs(-3 * 3600) &&
+            *m.at() <= demo.now) {
             mission = m;
             break;
         }
+    }
     if (!mission) return;
+    const QString chatId = mission->chatId();
     const std::optional<Duty> duty = Lookups::duty(demo.records(), mission->dutyId());
     const QStringList crew = duty ? CrewAlarmRules::recipients(*duty) : mission->recipients();
     const QString captain = mission->takenByUser().value_or(crew.value(0));

@@ -45,10 +45,11 @@ public:
         readBack();
     }
 
-    void put(const QString& userId, const QString& type, const QString& id, const FieldChanges& changes)
+    void put(const QString& userId, std::optional<std::int64_t> at, const QString& type, const QString& id, const FieldChanges& changes)
     {
-        if (userId != author_ || batch_.size() >= batchLimit_) post();
+        if (userId != author_ || at != at_ || batch_.size() >= batchLimit_) post();
         author_ = userId;
+        at_ = at;
         SyncRecord patch = PatchBuilder(clock_, userId).patch(type, id, changes);
         // What follows reads it at once, as a device reads its own writes before they are sent.
         records_->put(patch);
@@ -71,7 +72,8 @@ public:
         patches.reserve(batch_.size());
         for (const SyncRecord& record : batch_) patches.push_back(record.toJson());
         JsonObject request{{"seq", readSeq_}, {"patches", std::move(patches)}};
-        const JsonObject answer = server_.sync().run(request, Caller{author_.toStdString(), std::string(), false});
+        const Caller caller{author_.toStdString(), std::string(), false};
+        const JsonObject answer = at_ ? server_.sync().runAsOf(request, caller, *at_) : server_.sync().run(request, caller);
         std::string refusal;
         if (const Json* refused = answer.if_contains("refused"); refused && !refused->as_array().empty()) {
             const JsonObject& first = refused->as_array().front().as_object();
@@ -148,6 +150,7 @@ private:
     HlcClock clock_;
     std::size_t batchLimit_;
     QString author_;
+    std::optional<std::int64_t> at_;
     std::vector<SyncRecord> batch_;
     QHash<QString, std::size_t> queuedAt_;
     std::int64_t readSeq_ = 0;
@@ -157,7 +160,7 @@ private:
 
 void Author::put(const QString& type, const QString& id, const FieldChanges& changes) const
 {
-    context_->writer_->put(userId_, type, id, changes);
+    context_->writer_->put(userId_, at_, type, id, changes);
 }
 
 Context::Context(Server& server, DemoSize size)

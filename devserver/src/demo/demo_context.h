@@ -24,6 +24,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -55,12 +56,21 @@ public:
     // batch; a second put of the same id before then merges into the first.
     void put(const QString& type, const QString& id, const FieldChanges& changes) const;
     const QString& userId() const { return userId_; }
+    // The same user writing at a moment of the past: the write rules judge the post as at that
+    // moment (a mission taken while the shift that took it ran).
+    Author at(const QDateTime& moment) const
+    {
+        Author out = *this;
+        out.at_ = moment.toMSecsSinceEpoch();
+        return out;
+    }
 
 private:
     friend class Context;
     Author(Context& context, QString userId) : context_(&context), userId_(std::move(userId)) {}
     Context* context_;
     QString userId_;
+    std::optional<std::int64_t> at_;
 };
 
 class Context {

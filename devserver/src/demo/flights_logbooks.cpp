@@ -208,7 +208,8 @@ void flyMissions(Context& demo)
     for (const ChatMessage& message : CommsLookups::missions(demo.records())) {
         if (!message.isOpenMission() || message.takenByUser()) continue;
         const std::optional<Duty> duty = Lookups::duty(demo.records(), message.dutyId());
-        if (!duty || !duty->isFinished()) continue;
+        // Today's open duties flew only what came in well before the seed.
+        if (!duty || (!duty->isFinished() && !(message.at() && message.at()->addSecs(2 * 3600) < demo.now))) continue;
         sorties.push_back({message, *duty});
     }
     std::stable_sort(sorties.begin(), sorties.end(), [](const Sortie& a, const Sortie& b) {

@@ -29,6 +29,8 @@
 #include "model/roster.h"
 #include "duty/tasking.h"
 #include "model/landing_site.h"
+#include "model/leg.h"
+#include "util/dates.h"
 
 #include <QTimeZone>
 
@@ -310,13 +312,38 @@ void writeTerminals(Context& demo)
     demo.addLogin(station);
 }
 
-// The day plans painted over three weeks, as the line roster paints them.
+// Today's trips around the hour of the seed: two flown, one under way, the next one and a later
+// one to come, all within the day.
+QList<LineTrip> todaysTrips(Context& demo)
+{
+    const QTime now = toLocal(demo.now).time();
+    const int minute = now.hour() * 60 + now.minute();
+    QList<LineTrip> trips;
+    QSet<int> taken;
+    int n = 0;
+    for (const int offset : {-240, -120, -15, 50, 180}) {
+        const int at = std::clamp((minute + offset) / 5 * 5, 15, 23 * 60 + 45);
+        if (taken.contains(at)) continue;
+        taken.insert(at);
+        const std::optional<LineRoute> route =
+            LineTypeLookups::lineType(demo.records(), n++ % 2 ? QStringLiteral("longCw") : QStringLiteral("short"));
+        if (route) trips.append({QTime(at / 60, at % 60).toString(QStringLiteral("HH:mm")), *route, {}});
+    }
+    std::sort(trips.begin(), trips.end(), [](const LineTrip& a, const LineTrip& b) { return a.time < b.time; });
+    return trips;
+}
+
+// The day plans painted over three weeks, as the line roster paints them; today's trips lie
+// around the hour of the seed.
 void paintFlights(Context& demo)
 {
     const Author office = demo.as("olga.office");
     const QList<LineDayPlan> plans = LinePlanner::plans(demo.records());
+    for (const RecordWrite& write : LinePlanner::paint(demo.records(), {isoDate(demo.today)}, todaysTrips(demo)))
+        office.put(write.type, write.id, write.values);
     std::map<QString, QStringList> datesOf;
     for (int day = -7; day <= 13; ++day) {
+        if (day == 0) continue;
         const QDate date = demo.today.addDays(day);
         const QString plan = day == 4 ? QStringLiteral("Market day") : date.dayOfWeek() >= 6 ? QStringLiteral("Weekend") : QStringLiteral("Weekday");
         datesOf[plan].append(isoDate(date));
@@ -462,7 +489,9 @@ void workTheFlights(Context& demo)
         if (flight.id() == cancelledPast || flight.id() == cancelledNext) continue;
         if (*flight.departAt() < demo.now) {
             checkInAndBoard(demo, flight, index++, station);
-            office.put(LineFlight::recordType, flight.id(), {{"status", toJson(key(LineFlightStatus::flown))}});
+            // The one in the air is flown once it lands.
+            if (!flight.arriveAt() || *flight.arriveAt() < demo.now)
+                office.put(LineFlight::recordType, flight.id(), {{"status", toJson(key(LineFlightStatus::flown))}});
         } else if (!begun && flight.date() == isoDate(demo.today)) {
             beginCheckIn(demo, flight, station);
             begun = true;
@@ -506,8 +535,8 @@ void workTheFlights(Context& demo)
 }
 
 // The line's crew of today: the office rosters the line pilot on the line helicopter, who
-// starts the duty and plans the next flight of the day from its crew route, each leg linked to
-// its sector, so that the leg's loadsheet takes the flight's passengers.
+// starts the duty and plans the day's flights from their crew routes, each leg linked to its
+// sector, so that the leg's loadsheet takes the flight's passengers.
 void crewTheLine(Context& demo)
 {
     const Author office = demo.as("olga.office");
@@ -546,28 +575,49 @@ void crewTheLine(Context& demo)
     if (const std::optional<Duty> duty = Lookups::duty(desk, dutyId))
         desk.patch(Duty::recordType, dutyId, DutyStart::crewFromRoster(desk, *roster, *activity, *duty, start.toUTC()));
 
-    // The next flight of the day, as the desk begins its check-in.
-    std::optional<LineFlight> next;
+    // Every flight of the day in turn, planned from its crew route, each leg linked to its
+    // sector; those flown and the one in the air with their times.
+    QList<LineFlight> todays;
     for (const LineFlight& flight : LineFlightLookups::lineFlights(desk))
-        if (!next && flight.date() == today && flight.status() == LineFlightStatus::open && flight.helicopterId() == heli &&
-            flight.departAt() && *flight.departAt() > demo.now)
-            next = flight;
-    const std::optional<Duty> duty = Lookups::duty(desk, dutyId);
-    if (!next || !next->route() || !duty) return;
-    const std::optional<PresetRoute> route = PresetRouteLookups::presetRoute(desk, LinePlanner::presetFor(desk, *next->route()));
-    if (!route) return;
-    const TaskingRules::AddedRoute added = TaskingRules::addRoute(desk, patch, *duty, route->points(), toLocal(demo.now));
-    // One leg per landing, the first from the base to the first stop: the sectors are the last ones.
-    const Duty planned = *Lookups::duty(desk, dutyId);
-    QList<PlannedBlock> sectors;
-    for (const PlannedBlock& block : PlannedLinks::blocks(desk, planned, {.now = demo.now}))
-        if (block.lineFlight && block.lineFlight->id() == next->id()) sectors.append(block);
-    const qsizetype first = added.legIds.size() - sectors.size();
-    if (sectors.isEmpty() || first < 0) throw SeedError("The line's crew route does not fly the sectors of " + next->id().toStdString());
-    FieldChanges links;
-    for (const PlannedBlock& block : sectors)
-        for (const auto& [k, v] : PlannedLinks::link(planned, block, added.legIds[first + block.sector])) links.set(k, v);
-    desk.patch(Duty::recordType, dutyId, links);
+        if (flight.date() == today && flight.status() != LineFlightStatus::cancelled && flight.helicopterId() == heli && flight.departAt() &&
+            flight.route())
+            todays.append(flight);
+    for (const LineFlight& flight : todays) {
+        const std::optional<Duty> duty = Lookups::duty(desk, dutyId);
+        const std::optional<PresetRoute> route = PresetRouteLookups::presetRoute(desk, LinePlanner::presetFor(desk, *flight.route()));
+        if (!duty || !route) continue;
+        const TaskingRules::AddedRoute added = TaskingRules::addRoute(desk, patch, *duty, route->points(), toLocal(demo.now));
+        // One leg per landing, the first from where the helicopter is to the first stop: the
+        // sectors are the last ones.
+        const Duty planned = *Lookups::duty(desk, dutyId);
+        QList<PlannedBlock> sectors;
+        for (const PlannedBlock& block : PlannedLinks::flightBlocks(desk, planned))
+            if (block.lineFlight && block.lineFlight->id() == flight.id()) sectors.append(block);
+        const qsizetype first = added.legIds.size() - sectors.size();
+        if (sectors.isEmpty() || first < 0) throw SeedError("The line's crew route does not fly the sectors of " + flight.id().toStdString());
+        FieldChanges links;
+        for (const PlannedBlock& block : sectors)
+            for (const auto& [k, v] : PlannedLinks::link(planned, block, added.legIds[first + block.sector])) links.set(k, v);
+        desk.patch(Duty::recordType, dutyId, links);
+        // The times flown so far: each sector from its departure to the next one's, the first
+        // leg to the first stop just before.
+        QList<QDateTime> departures;
+        for (const PlannedBlock& block : sectors) departures.append(block.time.value_or(*flight.departAt()).toUTC());
+        const QDateTime arrival = flight.arriveAt().value_or(departures.back().addSecs(20 * 60));
+        for (qsizetype i = 0; i < added.legIds.size(); ++i) {
+            const qsizetype sector = i - first;
+            const QDateTime off = sector >= 0 ? departures[sector] : departures.front().addSecs(-15 * 60);
+            const QDateTime on = sector >= 0 ? (sector + 1 < departures.size() ? departures[sector + 1] : arrival).addSecs(-3 * 60)
+                                             : departures.front().addSecs(-5 * 60);
+            if (off >= demo.now) break;
+            FieldChanges times{{"blockOff", toJson(hhmm(toLocal(off)))}, {"takeoff", toJson(hhmm(toLocal(off.addSecs(120))))}};
+            if (on < demo.now) {
+                times.set("landing", toJson(hhmm(toLocal(on))));
+                times.set("blockOn", toJson(hhmm(toLocal(on.addSecs(120)))));
+            }
+            desk.patch(Leg::recordType, added.legIds[i], times);
+        }
+    }
 }
 
 // An extra flight the office added for a group, whose booking side sent one passenger's name as

@@ -1,14 +1,17 @@
 // The landing sites of the valleys (bases, hospitals, airports, helipads and the places of
-// rescues) and the operation centre's missions: each sent to the base with the duty that flies
-// it, read by its crew, some announced by a pre-alert; taskings to helicopters; and the patients
-// of the last days with their medical sheets, filled and signed by the medical crew. Today a
-// mission waits at North Valley, taken by its crew, for the doctor and nurse to fill its sheet.
+// rescues) and the operation centres' missions: each sent into the chat of the region that holds
+// the base with the duty that flies it, by the centre of that region, read by its crew, some
+// announced by a pre-alert; taskings to helicopters; and the patients of the last days with their
+// medical sheets, filled and signed by the medical crew. Missions are written up to the hour of
+// the seed, those of today done before it; one is under way at North Valley, taken by its crew,
+// for the doctor and nurse to fill its sheet (and tonight's crew has one once its shift runs).
 
 #include "demo/demo_areas.h"
 #include "demo/demo_calendar.h"
 #include "demo/demo_duty.h"
 
 #include "comms/comms.h"
+#include "comms/comms_rules.h"
 #include "duty/pre_mission.h"
 #include "flight/flight_log.h"
 #include "model/landing_site.h"
@@ -17,6 +20,7 @@
 #include "medical/medical_rules.h"
 #include "flight/medical_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DevServer::Demo {
@@ -165,6 +169,23 @@ QStringList crewIds(const Duty& duty)
     return ids;
 }
 
+// The chat a mission to the base goes into: its region's operation-centre chat.
+QString missionChat(const RecordLookup& records, const QString& baseId)
+{
+    const std::optional<CocRegion> region = CommsRules::regionOf(baseId, records);
+    return region ? region->id() : ChatIds::base(baseId);
+}
+
+// The centre that sends the base its missions: the South's own centre for its bases, the
+// centre of every region for the others.
+QString senderFor(Context& demo, const QString& baseId)
+{
+    const QString rita = demo.userId("rita.coc");
+    if (const std::optional<Person> centre = Lookups::person(demo.records(), rita); centre && CommsRules::canSendMission(*centre, baseId, demo.records()))
+        return rita;
+    return demo.userId("gina.coc");
+}
+
 // The missions of one duty: how many follow from its id, when from its shift.
 std::vector<MissionJob> missionsOf(const Duty& duty, const Activity& activity, const QString& gina)
 {
@@ -273,7 +294,6 @@ FieldChanges sheetOf(const MissionJob& job, int patient, const std::optional<Per
 
 void writeMissions(Context& demo)
 {
-    const QString gina = demo.userId("gina.coc");
     const QString today = isoDate(demo.today);
     const QString sheetsFrom = isoDate(demo.today.addDays(-Calendar::keptDays));
     const QString flownFrom = isoDate(demo.today.addDays(Calendar::firstFlownDay(demo)));
@@ -281,18 +301,23 @@ void writeMissions(Context& demo)
     std::vector<MissionJob> jobs;
     for (const Duty& duty : Lookups::duties(demo.records())) {
         const QString date = duty.record().str("date").value_or(QString());
-        if (date < flownFrom || date >= today || !duty.isFinished()) continue;
+        if (date < flownFrom || date > today) continue;
         if (demo.large() && date < busyFrom && stableHash(duty.id()) % 4 != 1) continue;
         const std::optional<Activity> activity = Lookups::activity(demo.records(), duty.activityId());
         if (!activity) continue;
-        for (MissionJob& job : missionsOf(duty, *activity, gina)) jobs.push_back(std::move(job));
+        const std::optional<Base> base = activity->base();
+        if (!base) continue;
+        for (MissionJob& job : missionsOf(duty, *activity, senderFor(demo, base->id())))
+            // Only what was flown before the seed: the crews flew it and closed it (the flights' area).
+            if (job.at.addSecs(2 * 3600) < demo.now) jobs.push_back(std::move(job));
     }
-    // The centre of every region sends them into the bases' chats; a pre-alert came before
-    // every third mission.
+    // The centre of the base's region sends each into the region's chat; a pre-alert came
+    // before every third mission.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const MissionJob& a, const MissionJob& b) { return a.sender < b.sender; });
     {
-        const QString& sender = gina;
-        const Author centre = demo.asUser(sender);
         for (const MissionJob& job : jobs) {
+            const QString& sender = job.sender;
+            const Author centre = demo.asUser(sender);
             const bool alerted = stableHash(job.id) % 3 == 0;
             if (alerted) {
                 const QString pre = QStringLiteral("preMission:") + demoId(("pre:" + job.id).toStdString());
@@ -304,7 +329,7 @@ void writeMissions(Context& demo)
                             {"missionId", toJson(job.id)}});
             }
             centre.put(ChatMessage::recordType, job.id,
-                       {{"chatId", toJson(ChatIds::base(job.baseId))},
+                       {{"chatId", toJson(missionChat(demo.records(), job.baseId))},
                         {"kind", "mission"},
                         {"from", toJson(sender)},
                         {"at", FlightTime::isoUtcJson(job.at)},
@@ -349,49 +374,85 @@ void writeMissions(Context& demo)
     }
 }
 
-// Today: North Valley's crew has taken a mission; the doctor and nurse are to fill its sheet.
-void writeTodaysMission(Context& demo)
+// A mission that came in shortly before the seed and is under way: sent to the duty's base,
+// announced by a pre-alert, taken by its captain while the duty's shift ran (the write judged
+// at that moment), not yet flown back and closed.
+void writeUnderWay(Context& demo, const Duty& duty, const QDateTime& at, const CocMission& mission, const QString& key)
 {
-    const QString dutyId = Ids::duty(demoId("act-hems-north"), isoDate(demo.today), QStringLiteral("day"));
-    const std::optional<Duty> duty = Lookups::duty(demo.records(), dutyId);
-    if (!duty || !duty->helicopterId()) return;
-    // Once the day's shift is over its crew may take no mission: a seed in the evening has none.
-    const std::optional<QString> commander = seatOf(*duty, CrewRole::commander);
-    if (!commander || !CommsRules::activeDutyOf(*commander, demo.records(), demo.now)) return;
-    const QString id = missionIdFor(dutyId, 0);
-    const QDateTime at = demo.now.addSecs(-25 * 60);
-    CocMission mission;
-    mission.type = QStringLiteral("Sport or leisure accident");
-    mission.baseId = demoId("base-north");
-    mission.place = QStringLiteral("Alpe di Siusi");
-    mission.position = ChatPosition{46.5420, 11.6170, mission.place, demoId("site-siusi")};
-    mission.priority = QStringLiteral("yellow");
-    mission.patients = 1;
-    mission.town = QStringLiteral("Castelrotto");
-    mission.landingSite = mission.place;
-    mission.hospital = QStringLiteral("Bolzano hospital");
-    mission.reference = QStringLiteral("%1-001").arg(demo.today.toString(QStringLiteral("yyMMdd")));
-    mission.contact = QStringLiteral("Ski patrol Siusi +39 0471 727 000");
-    mission.kind = QStringLiteral("primary");
-    mission.notes = QStringLiteral("Skier collided with a tree, suspected femur fracture");
-    const QString gina = demo.userId("gina.coc");
-    demo.asUser(gina).put(PreMission::recordType, QStringLiteral("preMission:") + demoId("pre:today-north"),
-                          {{"baseId", toJson(mission.baseId)},
-                           {"place", toJson(mission.place)},
-                           {"createdAt", FlightTime::isoUtcJson(at.addSecs(-180))},
-                           {"createdBy", toJson(gina)},
-                           {"missionId", toJson(id)}});
-    demo.asUser(gina).put(ChatMessage::recordType, id,
-                          {{"chatId", toJson(ChatIds::base(mission.baseId))},
-                           {"kind", "mission"},
-                           {"from", toJson(gina)},
-                           {"at", FlightTime::isoUtcJson(at)},
-                           {"mission", mission.toJson()},
-                           {"recipients", toJson(crewIds(*duty))}});
+    const std::optional<QString> commander = seatOf(duty, CrewRole::commander);
+    if (!commander || !duty.helicopterId()) return;
+    const QString sender = senderFor(demo, mission.baseId);
+    const QString id = QStringLiteral("chatMessage:") + demoId(("mission-under-way:" + duty.id()).toStdString());
+    const Author centre = demo.asUser(sender);
+    centre.put(PreMission::recordType, QStringLiteral("preMission:") + demoId(("pre:" + key).toStdString()),
+               {{"baseId", toJson(mission.baseId)},
+                {"place", toJson(mission.place)},
+                {"createdAt", FlightTime::isoUtcJson(at.addSecs(-180))},
+                {"createdBy", toJson(sender)},
+                {"missionId", toJson(id)}});
+    centre.put(ChatMessage::recordType, id,
+               {{"chatId", toJson(missionChat(demo.records(), mission.baseId))},
+                {"kind", "mission"},
+                {"from", toJson(sender)},
+                {"at", FlightTime::isoUtcJson(at)},
+                {"mission", mission.toJson()},
+                {"recipients", toJson(crewIds(duty))}});
     demo.flush();
-    demo.asUser(*commander).put(ChatMessage::recordType, id,
-                                {{"takenBy", JsonObject{{"userId", toJson(*commander)}, {"dutyId", toJson(dutyId)}, {"helicopterId", toJson(*duty->helicopterId())}}},
-                                 {ChatMessage::readKey(*commander), FlightTime::isoUtcJson(at.addSecs(30))}});
+    const QDateTime taken = std::min(at.addSecs(30), demo.now);
+    demo.asUser(*commander)
+        .at(taken)
+        .put(ChatMessage::recordType, id,
+             {{"takenBy", JsonObject{{"userId", toJson(*commander)}, {"dutyId", toJson(duty.id())}, {"helicopterId", toJson(*duty.helicopterId())}}},
+              {ChatMessage::readKey(*commander), FlightTime::isoUtcJson(taken)}});
+    demo.flush();
+}
+
+// Today around the hour of the seed: North Valley's day crew has a mission under way (taken
+// within its shift: in the evening the one it took before the shift's end, still open), and
+// once the night shift runs the night crew has one too. A pre-alert for Lakeside waits for its
+// mission.
+void writeTodaysMissions(Context& demo)
+{
+    const QDateTime localNow = toLocal(demo.now);
+    const auto todayAt = [&demo](int hour, int minute) { return QDateTime(demo.today, QTime(hour, minute), localZone()).toUTC(); };
+    const QString north = demoId("base-north");
+    // The day shift runs for the operation centre from six (the shifts it counts).
+    if (localNow.time() >= QTime(6, 0))
+        if (const std::optional<Duty> day = Lookups::duty(demo.records(), Ids::duty(demoId("act-hems-north"), isoDate(demo.today), QStringLiteral("day")))) {
+            const QDateTime at = std::min(std::clamp(demo.now.addSecs(-25 * 60), todayAt(6, 0), todayAt(18, 20)), demo.now);
+            CocMission mission;
+            mission.type = QStringLiteral("Sport or leisure accident");
+            mission.baseId = north;
+            mission.place = QStringLiteral("Alpe di Siusi");
+            mission.position = ChatPosition{46.5420, 11.6170, mission.place, demoId("site-siusi")};
+            mission.priority = QStringLiteral("yellow");
+            mission.patients = 1;
+            mission.town = QStringLiteral("Castelrotto");
+            mission.landingSite = mission.place;
+            mission.hospital = QStringLiteral("Bolzano hospital");
+            mission.reference = QStringLiteral("%1-001").arg(demo.today.toString(QStringLiteral("yyMMdd")));
+            mission.contact = QStringLiteral("Ski patrol Siusi +39 0471 727 000");
+            mission.kind = QStringLiteral("primary");
+            mission.notes = QStringLiteral("Skier collided with a tree, suspected femur fracture");
+            writeUnderWay(demo, *day, at, mission, "today-north");
+        }
+    if (localNow.time() >= QTime(19, 30))
+        if (const std::optional<Duty> night = Lookups::duty(demo.records(), Ids::duty(demoId("act-hems-north"), isoDate(demo.today), QStringLiteral("night")))) {
+            CocMission mission;
+            mission.type = QStringLiteral("Road accident");
+            mission.baseId = north;
+            mission.place = QStringLiteral("Renon Collalbo");
+            mission.position = ChatPosition{46.5400, 11.4410, mission.place, demoId("site-renon")};
+            mission.priority = QStringLiteral("red");
+            mission.patients = 1;
+            mission.town = QStringLiteral("Collalbo");
+            mission.landingSite = mission.place;
+            mission.hospital = QStringLiteral("Bolzano hospital");
+            mission.reference = QStringLiteral("%1-002").arg(demo.today.toString(QStringLiteral("yyMMdd")));
+            mission.kind = QStringLiteral("primary");
+            mission.notes = QStringLiteral("Car off the road in the dark, the driver trapped; fire brigade on scene");
+            writeUnderWay(demo, *night, demo.now.addSecs(-20 * 60), mission, "tonight-north");
+        }
     // A pre-alert for Lakeside that has no mission yet.
     const QString rita = demo.userId("rita.coc");
     demo.asUser(rita).put(PreMission::recordType, QStringLiteral("preMission:") + demoId("pre:today-lake"),
@@ -441,7 +502,7 @@ void missionsAndMedical(Context& demo)
     writeSites(demo);
     demo.flush();
     writeMissions(demo);
-    writeTodaysMission(demo);
+    writeTodaysMissions(demo);
     writeTaskings(demo);
 }
 

@@ -57,6 +57,27 @@ const PersonDef people[] = {
     {"nico.pilot", "Nico", "Zanetti", "pilot", "base-north", "flightCrew"},
 };
 
+// The bases' other crews, who sign in elsewhere: they fill the seats the people above cannot
+// take without breaking the roster rules (a pilot's rest, seven days in a row at most).
+const PersonDef reliefCrew[] = {
+    {"stefan.aichner", "Stefan", "Aichner", "pilot", "base-north", "flightCrew"},
+    {"laura.fischer", "Laura", "Fischer", "pilot", "base-north", "flightCrew"},
+    {"julia.ebner", "Julia", "Ebner", "pilot", "base-lake", "flightCrew"},
+    {"thomas.gruber", "Thomas", "Gruber", "pilot", "base-pass", "flightCrew"},
+    {"klaus.bacher", "Klaus", "Bacher", "pilot", "base-pass", "flightCrew"},
+    {"monika.gruber", "Monika", "Gruber", "pilot", "base-lake", "flightCrew"},
+    {"franz.innerhofer", "Franz", "Innerhofer", "pilot", "base-north", "flightCrew"},
+    {"daniel.hofmann", "Daniel", "Hofmann", "copilot", "base-north", "flightCrew"},
+    {"elena.kaserer", "Elena", "Kaserer", "pilot_other", "base-north", "flightCrew"},
+    {"lukas.mayr", "Lukas", "Mayr", "tcm", "base-north", "flightCrew"},
+    {"martina.pircher", "Martina", "Pircher", "tcm", "base-pass", "flightCrew"},
+    {"simon.lanz", "Simon", "Lanz", "doctor", "base-north", "medical"},
+    {"chiara.vieider", "Chiara", "Vieider", "doctor", "base-lake", "medical"},
+    {"petra.obexer", "Petra", "Obexer", "nurse", "base-north", "medical"},
+    {"zeno.platter", "Zeno", "Platter", "nurse", "base-pass", "medical"},
+    {"walter.zelger", "Walter", "Zelger", "alpine_rescuer", "base-pass", "flightCrew"},
+};
+
 QString emailOf(const PersonDef& person)
 {
     return QString::fromLatin1(person.username) + QStringLiteral("@demo.brenvalda.example");
@@ -148,6 +169,9 @@ void peopleAndSkills(Context& demo)
             else demo.as(by).put(Person::recordType, id, recordOf(people[i], i));
         }
     for (const PersonDef& person : people) demo.addLogin(demoId(person.username));
+    const Author office = demo.as("olga.office");
+    for (int i = 0; i < int(std::size(reliefCrew)); ++i)
+        office.put(Person::recordType, demoId(reliefCrew[i].username), recordOf(reliefCrew[i], int(std::size(people)) + i));
     if (demo.large()) writeLargeStaff(demo);
 }
 
@@ -265,6 +289,13 @@ void peopleDetails(Context& demo)
                     {"emergency.name", d.emergencyName},
                     {"emergency.relation", d.emergencyRelation},
                     {"emergency.phone", "+39 333 000 0000"}});
+    }
+    // Everyone's phone, as each types it on the profile: the phone fallback calls these.
+    int n = 0;
+    for (const Person& person : Lookups::people(demo.records())) {
+        const QString phone = QStringLiteral("+39 347 %1 %2").arg(210 + n * 7 % 700).arg(1000 + n * 389 % 9000);
+        demo.asUser(person.id()).put(Person::recordType, person.id(), {{"phone", toJson(phone)}});
+        ++n;
     }
     demo.flush();
     const Author office = demo.as("olga.office");

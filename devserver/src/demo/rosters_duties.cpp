@@ -16,6 +16,7 @@
 #include "roster/roster_category.h"
 #include "roster/roster_events.h"
 #include "roster/roster_planner.h"
+#include "roster/roster_rules.h"
 #include "server_clock.h"
 #include "server_records.h"
 #include "store_lookup.h"
@@ -27,6 +28,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace DevServer::Demo {
@@ -98,10 +102,22 @@ std::vector<ActivityDef> activityDefs(const Context& demo)
     return out;
 }
 
-// Who works today, as the README names them: each is first in the pool of their seat, so the
-// rotation puts them on today's day shift.
-const QStringList todaysCrew{"anna.pilot", "paul.copilot", "tom.tcm", "dora.doctor", "carla.nurse",
-                             "lena.pilot", "ben.tcm", "luca.doctor", "jonas.pilot", "hans.rescuer", "emma.nurse"};
+// Who works today, as the README names them: activity, shift, seat and person.
+struct TodaysSeat {
+    const char* activity;
+    int shift;
+    const char* slot;
+    const char* username;
+};
+const TodaysSeat todaysSeats[] = {
+    {"act-hems-north", 0, "captain", "anna.pilot"},     {"act-hems-north", 0, "copilot", "paul.copilot"},
+    {"act-hems-north", 0, "technician", "tom.tcm"},     {"act-hems-north", 0, "medic", "dora.doctor"},
+    {"act-hems-north", 0, "nurse", "carla.nurse"},      {"act-hems-north", 1, "captain", "marco.pilot"},
+    {"act-hems-north", 1, "copilot", "sara.pilot"},     {"act-hems-north", 1, "technician", "nina.tcm"},
+    {"act-hems-lake", 0, "captain", "lena.pilot"},      {"act-hems-lake", 0, "technician", "ben.tcm"},
+    {"act-hems-lake", 0, "medic", "luca.doctor"},       {"act-rescue-pass", 0, "captain", "jonas.pilot"},
+    {"act-rescue-pass", 0, "alpine_rescuer", "hans.rescuer"}, {"act-rescue-pass", 0, "nurse", "emma.nurse"},
+};
 
 // The line's own pilot, whom the line services roster on the line helicopter.
 const QStringList lineCrew{"nico.pilot"};
@@ -136,28 +152,24 @@ Json shiftTimes(bool night)
 
 QString usernameOf(const Person& person) { return person.username(); }
 
-// Who can sit in a seat at a base: the base's own people first (today's crew at their head),
-// then everyone else with the role.
-std::vector<QString> pool(const QList<Person>& people, const QString& baseId, std::initializer_list<const char*> roles)
-{
+// Who can sit in a seat at a base: the base's own people first, then everyone else with the role.
+struct SeatPool {
     std::vector<QString> own;
-    std::vector<QString> anyone;
+    std::vector<QString> others;
+};
+
+SeatPool pool(const QList<Person>& people, const QString& baseId, std::initializer_list<const char*> roles)
+{
+    SeatPool out;
     QSet<QString> seen;
     for (const char* role : roles)
         for (const Person& person : people)
             if (person.record().strings("roles").contains(QLatin1String(role)) && !seen.contains(person.id()) &&
                 !lineCrew.contains(usernameOf(person))) {
                 seen.insert(person.id());
-                (person.homeBaseId() == baseId ? own : anyone).push_back(person.id());
+                (person.homeBaseId() == baseId ? out.own : out.others).push_back(person.id());
             }
-    const auto today = [&people](const QString& id) {
-        for (const Person& p : people)
-            if (p.id() == id) return todaysCrew.contains(usernameOf(p));
-        return false;
-    };
-    std::stable_partition(own.begin(), own.end(), today);
-    own.insert(own.end(), anyone.begin(), anyone.end());
-    return own;
+    return out;
 }
 
 using Calendar::firstDay;
@@ -203,23 +215,208 @@ void writeActivities(Context& demo, const std::vector<ActivityDef>& defs)
                     {"active", false}});
 }
 
-// One roster per activity, date and shift; a person stands on one shift a day at most.
+// The trips of the crews: to other bases, to the simulator and to a course.
+struct TripDef {
+    const char* key;
+    const char* person;
+    int day;
+    int days;
+    const char* from;
+    const char* to;
+    const char* toPlace;
+    const char* means;
+    const char* status;
+    bool booked;
+    const char* hotel;
+};
+const TripDef trips[] = {
+    {"trip-sim-lena", "lena.pilot", 12, 3, "base-lake", nullptr, "Simulator centre Verona", "train", "accepted", true, "hotel-sim"},
+    {"trip-jonas-north", "jonas.pilot", -12, 4, "base-pass", "base-north", nullptr, "company_car", "accepted", true, "hotel-alpenrose"},
+    {"trip-sim-marco", "marco.pilot", 26, 2, "base-north", nullptr, "Simulator centre Verona", "train", "accepted", false, nullptr},
+    {"trip-carla-course", "carla.nurse", 18, 1, "base-north", nullptr, "Hospital Innsbruck", "own_car", "proposed", false, nullptr},
+    {"trip-ben-lake", "ben.tcm", -30, 2, "base-lake", "base-north", nullptr, "company_car", "denied", false, nullptr},
+};
+
+// The days of each person's accepted trips, in days from today: the person is away, and
+// travelling is no rest.
+QHash<QString, QSet<int>> travelDays(Context& demo)
+{
+    QHash<QString, QSet<int>> out;
+    for (const TripDef& t : trips)
+        if (std::string_view(t.status) == "accepted")
+            for (int day = t.day; day < t.day + t.days; ++day) out[demo.userId(t.person)].insert(day);
+    return out;
+}
+
+// Each person's days on the roster as the seats are filled, to keep the company's roster rules:
+// one shift a day, no day shift after a night, the most duty days in a row, the rest owed after
+// a run of duty days. Days are counted from the first day of the rosters.
+class RosterRota {
+public:
+    // Duty days in a row after which somebody else takes the seat when somebody can.
+    static constexpr int longRun = 4;
+
+    RosterRota(int days, QList<RosterRule> rules) : days_(days), rules_(std::move(rules)) {}
+
+    void block(const QString& person, int day)
+    {
+        if (day >= 0 && day < days_) of(person).away[std::size_t(day)] = true;
+    }
+    bool free(const QString& person, int day) const
+    {
+        const auto it = people_.constFind(person);
+        return it == people_.cend() || (it->shift[std::size_t(day)] < 0 && !it->away[std::size_t(day)]);
+    }
+    // Whether the person may stand this shift given what is filled so far and the rules.
+    bool fits(const Person& person, int day, int shift)
+    {
+        if (!free(person.id(), day)) return false;
+        Days& d = of(person.id());
+        if (shift == 0 && day > 0 && d.shift[std::size_t(day - 1)] == 1) return false;
+        if (shift == 1 && day + 1 < days_ && d.shift[std::size_t(day + 1)] == 0) return false;
+        d.shift[std::size_t(day)] = shift;
+        bool ok = true;
+        for (const RosterRule& rule : rules_)
+            if (rule.active && rule.appliesTo(person) && !keeps(rule, d, day)) ok = false;
+        d.shift[std::size_t(day)] = -1;
+        return ok;
+    }
+    void take(const QString& person, int day, int shift) { of(person).shift[std::size_t(day)] = shift; }
+    // Who goes first for a seat: the shortest run of duty days up to the day (so that the
+    // longest one rests), then the fewest duty days in the fortnight before it.
+    int load(const QString& person, int day) const
+    {
+        const auto it = people_.constFind(person);
+        if (it == people_.cend()) return 0;
+        int run = 0;
+        while (day - run - 1 >= 0 && it->shift[std::size_t(day - run - 1)] >= 0) ++run;
+        int n = 0;
+        for (int i = std::max(0, day - 14); i < day; ++i) n += it->shift[std::size_t(i)] >= 0 ? 1 : 0;
+        return run * 100 + n;
+    }
+
+private:
+    struct Days {
+        std::vector<int> shift;  // -1: none, 0: day, 1: night
+        std::vector<bool> away;
+    };
+    Days& of(const QString& person)
+    {
+        auto it = people_.find(person);
+        if (it == people_.end()) it = people_.insert(person, {std::vector<int>(std::size_t(days_), -1), std::vector<bool>(std::size_t(days_))});
+        return *it;
+    }
+    bool duty(const Days& d, int i) const { return i >= 0 && i < days_ && d.shift[std::size_t(i)] >= 0; }
+    // The run of duty days around the day and the runs before and after it keep the rule.
+    bool keeps(const RosterRule& rule, const Days& d, int day) const
+    {
+        int first = day, last = day;
+        while (duty(d, first - 1)) --first;
+        while (duty(d, last + 1)) ++last;
+        if (rule.kind == RosterRuleKind::maxInARow) return last - first + 1 <= int(rule.number.toDouble());
+        const auto owed = [&](int runLength) { return int(std::ceil(runLength * rule.number.toDouble() - 1e-9)); };
+        // Rest days from a day on up to the next duty day; none reached counts as enough.
+        const auto restAfter = [&](int from, int* next) {
+            int rest = 0;
+            for (int i = from; i < days_; ++i) {
+                if (duty(d, i)) {
+                    *next = i;
+                    return rest;
+                }
+                if (!d.away[std::size_t(i)]) ++rest;
+            }
+            *next = -1;
+            return rest;
+        };
+        int next = -1;
+        const int restAfterRun = restAfter(last + 1, &next);
+        if (next >= 0 && restAfterRun < owed(last - first + 1)) return false;
+        int before = first - 1;
+        while (before >= 0 && !duty(d, before)) --before;
+        if (before < 0) return true;
+        int previousFirst = before;
+        while (duty(d, previousFirst - 1)) --previousFirst;
+        int reached = -1;
+        return restAfter(before + 1, &reached) >= owed(before - previousFirst + 1);
+    }
+
+    int days_;
+    QList<RosterRule> rules_;
+    QHash<QString, Days> people_;
+};
+
+// One roster per activity, date and shift. Today's seats go to the people the README names;
+// then, day by day, every seat to the first of its pool (the base's own people first, in turn)
+// who fits the rules. A seat nobody fits stays empty.
 void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
 {
     const Author office = demo.as("olga.office");
     const QList<Person> people = Lookups::people(demo.records());
-    std::vector<std::vector<std::vector<QString>>> pools;
+    QHash<QString, Person> byId;
+    for (const Person& p : people) byId.insert(p.id(), p);
+    std::vector<std::vector<SeatPool>> pools;
     for (const ActivityDef& activity : defs) {
         auto& activityPools = pools.emplace_back();
         for (const QString& slot : activity.teamSlots) {
             const auto seat = std::find_if(std::begin(seats), std::end(seats), [&slot](const SeatDef& s) { return slot == QLatin1String(s.slot); });
-            activityPools.push_back(seat == std::end(seats) ? std::vector<QString>()
-                                                            : pool(people, activity.baseId, seat->roles));
+            activityPools.push_back(seat == std::end(seats) ? SeatPool{} : pool(people, activity.baseId, seat->roles));
         }
     }
-    for (int day = firstDay(demo); day <= lastDay; ++day) {
-        const QString date = isoDate(demo.today.addDays(day));
-        QSet<QString> taken;
+    const int first = firstDay(demo);
+    const int span = lastDay - first + 1;
+    RosterRota rota(span, RosterRuleLookups::rosterRules(demo.records()));
+    const QHash<QString, QSet<int>> away = travelDays(demo);
+    for (auto it = away.cbegin(); it != away.cend(); ++it)
+        for (const int day : *it) rota.block(it.key(), day - first);
+
+    // team[day][shift][activity][slot]
+    std::vector<std::array<std::vector<std::vector<QString>>, 2>> team(static_cast<std::size_t>(span));
+    for (auto& day : team)
+        for (int shift = 0; shift < 2; ++shift) {
+            day[std::size_t(shift)].resize(defs.size());
+            for (std::size_t a = 0; a < defs.size(); ++a) day[std::size_t(shift)][a].resize(std::size_t(defs[a].teamSlots.size()));
+        }
+    const int today = -first;
+    for (const TodaysSeat& seat : todaysSeats) {
+        const auto def = std::find_if(defs.begin(), defs.end(), [&seat](const ActivityDef& d) { return d.key == QLatin1String(seat.activity); });
+        if (def == defs.end()) continue;
+        const qsizetype slot = def->teamSlots.indexOf(QLatin1String(seat.slot));
+        const QString person = demo.userId(seat.username);
+        if (slot < 0 || !byId.contains(person)) continue;
+        rota.take(person, today, seat.shift);
+        team[std::size_t(today)][std::size_t(seat.shift)][std::size_t(def - defs.begin())][std::size_t(slot)] = person;
+    }
+    for (int day = 0; day < span; ++day)
+        for (int shift = 0; shift < 2; ++shift)
+            for (std::size_t a = 0; a < defs.size(); ++a) {
+                if (shift == 1 && !defs[a].night) continue;
+                for (std::size_t slot = 0; slot < std::size_t(defs[a].teamSlots.size()); ++slot) {
+                    QString& seated = team[std::size_t(day)][std::size_t(shift)][a][slot];
+                    if (!seated.isEmpty()) continue;
+                    // Of those who fit, who worked least lately (in turn on a tie), so that rest
+                    // days spread instead of falling on one day for all; a long run goes on only
+                    // when nobody else can take the seat.
+                    for (const int cap : {RosterRota::longRun, std::numeric_limits<int>::max()}) {
+                        for (const std::vector<QString>* group : {&pools[a][slot].own, &pools[a][slot].others}) {
+                            int least = std::numeric_limits<int>::max();
+                            for (std::size_t i = 0; i < group->size(); ++i) {
+                                const QString& person = (*group)[positive(day + int(i), group->size())];
+                                const auto found = byId.constFind(person);
+                                const int load = rota.load(person, day);
+                                if (found == byId.cend() || load >= least || load / 100 >= cap || !rota.fits(*found, day, shift)) continue;
+                                least = load;
+                                seated = person;
+                            }
+                            if (!seated.isEmpty()) break;
+                        }
+                        if (!seated.isEmpty()) break;
+                    }
+                    if (!seated.isEmpty()) rota.take(seated, day, shift);
+                }
+            }
+
+    for (int day = 0; day < span; ++day) {
+        const QString date = isoDate(demo.today.addDays(first + day));
         for (int shift = 0; shift < 2; ++shift)
             for (std::size_t a = 0; a < defs.size(); ++a) {
                 const ActivityDef& activity = defs[a];
@@ -233,23 +430,11 @@ void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
                                     {"helicopterId", toJson(activity.heliId)}};
                 // Today's crew of the northern base fly a saved route, shown as the route of the day.
                 if (day == 0 && activity.key == u"act-hems-north") fields.set("routeId", toJson(QStringLiteral("presetRoute:line-fenice")));
-                // Someone free that day first; a small base's crew may stand a day and a night.
-                QSet<QString> seated;
-                for (std::size_t slot = 0; slot < std::size_t(activity.teamSlots.size()); ++slot) {
-                    const std::vector<QString>& candidates = pools[a][slot];
-                    for (const bool freeOnly : {true, false}) {
-                        std::optional<QString> chosen;
-                        for (std::size_t i = 0; i < candidates.size() && !chosen; ++i) {
-                            const QString& person = candidates[positive(day + shift + int(i), candidates.size())];
-                            if (!seated.contains(person) && !(freeOnly && taken.contains(person))) chosen = person;
-                        }
-                        if (!chosen) continue;
-                        taken.insert(*chosen);
-                        seated.insert(*chosen);
-                        fields.set("p." + *chosen, true);
-                        fields.set("team." + activity.teamSlots[int(slot)], toJson(*chosen));
-                        break;
-                    }
+                const std::vector<QString>& seated = team[std::size_t(day)][std::size_t(shift)][a];
+                for (std::size_t slot = 0; slot < seated.size(); ++slot) {
+                    if (seated[slot].isEmpty()) continue;
+                    fields.set("p." + seated[slot], true);
+                    fields.set("team." + activity.teamSlots[int(slot)], toJson(seated[slot]));
                 }
                 office.put(Roster::recordType, Ids::roster(activityId, date, shiftKey), fields);
             }
@@ -297,6 +482,8 @@ void writeDayStates(Context& demo)
             const QList<RosterCategory> categories = PersonRosterCategories::rosterCategories(person);
             if (!categories.contains(RosterCategory::flightCrew) && !categories.contains(RosterCategory::medical)) continue;
             if (!Lookups::rostersOf(demo.records(), person.id(), iso).isEmpty()) continue;
+            // The line's pilot flies today's line (the line services roster him).
+            if (day == 0 && lineCrew.contains(usernameOf(person))) continue;
             // One standby a base a day, the others of the day off every other day.
             if (!standbyBases.contains(person.homeBaseId())) {
                 standbyBases.insert(person.homeBaseId());
@@ -403,26 +590,6 @@ void writeTravel(Context& demo)
                           {"to", to},      {"departs", toJson(departs)}, {"arrives", toJson(arrives)}, {"cost", cost}};
     };
     const auto dayAt = [&demo](int day, const char* time) { return isoDate(demo.today.addDays(day)) + u'T' + QLatin1String(time); };
-    struct TripDef {
-        const char* key;
-        const char* person;
-        int day;
-        int days;
-        const char* from;
-        const char* to;
-        const char* toPlace;
-        const char* means;
-        const char* status;
-        bool booked;
-        const char* hotel;
-    };
-    const TripDef trips[] = {
-        {"trip-sim-lena", "lena.pilot", 12, 3, "base-lake", nullptr, "Simulator centre Verona", "train", "accepted", true, "hotel-sim"},
-        {"trip-jonas-north", "jonas.pilot", -12, 4, "base-pass", "base-north", nullptr, "company_car", "accepted", true, "hotel-alpenrose"},
-        {"trip-sim-marco", "marco.pilot", 26, 2, "base-north", nullptr, "Simulator centre Verona", "train", "accepted", false, nullptr},
-        {"trip-carla-course", "carla.nurse", 18, 1, "base-north", nullptr, "Hospital Innsbruck", "own_car", "proposed", false, nullptr},
-        {"trip-ben-lake", "ben.tcm", -30, 2, "base-lake", "base-north", nullptr, "company_car", "denied", false, nullptr},
-    };
     for (const TripDef& t : trips) {
         const QString id = QStringLiteral("trip:") + demoId(t.key);
         const QString userId = demoId(t.person);
@@ -498,7 +665,8 @@ struct DutyJob {
 };
 
 // The duties of the rosters up to today: each set up by its captain with the crew of the
-// roster, the past ones finished at the end of their shift; today's (the night's too) open.
+// roster, the past ones finished at the end of their shift; today's (the night's too) open, and
+// last night's while it runs.
 void writeDuties(Context& demo, const std::vector<ActivityDef>& defs)
 {
     const QString today = isoDate(demo.today);
@@ -534,6 +702,8 @@ void writeDuties(Context& demo, const std::vector<ActivityDef>& defs)
         desk.patch(Duty::recordType, dutyId, DutyStart::crewFromRoster(desk, job.roster, *activity, *duty, start.toUTC()));
         if (date == today) continue;
         const std::optional<QDateTime> end = DutyStart::plannedEnd(desk, *duty);
+        // Last night's crew is still on duty in the small hours.
+        if (end && *end > demo.now) continue;
         const std::optional<Person> captain = Lookups::person(desk, job.author);
         desk.patch(Duty::recordType, dutyId,
                    {{"finishedAt", Json(isoTime(end.value_or(start).toUTC().toMSecsSinceEpoch()))},

@@ -1,0 +1,156 @@
+// The day the demo company gives each role, seeded in the morning, at midday and in the evening:
+// its rosters keep the company's roster rules, and what the README promises is there whatever
+// the hour.
+#include "seeded_demo.h"
+
+#include "demo/demo_context.h"
+#include "demo_company.h"
+#include "record_store.h"
+
+#include "comms/comms.h"
+#include "comms/comms_rules.h"
+#include "duty/pre_mission.h"
+#include "line/booking.h"
+#include "line/planned_links.h"
+#include "model/day_status.h"
+#include "model/lookups.h"
+#include "model/memory_lookup.h"
+#include "model/roster.h"
+#include "personnel/authority.h"
+#include "personnel/authority_fill.h"
+#include "roster/roster_rules.h"
+#include "util/dates.h"
+
+#include <QTimeZone>
+
+#include <map>
+#include <set>
+
+namespace DevServer::Testing {
+namespace {
+
+std::unique_ptr<MemoryLookup> everything(Server& server)
+{
+    auto out = std::make_unique<MemoryLookup>();
+    auto db = server.database().lock();
+    for (const StoredRecord& stored : RecordStore::changedSince(db, 0, 1'000'000)) out->put(SyncRecord::fromJson(Json(stored.toJson())));
+    return out;
+}
+
+QString demoUser(const char* username) { return Demo::demoId(username); }
+
+} // namespace
+
+using DevServerDemoRosters = SeededDemoTest;
+
+// No rule warning on the board, one shift a day, no day shift after a night, every seat taken.
+TEST_F(DevServerDemoRosters, KeepTheRosterRulesAndFillEverySeat)
+{
+    const std::unique_ptr<MemoryLookup> lookup = everything(*server);
+    QStringList dates;
+    std::map<QString, std::map<QString, QString>> shiftOf; // person -> date -> shift
+    int rosters = 0;
+    for (const SyncRecord* record : lookup->ofType(Roster::recordType)) {
+        const Roster roster(*record);
+        if (roster.isDeleted()) continue;
+        ++rosters;
+        dates << roster.date();
+        const std::optional<Activity> activity = Lookups::activity(*lookup, roster.activityId());
+        ASSERT_TRUE(activity) << record->id.toStdString();
+        if (activity->record().str("category") != u"line") {
+            QStringList seated;
+            for (const TeamMember& member : roster.team()) seated << key(member.slot);
+            EXPECT_EQ(roster.team().size(), activity->record().strings("roles").size())
+                << record->id.toStdString() << ": a seat left empty beside " << seated.join(u',').toStdString();
+        }
+        for (const QString& person : roster.people()) {
+            const auto [at, fresh] = shiftOf[person].emplace(roster.date(), record->str("shift").value_or(QStringLiteral("day")));
+            EXPECT_TRUE(fresh) << person.toStdString() << " stands two shifts on " << roster.date().toStdString();
+        }
+    }
+    ASSERT_GE(rosters, 80 * 4);
+    for (const auto& [person, days] : shiftOf)
+        for (const auto& [date, shift] : days)
+            if (shift == u"night")
+                if (const auto next = days.find(isoDate(QDate::fromString(date, Qt::ISODate).addDays(1))); next != days.end())
+                    EXPECT_NE(next->second, QStringLiteral("day")) << person.toStdString() << ": a day shift after the night of " << date.toStdString();
+    std::sort(dates.begin(), dates.end());
+    const QList<RuleBreak> breaks = RosterRuleLookups::ruleBreaks(*lookup, dates.first(), dates.last());
+    EXPECT_TRUE(breaks.isEmpty()) << breaks.size() << " warnings, the first: " << (breaks.isEmpty() ? std::string() : (breaks.first().personId + u' ' + breaks.first().date + u' ' + breaks.first().text).toStdString());
+}
+
+// Seeded at six, at one and at nine in the evening: the README's day for each role.
+TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
+{
+    for (const int hour : {6, 13, 21}) {
+        SCOPED_TRACE(hour);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QDate day = toLocal(QDateTime::fromMSecsSinceEpoch(ServerTest::startMillis, QTimeZone::utc())).date();
+        const QDateTime now = QDateTime(day, QTime(hour, 0), localZone()).toUTC();
+        ManualClock clock{now.toMSecsSinceEpoch()};
+        ServerOptions options;
+        options.dataDir = dir.path().toStdString();
+        options.passwordCost = Secrets::PasswordCost::minimum();
+        Server seeding(std::move(options), clock);
+        ASSERT_NO_THROW(DemoCompany::seed(seeding));
+        const std::unique_ptr<MemoryLookup> lookup = everything(seeding);
+        const QString today = isoDate(day);
+
+        // Anna's crew has today's mission taken and under way; nothing was sent after the seed,
+        // what came in long before was flown and closed; the region's centre sent it into the
+        // region's chat.
+        const QString anna = demoUser("anna.pilot");
+        const QString northDay = Ids::duty(Demo::demoId("act-hems-north"), today, QStringLiteral("day"));
+        int underWay = 0;
+        for (const ChatMessage& m : CommsLookups::missions(*lookup)) {
+            ASSERT_TRUE(m.at());
+            EXPECT_LE(*m.at(), now) << m.id().toStdString();
+            const std::optional<CocMission> sheet = m.mission();
+            ASSERT_TRUE(sheet);
+            const std::optional<CocRegion> region = CommsRules::regionOf(sheet->baseId, *lookup);
+            ASSERT_TRUE(region);
+            EXPECT_EQ(m.chatId(), region->id()) << m.id().toStdString();
+            if (m.takenByUser() == anna && m.dutyId() == northDay && m.isOpenMission()) ++underWay;
+            else if (*m.at() < now.addSecs(-3 * 3600)) EXPECT_TRUE(m.isClosed()) << m.id().toStdString() << " of " << m.dutyId().value_or(QString()).toStdString();
+        }
+        EXPECT_EQ(underWay, 1) << "Anna's mission of today, taken";
+
+        // The line pilot flies the day's line: some flights flown, one in the air at some hours,
+        // some to come, every sector of each linked to a leg of his duty; no standby banner.
+        const QString nico = demoUser("nico.pilot");
+        const std::optional<Duty> line = Lookups::duty(*lookup, Ids::duty(Demo::demoId("act-line-north"), today, QStringLiteral("day")));
+        ASSERT_TRUE(line);
+        int flown = 0, toCome = 0, sectors = 0;
+        for (const LineFlight& flight : LineFlightLookups::lineFlights(*lookup)) {
+            if (flight.date() != today || flight.status() == LineFlightStatus::cancelled) continue;
+            if (flight.status() == LineFlightStatus::flown) ++flown;
+            if (*flight.departAt() > now) ++toCome;
+        }
+        for (const PlannedBlock& block : PlannedLinks::flightBlocks(*lookup, *line)) {
+            if (!block.lineFlight || block.lineFlight->status() == LineFlightStatus::cancelled) continue;
+            ++sectors;
+            EXPECT_FALSE(PlannedLinks::legsOf(*lookup, *line, block).isEmpty()) << block.id.toStdString() << ": no leg linked";
+        }
+        EXPECT_GE(flown, 1);
+        EXPECT_GE(toCome, 1);
+        EXPECT_GE(sectors, 8);
+        if (const SyncRecord* states = lookup->get(Ids::dayStatus(today)))
+            EXPECT_FALSE(DayStatus(*states).peopleIn(DayState::standby).contains(nico));
+
+        // Rita's region waits for a mission announced to Lakeside.
+        EXPECT_FALSE(PreMissionLookups::preMissions(*lookup, Demo::demoId("base-lake")).isEmpty());
+
+        // Anna's request to the authority is ready to send and nothing is missing.
+        const std::optional<AuthorityDoc> request =
+            AuthorityLookups::authorityDoc(*lookup, QStringLiteral("authorityDoc:") + Demo::demoId("req-anna-revalidation"));
+        ASSERT_TRUE(request);
+        const std::optional<AuthorityTemplate> tpl = AuthorityLookups::authorityTemplate(*lookup, request->record().str("templateId"));
+        ASSERT_TRUE(tpl);
+        const AuthorityEvaluation fill(*lookup, *request, *tpl, today);
+        EXPECT_EQ(request->status(), AuthorityStatus::ready);
+        EXPECT_TRUE(fill.canSend()) << fill.blockers().join(u"; ").toStdString();
+    }
+}
+
+} // namespace DevServer::Testing
