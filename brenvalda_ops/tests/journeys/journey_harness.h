@@ -49,6 +49,7 @@
 #include <set>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -124,6 +125,30 @@ inline const SeededCompany& seededCompany()
 }
 
 inline std::int64_t journeyStartMillis() { return seededCompany().startMillis; }
+
+// Half past eight in the evening of the company's day: journeys of a company seeded then.
+inline std::int64_t eveningOfToday()
+{
+    return QDateTime(QDateTime::fromMSecsSinceEpoch(journeyStartMillis(), Qt::UTC).toTimeZone(localZone()).date(), QTime(20, 30), localZone())
+        .toMSecsSinceEpoch();
+}
+
+// The demo company seeded for journeys that start at another hour of its day (half an hour
+// before), once per test program and start.
+inline const SeededCompany& seededCompanyAt(std::int64_t startMillis)
+{
+    if (startMillis == journeyStartMillis()) return seededCompany();
+    static std::map<std::int64_t, std::unique_ptr<SeededCompany>> companies;
+    std::unique_ptr<SeededCompany>& c = companies[startMillis];
+    if (!c) {
+        c = std::make_unique<SeededCompany>();
+        c->own = makeTestDir();
+        c->folder = c->own->path() + QStringLiteral("/company");
+        c->startMillis = startMillis;
+        c->users = seedCompanyInto(c->folder, startMillis);
+    }
+    return *c;
+}
 
 // An NMEA sentence moved to another moment: its time (and the date of an RMC) rewritten, its
 // checksum made again.
@@ -276,10 +301,12 @@ protected:
         for (const std::string& id : started) store(id, "duty", {{"_deleted", true}});
     }
 
-    // The demo company on this journey's own server; the demo user of that name.
-    DevServer::DemoUser company(const std::string& username)
+    // The demo company on this journey's own server; the demo user of that name. With a start,
+    // the company seeded for that hour of the day, the clocks moved on to it.
+    DevServer::DemoUser company(const std::string& username, std::optional<std::int64_t> startMillis = std::nullopt)
     {
-        const SeededCompany& seeded = seededCompany();
+        const SeededCompany& seeded = startMillis ? seededCompanyAt(*startMillis) : seededCompany();
+        if (clock.nowMillis() < seeded.startMillis) advance(seeded.startMillis - clock.nowMillis());
         folders.push_back(makeTestDir());
         ServiceTest::copyFolder(seeded.folder, folders.back()->path());
         server = journeyServer(folders.back()->path().toStdString());

@@ -3,7 +3,7 @@
 // passenger on it and cancels it; the check-in desk checks a booked passenger and one who is not
 // booked in on the next flight of the day, loads its cargo, boards them and closes the check-in,
 // and the day's boarding list, the flight's record and the line pilot's loadsheet, as his own
-// program shows it, hold them.
+// program shows it, hold them. The line pilot's own day, seeded in the morning and the evening.
 #include "journey_harness.h"
 
 #include "forms/form_catalog.h"
@@ -451,6 +451,74 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
     screenshot(QStringLiteral("station-boarding-list"));
 
     finish();
+}
+
+// The line pilot's day, with the company seeded in the morning and again in the evening: his
+// duty on the line helicopter holds the day's flights, flown ones and those to come, each
+// sector linked to a leg whose loadsheet seats the booked passengers; no standby banner over
+// it. He signs the next sector's loadsheet from its tile.
+TEST_P(LineJourney, TheLinePilotsDayHoldsTheDaysFlightsMorningAndEvening)
+{
+    for (const std::int64_t start : {journeyStartMillis(), eveningOfToday()}) {
+        const std::string when = start == journeyStartMillis() ? "morning" : "evening";
+        SCOPED_TRACE(when);
+        const DevServer::DemoUser nico = company("nico.pilot", start);
+        openProgram(nico);
+        ASSERT_FALSE(HasFatalFailure());
+        go(QStringLiteral("today"));
+        const QString today = isoDate(this->today());
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);
+        const SyncRecord* duty = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (const SyncRecord* d : records(QStringLiteral("duty")))
+                if (d->str(QStringLiteral("date")) == today && d->map(QStringLiteral("crew.commander")).contains("userId") &&
+                    d->map(QStringLiteral("crew.commander")).at("userId") == boost::json::value(nico.userId))
+                    duty = d;
+            return duty != nullptr;
+        })) << "no line duty of his today";
+        ASSERT_NE(find(QStringLiteral("flights-card")), nullptr) << "no flights on his duty";
+        EXPECT_FALSE(seesText(QStringLiteral("No flights yet on this duty."))) << "the day's flights are not on his duty";
+        EXPECT_FALSE(seesText(QStringLiteral("has no flight linked to it"))) << "a sector of the day waits for its leg";
+        EXPECT_FALSE(seesText(QStringLiteral("be on standby"))) << "a standby banner over his line duty";
+        EXPECT_FALSE(seesText(QStringLiteral("0 of 0 complete"))) << "no documents on his duty";
+        screenshot(QStringLiteral("line-pilot-") + QString::fromStdString(when));
+
+        // The next flight to come: its first sector's leg, its loadsheet with the booked.
+        std::optional<LineFlight> next;
+        for (const LineFlight& f : LinePlanner::flightsOn(repo(), today))
+            if (!next && f.status() == LineFlightStatus::open && f.departAt() && *f.departAt() > now) next = f;
+        ASSERT_TRUE(next) << "no flight to come today";
+        std::optional<QString> legId;
+        for (const SyncRecord* rec : records(Leg::recordType))
+            if (const auto line = LineLegLookups::lineLeg(repo(), rec->id); !rec->isDeleted() && line && line->flight.id() == next->id() && line->index == 0)
+                legId = rec->id;
+        ASSERT_TRUE(legId) << "the next flight's first sector has no leg";
+        const QString sheetId = Ids::scopedForm(QStringLiteral("loadsheet"), *legId);
+        const auto sheet = formContext(repo(), sheetId);
+        ASSERT_TRUE(sheet);
+        const auto definition = LoadsheetForm::definition(*sheet);
+        ASSERT_TRUE(definition) << "the line helicopter has no mass and balance data";
+        int booked = 0;
+        for (const MbStation& station : definition->stations())
+            if (const auto load = LoadsheetForm::load(*sheet, station.id); load && load->kind == LoadKind::pax) ++booked;
+        EXPECT_GE(booked, 1) << "the loadsheet seats nobody of the booked";
+        afterFirstStep();
+
+        // He signs it from the tile of his to-dos.
+        openSection(QStringLiteral("my-tasks"));
+        click(QStringLiteral("todo-") + sheetId);
+        const auto signedNow = [&] { return repo().get(sheetId) && repo().get(sheetId)->has(QStringLiteral("sig.pic_sig")); };
+        if (!waitFor(signedNow, 300))
+            if (auto* pad = visible<QWidget>(QStringLiteral("signature-pad"))) {
+                drawStroke(pad->findChild<QWidget*>(QStringLiteral("signature-canvas")));
+                click(QStringLiteral("dialog-action"));
+            }
+        ASSERT_TRUE(waitFor(signedNow)) << "the loadsheet is not signed";
+        midway();
+        beforeLastStep();
+        finish();
+        closeProgram();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, LineJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);

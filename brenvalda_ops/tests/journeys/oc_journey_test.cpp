@@ -3,6 +3,8 @@
 // chat and the mission's chat, changes the sheet and looks up the frequencies. The crew's alarm
 // rings on a crew member's phone (a second program); he answers it, reads the mission and
 // answers her, takes off, and she follows the helicopter and his shared position on her map.
+// The centre of one region finds its region's missions and its pre-alert without joining
+// anything, and the pre-alert ends when she sends its mission.
 #include "journey_harness.h"
 
 #include "comms/coc_mission.h"
@@ -397,6 +399,71 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     screenshot(QStringLiteral("oc-crew-position"));
 
     phone.reset();
+    finish();
+}
+
+// The centre of one region: without joining anything she finds her region's chat with the
+// missions of its bases, and the pre-alert she sent Lakeside on her comms screen; she raises its
+// mission from the map and the pre-alert leaves her list by itself.
+TEST_P(OcJourney, TheSouthCentreSeesItsRegionAndItsPreAlertEndsWithTheMission)
+{
+    const DevServer::DemoUser rita = company("rita.coc");
+    openProgram(rita);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString lake = DevServer::Demo::demoId("base-lake");
+    const QString south = QStringLiteral("region:") + DevServer::Demo::demoId("region-south");
+    const QString preAlert = QStringLiteral("pre-mission-preMission:") + DevServer::Demo::demoId("pre:today-lake");
+
+    go(QStringLiteral("comms"));
+    ASSERT_NE(find(QStringLiteral("oc-regions")), nullptr) << "no regions card";
+    ASSERT_NE(find(QStringLiteral("oc-pre-missions")), nullptr) << "the open pre-alert is on none of her screens";
+    ASSERT_NE(find(preAlert), nullptr) << "Lakeside's pre-alert is not listed";
+    EXPECT_TRUE(seesText(QStringLiteral("Monte Baldo, hiker unwell")));
+    EXPECT_TRUE(seesText(QStringLiteral("Base Lakeside")));
+    screenshot(QStringLiteral("oc-south-comms"));
+
+    // Her region's chat holds the missions sent to its base, as she never joined anything.
+    click(QStringLiteral("chat-row-") + south);
+    const SyncRecord* newest = nullptr;
+    for (const SyncRecord* m : records(QStringLiteral("chatMessage")))
+        if (m->str(QStringLiteral("kind")) == u"mission" && m->str(QStringLiteral("chatId")) == south &&
+            (!newest || m->str(QStringLiteral("at")) > newest->str(QStringLiteral("at"))))
+            newest = m;
+    ASSERT_NE(newest, nullptr) << "no mission in the South region's chat";
+    EXPECT_EQ(CocMission::fromJson(Json(newest->map(QStringLiteral("mission"))))->baseId, lake);
+    ASSERT_NE(find(QStringLiteral("bubble-") + newest->id), nullptr) << "the region's chat does not show its latest mission";
+    screenshot(QStringLiteral("oc-south-chat"));
+    afterFirstStep();
+
+    // The call comes: she raises Lakeside's mission at the hut on Monte Baldo.
+    go(QStringLiteral("map"));
+    auto* view = find<MapView>(QStringLiteral("map-view"));
+    ASSERT_NE(view, nullptr);
+    view->setCamera({GeoPoint{45.7300, 10.8600}, 12});
+    UiTest::pump();
+    const QPoint spot(view->width() * 3 / 4, view->height() * 3 / 4);
+    QTest::mouseClick(view, Qt::RightButton, {}, spot);
+    click(QStringLiteral("map-point-mission-here"));
+    ASSERT_NE(find(QStringLiteral("new-mission")), nullptr) << "no new mission at the point";
+    click(QStringLiteral("new-mission-base-") + lake);
+    typeWithoutEnter(QStringLiteral("mission-town"), QStringLiteral("Malcesine"));
+    typeWithoutEnter(QStringLiteral("mission-place"), QStringLiteral("Monte Baldo, below the top station"));
+    click(QStringLiteral("kind-primary"));
+    click(QStringLiteral("patients-1"));
+    click(QStringLiteral("type-Fall from height"));
+    click(QStringLiteral("priority-yellow"));
+    const std::size_t before = sent({}, QStringLiteral("mission")).size();
+    click(QStringLiteral("new-mission-send"));
+    ASSERT_TRUE(waitFor([&] { return sent({}, QStringLiteral("mission")).size() == before + 1; })) << "no mission was sent";
+
+    midway();
+
+    // The pre-alert ended with the mission: no record changed, her list drops it.
+    go(QStringLiteral("comms"));
+    ASSERT_TRUE(waitFor([&] { return visible(preAlert) == nullptr; })) << "the pre-alert stays after its mission was sent";
+    screenshot(QStringLiteral("oc-south-mission-sent"));
+
+    beforeLastStep();
     finish();
 }
 

@@ -275,6 +275,18 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     click(QStringLiteral("map-point-destination"));
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("tasking-send")) == QStringLiteral("Save 3 points"); }))
         << "the route is " << text(QStringLiteral("tasking-send")).toStdString();
+    // Her crew's mission, taken today, holds the map in its focus: the route she plans is drawn
+    // all the same, each point and the line through them.
+    EXPECT_TRUE(map->missionFocus().inFocus()) << "the map is not in the mission's focus";
+    ASSERT_TRUE(waitFor([&] {
+        int points = 0;
+        bool line = false;
+        for (const MapLayer& layer : map->mapView()->layers()) {
+            for (const MapMarker& marker : layer.markers) points += marker.key.startsWith(QLatin1String("task-point-plan-")) ? 1 : 0;
+            line = line || (layer.key == u"tasking-lines" && !layer.lines.isEmpty());
+        }
+        return points == 3 && line;
+    })) << "the route being planned is not drawn on the map";
     screenshot(QStringLiteral("pilot-route"));
     click(QStringLiteral("tasking-send"));
     ASSERT_TRUE(chooseInList(find<QComboBox>(QStringLiteral("save-heli")), QStringLiteral("I-BRVA"))) << "her helicopter is not offered";

@@ -1,8 +1,9 @@
 // The technical crew member's day: the centre's mission read, the duty of his seat, the hoist
 // cycles and the cargo of the mission, the hoist checklist ticked and the QRH at hand; and the
-// rescuer's alike, on the mountain base's duty.
+// rescuer's alike, on the mountain base's duty, his report of the rescue signed from its tile.
 #include "journey_harness.h"
 
+#include "model/ids.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
@@ -183,6 +184,24 @@ TEST_P(TcmJourney, TheRescuersSeatTheHoistCyclesHeRidesTheCargoAndTheChecklists)
     click(start);
     ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of his today";
     screenshot(QStringLiteral("rescuer-duty"));
+
+    // His report of the rescue waits for his signature. He has none yet: the tile first asks
+    // him to draw the one his profile keeps, then signs with it.
+    const QString reportId = Ids::scopedForm(QStringLiteral("alpine_report"), todaysDuty()->id);
+    openSection(QStringLiteral("my-tasks"));
+    click(QStringLiteral("todo-") + reportId);
+    QWidget* pad = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (pad = visible<QWidget>(QStringLiteral("signature-pad"))) != nullptr; }))
+        << "the tile signs without a signature to place";
+    EXPECT_FALSE(repo().get(reportId) && repo().get(reportId)->has(QStringLiteral("sig.alpine_rescuer"))) << "signed before he drew";
+    drawStroke(pad->findChild<QWidget*>(QStringLiteral("signature-canvas")));
+    click(QStringLiteral("dialog-action"));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Signed: "))) << "no word that it is signed";
+    const SyncRecord* me = repo().get(QString::fromStdString(hans.userId));
+    ASSERT_TRUE(me && me->str(QStringLiteral("signature"))) << "his profile keeps no signature";
+    ASSERT_TRUE(waitFor([&] { return repo().get(reportId) && repo().get(reportId)->has(QStringLiteral("sig.alpine_rescuer")); }))
+        << "the report is not signed";
+    screenshot(QStringLiteral("rescuer-signed"));
     afterFirstStep();
 
     go(QStringLiteral("mission"));
