@@ -463,7 +463,15 @@ void RosterOverview::resizeEvent(QResizeEvent* event)
     model_->size(width());
     if (label != model_->labelWidth()) rebuild();
     else grid_->modelChanged(false);
-    if (changeView_) changeView_->move(width() - changeView_->width() - 16, height() - changeView_->height() - 16);
+    placeChangeView();
+}
+
+void RosterOverview::placeChangeView()
+{
+    if (!changeView_) return;
+    // It floats over the grid's corner, never over the hint and review bar below the grid.
+    const int bottom = grid_->mapTo(this, QPoint(0, grid_->height())).y();
+    changeView_->move(width() - changeView_->width() - 16, bottom - changeView_->height() - 16);
 }
 
 void RosterOverview::showEvent(QShowEvent* event)
@@ -528,7 +536,7 @@ void RosterOverview::refreshFrame()
     if (changeView_) {
         changeView_->setVisible(in.editing && !in.reviewing && tab_ != RosterPart::helicopter && RosterParts::shifts(tab_));
         changeView_->adjustSize();
-        changeView_->move(width() - changeView_->width() - 16, height() - changeView_->height() - 16);
+        placeChangeView();
         changeView_->raise();
     }
     autoRoster_->setVisible(in.planner && !in.reviewing && RosterParts::shifts(tab_));

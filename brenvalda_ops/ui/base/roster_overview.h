@@ -76,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeChangeView();
     // The constructor's steps, top to bottom.
     // The title and the tool buttons beside it.
     void buildTitleBar(QVBoxLayout* layout);

@@ -24,6 +24,41 @@
 
 namespace {
 
+// The status line with its button at the end, or the button under it, at the right, when a
+// narrow card leaves no room for both on one line.
+class EndOfLine : public QWidget {
+public:
+    EndOfLine(QWidget* lead, QWidget* end) : end_(end)
+    {
+        end->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->addWidget(lead, 1);
+        layout_->addWidget(end, 0, Qt::AlignRight | Qt::AlignVCenter);
+        lead_ = lead;
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize lead = lead_->minimumSizeHint();
+        const QSize end = end_->sizeHint();
+        return {std::max(lead.width(), end.width()), lead.height() + layout_->spacing() + end.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool oneLine = width() >= lead_->sizeHint().width() + layout_->spacing() + end_->sizeHint().width();
+        const auto direction = oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) layout_->setDirection(direction);
+    }
+
+private:
+    QBoxLayout* layout_ = nullptr;
+    QWidget* lead_ = nullptr;
+    QWidget* end_ = nullptr;
+};
+
 void dailyConfirm(QWidget* context, Repo& repo, const Helicopter& heli, const QString& date)
 {
     if (!MxRepo::me(repo)) return;
@@ -95,7 +130,9 @@ QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, 
     }
     const auto check = MaintenanceLookups::dailyCheck(repo, heli.id(), date);
     const bool done = check && check->done();
-    auto* status = new QHBoxLayout;
+    auto* lead = new QWidget;
+    auto* status = new QHBoxLayout(lead);
+    status->setContentsMargins(0, 0, 0, 0);
     const QColor colour = done ? MxColours::ok() : MxColours::soon();
     status->addWidget(new IconLabel(done ? QStringLiteral("check_circle") : QStringLiteral("pending"), 18, colour));
     QString text = QStringLiteral("Daily check not confirmed");
@@ -107,11 +144,12 @@ QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, 
     auto* statusText = mxColoured(text, colour);
     statusText->setObjectName(QStringLiteral("daily-status"));
     status->addWidget(statusText, 1);
+    QWidget* end = nullptr;
     if (mayConfirm && !done) {
         auto* confirm = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Confirm"));
         confirm->setObjectName(QStringLiteral("daily-confirm"));
         QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, &repo, heli, date] { dailyConfirm(confirm, repo, heli, date); });
-        status->addWidget(confirm);
+        end = confirm;
     } else if (mayConfirm) {
         auto* withdraw = new QToolButton;
         withdraw->setObjectName(QStringLiteral("daily-withdraw"));
@@ -123,9 +161,9 @@ QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, 
                   QStringLiteral("Documents that need it show it as missing until it is confirmed again."), QStringLiteral("Withdraw"),
                   [&repo, id] { repo.patch(DailyCheck::recordType, id, FieldChanges().set(QStringLiteral("done"), Json(false))); });
         });
-        status->addWidget(withdraw);
+        end = withdraw;
     }
-    right->addLayout(status);
+    right->addWidget(end ? new EndOfLine(lead, end) : lead);
     if (done && !check->notes().isEmpty()) {
         auto* notes = mxSmall(check->notes());
         notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
