@@ -203,7 +203,8 @@ void WindyOverlay::placeNotice()
     const int width = std::min(460, std::max(200, this->width() - 32));
     notice_->setFixedWidth(width);
     notice_->adjustSize();
-    notice_->move((this->width() - width) / 2, 72);
+    // Below the map's top bar and the location-sharing line under it.
+    notice_->move((this->width() - width) / 2, 124);
     notice_->raise();
 }
 
