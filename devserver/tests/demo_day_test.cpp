@@ -71,9 +71,11 @@ TEST_F(DevServerDemoRosters, KeepTheRosterRulesAndFillEverySeat)
     ASSERT_GE(rosters, 80 * 4);
     for (const auto& [person, days] : shiftOf)
         for (const auto& [date, shift] : days)
-            if (shift == u"night")
-                if (const auto next = days.find(isoDate(QDate::fromString(date, Qt::ISODate).addDays(1))); next != days.end())
+            if (shift == u"night") {
+                if (const auto next = days.find(isoDate(QDate::fromString(date, Qt::ISODate).addDays(1))); next != days.end()) {
                     EXPECT_NE(next->second, QStringLiteral("day")) << person.toStdString() << ": a day shift after the night of " << date.toStdString();
+                }
+            }
     std::sort(dates.begin(), dates.end());
     const QList<RuleBreak> breaks = RosterRuleLookups::ruleBreaks(*lookup, dates.first(), dates.last());
     EXPECT_TRUE(breaks.isEmpty()) << breaks.size() << " warnings, the first: " << (breaks.isEmpty() ? std::string() : (breaks.first().personId + u' ' + breaks.first().date + u' ' + breaks.first().text).toStdString());
@@ -112,7 +114,9 @@ TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
             ASSERT_TRUE(region);
             EXPECT_EQ(m.chatId(), region->id()) << m.id().toStdString();
             if (m.takenByUser() == anna && m.dutyId() == northDay && m.isOpenMission()) ++underWay;
-            else if (*m.at() < now.addSecs(-3 * 3600)) EXPECT_TRUE(m.isClosed()) << m.id().toStdString() << " of " << m.dutyId().value_or(QString()).toStdString();
+            else if (*m.at() < now.addSecs(-3 * 3600)) {
+                EXPECT_TRUE(m.isClosed()) << m.id().toStdString() << " of " << m.dutyId().value_or(QString()).toStdString();
+            }
         }
         EXPECT_EQ(underWay, 1) << "Anna's mission of today, taken";
 
@@ -135,8 +139,9 @@ TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
         EXPECT_GE(flown, 1);
         EXPECT_GE(toCome, 1);
         EXPECT_GE(sectors, 8);
-        if (const SyncRecord* states = lookup->get(Ids::dayStatus(today)))
+        if (const SyncRecord* states = lookup->get(Ids::dayStatus(today))) {
             EXPECT_FALSE(DayStatus(*states).peopleIn(DayState::standby).contains(nico));
+        }
 
         // Rita's region waits for a mission announced to Lakeside.
         EXPECT_FALSE(PreMissionLookups::preMissions(*lookup, Demo::demoId("base-lake")).isEmpty());
