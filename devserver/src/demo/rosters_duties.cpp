@@ -429,7 +429,7 @@ void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
                                     {"shift", toJson(shiftKey)},
                                     {"helicopterId", toJson(activity.heliId)}};
                 // Today's crew of the northern base fly a saved route, shown as the route of the day.
-                if (day == 0 && activity.key == u"act-hems-north") fields.set("routeId", toJson(QStringLiteral("presetRoute:line-fenice")));
+                if (first + day == 0 && activity.key == u"act-hems-north") fields.set("routeId", toJson(QStringLiteral("presetRoute:line-fenice")));
                 const std::vector<QString>& seated = team[std::size_t(day)][std::size_t(shift)][a];
                 for (std::size_t slot = 0; slot < seated.size(); ++slot) {
                     if (seated[slot].isEmpty()) continue;
