@@ -133,7 +133,8 @@ TEST_F(AccessibleNamesTest, TheFirstTabLandsOnANamedControl)
         root->shell()->select(QString::fromLatin1(section));
         UiTest::pump(10);
         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-        root->activateWindow();
+        // As a person's click would: the platform need not activate a window on request.
+        QApplication::setActiveWindow(root.get());
         QTest::keyClick(root.get(), Qt::Key_Tab);
         QWidget* first = QApplication::focusWidget();
         ASSERT_NE(first, nullptr) << section;
