@@ -7,11 +7,17 @@
 #include "ui_stall_watch.h"
 #include "ui_test_support.h"
 
+#include <QProcess>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 using namespace ServiceTest;
 
@@ -84,5 +90,49 @@ TEST(StallWatchTest, AWaitForAnotherThreadIsAStall)
     EXPECT_GE(watch.longest(), std::chrono::duration_cast<std::chrono::milliseconds>(worked) * 9 / 10)
         << "stalled " << watch.longest().count() << " ms, the worker worked " << worked.count() / 1'000'000 << " ms";
     EXPECT_LT(watch.longestWork() * 2, watch.longest()) << "the waiting thread itself did little";
+}
+
+// The same wait while a busy process shares the worker's processor: the worker takes twice as long
+// by the clock, but only its own work is a stall of the code, not the time the machine gave to
+// others.
+TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
+{
+    const int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    QProcess hog;
+    hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
+                                          QStringLiteral("while :; do :; done")});
+    if (!hog.waitForStarted()) GTEST_SKIP() << "taskset is not available";
+    UiTest::StallWatch watch;
+    UiTest::pump();
+    std::chrono::nanoseconds worked{};
+    // A pool thread, as the program's workers are: it lives on after the work.
+    QSemaphore done;
+    QTimer::singleShot(0, [&worked, &done, cpu] {
+        QThreadPool::globalInstance()->start([&worked, &done, cpu] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            const std::chrono::nanoseconds start = threadCpu();
+            volatile unsigned spin = 0;
+            while (threadCpu() - start < std::chrono::milliseconds(150)) spin = spin + 1;
+            worked = threadCpu() - start;
+            cpu_set_t all;
+            CPU_ZERO(&all);
+            for (int i = 0; i < CPU_SETSIZE; ++i) CPU_SET(i, &all);
+            sched_setaffinity(0, sizeof all, &all);
+            done.release();
+        });
+        done.acquire();
+    });
+    UiTest::pump();
+    hog.kill();
+    hog.waitForFinished();
+    const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(worked);
+    if (watch.longestWall() < work * 3 / 2) GTEST_SKIP() << "the busy process never shared the processor";
+    EXPECT_GE(watch.longest(), work * 9 / 10) << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work";
+    EXPECT_LT(watch.longest(), work * 5 / 4) << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work, "
+                                            << watch.longestWall().count() << " ms by the clock";
 }
 #endif

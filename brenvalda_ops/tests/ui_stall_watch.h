@@ -2,12 +2,13 @@
 
 // How long the interface thread stays away from its event loop while a test drives it. A timer
 // that fires on every pass of the loop notes, for the time since the pass before, the wall time,
-// the processor time of the thread and, where the system tells, the time the thread stood ready
-// to run while the processor went to others. A stall is the wall time less that waiting: the
-// thread's own work and every wait it made itself (a lock, the disk, another process) count, a
-// busy machine that leaves the whole program waiting does not, so the longest stall is that of
-// the code, also on a loaded 2-core machine. Without that figure (outside Linux) the stall is
-// the processor time alone.
+// the processor time of the thread and, where the system tells, the time the program's threads
+// stood ready to run while the processor went to others. A stall is the wall time less that
+// waiting: the thread's own work and every wait it made itself (a lock, the disk, another
+// thread's work) count, a busy machine that leaves the program waiting does not (also when the
+// interface thread waits for a worker that is kept from the processor), so the longest stall is
+// that of the code, also on a loaded 2-core machine. It is never less than the thread's own
+// processor time. Without those figures (outside Linux) the stall is the processor time alone.
 
 #include <QObject>
 #include <QTimer>
@@ -17,6 +18,10 @@
 #include <optional>
 
 #ifdef Q_OS_LINUX
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,6 +42,7 @@ public:
         // The zero timer keeps the loop from sleeping between passes: any time off the processor
         // that is not spent waiting for it is a wait of the code.
         schedstat_ = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        othersAtSnapshot_ = othersWaiting();
 #endif
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -67,6 +73,30 @@ private:
         std::optional<std::chrono::nanoseconds> waitingToRun;
     };
 
+#ifdef Q_OS_LINUX
+    // "<on the processor> <waiting to run> <time slices>", in nanoseconds.
+    static std::optional<std::chrono::nanoseconds> waitingIn(const char* text)
+    {
+        unsigned long long running = 0, waiting = 0;
+        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return std::nullopt;
+        return std::chrono::nanoseconds(waiting);
+    }
+
+    // The waiting to run of every other thread of the program, by thread id.
+    QHash<QString, std::chrono::nanoseconds> othersWaiting() const
+    {
+        QHash<QString, std::chrono::nanoseconds> out;
+        const QString self = QString::number(::gettid());
+        for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (tid == self) continue;
+            QFile file(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            if (const auto w = waitingIn(file.read(95).constData())) out.insert(tid, *w);
+        }
+        return out;
+    }
+#endif
+
     Times now() const
     {
         Times t;
@@ -81,13 +111,9 @@ private:
         t.cpu = std::chrono::nanoseconds(clock.nsecsElapsed());
 #endif
 #ifdef Q_OS_LINUX
-        // "<on the processor> <waiting to run> <time slices>", in nanoseconds.
         char text[96] = {};
         if (schedstat_ >= 0)
-            if (const ssize_t n = ::pread(schedstat_, text, sizeof text - 1, 0); n > 0) {
-                unsigned long long running = 0, waiting = 0;
-                if (std::sscanf(text, "%llu %llu", &running, &waiting) == 2) t.waitingToRun = std::chrono::nanoseconds(waiting);
-            }
+            if (const ssize_t n = ::pread(schedstat_, text, sizeof text - 1, 0); n > 0) t.waitingToRun = waitingIn(text);
 #endif
         return t;
     }
@@ -97,18 +123,45 @@ private:
         const Times t = now();
         const std::chrono::nanoseconds wall = t.wall - last_.wall;
         const std::chrono::nanoseconds cpu = t.cpu - last_.cpu;
-        const std::chrono::nanoseconds stall =
-            t.waitingToRun && last_.waitingToRun ? std::max(cpu, wall - (*t.waitingToRun - *last_.waitingToRun)) : cpu;
+        std::chrono::nanoseconds stall = cpu;
+        if (t.waitingToRun && last_.waitingToRun) {
+            stall = wall - (*t.waitingToRun - *last_.waitingToRun);
+#ifdef Q_OS_LINUX
+            // Only a long pass is worth reading every thread for; the others' figures are at
+            // most a few milliseconds older than the pass began, which errs towards no stall on a
+            // loaded machine and changes nothing on an idle one.
+            if (stall > kLongPass) {
+                auto others = othersWaiting();
+                for (auto it = others.cbegin(); it != others.cend(); ++it) stall -= *it - othersAtSnapshot_.value(it.key());
+                othersAtSnapshot_ = std::move(others);
+                snapshotAt_ = t.wall;
+            }
+#endif
+            stall = std::max(cpu, stall);
+        }
+#ifdef Q_OS_LINUX
+        if (t.waitingToRun && t.wall - snapshotAt_ >= kSnapshotEvery) {
+            othersAtSnapshot_ = othersWaiting();
+            snapshotAt_ = t.wall;
+        }
+#endif
         longest_ = std::max(longest_, stall);
         longestCpu_ = std::max(longestCpu_, cpu);
         longestWall_ = std::max(longestWall_, wall);
-        last_ = t;
+        last_ = now();
         ++passes_;
     }
+
+    static constexpr std::chrono::milliseconds kLongPass{50};
+    static constexpr std::chrono::milliseconds kSnapshotEvery{10};
 
     QTimer timer_;
     int schedstat_ = -1;
     Times last_;
+#ifdef Q_OS_LINUX
+    QHash<QString, std::chrono::nanoseconds> othersAtSnapshot_;
+    std::chrono::nanoseconds snapshotAt_{};
+#endif
     std::chrono::nanoseconds longest_{};
     std::chrono::nanoseconds longestCpu_{};
     std::chrono::nanoseconds longestWall_{};
