@@ -152,6 +152,21 @@ TEST(TodayCrewCard, SomeoneIsAddedOnBoardWithTheirFunctionWhichATapChanges)
     f.answerText("  Doctor ");
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.duty().otherEntries().first().slot.function == "Doctor"; }));
     EXPECT_EQ(f.duty().otherEntries().size(), 1);
+
+    // Where they travel shows only once a boarding set names them.
+    const auto rowText = [&] {
+        QStringList texts;
+        if (auto* r = f.find<QWidget>("other-" + entry.key))
+            for (QLabel* l : r->findChildren<QLabel*>()) texts << l->text();
+        return texts.join('|');
+    };
+    UiTest::pump();
+    EXPECT_FALSE(rowText().contains("flight")) << rowText().toStdString();
+    f.repo.patch("duty", f.dutyId,
+                 {{"board.s1", JsonObject{{"kind", "embark"}, {"legId", "flight:2"}, {"members", ::toJson(QStringList{entry.key})},
+                                          {"at", "2024-05-01T08:00:00.000Z"}}}});
+    ASSERT_TRUE(UiTest::waitUntil([&] { return rowText().contains("Doctor · "); }));
+    EXPECT_TRUE(rowText().endsWith(" · embarks on flight 2")) << rowText().toStdString();
 }
 
 TEST(TodayDocuments, ADocumentWithARecordOpensInTheFormEditorAndAnAddedLegDocumentToo)

@@ -10,6 +10,7 @@
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "duty/seating.h"
+#include "line/boarding.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/configuration_window.h"
 #include "ui/widgets/helicopter_pictures.h"
@@ -219,6 +220,7 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
     hl->addWidget(add);
     l->addWidget(header);
     const QList<OtherEntry> entries = duty.otherEntries();
+    const QList<BoardingSet> boardingSets = Boarding::sets(duty);
     if (entries.isEmpty()) l->addWidget(TodayParts::text(QStringLiteral("Nobody"), true));
     for (const OtherEntry& e : entries) {
         const auto person = Lookups::person(repo, e.slot.userId);
@@ -233,6 +235,8 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
         const Linked<double> weight = CrewWeight::of(repo, e.slot);
         parts.append(kg ? dutyCardKg(*kg) + " kg" + (!weight.override && weight.linked ? QStringLiteral(" · linked") : QString())
                         : QStringLiteral("weight missing"));
+        if (std::ranges::any_of(boardingSets, [&e](const BoardingSet& s) { return s.members.contains(e.key); }))
+            parts.append(Boarding::describe(repo, duty, e.key));
         const QString key = e.key;
         const DutyActions::Clock clock = ctx.clock;
         auto* acts = TodayParts::button("acting-" + key, QStringLiteral("swap_horiz"), {}, {});
@@ -359,7 +363,7 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         tap->setToolTip(QStringLiteral("Show the picture"));
         auto* pl = new QVBoxLayout(tap);
         pl->setContentsMargins(0, 0, 0, 0);
-        pl->addWidget(new HelicopterPicture(repo, *heli, {.width = 72, .height = 50}));
+        pl->addWidget(new HelicopterPicture(repo, *heli, {.width = 72, .height = 50, .cornerRadius = 8}));
         tap->setFixedSize(72, 50);
         const QString heliId = heli->id();
         QObject::connect(tap, &TapArea::tapped, tap, [tap, &repo, heliId] { HelicopterPictureViewer::open(tap, repo, heliId); });

@@ -219,7 +219,7 @@ void AssetImage::paintEvent(QPaintEvent*)
 // --- picture ---
 
 HelicopterPicture::HelicopterPicture(Repo& repo, const Helicopter& heli, HelicopterPictureOptions options, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), cornerRadius_(options.cornerRadius)
 {
     setObjectName(QStringLiteral("helicopter-picture"));
     auto* layout = new QVBoxLayout(this);
@@ -251,6 +251,15 @@ QSize HelicopterPicture::sizeHint() const { return view_->sizeHint(); }
 bool HelicopterPicture::hasHeightForWidth() const { return view_->hasHeightForWidth(); }
 
 int HelicopterPicture::heightForWidth(int width) const { return view_->heightForWidth(width); }
+
+void HelicopterPicture::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (cornerRadius_ <= 0) return;
+    QPainterPath round;
+    round.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    setMask(QRegion(round.toFillPolygon().toPolygon()));
+}
 
 // --- credit ---
 

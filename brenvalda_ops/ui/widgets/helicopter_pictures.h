@@ -89,6 +89,7 @@ struct HelicopterPictureOptions {
     int width = 0;  // 0: as laid out
     int height = 0;
     ImageFit fit = ImageFit::cover;
+    int cornerRadius = 0;  // rounded corners clipped by a mask
 };
 
 class HelicopterPicture : public QWidget {
@@ -103,9 +104,13 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     Source source_;
     QWidget* view_;
+    int cornerRadius_;
 };
 
 // The credit line of HelicopterPicture: its text and the web address (http or https) it links
