@@ -7,6 +7,7 @@
 #include "roster_board_fixture.h"
 #include "support/screen_harness.h"
 #include "ui/widgets/base_picture.h"
+#include "ui/base/base_detail.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/building_page.h"
 #include "ui/admin/station_logins.h"

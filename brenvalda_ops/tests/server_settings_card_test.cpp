@@ -5,6 +5,7 @@
 #include "devserver_support.h"
 #include "schema.h"
 #include "services/api_client.h"
+#include "ui/admin/server_group_card.h"
 #include "ui/admin/server_page.h"
 #include "ui/admin/server_settings_card.h"
 #include "ui/widgets/dialogs.h"

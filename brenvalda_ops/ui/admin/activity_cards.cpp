@@ -114,6 +114,131 @@ bool FuelPlanBar::event(QEvent* event)
     return QWidget::event(event);
 }
 
+namespace {
+
+// The total of the helicopter's plan over a bar of its parts, as typed or as stored.
+void activityCardsFuelTotal(SectionCard* card, const Activity& activity, const QString& heliId, const FuelPlanState& state)
+{
+    double total = 0;
+    QList<FuelPlanBar::Segment> segments;
+    for (const FuelFigure& f : fuelPlanFigures()) {
+        const QString k = heliId + u'|' + f.key;
+        double amount = 0;
+        if (const auto it = state.committed.constFind(k); it != state.committed.constEnd()) amount = it->value_or(0);
+        else amount = activity.fuel(heliId, f.key).value_or(0);
+        total += amount;
+        if (amount > 0) segments.append({f.colour, FuelPlanBar::partsOf(amount), f.label + u' ' + activityCardsNumber(amount) + QStringLiteral(" kg")});
+    }
+    auto* totalRow = new QWidget(card);
+    auto* tr = new QHBoxLayout(totalRow);
+    tr->setContentsMargins(0, 0, 0, 0);
+    tr->addWidget(new QLabel(QStringLiteral("Total"), totalRow));
+    tr->addStretch();
+    auto* totalLabel = new QLabel(total == 0 ? QStringLiteral("-") : activityCardsNumber(total) + QStringLiteral(" kg"), totalRow);
+    totalLabel->setObjectName(QStringLiteral("fuel-plan-total"));
+    totalLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    tr->addWidget(totalLabel);
+    card->addWidget(totalRow);
+    card->addWidget(new FuelPlanBar(total == 0 ? QList<FuelPlanBar::Segment>{} : segments, card));
+}
+
+// One amount a figure of the plan, each beside the dot of its colour in the bar.
+QWidget* activityCardsFuelFields(Repo& repo, const Activity& activity, const QString& heliId, const std::shared_ptr<FuelPlanState>& state, QWidget* parent)
+{
+    auto* fields = new QWidget(parent);
+    auto* flow = new FlowLayout(fields, 8, 8);
+    QPointer<Repo> store(&repo);
+    const QString activityId = activity.id();
+    for (const FuelFigure& f : fuelPlanFigures()) {
+        const std::optional<double> stored = activity.fuel(heliId, f.key);
+        auto* dot = new QLabel;
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(QColor::fromRgba(f.colour).name()));
+        const QString fuelKey = f.key;
+        auto* field = new AutoField(stored ? activityCardsNumber(*stored) : QString(),
+                                    [store, state, activityId, heliId, fuelKey](const QString& typed) {
+                                        const std::optional<double> amount = activityCardsAmount(typed);
+                                        state->committed.insert(heliId + u'|' + fuelKey, amount);
+                                        if (store)
+                                            store->patch(Activity::recordType, activityId,
+                                                         {{Activity::fuelKey(heliId, fuelKey), amount ? Json(*amount) : Json(nullptr)}});
+                                    },
+                                    {.label = f.label, .unit = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal});
+        field->setObjectName(QStringLiteral("fuel-plan-") + f.key.mid(5));
+        auto* box = new QWidget;
+        box->setFixedWidth(128);
+        auto* bl = new QHBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        bl->setSpacing(4);
+        bl->addWidget(dot);
+        bl->addWidget(field, 1);
+        flow->addWidget(box);
+    }
+    return fields;
+}
+
+using ActivityCardsEquipmentWrite = std::function<void(const QList<EquipmentPreset>&)>;
+
+// One preset: name, mass, the hold it goes in, and its removal.
+QWidget* activityCardsEquipmentRow(const QList<EquipmentPreset>& presets, int i, const ActivityCardsEquipmentWrite& write, QWidget* parent)
+{
+    const EquipmentPreset& p = presets[i];
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("equipment/%1/%2").arg(i).arg(presets.size()));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* name = new AutoField(p.name,
+                               [write, presets, i](const QString& typed) {
+                                   QList<EquipmentPreset> next = presets;
+                                   next[i].name = typed.trimmed();
+                                   write(next);
+                               },
+                               {.label = QStringLiteral("Equipment")}, row);
+    name->setObjectName(QStringLiteral("equipment-name"));
+    name->setFixedWidth(200);
+    h->addWidget(name);
+    auto* kg = new AutoField(p.kg == 0 ? QString() : activityCardsNumber(p.kg),
+                             [write, presets, i](const QString& typed) {
+                                 QList<EquipmentPreset> next = presets;
+                                 next[i].kg = parseDecimal(typed).value_or(0);
+                                 write(next);
+                             },
+                             {.label = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal}, row);
+    kg->setObjectName(QStringLiteral("equipment-kg"));
+    kg->setFixedWidth(80);
+    h->addWidget(kg);
+    auto* group = new QButtonGroup(row);
+    group->setExclusive(true);
+    for (CargoHold hold : allCargoHolds) {
+        auto* b = new QPushButton(hold == CargoHold::front ? QStringLiteral("Front baggage") : QStringLiteral("Rear baggage"), row);
+        b->setObjectName(QStringLiteral("equipment-hold-") + key(hold));
+        b->setCheckable(true);
+        b->setChecked(p.hold == hold);
+        group->addButton(b);
+        QObject::connect(b, &QPushButton::clicked, b, [write, presets, i, hold] {
+            if (presets[i].hold == hold) return;
+            QList<EquipmentPreset> next = presets;
+            next[i].hold = hold;
+            write(next);
+        });
+        h->addWidget(b);
+    }
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("equipment-remove"));
+    remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
+    remove->setToolTip(QStringLiteral("Remove equipment"));
+    QObject::connect(remove, &QToolButton::clicked, remove, [write, presets, i] {
+        QList<EquipmentPreset> next = presets;
+        next.removeAt(i);
+        write(next);
+    });
+    h->addWidget(remove);
+    h->addStretch();
+    return row;
+}
+
+} // namespace
+
 SectionCard* makeFuelPlanCard(Repo& repo, const Activity& activity, std::shared_ptr<FuelPlanState> state)
 {
     auto* card = new SectionCard(QStringLiteral("Fuel plan"),
@@ -146,58 +271,8 @@ SectionCard* makeFuelPlanCard(Repo& repo, const Activity& activity, std::shared_
     });
     card->addWidget(pick);
 
-    double total = 0;
-    QList<FuelPlanBar::Segment> segments;
-    for (const FuelFigure& f : fuelPlanFigures()) {
-        const QString k = heliId + u'|' + f.key;
-        double amount = 0;
-        if (const auto it = state->committed.constFind(k); it != state->committed.constEnd()) amount = it->value_or(0);
-        else amount = activity.fuel(heliId, f.key).value_or(0);
-        total += amount;
-        if (amount > 0) segments.append({f.colour, FuelPlanBar::partsOf(amount), f.label + u' ' + activityCardsNumber(amount) + QStringLiteral(" kg")});
-    }
-    auto* totalRow = new QWidget(card);
-    auto* tr = new QHBoxLayout(totalRow);
-    tr->setContentsMargins(0, 0, 0, 0);
-    tr->addWidget(new QLabel(QStringLiteral("Total"), totalRow));
-    tr->addStretch();
-    auto* totalLabel = new QLabel(total == 0 ? QStringLiteral("-") : activityCardsNumber(total) + QStringLiteral(" kg"), totalRow);
-    totalLabel->setObjectName(QStringLiteral("fuel-plan-total"));
-    totalLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    tr->addWidget(totalLabel);
-    card->addWidget(totalRow);
-    card->addWidget(new FuelPlanBar(total == 0 ? QList<FuelPlanBar::Segment>{} : segments, card));
-
-    auto* fields = new QWidget(card);
-    auto* flow = new FlowLayout(fields, 8, 8);
-    QPointer<Repo> store(&repo);
-    const QString activityId = activity.id();
-    for (const FuelFigure& f : fuelPlanFigures()) {
-        const std::optional<double> stored = activity.fuel(heliId, f.key);
-        auto* dot = new QLabel;
-        dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(QColor::fromRgba(f.colour).name()));
-        const QString fuelKey = f.key;
-        auto* field = new AutoField(stored ? activityCardsNumber(*stored) : QString(),
-                                    [store, state, activityId, heliId, fuelKey](const QString& typed) {
-                                        const std::optional<double> amount = activityCardsAmount(typed);
-                                        state->committed.insert(heliId + u'|' + fuelKey, amount);
-                                        if (store)
-                                            store->patch(Activity::recordType, activityId,
-                                                         {{Activity::fuelKey(heliId, fuelKey), amount ? Json(*amount) : Json(nullptr)}});
-                                    },
-                                    {.label = f.label, .unit = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal});
-        field->setObjectName(QStringLiteral("fuel-plan-") + f.key.mid(5));
-        auto* box = new QWidget;
-        box->setFixedWidth(128);
-        auto* bl = new QHBoxLayout(box);
-        bl->setContentsMargins(0, 0, 0, 0);
-        bl->setSpacing(4);
-        bl->addWidget(dot);
-        bl->addWidget(field, 1);
-        flow->addWidget(box);
-    }
-    card->addWidget(fields);
+    activityCardsFuelTotal(card, activity, heliId, *state);
+    card->addWidget(activityCardsFuelFields(repo, activity, heliId, state, card));
     return card;
 }
 
@@ -210,68 +285,13 @@ SectionCard* makeEquipmentCard(Repo& repo, const Activity& activity)
     const QList<EquipmentPreset> presets = ActivityEquipment::presets(activity);
     QPointer<Repo> store(&repo);
     const QString activityId = activity.id();
-    const auto write = [store, activityId](const QList<EquipmentPreset>& list) {
+    const ActivityCardsEquipmentWrite write = [store, activityId](const QList<EquipmentPreset>& list) {
         if (!store) return;
         JsonArray out;
         for (const EquipmentPreset& p : list) out.push_back(JsonObject{{"name", toJson(p.name)}, {"kg", p.kg}, {"hold", toJson(key(p.hold))}});
         store->patch(Activity::recordType, activityId, {{QStringLiteral("hemsEquipment"), Json(std::move(out))}});
     };
-    const int count = static_cast<int>(presets.size());
-    for (int i = 0; i < count; ++i) {
-        const EquipmentPreset& p = presets[i];
-        auto* row = new QWidget(card);
-        row->setObjectName(QStringLiteral("equipment/%1/%2").arg(i).arg(count));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* name = new AutoField(p.name,
-                                   [write, presets, i](const QString& typed) {
-                                       QList<EquipmentPreset> next = presets;
-                                       next[i].name = typed.trimmed();
-                                       write(next);
-                                   },
-                                   {.label = QStringLiteral("Equipment")}, row);
-        name->setObjectName(QStringLiteral("equipment-name"));
-        name->setFixedWidth(200);
-        h->addWidget(name);
-        auto* kg = new AutoField(p.kg == 0 ? QString() : activityCardsNumber(p.kg),
-                                 [write, presets, i](const QString& typed) {
-                                     QList<EquipmentPreset> next = presets;
-                                     next[i].kg = parseDecimal(typed).value_or(0);
-                                     write(next);
-                                 },
-                                 {.label = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal}, row);
-        kg->setObjectName(QStringLiteral("equipment-kg"));
-        kg->setFixedWidth(80);
-        h->addWidget(kg);
-        auto* group = new QButtonGroup(row);
-        group->setExclusive(true);
-        for (CargoHold hold : allCargoHolds) {
-            auto* b = new QPushButton(hold == CargoHold::front ? QStringLiteral("Front baggage") : QStringLiteral("Rear baggage"), row);
-            b->setObjectName(QStringLiteral("equipment-hold-") + key(hold));
-            b->setCheckable(true);
-            b->setChecked(p.hold == hold);
-            group->addButton(b);
-            QObject::connect(b, &QPushButton::clicked, b, [write, presets, i, hold] {
-                if (presets[i].hold == hold) return;
-                QList<EquipmentPreset> next = presets;
-                next[i].hold = hold;
-                write(next);
-            });
-            h->addWidget(b);
-        }
-        auto* remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("equipment-remove"));
-        remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
-        remove->setToolTip(QStringLiteral("Remove equipment"));
-        QObject::connect(remove, &QToolButton::clicked, remove, [write, presets, i] {
-            QList<EquipmentPreset> next = presets;
-            next.removeAt(i);
-            write(next);
-        });
-        h->addWidget(remove);
-        h->addStretch();
-        card->addWidget(row);
-    }
+    for (int i = 0; i < presets.size(); ++i) card->addWidget(activityCardsEquipmentRow(presets, i, write, card));
     auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add equipment"), card);
     add->setObjectName(QStringLiteral("equipment-add"));
     add->setFlat(true);

@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/admin/activity_cards.h"
-#include "ui/admin/activity_duty_tasks.h"
+#include "ui/admin/duty_tasks_section.h"
 #include "ui/admin/text_list_editor.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/crew_alarm.h"
@@ -90,20 +90,8 @@ QCoro::Task<> activityEditorRemove(QPointer<QWidget> from, QPointer<Repo> repo, 
     AdminEdit::closePage(from);
 }
 
-QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::shared_ptr<FuelPlanState>& fuelState)
+QWidget* activityEditorBaseChoice(Repo& repo, const Activity& activity, const ActivityWrite& write)
 {
-    QPointer<Repo> store(&repo);
-    const QString id = activity.id();
-    const ActivityWrite write = [store, id](const QString& key, Json value) {
-        if (store) store->patch(Activity::recordType, id, {{key, std::move(value)}});
-    };
-    const SyncRecord& rec = activity.record();
-    auto* body = new PageBody(760);
-    markCollapsedSections(body, QStringLiteral("activity-editor"));
-
-    // Activity.
-    auto* main = new SectionCard(QStringLiteral("Activity"), {.icon = QStringLiteral("work_outline")});
-    main->setObjectName(QStringLiteral("activity-section"));
     auto* base = new QComboBox;
     base->setObjectName(QStringLiteral("activity-base"));
     int baseIndex = -1;
@@ -113,31 +101,29 @@ QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::sha
     }
     base->setCurrentIndex(baseIndex);
     QObject::connect(base, &QComboBox::activated, base, [base, write] { write(QStringLiteral("baseId"), toJson(base->currentData().toString())); });
-    main->addWidget(new QLabel(QStringLiteral("Base")));
-    main->addWidget(base);
+    return base;
+}
+
+QWidget* activityEditorCategoryChoice(const Activity& activity, const ActivityWrite& write)
+{
     auto* category = new QComboBox;
     category->setObjectName(QStringLiteral("activity-category"));
     for (ActivityCategory c : allActivityCategories) category->addItem(label(c), key(c));
     const std::optional<ActivityCategory> shownCategory = activity.category();
     category->setCurrentIndex(shownCategory ? category->findData(key(*shownCategory)) : -1);
     QObject::connect(category, &QComboBox::activated, category, [category, write] { write(QStringLiteral("category"), toJson(category->currentData().toString())); });
-    main->addWidget(new QLabel(QStringLiteral("Category")));
-    main->addWidget(category);
-    main->addWidget(activityEditorNote(rec.has(u"category") ? QStringLiteral("The company settings of this category apply.")
-                                                            : QStringLiteral("Guessed from the name; pick one to set the company settings of its category."),
-                                       QStringLiteral("activity-category-help")));
+    return category;
+}
+
+// Name, folder, file prefix and the operation printed on the OFP.
+void activityEditorNames(SectionCard* main, const Activity& activity, const ActivityWrite& write)
+{
+    const SyncRecord& rec = activity.record();
     const QString name = rec.str("name").value_or(QString());
-    const auto textField = [&](const QString& objectName, const QString& value, AutoFieldOptions options, std::function<void(const QString&)> changed) {
+    const auto textField = [main](const QString& objectName, const QString& value, AutoFieldOptions options, std::function<void(const QString&)> changed) {
         auto* f = new AutoField(value, std::move(changed), std::move(options));
         f->setObjectName(objectName);
         main->addWidget(f);
-        return f;
-    };
-    const auto optionalText = [write](const QString& key) {
-        return [write, key](const QString& t) {
-            const QString v = t.trimmed();
-            write(key, v.isEmpty() ? Json(nullptr) : toJson(v));
-        };
     };
     textField(QStringLiteral("activity-name"), name, {.label = QStringLiteral("Name"), .hint = QStringLiteral("HEMS, Passenger transport, Offshore ...")},
               [write](const QString& t) { write(QStringLiteral("name"), toJson(t.trimmed())); });
@@ -157,54 +143,80 @@ QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::sha
                   write(QStringLiteral("filePrefix"), t.trimmed().isEmpty() ? Json(nullptr) : toJson(slugify(t.trimmed())));
               });
     textField(QStringLiteral("activity-operation"), rec.str("operation").value_or(QString()),
-              {.label = QStringLiteral("Operation (printed on the OFP)"), .hint = name}, optionalText(QStringLiteral("operation")));
+              {.label = QStringLiteral("Operation (printed on the OFP)"), .hint = name}, [write](const QString& t) {
+                  const QString v = t.trimmed();
+                  write(QStringLiteral("operation"), v.isEmpty() ? Json(nullptr) : toJson(v));
+              });
+}
+
+QWidget* activityEditorMainCard(Repo& repo, const Activity& activity, const ActivityWrite& write)
+{
+    auto* main = new SectionCard(QStringLiteral("Activity"), {.icon = QStringLiteral("work_outline")});
+    main->setObjectName(QStringLiteral("activity-section"));
+    main->addWidget(new QLabel(QStringLiteral("Base")));
+    main->addWidget(activityEditorBaseChoice(repo, activity, write));
+    main->addWidget(new QLabel(QStringLiteral("Category")));
+    main->addWidget(activityEditorCategoryChoice(activity, write));
+    main->addWidget(activityEditorNote(activity.record().has(u"category")
+                                           ? QStringLiteral("The company settings of this category apply.")
+                                           : QStringLiteral("Guessed from the name; pick one to set the company settings of its category."),
+                                       QStringLiteral("activity-category-help")));
+    activityEditorNames(main, activity, write);
     main->addWidget(activityEditorSwitchRow(QStringLiteral("activity-active"), QStringLiteral("Active"), QString(), activity.active(),
                                             [write](bool on) { write(QStringLiteral("active"), on); }));
-    body->addWidget(main);
+    return main;
+}
 
-    // Shift times.
-    const QList<Shift> shifts = activity.shifts();
+// The start and end of one shift, each written into the activity as it is then.
+QWidget* activityEditorShiftRow(QPointer<Repo> store, const Activity& activity, Shift s)
+{
+    const QString id = activity.id();
+    const ShiftTimes t = activity.shiftTimes(s);
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new QLabel(label(s) + QStringLiteral(" shift"), row), 1);
+    const bool day = s == Shift::day;
+    for (const bool isStart : {true, false}) {
+        const QString hint = (day == isStart) ? QStringLiteral("07:00") : QStringLiteral("19:00");
+        auto* f = new AutoField((isStart ? t.start : t.end).value_or(QString()),
+                                [store, id, s, isStart](const QString& typed) {
+                                    if (!store) return;
+                                    const auto a = Lookups::activity(*store, id);
+                                    if (!a) return;
+                                    ShiftTimeChange change;
+                                    (isStart ? change.start : change.end) = typed.trimmed();
+                                    store->patch(Activity::recordType, id, {{QStringLiteral("shiftTimes"), Json(a->withShiftTime(s, change))}});
+                                },
+                                {.label = isStart ? QStringLiteral("Starts") : QStringLiteral("Ends"), .hint = hint}, row);
+        f->setObjectName(QStringLiteral("shift-") + key(s) + (isStart ? QStringLiteral("-start") : QStringLiteral("-end")));
+        h->addWidget(f, 1);
+    }
+    return row;
+}
+
+QWidget* activityEditorShiftTimes(QPointer<Repo> store, const Activity& activity)
+{
     auto* times = new SectionCard(QStringLiteral("Shift times"), {.icon = QStringLiteral("schedule")});
     times->setObjectName(QStringLiteral("activity-shift-times"));
     times->addWidget(activityEditorNote(QStringLiteral("The roster shows these times for each shift and gives them to its people; a person can "
                                                        "still get their own start and end on a day.")));
     bool missingStart = false;
-    for (Shift s : shifts) {
-        const ShiftTimes t = activity.shiftTimes(s);
-        if (!t.start) missingStart = true;
-        auto* row = new QWidget;
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new QLabel(label(s) + QStringLiteral(" shift"), row), 1);
-        const bool day = s == Shift::day;
-        for (const bool isStart : {true, false}) {
-            const QString hint = (day == isStart) ? QStringLiteral("07:00") : QStringLiteral("19:00");
-            auto* f = new AutoField((isStart ? t.start : t.end).value_or(QString()),
-                                    [store, id, s, isStart](const QString& typed) {
-                                        if (!store) return;
-                                        const auto a = Lookups::activity(*store, id);
-                                        if (!a) return;
-                                        ShiftTimeChange change;
-                                        (isStart ? change.start : change.end) = typed.trimmed();
-                                        store->patch(Activity::recordType, id, {{QStringLiteral("shiftTimes"), Json(a->withShiftTime(s, change))}});
-                                    },
-                                    {.label = isStart ? QStringLiteral("Starts") : QStringLiteral("Ends"), .hint = hint}, row);
-            f->setObjectName(QStringLiteral("shift-") + key(s) + (isStart ? QStringLiteral("-start") : QStringLiteral("-end")));
-            h->addWidget(f, 1);
-        }
-        times->addWidget(row);
+    for (Shift s : activity.shifts()) {
+        if (!activity.shiftTimes(s).start) missingStart = true;
+        times->addWidget(activityEditorShiftRow(store, activity, s));
     }
     if (missingStart)
         times->addWidget(activityEditorNote(QStringLiteral("Without a start the duty starts at the hour of the app settings. Defaults are "
                                                            "07:00-19:00 and 19:00-07:00, change them to the real shift times. Times as HH:MM; a "
                                                            "night ending earlier than it starts ends the next morning."),
                                             QStringLiteral("shift-times-default-note")));
-    body->addWidget(times);
+    return times;
+}
 
-    // Shifts and crew.
-    auto* crew = new SectionCard(QStringLiteral("Shifts and crew"), {.icon = QStringLiteral("groups")});
-    crew->setObjectName(QStringLiteral("activity-crew"));
-    QStringList storedShifts = rec.strings("shifts");
+QWidget* activityEditorShiftChips(const Activity& activity, const ActivityWrite& write)
+{
+    QStringList storedShifts = activity.record().strings("shifts");
     if (storedShifts.isEmpty()) storedShifts = {QStringLiteral("day")};
     auto* shiftChips = new QWidget;
     auto* shiftFlow = new FlowLayout(shiftChips, 6, 6);
@@ -224,13 +236,12 @@ QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::sha
         });
         shiftFlow->addWidget(chip);
     }
-    crew->addWidget(shiftChips);
-    auto* onBoard = new QLabel(QStringLiteral("Crew on board"));
-    onBoard->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    crew->addWidget(onBoard);
-    crew->addWidget(activityEditorNote(QStringLiteral("The crew usually on board. The Mission crew and the roster team follow it; other people "
-                                                      "(function typed in, \"Passenger\" by default) can always be added.")));
-    QStringList storedRoles = rec.strings("roles");
+    return shiftChips;
+}
+
+QWidget* activityEditorRoleChips(const Activity& activity, const ActivityWrite& write)
+{
+    QStringList storedRoles = activity.record().strings("roles");
     if (storedRoles.isEmpty()) storedRoles = {QStringLiteral("commander"), QStringLiteral("copilot")};
     const QList<CrewRole> crewRoles = activity.crewRoles();
     auto* roleChips = new QWidget;
@@ -249,15 +260,15 @@ QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::sha
         });
         roleFlow->addWidget(chip);
     }
-    crew->addWidget(roleChips);
-    auto* must = new QLabel(QStringLiteral("Must be covered on every shift"));
-    must->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    crew->addWidget(must);
-    crew->addWidget(activityEditorNote(QStringLiteral("The positions the auto roster always fills. The others of the crew stay optional.")));
+    return roleChips;
+}
+
+QWidget* activityEditorRequiredChips(const Activity& activity, const ActivityWrite& write)
+{
     const QList<CrewRole> required = activity.requiredRoles();
     auto* requiredChips = new QWidget;
     auto* requiredFlow = new FlowLayout(requiredChips, 6, 6);
-    for (CrewRole r : crewRoles) {
+    for (CrewRole r : activity.crewRoles()) {
         const bool on = required.contains(r);
         auto* chip = activityEditorChip(activityCrewLabel(r), QStringLiteral("required-chip-") + key(r), on);
         chip->setIcon(materialIcon(on ? QStringLiteral("lock") : QStringLiteral("lock_open")));
@@ -273,18 +284,38 @@ QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::sha
         });
         requiredFlow->addWidget(chip);
     }
-    crew->addWidget(requiredChips);
-    body->addWidget(crew);
+    return requiredChips;
+}
 
-    // Duty tasks.
-    body->addWidget(new DutyTasksSection(repo, id));
+QLabel* activityEditorHeading(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    return l;
+}
 
-    // Required documents.
+QWidget* activityEditorCrewCard(const Activity& activity, const ActivityWrite& write)
+{
+    auto* crew = new SectionCard(QStringLiteral("Shifts and crew"), {.icon = QStringLiteral("groups")});
+    crew->setObjectName(QStringLiteral("activity-crew"));
+    crew->addWidget(activityEditorShiftChips(activity, write));
+    crew->addWidget(activityEditorHeading(QStringLiteral("Crew on board")));
+    crew->addWidget(activityEditorNote(QStringLiteral("The crew usually on board. The Mission crew and the roster team follow it; other people "
+                                                      "(function typed in, \"Passenger\" by default) can always be added.")));
+    crew->addWidget(activityEditorRoleChips(activity, write));
+    crew->addWidget(activityEditorHeading(QStringLiteral("Must be covered on every shift")));
+    crew->addWidget(activityEditorNote(QStringLiteral("The positions the auto roster always fills. The others of the crew stay optional.")));
+    crew->addWidget(activityEditorRequiredChips(activity, write));
+    return crew;
+}
+
+QWidget* activityEditorDocuments(const Activity& activity, const ActivityWrite& write)
+{
     auto* docs = new SectionCard(QStringLiteral("Required documents"),
                                  {.subtitle = QStringLiteral("The day check shows these as required; PDFs are generated for them."),
                                   .icon = QStringLiteral("description")});
     docs->setObjectName(QStringLiteral("activity-documents"));
-    const QStringList storedForms = rec.strings("forms");
+    const QStringList storedForms = activity.record().strings("forms");
     for (const FormType* form : FormCatalog::all()) {
         auto* box = new QCheckBox(form->title() + u'\n' + form->reference() + QStringLiteral(" · ") + form->description());
         const QString formId = form->id();
@@ -312,14 +343,11 @@ QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::sha
     if (storedForms.contains(QStringLiteral("passenger_briefing")))
         docs->addWidget(activityEditorSwitchRow(QStringLiteral("activity-hho"), QStringLiteral("HHO part of the passenger briefing"), QString(),
                                                 activity.hho(), [write](bool on) { write(QStringLiteral("hho"), on); }));
-    body->addWidget(docs);
+    return docs;
+}
 
-    // Fuel plan, equipment, LIDs.
-    body->addWidget(makeFuelPlanCard(repo, activity, fuelState));
-    body->addWidget(makeEquipmentCard(repo, activity));
-    body->addWidget(makeActivityLidCard(repo, activity));
-
-    // Crew alarm texts.
+QWidget* activityEditorAlarms(const Activity& activity, const ActivityWrite& write)
+{
     auto* alarms = new SectionCard(QStringLiteral("Crew alarm texts"),
                                    {.subtitle = QStringLiteral("Offered to the commander under \"Alert crew\" in Duty; a text can always be typed by hand."),
                                     .icon = QStringLiteral("campaign")});
@@ -340,36 +368,60 @@ QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::sha
                                           .itemLabel = QStringLiteral("Alarm text")});
     alarmList->setObjectName(QStringLiteral("alarm-texts"));
     alarms->addWidget(alarmList);
-    body->addWidget(alarms);
+    return alarms;
+}
 
-    // Flight crew checklist items.
-    if (storedForms.contains(QStringLiteral("brogliaccio"))) {
-        auto* check = new SectionCard(QStringLiteral("Flight Crew Checklist - equipment to check"), {.icon = QStringLiteral("fact_check")});
-        check->setObjectName(QStringLiteral("activity-checklist"));
-        QStringList items;
-        for (const QString& line : activity.brogliaccioItems().split(u'\n'))
-            if (!line.trimmed().isEmpty()) items << line;
-        auto* list = new TextListEditor({.items = items,
-                                         .onChanged = [write](const QStringList& l) { write(QStringLiteral("brogliaccioItems"), toJson(l.join(u'\n'))); },
-                                         .addLabel = QStringLiteral("Add item"),
-                                         .itemLabel = QStringLiteral("Item"),
-                                         .subItems = true,
-                                         .quantities = true});
-        list->setObjectName(QStringLiteral("checklist-items"));
-        check->addWidget(list);
-        body->addWidget(check);
-    }
+// The equipment the flight crew checklist asks about.
+QWidget* activityEditorChecklist(const Activity& activity, const ActivityWrite& write)
+{
+    auto* check = new SectionCard(QStringLiteral("Flight Crew Checklist - equipment to check"), {.icon = QStringLiteral("fact_check")});
+    check->setObjectName(QStringLiteral("activity-checklist"));
+    QStringList items;
+    for (const QString& line : activity.brogliaccioItems().split(u'\n'))
+        if (!line.trimmed().isEmpty()) items << line;
+    auto* list = new TextListEditor({.items = items,
+                                     .onChanged = [write](const QStringList& l) { write(QStringLiteral("brogliaccioItems"), toJson(l.join(u'\n'))); },
+                                     .addLabel = QStringLiteral("Add item"),
+                                     .itemLabel = QStringLiteral("Item"),
+                                     .subItems = true,
+                                     .quantities = true});
+    list->setObjectName(QStringLiteral("checklist-items"));
+    check->addWidget(list);
+    return check;
+}
 
+void activityEditorAddRemove(PageBody* body, QPointer<Repo> store, const Activity& activity)
+{
     auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove activity"));
     remove->setObjectName(QStringLiteral("activity-remove"));
-    const QString shownName = activity.displayName();
-    QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, id, shownName] {
+    QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, id = activity.id(), shownName = activity.displayName()] {
         activityEditorRemove(QPointer<QWidget>(remove), store, id, shownName);
     });
     auto* removeRow = new QHBoxLayout;
     removeRow->addWidget(remove);
     removeRow->addStretch();
     body->columnLayout()->addLayout(removeRow);
+}
+
+QWidget* activityEditorBody(Repo& repo, const Activity& activity, const std::shared_ptr<FuelPlanState>& fuelState)
+{
+    QPointer<Repo> store(&repo);
+    const ActivityWrite write = [store, id = activity.id()](const QString& key, Json value) {
+        if (store) store->patch(Activity::recordType, id, {{key, std::move(value)}});
+    };
+    auto* body = new PageBody(760);
+    markCollapsedSections(body, QStringLiteral("activity-editor"));
+    body->addWidget(activityEditorMainCard(repo, activity, write));
+    body->addWidget(activityEditorShiftTimes(store, activity));
+    body->addWidget(activityEditorCrewCard(activity, write));
+    body->addWidget(new DutyTasksSection(repo, activity.id()));
+    body->addWidget(activityEditorDocuments(activity, write));
+    body->addWidget(makeFuelPlanCard(repo, activity, fuelState));
+    body->addWidget(makeEquipmentCard(repo, activity));
+    body->addWidget(makeActivityLidCard(repo, activity));
+    body->addWidget(activityEditorAlarms(activity, write));
+    if (activity.record().strings("forms").contains(QStringLiteral("brogliaccio"))) body->addWidget(activityEditorChecklist(activity, write));
+    activityEditorAddRemove(body, store, activity);
     body->columnLayout()->addStretch();
     return body;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The cabin of a configuration: rows at an arm with their seats, stretchers and equipment
-// stations, the dialog of one station, and the order in which check-in fills the seats. Each
-// control hands the complete new list of rows to its changed action.
+// stations, and the dialog of one station. The editor hands the complete new list of rows to
+// its changed action; the order in which check-in fills the seats is cabin_seat_order.h.
 
 #include "mb/mb_definition.h"
 
@@ -32,17 +32,3 @@ private:
 
 // The station dialog "Seat or station"; none when cancelled.
 QCoro::Task<std::optional<MbStation>> editCabinStation(QWidget* context, MbStation station);
-
-class CabinSeatOrder : public QWidget {
-    Q_OBJECT
-public:
-    // Shows nothing with fewer than two seats.
-    CabinSeatOrder(QList<MbRow> rows, CabinRowsChanged changed, const QString& key, QWidget* parent = nullptr);
-
-    class QListWidget* list() const { return list_; }
-
-private:
-    QList<MbRow> rows_;
-    CabinRowsChanged changed_;
-    class QListWidget* list_ = nullptr;
-};

@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "model/roles.h"
 #include "services/repo.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
@@ -64,7 +65,7 @@ QCoro::Task<bool> confirmHangarRemoval(QWidget* context, QString name, QString l
     auto* body = new QWidget(dialog);
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(0, 0, 0, 0);
-    bl->addWidget(new IconLabel(QStringLiteral("warning"), 28, QColor::fromRgba(0xFFE31E24)));
+    bl->addWidget(new IconLabel(QStringLiteral("warning"), 28, Hud::red()));
     auto* text = new QLabel(detail);
     text->setWordWrap(true);
     bl->addWidget(text);
@@ -80,7 +81,7 @@ QCoro::Task<bool> confirmHangarRemoval(QWidget* context, QString name, QString l
     remove->setDefault(false);
     remove->setAutoDefault(false);
     remove->setProperty("filled", false);
-    remove->setStyleSheet(QStringLiteral("color: #E31E24;"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
     QObject::connect(field, &QLineEdit::textChanged, remove, [remove, name](const QString& typed) { remove->setEnabled(Fleet::nameMatches(typed, name)); });
     ModalResult<bool> result;
     QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) { result.complete(code == QDialog::Accepted); });

@@ -5,7 +5,11 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/admin/fleet_common.h"
-#include "ui/admin/fleet_hangar.h"
+#include "ui/admin/aircraft_editor.h"
+#include "ui/admin/hangar_add_tile.h"
+#include "ui/admin/hangar_heading.h"
+#include "ui/admin/hangar_tile.h"
+#include "ui/admin/simulator_editor.h"
 #include "ui/admin/heli_type_editor.h"
 #include "ui/admin/helicopter_card.h"
 #include "ui/admin/helicopter_editor.h"
@@ -98,26 +102,9 @@ QWidget* fleetViewFigure(const QString& value, const QString& label, const QColo
     return w;
 }
 
-QWidget* fleetViewBuild(Repo& repo, QWidget* view)
+// The fleet's figures: helicopters, those in service and how many of each model.
+QWidget* fleetViewHeader(const QList<Helicopter>& helis)
 {
-    const double width = view->width() > 0 ? view->width() : 1200;
-    const FleetRules::Layout lay = FleetRules::layoutFor(width);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(lay.margin, lay.margin, lay.margin, lay.margin);
-    layout->setSpacing(14);
-    scroll->setWidget(column);
-
-    const QList<Helicopter> helis = FleetRules::ordered(Lookups::helicopters(repo, {.includeInactive = true}));
-    const QList<HeliType> types = Lookups::heliTypes(repo);
-    QList<Person> pilots;
-    for (const Person& p : Lookups::people(repo))
-        if (p.isPilot(repo.creatorActsAsAllRoles())) pilots.append(p);
-
-    // Header.
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("fleet-header"));
     header->setFrameShape(QFrame::StyledPanel);
@@ -147,13 +134,14 @@ QWidget* fleetViewBuild(Repo& repo, QWidget* view)
     for (const QString& m : models)
         fl->addWidget(fleetViewFigure(QString::number(perModel[m]), m, Hud::cyan(), QStringLiteral("fleet-model-") + m));
     hl->addWidget(figures, 1);
-    layout->addWidget(header);
+    return header;
+}
 
-    // Types strip.
-    layout->addWidget(new QLabel(QStringLiteral("TYPES")));
+// One tile a helicopter type, and the way to add one.
+QWidget* fleetViewTypes(QPointer<Repo> store, const QList<HeliType>& types, const QList<Helicopter>& helis)
+{
     auto* strip = new QWidget;
     auto* sl = new FlowLayout(strip, 10, 10);
-    QPointer<Repo> store(&repo);
     for (const HeliType& t : types) {
         int n = 0;
         for (const Helicopter& h : helis)
@@ -164,8 +152,7 @@ QWidget* fleetViewBuild(Repo& repo, QWidget* view)
         auto* tile = new QPushButton(materialIcon(QStringLiteral("category")),
                                      (t.name().isEmpty() ? QStringLiteral("Unnamed") : t.name()) + QLatin1Char('\n') + parts.join(QStringLiteral(" · ")));
         tile->setObjectName(QStringLiteral("fleet-type-") + t.id());
-        const QString id = t.id();
-        QObject::connect(tile, &QPushButton::clicked, tile, [tile, store, id] {
+        QObject::connect(tile, &QPushButton::clicked, tile, [tile, store, id = t.id()] {
             if (store) pushPage(tile, new HeliTypeEditor(*store, id));
         });
         sl->addWidget(tile);
@@ -176,10 +163,16 @@ QWidget* fleetViewBuild(Repo& repo, QWidget* view)
         if (store) pushPage(addType, new HeliTypeEditor(*store, FleetRules::addType(*store)));
     });
     sl->addWidget(addType);
-    layout->addWidget(strip);
+    return strip;
+}
 
-    // Helicopters.
-    layout->addWidget(new HangarHeading(QStringLiteral("Helicopters"), static_cast<int>(helis.size()), QStringLiteral("flight_takeoff")));
+// The helicopter cards with their pilots on type and last uplift, and the way to add one.
+QWidget* fleetViewHelicopters(Repo& repo, const QList<Helicopter>& helis, double cardWidth)
+{
+    QPointer<Repo> store(&repo);
+    QList<Person> pilots;
+    for (const Person& p : Lookups::people(repo))
+        if (p.isPilot(repo.creatorActsAsAllRoles())) pilots.append(p);
     auto* cards = new QWidget;
     auto* cl = new FlowLayout(cards, 14, 14);
     for (const Helicopter& h : helis) {
@@ -189,46 +182,80 @@ QWidget* fleetViewBuild(Repo& repo, QWidget* view)
         const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, h));
         const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo, {.helicopterId = h.id()});
         auto* card = new HelicopterCard(repo, h, base, onType, uplifts.isEmpty() ? std::nullopt : std::optional(uplifts.first()));
-        card->setFixedWidth(static_cast<int>(lay.cardWidth));
+        card->setFixedWidth(static_cast<int>(cardWidth));
         cl->addWidget(card);
     }
     auto* addHeli = new HangarAddTile(QStringLiteral("Add helicopter"), {});
     addHeli->setObjectName(QStringLiteral("fleet-add-helicopter"));
-    addHeli->setFixedSize(static_cast<int>(lay.cardWidth), 140);
+    addHeli->setFixedSize(static_cast<int>(cardWidth), 140);
     addHeli->setOnTap([addHeli, store] {
         if (store) pushPage(addHeli, new HelicopterEditor(*store, FleetRules::addHelicopter(*store)));
     });
     cl->addWidget(addHeli);
-    layout->addWidget(cards);
+    return cards;
+}
 
-    // The other aircraft and the simulators.
-    const auto section = [&](const QString& title, const QString& icon, const QList<HangarTile*>& tiles, const QString& addLabel,
-                             const QString& addName, std::function<QWidget*(Repo&, const QString&)> editor, const QString& type) {
-        layout->addWidget(new HangarHeading(title, static_cast<int>(tiles.size()), icon));
-        auto* box = new QWidget;
-        auto* bl = new FlowLayout(box, 14, 14);
-        for (HangarTile* t : tiles) {
-            t->setFixedWidth(static_cast<int>(lay.cardWidth));
-            bl->addWidget(t);
-        }
-        auto* add = new HangarAddTile(addLabel, {});
-        add->setObjectName(addName);
-        add->setFixedWidth(static_cast<int>(lay.cardWidth));
-        add->setOnTap([add, store, editor, type] {
-            if (store) pushPage(add, editor(*store, FleetRules::addHangar(*store, type)));
-        });
-        bl->addWidget(add);
-        layout->addWidget(box);
-    };
+// The other aircraft or the simulators: a heading, their tiles and the way to add one.
+struct FleetViewHangar {
+    QString title, icon;
+    QList<HangarTile*> tiles;
+    QString addLabel, addName;
+    std::function<QWidget*(Repo&, const QString&)> editor;
+    QString type;
+};
+
+void fleetViewAddHangar(QVBoxLayout* layout, QPointer<Repo> store, const FleetViewHangar& hangar, double cardWidth)
+{
+    layout->addWidget(new HangarHeading(hangar.title, static_cast<int>(hangar.tiles.size()), hangar.icon));
+    auto* box = new QWidget;
+    auto* bl = new FlowLayout(box, 14, 14);
+    for (HangarTile* t : hangar.tiles) {
+        t->setFixedWidth(static_cast<int>(cardWidth));
+        bl->addWidget(t);
+    }
+    auto* add = new HangarAddTile(hangar.addLabel, {});
+    add->setObjectName(hangar.addName);
+    add->setFixedWidth(static_cast<int>(cardWidth));
+    add->setOnTap([add, store, editor = hangar.editor, type = hangar.type] {
+        if (store) pushPage(add, editor(*store, FleetRules::addHangar(*store, type)));
+    });
+    bl->addWidget(add);
+    layout->addWidget(box);
+}
+
+QWidget* fleetViewBuild(Repo& repo, QWidget* view)
+{
+    const double width = view->width() > 0 ? view->width() : 1200;
+    const FleetRules::Layout lay = FleetRules::layoutFor(width);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(lay.margin, lay.margin, lay.margin, lay.margin);
+    layout->setSpacing(14);
+    scroll->setWidget(column);
+    QPointer<Repo> store(&repo);
+    const QList<Helicopter> helis = FleetRules::ordered(Lookups::helicopters(repo, {.includeInactive = true}));
+    layout->addWidget(fleetViewHeader(helis));
+    layout->addWidget(new QLabel(QStringLiteral("TYPES")));
+    layout->addWidget(fleetViewTypes(store, Lookups::heliTypes(repo), helis));
+    layout->addWidget(new HangarHeading(QStringLiteral("Helicopters"), static_cast<int>(helis.size()), QStringLiteral("flight_takeoff")));
+    layout->addWidget(fleetViewHelicopters(repo, helis, lay.cardWidth));
     QList<HangarTile*> aircraftTiles;
     for (const Aircraft& a : HangarLookups::aircraftList(repo, {.includeInactive = true})) aircraftTiles << HangarTiles::aircraft(repo, a);
-    section(QStringLiteral("Aircraft"), QStringLiteral("flight"), aircraftTiles, QStringLiteral("Add aircraft"), QStringLiteral("fleet-add-aircraft"),
-            [](Repo& r, const QString& id) -> QWidget* { return new AircraftEditor(r, id); }, Aircraft::recordType);
+    fleetViewAddHangar(layout, store,
+                       {.title = QStringLiteral("Aircraft"), .icon = QStringLiteral("flight"), .tiles = aircraftTiles,
+                        .addLabel = QStringLiteral("Add aircraft"), .addName = QStringLiteral("fleet-add-aircraft"),
+                        .editor = [](Repo& r, const QString& id) -> QWidget* { return new AircraftEditor(r, id); }, .type = Aircraft::recordType},
+                       lay.cardWidth);
     QList<HangarTile*> simulatorTiles;
     for (const Simulator& s : HangarLookups::simulators(repo, {.includeInactive = true})) simulatorTiles << HangarTiles::simulator(repo, s);
-    section(QStringLiteral("Simulators"), QStringLiteral("view_in_ar"), simulatorTiles, QStringLiteral("Add simulator"),
-            QStringLiteral("fleet-add-simulator"), [](Repo& r, const QString& id) -> QWidget* { return new SimulatorEditor(r, id); },
-            Simulator::recordType);
+    fleetViewAddHangar(layout, store,
+                       {.title = QStringLiteral("Simulators"), .icon = QStringLiteral("view_in_ar"), .tiles = simulatorTiles,
+                        .addLabel = QStringLiteral("Add simulator"), .addName = QStringLiteral("fleet-add-simulator"),
+                        .editor = [](Repo& r, const QString& id) -> QWidget* { return new SimulatorEditor(r, id); }, .type = Simulator::recordType},
+                       lay.cardWidth);
     layout->addStretch();
     return scroll;
 }

@@ -2,6 +2,7 @@
 
 #include "services/platform/plugin_registry.h"
 #include "ui/map/terrain3d_view.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "util/json.h"
 
@@ -13,6 +14,9 @@
 #include <memory>
 
 namespace {
+
+// The ground the model turns on, also while the page loads.
+QColor heliModelPageGround() { return Hud::s().surfaceContainerLowest; }
 
 std::optional<QByteArray> heliModelPageResource(const QString& path)
 {
@@ -48,17 +52,17 @@ QString html(const QString& modelId)
     return QStringLiteral(
                "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-               "<style>html,body{margin:0;height:100%;overflow:hidden;background:#0B1220}"
+               "<style>html,body{margin:0;height:100%;overflow:hidden;background:%2}"
                "#model{position:absolute;inset:0;width:100%;height:100%;touch-action:none;cursor:grab}"
                "#error{display:none;position:absolute;inset:0;align-items:center;justify-content:center;"
-               "padding:16px;color:#FFAB40;font-family:sans-serif;text-align:center}</style>"
+               "padding:16px;color:%3;font-family:sans-serif;text-align:center}</style>"
                "<script src=\"/qwebchannel.js\"></script>"
                "<script src=\"/heli_models.js\"></script>"
                "<script src=\"/host_channel.js\"></script>"
                "</head><body><canvas id=\"model\"></canvas><div id=\"error\"></div>"
                "<script>window.__heliModelStart = %1;</script>"
                "<script src=\"/heli_model.js\"></script></body></html>\n")
-        .arg(Terrain3d::jsonForScript(start));
+        .arg(Terrain3d::jsonForScript(start), heliModelPageGround().name(), Hud::amber().name());
 }
 
 std::optional<File> file(const QString& path, const QString& modelId)
@@ -82,7 +86,7 @@ QWidget* start(WebViewFactory* factory, const QString& modelId, QWidget* parent,
         return nullptr;
     }
     WebViewFactory::AppPageSpec spec;
-    spec.background = QColor(0x0B, 0x12, 0x20);
+    spec.background = heliModelPageGround();
     spec.file = [modelId](const QString& path) -> std::optional<WebViewFactory::PageFile> {
         std::optional<File> f = file(path, modelId);
         if (!f) return std::nullopt;

@@ -3,10 +3,13 @@
 // The helicopter editor's "Seating per activity": where the loadsheet seats each crew role of
 // an activity, per cabin configuration.
 
+#include <QList>
 #include <QWidget>
 
-class Repo;
+class Activity;
 class Helicopter;
+class Repo;
+struct HeliConfig;
 
 class HeliSeatingCard : public QWidget {
     Q_OBJECT
@@ -17,6 +20,7 @@ public:
 
 private:
     void fill();
+    QWidget* menus(const QList<Activity>& eligible, const QList<HeliConfig>& configs, const QString& activityId, const QString& configId);
 
     Repo& repo_;
     QString heliId_;

@@ -15,6 +15,61 @@
 
 #include <algorithm>
 
+namespace {
+
+// One chip an optional offered; the ticked ones make the combination looked at.
+QWidget* heliTypeCombosChips(QObject* context, const QList<HeliConfig>& configs, const std::shared_ptr<ValidCombosState>& state)
+{
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 6, 6);
+    for (const QString& group : ConfigOptionals::offered(configs)) {
+        auto* chip = new QPushButton(materialIcon(configSymbolIcon(group)), group);
+        chip->setObjectName(QStringLiteral("combo-chip-") + group);
+        chip->setCheckable(true);
+        chip->setChecked(state->selection.contains(group));
+        QObject::connect(chip, &QPushButton::toggled, context, [state, group](bool on) {
+            if (on && !state->selection.contains(group)) state->selection.append(group);
+            if (!on) state->selection.removeAll(group);
+            if (state->refresh) state->refresh();
+        });
+        flow->addWidget(chip);
+    }
+    return chips;
+}
+
+// Whether the combination looked at is valid, and for the creator the way to mark it.
+QWidget* heliTypeCombosStatus(QObject* context, Repo& repo, const HeliType& type, const QStringList& valid, bool canEdit,
+                              const QStringList& selection)
+{
+    const QString key = ConfigOptionals::key(selection);
+    const bool isValid = valid.contains(key);
+    auto* status = new QWidget;
+    auto* sl = new QHBoxLayout(status);
+    sl->setContentsMargins(0, 0, 0, 0);
+    QString text = isValid ? QStringLiteral("This combination is valid.") : QStringLiteral("This combination is not valid.");
+    if (!isValid && !ConfigOptionals::configFor(type.configs(), selection)) text += QStringLiteral(" (No mass & balance configuration matches it.)");
+    auto* statusText = new QLabel(text);
+    statusText->setObjectName(QStringLiteral("combo-status"));
+    statusText->setWordWrap(true);
+    sl->addWidget(statusText, 1);
+    if (canEdit) {
+        auto* mark = new QPushButton(isValid ? QStringLiteral("Mark not valid") : QStringLiteral("Mark valid"));
+        mark->setObjectName(QStringLiteral("combo-mark"));
+        mark->setProperty("filled", !isValid);
+        QObject::connect(mark, &QPushButton::clicked, context, [r = QPointer<Repo>(&repo), typeId = type.id(), valid, key, isValid] {
+            if (!r) return;
+            QStringList next = valid;
+            if (isValid) next.removeAll(key);
+            else next.append(key);
+            ValidConfigsSection::save(*r, typeId, next);
+        });
+        sl->addWidget(mark);
+    }
+    return status;
+}
+
+} // namespace
+
 void ValidConfigsSection::save(Repo& repo, const QString& typeId, QStringList keys)
 {
     keys.removeDuplicates();
@@ -56,47 +111,8 @@ ValidConfigsSection::ValidConfigsSection(Repo& repo, const HeliType& type, bool 
         });
         card->addWidget(tile);
     }
-    auto* chips = new QWidget;
-    auto* flow = new FlowLayout(chips, 6, 6);
-    for (const QString& group : ConfigOptionals::offered(configs)) {
-        auto* chip = new QPushButton(materialIcon(configSymbolIcon(group)), group);
-        chip->setObjectName(QStringLiteral("combo-chip-") + group);
-        chip->setCheckable(true);
-        chip->setChecked(state->selection.contains(group));
-        connect(chip, &QPushButton::toggled, this, [state, group](bool on) {
-            if (on && !state->selection.contains(group)) state->selection.append(group);
-            if (!on) state->selection.removeAll(group);
-            if (state->refresh) state->refresh();
-        });
-        flow->addWidget(chip);
-    }
-    card->addWidget(chips);
-    const QString key = ConfigOptionals::key(state->selection);
-    const bool isValid = valid.contains(key);
-    auto* status = new QWidget;
-    auto* sl = new QHBoxLayout(status);
-    sl->setContentsMargins(0, 0, 0, 0);
-    QString text = isValid ? QStringLiteral("This combination is valid.") : QStringLiteral("This combination is not valid.");
-    if (!isValid && !ConfigOptionals::configFor(configs, state->selection)) text += QStringLiteral(" (No mass & balance configuration matches it.)");
-    auto* statusText = new QLabel(text);
-    statusText->setObjectName(QStringLiteral("combo-status"));
-    statusText->setWordWrap(true);
-    sl->addWidget(statusText, 1);
-    if (canEdit) {
-        auto* mark = new QPushButton(isValid ? QStringLiteral("Mark not valid") : QStringLiteral("Mark valid"));
-        mark->setObjectName(QStringLiteral("combo-mark"));
-        mark->setProperty("filled", !isValid);
-        QPointer<Repo> r(&repo);
-        const QString typeId = type.id();
-        connect(mark, &QPushButton::clicked, this, [r, typeId, valid, key, isValid] {
-            if (!r) return;
-            QStringList next = valid;
-            if (isValid) next.removeAll(key);
-            else next.append(key);
-            save(*r, typeId, next);
-        });
-        sl->addWidget(mark);
-    }
+    card->addWidget(heliTypeCombosChips(this, configs, state));
+    auto* status = heliTypeCombosStatus(this, repo, type, valid, canEdit, state->selection);
     card->addWidget(status);
     if (!canEdit) {
         auto* only = new QLabel(QStringLiteral("<i>Only the creator changes this.</i>"));

@@ -2,6 +2,7 @@
 
 #include "services/repo.h"
 #include "ui/admin/helicopter_editor.h"
+#include "ui/admin/helicopter_gauge.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/base_picture.h"
 #include "ui/widgets/helicopter_pictures.h"
@@ -10,7 +11,6 @@
 #include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
-#include <QConicalGradient>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsEffect>
 #include <QGridLayout>
@@ -109,54 +109,6 @@ protected:
 
 } // namespace
 
-HelicopterGauge::HelicopterGauge(std::optional<double> fraction, QColor colour, QWidget* parent)
-    : QWidget(parent), fraction_(fraction), colour_(std::move(colour))
-{
-    setFixedSize(118, 118);
-}
-
-void HelicopterGauge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = std::min(width(), height());
-    const QPointF c(width() / 2.0, height() / 2.0);
-    const double r = s / 2 - 6;
-    const QRectF arc(c.x() - r, c.y() - r, 2 * r, 2 * r);
-    // Qt counts angles counter-clockwise from 3 o'clock in 1/16 degrees.
-    QPen track(Hud::line(), 7, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(track);
-    p.drawArc(arc, -135 * 16, -270 * 16);
-    QColor tick = Hud::s().onSurfaceVariant;
-    tick.setAlphaF(0.7);
-    for (int k = 0; k <= 10; ++k) {
-        const double a = (135 + k * 27) * M_PI / 180;
-        const bool major = k % 5 == 0;
-        p.setPen(QPen(tick, major ? 2 : 1));
-        const double inner = r - (major ? 17 : 13);
-        p.drawLine(QPointF(c.x() + (r - 10) * std::cos(a), c.y() + (r - 10) * std::sin(a)),
-                   QPointF(c.x() + inner * std::cos(a), c.y() + inner * std::sin(a)));
-    }
-    if (!fraction_) return;
-    const double f = std::clamp(*fraction_, 0.0, 1.0);
-    QConicalGradient sweep(c, -135);
-    QColor faint = colour_;
-    faint.setAlphaF(0.35);
-    sweep.setColorAt(0, faint);
-    sweep.setColorAt(0.75, colour_);
-    p.setPen(QPen(QBrush(sweep), 7, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(arc, -135 * 16, static_cast<int>(-f * 270 * 16));
-    const double end = (135 + f * 270) * M_PI / 180;
-    const QPointF dot(c.x() + r * std::cos(end), c.y() + r * std::sin(end));
-    p.setPen(Qt::NoPen);
-    QColor halo = colour_;
-    halo.setAlphaF(0.25);
-    p.setBrush(halo);
-    p.drawEllipse(dot, 9, 9);
-    p.setBrush(colour_);
-    p.drawEllipse(dot, 5, 5);
-}
-
 std::optional<MbDefinition> HelicopterCard::definitionOf(const Helicopter& helicopter)
 {
     const auto config = helicopter.config();
@@ -192,30 +144,79 @@ QWidget* helicopterCardTile(const QString& icon, const QString& label, const QSt
     return tile;
 }
 
-} // namespace
-
-HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional<Base> base, int pilots,
-                               std::optional<FuelUplift> lastUplift, QWidget* parent)
-    : QWidget(parent), repo_(repo), id_(heli.id())
+QWidget* helicopterCardStatusPill(bool active)
 {
-    setObjectName(QStringLiteral("heli-card-") + heli.id());
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    const bool active = heli.active();
-    const QColor accent = active ? Hud::cyan() : Hud::s().onSurfaceVariant;
-    const auto d = definitionOf(heli);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* pill = helicopterCardPill(QStringLiteral("heli-card-status-pill"));
+    auto* h = new QHBoxLayout(pill);
+    h->setContentsMargins(8, 3, 10, 3);
+    h->setSpacing(6);
+    const QColor colour = active ? Hud::green() : Hud::amber();
+    auto* dot = new QLabel;
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colour.name()));
+    auto* glow = new QGraphicsDropShadowEffect(dot);
+    glow->setColor(colour);
+    glow->setBlurRadius(8);
+    glow->setOffset(0, 0);
+    dot->setGraphicsEffect(glow);
+    h->addWidget(dot);
+    h->addWidget(helicopterCardText(active ? QStringLiteral("IN SERVICE") : QStringLiteral("INACTIVE"), colour, 11, 800,
+                                    QStringLiteral("heli-card-status")));
+    return pill;
+}
 
-    // The picture, with the status, the base, the registration and the type laid over it.
+// The base with its logo (a pin without one) and its callsign.
+QWidget* helicopterCardBasePill(Repo& repo, const Base& base)
+{
+    auto* pill = helicopterCardPill(QStringLiteral("heli-card-base"));
+    auto* h = new QHBoxLayout(pill);
+    h->setContentsMargins(6, 3, 10, 3);
+    h->setSpacing(6);
+    if (!base.record().str("logo").value_or(QString()).isEmpty()) {
+        auto* logo = new BaseLogo(repo, base.record(), 20);
+        logo->setObjectName(QStringLiteral("heli-card-base-logo"));
+        logo->setMask(QRegion(0, 0, 20, 20, QRegion::Ellipse));
+        h->addWidget(logo);
+    } else {
+        auto* pin = new IconLabel(QStringLiteral("location_on"), 18, Hud::cyan());
+        pin->setObjectName(QStringLiteral("heli-card-base-pin"));
+        h->addWidget(pin);
+    }
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    names->addWidget(helicopterCardText(base.name().toUpper(), Hud::s().onSurface, 11, 700, QStringLiteral("heli-card-base-name")));
+    if (const QString call = base.record().str("callsign").value_or(QString()).trimmed(); !call.isEmpty())
+        names->addWidget(helicopterCardText(call, Hud::cyan(), 10, 600, QStringLiteral("heli-card-base-callsign")));
+    h->addLayout(names);
+    return pill;
+}
+
+QHBoxLayout* helicopterCardTypeRow(const Helicopter& heli)
+{
+    auto* typeRow = new QHBoxLayout;
+    typeRow->setSpacing(8);
+    const QString model = heli.model().trimmed();
+    const QColor onRed = readableOn(Hud::red());
+    auto* type = helicopterCardText(model.isEmpty() ? QStringLiteral("TYPE ?") : model.toUpper(), onRed, 11, 800, QStringLiteral("heli-card-type"));
+    type->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;").arg(onRed.name(), Hud::red().name()));
+    typeRow->addWidget(type);
+    auto* symbols = new ConfigSymbols(heli.configurationName(), {.size = 16, .colour = Hud::cyan(), .emptyText = QStringLiteral("Basic")});
+    symbols->setObjectName(QStringLiteral("heli-card-equipment"));
+    typeRow->addWidget(symbols);
+    typeRow->addStretch();
+    return typeRow;
+}
+
+// The picture, with the status, the base, the registration and the type laid over it.
+QWidget* helicopterCardPictureArea(Repo& repo, const Helicopter& heli, const std::optional<Base>& base)
+{
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("heli-card-area"));
     auto* stack = new QGridLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
     auto* picture = new HelicopterPicture(repo, heli, {.height = 180});
     picture->setObjectName(QStringLiteral("heli-card-picture"));
-    if (!active) picture->setGraphicsEffect(new HeliCardGreyEffect(picture));
+    if (!heli.active()) picture->setGraphicsEffect(new HeliCardGreyEffect(picture));
     stack->addWidget(picture, 0, 0);
     auto* shade = new HeliCardShade;
     shade->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -226,49 +227,9 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
     overCol->setContentsMargins(10, 10, 10, 8);
     overCol->setSpacing(2);
     auto* top = new QHBoxLayout;
-    {
-        auto* pill = helicopterCardPill(QStringLiteral("heli-card-status-pill"));
-        auto* h = new QHBoxLayout(pill);
-        h->setContentsMargins(8, 3, 10, 3);
-        h->setSpacing(6);
-        const QColor colour = active ? Hud::green() : Hud::amber();
-        auto* dot = new QLabel;
-        dot->setFixedSize(8, 8);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colour.name()));
-        auto* glow = new QGraphicsDropShadowEffect(dot);
-        glow->setColor(colour);
-        glow->setBlurRadius(8);
-        glow->setOffset(0, 0);
-        dot->setGraphicsEffect(glow);
-        h->addWidget(dot);
-        h->addWidget(helicopterCardText(active ? QStringLiteral("IN SERVICE") : QStringLiteral("INACTIVE"), colour, 11, 800,
-                                        QStringLiteral("heli-card-status")));
-        top->addWidget(pill, 0, Qt::AlignTop);
-    }
+    top->addWidget(helicopterCardStatusPill(heli.active()), 0, Qt::AlignTop);
     top->addStretch();
-    if (base) {
-        auto* pill = helicopterCardPill(QStringLiteral("heli-card-base"));
-        auto* h = new QHBoxLayout(pill);
-        h->setContentsMargins(6, 3, 10, 3);
-        h->setSpacing(6);
-        if (!base->record().str("logo").value_or(QString()).isEmpty()) {
-            auto* logo = new BaseLogo(repo, base->record(), 20);
-            logo->setObjectName(QStringLiteral("heli-card-base-logo"));
-            logo->setMask(QRegion(0, 0, 20, 20, QRegion::Ellipse));
-            h->addWidget(logo);
-        } else {
-            auto* pin = new IconLabel(QStringLiteral("location_on"), 18, Hud::cyan());
-            pin->setObjectName(QStringLiteral("heli-card-base-pin"));
-            h->addWidget(pin);
-        }
-        auto* names = new QVBoxLayout;
-        names->setSpacing(0);
-        names->addWidget(helicopterCardText(base->name().toUpper(), Hud::s().onSurface, 11, 700, QStringLiteral("heli-card-base-name")));
-        if (const QString call = base->record().str("callsign").value_or(QString()).trimmed(); !call.isEmpty())
-            names->addWidget(helicopterCardText(call, Hud::cyan(), 10, 600, QStringLiteral("heli-card-base-callsign")));
-        h->addLayout(names);
-        top->addWidget(pill, 0, Qt::AlignTop);
-    }
+    if (base) top->addWidget(helicopterCardBasePill(repo, *base), 0, Qt::AlignTop);
     overCol->addLayout(top);
     overCol->addStretch(1);
     if (DutyHeliLookup::dutyHelicopterId(repo) == heli.id()) {
@@ -276,24 +237,19 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
         mark->setObjectName(QStringLiteral("heli-card-on-duty"));
         overCol->addWidget(mark, 0, Qt::AlignLeft);
     }
-    auto* reg = helicopterCardText(heli.registration().isEmpty() ? QStringLiteral("—") : heli.registration().toUpper(), Qt::white, 26, 800,
+    // Over the picture's scrim, whatever the look.
+    auto* reg = helicopterCardText(heli.registration().isEmpty() ? QStringLiteral("—") : heli.registration().toUpper(),
+                                   readableOn(Hud::s().scrim), 26, 800,
                                    QStringLiteral("heli-card-registration"));
     overCol->addWidget(reg);
-    auto* typeRow = new QHBoxLayout;
-    typeRow->setSpacing(8);
-    const QString model = heli.model().trimmed();
-    auto* type = helicopterCardText(model.isEmpty() ? QStringLiteral("TYPE ?") : model.toUpper(), Qt::white, 11, 800, QStringLiteral("heli-card-type"));
-    type->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 6px;").arg(Hud::red().name()));
-    typeRow->addWidget(type);
-    auto* symbols = new ConfigSymbols(heli.configurationName(), {.size = 16, .colour = Hud::cyan(), .emptyText = QStringLiteral("Basic")});
-    symbols->setObjectName(QStringLiteral("heli-card-equipment"));
-    typeRow->addWidget(symbols);
-    typeRow->addStretch();
-    overCol->addLayout(typeRow);
+    overCol->addLayout(helicopterCardTypeRow(heli));
     stack->addWidget(over, 0, 0);
-    layout->addWidget(area);
+    return area;
+}
 
-    auto* panel = new QHBoxLayout;
+// The empty mass against the MTOM, with the useful load in its middle.
+QWidget* helicopterCardGauge(const std::optional<MbDefinition>& d, const QColor& accent)
+{
     const std::optional<double> fraction = d && d->mtom != 0 ? std::optional(d->emptyMass / d->mtom) : std::nullopt;
     auto* gauge = new HelicopterGauge(fraction, accent);
     gauge->setObjectName(QStringLiteral("heli-card-gauge"));
@@ -314,7 +270,11 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
     centre->addWidget(usefulLabel);
     centre->addWidget(mtom);
     centre->addStretch();
-    panel->addWidget(gauge);
+    return gauge;
+}
+
+QGridLayout* helicopterCardTiles(const std::optional<MbDefinition>& d, int pilots, const std::optional<FuelUplift>& lastUplift)
+{
     auto* tiles = new QGridLayout;
     tiles->setSpacing(8);
     QString uplift = QStringLiteral("—");
@@ -336,9 +296,12 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
     tiles->addWidget(helicopterCardTile(QStringLiteral("flight_land"), QStringLiteral("MLM"), d ? HelicopterCardText::kg(d->mlm) : QStringLiteral("—"),
                                         QStringLiteral("kg"), {}, QStringLiteral("heli-card-mlm")),
                      1, 1);
-    panel->addLayout(tiles, 1);
-    layout->addLayout(panel);
-    // Whether loadsheets can be made; the card's own tap opens the editor where that is set.
+    return tiles;
+}
+
+// Whether loadsheets can be made; the card's own tap opens the editor where that is set.
+QHBoxLayout* helicopterCardMbRow(const std::optional<MbDefinition>& d)
+{
     const QColor mbColour = d ? Hud::green() : Hud::amber();
     auto* mbRow = new QHBoxLayout;
     mbRow->setSpacing(6);
@@ -348,7 +311,29 @@ HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional
     mb->setStyleSheet(QStringLiteral("color: %1;").arg(mbColour.name()));
     mbRow->addWidget(mb, 1);
     mbRow->addWidget(new IconLabel(QStringLiteral("chevron_right"), 18, Hud::s().onSurfaceVariant));
-    layout->addLayout(mbRow);
+    return mbRow;
+}
+
+} // namespace
+
+HelicopterCard::HelicopterCard(Repo& repo, const Helicopter& heli, std::optional<Base> base, int pilots,
+                               std::optional<FuelUplift> lastUplift, QWidget* parent)
+    : QWidget(parent), repo_(repo), id_(heli.id())
+{
+    setObjectName(QStringLiteral("heli-card-") + heli.id());
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    const QColor accent = heli.active() ? Hud::cyan() : Hud::s().onSurfaceVariant;
+    const auto d = definitionOf(heli);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(helicopterCardPictureArea(repo, heli, base));
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(helicopterCardGauge(d, accent));
+    panel->addLayout(helicopterCardTiles(d, pilots, lastUplift), 1);
+    layout->addLayout(panel);
+    layout->addLayout(helicopterCardMbRow(d));
 }
 
 void HelicopterCard::mouseReleaseEvent(QMouseEvent* event)

@@ -29,21 +29,6 @@ namespace HelicopterCardLook {
 QImage greyed(const QImage& image);
 } // namespace HelicopterCardLook
 
-// Paints the 270° empty-mass gauge.
-class HelicopterGauge : public QWidget {
-    Q_OBJECT
-public:
-    HelicopterGauge(std::optional<double> fraction, QColor colour, QWidget* parent = nullptr);
-    const std::optional<double>& fraction() const { return fraction_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    std::optional<double> fraction_;
-    QColor colour_;
-};
-
 class HelicopterCard : public QWidget {
     Q_OBJECT
 public:

@@ -60,6 +60,180 @@ QCoro::Task<> helicopterEditorPickPhoto(QPointer<QWidget> from, QPointer<Repo> r
                              {"status", "manual"}}}});
 }
 
+QWidget* helicopterEditorPictureCard(Repo& repo, const Helicopter& heli)
+{
+    QPointer<Repo> store(&repo);
+    const QString id = heli.id();
+    auto* picture = new SectionCard(QString());
+    picture->setObjectName(QStringLiteral("heli-picture-card"));
+    picture->addWidget(new HelicopterLook(repo, heli, 220));
+    picture->addWidget(new HelicopterPictureCredit(heli, QColor()));
+    auto* buttons = new QWidget;
+    auto* bl = new QHBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    auto* own = new QPushButton(materialIcon(QStringLiteral("upload")), QStringLiteral("Choose own picture"));
+    own->setObjectName(QStringLiteral("heli-own-picture"));
+    QObject::connect(own, &QPushButton::clicked, own, [own, store, id] { helicopterEditorPickPhoto(QPointer<QWidget>(own), store, id); });
+    auto* again = new QPushButton(materialIcon(QStringLiteral("travel_explore")), QStringLiteral("Find online again"));
+    again->setObjectName(QStringLiteral("heli-find-again"));
+    QObject::connect(again, &QPushButton::clicked, again, [store, id] {
+        if (store)
+            store->patch(Helicopter::recordType, id,
+                         {{QStringLiteral("photo"), nullptr}, {QStringLiteral("photoSource"), nullptr}, {QStringLiteral("photoLookup"), nullptr}});
+    });
+    bl->addWidget(own);
+    bl->addWidget(again);
+    bl->addStretch();
+    picture->addWidget(buttons);
+    return picture;
+}
+
+// The type; a new type brings its configurations and its name as the model.
+QComboBox* helicopterEditorTypeChoice(Repo& repo, const Helicopter& heli)
+{
+    QPointer<Repo> store(&repo);
+    auto* type = new QComboBox;
+    type->setObjectName(QStringLiteral("heli-type"));
+    int current = -1;
+    for (const HeliType& t : Lookups::heliTypes(repo)) {
+        if (heli.typeId() == t.id()) current = type->count();
+        type->addItem(t.name(), t.id());
+    }
+    const QString model = heli.model();
+    type->addItem(!heli.type() && !model.isEmpty() ? model + QStringLiteral(" (no type)") : QStringLiteral("No type"), QString());
+    type->setCurrentIndex(current >= 0 ? current : type->count() - 1);
+    QObject::connect(type, &QComboBox::activated, type, [type, store, id = heli.id()] {
+        if (!store) return;
+        const auto h = Lookups::helicopter(*store, id);
+        if (!h) return;
+        const QString chosen = type->currentData().toString();
+        const auto newType = Lookups::heliType(*store, chosen);
+        FieldChanges changes;
+        changes.set(QStringLiteral("typeId"), newType ? toJson(chosen) : Json(nullptr));
+        changes.set(QStringLiteral("configs"), helicopterConfigEntries(h->configs(), newType));
+        if (newType) changes.set(QStringLiteral("model"), toJson(newType->name()));
+        store->patch(Helicopter::recordType, id, changes);
+    });
+    return type;
+}
+
+// A field with its label above it, as the registration's.
+QWidget* helicopterEditorLabelled(const QString& caption, QWidget* field, QWidget* trailing = nullptr)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* label = new QLabel(caption, box);
+    label->setObjectName(QStringLiteral("heli-field-label"));
+    label->setProperty("fieldLabel", true);
+    column->addWidget(label);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(field, 1);
+    if (trailing) line->addWidget(trailing);
+    column->addLayout(line);
+    return box;
+}
+
+// Registration, type, the base the roster has it at, and whether it is in use.
+QWidget* helicopterEditorMainCard(Repo& repo, const Helicopter& heli)
+{
+    QPointer<Repo> store(&repo);
+    const QString id = heli.id();
+    auto* card = new SectionCard(QStringLiteral("Helicopter"), {.icon = QStringLiteral("flight")});
+    card->setObjectName(QStringLiteral("heli-card"));
+    auto* row = new QWidget;
+    auto* rl = new QHBoxLayout(row);
+    rl->setContentsMargins(0, 0, 0, 0);
+    auto* reg = new AutoField(heli.registration(),
+                              [store, id](const QString& t) {
+                                  if (store) store->patch(Helicopter::recordType, id, {{QStringLiteral("registration"), toJson(t.trimmed().toUpper())}});
+                              },
+                              {.label = QStringLiteral("Registration"), .hint = QStringLiteral("I-ABCD")});
+    reg->setObjectName(QStringLiteral("heli-registration"));
+    rl->addWidget(reg, 1);
+    rl->addWidget(helicopterEditorLabelled(QStringLiteral("Type"), helicopterEditorTypeChoice(repo, heli)), 1);
+    const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, heli));
+    auto* baseNow = new QLineEdit(base ? base->name() : QStringLiteral("Not on the roster"));
+    baseNow->setObjectName(QStringLiteral("heli-base-now"));
+    baseNow->setReadOnly(true);
+    rl->addWidget(helicopterEditorLabelled(QStringLiteral("Base now"), baseNow, base ? LinkedLook::bolt(QStringLiteral("the roster")) : nullptr), 1);
+    auto* active = new ToggleSwitch;
+    active->setObjectName(QStringLiteral("heli-active"));
+    active->setChecked(heli.active());
+    QObject::connect(active, &ToggleSwitch::toggled, active, [store, id](bool on) {
+        if (store) store->patch(Helicopter::recordType, id, {{QStringLiteral("active"), on}});
+    });
+    rl->addWidget(new QLabel(QStringLiteral("Active")));
+    rl->addWidget(active);
+    card->addWidget(row);
+    auto* small = new QLabel(QStringLiteral("The helicopter takes its configurations and mass & balance data from its type."));
+    small->setProperty("muted", true);
+    card->addWidget(small);
+    return card;
+}
+
+// The certified kits fitted; the creator alone changes them.
+QWidget* helicopterEditorKitsCard(Repo& repo, const Helicopter& heli, bool creator)
+{
+    QPointer<Repo> store(&repo);
+    const QString id = heli.id();
+    SectionCardOptions kitOptions{.icon = QStringLiteral("build_circle")};
+    if (const auto c = heli.config())
+        if (const auto d = MbDefinition::tryParse(c->mb))
+            kitOptions.subtitle = QStringLiteral("Maximum take-off weight now: ") + MbEdit::fmt(d->mtom) + QStringLiteral(" kg");
+    auto* kits = new SectionCard(QStringLiteral("Kits and options installed"), kitOptions);
+    kits->setObjectName(QStringLiteral("heli-kits"));
+    const QList<HeliKit> known = HeliKits::forModel(heli.model());
+    if (known.isEmpty()) kits->addWidget(new QLabel(QStringLiteral("No kits are known for this type.")));
+    const QStringList fitted = heli.kitIds();
+    for (const HeliKit& kit : known) {
+        auto* box = new QCheckBox(kit.name + QStringLiteral("\n") + kit.reference + QStringLiteral("\n") + kit.requirement);
+        box->setObjectName(QStringLiteral("kit-") + kit.id);
+        box->setChecked(fitted.contains(kit.id));
+        box->setEnabled(creator);
+        QObject::connect(box, &QCheckBox::toggled, box, [store, id, fitted, kitId = kit.id](bool on) {
+            if (!store) return;
+            QStringList next = fitted;
+            next.removeAll(kitId);
+            if (on) next.append(kitId);
+            store->patch(Helicopter::recordType, id, {{QStringLiteral("kits"), toJson(next)}});
+        });
+        kits->addWidget(box);
+    }
+    if (!creator) {
+        auto* only = new QLabel(QStringLiteral("<i>Only the creator changes the kits.</i>"));
+        only->setObjectName(QStringLiteral("kits-only-creator"));
+        kits->addWidget(only);
+    }
+    return kits;
+}
+
+QWidget* helicopterEditorBody(Repo& repo, const Helicopter& heli, const std::shared_ptr<MbConfigsState>& configs)
+{
+    const bool creator = Fleet::isCreator(repo);
+    auto* body = new PageBody(1500);
+    body->addWidget(helicopterEditorPictureCard(repo, heli));
+    body->addWidget(helicopterEditorMainCard(repo, heli));
+    body->addWidget(helicopterEditorKitsCard(repo, heli, creator));
+    body->addWidget(new HeliSeatingCard(repo, heli));
+    configs->refresh = [b = QPointer<QWidget>(body)] {
+        for (QWidget* w = b; w; w = w->parentWidget())
+            if (auto* rb = qobject_cast<RepoBuilder*>(w)) return rb->scheduleRebuild();
+    };
+    body->addWidget(fplPresetCard(repo, heli));
+    body->addWidget(new MbConfigsCard(repo, ConfigTarget::helicopter(heli), configs));
+    auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove helicopter"));
+    remove->setObjectName(QStringLiteral("heli-remove"));
+    QObject::connect(remove, &QPushButton::clicked, remove,
+                     [remove, store = QPointer<Repo>(&repo), id = heli.id(), registration = heli.registration(), label = heli.label()] {
+                         helicopterEditorRemove(QPointer<QWidget>(remove), store, id, registration, label);
+                     });
+    body->addWidget(remove);
+    return body;
+}
+
 } // namespace
 
 HelicopterEditor::HelicopterEditor(Repo& repo, const QString& helicopterId, QWidget* parent)
@@ -72,157 +246,7 @@ HelicopterEditor::HelicopterEditor(Repo& repo, const QString& helicopterId, QWid
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Helicopter not found"));
               }
               scaffold->setTitle(heli->registration());
-              QPointer<Repo> store(&repo);
-              const QString id = helicopterId;
-              auto* body = new PageBody(1500);
-
-              // Picture card.
-              auto* picture = new SectionCard(QString());
-              picture->setObjectName(QStringLiteral("heli-picture-card"));
-              picture->addWidget(new HelicopterLook(repo, *heli, 220));
-              picture->addWidget(new HelicopterPictureCredit(*heli, QColor()));
-              auto* buttons = new QWidget;
-              auto* bl = new QHBoxLayout(buttons);
-              bl->setContentsMargins(0, 0, 0, 0);
-              auto* own = new QPushButton(materialIcon(QStringLiteral("upload")), QStringLiteral("Choose own picture"));
-              own->setObjectName(QStringLiteral("heli-own-picture"));
-              QObject::connect(own, &QPushButton::clicked, own, [own, store, id] { helicopterEditorPickPhoto(QPointer<QWidget>(own), store, id); });
-              auto* again = new QPushButton(materialIcon(QStringLiteral("travel_explore")), QStringLiteral("Find online again"));
-              again->setObjectName(QStringLiteral("heli-find-again"));
-              QObject::connect(again, &QPushButton::clicked, again, [store, id] {
-                  if (store)
-                      store->patch(Helicopter::recordType, id,
-                                   {{QStringLiteral("photo"), nullptr}, {QStringLiteral("photoSource"), nullptr}, {QStringLiteral("photoLookup"), nullptr}});
-              });
-              bl->addWidget(own);
-              bl->addWidget(again);
-              bl->addStretch();
-              picture->addWidget(buttons);
-              body->addWidget(picture);
-
-              // The helicopter.
-              auto* card = new SectionCard(QStringLiteral("Helicopter"), {.icon = QStringLiteral("flight")});
-              card->setObjectName(QStringLiteral("heli-card"));
-              auto* row = new QWidget;
-              auto* rl = new QHBoxLayout(row);
-              rl->setContentsMargins(0, 0, 0, 0);
-              auto* reg = new AutoField(heli->registration(),
-                                        [store, id](const QString& t) {
-                                            if (store) store->patch(Helicopter::recordType, id, {{QStringLiteral("registration"), toJson(t.trimmed().toUpper())}});
-                                        },
-                                        {.label = QStringLiteral("Registration"), .hint = QStringLiteral("I-ABCD")});
-              reg->setObjectName(QStringLiteral("heli-registration"));
-              rl->addWidget(reg, 1);
-              auto* type = new QComboBox;
-              type->setObjectName(QStringLiteral("heli-type"));
-              const QList<HeliType> types = Lookups::heliTypes(repo);
-              int current = -1;
-              for (const HeliType& t : types) {
-                  if (heli->typeId() == t.id()) current = type->count();
-                  type->addItem(t.name(), t.id());
-              }
-              const QString model = heli->model();
-              type->addItem(!heli->type() && !model.isEmpty() ? model + QStringLiteral(" (no type)") : QStringLiteral("No type"), QString());
-              type->setCurrentIndex(current >= 0 ? current : type->count() - 1);
-              QObject::connect(type, &QComboBox::activated, type, [type, store, id] {
-                  if (!store) return;
-                  const auto h = Lookups::helicopter(*store, id);
-                  if (!h) return;
-                  const QString chosen = type->currentData().toString();
-                  const auto newType = Lookups::heliType(*store, chosen);
-                  FieldChanges changes;
-                  changes.set(QStringLiteral("typeId"), newType ? toJson(chosen) : Json(nullptr));
-                  changes.set(QStringLiteral("configs"), helicopterConfigEntries(h->configs(), newType));
-                  if (newType) changes.set(QStringLiteral("model"), toJson(newType->name()));
-                  store->patch(Helicopter::recordType, id, changes);
-              });
-              // A field with its label above it, as the registration's.
-              const auto labelled = [](const QString& caption, QWidget* field, QWidget* trailing = nullptr) {
-                  auto* box = new QWidget;
-                  auto* column = new QVBoxLayout(box);
-                  column->setContentsMargins(0, 0, 0, 0);
-                  column->setSpacing(4);
-                  auto* label = new QLabel(caption, box);
-                  label->setObjectName(QStringLiteral("heli-field-label"));
-                  label->setProperty("fieldLabel", true);
-                  column->addWidget(label);
-                  auto* line = new QHBoxLayout;
-                  line->setSpacing(6);
-                  line->addWidget(field, 1);
-                  if (trailing) line->addWidget(trailing);
-                  column->addLayout(line);
-                  return box;
-              };
-              rl->addWidget(labelled(QStringLiteral("Type"), type), 1);
-              const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, heli));
-              auto* baseNow = new QLineEdit(base ? base->name() : QStringLiteral("Not on the roster"));
-              baseNow->setObjectName(QStringLiteral("heli-base-now"));
-              baseNow->setReadOnly(true);
-              rl->addWidget(labelled(QStringLiteral("Base now"), baseNow, base ? LinkedLook::bolt(QStringLiteral("the roster")) : nullptr), 1);
-              auto* active = new ToggleSwitch;
-              active->setObjectName(QStringLiteral("heli-active"));
-              active->setChecked(heli->active());
-              QObject::connect(active, &ToggleSwitch::toggled, active, [store, id](bool on) {
-                  if (store) store->patch(Helicopter::recordType, id, {{QStringLiteral("active"), on}});
-              });
-              rl->addWidget(new QLabel(QStringLiteral("Active")));
-              rl->addWidget(active);
-              card->addWidget(row);
-              auto* small = new QLabel(QStringLiteral("The helicopter takes its configurations and mass & balance data from its type."));
-              small->setProperty("muted", true);
-              card->addWidget(small);
-              body->addWidget(card);
-
-              // Kits.
-              const bool creator = Fleet::isCreator(repo);
-              SectionCardOptions kitOptions{.icon = QStringLiteral("build_circle")};
-              if (const auto c = heli->config())
-                  if (const auto d = MbDefinition::tryParse(c->mb))
-                      kitOptions.subtitle = QStringLiteral("Maximum take-off weight now: ") + MbEdit::fmt(d->mtom) + QStringLiteral(" kg");
-              auto* kits = new SectionCard(QStringLiteral("Kits and options installed"), kitOptions);
-              kits->setObjectName(QStringLiteral("heli-kits"));
-              const QList<HeliKit> known = HeliKits::forModel(model);
-              if (known.isEmpty()) kits->addWidget(new QLabel(QStringLiteral("No kits are known for this type.")));
-              const QStringList fitted = heli->kitIds();
-              for (const HeliKit& kit : known) {
-                  auto* box = new QCheckBox(kit.name + QStringLiteral("\n") + kit.reference + QStringLiteral("\n") + kit.requirement);
-                  box->setObjectName(QStringLiteral("kit-") + kit.id);
-                  box->setChecked(fitted.contains(kit.id));
-                  box->setEnabled(creator);
-                  const QString kitId = kit.id;
-                  QObject::connect(box, &QCheckBox::toggled, box, [store, id, fitted, kitId](bool on) {
-                      if (!store) return;
-                      QStringList next = fitted;
-                      next.removeAll(kitId);
-                      if (on) next.append(kitId);
-                      store->patch(Helicopter::recordType, id, {{QStringLiteral("kits"), toJson(next)}});
-                  });
-                  kits->addWidget(box);
-              }
-              if (!creator) {
-                  auto* only = new QLabel(QStringLiteral("<i>Only the creator changes the kits.</i>"));
-                  only->setObjectName(QStringLiteral("kits-only-creator"));
-                  kits->addWidget(only);
-              }
-              body->addWidget(kits);
-              body->addWidget(new HeliSeatingCard(repo, *heli));
-
-              configs->refresh = [b = QPointer<QWidget>(body)] {
-                  for (QWidget* w = b; w; w = w->parentWidget())
-                      if (auto* rb = qobject_cast<RepoBuilder*>(w)) return rb->scheduleRebuild();
-              };
-              body->addWidget(fplPresetCard(repo, *heli));
-              body->addWidget(new MbConfigsCard(repo, ConfigTarget::helicopter(*heli), configs));
-
-              auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove helicopter"));
-              remove->setObjectName(QStringLiteral("heli-remove"));
-              const QString registration = heli->registration();
-              const QString label = heli->label();
-              QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, id, registration, label] {
-                  helicopterEditorRemove(QPointer<QWidget>(remove), store, id, registration, label);
-              });
-              body->addWidget(remove);
-              return body;
+              return helicopterEditorBody(repo, *heli, configs);
           },
           parent)
 {

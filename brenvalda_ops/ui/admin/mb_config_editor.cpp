@@ -2,10 +2,14 @@
 
 #include "mb/mb_envelope_check.h"
 #include "ui/admin/cabin_rows.h"
+#include "ui/admin/cabin_seat_order.h"
 #include "ui/admin/envelope_chart.h"
+#include "ui/admin/point_table.h"
 #include "ui/admin/envelope_values.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/section_card.h"
 
 #include <QFrame>
@@ -99,274 +103,316 @@ TopViewPlace layoutPlace(const MbDefinition& d, const QString& key)
 
 MbConfigEditor::MbConfigEditor(MbConfigEditorInputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs))
 {
-    const HeliConfig config = in_.config;
-    const QString id = config.id;
-    setObjectName(QStringLiteral("cfg-") + id);
-    const JsonObject mb = config.mb;
-    const auto changed = in_.changed;
-    // Replaces one key and hands the configuration on; keys are never removed.
-    const auto setKey = [config, changed](const QString& key, Json value) {
-        JsonObject next = config.mb;
-        next[key.toStdString()] = std::move(value);
-        if (changed) changed(config.copyWith({.mb = next}));
-    };
-    const auto number = [&mb](const char* key) -> std::optional<double> {
-        const auto* v = mb.if_contains(key);
-        return v ? MbEdit::number(*v) : std::nullopt;
-    };
-    const auto numberField = [&, setKey](const char* key, const QString& label, const QString& unit) {
-        const QString k = QString::fromLatin1(key);
-        auto* f = new AutoField(
-            MbEdit::fmt(number(key)),
-            [setKey, k](const QString& text) {
-                const auto v = MbEdit::parse(text);
-                setKey(k, v ? *v : Json(nullptr));
-            },
-            AutoFieldOptions{.label = label, .unit = unit, .keyboard = KeyboardKind::decimal});
-        f->setObjectName(id + QLatin1Char('/') + k);
-        return f;
-    };
-    const auto section = [this, id](const char* name, const QString& title, const QString& icon, const QString& subtitle) {
-        auto* s = new CollapsibleSection(in_.editorKey + QLatin1Char('/') + id + QLatin1Char('/') + QString::fromLatin1(name), title,
-                                         CollapsibleSectionOptions{.icon = icon, .summary = subtitle});
-        s->setObjectName(QStringLiteral("mb-section-") + QString::fromLatin1(name));
-        return s;
-    };
-
+    setObjectName(QStringLiteral("cfg-") + in_.config.id);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-
-    if (in_.typeName) {
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("mb-inherited"));
-        card->setFrameShape(QFrame::StyledPanel);
-        auto* cl = new QHBoxLayout(card);
-        cl->addWidget(new IconLabel(QStringLiteral("account_tree"), 20));
-        QStringList names;
-        for (const QString& k : in_.changedKeys) names << fieldName(k);
-        auto* text = new QLabel(names.isEmpty() ? QStringLiteral("All values come from type %1.").arg(*in_.typeName)
-                                                : QStringLiteral("Values from type %1, except: %2.").arg(*in_.typeName, names.join(QStringLiteral(", "))));
-        text->setObjectName(QStringLiteral("mb-inherited-text"));
-        text->setWordWrap(true);
-        cl->addWidget(text, 1);
-        if (!names.isEmpty() && in_.reset) {
-            auto* reset = new QPushButton(QStringLiteral("Use type values"));
-            reset->setObjectName(QStringLiteral("mb-use-type"));
-            connect(reset, &QPushButton::clicked, this, [r = in_.reset] { r(); });
-            cl->addWidget(reset);
-        }
-        layout->addWidget(card);
-    }
-    if (config.estimate) {
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("mb-estimate"));
-        card->setStyleSheet(QStringLiteral("#mb-estimate { background: #FFF4DB; border-radius: 10px; } #mb-estimate QLabel { color: #6B4300; }"));
-        auto* cl = new QHBoxLayout(card);
-        cl->addWidget(new IconLabel(QStringLiteral("warning_amber"), 20, QColor::fromRgba(0xFFFF8A3D)));
-        auto* text = new QLabel(QStringLiteral("Estimated values: check the envelope, arms and masses against the flight manual and "
-                                               "the CAMO charts, then mark them as checked."));
-        text->setWordWrap(true);
-        cl->addWidget(text, 1);
-        auto* checked = new QPushButton(QStringLiteral("Mark as checked"));
-        checked->setObjectName(QStringLiteral("mb-mark-checked"));
-        connect(checked, &QPushButton::clicked, this, [config, changed] {
-            if (changed) changed(config.copyWith({.estimate = false}));
-        });
-        cl->addWidget(checked);
-        layout->addWidget(card);
-    }
-    const auto parsed = MbDefinition::tryParse(mb);
+    const std::optional<MbDefinition> parsed = MbDefinition::tryParse(in_.config.mb);
+    if (in_.typeName) layout->addWidget(inheritedNotice());
+    if (in_.config.estimate) layout->addWidget(estimateNotice());
     if (!parsed) {
         auto* red = new QLabel(QStringLiteral("Enter at least the equipped empty weight: loadsheets cannot be generated for this "
                                               "configuration yet."));
         red->setObjectName(QStringLiteral("mb-not-ready"));
         red->setWordWrap(true);
-        red->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+        red->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
         layout->addWidget(red);
     }
+    layout->addWidget(basicsSection());
+    addEnvelopeSections(layout);
+    layout->addWidget(cabinSection(parsed));
+    layout->addWidget(fuelSection());
+    layout->addWidget(notesSection());
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget()) order_.append(w);
+    buildColumns();
+}
 
-    // Basics.
-    {
-        auto* trailing = new QWidget;
-        auto* tl = new QHBoxLayout(trailing);
-        tl->setContentsMargins(0, 0, 0, 0);
-        auto* star = new QToolButton;
-        star->setObjectName(QStringLiteral("mb-make-preferred"));
-        star->setIcon(materialIcon(in_.preferred ? QStringLiteral("star") : QStringLiteral("star_outline"),
-                                   in_.preferred ? QColor::fromRgba(0xFFFF8A3D) : QColor()));
-        star->setToolTip(in_.preferred ? QStringLiteral("Preferred configuration") : QStringLiteral("Make preferred"));
-        star->setEnabled(!in_.preferred);
-        connect(star, &QToolButton::clicked, this, [f = in_.makePreferred] { if (f) f(); });
-        auto* rename = new QToolButton;
-        rename->setObjectName(QStringLiteral("mb-rename"));
-        rename->setIcon(materialIcon(QStringLiteral("edit")));
-        rename->setToolTip(QStringLiteral("Rename"));
-        connect(rename, &QToolButton::clicked, this, [f = in_.rename] { if (f) f(); });
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("mb-remove"));
-        remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
-        remove->setToolTip(QStringLiteral("Remove"));
-        connect(remove, &QToolButton::clicked, this, [f = in_.remove] { if (f) f(); });
-        tl->addWidget(star);
-        tl->addWidget(rename);
-        tl->addWidget(remove);
-        auto* s = new CollapsibleSection(in_.editorKey + QLatin1Char('/') + id + QStringLiteral("/basics"),
-                                         config.name.isEmpty() ? QStringLiteral("Configuration") : config.name,
-                                         CollapsibleSectionOptions{.icon = QStringLiteral("flight"), .summary = summary(mb), .trailing = trailing});
-        s->setObjectName(QStringLiteral("mb-section-basics"));
-        const auto* formRef = mb.if_contains("formRef");
-        auto* ref = new AutoField(
-            formRef && formRef->is_string() ? toQString(formRef->as_string()) : QString(),
-            [setKey](const QString& text) { setKey(QStringLiteral("formRef"), toJson(text.trimmed())); },
-            AutoFieldOptions{.label = QStringLiteral("Form reference")});
-        ref->setObjectName(id + QStringLiteral("/formRef"));
-        s->addWidget(ref);
-        auto* moment = new QWidget;
-        auto* ml = new QVBoxLayout(moment);
-        ml->setContentsMargins(0, 0, 0, 0);
-        ml->addWidget(numberField("emptyMoment", QStringLiteral("Equipped empty moment"), QStringLiteral("kg·mm")));
-        if (const auto cg = emptyCg(mb)) ml->addWidget(mbEditorNote(QStringLiteral("C.G. ") + mbEditorRounded(*cg) + QStringLiteral(" mm")));
-        s->addWidget(mbEditorRow({numberField("emptyMass", QStringLiteral("Equipped empty weight"), QStringLiteral("kg")), moment}));
-        s->addWidget(mbEditorRow({numberField("mtom", QStringLiteral("MTOM"), QStringLiteral("kg")),
-                                  numberField("mlm", QStringLiteral("MLM"), QStringLiteral("kg")),
-                                  numberField("mtw", QStringLiteral("MTW"), QStringLiteral("kg"))}));
-        s->addWidget(numberField("emptyLatMoment", QStringLiteral("Equipped empty lateral moment"), QStringLiteral("kg·mm")));
-        if (const auto m = number("emptyMass"); m && *m != 0)
-            s->addWidget(mbEditorNote(QStringLiteral("Lateral C.G. %1 mm").arg(number("emptyLatMoment").value_or(0) / *m, 0, 'f', 1)));
-        if (const auto* src = mb.if_contains("source"); src && src->is_string() && !src->as_string().empty())
-            s->addWidget(mbEditorNote(QStringLiteral("Source: ") + toQString(src->as_string())));
-        layout->addWidget(s);
+// Replaces one key and hands the configuration on; keys are never removed.
+MbConfigEditor::SetKey MbConfigEditor::keySetter() const
+{
+    return [config = in_.config, changed = in_.changed](const QString& key, Json value) {
+        JsonObject next = config.mb;
+        next[key.toStdString()] = std::move(value);
+        if (changed) changed(config.copyWith({.mb = next}));
+    };
+}
+
+std::optional<double> MbConfigEditor::number(const char* key) const
+{
+    const auto* v = in_.config.mb.if_contains(key);
+    return v ? MbEdit::number(*v) : std::nullopt;
+}
+
+QList<JsonArray> MbConfigEditor::pointsOf(const char* key, int n) const
+{
+    const auto* v = in_.config.mb.if_contains(key);
+    return v ? MbEdit::points(*v, n) : QList<JsonArray>{};
+}
+
+AutoField* MbConfigEditor::numberField(const char* key, const QString& label, const QString& unit) const
+{
+    const QString k = QString::fromLatin1(key);
+    auto* f = new AutoField(
+        MbEdit::fmt(number(key)),
+        [setKey = keySetter(), k](const QString& text) {
+            const auto v = MbEdit::parse(text);
+            setKey(k, v ? *v : Json(nullptr));
+        },
+        AutoFieldOptions{.label = label, .unit = unit, .keyboard = KeyboardKind::decimal});
+    f->setObjectName(in_.config.id + QLatin1Char('/') + k);
+    return f;
+}
+
+CollapsibleSection* MbConfigEditor::section(const char* name, const QString& title, const QString& icon, const QString& subtitle) const
+{
+    auto* s = new CollapsibleSection(in_.editorKey + QLatin1Char('/') + in_.config.id + QLatin1Char('/') + QString::fromLatin1(name), title,
+                                     CollapsibleSectionOptions{.icon = icon, .summary = subtitle});
+    s->setObjectName(QStringLiteral("mb-section-") + QString::fromLatin1(name));
+    return s;
+}
+
+// A configuration inherited from the type: which values it changes, and the way back.
+QWidget* MbConfigEditor::inheritedNotice()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("mb-inherited"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* cl = new QHBoxLayout(card);
+    cl->addWidget(new IconLabel(QStringLiteral("account_tree"), 20));
+    QStringList names;
+    for (const QString& k : in_.changedKeys) names << fieldName(k);
+    auto* text = new QLabel(names.isEmpty() ? QStringLiteral("All values come from type %1.").arg(*in_.typeName)
+                                            : QStringLiteral("Values from type %1, except: %2.").arg(*in_.typeName, names.join(QStringLiteral(", "))));
+    text->setObjectName(QStringLiteral("mb-inherited-text"));
+    text->setWordWrap(true);
+    cl->addWidget(text, 1);
+    if (!names.isEmpty() && in_.reset) {
+        auto* reset = new QPushButton(QStringLiteral("Use type values"));
+        reset->setObjectName(QStringLiteral("mb-use-type"));
+        connect(reset, &QPushButton::clicked, this, [r = in_.reset] { r(); });
+        cl->addWidget(reset);
     }
+    return card;
+}
 
-    // Envelopes: a refused edit changes nothing and says why.
+QWidget* MbConfigEditor::estimateNotice()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("mb-estimate"));
+    card->setStyleSheet(QStringLiteral("#mb-estimate { background: %1; border-radius: 10px; } #mb-estimate QLabel { color: %2; }")
+                            .arg(withOpacity(Hud::amber(), 0.18).name(QColor::HexArgb), Hud::s().onSurface.name()));
+    auto* cl = new QHBoxLayout(card);
+    cl->addWidget(new IconLabel(QStringLiteral("warning_amber"), 20, Hud::amber()));
+    auto* text = new QLabel(QStringLiteral("Estimated values: check the envelope, arms and masses against the flight manual and "
+                                           "the CAMO charts, then mark them as checked."));
+    text->setWordWrap(true);
+    cl->addWidget(text, 1);
+    auto* checked = new QPushButton(QStringLiteral("Mark as checked"));
+    checked->setObjectName(QStringLiteral("mb-mark-checked"));
+    connect(checked, &QPushButton::clicked, this, [config = in_.config, changed = in_.changed] {
+        if (changed) changed(config.copyWith({.estimate = false}));
+    });
+    cl->addWidget(checked);
+    return card;
+}
+
+// Make preferred, rename and remove, in the basics' heading.
+QWidget* MbConfigEditor::basicsActions()
+{
+    auto* trailing = new QWidget;
+    auto* tl = new QHBoxLayout(trailing);
+    tl->setContentsMargins(0, 0, 0, 0);
+    auto* star = new QToolButton;
+    star->setObjectName(QStringLiteral("mb-make-preferred"));
+    star->setIcon(materialIcon(in_.preferred ? QStringLiteral("star") : QStringLiteral("star_outline"),
+                               in_.preferred ? Hud::amber() : QColor()));
+    star->setToolTip(in_.preferred ? QStringLiteral("Preferred configuration") : QStringLiteral("Make preferred"));
+    star->setEnabled(!in_.preferred);
+    connect(star, &QToolButton::clicked, this, [f = in_.makePreferred] { if (f) f(); });
+    auto* rename = new QToolButton;
+    rename->setObjectName(QStringLiteral("mb-rename"));
+    rename->setIcon(materialIcon(QStringLiteral("edit")));
+    rename->setToolTip(QStringLiteral("Rename"));
+    connect(rename, &QToolButton::clicked, this, [f = in_.rename] { if (f) f(); });
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("mb-remove"));
+    remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
+    remove->setToolTip(QStringLiteral("Remove"));
+    connect(remove, &QToolButton::clicked, this, [f = in_.remove] { if (f) f(); });
+    tl->addWidget(star);
+    tl->addWidget(rename);
+    tl->addWidget(remove);
+    return trailing;
+}
+
+QWidget* MbConfigEditor::basicsSection()
+{
+    const JsonObject& mb = in_.config.mb;
+    const QString& id = in_.config.id;
+    auto* s = new CollapsibleSection(in_.editorKey + QLatin1Char('/') + id + QStringLiteral("/basics"),
+                                     in_.config.name.isEmpty() ? QStringLiteral("Configuration") : in_.config.name,
+                                     CollapsibleSectionOptions{.icon = QStringLiteral("flight"), .summary = summary(mb), .trailing = basicsActions()});
+    s->setObjectName(QStringLiteral("mb-section-basics"));
+    const auto* formRef = mb.if_contains("formRef");
+    auto* ref = new AutoField(
+        formRef && formRef->is_string() ? toQString(formRef->as_string()) : QString(),
+        [setKey = keySetter()](const QString& text) { setKey(QStringLiteral("formRef"), toJson(text.trimmed())); },
+        AutoFieldOptions{.label = QStringLiteral("Form reference")});
+    ref->setObjectName(id + QStringLiteral("/formRef"));
+    s->addWidget(ref);
+    auto* moment = new QWidget;
+    auto* ml = new QVBoxLayout(moment);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->addWidget(numberField("emptyMoment", QStringLiteral("Equipped empty moment"), QStringLiteral("kg·mm")));
+    if (const auto cg = emptyCg(mb)) ml->addWidget(mbEditorNote(QStringLiteral("C.G. ") + mbEditorRounded(*cg) + QStringLiteral(" mm")));
+    s->addWidget(mbEditorRow({numberField("emptyMass", QStringLiteral("Equipped empty weight"), QStringLiteral("kg")), moment}));
+    s->addWidget(mbEditorRow({numberField("mtom", QStringLiteral("MTOM"), QStringLiteral("kg")),
+                              numberField("mlm", QStringLiteral("MLM"), QStringLiteral("kg")),
+                              numberField("mtw", QStringLiteral("MTW"), QStringLiteral("kg"))}));
+    s->addWidget(numberField("emptyLatMoment", QStringLiteral("Equipped empty lateral moment"), QStringLiteral("kg·mm")));
+    if (const auto m = number("emptyMass"); m && *m != 0)
+        s->addWidget(mbEditorNote(QStringLiteral("Lateral C.G. %1 mm").arg(number("emptyLatMoment").value_or(0) / *m, 0, 'f', 1)));
+    if (const auto* src = mb.if_contains("source"); src && src->is_string() && !src->as_string().empty())
+        s->addWidget(mbEditorNote(QStringLiteral("Source: ") + toQString(src->as_string())));
+    return s;
+}
+
+// A chart of the envelope over the table of its points; a refused edit changes nothing and says why.
+QWidget* MbConfigEditor::envelopeSection(const EnvelopeSpec& spec)
+{
+    auto* s = section(spec.name, spec.title, spec.icon, spec.subtitle);
+    auto* chart = new EnvelopeChart({.axisTitle = spec.axis, .points = spec.points, .emptyMass = number("emptyMass"), .emptyCg = spec.cg,
+                                     .mtom = number("mtom")});
+    chart->setObjectName(QStringLiteral("chart-") + QString::fromLatin1(spec.key));
+    chart->setFixedHeight(spec.height);
+    s->addWidget(chart);
+    const QString k = QString::fromLatin1(spec.key);
     const auto envelopeCheck = [](const QList<JsonArray>& before, const QList<JsonArray>& after) {
         const auto problem = MbEnvelopeCheck::refusal(mbEditorLimits(before), mbEditorLimits(after));
         return problem ? MbEnvelopeCheck::text(*problem) : QString();
     };
-    const auto envelopeSection = [&](const char* name, const char* key, const QString& title, const QString& icon, const QString& subtitle,
-                                     const QString& axis, int height, std::optional<double> cg, const QStringList& columns,
-                                     const QList<JsonArray>& points) {
-        auto* s = section(name, title, icon, subtitle);
-        auto* chart = new EnvelopeChart({.axisTitle = axis, .points = points, .emptyMass = number("emptyMass"), .emptyCg = cg,
-                                         .mtom = number("mtom")});
-        chart->setObjectName(QStringLiteral("chart-") + QString::fromLatin1(key));
-        chart->setFixedHeight(height);
-        s->addWidget(chart);
-        const QString k = QString::fromLatin1(key);
-        s->addWidget(new PointTable({.columns = columns, .points = points,
-                                     .changed = [setKey, k](const QList<JsonArray>& next) { setKey(k, MbEdit::toJson(next)); },
-                                     .check = envelopeCheck, .key = id + QLatin1Char('/') + k}));
-        layout->addWidget(s);
-    };
-    const JsonObject& mbRef = mb;
-    const auto pointsOf = [&mbRef](const char* key, int n) {
-        const auto* v = mbRef.if_contains(key);
-        return v ? MbEdit::points(*v, n) : QList<JsonArray>{};
-    };
+    s->addWidget(new PointTable({.columns = spec.columns, .points = spec.points,
+                                 .changed = [setKey = keySetter(), k](const QList<JsonArray>& next) { setKey(k, MbEdit::toJson(next)); },
+                                 .check = envelopeCheck, .key = in_.config.id + QLatin1Char('/') + k}));
+    return s;
+}
+
+void MbConfigEditor::addEnvelopeSections(QVBoxLayout* layout)
+{
     const QList<JsonArray> envelope = pointsOf("envelope", 3);
-    envelopeSection("envelope", "envelope", QStringLiteral("C.G. envelope"), QStringLiteral("pentagon"),
-                    QStringLiteral("%1 points · forward and aft longitudinal C.G. limits at each mass (RFM / Chart B)").arg(envelope.size()),
-                    QStringLiteral("C.G. (mm)"), 300, emptyCg(mb),
-                    {QStringLiteral("Mass (kg)"), QStringLiteral("Fwd limit (mm)"), QStringLiteral("Aft limit (mm)")}, envelope);
+    layout->addWidget(envelopeSection(
+        {.name = "envelope", .key = "envelope", .title = QStringLiteral("C.G. envelope"), .icon = QStringLiteral("pentagon"),
+         .subtitle = QStringLiteral("%1 points · forward and aft longitudinal C.G. limits at each mass (RFM / Chart B)").arg(envelope.size()),
+         .axis = QStringLiteral("C.G. (mm)"), .height = 300, .cg = emptyCg(in_.config.mb),
+         .columns = {QStringLiteral("Mass (kg)"), QStringLiteral("Fwd limit (mm)"), QStringLiteral("Aft limit (mm)")}, .points = envelope}));
     const QList<JsonArray> lateral = pointsOf("latEnvelope", 3);
     std::optional<double> latCg;
     if (const auto m = number("emptyMass"); m && *m != 0) latCg = number("emptyLatMoment").value_or(0) / *m;
-    envelopeSection("lateral", "latEnvelope", QStringLiteral("Lateral C.G. envelope"), QStringLiteral("swap_horiz"),
-                    lateral.isEmpty() ? QStringLiteral("Not set: the lateral C.G. is not checked")
-                                      : QStringLiteral("%1 points · left and right lateral C.G. limits at each mass (RFM Section 1)").arg(lateral.size()),
-                    QStringLiteral("Lateral C.G. (mm, right +)"), 260, latCg,
-                    {QStringLiteral("Mass (kg)"), QStringLiteral("Left limit (mm)"), QStringLiteral("Right limit (mm)")}, lateral);
+    layout->addWidget(envelopeSection(
+        {.name = "lateral", .key = "latEnvelope", .title = QStringLiteral("Lateral C.G. envelope"), .icon = QStringLiteral("swap_horiz"),
+         .subtitle = lateral.isEmpty() ? QStringLiteral("Not set: the lateral C.G. is not checked")
+                                       : QStringLiteral("%1 points · left and right lateral C.G. limits at each mass (RFM Section 1)").arg(lateral.size()),
+         .axis = QStringLiteral("Lateral C.G. (mm, right +)"), .height = 260, .cg = latCg,
+         .columns = {QStringLiteral("Mass (kg)"), QStringLiteral("Left limit (mm)"), QStringLiteral("Right limit (mm)")}, .points = lateral}));
+}
 
-    // Crew and cabin.
-    {
-        auto* s = section("cabin", QStringLiteral("Crew and cabin"), QStringLiteral("airline_seat_recline_normal"),
-                          QStringLiteral("Arms of the seats and stations (Chart A)."));
-        if (parsed) {
-            const MbDefinition def = *parsed;
-            auto* top = new HelicopterTopView(def, {.place = [def](const QString& key) { return layoutPlace(def, key); }});
-            top->setObjectName(QStringLiteral("mb-top-view"));
-            s->addWidget(top);
-        }
-        s->addWidget(mbEditorRow({numberField("pilotArm", QStringLiteral("PIC arm"), QStringLiteral("mm")),
-                                  numberField("copilotArm", QStringLiteral("SIC/TCM arm"), QStringLiteral("mm"))}));
-        auto* picBl = new QWidget;
-        auto* pl = new QVBoxLayout(picBl);
-        pl->setContentsMargins(0, 0, 0, 0);
-        pl->addWidget(numberField("pilotBl", QStringLiteral("PIC lateral arm (BL)"), QStringLiteral("mm")));
-        pl->addWidget(mbEditorNote(QStringLiteral("right +")));
-        auto* sicBl = new QWidget;
-        auto* sl = new QVBoxLayout(sicBl);
-        sl->setContentsMargins(0, 0, 0, 0);
-        sl->addWidget(numberField("copilotBl", QStringLiteral("SIC/TCM lateral arm (BL)"), QStringLiteral("mm")));
-        sl->addWidget(mbEditorNote(QStringLiteral("left −")));
-        s->addWidget(mbEditorRow({picBl, sicBl}));
-        QList<MbRow> rows;
-        if (const auto* v = mb.if_contains("rows"); v && v->is_array())
-            for (const Json& r : v->as_array())
-                if (r.is_object())
-                    if (const auto def = MbDefinition::fromJson(JsonObject{{"rows", JsonArray{r}}}); def && !def->rows.isEmpty())
-                        rows.append(def->rows.first());
-        const auto storeRows = [setKey](const QList<MbRow>& next) {
+// A number field with a short note under it.
+QWidget* MbConfigEditor::noted(AutoField* field, const QString& note) const
+{
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(field);
+    l->addWidget(mbEditorNote(note));
+    return box;
+}
+
+QWidget* MbConfigEditor::cabinSection(const std::optional<MbDefinition>& parsed)
+{
+    const QString& id = in_.config.id;
+    auto* s = section("cabin", QStringLiteral("Crew and cabin"), QStringLiteral("airline_seat_recline_normal"),
+                      QStringLiteral("Arms of the seats and stations (Chart A)."));
+    if (parsed) {
+        const MbDefinition def = *parsed;
+        auto* top = new HelicopterTopView(def, {.place = [def](const QString& key) { return layoutPlace(def, key); }});
+        top->setObjectName(QStringLiteral("mb-top-view"));
+        s->addWidget(top);
+    }
+    s->addWidget(mbEditorRow({numberField("pilotArm", QStringLiteral("PIC arm"), QStringLiteral("mm")),
+                              numberField("copilotArm", QStringLiteral("SIC/TCM arm"), QStringLiteral("mm"))}));
+    s->addWidget(mbEditorRow({noted(numberField("pilotBl", QStringLiteral("PIC lateral arm (BL)"), QStringLiteral("mm")), QStringLiteral("right +")),
+                              noted(numberField("copilotBl", QStringLiteral("SIC/TCM lateral arm (BL)"), QStringLiteral("mm")), QStringLiteral("left −"))}));
+    QList<MbRow> rows;
+    if (const auto* v = in_.config.mb.if_contains("rows"); v && v->is_array())
+        for (const Json& r : v->as_array())
+            if (r.is_object())
+                if (const auto def = MbDefinition::fromJson(JsonObject{{"rows", JsonArray{r}}}); def && !def->rows.isEmpty())
+                    rows.append(def->rows.first());
+    const auto storeRows = [setKey = keySetter()](const QList<MbRow>& next) {
+        JsonArray out;
+        for (const MbRow& r : next) out.emplace_back(r.toJson());
+        setKey(QStringLiteral("rows"), out);
+    };
+    s->addWidget(new CabinRowsEditor(rows, storeRows, id + QStringLiteral("/rows")));
+    if (!in_.typeName) s->addWidget(new CabinSeatOrder(rows, storeRows, id + QStringLiteral("/order")));
+    s->addWidget(mbEditorRow({numberField("baggageFrontArm", QStringLiteral("Baggage front arm"), QStringLiteral("mm")),
+                              numberField("baggageRearArm", QStringLiteral("Baggage rear arm"), QStringLiteral("mm")),
+                              numberField("baggageMaxKg", QStringLiteral("Baggage max"), QStringLiteral("kg"))}));
+    s->addWidget(mbEditorRow({numberField("floatsMass", QStringLiteral("Floats mass"), QStringLiteral("kg")),
+                              numberField("floatsArm", QStringLiteral("Floats arm"), QStringLiteral("mm"))}));
+    s->addWidget(mbEditorRow({numberField("liferaftsMass", QStringLiteral("Life rafts mass"), QStringLiteral("kg")),
+                              numberField("liferaftsArm", QStringLiteral("Life rafts arm"), QStringLiteral("mm"))}));
+    return s;
+}
+
+QWidget* MbConfigEditor::fuelSection()
+{
+    auto* s = section("fuel", QStringLiteral("Fuel"), QStringLiteral("local_gas_station"),
+                      QStringLiteral("Arm %1 mm · %2 kg/h").arg(MbEdit::fmt(number("fuelArm")), MbEdit::fmt(number("fuelConsumptionKgH"))));
+    s->addWidget(mbEditorRow({numberField("fuelArm", QStringLiteral("Fuel arm"), QStringLiteral("mm")),
+                              numberField("fuelConsumptionKgH", QStringLiteral("Consumption"), QStringLiteral("kg/h")),
+                              numberField("defaultTaxiFuel", QStringLiteral("Taxi fuel"), QStringLiteral("kg"))}));
+    s->addWidget(new QLabel(QStringLiteral("Fuel arm by quantity (optional, RFM)")));
+    s->addWidget(new PointTable({.columns = {QStringLiteral("Fuel (kg)"), QStringLiteral("Arm (mm)")},
+                                 .points = pointsOf("fuelArmTable", 2),
+                                 .changed = [setKey = keySetter()](const QList<JsonArray>& next) { setKey(QStringLiteral("fuelArmTable"), MbEdit::toJson(next)); },
+                                 .addLabel = QStringLiteral("Add fuel point"), .key = in_.config.id + QStringLiteral("/fuelArmTable")}));
+    return s;
+}
+
+// One line a note, empty lines left out.
+AutoField* MbConfigEditor::notesField(const char* key, const QString& label) const
+{
+    QStringList lines;
+    if (const auto* v = in_.config.mb.if_contains(key); v && v->is_array())
+        for (const Json& e : v->as_array())
+            if (e.is_string()) lines << toQString(e.as_string());
+    const QString k = QString::fromLatin1(key);
+    auto* f = new AutoField(
+        lines.join(QLatin1Char('\n')),
+        [setKey = keySetter(), k](const QString& text) {
             JsonArray out;
-            for (const MbRow& r : next) out.emplace_back(r.toJson());
-            setKey(QStringLiteral("rows"), out);
-        };
-        s->addWidget(new CabinRowsEditor(rows, storeRows, id + QStringLiteral("/rows")));
-        if (!in_.typeName) s->addWidget(new CabinSeatOrder(rows, storeRows, id + QStringLiteral("/order")));
-        s->addWidget(mbEditorRow({numberField("baggageFrontArm", QStringLiteral("Baggage front arm"), QStringLiteral("mm")),
-                                  numberField("baggageRearArm", QStringLiteral("Baggage rear arm"), QStringLiteral("mm")),
-                                  numberField("baggageMaxKg", QStringLiteral("Baggage max"), QStringLiteral("kg"))}));
-        s->addWidget(mbEditorRow({numberField("floatsMass", QStringLiteral("Floats mass"), QStringLiteral("kg")),
-                                  numberField("floatsArm", QStringLiteral("Floats arm"), QStringLiteral("mm"))}));
-        s->addWidget(mbEditorRow({numberField("liferaftsMass", QStringLiteral("Life rafts mass"), QStringLiteral("kg")),
-                                  numberField("liferaftsArm", QStringLiteral("Life rafts arm"), QStringLiteral("mm"))}));
-        layout->addWidget(s);
-    }
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty()) out.emplace_back(toJsonString(line.trimmed()));
+            setKey(k, out);
+        },
+        AutoFieldOptions{.label = label, .lines = 6});
+    f->setObjectName(in_.config.id + QLatin1Char('/') + k);
+    return f;
+}
 
-    // Fuel.
-    {
-        auto* s = section("fuel", QStringLiteral("Fuel"), QStringLiteral("local_gas_station"),
-                          QStringLiteral("Arm %1 mm · %2 kg/h").arg(MbEdit::fmt(number("fuelArm")), MbEdit::fmt(number("fuelConsumptionKgH"))));
-        s->addWidget(mbEditorRow({numberField("fuelArm", QStringLiteral("Fuel arm"), QStringLiteral("mm")),
-                                  numberField("fuelConsumptionKgH", QStringLiteral("Consumption"), QStringLiteral("kg/h")),
-                                  numberField("defaultTaxiFuel", QStringLiteral("Taxi fuel"), QStringLiteral("kg"))}));
-        s->addWidget(new QLabel(QStringLiteral("Fuel arm by quantity (optional, RFM)")));
-        s->addWidget(new PointTable({.columns = {QStringLiteral("Fuel (kg)"), QStringLiteral("Arm (mm)")},
-                                     .points = pointsOf("fuelArmTable", 2),
-                                     .changed = [setKey](const QList<JsonArray>& next) { setKey(QStringLiteral("fuelArmTable"), MbEdit::toJson(next)); },
-                                     .addLabel = QStringLiteral("Add fuel point"), .key = id + QStringLiteral("/fuelArmTable")}));
-        layout->addWidget(s);
-    }
+QWidget* MbConfigEditor::notesSection()
+{
+    auto* s = section("notes", QStringLiteral("Loadsheet notes"), QStringLiteral("notes"), QString());
+    s->addWidget(notesField("notes", QStringLiteral("Notes printed on the loadsheet (one per line)")));
+    s->addWidget(notesField("footnotes", QStringLiteral("Footnotes \"Note [n]\" (one per line)")));
+    return s;
+}
 
-    // Notes.
-    {
-        auto* s = section("notes", QStringLiteral("Loadsheet notes"), QStringLiteral("notes"), QString());
-        const auto notesField = [&](const char* key, const QString& label) {
-            QStringList lines;
-            if (const auto* v = mb.if_contains(key); v && v->is_array())
-                for (const Json& e : v->as_array())
-                    if (e.is_string()) lines << toQString(e.as_string());
-            const QString k = QString::fromLatin1(key);
-            auto* f = new AutoField(
-                lines.join(QLatin1Char('\n')),
-                [setKey, k](const QString& text) {
-                    JsonArray out;
-                    for (const QString& line : text.split(QLatin1Char('\n')))
-                        if (!line.trimmed().isEmpty()) out.emplace_back(toJsonString(line.trimmed()));
-                    setKey(k, out);
-                },
-                AutoFieldOptions{.label = label, .lines = 6});
-            f->setObjectName(id + QLatin1Char('/') + k);
-            s->addWidget(f);
-        };
-        notesField("notes", QStringLiteral("Notes printed on the loadsheet (one per line)"));
-        notesField("footnotes", QStringLiteral("Footnotes \"Note [n]\" (one per line)"));
-        layout->addWidget(s);
-    }
-
-    for (int i = 0; i < layout->count(); ++i)
-        if (QWidget* w = layout->itemAt(i)->widget()) order_.append(w);
+// The two columns the sections move into on wide pages; hidden until then.
+void MbConfigEditor::buildColumns()
+{
     columns_ = new QWidget(this);
     columns_->setObjectName(QStringLiteral("mb-columns"));
     auto* row = new QHBoxLayout(columns_);

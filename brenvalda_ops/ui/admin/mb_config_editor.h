@@ -13,6 +13,10 @@
 #include <functional>
 #include <optional>
 
+class AutoField;
+class CollapsibleSection;
+class QVBoxLayout;
+
 struct MbConfigEditorInputs {
     QString editorKey;
     HeliConfig config;
@@ -46,6 +50,35 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    using SetKey = std::function<void(const QString& key, Json value)>;
+    // What an envelope's chart and point table show.
+    struct EnvelopeSpec {
+        const char* name;
+        const char* key;
+        QString title, icon, subtitle, axis;
+        int height;
+        std::optional<double> cg;
+        QStringList columns;
+        QList<JsonArray> points;
+    };
+
+    SetKey keySetter() const;
+    std::optional<double> number(const char* key) const;
+    QList<JsonArray> pointsOf(const char* key, int n) const;
+    AutoField* numberField(const char* key, const QString& label, const QString& unit) const;
+    AutoField* notesField(const char* key, const QString& label) const;
+    QWidget* noted(AutoField* field, const QString& note) const;
+    CollapsibleSection* section(const char* name, const QString& title, const QString& icon, const QString& subtitle) const;
+    QWidget* inheritedNotice();
+    QWidget* estimateNotice();
+    QWidget* basicsActions();
+    QWidget* basicsSection();
+    QWidget* envelopeSection(const EnvelopeSpec& spec);
+    void addEnvelopeSections(QVBoxLayout* layout);
+    QWidget* cabinSection(const std::optional<MbDefinition>& parsed);
+    QWidget* fuelSection();
+    QWidget* notesSection();
+    void buildColumns();
     void arrange(bool two);
 
     MbConfigEditorInputs in_;

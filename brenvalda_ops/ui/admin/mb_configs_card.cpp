@@ -4,6 +4,7 @@
 #include "model/ids.h"
 #include "services/repo.h"
 #include "ui/admin/mb_config_editor.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
@@ -76,7 +77,7 @@ void mbConfigsPick(QWidget* context, const ConfigTarget& target, const std::opti
     for (const HeliConfig& c : target.configurations) {
         const bool preferred = target.preferredId == c.id;
         auto* line = new QPushButton(materialIcon(preferred ? QStringLiteral("star") : QStringLiteral("star_outline"),
-                                                  preferred ? QColor::fromRgba(0xFFFF8A3D) : QColor()),
+                                                  preferred ? Hud::amber() : QColor()),
                                      mbConfigsName(c));
         line->setObjectName(QStringLiteral("config-option-") + c.id);
         line->setCheckable(true);
@@ -123,7 +124,7 @@ MbConfigsCard::MbConfigsCard(Repo& repo, ConfigTarget target, std::shared_ptr<Mb
                                    .arg(target.isType() ? QStringLiteral("type") : QStringLiteral("helicopter")));
         red->setObjectName(QStringLiteral("config-none"));
         red->setWordWrap(true);
-        red->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+        red->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
         card->addWidget(red);
     }
     auto* row = new QWidget;
@@ -138,7 +139,7 @@ MbConfigsCard::MbConfigsCard(Repo& repo, ConfigTarget target, std::shared_ptr<Mb
     }
     pickerText += QStringLiteral("   (%1)").arg(target.configurations.size());
     auto* picker = new QPushButton(materialIcon(preferred ? QStringLiteral("star") : QStringLiteral("star_outline"),
-                                                preferred ? QColor::fromRgba(0xFFFF8A3D) : QColor()),
+                                                preferred ? Hud::amber() : QColor()),
                                    pickerText);
     picker->setObjectName(QStringLiteral("config-picker"));
     picker->setMinimumHeight(48);

@@ -1,5 +1,6 @@
 #include "ui/admin/server_settings_card.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/hud.h"
 #include "ui/theme/look_changes.h"
 
 #include "services/admin_api.h"
@@ -410,7 +411,7 @@ QWidget* ServerSettingsCard::keyGrid()
     flow->setContentsMargins(0, 0, 0, 8);
     // The tiles take the look's surfaces and texts: the night's dark tile with white names would
     // hide its name on the day's page, or show a white name on a pale wash.
-    const QColor green = QColor::fromRgba(0xFF3BE07A);
+    const QColor green = Hud::green();
     for (const ServerSettingsKey* k : entries) {
         const QString path = QString::fromLatin1(k->path);
         const QString name = QString::fromUtf8(k->name);

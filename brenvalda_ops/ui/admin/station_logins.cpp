@@ -11,6 +11,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/admin_api.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -114,7 +115,7 @@ QWidget* StationLoginsCard::build()
         w->setObjectName(QStringLiteral("station-row-") + row.accountId);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 2, 0, 2);
-        h->addWidget(activated ? new IconLabel(QStringLiteral("check_circle"), 22, QColor::fromRgba(0xFF3BE07A))
+        h->addWidget(activated ? new IconLabel(QStringLiteral("check_circle"), 22, Hud::green())
                                : new IconLabel(QStringLiteral("radio_button_unchecked"), 22));
         auto* texts = new QVBoxLayout;
         texts->addWidget(new QLabel(row.title));

@@ -1,5 +1,6 @@
 #include "ui/admin/text_list_editor.h"
 
+#include "ui/theme/hud.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
@@ -72,93 +73,7 @@ TextListEditor::TextListEditor(TextListEditorOptions options, QWidget* parent) :
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const QStringList items = options_.items;
-    const int count = static_cast<int>(items.size());
-    for (int i = 0; i < count; ++i) {
-        const QString item = items[i];
-        const bool sub = options_.subItems && isSubItem(item);
-        const QString plain = plainOf(item);
-        auto* row = new QWidget(this);
-        row->setObjectName(QStringLiteral("text-row-") + QString::number(i));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(sub ? 28 : 0, 0, 0, 0);
-        if (options_.subItems) {
-            auto* indent =
-                iconButton(QStringLiteral("text-indent-") + QString::number(i),
-                           sub ? QStringLiteral("format_indent_decrease") : QStringLiteral("format_indent_increase"),
-                           sub ? QStringLiteral("Make it a main item") : QStringLiteral("Make it a sub-item of the one above"), row);
-            indent->setEnabled(!(i == 0 && !sub));
-            connect(indent, &QToolButton::clicked, this, [this, items, i, sub, plain] {
-                QStringList next = items;
-                next[i] = sub ? plain : QStringLiteral("- ") + plain;
-                save(next);
-            });
-            h->addWidget(indent);
-        }
-        const QString label = sub ? QStringLiteral("Sub-item") : options_.itemLabel + u' ' + QString::number(i + 1);
-        const bool quantities = options_.quantities;
-        const auto onChanged = options_.onChanged;
-        // The closing commit may run while this editor goes away: capture by value only.
-        const auto saveList = [onChanged](QStringList list) {
-            QStringList kept;
-            for (const QString& t : list)
-                if (!plainOf(t).isEmpty()) kept << t;
-            if (onChanged) onChanged(kept);
-        };
-        auto* name = new AutoField(quantities ? nameOf(plain) : plain,
-                                   [saveList, items, i, sub, quantities, plain](const QString& typed) {
-                                       QString text = quantities ? withQuantity(typed, quantityOf(plain), sub) : typed.trimmed();
-                                       if (sub) text = QStringLiteral("- ") + text;
-                                       QStringList next = items;
-                                       next[i] = text;
-                                       saveList(next);
-                                   },
-                                   {.label = label}, row);
-        name->setObjectName(QStringLiteral("text-item-") + QString::number(i));
-        h->addWidget(name, 1);
-        if (quantities) {
-            const std::optional<int> q = quantityOf(plain);
-            auto* qty = new AutoField(q ? QString::number(*q) : QString(),
-                                      [saveList, items, i, sub, plain](const QString& typed) {
-                                          QString text = withQuantity(nameOf(plain), textListWholeNumber(typed), sub);
-                                          if (sub) text = QStringLiteral("- ") + text;
-                                          QStringList next = items;
-                                          next[i] = text;
-                                          saveList(next);
-                                      },
-                                      {.label = QStringLiteral("On board"), .keyboard = KeyboardKind::number}, row);
-            qty->setObjectName(QStringLiteral("text-qty-") + QString::number(i));
-            qty->setFixedWidth(96);
-            h->addWidget(qty);
-        }
-        auto* up =
-            iconButton(QStringLiteral("text-up-") + QString::number(i), QStringLiteral("arrow_upward"), QStringLiteral("Move up"), row);
-        up->setEnabled(i > 0);
-        connect(up, &QToolButton::clicked, this, [this, items, i] {
-            QStringList next = items;
-            next.swapItemsAt(i, i - 1);
-            save(next);
-        });
-        h->addWidget(up);
-        auto* down = iconButton(QStringLiteral("text-down-") + QString::number(i), QStringLiteral("arrow_downward"),
-                                QStringLiteral("Move down"), row);
-        down->setEnabled(i < count - 1);
-        connect(down, &QToolButton::clicked, this, [this, items, i] {
-            QStringList next = items;
-            next.swapItemsAt(i, i + 1);
-            save(next);
-        });
-        h->addWidget(down);
-        auto* remove = iconButton(QStringLiteral("text-remove-") + QString::number(i), QStringLiteral("close"), QStringLiteral("Remove"),
-                                  row, {.colour = QColor::fromRgb(0xE31E24)});
-        connect(remove, &QToolButton::clicked, this, [this, items, i] {
-            QStringList next = items;
-            next.removeAt(i);
-            save(next);
-        });
-        h->addWidget(remove);
-        column->addWidget(row);
-    }
+    for (int i = 0; i < options_.items.size(); ++i) column->addWidget(itemRow(i));
     auto* add = new QPushButton(materialIcon(QStringLiteral("add")), options_.addLabel, this);
     add->setObjectName(QStringLiteral("text-add"));
     add->setFlat(true);
@@ -167,6 +82,106 @@ TextListEditor::TextListEditor(TextListEditorOptions options, QWidget* parent) :
     addRow->addWidget(add);
     addRow->addStretch();
     column->addLayout(addRow);
+}
+
+QWidget* TextListEditor::itemRow(int i)
+{
+    const QStringList items = options_.items;
+    const QString item = items[i];
+    const bool sub = options_.subItems && isSubItem(item);
+    const QString plain = plainOf(item);
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("text-row-") + QString::number(i));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(sub ? 28 : 0, 0, 0, 0);
+    if (options_.subItems) {
+        auto* indent =
+            iconButton(QStringLiteral("text-indent-") + QString::number(i),
+                       sub ? QStringLiteral("format_indent_decrease") : QStringLiteral("format_indent_increase"),
+                       sub ? QStringLiteral("Make it a main item") : QStringLiteral("Make it a sub-item of the one above"), row);
+        indent->setEnabled(!(i == 0 && !sub));
+        connect(indent, &QToolButton::clicked, this, [this, items, i, sub, plain] {
+            QStringList next = items;
+            next[i] = sub ? plain : QStringLiteral("- ") + plain;
+            save(next);
+        });
+        h->addWidget(indent);
+    }
+    addItemFields(h, row, i, sub, plain);
+    addMoveButtons(h, row, i);
+    return row;
+}
+
+// The item's text and, where counted, how many are on board.
+void TextListEditor::addItemFields(QHBoxLayout* h, QWidget* row, int i, bool sub, const QString& plain)
+{
+    const QStringList items = options_.items;
+    const QString label = sub ? QStringLiteral("Sub-item") : options_.itemLabel + u' ' + QString::number(i + 1);
+    const bool quantities = options_.quantities;
+    // The closing commit may run while this editor goes away: capture by value only.
+    const auto saveList = [onChanged = options_.onChanged](QStringList list) {
+        QStringList kept;
+        for (const QString& t : list)
+            if (!plainOf(t).isEmpty()) kept << t;
+        if (onChanged) onChanged(kept);
+    };
+    auto* name = new AutoField(quantities ? nameOf(plain) : plain,
+                               [saveList, items, i, sub, quantities, plain](const QString& typed) {
+                                   QString text = quantities ? withQuantity(typed, quantityOf(plain), sub) : typed.trimmed();
+                                   if (sub) text = QStringLiteral("- ") + text;
+                                   QStringList next = items;
+                                   next[i] = text;
+                                   saveList(next);
+                               },
+                               {.label = label}, row);
+    name->setObjectName(QStringLiteral("text-item-") + QString::number(i));
+    h->addWidget(name, 1);
+    if (!quantities) return;
+    const std::optional<int> q = quantityOf(plain);
+    auto* qty = new AutoField(q ? QString::number(*q) : QString(),
+                              [saveList, items, i, sub, plain](const QString& typed) {
+                                  QString text = withQuantity(nameOf(plain), textListWholeNumber(typed), sub);
+                                  if (sub) text = QStringLiteral("- ") + text;
+                                  QStringList next = items;
+                                  next[i] = text;
+                                  saveList(next);
+                              },
+                              {.label = QStringLiteral("On board"), .keyboard = KeyboardKind::number}, row);
+    qty->setObjectName(QStringLiteral("text-qty-") + QString::number(i));
+    qty->setFixedWidth(96);
+    h->addWidget(qty);
+}
+
+// Up, down and remove.
+void TextListEditor::addMoveButtons(QHBoxLayout* h, QWidget* row, int i)
+{
+    const QStringList items = options_.items;
+    const int count = static_cast<int>(items.size());
+    auto* up = iconButton(QStringLiteral("text-up-") + QString::number(i), QStringLiteral("arrow_upward"), QStringLiteral("Move up"), row);
+    up->setEnabled(i > 0);
+    connect(up, &QToolButton::clicked, this, [this, items, i] {
+        QStringList next = items;
+        next.swapItemsAt(i, i - 1);
+        save(next);
+    });
+    h->addWidget(up);
+    auto* down = iconButton(QStringLiteral("text-down-") + QString::number(i), QStringLiteral("arrow_downward"),
+                            QStringLiteral("Move down"), row);
+    down->setEnabled(i < count - 1);
+    connect(down, &QToolButton::clicked, this, [this, items, i] {
+        QStringList next = items;
+        next.swapItemsAt(i, i + 1);
+        save(next);
+    });
+    h->addWidget(down);
+    auto* remove = iconButton(QStringLiteral("text-remove-") + QString::number(i), QStringLiteral("close"), QStringLiteral("Remove"),
+                              row, {.colour = Hud::red()});
+    connect(remove, &QToolButton::clicked, this, [this, items, i] {
+        QStringList next = items;
+        next.removeAt(i);
+        save(next);
+    });
+    h->addWidget(remove);
 }
 
 void TextListEditor::save(QStringList list) const

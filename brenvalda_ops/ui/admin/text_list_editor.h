@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+
 struct TextListEditorOptions {
     QStringList items;
     std::function<void(const QStringList&)> onChanged;
@@ -40,6 +42,9 @@ public:
     static QString withQuantity(const QString& name, std::optional<int> quantity, bool sub);
 
 private:
+    QWidget* itemRow(int i);
+    void addItemFields(QHBoxLayout* h, QWidget* row, int i, bool sub, const QString& plain);
+    void addMoveButtons(QHBoxLayout* h, QWidget* row, int i);
     void save(QStringList list) const;
     void openAdd();
 

@@ -2,6 +2,7 @@
 
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
@@ -141,67 +142,7 @@ void PartnersCard::rebuild()
     if (const Json* list = answer_->if_contains("partners"); list && list->is_array())
         for (const Json& item : list->as_array()) {
             if (!item.is_object()) continue;
-            const JsonObject p = item.as_object();
-            const QString id = JsonMembers::text(p, "id");
-            const Json* activeValue = p.if_contains("active");
-            const bool active = activeValue && activeValue->is_bool() && activeValue->as_bool();
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("partner-") + id);
-            auto* column = new QVBoxLayout(row);
-            column->setContentsMargins(0, 4, 0, 4);
-            auto* head =
-                new QPushButton(active ? materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(0xFF3BE07A))
-                                       : materialIcon(QStringLiteral("pause_circle_outline")),
-                                JsonMembers::text(p, "name") + QStringLiteral("  ·  ") + JsonMembers::text(p, "courses") +
-                                    QStringLiteral(" courses · ") + JsonMembers::text(p, "students") + QStringLiteral(" students"));
-            head->setObjectName(QStringLiteral("partner-head"));
-            head->setFlat(true);
-            connect(head, &QPushButton::clicked, this, [this, id] {
-                if (open_.contains(id))
-                    open_.remove(id);
-                else
-                    open_.insert(id);
-                rebuild();
-            });
-            column->addWidget(head);
-            if (open_.contains(id)) {
-                column->addWidget(
-                    partnersCopyLine(QStringLiteral("Client ID"), JsonMembers::text(p, "clientId"), QStringLiteral("partner-client-id")));
-                auto dash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; };
-                QStringList uris;
-                if (const Json* u = p.if_contains("redirectUris"); u && u->is_array())
-                    for (const Json& x : u->as_array())
-                        if (x.is_string()) uris << toQString(x.as_string());
-                const Json* hasKey = p.if_contains("hasApiKey");
-                auto* block =
-                    new QLabel(QStringLiteral("Partner API key: ") +
-                               (hasKey && hasKey->is_bool() && hasKey->as_bool() ? QStringLiteral("set") : QStringLiteral("NOT SET")) +
-                               QStringLiteral("\nPartner API: ") + dash(JsonMembers::text(p, "apiBase")) +
-                               QStringLiteral("\nLogin start address: ") + dash(JsonMembers::text(p, "loginUri")) +
-                               QStringLiteral("\nRedirect addresses: ") + dash(uris.join(QStringLiteral(", "))) +
-                               QStringLiteral("\nLast catalogue read: ") + syncText(p.if_contains("lastSync")) +
-                               QStringLiteral("\nLast progress read: ") + dash(JsonMembers::text(p, "lastReconcile")));
-                block->setObjectName(QStringLiteral("partner-details"));
-                block->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                column->addWidget(block);
-                auto* buttons = new QWidget;
-                auto* flow = new FlowLayout(buttons, 8, 4);
-                auto button = [&](const QString& text, const QString& name, std::function<void()> run) {
-                    auto* b = new QPushButton(text);
-                    b->setObjectName(name);
-                    connect(b, &QPushButton::clicked, this, std::move(run));
-                    flow->addWidget(b);
-                };
-                button(QStringLiteral("Keys and addresses"), QStringLiteral("partner-edit"), [this, p] { edit(p); });
-                button(QStringLiteral("Read courses now"), QStringLiteral("partner-sync"), [this, id] { sync(id); });
-                button(QStringLiteral("Copy sheet for the partner"), QStringLiteral("partner-sheet"), [this, id] { copySheet(id, std::nullopt); });
-                button(QStringLiteral("Regenerate client secret"), QStringLiteral("partner-rotate"), [this, p] { rotate(p); });
-                button(active ? QStringLiteral("Stop") : QStringLiteral("Start again"), QStringLiteral("partner-active"),
-                       [this, id, active] { setActive(id, !active); });
-                button(QStringLiteral("Remove"), QStringLiteral("partner-remove"), [this, p] { remove(p); });
-                column->addWidget(buttons);
-            }
-            card->addWidget(row);
+            card->addWidget(partnerRow(item.as_object()));
             ++count;
         }
     if (count == 0) card->addWidget(new QLabel(QStringLiteral("No partners yet.")));
@@ -214,13 +155,136 @@ void PartnersCard::rebuild()
     card->bodyLayout()->addLayout(addRow);
 }
 
+// A partner's line, and its details and actions when it is open.
+QWidget* PartnersCard::partnerRow(const JsonObject& p)
+{
+    const QString id = JsonMembers::text(p, "id");
+    const Json* activeValue = p.if_contains("active");
+    const bool active = activeValue && activeValue->is_bool() && activeValue->as_bool();
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("partner-") + id);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 4, 0, 4);
+    auto* head =
+        new QPushButton(active ? materialIcon(QStringLiteral("check_circle"), Hud::green())
+                               : materialIcon(QStringLiteral("pause_circle_outline")),
+                        JsonMembers::text(p, "name") + QStringLiteral("  ·  ") + JsonMembers::text(p, "courses") +
+                            QStringLiteral(" courses · ") + JsonMembers::text(p, "students") + QStringLiteral(" students"));
+    head->setObjectName(QStringLiteral("partner-head"));
+    head->setFlat(true);
+    connect(head, &QPushButton::clicked, this, [this, id] {
+        if (open_.contains(id))
+            open_.remove(id);
+        else
+            open_.insert(id);
+        rebuild();
+    });
+    column->addWidget(head);
+    if (!open_.contains(id)) return row;
+    column->addWidget(partnersCopyLine(QStringLiteral("Client ID"), JsonMembers::text(p, "clientId"), QStringLiteral("partner-client-id")));
+    column->addWidget(partnerDetails(p));
+    column->addWidget(partnerButtons(p, active));
+    return row;
+}
+
+QWidget* PartnersCard::partnerDetails(const JsonObject& p)
+{
+    auto dash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; };
+    QStringList uris;
+    if (const Json* u = p.if_contains("redirectUris"); u && u->is_array())
+        for (const Json& x : u->as_array())
+            if (x.is_string()) uris << toQString(x.as_string());
+    const Json* hasKey = p.if_contains("hasApiKey");
+    auto* block = new QLabel(QStringLiteral("Partner API key: ") +
+                             (hasKey && hasKey->is_bool() && hasKey->as_bool() ? QStringLiteral("set") : QStringLiteral("NOT SET")) +
+                             QStringLiteral("\nPartner API: ") + dash(JsonMembers::text(p, "apiBase")) +
+                             QStringLiteral("\nLogin start address: ") + dash(JsonMembers::text(p, "loginUri")) +
+                             QStringLiteral("\nRedirect addresses: ") + dash(uris.join(QStringLiteral(", "))) +
+                             QStringLiteral("\nLast catalogue read: ") + syncText(p.if_contains("lastSync")) +
+                             QStringLiteral("\nLast progress read: ") + dash(JsonMembers::text(p, "lastReconcile")));
+    block->setObjectName(QStringLiteral("partner-details"));
+    block->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return block;
+}
+
+QWidget* PartnersCard::partnerButtons(const JsonObject& p, bool active)
+{
+    const QString id = JsonMembers::text(p, "id");
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons, 8, 4);
+    auto button = [&](const QString& text, const QString& name, std::function<void()> run) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, std::move(run));
+        flow->addWidget(b);
+    };
+    button(QStringLiteral("Keys and addresses"), QStringLiteral("partner-edit"), [this, p] { edit(p); });
+    button(QStringLiteral("Read courses now"), QStringLiteral("partner-sync"), [this, id] { sync(id); });
+    button(QStringLiteral("Copy sheet for the partner"), QStringLiteral("partner-sheet"), [this, id] { copySheet(id, std::nullopt); });
+    button(QStringLiteral("Regenerate client secret"), QStringLiteral("partner-rotate"), [this, p] { rotate(p); });
+    button(active ? QStringLiteral("Stop") : QStringLiteral("Start again"), QStringLiteral("partner-active"),
+           [this, id, active] { setActive(id, !active); });
+    button(QStringLiteral("Remove"), QStringLiteral("partner-remove"), [this, p] { remove(p); });
+    return buttons;
+}
+
+// The controls of the partner form; name, short name and the test switch only when adding.
+struct PartnersCard::Form {
+    QLineEdit* name = nullptr;
+    QLineEdit* slug = nullptr;
+    QPushButton* test = nullptr;
+    QLineEdit* api = nullptr;
+    QLineEdit* key = nullptr;
+    QLineEdit* language = nullptr;
+    QPlainTextEdit* uris = nullptr;
+    QLineEdit* login = nullptr;
+    QCheckBox* identity = nullptr;
+
+    JsonObject values() const
+    {
+        JsonObject out;
+        if (name) out["name"] = toJson(name->text().trimmed());
+        if (slug) out["slug"] = toJson(slug->text().trimmed());
+        out["apiBase"] = toJson(api->text().trimmed());
+        out["apiKey"] = toJson(key->text().trimmed());
+        out["lang"] = toJson(language->text().trimmed());
+        out["redirectUris"] = PartnersCard::lines(uris->toPlainText());
+        out["loginUri"] = toJson(login->text().trimmed());
+        out["shareIdentity"] = identity->isChecked();
+        return out;
+    }
+};
+
 QCoro::Task<std::optional<JsonObject>> PartnersCard::form(QString title, std::optional<JsonObject> partner)
 {
-    const bool adding = !partner;
-    auto* dialog = new AskDialog(this, title, adding ? QStringLiteral("Create") : QStringLiteral("Save"));
+    auto* dialog = new AskDialog(this, title, partner ? QStringLiteral("Save") : QStringLiteral("Create"));
     dialog->setObjectName(QStringLiteral("partner-form"));
     dialog->setMinimumWidth(460);
     auto* box = new QWidget(dialog);
+    const Form f = formFields(box, partner);
+    if (f.test)
+        connect(f.test, &QPushButton::toggled, dialog, [f](bool on) {
+            const QString segment = on ? QStringLiteral("brenvalda-test") : QStringLiteral("brenvalda");
+            f.slug->setText(on ? QStringLiteral("dorviktest") : QStringLiteral("dorvik"));
+            f.name->setText(on ? QStringLiteral("Dorv Aviation (test)") : QStringLiteral("Dorv Aviation"));
+            f.uris->setPlainText(partnersCallbacks(segment));
+            f.login->setText(partnersApiHost + QStringLiteral("/api/academy/sso/") + segment + QStringLiteral("/launch?course={courseId}"));
+        });
+    dialog->setBody(box);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ModalResult<JsonObject> result;
+    connect(dialog, &QDialog::finished, dialog, [f, result](int code) {
+        if (code != QDialog::Accepted) return result.complete(std::nullopt);
+        result.complete(f.values());
+    });
+    connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
+    dialog->open();
+    co_return co_await result;
+}
+
+PartnersCard::Form PartnersCard::formFields(QWidget* box, const std::optional<JsonObject>& partner)
+{
+    const bool adding = !partner;
     auto* column = new QVBoxLayout(box);
     auto field = [&](const QString& label, const QString& value, const QString& name, const QString& hint = {}) {
         column->addWidget(new QLabel(label));
@@ -230,90 +294,61 @@ QCoro::Task<std::optional<JsonObject>> PartnersCard::form(QString title, std::op
         column->addWidget(f);
         return f;
     };
-    QLineEdit* name = nullptr;
-    QLineEdit* slug = nullptr;
-    QPlainTextEdit* uris = new QPlainTextEdit;
-    uris->setObjectName(QStringLiteral("partner-form-uris"));
-    QLineEdit* login = nullptr;
-    QPushButton* test = nullptr;
+    Form form;
+    form.uris = new QPlainTextEdit;
+    form.uris->setObjectName(QStringLiteral("partner-form-uris"));
     if (adding) {
-        test = new QPushButton(QStringLiteral("Test"));
-        test->setObjectName(QStringLiteral("partner-form-test"));
-        test->setCheckable(true);
+        form.test = new QPushButton(QStringLiteral("Test"));
+        form.test->setObjectName(QStringLiteral("partner-form-test"));
+        form.test->setCheckable(true);
         auto* production = new QPushButton(QStringLiteral("Production"));
         production->setCheckable(true);
         production->setChecked(true);
         auto* seg = new QHBoxLayout;
         seg->addWidget(production);
-        seg->addWidget(test);
+        seg->addWidget(form.test);
         column->addLayout(seg);
-        name = field(QStringLiteral("Name"), QStringLiteral("Dorv Aviation"), QStringLiteral("partner-form-name"));
-        slug = field(QStringLiteral("Short name"), QStringLiteral("dorvik"), QStringLiteral("partner-form-slug"),
-                     QStringLiteral("Its courses become dorvik-..., the client ID ptr-dorvik"));
-        connect(test, &QPushButton::toggled, production, [production](bool on) { production->setChecked(!on); });
-        connect(production, &QPushButton::clicked, test, [test] { test->setChecked(false); });
+        form.name = field(QStringLiteral("Name"), QStringLiteral("Dorv Aviation"), QStringLiteral("partner-form-name"));
+        form.slug = field(QStringLiteral("Short name"), QStringLiteral("dorvik"), QStringLiteral("partner-form-slug"),
+                          QStringLiteral("Its courses become dorvik-..., the client ID ptr-dorvik"));
+        connect(form.test, &QPushButton::toggled, production, [production](bool on) { production->setChecked(!on); });
+        connect(production, &QPushButton::clicked, form.test, [test = form.test] { test->setChecked(false); });
     }
-    QLineEdit* api = field(QStringLiteral("Partner API address"),
-                           adding ? partnersApiHost + QStringLiteral("/api/academy/partner/v1") : JsonMembers::text(*partner, "apiBase"),
-                           QStringLiteral("partner-form-api"), QStringLiteral("https://..."));
+    form.api = field(QStringLiteral("Partner API address"),
+                     adding ? partnersApiHost + QStringLiteral("/api/academy/partner/v1") : JsonMembers::text(*partner, "apiBase"),
+                     QStringLiteral("partner-form-api"), QStringLiteral("https://..."));
     const Json* hasKey = partner ? partner->if_contains("hasApiKey") : nullptr;
     const bool keySet = hasKey && hasKey->is_bool() && hasKey->as_bool();
-    QLineEdit* key = field(keySet ? QStringLiteral("Partner API key (set)") : QStringLiteral("Partner API key"), QString(),
-                           QStringLiteral("partner-form-key"), keySet ? QStringLiteral("Paste to replace it") : QStringLiteral("From the partner"));
-    key->setEchoMode(QLineEdit::Password);
+    form.key = field(keySet ? QStringLiteral("Partner API key (set)") : QStringLiteral("Partner API key"), QString(),
+                     QStringLiteral("partner-form-key"), keySet ? QStringLiteral("Paste to replace it") : QStringLiteral("From the partner"));
+    form.key->setEchoMode(QLineEdit::Password);
     const QString lang = partner ? JsonMembers::text(*partner, "lang") : QString();
-    QLineEdit* language = field(QStringLiteral("Course language"), lang.isEmpty() ? QStringLiteral("it") : lang,
-                                QStringLiteral("partner-form-lang"), QStringLiteral("it or en"));
+    form.language = field(QStringLiteral("Course language"), lang.isEmpty() ? QStringLiteral("it") : lang,
+                          QStringLiteral("partner-form-lang"), QStringLiteral("it or en"));
     column->addWidget(new QLabel(QStringLiteral("Redirect addresses")));
-    uris->setPlaceholderText(QStringLiteral("One per line"));
-    uris->setFixedHeight(70);
+    form.uris->setPlaceholderText(QStringLiteral("One per line"));
+    form.uris->setFixedHeight(70);
     if (adding) {
-        uris->setPlainText(partnersCallbacks(QStringLiteral("brenvalda")));
+        form.uris->setPlainText(partnersCallbacks(QStringLiteral("brenvalda")));
     } else if (const Json* u = partner->if_contains("redirectUris"); u && u->is_array()) {
         QStringList list;
         for (const Json& x : u->as_array())
             if (x.is_string()) list << toQString(x.as_string());
-        uris->setPlainText(list.join(u'\n'));
+        form.uris->setPlainText(list.join(u'\n'));
     }
-    column->addWidget(uris);
-    login = field(QStringLiteral("Login start address"),
-                  adding ? partnersApiHost + QStringLiteral("/api/academy/sso/brenvalda/launch?course={courseId}")
-                         : JsonMembers::text(*partner, "loginUri"),
-                  QStringLiteral("partner-form-login"),
-                  QStringLiteral("Given by the partner; {courseId} becomes the partner id of the course"));
-    if (test)
-        connect(test, &QPushButton::toggled, dialog, [=](bool on) {
-            const QString segment = on ? QStringLiteral("brenvalda-test") : QStringLiteral("brenvalda");
-            slug->setText(on ? QStringLiteral("dorviktest") : QStringLiteral("dorvik"));
-            name->setText(on ? QStringLiteral("Dorv Aviation (test)") : QStringLiteral("Dorv Aviation"));
-            uris->setPlainText(partnersCallbacks(segment));
-            login->setText(partnersApiHost + QStringLiteral("/api/academy/sso/") + segment + QStringLiteral("/launch?course={courseId}"));
-        });
+    column->addWidget(form.uris);
+    form.login = field(QStringLiteral("Login start address"),
+                       adding ? partnersApiHost + QStringLiteral("/api/academy/sso/brenvalda/launch?course={courseId}")
+                              : JsonMembers::text(*partner, "loginUri"),
+                       QStringLiteral("partner-form-login"),
+                       QStringLiteral("Given by the partner; {courseId} becomes the partner id of the course"));
     const Json* share = partner ? partner->if_contains("shareIdentity") : nullptr;
-    auto* identity = new QCheckBox(QStringLiteral("Send birth date, birth place and tax code"));
-    identity->setObjectName(QStringLiteral("partner-form-identity"));
-    identity->setChecked(adding || (share && share->is_bool() && share->as_bool()));
-    column->addWidget(identity);
+    form.identity = new QCheckBox(QStringLiteral("Send birth date, birth place and tax code"));
+    form.identity->setObjectName(QStringLiteral("partner-form-identity"));
+    form.identity->setChecked(adding || (share && share->is_bool() && share->as_bool()));
+    column->addWidget(form.identity);
     column->addWidget(new QLabel(QStringLiteral("In the sign-in token, only what the profile holds. On by default; switch off to stop sending it.")));
-    dialog->setBody(box);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    ModalResult<JsonObject> result;
-    connect(dialog, &QDialog::finished, dialog, [=](int code) {
-        if (code != QDialog::Accepted) return result.complete(std::nullopt);
-        JsonObject out;
-        if (name) out["name"] = toJson(name->text().trimmed());
-        if (slug) out["slug"] = toJson(slug->text().trimmed());
-        out["apiBase"] = toJson(api->text().trimmed());
-        out["apiKey"] = toJson(key->text().trimmed());
-        out["lang"] = toJson(language->text().trimmed());
-        out["redirectUris"] = lines(uris->toPlainText());
-        out["loginUri"] = toJson(login->text().trimmed());
-        out["shareIdentity"] = identity->isChecked();
-        result.complete(std::move(out));
-    });
-    connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
-    dialog->open();
-    co_return co_await result;
+    return form;
 }
 
 QCoro::Task<> PartnersCard::showSecrets(QString title, QList<std::pair<QString, QString>> entries, QString id, QString secret)

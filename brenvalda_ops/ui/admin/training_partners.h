@@ -40,9 +40,14 @@ protected:
 
 private:
     void rebuild();
+    QWidget* partnerRow(const JsonObject& p);
+    QWidget* partnerDetails(const JsonObject& p);
+    QWidget* partnerButtons(const JsonObject& p, bool active);
     void say(const QString& text);
+    struct Form;
     // The form's result, none when cancelled.
     QCoro::Task<std::optional<JsonObject>> form(QString title, std::optional<JsonObject> partner);
+    Form formFields(QWidget* box, const std::optional<JsonObject>& partner);
     QCoro::Task<> showSecrets(QString title, QList<std::pair<QString, QString>> entries, QString id, QString secret);
 
     std::shared_ptr<ApiClient> client_;

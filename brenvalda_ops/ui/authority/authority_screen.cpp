@@ -9,9 +9,11 @@
 #include "services/repo.h"
 #include "skills/skills.h"
 #include "skills/training.h"
+#include "ui/authority/authority_loop.h"
 #include "ui/authority/authority_package.h"
 #include "ui/authority/request_screen.h"
 #include "ui/authority/template_editor.h"
+#include "ui/authority/templates_screen.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -35,14 +37,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor authorityScreenGreen = QColor::fromRgba(0xFF3BE07A);
-
 struct AuthorityScreenRow {
     AuthorityDoc doc;
     AuthorityTemplate tpl;
 };
+
+namespace {
+
 
 struct AuthorityScreenDue {
     Person person;
@@ -197,99 +198,11 @@ QColor statusColor(AuthorityStatus status)
 {
     switch (status) {
     case AuthorityStatus::draft: return Hud::s().outline;
-    case AuthorityStatus::ready: return QColor::fromRgba(0xFFFF8A3D);
-    case AuthorityStatus::sent: return QColor::fromRgba(0xFF2196F3);
-    case AuthorityStatus::received: return authorityScreenGreen;
+    case AuthorityStatus::ready: return Hud::amber();
+    case AuthorityStatus::sent: return Hud::cyan();
+    case AuthorityStatus::received: return Hud::green();
     }
     return Hud::s().outline;
-}
-
-AuthorityLoop::AuthorityLoop(std::optional<AuthorityStatus> current, std::optional<QMap<AuthorityStatus, int>> counts,
-                             bool compact, QWidget* parent)
-    : QFrame(parent)
-{
-    setObjectName(QStringLiteral("authority-loop"));
-    struct Step {
-        std::optional<AuthorityStatus> status;
-        const char* icon;
-        const char* title;
-        const char* subtitle;
-    };
-    static const Step steps[] = {
-        {std::nullopt, "rule", "Requirements", "Logbook, courses and licences in Skills"},
-        {AuthorityStatus::draft, "edit_note", "Filled by the app", "Profile, logbook, Skills, check flight; what is missing is typed"},
-        {AuthorityStatus::ready, "draw", "Confirmed and checked", "The pilot signs, the office marks it ready"},
-        {AuthorityStatus::sent, "send", "Sent by PEC", "One PDF with every form and attachment"},
-        {AuthorityStatus::received, "card_membership", "Licence back in Skills",
-         "New dates and scan; renewal starts again before expiry"},
-    };
-    int currentIndex = -1;
-    for (int i = 0; i < 5; ++i)
-        if (current && steps[i].status == current) currentIndex = i;
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rowWidget = new QWidget;
-    auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(8, 8, 8, 8);
-    const ColorScheme& s = Hud::s();
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0) row->addWidget(new IconLabel(QStringLiteral("arrow_forward"), 14, s.outline), 0, Qt::AlignTop);
-        const bool done = current && i <= currentIndex;
-        reached_.append(done);
-        QColor badge = s.primaryContainer, iconColour = s.onPrimaryContainer;
-        if (current) {
-            badge = done ? authorityScreenGreen : s.surfaceContainerHighest;
-            if (done) {
-                badge.setAlphaF(0.85);
-                iconColour = Qt::white;
-            }
-        }
-        auto* column = new QWidget;
-        column->setFixedWidth(compact ? 118 : 132);
-        auto* cl = new QVBoxLayout(column);
-        cl->setContentsMargins(0, 0, 0, 0);
-        cl->setSpacing(3);
-        auto* circle = new QLabel;
-        circle->setFixedSize(36, 36);
-        circle->setStyleSheet(QStringLiteral("background:%1; border-radius:18px;").arg(badge.name(QColor::HexArgb)));
-        auto* il = new QHBoxLayout(circle);
-        il->setContentsMargins(0, 0, 0, 0);
-        il->addWidget(new IconLabel(QString::fromLatin1(steps[i].icon), 20, iconColour), 0, Qt::AlignCenter);
-        cl->addWidget(circle, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(QString::fromLatin1(steps[i].title));
-        title->setAlignment(Qt::AlignCenter);
-        title->setWordWrap(true);
-        title->setStyleSheet(QStringLiteral("font-size:12px; font-weight:600;"));
-        cl->addWidget(title);
-        QString countText;
-        if (steps[i].status && counts) {
-            countText = QString::number(counts->value(*steps[i].status, 0));
-            auto* count = new QLabel(countText);
-            count->setAlignment(Qt::AlignCenter);
-            count->setStyleSheet(QStringLiteral("color:%1; font-weight:bold;").arg(s.primary.name()));
-            cl->addWidget(count);
-        }
-        countTexts_.append(countText);
-        if (!compact) {
-            auto* sub = new QLabel(QString::fromLatin1(steps[i].subtitle));
-            sub->setAlignment(Qt::AlignCenter);
-            sub->setWordWrap(true);
-            sub->setStyleSheet(QStringLiteral("font-size:11px;"));
-            cl->addWidget(sub);
-        }
-        cl->addStretch();
-        row->addWidget(column, 0, Qt::AlignTop);
-    }
-    row->addWidget(new IconLabel(QStringLiteral("replay"), 14, s.outline), 0, Qt::AlignTop);
-    row->addStretch();
-    scroll->setWidget(rowWidget);
-    scroll->setMinimumHeight(rowWidget->sizeHint().height() + 4);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(scroll);
-    setFrameShape(QFrame::StyledPanel);
 }
 
 namespace AuthorityScreens {
@@ -397,65 +310,12 @@ QWidget* AuthorityScreen::build(BuiltPage* page)
     const QList<AuthorityScreenRow> rows = authorityScreenRows(repo_, *me, manage);
     QMap<AuthorityStatus, int> counts;
     for (const AuthorityScreenRow& r : rows) counts[r.doc.status()] += 1;
-    if (manage) {
-        auto* templatesButton = new QPushButton(QStringLiteral("Templates"));
-        templatesButton->setObjectName(QStringLiteral("authority-templates"));
-        templatesButton->setFlat(true);
-        connect(templatesButton, &QPushButton::clicked, this, [this] { pushPage(this, new TemplatesScreen(repo_)); });
-        page->setActions({templatesButton});
-        page->setFab(QStringLiteral("add"), QStringLiteral("New request"), QStringLiteral("authority-new"),
-                     [this] { AuthorityScreens::newRequest(this, repo_); });
-    } else {
-        page->setActions({});
-        page->setFab(QString(), QString(), QString(), {});
-    }
-
+    setPageActions(page, manage);
     auto* body = new PageBody(900);
     body->addWidget(new AuthorityLoop(std::nullopt, counts, true));
-
-    if (manage) {
-        const QList<AuthorityScreenDue> due = authorityScreenDue(repo_, rows);
-        if (!due.isEmpty()) {
-            auto* card = new SectionCard(QStringLiteral("Due again soon"),
-                                         {.subtitle = QStringLiteral("From Skills: items a template renews that are expiring and have no open request"),
-                                          .icon = QStringLiteral("event_repeat")});
-            const SkillTree tree = SkillLookups::skillTree(repo_);
-            for (const AuthorityScreenDue& d : due) {
-                auto* startButton = new QPushButton(QStringLiteral("Start"));
-                startButton->setFlat(true);
-                const QString item = authorityScreenNodeName(tree, d.tpl.record().str("returns").value_or(QString()));
-                auto* e = new ListEntry(d.person.fullName(),
-                                        {.subtitle = item + QStringLiteral(": ") + authorityScreenStatusWord(d.status) +
-                                                     QStringLiteral(" · ") + d.tpl.name(),
-                                         .trailing = startButton});
-                e->setObjectName(QStringLiteral("authority-due-") + d.person.id() + u'-' + d.tpl.id());
-                const QString tid = d.tpl.id(), pid = d.person.id();
-                connect(startButton, &QPushButton::clicked, this,
-                        [this, tid, pid] { AuthorityScreens::start(this, repo_, tid, pid); });
-                card->addWidget(e);
-            }
-            body->addWidget(card);
-        }
-    }
-
-    auto* chips = new QWidget;
-    auto* flow = new FlowLayout(chips, 8, 8);
-    auto chip = [this, page, flow](const QString& key, const QString& text, bool selected, std::optional<AuthorityStatus> value) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(key);
-        b->setCheckable(true);
-        b->setChecked(selected);
-        connect(b, &QPushButton::clicked, this, [this, page, value] {
-            filter_ = value && filter_ != value ? value : std::nullopt;
-            page->builder()->scheduleRebuild();
-        });
-        flow->addWidget(b);
-    };
-    chip(QStringLiteral("authority-filter-all"), QStringLiteral("All %1").arg(rows.size()), !filter_, std::nullopt);
-    for (AuthorityStatus s : {AuthorityStatus::draft, AuthorityStatus::ready, AuthorityStatus::sent, AuthorityStatus::received})
-        chip(QStringLiteral("authority-filter-") + key(s), label(s) + QStringLiteral(" %1").arg(counts.value(s, 0)), filter_ == s, s);
-    body->addWidget(chips);
-
+    if (manage)
+        if (QWidget* due = dueCard(rows)) body->addWidget(due);
+    body->addWidget(filterChips(page, int(rows.size()), counts));
     int shown = 0;
     for (const AuthorityScreenRow& r : rows) {
         if (filter_ && r.doc.status() != *filter_) continue;
@@ -473,4 +333,67 @@ QWidget* AuthorityScreen::build(BuiltPage* page)
     }
     body->columnLayout()->addStretch();
     return body;
+}
+
+// People managers get the templates and a new request; the others nothing.
+void AuthorityScreen::setPageActions(BuiltPage* page, bool manage)
+{
+    if (!manage) {
+        page->setActions({});
+        page->setFab(QString(), QString(), QString(), {});
+        return;
+    }
+    auto* templatesButton = new QPushButton(QStringLiteral("Templates"));
+    templatesButton->setObjectName(QStringLiteral("authority-templates"));
+    templatesButton->setFlat(true);
+    connect(templatesButton, &QPushButton::clicked, this, [this] { pushPage(this, new TemplatesScreen(repo_)); });
+    page->setActions({templatesButton});
+    page->setFab(QStringLiteral("add"), QStringLiteral("New request"), QStringLiteral("authority-new"),
+                 [this] { AuthorityScreens::newRequest(this, repo_); });
+}
+
+// The people with an item a template renews expiring and no open request; none when nobody.
+QWidget* AuthorityScreen::dueCard(const QList<AuthorityScreenRow>& rows)
+{
+    const QList<AuthorityScreenDue> due = authorityScreenDue(repo_, rows);
+    if (due.isEmpty()) return nullptr;
+    auto* card = new SectionCard(QStringLiteral("Due again soon"),
+                                 {.subtitle = QStringLiteral("From Skills: items a template renews that are expiring and have no open request"),
+                                  .icon = QStringLiteral("event_repeat")});
+    const SkillTree tree = SkillLookups::skillTree(repo_);
+    for (const AuthorityScreenDue& d : due) {
+        auto* startButton = new QPushButton(QStringLiteral("Start"));
+        startButton->setFlat(true);
+        const QString item = authorityScreenNodeName(tree, d.tpl.record().str("returns").value_or(QString()));
+        auto* e = new ListEntry(d.person.fullName(),
+                                {.subtitle = item + QStringLiteral(": ") + authorityScreenStatusWord(d.status) + QStringLiteral(" · ") + d.tpl.name(),
+                                 .trailing = startButton});
+        e->setObjectName(QStringLiteral("authority-due-") + d.person.id() + u'-' + d.tpl.id());
+        connect(startButton, &QPushButton::clicked, this,
+                [this, tid = d.tpl.id(), pid = d.person.id()] { AuthorityScreens::start(this, repo_, tid, pid); });
+        card->addWidget(e);
+    }
+    return card;
+}
+
+// All, or the requests of one status; a second tap on a status shows all again.
+QWidget* AuthorityScreen::filterChips(BuiltPage* page, int total, const QMap<AuthorityStatus, int>& counts)
+{
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 8, 8);
+    auto chip = [this, page, flow](const QString& key, const QString& text, bool selected, std::optional<AuthorityStatus> value) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(key);
+        b->setCheckable(true);
+        b->setChecked(selected);
+        connect(b, &QPushButton::clicked, this, [this, page, value] {
+            filter_ = value && filter_ != value ? value : std::nullopt;
+            page->builder()->scheduleRebuild();
+        });
+        flow->addWidget(b);
+    };
+    chip(QStringLiteral("authority-filter-all"), QStringLiteral("All %1").arg(total), !filter_, std::nullopt);
+    for (AuthorityStatus s : {AuthorityStatus::draft, AuthorityStatus::ready, AuthorityStatus::sent, AuthorityStatus::received})
+        chip(QStringLiteral("authority-filter-") + key(s), label(s) + QStringLiteral(" %1").arg(counts.value(s, 0)), filter_ == s, s);
+    return chips;
 }

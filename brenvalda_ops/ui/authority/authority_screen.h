@@ -2,13 +2,12 @@
 
 // Requests to the aviation authority: the list with the cycle strip and the status filter, the
 // people due to renew something, starting a request from a template, the badge of the section;
-// and the status colours and strip the request page shares.
+// and the status colours the request page shares.
 
 #include "personnel/authority.h"
 
 #include <QColor>
 #include <QCoroTask>
-#include <QFrame>
 #include <QMap>
 #include <QWidget>
 
@@ -17,25 +16,10 @@
 class BuiltPage;
 class Person;
 class Repo;
+struct AuthorityScreenRow;
 
 // Draft outline, ready orange, sent blue, received green.
 QColor statusColor(AuthorityStatus status);
-
-// The five steps of a request's cycle; the current one and those before it marked done.
-class AuthorityLoop : public QFrame {
-    Q_OBJECT
-public:
-    AuthorityLoop(std::optional<AuthorityStatus> current, std::optional<QMap<AuthorityStatus, int>> counts, bool compact,
-                  QWidget* parent = nullptr);
-    // Steps 0..4 that are shown as reached.
-    QList<bool> reached() const { return reached_; }
-    // The counts shown under the steps, "" where none is shown.
-    QStringList countTexts() const { return countTexts_; }
-
-private:
-    QList<bool> reached_;
-    QStringList countTexts_;
-};
 
 namespace AuthorityScreens {
 
@@ -58,6 +42,9 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
+    void setPageActions(BuiltPage* page, bool manage);
+    QWidget* dueCard(const QList<AuthorityScreenRow>& rows);
+    QWidget* filterChips(BuiltPage* page, int total, const QMap<AuthorityStatus, int>& counts);
     Repo& repo_;
     std::optional<AuthorityStatus> filter_;
 };

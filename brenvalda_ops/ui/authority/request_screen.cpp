@@ -10,6 +10,7 @@
 #include "skills/skills.h"
 #include "skills/training.h"
 #include "ui/authority/authority_package.h"
+#include "ui/authority/authority_loop.h"
 #include "ui/authority/authority_screen.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/theme/hud.h"
@@ -37,8 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor requestScreenGreen = QColor::fromRgba(0xFF3BE07A);
 
 ModalResult<bool> requestScreenOpen(AskDialog* dialog)
 {
@@ -117,6 +116,14 @@ void RequestScreen::write(const QString& key, const Json& value)
     repo_.patch(AuthorityDoc::recordType, id_, {{key, value}});
 }
 
+// What the signed-in person may do with the request, decided once before the page is built.
+struct RequestScreen::Rights {
+    bool manage = false;
+    bool open = false;
+    bool editable = false;
+    bool isSubject = false;
+};
+
 QWidget* RequestScreen::build(BuiltPage* page)
 {
     const auto fill = AuthorityPackage::evaluate(repo_, id_);
@@ -129,17 +136,34 @@ QWidget* RequestScreen::build(BuiltPage* page)
         return hint;
     }
     const AuthorityDoc& doc = fill->request();
-    const AuthorityTemplate& tpl = fill->requestTemplate();
     const AuthorityStatus status = doc.status();
     if (status == AuthorityStatus::sent || status == AuthorityStatus::received) AuthorityPackage::sendSettled(repo_, id_);
-    const bool manage = PersonAccess::can(me->record(), Access::managePeople);
-    const bool canFill = AuthorityRules::canFill(*me, doc, repo_);
-    const bool open = status == AuthorityStatus::draft || status == AuthorityStatus::ready;
-    const bool editable = canFill && open;
-    const SkillTree& tree = fill->context().tree();
-    const ColorScheme& s = Hud::s();
+    Rights rights;
+    rights.manage = PersonAccess::can(me->record(), Access::managePeople);
+    rights.open = status == AuthorityStatus::draft || status == AuthorityStatus::ready;
+    rights.editable = AuthorityRules::canFill(*me, doc, repo_) && rights.open;
+    rights.isSubject = fill->person() && fill->person()->id() == me->id();
 
-    page->scaffold()->setTitle(tpl.name());
+    page->scaffold()->setTitle(fill->requestTemplate().name());
+    setActions(page, rights);
+    auto* body = new PageBody(900);
+    auto* subject = requestScreenLabel(fill->subjectLabel(), QStringLiteral("request-subject"));
+    subject->setProperty("textStyle", QStringLiteral("titleLarge"));
+    body->addWidget(subject);
+    body->addWidget(new AuthorityLoop(status, std::nullopt, false));
+    if (rights.open) addBlockers(body, *fill);
+    if (rights.manage && rights.open && fill->requestTemplate().subject() == AuthoritySubject::person) addCheckFlight(body, doc);
+    addRequirements(body, *fill);
+    addFieldCards(body, *fill, rights);
+    addAttachments(body, *fill, rights);
+    addConfirmation(body, *fill, rights);
+    if (rights.manage) addOffice(body, *fill);
+    body->columnLayout()->addStretch();
+    return body;
+}
+
+void RequestScreen::setActions(BuiltPage* page, const Rights& rights)
+{
     QList<QWidget*> actions;
     auto* preview = new QToolButton;
     preview->setObjectName(QStringLiteral("request-preview"));
@@ -147,7 +171,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
     preview->setText(QStringLiteral("PDF"));
     connect(preview, &QToolButton::clicked, this, [this] { AuthorityPackage::previewRequest(this, repo_, id_); });
     actions.append(preview);
-    if (manage && open) {
+    if (rights.manage && rights.open) {
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("request-delete"));
         remove->setToolTip(QStringLiteral("Delete the request"));
@@ -156,201 +180,208 @@ QWidget* RequestScreen::build(BuiltPage* page)
         actions.append(remove);
     }
     page->setActions(actions);
+}
 
-    auto* body = new PageBody(900);
-    auto* subject = requestScreenLabel(fill->subjectLabel(), QStringLiteral("request-subject"));
-    subject->setProperty("textStyle", QStringLiteral("titleLarge"));
-    body->addWidget(subject);
-    body->addWidget(new AuthorityLoop(status, std::nullopt, false));
+void RequestScreen::addBlockers(PageBody* body, const AuthorityEvaluation& fill)
+{
+    const QStringList blockers = fill.blockers();
+    if (blockers.isEmpty()) return;
+    const ColorScheme& s = Hud::s();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("request-blockers"));
+    QColor tint = s.errorContainer;
+    tint.setAlphaF(0.35);
+    card->setStyleSheet(QStringLiteral("QFrame#request-blockers{background:%1; border-radius:12px;}").arg(tint.name(QColor::HexArgb)));
+    auto* cl = new QHBoxLayout(card);
+    cl->addWidget(new IconLabel(QStringLiteral("pending_actions"), 24, s.error), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    const int n = int(blockers.size());
+    auto* title = requestScreenLabel(counted(n, QStringLiteral("thing")) + QStringLiteral(" before it can be sent"),
+                                     QStringLiteral("request-blockers-title"));
+    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    texts->addWidget(title);
+    for (int i = 0; i < std::min(n, 4); ++i) texts->addWidget(requestScreenLabel(blockers[i], QStringLiteral("request-blocker")));
+    cl->addLayout(texts, 1);
+    body->addWidget(card);
+}
 
-    const QStringList blockers = fill->blockers();
-    if (open && !blockers.isEmpty()) {
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("request-blockers"));
-        QColor tint = s.errorContainer;
-        tint.setAlphaF(0.35);
-        card->setStyleSheet(QStringLiteral("QFrame#request-blockers{background:%1; border-radius:12px;}").arg(tint.name(QColor::HexArgb)));
-        auto* cl = new QHBoxLayout(card);
-        cl->addWidget(new IconLabel(QStringLiteral("pending_actions"), 24, s.error), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        const int n = int(blockers.size());
-        auto* title = requestScreenLabel(counted(n, QStringLiteral("thing")) + QStringLiteral(" before it can be sent"),
-                                         QStringLiteral("request-blockers-title"));
-        title->setStyleSheet(QStringLiteral("font-weight:600;"));
-        texts->addWidget(title);
-        for (int i = 0; i < std::min(n, 4); ++i) texts->addWidget(requestScreenLabel(blockers[i], QStringLiteral("request-blocker")));
-        cl->addLayout(texts, 1);
-        body->addWidget(card);
+// The check flight the rating, date and checklists come from.
+void RequestScreen::addCheckFlight(PageBody* body, const AuthorityDoc& doc)
+{
+    auto* card = new SectionCard(QStringLiteral("Check flight"),
+                                 {.subtitle = QStringLiteral("The Training mission of the check: rating, date and the examiner checklists come from it"),
+                                  .icon = QStringLiteral("school")});
+    card->setObjectName(QStringLiteral("request-training"));
+    const std::optional<Duty> linked = doc.trainingId() ? Lookups::duty(repo_, *doc.trainingId()) : std::nullopt;
+    auto* title = requestScreenLabel(linked ? requestScreenDutyLabel(repo_, *linked) : QStringLiteral("Link the check flight"),
+                                     QStringLiteral("request-training-title"));
+    card->addWidget(title);
+    card->addWidget(trainingMenu(doc, linked));
+    body->addWidget(card);
+}
+
+QWidget* RequestScreen::trainingMenu(const AuthorityDoc& doc, const std::optional<Duty>& linked)
+{
+    auto* menu = new QComboBox;
+    menu->setObjectName(QStringLiteral("request-training-menu"));
+    const QString subjectId = doc.subjectId();
+    QList<Duty> candidates;
+    for (const Duty& duty : GenericMissionLookups::genericMissions(repo_, {.type = GenericMission::training})) {
+        const bool trainingRole = TrainingFlight(duty).roleOf(subjectId).has_value();
+        if (trainingRole || duty.roleOf(subjectId)) candidates.append(duty);
     }
-
-    // The check flight the rating, date and checklists come from.
-    if (manage && open && tpl.subject() == AuthoritySubject::person) {
-        auto* card = new SectionCard(QStringLiteral("Check flight"),
-                                     {.subtitle = QStringLiteral("The Training mission of the check: rating, date and the examiner checklists come from it"),
-                                      .icon = QStringLiteral("school")});
-        card->setObjectName(QStringLiteral("request-training"));
-        const std::optional<Duty> linked = doc.trainingId() ? Lookups::duty(repo_, *doc.trainingId()) : std::nullopt;
-        auto* title = requestScreenLabel(linked ? requestScreenDutyLabel(repo_, *linked) : QStringLiteral("Link the check flight"),
-                                         QStringLiteral("request-training-title"));
-        card->addWidget(title);
-        auto* menu = new QComboBox;
-        menu->setObjectName(QStringLiteral("request-training-menu"));
-        const QString subjectId = doc.subjectId();
-        QList<Duty> candidates;
-        for (const Duty& duty : GenericMissionLookups::genericMissions(repo_, {.type = GenericMission::training})) {
-            const bool trainingRole = TrainingFlight(duty).roleOf(subjectId).has_value();
-            if (trainingRole || duty.roleOf(subjectId)) candidates.append(duty);
-        }
-        menu->addItem(linked ? requestScreenDutyLabel(repo_, *linked) : QStringLiteral("Pick…"), QString());
-        if (candidates.isEmpty()) {
-            menu->addItem(QStringLiteral("No Training mission with this person"), QStringLiteral("-"));
-            if (auto* model = qobject_cast<QStandardItemModel*>(menu->model()))
-                if (QStandardItem* item = model->item(menu->count() - 1)) item->setEnabled(false);
-        }
-        for (const Duty& d : candidates) menu->addItem(requestScreenDutyLabel(repo_, d), d.id());
-        if (linked) menu->addItem(QStringLiteral("None"), QStringLiteral("none"));
-        connect(menu, &QComboBox::activated, this, [this, menu](int index) {
-            const QString value = menu->itemData(index).toString();
-            if (value.isEmpty() || value == u"-") return;
-            write(QStringLiteral("trainingId"), value == u"none" ? Json(nullptr) : toJson(value));
-        });
-        card->addWidget(menu);
-        body->addWidget(card);
+    menu->addItem(linked ? requestScreenDutyLabel(repo_, *linked) : QStringLiteral("Pick…"), QString());
+    if (candidates.isEmpty()) {
+        menu->addItem(QStringLiteral("No Training mission with this person"), QStringLiteral("-"));
+        if (auto* model = qobject_cast<QStandardItemModel*>(menu->model()))
+            if (QStandardItem* item = model->item(menu->count() - 1)) item->setEnabled(false);
     }
+    for (const Duty& d : candidates) menu->addItem(requestScreenDutyLabel(repo_, d), d.id());
+    if (linked) menu->addItem(QStringLiteral("None"), QStringLiteral("none"));
+    connect(menu, &QComboBox::activated, this, [this, menu](int index) {
+        const QString value = menu->itemData(index).toString();
+        if (value.isEmpty() || value == u"-") return;
+        write(QStringLiteral("trainingId"), value == u"none" ? Json(nullptr) : toJson(value));
+    });
+    return menu;
+}
 
-    const QList<MetRequirement> requirements = fill->requirements();
-    if (!requirements.isEmpty()) {
-        auto* card = new SectionCard(QStringLiteral("Required first"),
-                                     {.subtitle = QStringLiteral("From Skills and the logbook, on today"), .icon = QStringLiteral("rule")});
-        for (const MetRequirement& r : requirements) {
-            auto* e = new ListEntry(r.requirement.label,
-                                    {.icon = r.met ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
-                                     .subtitle = r.detail, .dense = true, .tappable = false});
-            e->setObjectName(QStringLiteral("request-requirement-") + r.requirement.id);
-            if (e->leading()) e->leading()->setColour(r.met ? requestScreenGreen : s.error);
-            card->addWidget(e);
-        }
-        body->addWidget(card);
+void RequestScreen::addRequirements(PageBody* body, const AuthorityEvaluation& fill)
+{
+    const QList<MetRequirement> requirements = fill.requirements();
+    if (requirements.isEmpty()) return;
+    auto* card = new SectionCard(QStringLiteral("Required first"),
+                                 {.subtitle = QStringLiteral("From Skills and the logbook, on today"), .icon = QStringLiteral("rule")});
+    for (const MetRequirement& r : requirements) {
+        auto* e = new ListEntry(r.requirement.label,
+                                {.icon = r.met ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                                 .subtitle = r.detail, .dense = true, .tappable = false});
+        e->setObjectName(QStringLiteral("request-requirement-") + r.requirement.id);
+        if (e->leading()) e->leading()->setColour(r.met ? Hud::green() : Hud::s().error);
+        card->addWidget(e);
     }
+    body->addWidget(card);
+}
 
-    // Fields, one card per section where the section first occurs.
-    const QList<FilledField> fields = fill->fields();
+// Fields, one card per section where the section first occurs.
+void RequestScreen::addFieldCards(PageBody* body, const AuthorityEvaluation& fill, const Rights& rights)
+{
+    const QList<FilledField> fields = fill.fields();
     QStringList sections;
     for (const FilledField& f : fields)
         if (!sections.contains(f.field.section)) sections.append(f.field.section);
     for (const QString& section : sections) {
         auto* card = new SectionCard(section.isEmpty() ? QStringLiteral("Data") : section, {.icon = QStringLiteral("edit_note")});
-        for (const FilledField& f : fields) {
-            if (f.field.section != section) continue;
-            const auto typed = doc.value(f.field.id);
-            QString provenance;
-            if (typed && !typed->trimmed().isEmpty())
-                provenance = QStringLiteral("Typed in this request");
-            else if (f.source)
-                provenance = QStringLiteral("From ") + f.source->group + QStringLiteral(": ") + f.source->label;
-            else if (!f.value.isEmpty())
-                provenance = QStringLiteral("Default of the template");
-            else
-                provenance = QStringLiteral("To type");
-            const QString line = !f.value.isEmpty() ? f.value + u'\n' + provenance
-                                 : (f.field.required ? QStringLiteral("Missing · ") : QStringLiteral("Optional · ")) + provenance;
-            QToolButton* edit = nullptr;
-            if (editable) {
-                edit = new QToolButton;
-                edit->setObjectName(QStringLiteral("request-field-edit-") + f.field.id);
-                edit->setText(QStringLiteral("Edit"));
-                const QString fid = f.field.id;
-                connect(edit, &QToolButton::clicked, this, [this, fid] { editField(fid); });
-            }
-            auto* e = new ListEntry(f.field.label, {.subtitle = line, .trailing = edit, .dense = true, .tappable = editable});
-            e->setObjectName(QStringLiteral("request-field-") + f.field.id);
-            if (f.missing() && e->subtitleLabel()) e->subtitleLabel()->setStyleSheet(QStringLiteral("color:%1;").arg(s.error.name()));
-            if (editable) {
-                const QString fid = f.field.id;
-                connect(e, &TapArea::tapped, this, [this, fid] { editField(fid); });
-            }
-            card->addWidget(e);
-        }
+        for (const FilledField& f : fields)
+            if (f.field.section == section) card->addWidget(fieldEntry(f, fill.request(), rights));
         body->addWidget(card);
     }
+}
 
+QWidget* RequestScreen::fieldEntry(const FilledField& f, const AuthorityDoc& doc, const Rights& rights)
+{
+    const auto typed = doc.value(f.field.id);
+    QString provenance;
+    if (typed && !typed->trimmed().isEmpty())
+        provenance = QStringLiteral("Typed in this request");
+    else if (f.source)
+        provenance = QStringLiteral("From ") + f.source->group + QStringLiteral(": ") + f.source->label;
+    else if (!f.value.isEmpty())
+        provenance = QStringLiteral("Default of the template");
+    else
+        provenance = QStringLiteral("To type");
+    const QString line = !f.value.isEmpty() ? f.value + u'\n' + provenance
+                         : (f.field.required ? QStringLiteral("Missing · ") : QStringLiteral("Optional · ")) + provenance;
+    const QString fid = f.field.id;
+    QToolButton* edit = nullptr;
+    if (rights.editable) {
+        edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("request-field-edit-") + fid);
+        edit->setText(QStringLiteral("Edit"));
+        connect(edit, &QToolButton::clicked, this, [this, fid] { editField(fid); });
+    }
+    auto* e = new ListEntry(f.field.label, {.subtitle = line, .trailing = edit, .dense = true, .tappable = rights.editable});
+    e->setObjectName(QStringLiteral("request-field-") + fid);
+    if (f.missing() && e->subtitleLabel()) e->subtitleLabel()->setStyleSheet(QStringLiteral("color:%1;").arg(Hud::s().error.name()));
+    if (rights.editable) connect(e, &TapArea::tapped, this, [this, fid] { editField(fid); });
+    return e;
+}
+
+void RequestScreen::addAttachments(PageBody* body, const AuthorityEvaluation& fill, const Rights& rights)
+{
     auto* attachments = new SectionCard(QStringLiteral("Attachments"),
                                         {.subtitle = QStringLiteral("All go into the one PDF, in this order"), .icon = QStringLiteral("attach_file")});
-    for (const FilledAttachment& a : fill->attachments()) {
-        const QList<AuthorityFile> own = doc.files(a.attachment.id);
-        QStringList parts;
-        if (!a.attachment.note.isEmpty()) parts.append(a.attachment.note);
-        parts.append(requestScreenProvenance(tpl, a.attachment, tree));
-        if (!a.files.isEmpty()) parts.append(counted(a.files.size(), QStringLiteral("file")));
-        if (!a.present() && a.note) parts.append(*a.note);
-        QWidget* trailing = nullptr;
-        const bool addable = a.attachment.kind == AttachmentKind::upload || a.attachment.kind == AttachmentKind::trainingReport;
-        if (editable && addable) {
-            trailing = new QWidget;
-            auto* tl = new QHBoxLayout(trailing);
-            tl->setContentsMargins(0, 0, 0, 0);
-            const QString aid = a.attachment.id;
-            if (!own.isEmpty()) {
-                auto* clear = new QToolButton;
-                clear->setObjectName(QStringLiteral("request-clear-") + aid);
-                clear->setToolTip(QStringLiteral("Remove the files added"));
-                clear->setText(QStringLiteral("✕"));
-                connect(clear, &QToolButton::clicked, this, [this, aid] { write(AuthorityDoc::filesKey(aid), Json(nullptr)); });
-                tl->addWidget(clear);
-            }
-            auto* add = new QToolButton;
-            add->setObjectName(QStringLiteral("request-add-") + aid);
-            add->setToolTip(QStringLiteral("Add a file"));
-            add->setText(QStringLiteral("Add"));
-            connect(add, &QToolButton::clicked, this, [this, aid] { addFiles(aid); });
-            tl->addWidget(add);
-        }
-        const QString icon = a.present() ? QStringLiteral("check_circle")
-                             : a.attachment.required ? QStringLiteral("error_outline")
-                                                     : QStringLiteral("radio_button_unchecked");
-        auto* e = new ListEntry(a.attachment.label, {.icon = icon, .subtitle = parts.join(QStringLiteral(" · ")), .trailing = trailing,
-                                                     .dense = true, .tappable = false});
-        e->setObjectName(QStringLiteral("request-attachment-") + a.attachment.id);
-        if (e->leading())
-            e->leading()->setColour(a.present() ? requestScreenGreen : a.attachment.required ? s.error : s.outline);
-        attachments->addWidget(e);
-    }
+    for (const FilledAttachment& a : fill.attachments()) attachments->addWidget(attachmentEntry(a, fill, rights));
     body->addWidget(attachments);
+}
 
-    // Confirmation by the person the request is about.
+QWidget* RequestScreen::attachmentEntry(const FilledAttachment& a, const AuthorityEvaluation& fill, const Rights& rights)
+{
+    QStringList parts;
+    if (!a.attachment.note.isEmpty()) parts.append(a.attachment.note);
+    parts.append(requestScreenProvenance(fill.requestTemplate(), a.attachment, fill.context().tree()));
+    if (!a.files.isEmpty()) parts.append(counted(a.files.size(), QStringLiteral("file")));
+    if (!a.present() && a.note) parts.append(*a.note);
+    QWidget* trailing = nullptr;
+    const bool addable = a.attachment.kind == AttachmentKind::upload || a.attachment.kind == AttachmentKind::trainingReport;
+    if (rights.editable && addable) trailing = attachmentButtons(a.attachment.id, !fill.request().files(a.attachment.id).isEmpty());
+    const QString icon = a.present() ? QStringLiteral("check_circle")
+                         : a.attachment.required ? QStringLiteral("error_outline")
+                                                 : QStringLiteral("radio_button_unchecked");
+    auto* e = new ListEntry(a.attachment.label, {.icon = icon, .subtitle = parts.join(QStringLiteral(" · ")), .trailing = trailing,
+                                                 .dense = true, .tappable = false});
+    e->setObjectName(QStringLiteral("request-attachment-") + a.attachment.id);
+    const ColorScheme& s = Hud::s();
+    if (e->leading()) e->leading()->setColour(a.present() ? Hud::green() : a.attachment.required ? s.error : s.outline);
+    return e;
+}
+
+// Add a file, and clear the files added where there are some.
+QWidget* RequestScreen::attachmentButtons(const QString& attachmentId, bool hasOwn)
+{
+    auto* trailing = new QWidget;
+    auto* tl = new QHBoxLayout(trailing);
+    tl->setContentsMargins(0, 0, 0, 0);
+    const QString aid = attachmentId;
+    if (hasOwn) {
+        auto* clear = new QToolButton;
+        clear->setObjectName(QStringLiteral("request-clear-") + aid);
+        clear->setToolTip(QStringLiteral("Remove the files added"));
+        clear->setText(QStringLiteral("✕"));
+        connect(clear, &QToolButton::clicked, this, [this, aid] { write(AuthorityDoc::filesKey(aid), Json(nullptr)); });
+        tl->addWidget(clear);
+    }
+    auto* add = new QToolButton;
+    add->setObjectName(QStringLiteral("request-add-") + aid);
+    add->setToolTip(QStringLiteral("Add a file"));
+    add->setText(QStringLiteral("Add"));
+    connect(add, &QToolButton::clicked, this, [this, aid] { addFiles(aid); });
+    tl->addWidget(add);
+    return trailing;
+}
+
+// Confirmation by the person the request is about.
+void RequestScreen::addConfirmation(PageBody* body, const AuthorityEvaluation& fill, const Rights& rights)
+{
     auto* confirmation = new SectionCard(QStringLiteral("Confirmation"), {.icon = QStringLiteral("draw")});
     confirmation->setObjectName(QStringLiteral("request-confirmation"));
-    const std::optional<Person>& subjectPerson = fill->person();
-    const bool isSubject = subjectPerson && subjectPerson->id() == me->id();
-    if (const auto confirmed = doc.confirmed()) {
+    const std::optional<Person>& subjectPerson = fill.person();
+    if (const auto confirmed = fill.request().confirmed()) {
         const auto who = Lookups::person(repo_, confirmed->userId);
         auto* e = new ListEntry(QStringLiteral("Confirmed and signed by ") + (who ? who->fullName() : QString()),
                                 {.icon = QStringLiteral("verified"), .subtitle = requestScreenLocalDay(confirmed->at), .tappable = false});
         e->setObjectName(QStringLiteral("request-confirmed"));
-        if (e->leading()) e->leading()->setColour(requestScreenGreen);
+        if (e->leading()) e->leading()->setColour(Hud::green());
         confirmation->addWidget(e);
-        if (isSubject && open) {
+        if (rights.isSubject && rights.open) {
             auto* withdraw = new QPushButton(QStringLiteral("Withdraw"));
             withdraw->setObjectName(QStringLiteral("request-withdraw"));
             withdraw->setFlat(true);
             connect(withdraw, &QPushButton::clicked, this, [this] { write(QStringLiteral("confirmed"), Json(nullptr)); });
             confirmation->addWidget(withdraw);
         }
-    } else if (isSubject && open) {
-        auto* sign = new QPushButton(QStringLiteral("I confirm the data and sign"));
-        sign->setObjectName(QStringLiteral("request-confirm"));
-        sign->setProperty("filled", true);
-        connect(sign, &QPushButton::clicked, this, [this] {
-            const std::optional<Person> self = Lookups::person(repo_, repo_.userId());
-            if (!self) return;
-            if (!self->signatureId()) {
-                showMessage(this, QStringLiteral("Add your signature in your profile first."), {.error = true});
-                return;
-            }
-            write(QStringLiteral("confirmed"),
-                  JsonObject{{"userId", toJson(self->id())}, {"at", toJson(requestScreenUtcNow(repo_))}});
-        });
-        confirmation->addWidget(sign);
+    } else if (rights.isSubject && rights.open) {
+        confirmation->addWidget(confirmButton());
     } else {
         confirmation->addWidget(requestScreenLabel(
             subjectPerson ? subjectPerson->fullName() + QStringLiteral(" confirms and signs it in the app (Authority tab).")
@@ -358,66 +389,95 @@ QWidget* RequestScreen::build(BuiltPage* page)
             QStringLiteral("request-confirm-note")));
     }
     body->addWidget(confirmation);
+}
 
-    // The office: ready, back to draft, sending, the send and the reply.
-    if (manage) {
-        auto* office = new SectionCard(QStringLiteral("Office"), {.icon = QStringLiteral("business_center")});
-        office->setObjectName(QStringLiteral("request-office"));
-        if (status == AuthorityStatus::draft) {
-            auto* ready = new QPushButton(QStringLiteral("Checked: mark ready to send"));
-            ready->setObjectName(QStringLiteral("request-ready"));
-            ready->setEnabled(fill->complete());
-            connect(ready, &QPushButton::clicked, this, [this] { write(QStringLiteral("status"), "ready"); });
-            office->addWidget(ready);
-        } else if (status == AuthorityStatus::ready) {
-            auto* back = new QPushButton(QStringLiteral("Back to draft"));
-            back->setObjectName(QStringLiteral("request-draft"));
-            connect(back, &QPushButton::clicked, this, [this] { write(QStringLiteral("status"), "draft"); });
-            office->addWidget(back);
-            const QString address = tpl.pecTo().isEmpty() ? QStringLiteral("...") : tpl.pecTo();
-            auto* send = new QPushButton(QStringLiteral("Send by PEC to ") + address);
-            send->setObjectName(QStringLiteral("request-send"));
-            send->setProperty("filled", true);
-            send->setEnabled(pecReady_ && fill->canSend() && !AuthorityPackage::sendInProgress(repo_, id_));
-            connect(send, &QPushButton::clicked, this, [this] { this->send(); });
-            office->addWidget(send);
-            if (!pecReady_)
-                office->addWidget(requestScreenLabel(QStringLiteral("Sending is off until a creator sets up the PEC account in Admin > Server."),
-                                                     QStringLiteral("request-pec-note")));
-            refreshPec();
+QWidget* RequestScreen::confirmButton()
+{
+    auto* sign = new QPushButton(QStringLiteral("I confirm the data and sign"));
+    sign->setObjectName(QStringLiteral("request-confirm"));
+    sign->setProperty("filled", true);
+    connect(sign, &QPushButton::clicked, this, [this] {
+        const std::optional<Person> self = Lookups::person(repo_, repo_.userId());
+        if (!self) return;
+        if (!self->signatureId()) {
+            showMessage(this, QStringLiteral("Add your signature in your profile first."), {.error = true});
+            return;
         }
-        if (status == AuthorityStatus::sent || status == AuthorityStatus::received) {
-            const auto sender = doc.sentBy() ? Lookups::person(repo_, *doc.sentBy()) : std::nullopt;
-            auto* e = new ListEntry(QStringLiteral("Sent ") + requestScreenLocalDay(doc.sentAt().value_or(QString())) +
-                                        QStringLiteral(" to ") + doc.sentTo().value_or(QString()),
-                                    {.icon = QStringLiteral("mark_email_read"),
-                                     .subtitle = QStringLiteral("By ") + (sender ? sender->fullName() : QString()), .tappable = false});
-            e->setObjectName(QStringLiteral("request-sent"));
-            office->addWidget(e);
-        }
-        if (status == AuthorityStatus::sent) {
-            auto* received = new QPushButton(QStringLiteral("Record what the authority sent back"));
-            received->setObjectName(QStringLiteral("request-received"));
-            connect(received, &QPushButton::clicked, this, [this] { recordReceived(this, repo_, id_); });
-            office->addWidget(received);
-        } else if (status == AuthorityStatus::received) {
-            const JsonObject& reply = doc.received();
-            QStringList under;
-            const QString expires = JsonMembers::stringOr(reply, "expires");
-            if (!expires.isEmpty()) under.append(QStringLiteral("valid until ") + formDate(expires));
-            const QString returns = tpl.record().str("returns").value_or(QString());
-            if (!returns.isEmpty()) under.append(QStringLiteral("in Skills: ") + requestScreenNode(tree, returns));
-            auto* e = new ListEntry(QStringLiteral("Received ") + formDate(JsonMembers::stringOr(reply, "taken")),
-                                    {.icon = QStringLiteral("card_membership"), .subtitle = under.join(QStringLiteral(" · ")),
-                                     .tappable = false});
-            e->setObjectName(QStringLiteral("request-reply"));
-            if (e->leading()) e->leading()->setColour(requestScreenGreen);
-            office->addWidget(e);
-        }
-        body->addWidget(office);
+        write(QStringLiteral("confirmed"), JsonObject{{"userId", toJson(self->id())}, {"at", toJson(requestScreenUtcNow(repo_))}});
+    });
+    return sign;
+}
+
+// The office: ready, back to draft, sending, the send and the reply.
+void RequestScreen::addOffice(PageBody* body, const AuthorityEvaluation& fill)
+{
+    const AuthorityDoc& doc = fill.request();
+    const AuthorityStatus status = doc.status();
+    auto* office = new SectionCard(QStringLiteral("Office"), {.icon = QStringLiteral("business_center")});
+    office->setObjectName(QStringLiteral("request-office"));
+    if (status == AuthorityStatus::draft || status == AuthorityStatus::ready) addOfficeButtons(office, fill);
+    if (status == AuthorityStatus::sent || status == AuthorityStatus::received) {
+        const auto sender = doc.sentBy() ? Lookups::person(repo_, *doc.sentBy()) : std::nullopt;
+        auto* e = new ListEntry(QStringLiteral("Sent ") + requestScreenLocalDay(doc.sentAt().value_or(QString())) +
+                                    QStringLiteral(" to ") + doc.sentTo().value_or(QString()),
+                                {.icon = QStringLiteral("mark_email_read"),
+                                 .subtitle = QStringLiteral("By ") + (sender ? sender->fullName() : QString()), .tappable = false});
+        e->setObjectName(QStringLiteral("request-sent"));
+        office->addWidget(e);
     }
-    body->columnLayout()->addStretch();
-    return body;
+    if (status == AuthorityStatus::sent) {
+        auto* received = new QPushButton(QStringLiteral("Record what the authority sent back"));
+        received->setObjectName(QStringLiteral("request-received"));
+        connect(received, &QPushButton::clicked, this, [this] { recordReceived(this, repo_, id_); });
+        office->addWidget(received);
+    } else if (status == AuthorityStatus::received) {
+        office->addWidget(replyEntry(fill));
+    }
+    body->addWidget(office);
+}
+
+// Marking a draft ready; a ready request goes back to draft or out by certified mail.
+void RequestScreen::addOfficeButtons(SectionCard* office, const AuthorityEvaluation& fill)
+{
+    if (fill.request().status() == AuthorityStatus::draft) {
+        auto* ready = new QPushButton(QStringLiteral("Checked: mark ready to send"));
+        ready->setObjectName(QStringLiteral("request-ready"));
+        ready->setEnabled(fill.complete());
+        connect(ready, &QPushButton::clicked, this, [this] { write(QStringLiteral("status"), "ready"); });
+        office->addWidget(ready);
+        return;
+    }
+    auto* back = new QPushButton(QStringLiteral("Back to draft"));
+    back->setObjectName(QStringLiteral("request-draft"));
+    connect(back, &QPushButton::clicked, this, [this] { write(QStringLiteral("status"), "draft"); });
+    office->addWidget(back);
+    const QString pecTo = fill.requestTemplate().pecTo();
+    auto* send = new QPushButton(QStringLiteral("Send by PEC to ") + (pecTo.isEmpty() ? QStringLiteral("...") : pecTo));
+    send->setObjectName(QStringLiteral("request-send"));
+    send->setProperty("filled", true);
+    send->setEnabled(pecReady_ && fill.canSend() && !AuthorityPackage::sendInProgress(repo_, id_));
+    connect(send, &QPushButton::clicked, this, [this] { this->send(); });
+    office->addWidget(send);
+    if (!pecReady_)
+        office->addWidget(requestScreenLabel(QStringLiteral("Sending is off until a creator sets up the PEC account in Admin > Server."),
+                                             QStringLiteral("request-pec-note")));
+    refreshPec();
+}
+
+QWidget* RequestScreen::replyEntry(const AuthorityEvaluation& fill)
+{
+    const JsonObject& reply = fill.request().received();
+    QStringList under;
+    const QString expires = JsonMembers::stringOr(reply, "expires");
+    if (!expires.isEmpty()) under.append(QStringLiteral("valid until ") + formDate(expires));
+    const QString returns = fill.requestTemplate().record().str("returns").value_or(QString());
+    if (!returns.isEmpty()) under.append(QStringLiteral("in Skills: ") + requestScreenNode(fill.context().tree(), returns));
+    auto* e = new ListEntry(QStringLiteral("Received ") + formDate(JsonMembers::stringOr(reply, "taken")),
+                            {.icon = QStringLiteral("card_membership"), .subtitle = under.join(QStringLiteral(" · ")),
+                             .tappable = false});
+    e->setObjectName(QStringLiteral("request-reply"));
+    if (e->leading()) e->leading()->setColour(Hud::green());
+    return e;
 }
 
 QCoro::Task<> RequestScreen::refreshPec()

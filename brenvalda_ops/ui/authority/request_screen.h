@@ -13,8 +13,15 @@
 #include <cstdint>
 #include <optional>
 
+class AuthorityDoc;
+class AuthorityEvaluation;
 class BuiltPage;
+class Duty;
+class PageBody;
 class Repo;
+class SectionCard;
+struct FilledAttachment;
+struct FilledField;
 
 class RequestScreen : public QWidget {
     Q_OBJECT
@@ -26,7 +33,24 @@ public:
     static QCoro::Task<> recordReceived(QWidget* context, Repo& repo, QString requestId);
 
 private:
+    struct Rights;
+
     QWidget* build(BuiltPage* page);
+    void setActions(BuiltPage* page, const Rights& rights);
+    void addBlockers(PageBody* body, const AuthorityEvaluation& fill);
+    void addCheckFlight(PageBody* body, const AuthorityDoc& doc);
+    QWidget* trainingMenu(const AuthorityDoc& doc, const std::optional<Duty>& linked);
+    void addRequirements(PageBody* body, const AuthorityEvaluation& fill);
+    void addFieldCards(PageBody* body, const AuthorityEvaluation& fill, const Rights& rights);
+    QWidget* fieldEntry(const FilledField& f, const AuthorityDoc& doc, const Rights& rights);
+    void addAttachments(PageBody* body, const AuthorityEvaluation& fill, const Rights& rights);
+    QWidget* attachmentEntry(const FilledAttachment& a, const AuthorityEvaluation& fill, const Rights& rights);
+    QWidget* attachmentButtons(const QString& attachmentId, bool hasOwn);
+    void addConfirmation(PageBody* body, const AuthorityEvaluation& fill, const Rights& rights);
+    QWidget* confirmButton();
+    void addOffice(PageBody* body, const AuthorityEvaluation& fill);
+    void addOfficeButtons(SectionCard* office, const AuthorityEvaluation& fill);
+    QWidget* replyEntry(const AuthorityEvaluation& fill);
     QCoro::Task<> editField(QString fieldId);
     QCoro::Task<> addFiles(QString attachmentId);
     QCoro::Task<> deleteRequest();

@@ -187,61 +187,6 @@ double minimumOf(const QString& typed)
 
 // ---------------------------------------------------------------------------------------------
 
-TemplatesScreen::TemplatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
-{
-    setObjectName(QStringLiteral("templates-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-}
-
-QWidget* TemplatesScreen::build(BuiltPage* page)
-{
-    page->setFab(QStringLiteral("add"), QStringLiteral("Add"), QStringLiteral("template-add"), [this] { add(); });
-    if (page->fab()) page->fab()->setToolTip(QStringLiteral("Add a template"));
-    auto* body = new PageBody(900);
-    const QList<AuthorityTemplate> templates = AuthorityLookups::authorityTemplates(repo_);
-    if (templates.isEmpty())
-        body->addWidget(new EmptyHint(QStringLiteral("description"), QStringLiteral("No templates yet. Add one from the ENAC forms.")));
-    for (const AuthorityTemplate& t : templates) {
-        QStringList parts{label(t.subject()), QStringLiteral("%1 fields").arg(t.fields().size()),
-                          QStringLiteral("%1 attachments").arg(t.attachments().size())};
-        if (!t.pecTo().isEmpty()) parts.append(t.pecTo());
-        auto* e = new ListEntry(t.name(), {.icon = QStringLiteral("description"), .subtitle = parts.join(QStringLiteral(" · "))});
-        e->setObjectName(QStringLiteral("template-") + t.id());
-        const QString id = t.id();
-        connect(e, &TapArea::tapped, this, [this, id] { pushPage(this, new TemplateEditor(repo_, id)); });
-        body->addWidget(e);
-    }
-    body->columnLayout()->addStretch();
-    body->columnLayout()->addSpacing(88);
-    return body;
-}
-
-QCoro::Task<> TemplatesScreen::add()
-{
-    QPointer<TemplatesScreen> self(this);
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("template-add-menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    ModalResult<QString> chosen;
-    for (EnacForm form : allEnacForms)
-        menu->addAction(QStringLiteral("From ENAC: ") + EnacForms::title(form))->setData(EnacForms::key(form));
-    menu->addAction(QStringLiteral("From ATO: ") + AtoForms::title(AtoForm::applicant))
-        ->setData(QStringLiteral("ato:") + AtoForms::key(AtoForm::applicant));
-    menu->addAction(QStringLiteral("Empty template"))->setData(QString());
-    connect(menu, &QMenu::triggered, menu, [chosen](QAction* a) { chosen.complete(a->data().toString()); });
-    connect(menu, &QObject::destroyed, [chosen] { chosen.complete(std::nullopt); });
-    menu->popup(mapToGlobal(rect().center()));
-    const std::optional<QString> value = co_await chosen;
-    if (!value || !self) co_return;
-    const QString id = AuthorityTemplates::create(repo_, *value);
-    pushPage(this, new TemplateEditor(repo_, id));
-}
-
-// ---------------------------------------------------------------------------------------------
-
 TemplateEditor::TemplateEditor(Repo& repo, QString templateId, QWidget* parent)
     : QWidget(parent), repo_(repo), id_(std::move(templateId))
 {
@@ -273,9 +218,24 @@ QWidget* TemplateEditor::build(BuiltPage* page)
     connect(remove, &QToolButton::clicked, this, [this] { deleteTemplate(); });
     page->setActions({remove});
     const SkillTree tree = SkillLookups::skillTree(repo_);
-    const ColorScheme& s = Hud::s();
 
     auto* body = new PageBody(900);
+    body->addWidget(requestCard(*tpl, tree));
+    body->addWidget(sampleCard());
+    const AuthorityContext context(repo_, sample_, std::nullopt);
+    fields_ = tpl->fields();
+    attachments_ = tpl->attachments();
+    requirements_ = tpl->requires_();
+    body->addWidget(fieldsCard(*tpl, context));
+    body->addWidget(attachmentsCard(tree));
+    body->addWidget(requirementsCard());
+    body->columnLayout()->addStretch();
+    return body;
+}
+
+// Name, recipient, address, subject, the form printed first, what the answer renews.
+QWidget* TemplateEditor::requestCard(const AuthorityTemplate& tpl, const SkillTree& tree)
+{
     auto* request = new SectionCard(QStringLiteral("Request"));
     auto textRow = [this, request](const QString& key, const QString& title, const QString& shown, const QString& empty,
                                    const QString& initial, const QString& hint) {
@@ -284,12 +244,31 @@ QWidget* TemplateEditor::build(BuiltPage* page)
         connect(e, &TapArea::tapped, this, [this, key, title, initial, hint] { editText(key, title, initial, hint); });
         request->addWidget(e);
     };
-    textRow(QStringLiteral("name"), QStringLiteral("Name"), tpl->name(), QString(), tpl->name(), QString());
-    textRow(QStringLiteral("recipient"), QStringLiteral("To"), tpl->recipient(), QStringLiteral("Who receives it"), tpl->recipient(), QString());
-    textRow(QStringLiteral("pecTo"), QStringLiteral("PEC address"), tpl->pecTo(), QStringLiteral("Where it is sent"), tpl->pecTo(),
+    textRow(QStringLiteral("name"), QStringLiteral("Name"), tpl.name(), QString(), tpl.name(), QString());
+    textRow(QStringLiteral("recipient"), QStringLiteral("To"), tpl.recipient(), QStringLiteral("Who receives it"), tpl.recipient(), QString());
+    textRow(QStringLiteral("pecTo"), QStringLiteral("PEC address"), tpl.pecTo(), QStringLiteral("Where it is sent"), tpl.pecTo(),
             AuthorityTemplates::authorityPec(repo_));
     if (auto* pec = request->findChild<ListEntry*>(QStringLiteral("template-pecTo"))) pec->setObjectName(QStringLiteral("template-pec"));
+    request->addWidget(subjectButtons(tpl));
+    request->addWidget(new QLabel(QStringLiteral("ENAC form printed first")));
+    request->addWidget(formLine(tpl));
+    request->addWidget(returnsEntry(tpl, tree));
+    auto* checklists = new QCheckBox(QStringLiteral("Print the checklists of the check flight"));
+    checklists->setObjectName(QStringLiteral("template-checklists"));
+    checklists->setChecked(tpl.withChecklists());
+    connect(checklists, &QCheckBox::toggled, this, [this](bool on) { set(QStringLiteral("withChecklists"), on); });
+    request->addWidget(checklists);
+    if (!tpl.notes().isEmpty()) {
+        auto* notes = new QLabel(tpl.notes());
+        notes->setWordWrap(true);
+        notes->setStyleSheet(QStringLiteral("font-size:11px;"));
+        request->addWidget(notes);
+    }
+    return request;
+}
 
+QWidget* TemplateEditor::subjectButtons(const AuthorityTemplate& tpl)
+{
     auto* subjects = new QWidget;
     auto* sl = new QHBoxLayout(subjects);
     sl->setContentsMargins(12, 0, 12, 0);
@@ -298,28 +277,31 @@ QWidget* TemplateEditor::build(BuiltPage* page)
                                                                      : QStringLiteral("About a training flight"));
         b->setObjectName(QStringLiteral("template-subject-") + key(subject));
         b->setCheckable(true);
-        b->setChecked(tpl->subject() == subject);
+        b->setChecked(tpl.subject() == subject);
         connect(b, &QPushButton::clicked, this, [this, subject] { set(QStringLiteral("subject"), toJson(key(subject))); });
         sl->addWidget(b);
     }
     sl->addStretch();
-    request->addWidget(subjects);
+    return subjects;
+}
 
+// The authority's form printed first, with the way to its web page.
+QWidget* TemplateEditor::formLine(const AuthorityTemplate& tpl)
+{
     auto* form = new QComboBox;
     form->setObjectName(QStringLiteral("template-form"));
     form->addItem(QStringLiteral("None: the fields are printed as a list"), QString());
     for (EnacForm f : allEnacForms)
         form->addItem(EnacForms::title(f) + QStringLiteral(" (") + EnacForms::fileName(f) + u')', EnacForms::key(f));
-    form->setCurrentIndex(std::max(0, form->findData(tpl->enacFormKey())));
+    form->setCurrentIndex(std::max(0, form->findData(tpl.enacFormKey())));
     connect(form, &QComboBox::activated, this, [this, form](int i) {
         const QString value = form->itemData(i).toString();
         set(QStringLiteral("enacForm"), value.isEmpty() ? Json(nullptr) : toJson(value));
     });
-    request->addWidget(new QLabel(QStringLiteral("ENAC form printed first")));
     auto* formRow = new QHBoxLayout;
     formRow->setContentsMargins(12, 0, 12, 0);
     formRow->addWidget(form, 1);
-    if (const auto enac = EnacForms::tryParse(tpl->enacFormKey())) {
+    if (const auto enac = EnacForms::tryParse(tpl.enacFormKey())) {
         auto* page = new QPushButton(QStringLiteral("Open the ENAC page"));
         page->setObjectName(QStringLiteral("template-enac-page"));
         page->setFlat(true);
@@ -327,11 +309,14 @@ QWidget* TemplateEditor::build(BuiltPage* page)
         connect(page, &QPushButton::clicked, this, [url] { AuthorityTemplates::openUrl()(url); });
         formRow->addWidget(page);
     }
-    auto* formLine = new QWidget;
-    formLine->setLayout(formRow);
-    request->addWidget(formLine);
+    auto* line = new QWidget;
+    line->setLayout(formRow);
+    return line;
+}
 
-    const QString currentReturns = tpl->record().str("returns").value_or(QString());
+QWidget* TemplateEditor::returnsEntry(const AuthorityTemplate& tpl, const SkillTree& tree)
+{
+    const QString currentReturns = tpl.record().str("returns").value_or(QString());
     const auto returnsNode = currentReturns.isEmpty() ? std::nullopt : tree.node(currentReturns);
     auto* returns = new ListEntry(QStringLiteral("The answer renews in Skills"),
                                   {.subtitle = returnsNode            ? returnsNode->name
@@ -340,26 +325,16 @@ QWidget* TemplateEditor::build(BuiltPage* page)
                                    .dense = true});
     returns->setObjectName(QStringLiteral("template-returns"));
     connect(returns, &TapArea::tapped, this, [this] { pickReturns(); });
-    request->addWidget(returns);
+    return returns;
+}
 
-    auto* checklists = new QCheckBox(QStringLiteral("Print the checklists of the check flight"));
-    checklists->setObjectName(QStringLiteral("template-checklists"));
-    checklists->setChecked(tpl->withChecklists());
-    connect(checklists, &QCheckBox::toggled, this, [this](bool on) { set(QStringLiteral("withChecklists"), on); });
-    request->addWidget(checklists);
-    if (!tpl->notes().isEmpty()) {
-        auto* notes = new QLabel(tpl->notes());
-        notes->setWordWrap(true);
-        notes->setStyleSheet(QStringLiteral("font-size:11px;"));
-        request->addWidget(notes);
-    }
-    body->addWidget(request);
-
-    // The sample person whose values the fields preview.
+// The sample person whose values the fields preview.
+QWidget* TemplateEditor::sampleCard()
+{
     const QList<Person> samples = templateEditorSamples(repo_);
     std::optional<Person> sample = Lookups::person(repo_, sampleId_);
     if (!sample && !samples.isEmpty()) sample = samples.first();
-    auto* sampleCard = new SectionCard(QStringLiteral("Sample person"), {.subtitle = QStringLiteral("The values below are shown for them")});
+    auto* card = new SectionCard(QStringLiteral("Sample person"), {.subtitle = QStringLiteral("The values below are shown for them")});
     auto* sampleMenu = new QComboBox;
     sampleMenu->setObjectName(QStringLiteral("template-sample"));
     for (const Person& p : samples) sampleMenu->addItem(p.fullName(), p.id());
@@ -368,21 +343,19 @@ QWidget* TemplateEditor::build(BuiltPage* page)
         sampleId_ = sampleMenu->itemData(i).toString();
         page_->builder()->scheduleRebuild();
     });
-    sampleCard->addWidget(sampleMenu);
-    body->addWidget(sampleCard);
-    const AuthorityContext context(repo_, sample, std::nullopt);
-
+    card->addWidget(sampleMenu);
     sample_ = sample;
-    fields_ = tpl->fields();
-    attachments_ = tpl->attachments();
-    requirements_ = tpl->requires_();
+    return card;
+}
 
+QWidget* TemplateEditor::fieldsCard(const AuthorityTemplate& tpl, const AuthorityContext& context)
+{
     auto* addField = new QToolButton;
     addField->setObjectName(QStringLiteral("template-add-field"));
     addField->setToolTip(QStringLiteral("Add a field"));
     addField->setIcon(materialIcon(QStringLiteral("add")));
     connect(addField, &QToolButton::clicked, this, [this] { this->addField(); });
-    auto* fieldsCard = new SectionCard(
+    auto* card = new SectionCard(
         QStringLiteral("Fields"),
         {.subtitle = QStringLiteral("Drag to reorder. Each field takes its value from the app, or is typed in the request."),
          .trailing = addField});
@@ -394,97 +367,118 @@ QWidget* TemplateEditor::build(BuiltPage* page)
     fieldTiles_.clear();
     dragFrom_ = -1;
     for (qsizetype i = 0; i < fields_.size(); ++i) {
-        const AuthorityField& f = fields_[i];
-        const int index = int(i);
-        const AuthoritySource* source = f.source.isEmpty() ? nullptr : AuthoritySource::byKey(f.source);
-        const QString preview = !f.source.isEmpty() ? (source ? source->read(context) : QString()) : tpl->defaultValue(f.id);
-        const QString shown = !preview.isEmpty()    ? preview
-                              : !f.source.isEmpty() ? QStringLiteral("(empty for the sample)")
-                                                    : QStringLiteral("(no default)");
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("template-field-") + f.id);
-        auto* rl = new QVBoxLayout(row);
-        rl->setContentsMargins(4, 4, 12, 4);
-        auto* top = new QHBoxLayout;
-        auto* handle = new QToolButton;
-        handle->setObjectName(QStringLiteral("template-drag-") + f.id);
-        handle->setIcon(materialIcon(QStringLiteral("drag_indicator")));
-        handle->setAutoRaise(true);
-        handle->setCursor(Qt::OpenHandCursor);
-        handle->setProperty("fieldIndex", index);
-        handle->installEventFilter(this);
-        top->addWidget(handle);
-        auto* title = new QPushButton(f.label);
-        title->setObjectName(QStringLiteral("template-label-") + f.id);
-        title->setFlat(true);
-        title->setStyleSheet(QStringLiteral("font-weight:600; text-align:left;"));
-        connect(title, &QPushButton::clicked, this, [this, index] { editFieldLabel(index); });
-        top->addWidget(title);
-        if (!f.section.isEmpty()) {
-            auto* section = new QLabel(f.section);
-            section->setObjectName(QStringLiteral("template-section-") + f.id);
-            section->setStyleSheet(QStringLiteral("font-size:11px;"));
-            top->addWidget(section);
-        }
-        top->addStretch(1);
-        auto* heading = new QToolButton;
-        heading->setObjectName(QStringLiteral("template-heading-") + f.id);
-        heading->setText(QStringLiteral("Heading"));
-        connect(heading, &QToolButton::clicked, this, [this, index] { editFieldHeading(index); });
-        top->addWidget(heading);
-        auto* drop = new QToolButton;
-        drop->setObjectName(QStringLiteral("template-remove-") + f.id);
-        drop->setText(QStringLiteral("Remove"));
-        connect(drop, &QToolButton::clicked, this, [this, index] { removeField(index); });
-        top->addWidget(drop);
-        rl->addLayout(top);
-
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(32, 0, 0, 0);
-        auto* binding = new QPushButton(materialIcon(source ? QStringLiteral("link") : QStringLiteral("keyboard")),
-                                        source ? source->group + QStringLiteral(" · ") + source->label
-                                               : QStringLiteral("Typed in the request"));
-        binding->setObjectName(QStringLiteral("template-binding-") + f.id);
-        connect(binding, &QPushButton::clicked, this, [this, index] { pickFieldSource(index); });
-        line->addWidget(binding);
-        auto* value = new QLabel(QStringLiteral("→ ") + shown);
-        value->setObjectName(QStringLiteral("template-preview-") + f.id);
-        value->setStyleSheet(QStringLiteral("color:%1;").arg((preview.isEmpty() ? s.outline : s.primary).name()));
-        line->addWidget(value, 1);
-        if (f.source.isEmpty()) {
-            auto* def = new QToolButton;
-            def->setObjectName(QStringLiteral("template-default-") + f.id);
-            def->setText(QStringLiteral("Default"));
-            const QString fid = f.id, initial = tpl->defaultValue(f.id);
-            connect(def, &QToolButton::clicked, this,
-                    [this, fid, initial] { editText(AuthorityTemplate::defaultKey(fid), QStringLiteral("Default value"), initial,
-                                                    QStringLiteral("Typed into every new request")); });
-            line->addWidget(def);
-        }
-        auto* required = new QPushButton(QStringLiteral("Required"));
-        required->setObjectName(QStringLiteral("template-required-") + f.id);
-        required->setCheckable(true);
-        required->setChecked(f.required);
-        connect(required, &QPushButton::toggled, this, [this, index](bool on) {
-            QList<AuthorityField> list = fields_;
-            if (index < list.size()) list[index].required = on;
-            writeFields(list);
-        });
-        line->addWidget(required);
-        rl->addLayout(line);
+        QWidget* row = fieldRow(tpl, context, int(i));
         fieldColumn->addWidget(row);
         fieldTiles_.append(row);
     }
-    fieldsCard->addWidget(fieldList_);
-    body->addWidget(fieldsCard);
+    card->addWidget(fieldList_);
+    return card;
+}
 
+QWidget* TemplateEditor::fieldRow(const AuthorityTemplate& tpl, const AuthorityContext& context, int index)
+{
+    const AuthorityField& f = fields_[index];
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("template-field-") + f.id);
+    auto* rl = new QVBoxLayout(row);
+    rl->setContentsMargins(4, 4, 12, 4);
+    rl->addLayout(fieldTopLine(f, index));
+    rl->addLayout(fieldValueLine(tpl, context, index));
+    return row;
+}
+
+// The drag handle, the label and heading, and removing the field.
+QHBoxLayout* TemplateEditor::fieldTopLine(const AuthorityField& f, int index)
+{
+    auto* top = new QHBoxLayout;
+    auto* handle = new QToolButton;
+    handle->setObjectName(QStringLiteral("template-drag-") + f.id);
+    handle->setIcon(materialIcon(QStringLiteral("drag_indicator")));
+    handle->setAutoRaise(true);
+    handle->setCursor(Qt::OpenHandCursor);
+    handle->setProperty("fieldIndex", index);
+    handle->installEventFilter(this);
+    top->addWidget(handle);
+    auto* title = new QPushButton(f.label);
+    title->setObjectName(QStringLiteral("template-label-") + f.id);
+    title->setFlat(true);
+    title->setStyleSheet(QStringLiteral("font-weight:600; text-align:left;"));
+    connect(title, &QPushButton::clicked, this, [this, index] { editFieldLabel(index); });
+    top->addWidget(title);
+    if (!f.section.isEmpty()) {
+        auto* section = new QLabel(f.section);
+        section->setObjectName(QStringLiteral("template-section-") + f.id);
+        section->setStyleSheet(QStringLiteral("font-size:11px;"));
+        top->addWidget(section);
+    }
+    top->addStretch(1);
+    auto* heading = new QToolButton;
+    heading->setObjectName(QStringLiteral("template-heading-") + f.id);
+    heading->setText(QStringLiteral("Heading"));
+    connect(heading, &QToolButton::clicked, this, [this, index] { editFieldHeading(index); });
+    top->addWidget(heading);
+    auto* drop = new QToolButton;
+    drop->setObjectName(QStringLiteral("template-remove-") + f.id);
+    drop->setText(QStringLiteral("Remove"));
+    connect(drop, &QToolButton::clicked, this, [this, index] { removeField(index); });
+    top->addWidget(drop);
+    return top;
+}
+
+// Where the value comes from, its preview for the sample person, the default and "Required".
+QHBoxLayout* TemplateEditor::fieldValueLine(const AuthorityTemplate& tpl, const AuthorityContext& context, int index)
+{
+    const AuthorityField& f = fields_[index];
+    const ColorScheme& s = Hud::s();
+    const AuthoritySource* source = f.source.isEmpty() ? nullptr : AuthoritySource::byKey(f.source);
+    const QString preview = !f.source.isEmpty() ? (source ? source->read(context) : QString()) : tpl.defaultValue(f.id);
+    const QString shown = !preview.isEmpty()    ? preview
+                          : !f.source.isEmpty() ? QStringLiteral("(empty for the sample)")
+                                                : QStringLiteral("(no default)");
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(32, 0, 0, 0);
+    auto* binding = new QPushButton(materialIcon(source ? QStringLiteral("link") : QStringLiteral("keyboard")),
+                                    source ? source->group + QStringLiteral(" · ") + source->label
+                                           : QStringLiteral("Typed in the request"));
+    binding->setObjectName(QStringLiteral("template-binding-") + f.id);
+    connect(binding, &QPushButton::clicked, this, [this, index] { pickFieldSource(index); });
+    line->addWidget(binding);
+    auto* value = new QLabel(QStringLiteral("→ ") + shown);
+    value->setObjectName(QStringLiteral("template-preview-") + f.id);
+    value->setStyleSheet(QStringLiteral("color:%1;").arg((preview.isEmpty() ? s.outline : s.primary).name()));
+    line->addWidget(value, 1);
+    if (f.source.isEmpty()) {
+        auto* def = new QToolButton;
+        def->setObjectName(QStringLiteral("template-default-") + f.id);
+        def->setText(QStringLiteral("Default"));
+        const QString fid = f.id, initial = tpl.defaultValue(f.id);
+        connect(def, &QToolButton::clicked, this,
+                [this, fid, initial] { editText(AuthorityTemplate::defaultKey(fid), QStringLiteral("Default value"), initial,
+                                                QStringLiteral("Typed into every new request")); });
+        line->addWidget(def);
+    }
+    auto* required = new QPushButton(QStringLiteral("Required"));
+    required->setObjectName(QStringLiteral("template-required-") + f.id);
+    required->setCheckable(true);
+    required->setChecked(f.required);
+    connect(required, &QPushButton::toggled, this, [this, index](bool on) {
+        QList<AuthorityField> list = fields_;
+        if (index < list.size()) list[index].required = on;
+        writeFields(list);
+    });
+    line->addWidget(required);
+    return line;
+}
+
+QWidget* TemplateEditor::attachmentsCard(const SkillTree& tree)
+{
     auto* addAttachment = new QToolButton;
     addAttachment->setObjectName(QStringLiteral("template-add-attachment"));
     addAttachment->setToolTip(QStringLiteral("Add an attachment"));
     addAttachment->setIcon(materialIcon(QStringLiteral("add")));
     connect(addAttachment, &QToolButton::clicked, this, [this] { this->addAttachment(); });
-    auto* attachmentsCard = new SectionCard(QStringLiteral("Attachments"),
-                                            {.subtitle = QStringLiteral("In this order after the form, in the one PDF"), .trailing = addAttachment});
+    auto* card = new SectionCard(QStringLiteral("Attachments"),
+                                 {.subtitle = QStringLiteral("In this order after the form, in the one PDF"), .trailing = addAttachment});
     for (qsizetype i = 0; i < attachments_.size(); ++i) {
         const AuthorityAttachmentDef& a = attachments_[i];
         QStringList parts;
@@ -504,20 +498,21 @@ QWidget* TemplateEditor::build(BuiltPage* page)
         connect(menu, &QToolButton::clicked, this, [this, index, menu] { attachmentMenu(index, menu); });
         auto* e = new ListEntry(a.label, {.subtitle = parts.join(QStringLiteral(" · ")), .trailing = menu, .dense = true, .tappable = false});
         e->setObjectName(QStringLiteral("template-attachment-") + a.id);
-        attachmentsCard->addWidget(e);
+        card->addWidget(e);
     }
-    body->addWidget(attachmentsCard);
+    return card;
+}
 
+QWidget* TemplateEditor::requirementsCard()
+{
     auto* addRequirement = new QToolButton;
     addRequirement->setObjectName(QStringLiteral("template-add-requirement"));
     addRequirement->setIcon(materialIcon(QStringLiteral("add")));
     connect(addRequirement, &QToolButton::clicked, this, [this] { this->addRequirement(); });
-    auto* requiredCard = new SectionCard(QStringLiteral("Required before sending"),
-                                         {.subtitle = QStringLiteral("Skills items valid on the day, or logbook figures"),
-                                          .trailing = addRequirement});
-    if (requirements_.isEmpty()) requiredCard->addWidget(new QLabel(QStringLiteral("Nothing yet.")));
-    for (qsizetype i = 0; i < requirements_.size(); ++i) {
-        const AuthorityRequirement& r = requirements_[i];
+    auto* card = new SectionCard(QStringLiteral("Required before sending"),
+                                 {.subtitle = QStringLiteral("Skills items valid on the day, or logbook figures"), .trailing = addRequirement});
+    if (requirements_.isEmpty()) card->addWidget(new QLabel(QStringLiteral("Nothing yet.")));
+    for (const AuthorityRequirement& r : requirements_) {
         auto* close = new QToolButton;
         close->setObjectName(QStringLiteral("template-requirement-remove-") + r.id);
         close->setIcon(materialIcon(QStringLiteral("close")));
@@ -530,11 +525,9 @@ QWidget* TemplateEditor::build(BuiltPage* page)
         auto* e = new ListEntry(r.label, {.icon = r.node.isEmpty() ? QStringLiteral("menu_book") : QStringLiteral("account_tree"),
                                           .trailing = close, .dense = true, .tappable = false});
         e->setObjectName(QStringLiteral("template-requirement-") + r.id);
-        requiredCard->addWidget(e);
+        card->addWidget(e);
     }
-    body->addWidget(requiredCard);
-    body->columnLayout()->addStretch();
-    return body;
+    return card;
 }
 
 void TemplateEditor::writeFields(const QList<AuthorityField>& fields)

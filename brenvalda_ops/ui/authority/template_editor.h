@@ -1,9 +1,8 @@
 #pragma once
 
-// The company's templates of requests to the authority: the list with the ready-made forms to
-// start from, and the editor that writes every change at once (request settings, the sample
-// person whose values the fields preview, the fields with their data sources, the attachments
-// and the requirements).
+// The editor of one of the company's templates of requests to the authority, writing every
+// change at once: request settings, the sample person whose values the fields preview, the
+// fields with their data sources, the attachments and the requirements.
 
 #include "model/person.h"
 #include "personnel/authority.h"
@@ -15,9 +14,12 @@
 #include <functional>
 #include <optional>
 
+class AuthorityContext;
 class BuiltPage;
+class QHBoxLayout;
 class QUrl;
 class Repo;
+class SkillTree;
 
 namespace AuthorityTemplates {
 
@@ -37,17 +39,6 @@ std::function<bool(const QUrl&)>& openUrl();
 
 } // namespace AuthorityTemplates
 
-class TemplatesScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit TemplatesScreen(Repo& repo, QWidget* parent = nullptr);
-
-private:
-    QWidget* build(BuiltPage* page);
-    QCoro::Task<> add();
-    Repo& repo_;
-};
-
 class TemplateEditor : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +49,17 @@ protected:
 
 private:
     QWidget* build(BuiltPage* page);
+    QWidget* requestCard(const AuthorityTemplate& tpl, const SkillTree& tree);
+    QWidget* subjectButtons(const AuthorityTemplate& tpl);
+    QWidget* formLine(const AuthorityTemplate& tpl);
+    QWidget* returnsEntry(const AuthorityTemplate& tpl, const SkillTree& tree);
+    QWidget* sampleCard();
+    QWidget* fieldsCard(const AuthorityTemplate& tpl, const AuthorityContext& context);
+    QWidget* fieldRow(const AuthorityTemplate& tpl, const AuthorityContext& context, int index);
+    QHBoxLayout* fieldTopLine(const AuthorityField& f, int index);
+    QHBoxLayout* fieldValueLine(const AuthorityTemplate& tpl, const AuthorityContext& context, int index);
+    QWidget* attachmentsCard(const SkillTree& tree);
+    QWidget* requirementsCard();
     QCoro::Task<> editText(QString key, QString title, QString initial, QString hint);
     QCoro::Task<> addField();
     QCoro::Task<> addAttachment();

@@ -1,16 +1,17 @@
 #pragma once
 
-// The shell's "base" section: every base and passenger terminal as a picture tile, and the day
-// view of one base with its phone holder, who else is rostered there and its activities.
+// The shell's "base" section: every base and passenger terminal as a picture tile; a base's tile
+// opens its day view (base_detail.h).
 
-#include <QDate>
-#include <QDateTime>
+#include <QList>
 #include <QWidget>
 
-#include <functional>
-
+class Base;
+class LineTerminal;
+class PageBody;
 class Repo;
 class RepoBuilder;
+struct BaseRights;
 
 class BaseScreen : public QWidget {
     Q_OBJECT
@@ -23,7 +24,10 @@ public:
 
 private:
     QWidget* build();
-
+    QWidget* titleBar(QWidget* page);
+    QWidget* globalLidsTile();
+    QWidget* baseGrid(const QList<Base>& bases, const BaseRights& rights);
+    void addTerminals(PageBody* body, const QList<LineTerminal>& terminals, const BaseRights& rights);
     QWidget* stationLogins(bool terminals);
 
     Repo& repo_;
@@ -31,26 +35,4 @@ private:
     // The station logins lists stay open across the page's rebuilds.
     bool baseLoginsOpen_ = false;
     bool terminalLoginsOpen_ = false;
-};
-
-class BaseDetail : public QWidget {
-    Q_OBJECT
-public:
-    BaseDetail(Repo& repo, QString baseId, std::function<QDateTime()> now = {}, QWidget* parent = nullptr);
-
-    const QString& day() const { return day_; }
-    void setDay(const QString& day);
-    // The ISO day n calendar days after day (before for negative n).
-    static QString shiftDay(const QString& day, int n);
-    RepoBuilder* builder() const { return builder_; }
-
-private:
-    QWidget* build();
-    QString today() const;
-
-    Repo& repo_;
-    QString baseId_;
-    std::function<QDateTime()> now_;
-    QString day_;
-    RepoBuilder* builder_;
 };

@@ -8,6 +8,7 @@
 #include "flight/crew_weight.h"
 #include "ui/mission/pax_names.h"
 #include "ui/mission/pax_points.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/planned_for_duty.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
@@ -37,6 +38,8 @@ namespace {
 
 constexpr int paxNoPlace = 1048576;
 constexpr int paxOffPlace = 2097152;
+// The fill of a pill whose place has no colour of its own.
+QColor paxPillFill() { return Hud::s().primaryContainer; }
 
 QString paxPlaceName(const QString& name)
 {
@@ -90,11 +93,11 @@ QLabel* paxHeading(const QString& icon, const QString& title, qsizetype n)
 
 // A flight beyond the list is marked with a clock drawn from the icon font: no text font of
 // every machine has the stopwatch sign.
-void paxSetPillText(QPushButton* pill, QString text, bool pending)
+void paxSetPillText(QPushButton* pill, QString text, bool pending, const QColor& fill)
 {
     pill->setText(text);
     if (pending) {
-        pill->setIcon(materialIcon(QStringLiteral("timer"), Qt::white));
+        pill->setIcon(materialIcon(QStringLiteral("timer"), readableOn(fill)));
         pill->setIconSize(QSize(16, 16));
         pill->setProperty("pendingFlight", true);
     }
@@ -106,7 +109,7 @@ QPushButton* paxPill(const QString& name, const BoardList& list, const QHash<QSt
                      bool boarding, const QString& fallback)
 {
     QString text = fallback;
-    QColor fill(QStringLiteral("#3a6ea5"));
+    QColor fill = paxPillFill();
     if (pos && *pos >= 0 && *pos < list.flights.size()) {
         const BoardFlight& f = list.flights[*pos];
         text = paxPlaceName(boarding ? f.from : f.to);
@@ -115,12 +118,13 @@ QPushButton* paxPill(const QString& name, const BoardList& list, const QHash<QSt
     const bool pending = pos && *pos >= list.flights.size();
     if (pending) text = QStringLiteral("Flight %1").arg(*pos + 1);
     auto* pill = new QPushButton;
-    paxSetPillText(pill, (boarding ? QStringLiteral("↑ ") : QStringLiteral("↓ ")) + text, pending);
+    paxSetPillText(pill, (boarding ? QStringLiteral("↑ ") : QStringLiteral("↓ ")) + text, pending, fill);
     pill->setObjectName(name);
     pill->setFlat(true);
     pill->setMinimumHeight(34);
     pill->setProperty("fill", fill);
-    pill->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 2px 8px; color: white; background: %1; font-weight: bold;").arg(fill.name()));
+    pill->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 2px 8px; color: %1; background: %2; font-weight: bold;")
+                            .arg(readableOn(fill).name(), fill.name()));
     return pill;
 }
 
@@ -128,12 +132,13 @@ QPushButton* paxPill(const QString& name, const BoardList& list, const QHash<QSt
 QPushButton* paxTextPill(const QString& name, const QString& text, const QColor& fill, bool pending = false)
 {
     auto* pill = new QPushButton;
-    paxSetPillText(pill, text, pending);
+    paxSetPillText(pill, text, pending, fill);
     pill->setObjectName(name);
     pill->setFlat(true);
     pill->setMinimumHeight(34);
     pill->setProperty("fill", fill);
-    pill->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 2px 8px; color: white; background: %1; font-weight: bold;").arg(fill.name()));
+    pill->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 2px 8px; color: %1; background: %2; font-weight: bold;")
+                            .arg(readableOn(fill).name(), fill.name()));
     return pill;
 }
 
@@ -196,6 +201,334 @@ QCoro::Task<> paxCrewPick(QPointer<QWidget> window, QWidget* anchor, Repo* store
     if (!segs || segs->isEmpty() || !window) co_return;
     if (!Lookups::duty(*store, dutyId)) co_return;
     paxPatch(*store, dutyId, PaxPoints::crewWrite(role, *segs));
+}
+
+// Planned flights are linked to the legs that flew them, and what the duty boards by itself is
+// written, both after the frame, on the duty as it is then.
+void paxWriteAutomatic(Repo& repo, const Duty& duty, const std::function<QDateTime()>& clock, const QDateTime& now)
+{
+    Repo* store = &repo;
+    PlannedForDuty::sync(repo, duty);
+    if (!Passengers::automaticPatch(repo, duty, now)) return;
+    QTimer::singleShot(0, store, [store, dutyId = duty.id(), clock] {
+        if (const std::optional<Duty> fresh = Lookups::duty(*store, dutyId))
+            paxPatch(*store, dutyId, Passengers::automaticPatch(*store, *fresh, clock()));
+    });
+}
+
+// The booked names of the line flights of the list, each asked once.
+void paxFetchNames(Repo& repo, const BoardList& list, PaxNames::Cache& names)
+{
+    QSet<QString> asked;
+    for (const BoardFlight& f : list.flights)
+        if (f.lineFlight && !asked.contains(f.lineFlight->id())) {
+            asked.insert(f.lineFlight->id());
+            names.fetch(repo, repo.userId(), *f.lineFlight);
+        }
+}
+
+QList<CrewSeat> paxMedicalSeats(const Duty& duty)
+{
+    QList<CrewSeat> medical;
+    for (const CrewSeat& seat : duty.crew())
+        if ((seat.role == CrewRole::doctor || seat.role == CrewRole::nurse || seat.role == CrewRole::alpineRescuer) && !seat.slot.isEmpty())
+            medical.append(seat);
+    return medical;
+}
+
+QPushButton* paxAddButton(Repo& repo, const QString& dutyId, const BoardList& list, std::function<QDateTime()> clock)
+{
+    Repo* store = &repo;
+    auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Add passenger"));
+    add->setObjectName(QStringLiteral("pax-add"));
+    QObject::connect(add, &QPushButton::clicked, add, [store, dutyId, point = Passengers::addPoint(list), clock] {
+        CrewSlot slot{.name = QStringLiteral("Man"), .weight = Number(Passengers::kgOf(*store, GenericPax::male)),
+                      .function = QStringLiteral("Passenger")};
+        paxPatch(*store, dutyId, BoardingList::addAt(slot, point, point, newId(), GenericPax::male, clock().toUTC()));
+    });
+    return add;
+}
+
+// What every row of the card reads: the store, the duty, its boarding list and the place colours.
+struct PaxCardContext {
+    Repo* store;
+    QString dutyId;
+    const Duty& duty;
+    const BoardList& list;
+    QHash<QString, QColor> colours;
+    PaxNames::Cache* names;
+
+    QColor colourOf(const QString& place) const { return colours.value(paxPlaceName(place).toLower(), paxPillFill()); }
+};
+
+// The boarding and exit pills of a medical crew member who makes one trip.
+void paxCrewPills(const PaxCardContext& ctx, QHBoxLayout* h, const PaxPoints::CrewBoarding& at, const QString& rk,
+                  const std::function<void(QWidget*, std::optional<bool>)>& open)
+{
+    const BoardList& list = ctx.list;
+    const int n = static_cast<int>(list.flights.size());
+    const int onPos = Passengers::indexOf(list, at.on).value_or(0);
+    QPushButton* on = onPos < n ? paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ ") + paxPlaceName(list.flights[onPos].from),
+                                              ctx.colourOf(list.flights[onPos].from))
+                                : paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ Flight %1").arg(onPos + 1), paxPillFill(), true);
+    QPushButton* off = nullptr;
+    const QString offKey = QStringLiteral("pax-crew-exit-") + rk;
+    if (at.off == QLatin1String("last")) {
+        off = paxTextPill(offKey, QStringLiteral("↓ Last flight"), n > 0 ? ctx.colourOf(list.flights[n - 1].to) : paxPillFill());
+    } else if (const std::optional<int> offPos = Passengers::indexOf(list, at.off)) {
+        off = *offPos < n ? paxTextPill(offKey, QStringLiteral("↓ ") + paxPlaceName(list.flights[*offPos].to), ctx.colourOf(list.flights[*offPos].to))
+                          : paxTextPill(offKey, QStringLiteral("↓ Flight %1").arg(*offPos + 1), paxPillFill(), true);
+    } else {
+        off = paxTextPill(offKey, QStringLiteral("↓ Flight ?"), paxPillFill());
+    }
+    QObject::connect(on, &QPushButton::clicked, on, [on, open] { open(on, false); });
+    QObject::connect(off, &QPushButton::clicked, off, [off, open] { open(off, true); });
+    h->addWidget(on, 3);
+    h->addWidget(off, 3);
+}
+
+QWidget* paxCrewRow(const PaxCardContext& ctx, const CrewSeat& seat)
+{
+    const QString rk = key(seat.role);
+    const QString name = crewSlotName(*ctx.store, seat.slot);
+    const PaxPoints::CrewBoarding at = PaxPoints::crewBoarding(ctx.duty, seat.role);
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("pax-crew-") + rk);
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(10, 8, 10, 8);
+    auto* type = new QPushButton(materialIcon(QStringLiteral("medical_services")), title(seat.role));
+    type->setObjectName(QStringLiteral("pax-type-crew-") + rk);
+    type->setEnabled(false);
+    h->addWidget(type, 3);
+    auto* who = new QLabel(QStringLiteral("<b>%1</b><br><small>%2</small>")
+                               .arg(name.toHtmlEscaped(), Passengers::massText(CrewWeight::kg(*ctx.store, seat.slot))));
+    who->setObjectName(QStringLiteral("pax-crew-name-") + rk);
+    h->addWidget(who, 5);
+    const auto open = [store = ctx.store, dutyId = ctx.dutyId, list = ctx.list, role = seat.role, name](QWidget* from, std::optional<bool> leaving) {
+        paxCrewPick(from->window(), from, store, dutyId, list, role, name, leaving);
+    };
+    if (!at.several()) paxCrewPills(ctx, h, at, rk, open);
+    auto* adv = paxTextPill(QStringLiteral("pax-crew-advanced-") + rk,
+                            at.several() ? QStringLiteral("Advanced · %1×").arg(at.segments.size()) : QStringLiteral("Advanced"), paxPillFill());
+    QObject::connect(adv, &QPushButton::clicked, adv, [adv, open] { open(adv, std::nullopt); });
+    h->addWidget(adv, at.several() ? 18 : 6);
+    return box;
+}
+
+// A line passenger or traveller taken off the flights, with the way back on board.
+QWidget* paxOffRow(const PaxCardContext& ctx, const BoardPax& pax, const QString& text)
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("pax-off-") + pax.key);
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 4, 0, 4);
+    auto* t = new QLabel(QStringLiteral("<s>%1 · not on board</s>").arg(text.toHtmlEscaped()));
+    h->addWidget(t, 1);
+    auto* again = new QPushButton(QStringLiteral("On board"));
+    again->setObjectName(QStringLiteral("pax-on-again-") + pax.key);
+    again->setFlat(true);
+    QObject::connect(again, &QPushButton::clicked, again, [store = ctx.store, dutyId = ctx.dutyId, pax] {
+        if (const std::optional<Duty> d = Lookups::duty(*store, dutyId)) paxPatch(*store, dutyId, BoardingList::onBoardAgain(*d, pax));
+    });
+    h->addWidget(again);
+    return line;
+}
+
+// The kind shown on a row's type button, with its icon.
+std::pair<QString, QString> paxTypeOf(const Duty& duty, const BoardPax& pax)
+{
+    if (pax.source == BoardSource::crew) {
+        if (const std::optional<GenericPax> g = paxGenericOf(duty, pax.key)) return {label(*g), paxKindIcon(*g)};
+        if (pax.slot && pax.slot->userId) return {QStringLiteral("App user"), QStringLiteral("person_search")};
+        return {QStringLiteral("Guest"), QStringLiteral("scale")};
+    }
+    if (pax.source == BoardSource::patient) return {QStringLiteral("Patient"), QStringLiteral("healing")};
+    return {paxSourceLabel(pax.source), QStringLiteral("confirmation_number")};
+}
+
+QCoro::Task<> paxRetype(QPointer<QPushButton> type, Repo* store, QString dutyId, QString k)
+{
+    const std::optional<Passengers::TypeChoice> choice = co_await Passengers::askType(type, *store);
+    if (!choice || !type) co_return;
+    const std::optional<Duty> d = Lookups::duty(*store, dutyId);
+    if (!d) co_return;
+    JsonObject entry = d->record().map(k);
+    for (const char* drop : {"userId", "name", "weight", "generic"}) entry.erase(drop);
+    for (const auto& m : choice->slot.toJson()) entry[m.key()] = m.value();
+    if (choice->generic) entry["generic"] = toJson(key(*choice->generic));
+    paxPatch(*store, dutyId, FieldChanges{{k, Json(std::move(entry))}});
+}
+
+// People added on the duty change their kind; the others show where they come from.
+QPushButton* paxTypeButton(const PaxCardContext& ctx, const BoardPax& pax)
+{
+    const auto [typeText, typeIcon] = paxTypeOf(ctx.duty, pax);
+    const bool added = pax.source == BoardSource::crew;
+    auto* type = new QPushButton(materialIcon(typeIcon), typeText);
+    type->setObjectName(QStringLiteral("pax-type-") + pax.key);
+    type->setEnabled(added);
+    if (added)
+        QObject::connect(type, &QPushButton::clicked, type, [type, store = ctx.store, dutyId = ctx.dutyId, k = pax.key] {
+            paxRetype(type, store, dutyId, k);
+        });
+    return type;
+}
+
+// The actions of a person's sheet: a weight for guests, taking off and back as booked.
+QWidget* paxSheetActions(BottomSheet* sheet, const BoardPax& pax)
+{
+    auto* actions = new QWidget;
+    auto* flow = new FlowLayout(actions, 8, 6);
+    const auto action = [&](const QString& objectName, const QString& icon, const QString& text) {
+        auto* b = new QPushButton(materialIcon(icon), text);
+        b->setObjectName(objectName);
+        QObject::connect(b, &QPushButton::clicked, sheet, [sheet, objectName] { sheet->close(objectName); });
+        flow->addWidget(b);
+    };
+    const bool added = pax.source == BoardSource::crew;
+    if (added && !(pax.slot && pax.slot->userId)) action(QStringLiteral("pax-edit-weight"), QStringLiteral("scale"), QStringLiteral("Weight"));
+    if (added) action(QStringLiteral("pax-edit-off"), QStringLiteral("person_off"), QStringLiteral("Remove"));
+    else if (pax.isLinePax()) action(QStringLiteral("pax-edit-off"), QStringLiteral("person_off"), QStringLiteral("Not on board"));
+    if (pax.isLinePax() && pax.changed) action(QStringLiteral("pax-edit-auto"), QStringLiteral("restart_alt"), QStringLiteral("As booked"));
+    return actions;
+}
+
+QCoro::Task<> paxApplySheetChoice(QPointer<QPushButton> alive, Repo* store, QString dutyId, BoardPax pax, QString what)
+{
+    if (what == QLatin1String("pax-edit-weight")) {
+        AskNumberOptions numberOptions{.initial = pax.kg, .rule = FieldCheck::personWeight()};
+        const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + pax.name, std::move(numberOptions));
+        if (!kg || !alive) co_return;
+        const std::optional<Duty> d = Lookups::duty(*store, dutyId);
+        if (!d) co_return;
+        JsonObject entry = d->record().map(pax.key);
+        entry["weight"] = *kg;
+        paxPatch(*store, dutyId, FieldChanges{{pax.key, Json(std::move(entry))}});
+    } else if (what == QLatin1String("pax-edit-off")) {
+        const std::optional<Duty> d = Lookups::duty(*store, dutyId);
+        if (!d) co_return;
+        std::optional<FieldChanges> c = BoardingList::notOnBoard(*d, pax);
+        if (!c) co_return;
+        c->set(Boarding::segField(pax.key), Json());
+        paxPatch(*store, dutyId, c);
+    } else if (what == QLatin1String("pax-edit-auto")) {
+        paxPatch(*store, dutyId, BoardingList::automatic(pax));
+    }
+}
+
+// The sheet of one person: what is known of them and what can be changed.
+QCoro::Task<> paxEditSheet(QPushButton* name, Repo* store, QString dutyId, BoardPax pax, QString shownName, QString code,
+                           std::optional<ManifestPax> booked)
+{
+    QPointer<QPushButton> alive(name);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pax-sheet"));
+    auto* col = new QVBoxLayout(content);
+    col->addWidget(new QLabel(QStringLiteral("<b>%1</b> · %2").arg(shownName.toHtmlEscaped(), paxSourceLabel(pax.source))));
+    QStringList details{code, Passengers::massText(pax.kg)};
+    if (pax.bagKg > 0) details << QStringLiteral("baggage ") + Passengers::massText(pax.bagKg);
+    if (booked && !booked->bookingRef.isEmpty()) details << QStringLiteral("booking ") + booked->bookingRef;
+    if (booked && !booked->specialNote.isEmpty()) details << booked->specialNote;
+    col->addWidget(new QLabel(details.join(QStringLiteral(" · "))));
+    auto* sheet = new BottomSheet(name, content, BottomSheet::Options{.maxHeightFraction = 0.6});
+    col->addWidget(paxSheetActions(sheet, pax));
+    if (pax.source == BoardSource::patient) col->addWidget(new QLabel(QStringLiteral("Weight and sex are in the Patient section.")));
+    const std::optional<QVariant> picked = co_await sheet->open();
+    if (!picked || !picked->isValid() || !alive) co_return;
+    co_await paxApplySheetChoice(alive, store, dutyId, pax, picked->toString());
+}
+
+// Where a traveller gets on and off (one trip), and the sheet of every trip.
+void paxPointPills(const PaxCardContext& ctx, QHBoxLayout* h, const Passengers::Row& r, const QString& shownName)
+{
+    const BoardPax& pax = r.pax;
+    const QString k = pax.key;
+    Repo* store = ctx.store;
+    const QString dutyId = ctx.dutyId;
+    const BoardList& list = ctx.list;
+    const QList<BoardSegment> segs = pax.isLinePax() ? QList<BoardSegment>() : Boarding::segments(ctx.duty, k);
+    if (segs.size() < 2 || pax.isLinePax()) {
+        const QString onWords = segs.isEmpty() ? QStringLiteral("—") : PaxPoints::where(list, segs.first().boardAt, false);
+        const QString offWords = segs.isEmpty() ? QStringLiteral("End of duty") : PaxPoints::where(list, segs.last().exitAt, true);
+        QPushButton* on = paxPill(QStringLiteral("pax-board-") + k, list, ctx.colours, r.board, true, onWords);
+        QPushButton* off = paxPill(QStringLiteral("pax-exit-") + k, list, ctx.colours, r.exit, false, offWords);
+        QObject::connect(on, &QPushButton::clicked, on, [on, store, dutyId, list, pax] {
+            paxPickPoint(on->window(), on, store, dutyId, list, pax, false);
+        });
+        QObject::connect(off, &QPushButton::clicked, off, [off, store, dutyId, list, pax] {
+            paxPickPoint(off->window(), off, store, dutyId, list, pax, true);
+        });
+        h->addWidget(on, 3);
+        h->addWidget(off, 3);
+    }
+    if (pax.isLinePax()) {
+        h->addStretch(3);
+        return;
+    }
+    auto* adv = paxTextPill(QStringLiteral("pax-advanced-") + k,
+                            segs.size() >= 2 ? QStringLiteral("Advanced · %1×").arg(segs.size()) : QStringLiteral("Advanced"), paxPillFill());
+    QObject::connect(adv, &QPushButton::clicked, adv, [adv, store, dutyId, list, k, shownName] {
+        paxAdvanced(adv->window(), adv, store, dutyId, list, k, shownName);
+    });
+    h->addWidget(adv, segs.size() >= 2 ? 18 : 6);
+}
+
+QWidget* paxTravellerRow(const PaxCardContext& ctx, const Passengers::Row& r)
+{
+    const std::optional<ManifestPax> booked = ctx.names ? ctx.names->manifest(r.pax) : std::nullopt;
+    const QString shownName = booked && !booked->name.trimmed().isEmpty() ? booked->name : r.pax.name;
+    const QString code = Passengers::codeText(booked ? booked->categoryCode() : r.pax.code());
+    if (r.off) return paxOffRow(ctx, r.pax, shownName + QStringLiteral(" · ") + code);
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("pax-row-") + r.pax.key);
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(10, 8, 10, 8);
+    h->addWidget(paxTypeButton(ctx, r.pax), 3);
+    auto* name = new QPushButton(shownName + QStringLiteral("\n") + code + QStringLiteral(" · ") + Passengers::massText(r.pax.kg));
+    name->setObjectName(QStringLiteral("pax-name-") + r.pax.key);
+    name->setFlat(true);
+    name->setStyleSheet(QStringLiteral("text-align: left;"));
+    QObject::connect(name, &QPushButton::clicked, name,
+                     [name, store = ctx.store, dutyId = ctx.dutyId, pax = r.pax, shownName, code, booked] {
+                         paxEditSheet(name, store, dutyId, pax, shownName, code, booked);
+                     });
+    h->addWidget(name, 5);
+    paxPointPills(ctx, h, r, shownName);
+    return box;
+}
+
+// The helicopter's planned flights that the list does not hold yet.
+QWidget* paxPlannedFlights(Repo& repo, const Duty& duty, const BoardList& list, const QDateTime& now)
+{
+    QSet<QString> inList;
+    for (const BoardFlight& f : list.flights) {
+        if (!f.block) continue;
+        inList.insert(f.block->id);
+        if (f.block->tasking) inList.insert(f.block->tasking->id());
+    }
+    return PlannedForDuty::card(repo, duty, inList, now);
+}
+
+QWidget* paxSampleButton(Repo& repo, const QString& dutyId, const BoardList& list, std::function<QDateTime()> clock)
+{
+    Repo* store = &repo;
+    const std::optional<BoardFlight> current = list.current();
+    const QString samplePoint = current ? current->id : Boarding::flightPlace(1);
+    auto* sample = new SampleDataButton(repo, [store, dutyId, samplePoint, clock] {
+        for (const auto& [n, kg] : {std::pair{"Passenger 1", 78}, std::pair{"Passenger 2", 64}, std::pair{"Passenger 3", 91}}) {
+            const std::optional<Duty> d = Lookups::duty(*store, dutyId);
+            if (!d) return;
+            const QString name = QStringLiteral("[Sample] ") + QString::fromLatin1(n);
+            const QList<OtherEntry> others = d->otherEntries();
+            if (std::any_of(others.begin(), others.end(), [&](const OtherEntry& e) { return e.slot.name == name; })) continue;
+            CrewSlot slot{.name = name, .weight = Number(kg), .function = QStringLiteral("Passenger")};
+            paxPatch(*store, dutyId, BoardingList::addAt(slot, samplePoint, samplePoint, newId(), std::nullopt, clock().toUTC()));
+        }
+    });
+    sample->setObjectName(QStringLiteral("generate-test-data"));
+    return sample;
 }
 
 } // namespace
@@ -388,31 +721,12 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
 {
     const std::optional<Duty> duty = Lookups::duty(repo, dutyId);
     if (!duty) return new QWidget;
-    Repo* store = &repo;
     const QDateTime now = clock();
-    // Planned flights are linked to the legs that flew them (written after the frame, when anything changes).
-    PlannedForDuty::sync(*store, *duty);
-    // What the duty boards by itself is written after the frame, on the duty as it is then.
-    if (automaticPatch(repo, *duty, now)) {
-        QTimer::singleShot(0, store, [store, dutyId, clock] {
-            if (const std::optional<Duty> fresh = Lookups::duty(*store, dutyId)) paxPatch(*store, dutyId, automaticPatch(*store, *fresh, clock()));
-        });
-    }
+    paxWriteAutomatic(repo, *duty, clock, now);
     const BoardList list = BoardingList::of(repo, *duty, {.now = now.toUTC()});
-    if (names) {
-        QSet<QString> asked;
-        for (const BoardFlight& f : list.flights)
-            if (f.lineFlight && !asked.contains(f.lineFlight->id())) {
-                asked.insert(f.lineFlight->id());
-                names->fetch(repo, repo.userId(), *f.lineFlight);
-            }
-    }
-    const QHash<QString, QColor> colours = placeColours(list);
+    if (names) paxFetchNames(repo, list, *names);
     const QList<Row> all = rows(list, *duty);
-    QList<CrewSeat> medical;
-    for (const CrewSeat& seat : duty->crew())
-        if ((seat.role == CrewRole::doctor || seat.role == CrewRole::nurse || seat.role == CrewRole::alpineRescuer) && !seat.slot.isEmpty())
-            medical.append(seat);
+    const QList<CrewSeat> medical = paxMedicalSeats(*duty);
     QList<Row> patients, travellers;
     qsizetype onBoard = 0, travellersOn = 0;
     for (const Row& r : all) {
@@ -424,254 +738,26 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
         }
     }
     const qsizetype count = onBoard + medical.size();
-    auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Add passenger"));
-    add->setObjectName(QStringLiteral("pax-add"));
-    const QString point = addPoint(list);
-    QObject::connect(add, &QPushButton::clicked, add, [store, dutyId, point, clock] {
-        CrewSlot slot{.name = QStringLiteral("Man"), .weight = Number(kgOf(*store, GenericPax::male)), .function = QStringLiteral("Passenger")};
-        paxPatch(*store, dutyId, BoardingList::addAt(slot, point, point, newId(), GenericPax::male, clock().toUTC()));
-    });
     auto* card = new SectionCard(QStringLiteral("Passengers"),
                                  {.subtitle = count == 0 ? QStringLiteral("Nobody yet") : counted(count, QStringLiteral("passenger")),
                                   .icon = QStringLiteral("airline_seat_recline_normal_outlined"),
-                                  .trailing = add});
+                                  .trailing = paxAddButton(repo, dutyId, list, clock)});
     card->setObjectName(QStringLiteral("mission-passengers"));
-
+    const PaxCardContext ctx{.store = &repo, .dutyId = dutyId, .duty = *duty, .list = list, .colours = placeColours(list), .names = names};
     if (!medical.isEmpty()) {
         card->addWidget(paxHeading(QStringLiteral("medical_services"), QStringLiteral("Medical crew"), medical.size()));
-        const QColor primary(QStringLiteral("#3a6ea5"));
-        const int n = static_cast<int>(list.flights.size());
-        for (const CrewSeat& seat : medical) {
-            const QString rk = key(seat.role);
-            const QString name = crewSlotName(repo, seat.slot);
-            const PaxPoints::CrewBoarding at = PaxPoints::crewBoarding(*duty, seat.role);
-            auto* box = new QFrame;
-            box->setObjectName(QStringLiteral("pax-crew-") + rk);
-            box->setFrameShape(QFrame::StyledPanel);
-            auto* h = new QHBoxLayout(box);
-            h->setContentsMargins(10, 8, 10, 8);
-            auto* type = new QPushButton(materialIcon(QStringLiteral("medical_services")), title(seat.role));
-            type->setObjectName(QStringLiteral("pax-type-crew-") + rk);
-            type->setEnabled(false);
-            h->addWidget(type, 3);
-            auto* who = new QLabel(QStringLiteral("<b>%1</b><br><small>%2</small>")
-                                       .arg(name.toHtmlEscaped(), massText(CrewWeight::kg(repo, seat.slot))));
-            who->setObjectName(QStringLiteral("pax-crew-name-") + rk);
-            h->addWidget(who, 5);
-            const auto open = [store, dutyId, list, role = seat.role, name](QWidget* from, std::optional<bool> leaving) {
-                paxCrewPick(from->window(), from, store, dutyId, list, role, name, leaving);
-            };
-            if (!at.several()) {
-                const int onPos = indexOf(list, at.on).value_or(0);
-                QPushButton* on = onPos < n ? paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ ") + paxPlaceName(list.flights[onPos].from),
-                                                          colours.value(paxPlaceName(list.flights[onPos].from).toLower(), primary))
-                                            : paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ Flight %1").arg(onPos + 1), primary, true);
-                QPushButton* off = nullptr;
-                const QString offKey = QStringLiteral("pax-crew-exit-") + rk;
-                if (at.off == QLatin1String("last")) {
-                    off = paxTextPill(offKey, QStringLiteral("↓ Last flight"),
-                                      n > 0 ? colours.value(paxPlaceName(list.flights[n - 1].to).toLower(), primary) : primary);
-                } else if (const std::optional<int> offPos = indexOf(list, at.off)) {
-                    off = *offPos < n ? paxTextPill(offKey, QStringLiteral("↓ ") + paxPlaceName(list.flights[*offPos].to),
-                                                    colours.value(paxPlaceName(list.flights[*offPos].to).toLower(), primary))
-                                      : paxTextPill(offKey, QStringLiteral("↓ Flight %1").arg(*offPos + 1), primary, true);
-                } else {
-                    off = paxTextPill(offKey, QStringLiteral("↓ Flight ?"), primary);
-                }
-                QObject::connect(on, &QPushButton::clicked, on, [on, open] { open(on, false); });
-                QObject::connect(off, &QPushButton::clicked, off, [off, open] { open(off, true); });
-                h->addWidget(on, 3);
-                h->addWidget(off, 3);
-            }
-            auto* adv = paxTextPill(QStringLiteral("pax-crew-advanced-") + rk,
-                                    at.several() ? QStringLiteral("Advanced · %1×").arg(at.segments.size()) : QStringLiteral("Advanced"), primary);
-            QObject::connect(adv, &QPushButton::clicked, adv, [adv, open] { open(adv, std::nullopt); });
-            h->addWidget(adv, at.several() ? 18 : 6);
-            card->addWidget(box);
-        }
+        for (const CrewSeat& seat : medical) card->addWidget(paxCrewRow(ctx, seat));
     }
-    const auto addRow = [&](const Row& r) {
-        const QString k = r.pax.key;
-        const std::optional<ManifestPax> booked = names ? names->manifest(r.pax) : std::nullopt;
-        const QString shownName = booked && !booked->name.trimmed().isEmpty() ? booked->name : r.pax.name;
-        const QString code = codeText(booked ? booked->categoryCode() : r.pax.code());
-        const QString text = shownName + QStringLiteral(" · ") + code;
-        if (r.off) {
-            auto* line = new QWidget;
-            line->setObjectName(QStringLiteral("pax-off-") + k);
-            auto* h = new QHBoxLayout(line);
-            h->setContentsMargins(0, 4, 0, 4);
-            auto* t = new QLabel(QStringLiteral("<s>%1 · not on board</s>").arg(text.toHtmlEscaped()));
-            h->addWidget(t, 1);
-            auto* again = new QPushButton(QStringLiteral("On board"));
-            again->setObjectName(QStringLiteral("pax-on-again-") + k);
-            again->setFlat(true);
-            const BoardPax pax = r.pax;
-            QObject::connect(again, &QPushButton::clicked, again, [store, dutyId, pax] {
-                if (const std::optional<Duty> d = Lookups::duty(*store, dutyId)) paxPatch(*store, dutyId, BoardingList::onBoardAgain(*d, pax));
-            });
-            h->addWidget(again);
-            card->addWidget(line);
-            return;
-        }
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("pax-row-") + k);
-        box->setFrameShape(QFrame::StyledPanel);
-        auto* h = new QHBoxLayout(box);
-        h->setContentsMargins(10, 8, 10, 8);
-        QString typeText, typeIcon;
-        const bool added = r.pax.source == BoardSource::crew;
-        if (added) {
-            if (const std::optional<GenericPax> g = paxGenericOf(*duty, k)) {
-                typeText = label(*g);
-                typeIcon = paxKindIcon(*g);
-            } else if (r.pax.slot && r.pax.slot->userId) {
-                typeText = QStringLiteral("App user");
-                typeIcon = QStringLiteral("person_search");
-            } else {
-                typeText = QStringLiteral("Guest");
-                typeIcon = QStringLiteral("scale");
-            }
-        } else if (r.pax.source == BoardSource::patient) {
-            typeText = QStringLiteral("Patient");
-            typeIcon = QStringLiteral("healing");
-        } else {
-            typeText = paxSourceLabel(r.pax.source);
-            typeIcon = QStringLiteral("confirmation_number");
-        }
-        auto* type = new QPushButton(materialIcon(typeIcon), typeText);
-        type->setObjectName(QStringLiteral("pax-type-") + k);
-        type->setEnabled(added);
-        if (added)
-            QObject::connect(type, &QPushButton::clicked, type, ownedSlot([type, store, dutyId, k]() -> QCoro::Task<> {
-                QPointer<QPushButton> alive(type);
-                const std::optional<TypeChoice> choice = co_await askType(type, *store);
-                if (!choice || !alive) co_return;
-                const std::optional<Duty> d = Lookups::duty(*store, dutyId);
-                if (!d) co_return;
-                JsonObject entry = d->record().map(k);
-                for (const char* drop : {"userId", "name", "weight", "generic"}) entry.erase(drop);
-                for (const auto& m : choice->slot.toJson()) entry[m.key()] = m.value();
-                if (choice->generic) entry["generic"] = toJson(key(*choice->generic));
-                paxPatch(*store, dutyId, FieldChanges{{k, Json(std::move(entry))}});
-            }));
-        h->addWidget(type, 3);
-        auto* name = new QPushButton(shownName + QStringLiteral("\n") + code + QStringLiteral(" · ") + massText(r.pax.kg));
-        name->setObjectName(QStringLiteral("pax-name-") + k);
-        name->setFlat(true);
-        name->setStyleSheet(QStringLiteral("text-align: left;"));
-        const BoardPax pax = r.pax;
-        QObject::connect(name, &QPushButton::clicked, name, ownedSlot([name, store, dutyId, pax, shownName, code, booked]() -> QCoro::Task<> {
-            QPointer<QPushButton> alive(name);
-            auto* content = new QWidget;
-            content->setObjectName(QStringLiteral("pax-sheet"));
-            auto* col = new QVBoxLayout(content);
-            col->addWidget(new QLabel(QStringLiteral("<b>%1</b> · %2").arg(shownName.toHtmlEscaped(), paxSourceLabel(pax.source))));
-            QStringList details{code, massText(pax.kg)};
-            if (pax.bagKg > 0) details << QStringLiteral("baggage ") + massText(pax.bagKg);
-            if (booked && !booked->bookingRef.isEmpty()) details << QStringLiteral("booking ") + booked->bookingRef;
-            if (booked && !booked->specialNote.isEmpty()) details << booked->specialNote;
-            col->addWidget(new QLabel(details.join(QStringLiteral(" · "))));
-            auto* sheet = new BottomSheet(name, content, BottomSheet::Options{.maxHeightFraction = 0.6});
-            auto* actions = new QWidget;
-            auto* flow = new FlowLayout(actions, 8, 6);
-            const auto action = [&](const QString& objectName, const QString& icon, const QString& text) {
-                auto* b = new QPushButton(materialIcon(icon), text);
-                b->setObjectName(objectName);
-                QObject::connect(b, &QPushButton::clicked, sheet, [sheet, objectName] { sheet->close(objectName); });
-                flow->addWidget(b);
-            };
-            const bool added = pax.source == BoardSource::crew;
-            if (added && !(pax.slot && pax.slot->userId)) action(QStringLiteral("pax-edit-weight"), QStringLiteral("scale"), QStringLiteral("Weight"));
-            if (added) action(QStringLiteral("pax-edit-off"), QStringLiteral("person_off"), QStringLiteral("Remove"));
-            else if (pax.isLinePax()) action(QStringLiteral("pax-edit-off"), QStringLiteral("person_off"), QStringLiteral("Not on board"));
-            if (pax.isLinePax() && pax.changed) action(QStringLiteral("pax-edit-auto"), QStringLiteral("restart_alt"), QStringLiteral("As booked"));
-            col->addWidget(actions);
-            if (pax.source == BoardSource::patient) col->addWidget(new QLabel(QStringLiteral("Weight and sex are in the Patient section.")));
-            const std::optional<QVariant> picked = co_await sheet->open();
-            if (!picked || !picked->isValid() || !alive) co_return;
-            const QString what = picked->toString();
-            if (what == QLatin1String("pax-edit-weight")) {
-                AskNumberOptions numberOptions{.initial = pax.kg, .rule = FieldCheck::personWeight()};
-                const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + pax.name, std::move(numberOptions));
-                if (!kg || !alive) co_return;
-                const std::optional<Duty> d = Lookups::duty(*store, dutyId);
-                if (!d) co_return;
-                JsonObject entry = d->record().map(pax.key);
-                entry["weight"] = *kg;
-                paxPatch(*store, dutyId, FieldChanges{{pax.key, Json(std::move(entry))}});
-            } else if (what == QLatin1String("pax-edit-off")) {
-                const std::optional<Duty> d = Lookups::duty(*store, dutyId);
-                if (!d) co_return;
-                std::optional<FieldChanges> c = BoardingList::notOnBoard(*d, pax);
-                if (!c) co_return;
-                c->set(Boarding::segField(pax.key), Json());
-                paxPatch(*store, dutyId, c);
-            } else if (what == QLatin1String("pax-edit-auto")) {
-                paxPatch(*store, dutyId, BoardingList::automatic(pax));
-            }
-        }));
-        h->addWidget(name, 5);
-        const QList<BoardSegment> segs = pax.isLinePax() ? QList<BoardSegment>() : Boarding::segments(*duty, k);
-        if (segs.size() < 2 || pax.isLinePax()) {
-            const QString onWords = segs.isEmpty() ? QStringLiteral("—") : PaxPoints::where(list, segs.first().boardAt, false);
-            const QString offWords = segs.isEmpty() ? QStringLiteral("End of duty") : PaxPoints::where(list, segs.last().exitAt, true);
-            QPushButton* on = paxPill(QStringLiteral("pax-board-") + k, list, colours, r.board, true, onWords);
-            QPushButton* off = paxPill(QStringLiteral("pax-exit-") + k, list, colours, r.exit, false, offWords);
-            QObject::connect(on, &QPushButton::clicked, on, [on, store, dutyId, list, pax] {
-                paxPickPoint(on->window(), on, store, dutyId, list, pax, false);
-            });
-            QObject::connect(off, &QPushButton::clicked, off, [off, store, dutyId, list, pax] {
-                paxPickPoint(off->window(), off, store, dutyId, list, pax, true);
-            });
-            h->addWidget(on, 3);
-            h->addWidget(off, 3);
-        }
-        if (!pax.isLinePax()) {
-            auto* adv = paxTextPill(QStringLiteral("pax-advanced-") + k,
-                                    segs.size() >= 2 ? QStringLiteral("Advanced · %1×").arg(segs.size()) : QStringLiteral("Advanced"),
-                                    QColor(QStringLiteral("#3a6ea5")));
-            const QString shown = shownName;
-            QObject::connect(adv, &QPushButton::clicked, adv, [adv, store, dutyId, list, k, shown] {
-                paxAdvanced(adv->window(), adv, store, dutyId, list, k, shown);
-            });
-            h->addWidget(adv, segs.size() >= 2 ? 18 : 6);
-        } else {
-            h->addStretch(3);
-        }
-        card->addWidget(box);
-    };
     if (!patients.isEmpty()) {
         card->addWidget(paxHeading(QStringLiteral("healing"), QStringLiteral("Patients"), patients.size()));
-        for (const Row& r : patients) addRow(r);
+        for (const Row& r : patients) card->addWidget(paxTravellerRow(ctx, r));
     }
     if (!travellers.isEmpty()) {
         card->addWidget(paxHeading(QStringLiteral("group"), QStringLiteral("Travellers"), travellersOn));
-        for (const Row& r : travellers) addRow(r);
+        for (const Row& r : travellers) card->addWidget(paxTravellerRow(ctx, r));
     }
-    // The helicopter's planned flights that this list does not hold yet.
-    QSet<QString> inList;
-    for (const BoardFlight& f : list.flights) {
-        if (!f.block) continue;
-        inList.insert(f.block->id);
-        if (f.block->tasking) inList.insert(f.block->tasking->id());
-    }
-    if (QWidget* planned = PlannedForDuty::card(repo, *duty, inList, now)) card->addWidget(planned);
-    const std::optional<BoardFlight> current = list.current();
-    const QString samplePoint = current ? current->id : Boarding::flightPlace(1);
-    auto* sample = new SampleDataButton(repo, [store, dutyId, samplePoint, clock] {
-        for (const auto& [n, kg] : {std::pair{"Passenger 1", 78}, std::pair{"Passenger 2", 64}, std::pair{"Passenger 3", 91}}) {
-            const std::optional<Duty> d = Lookups::duty(*store, dutyId);
-            if (!d) return;
-            const QString name = QStringLiteral("[Sample] ") + QString::fromLatin1(n);
-            const QList<OtherEntry> others = d->otherEntries();
-            if (std::any_of(others.begin(), others.end(), [&](const OtherEntry& e) { return e.slot.name == name; })) continue;
-            CrewSlot slot{.name = name, .weight = Number(kg), .function = QStringLiteral("Passenger")};
-            paxPatch(*store, dutyId, BoardingList::addAt(slot, samplePoint, samplePoint, newId(), std::nullopt, clock().toUTC()));
-        }
-    });
-    sample->setObjectName(QStringLiteral("generate-test-data"));
-    card->addWidget(sample);
+    if (QWidget* planned = paxPlannedFlights(repo, *duty, list, now)) card->addWidget(planned);
+    card->addWidget(paxSampleButton(repo, dutyId, list, clock));
     return card;
 }
 

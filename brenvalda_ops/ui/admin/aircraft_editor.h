@@ -1,0 +1,12 @@
+#pragma once
+
+// The page of one other aircraft of the hangar: registration, maker, type, base, notes, the
+// active flag and its removal.
+
+#include "ui/admin/fleet_common.h"
+
+class AircraftEditor : public FleetPage {
+    Q_OBJECT
+public:
+    AircraftEditor(Repo& repo, const QString& id, QWidget* parent = nullptr);
+};
