@@ -401,13 +401,13 @@ TEST(RequestScreen, TheReplyRenewsTheHoldingKeepingItsFiles)
     EXPECT_EQ(AuthorityDoc(*s.repo.get("authorityDoc:a")).status(), AuthorityStatus::received);
     EXPECT_TRUE(s.subtitle("request-reply").contains("in Skills: Medical class 1"));
 
-    // The strip of a received request is painted green from the first step to the last.
+    // The strip of a received request is painted in the look's green from the first step to the last.
     const QImage strip = s.find<AuthorityLoop>("authority-loop")->grab().toImage();
     int green = 0;
     for (int y = 0; y < strip.height(); ++y)
         for (int x = 0; x < strip.width(); ++x) {
             const QColor c = strip.pixelColor(x, y);
-            if (c.green() > 150 && c.green() > c.red() + 60 && c.green() > c.blue() + 40) ++green;
+            if (c.green() > c.red() + 60 && c.green() > c.blue() + 40) ++green;
         }
     EXPECT_GT(green, 5 * 36 * 20) << "five green badges";
     s.window->grab().save(UiTest::screenshotDir() + "/authority-request-received.png");

@@ -30,6 +30,7 @@
 #include "ui/admin/mb_config_editor.h"
 #include "ui/admin/mb_config_target.h"
 #include "ui/admin/simulator_place.h"
+#include "ui/theme/hud.h"
 #include "ui/map/location_picker.h"
 #include "ui/widgets/place_search.h"
 #include "ui/shell/nav_table.h"
@@ -242,7 +243,7 @@ TEST(FleetEnvelope, TheSampleChartSpansItsPointsWithNiceGridLines)
     chart.resize(600, 300);
     chart.render(&image);
     const QPointF empty = g.at(19571077 / 3603.5, 3603.5);
-    EXPECT_EQ(image.pixelColor(empty.toPoint()), QColor::fromRgba(0xFFFF8A3D)) << "the empty point is drawn in orange";
+    EXPECT_EQ(image.pixelColor(empty.toPoint()), Hud::amber()) << "the empty point is drawn in the look's orange";
     image.save(UiTest::screenshotDir() + QStringLiteral("/fleet_envelope_chart.png"));
 }
 
