@@ -5,9 +5,11 @@
 #include "model/packed_fields.h"
 #include "model/sync_record.h"
 #include "services/api_client.h"
+#include "services/gzip_body.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/signal_await.h"
+#include "services/store/record_loader.h"
 #include "sync/patch_id.h"
 #include "sync/record_text.h"
 #include "util/dates.h"
@@ -30,6 +32,10 @@ const QString kMetaRestoreKey = QStringLiteral("restoreId");
 const QString kMetaSyncDevice = QStringLiteral("syncDevice");
 // A run stops after this many exchanges even when the server keeps saying "more".
 constexpr int kMaxRounds = 10'000;
+// A run that received this many records gives the memory freed meanwhile back.
+constexpr int kReleaseAfterRecords = 2000;
+// An answer that inflates past this is no answer of the server's.
+constexpr qsizetype kMaxAnswerBytes = qsizetype(1) << 30;
 
 // Something in the answer does not read; nothing of it is applied.
 struct AnswerError : std::runtime_error {
@@ -88,13 +94,15 @@ std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, St
     return out;
 }
 
-// The answer's body as a JSON object (anything else reads as an empty one). The tree lives in
-// one arena freed with it: the records copy what they keep.
-std::shared_ptr<JsonObject> parseAnswer(const QByteArray& body)
+// The answer's body as a JSON object (anything else, gzip that does not inflate too, reads as an
+// empty one). The tree lives in one arena freed with it: the records copy what they keep.
+std::shared_ptr<JsonObject> parseAnswer(const QByteArray& body, bool gzip)
 {
+    std::optional<QByteArray> inflated;
+    if (gzip && GzipBody::isGzip(body) && !(inflated = GzipBody::inflate(body, kMaxAnswerBytes))) return std::make_shared<JsonObject>();
     boost::json::storage_ptr arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
     boost::system::error_code ec;
-    Json value = boost::json::parse(toStdView(body), ec, std::move(arena));
+    Json value = boost::json::parse(toStdView(inflated ? *inflated : body), ec, std::move(arena));
     if (ec || !value.is_object()) return std::make_shared<JsonObject>();
     return std::make_shared<JsonObject>(std::move(value.as_object()));
 }
@@ -281,6 +289,9 @@ QCoro::Task<> SyncService::runOnce()
         if (!*alive) co_return;
         co_await exchange(client);
         if (!*alive) co_return;
+        // Large answers leave their texts and trees freed between the records they brought:
+        // that memory goes back to the system instead of staying resident.
+        if (currentRun_.received >= kReleaseAfterRecords) RecordLoader::releaseFreedMemory();
         lastSync_ = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
     } catch (const ApiException& e) {
         if (!*alive) co_return;
@@ -376,8 +387,10 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         body["partial"] = true;
         body["device"] = toJsonString(deviceId);
         body["patches"] = std::move(patches);
+        // Asked for in gzip by name, the answer comes as it was sent and is inflated where it
+        // is read, off this thread, instead of by the network stack on it.
         return client->send("POST", QStringLiteral("/api/sync"), std::nullopt, JsonText::serialize(body), {},
-                            {.repeatable = true});
+                            {.repeatable = true, .headers = {{"Accept-Encoding", "gzip"}}});
     };
 
     // The outbox goes out only once it is on the disk; the wait runs off this thread.
@@ -398,7 +411,8 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
 
         // Reading the answer runs off this thread: first the tree, then its records, the next
         // round already on its way in between.
-        QFuture<std::shared_ptr<JsonObject>> parsing = QtConcurrent::run(parseAnswer, response.body);
+        QFuture<std::shared_ptr<JsonObject>> parsing =
+            QtConcurrent::run(parseAnswer, response.body, response.header("content-encoding").trimmed().toLower() == "gzip");
         const std::shared_ptr<JsonObject> parsed = co_await parsing;
         if (!*alive) co_return;
         const JsonObject& answer = *parsed;

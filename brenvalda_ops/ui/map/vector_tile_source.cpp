@@ -1,5 +1,6 @@
 #include "ui/map/vector_tile_source.h"
 
+#include "services/gzip_body.h"
 #include "services/offline_maps/offline_maps.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <zlib.h>
 
 PackVectorProvider::PackLookup PackVectorProvider::fromPacks(PackManager* manager)
 {
@@ -31,35 +31,11 @@ QString PackVectorProvider::tileKey(const TileId& tile)
 
 QByteArray PackVectorProvider::unpack(const QByteArray& bytes)
 {
-    if (bytes.size() < 3 || quint8(bytes[0]) != 0x1F || quint8(bytes[1]) != 0x8B) return bytes;
-    z_stream stream{};
-    // 16 + MAX_WBITS: a gzip header, not a zlib one.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw VectorTileError("gzip: cannot start");
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    QByteArray out;
-    char buffer[64 * 1024];
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) {
-            inflateEnd(&stream);
-            throw VectorTileError("gzip: broken data");
-        }
-        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (out.size() > maxUnpacked) {
-            inflateEnd(&stream);
-            throw VectorTileError("gzip: tile too large");
-        }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-            inflateEnd(&stream);
-            throw VectorTileError("gzip: data ends early");
-        }
-    }
-    inflateEnd(&stream);
-    return out;
+    if (!GzipBody::isGzip(bytes)) return bytes;
+    QString error;
+    std::optional<QByteArray> out = GzipBody::inflate(bytes, maxUnpacked, &error);
+    if (!out) throw VectorTileError("gzip: " + error.toStdString());
+    return *std::move(out);
 }
 
 QByteArray PackVectorProvider::readTileRecord(const QByteArray& reply)
