@@ -11,6 +11,7 @@
 //    into a store file of the program's form (one transaction a round, nothing else done).
 // Each repetition times them one after the other; the ratios are those of the medians.
 #include "bare_client.h"
+#include "bench_support.h"
 #include "large_demo.h"
 #include "services/app_services.h"
 #include "services/flight_recorder_setup.h"
@@ -27,10 +28,11 @@
 #include "ui/comms/comms_services.h"
 #include "ui/shell/banners.h"
 #include "ui/shell/root_app.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMainWindow>
 #include <QSet>
@@ -60,20 +62,13 @@ WindowBenchServer& windowBenchServer()
 {
     static WindowBenchServer s = [] {
         WindowBenchServer out;
-        DemoBench::Company& company = DemoBench::large();
-        out.server = company.server.get();
-        out.address = QStringLiteral("http://127.0.0.1:%1").arg(out.server->listen("127.0.0.1", 0));
-        out.records = std::int64_t(company.records.size());
+        out.server = &DemoBench::listening();
+        out.address = QString::fromStdString(out.server->address());
+        out.records = std::int64_t(DemoBench::large().records.size());
         out.answerSize = DevServer::ServerOptions{}.maxSyncAnswer;
         return out;
     }();
     return s;
-}
-
-double windowBenchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // A stored record's row, as the store file keeps it.
@@ -91,10 +86,7 @@ double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window,
 {
     QTemporaryDir dir;
     MemorySecretStore secrets;
-    auto services = std::make_unique<AppServices>(AppServicesOptions{.databasePath = dir.filePath(QStringLiteral("brenvalda_ops.db")),
-                                                                     .cacheFolder = dir.filePath(QStringLiteral("offline")),
-                                                                     .secrets = &secrets,
-                                                                     .watchPlatform = false});
+    auto services = DemoBench::programServices(dir.path(), secrets);
     // The services of the program that listen to the store with or without a window.
     AppServices* app = services.get();
     FlightRecorder* recorder = FlightRecorderSetup::make(*app);
@@ -221,16 +213,16 @@ void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
         writes.push_back(write);
         state.SetIterationTime(with);
     }
-    const double bare = windowBenchMedian(https) + windowBenchMedian(writes);
+    const double bare = BenchSupport::median(https) + BenchSupport::median(writes);
     state.counters["records"] = double(received);
-    state.counters["window_ms"] = windowBenchMedian(open) * 1e3;
-    state.counters["no_window_ms"] = windowBenchMedian(closed) * 1e3;
-    state.counters["ratio"] = windowBenchMedian(open) / windowBenchMedian(closed);
+    state.counters["window_ms"] = BenchSupport::median(open) * 1e3;
+    state.counters["no_window_ms"] = BenchSupport::median(closed) * 1e3;
+    state.counters["ratio"] = BenchSupport::median(open) / BenchSupport::median(closed);
     state.counters["ratio_limit"] = kWindowLimit;
-    state.counters["bare_http_ms"] = windowBenchMedian(https) * 1e3;
-    state.counters["bare_write_ms"] = windowBenchMedian(writes) * 1e3;
-    state.counters["window/bare"] = windowBenchMedian(open) / bare;
-    state.counters["no_window/bare"] = windowBenchMedian(closed) / bare;
+    state.counters["bare_http_ms"] = BenchSupport::median(https) * 1e3;
+    state.counters["bare_write_ms"] = BenchSupport::median(writes) * 1e3;
+    state.counters["window/bare"] = BenchSupport::median(open) / bare;
+    state.counters["no_window/bare"] = BenchSupport::median(closed) / bare;
     state.counters["bare_limit"] = kBareLimit;
     state.counters["notices"] = notices;
 }
@@ -245,13 +237,4 @@ BENCHMARK(BM_FirstSyncWithTheWindowOpen)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return widgetBenchMain(argc, argv); }

@@ -12,8 +12,12 @@
 #include "server_clock.h"
 
 #include "model/sync_record.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/secret_store.h"
 #include "util/dates.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -22,9 +26,11 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace DemoBench {
@@ -57,6 +63,16 @@ inline Company& large()
         return out;
     }();
     return *company;
+}
+
+// The company's server listening on loopback, from the first call on.
+inline DevServer::Server& listening()
+{
+    static DevServer::Server& server = []() -> DevServer::Server& {
+        large().server->listen("127.0.0.1", 0);
+        return *large().server;
+    }();
+    return server;
 }
 
 // The id of a demo user ("olga.office", "marco.pilot").
@@ -151,6 +167,39 @@ inline const std::vector<SyncRecord>& tenYears()
         return out;
     }();
     return out;
+}
+
+// The program's services on a store in the folder, with the given protected storage.
+inline std::unique_ptr<AppServices> programServices(const QString& folder, SecretStore& secrets)
+{
+    return std::make_unique<AppServices>(AppServicesOptions{.databasePath = folder + QStringLiteral("/brenvalda_ops.db"),
+                                                            .cacheFolder = folder + QStringLiteral("/offline"),
+                                                            .secrets = &secrets,
+                                                            .watchPlatform = false});
+}
+
+// Every record, none left out by its day.
+constexpr int kEveryDay = std::numeric_limits<int>::max();
+
+// A store holding the company's records of the last `daysBefore` days (as since() cuts them),
+// signed in as the demo user; one for each user and history a program run, since filling a
+// store of the years takes a while.
+inline Repo& store(std::string_view username, int daysBefore)
+{
+    struct Store {
+        QTemporaryDir dir;
+        std::unique_ptr<Repo> repo;
+    };
+    static std::map<std::pair<std::string, int>, Store> stores;
+    Store& s = stores[{std::string(username), daysBefore}];
+    if (!s.repo) {
+        s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("store.db"))});
+        s.repo->mergeRemote(daysBefore == kEveryDay ? large().records : since(daysBefore));
+        s.repo->setUser(userId(username));
+        s.repo->flush();
+        QCoreApplication::processEvents();
+    }
+    return *s.repo;
 }
 
 } // namespace DemoBench

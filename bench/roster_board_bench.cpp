@@ -5,6 +5,7 @@
 // board's upkeep and the repaint of what changed). The cell change should stay under 16 ms;
 // it and the full build must not grow with the years stored (within 1.1 times the store of the
 // window alone). Every run checks what the board shows.
+#include "bench_support.h"
 #include "demo/demo_context.h"
 #include "large_demo.h"
 #include "services/repo.h"
@@ -17,11 +18,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -45,24 +43,8 @@ const QString& kCellPerson()
     return id;
 }
 
-// One store per size for the whole program: filling the big one takes a while.
-Repo& rosterBenchRepo(int years)
-{
-    struct Store {
-        QTemporaryDir dir;
-        std::unique_ptr<Repo> repo;
-    };
-    static std::map<int, Store> stores;
-    Store& s = stores[years];
-    if (!s.repo) {
-        s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("board.db"))});
-        s.repo->mergeRemote(DemoBench::since(rosterBenchDays(years)));
-        s.repo->setUser(DemoBench::userId("olga.office"));
-        s.repo->flush();
-        QCoreApplication::processEvents();
-    }
-    return *s.repo;
-}
+// The office's store of that many years.
+Repo& rosterBenchRepo(int years) { return DemoBench::store("olga.office", rosterBenchDays(years)); }
 
 int rosterBenchLine(RosterBoardModel& model)
 {
@@ -107,12 +89,6 @@ struct RosterBenchBoard {
         grid->viewport()->render(&p);
     }
 };
-
-double rosterBenchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // One full build of the board's model and every cell of the month in view, as the first frame
 // builds them; the number of lines, or -1 when the board shows no rosters.
@@ -169,9 +145,9 @@ void BM_BuildBoardModelOverTheYears(benchmark::State& state)
     }
     if (windowLines < 0 || yearsLines < 0) state.SkipWithError("the board shows no rosters");
     if (windowLines != yearsLines) state.SkipWithError("the two boards have different lines");
-    state.counters["window_ms"] = rosterBenchMedian(windowTimes);
-    state.counters["years_ms"] = rosterBenchMedian(yearsTimes);
-    state.counters["ratio"] = rosterBenchMedian(yearsTimes) / rosterBenchMedian(windowTimes);
+    state.counters["window_ms"] = BenchSupport::median(windowTimes);
+    state.counters["years_ms"] = BenchSupport::median(yearsTimes);
+    state.counters["ratio"] = BenchSupport::median(yearsTimes) / BenchSupport::median(windowTimes);
     state.counters["ratio_limit"] = 1.1;
 }
 BENCHMARK(BM_BuildBoardModelOverTheYears)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
@@ -227,10 +203,10 @@ void BM_OneCellChange(benchmark::State& state)
     }
     if (!window.shows() || !years.shows()) state.SkipWithError("the changed cell does not show the change");
     state.counters["fullBuilds"] = window.rebuilt() + years.rebuilt();
-    state.counters["window_ms"] = rosterBenchMedian(windowTimes);
-    state.counters["years_ms"] = rosterBenchMedian(yearsTimes);
+    state.counters["window_ms"] = BenchSupport::median(windowTimes);
+    state.counters["years_ms"] = BenchSupport::median(yearsTimes);
     state.counters["limit_ms"] = 16;
-    state.counters["ratio"] = rosterBenchMedian(yearsTimes) / rosterBenchMedian(windowTimes);
+    state.counters["ratio"] = BenchSupport::median(yearsTimes) / BenchSupport::median(windowTimes);
     state.counters["ratio_limit"] = 1.1;
 }
 BENCHMARK(BM_OneCellChange)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);

@@ -4,6 +4,7 @@
 // the last 45 days. The marks must not grow with the years stored: the build over the years
 // should take at most 1.1 times the one over the days alone. Beside the whole build, the
 // slowest marks of the years' store, each by itself. Every run checks what the shell shows.
+#include "bench_support.h"
 #include "large_demo.h"
 #include "services/repo.h"
 #include "ui/shell/nav_table.h"
@@ -13,11 +14,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,24 +24,8 @@ namespace {
 
 constexpr double kYearsLimit = 1.1;
 
-// One store per size for the whole program: filling the big one takes a while.
-Repo& marksBenchRepo(int years)
-{
-    struct Store {
-        QTemporaryDir dir;
-        std::unique_ptr<Repo> repo;
-    };
-    static std::map<int, Store> stores;
-    Store& s = stores[years];
-    if (!s.repo) {
-        s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("marks.db"))});
-        s.repo->mergeRemote(years == 0 ? DemoBench::since(45) : DemoBench::large().records);
-        s.repo->setUser(DemoBench::userId("ada.creator"));
-        s.repo->flush();
-        QCoreApplication::processEvents();
-    }
-    return *s.repo;
-}
+// The creator's store, of five years or the last 45 days.
+Repo& marksBenchRepo(int years) { return DemoBench::store("ada.creator", years == 0 ? 45 : DemoBench::kEveryDay); }
 
 Shell::ShellContext marksBenchContext(Repo& repo)
 {
@@ -70,12 +53,6 @@ double marksBenchBuild(Repo& repo, int n, int& sections)
                                                                                                                             : -1;
 }
 
-double marksBenchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void BM_ShellMarksOverTheYears(benchmark::State& state)
 {
     Repo& days = marksBenchRepo(0);
@@ -95,9 +72,9 @@ void BM_ShellMarksOverTheYears(benchmark::State& state)
         state.SetIterationTime(y);
     }
     state.counters["sections"] = sections;
-    state.counters["days_ms"] = marksBenchMedian(dayTimes) * 1e3;
-    state.counters["years_ms"] = marksBenchMedian(yearTimes) * 1e3;
-    state.counters["ratio"] = marksBenchMedian(yearTimes) / marksBenchMedian(dayTimes);
+    state.counters["days_ms"] = BenchSupport::median(dayTimes) * 1e3;
+    state.counters["years_ms"] = BenchSupport::median(yearTimes) * 1e3;
+    state.counters["ratio"] = BenchSupport::median(yearTimes) / BenchSupport::median(dayTimes);
     state.counters["ratio_limit"] = kYearsLimit;
 }
 BENCHMARK(BM_ShellMarksOverTheYears)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
@@ -133,7 +110,7 @@ void BM_SlowestMarks(benchmark::State& state)
         }
     }
     std::vector<std::pair<double, std::string>> slowest;
-    for (const auto& [id, ms] : times) slowest.emplace_back(marksBenchMedian(ms), id);
+    for (const auto& [id, ms] : times) slowest.emplace_back(BenchSupport::median(ms), id);
     std::sort(slowest.rbegin(), slowest.rend());
     for (std::size_t i = 0; i < slowest.size() && i < 5; ++i) state.counters[slowest[i].second + "_ms"] = slowest[i].first;
     if (slowest.empty()) state.SkipWithError("no section has a mark");

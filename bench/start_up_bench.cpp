@@ -10,6 +10,7 @@
 // On one core (every thread on the core the process started on) and on every core given.
 // "--start-up-make FOLDER" only writes the synchronised store there, to profile a start.
 // Every run checks what it produced: a store that holds the company, a shell on its page.
+#include "bench_support.h"
 #include "large_demo.h"
 #include "services/app_services.h"
 #include "services/repo.h"
@@ -19,12 +20,12 @@
 #include "ui/shell/app_window.h"
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -32,9 +33,6 @@
 #include <QTimer>
 
 #include <QCoroTask>
-
-#include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,22 +56,6 @@ constexpr const char* kMakeFlag = "--start-up-make";
 // The process's start, as near as a benchmark's own code gets to it.
 const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 
-std::int64_t residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double sinceStart() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count(); }
 
 struct StartBenchServer {
@@ -87,13 +69,12 @@ struct StartBenchServer {
     std::int64_t records = 0;
 };
 
-// Services of the program on a store in the folder, with the given protected storage.
-std::unique_ptr<AppServices> startBenchServices(const QString& folder, SecretStore& secrets)
+// The records a synchronised store of the creator's is checked by.
+std::int64_t startBenchRecords(const Repo& repo)
 {
-    return std::make_unique<AppServices>(AppServicesOptions{.databasePath = folder + QStringLiteral("/brenvalda_ops.db"),
-                                                            .cacheFolder = folder + QStringLiteral("/offline"),
-                                                            .secrets = &secrets,
-                                                            .watchPlatform = false});
+    std::int64_t n = 0;
+    for (const auto& type : {"roster", "duty", "flightLog", "leg"}) n += repo.ofType(QString::fromLatin1(type)).size();
+    return n;
 }
 
 // The server, and once for the program the creator's store after her first synchronisation.
@@ -101,17 +82,15 @@ StartBenchServer& startBenchServer()
 {
     static StartBenchServer s = [] {
         StartBenchServer out;
-        DemoBench::Company& company = DemoBench::large();
-        out.server = company.server.get();
-        out.server->listen("127.0.0.1", 0);
+        out.server = &DemoBench::listening();
         out.userId = DemoBench::userId("ada.creator").toStdString();
         out.storeDir = out.dir.filePath(QStringLiteral("synced"));
         MemorySecretStore secrets;
-        auto services = startBenchServices(out.storeDir, secrets);
+        auto services = DemoBench::programServices(out.storeDir, secrets);
         QCoro::waitFor(services->session().signInWithLink(QString::fromStdString(out.server->signInLink(out.userId))));
         QCoro::waitFor(services->sync().syncNow());
         services->repo().flush();
-        for (const auto& type : {"roster", "duty", "flightLog", "leg"}) out.records += services->repo().ofType(QString::fromLatin1(type)).size();
+        out.records = startBenchRecords(services->repo());
         for (auto it = secrets.secrets().cbegin(); it != secrets.secrets().cend(); ++it) {
             out.secretKey = it.key();
             out.secret = it.value();
@@ -119,14 +98,6 @@ StartBenchServer& startBenchServer()
         return out;
     }();
     return s;
-}
-
-void useOneCore()
-{
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);
 }
 
 // Runs the event loop until the condition holds, looking at least every 20 ms; false when it
@@ -161,36 +132,29 @@ void startBenchReport(double seconds, double cpu, std::int64_t resident, std::in
     std::fflush(stdout);
 }
 
-std::int64_t startBenchRecords(const Repo& repo)
-{
-    std::int64_t n = 0;
-    for (const auto& type : {"roster", "duty", "flightLog", "leg"}) n += repo.ofType(QString::fromLatin1(type)).size();
-    return n;
-}
-
 // "load": the store alone, from its opening to every record in memory, and the resident size
 // it added. "start": the program on the synchronised store, to the shell's first frame. "sync",
 // "sync-bare" and "empty": the program's first synchronisation into a fresh store with the
 // window, without it, and the window with no records yet; the resident size once idle.
 int runStartBenchChild(int argc, char** argv, const std::string& what, const QString& folder, bool oneCore)
 {
-    if (oneCore) useOneCore();
+    if (oneCore) BenchSupport::keepOnThisCore();
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (what == "load") {
         QCoreApplication app(argc, argv);
-        const std::int64_t before = residentBytes();
-        const double cpuBefore = cpuSeconds();
+        const std::int64_t before = BenchSupport::residentBytes();
+        const double cpuBefore = BenchSupport::cpuSeconds();
         const auto started = std::chrono::steady_clock::now();
         Repo repo(RepoOptions{.path = folder + QStringLiteral("/brenvalda_ops.db")});
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        startBenchReport(seconds, cpuSeconds() - cpuBefore, residentBytes() - before, startBenchRecords(repo));
+        startBenchReport(seconds, BenchSupport::cpuSeconds() - cpuBefore, BenchSupport::residentBytes() - before, startBenchRecords(repo));
         std::_Exit(0);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MemorySecretStore secrets;
     if (what == "start") QCoro::waitFor(secrets.write(env.value(QStringLiteral("START_BENCH_KEY")), env.value(QStringLiteral("START_BENCH_SECRET"))));
-    AppServices* services = startBenchServices(folder, secrets).release();
+    AppServices* services = DemoBench::programServices(folder, secrets).release();
     std::unique_ptr<QMainWindow> window;
     RootApp* root = nullptr;
     if (what != "sync-bare") {
@@ -214,7 +178,7 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
         }
         benchmark::DoNotOptimize(window->grab());
         const double seconds = sinceStart();
-        startBenchReport(seconds, cpuSeconds(), residentBytes(), root->shell()->sections().size());
+        startBenchReport(seconds, BenchSupport::cpuSeconds(), BenchSupport::residentBytes(), root->shell()->sections().size());
         std::_Exit(0);
     }
     const std::int64_t expected = env.value(QStringLiteral("START_BENCH_RECORDS")).toLongLong();
@@ -226,7 +190,7 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
     const std::int64_t records = startBenchRecords(services->repo());
     // Without records, the window shown is what is checked.
     const std::int64_t checked = what == "empty" ? std::int64_t(root && root->isVisible()) : records >= expected ? records : 0;
-    startBenchReport(sinceStart(), cpuSeconds(), residentBytes(), checked);
+    startBenchReport(sinceStart(), BenchSupport::cpuSeconds(), BenchSupport::residentBytes(), checked);
     std::_Exit(0);
 }
 
@@ -240,35 +204,22 @@ struct ChildFigures {
 ChildFigures inStartBenchChild(const char* what, const QString& folder, bool oneCore)
 {
     StartBenchServer& s = startBenchServer();
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("START_BENCH_KEY"), s.secretKey);
     env.insert(QStringLiteral("START_BENCH_SECRET"), s.secret);
     env.insert(QStringLiteral("START_BENCH_LINK"), QString::fromStdString(s.server->signInLink(s.userId)));
     env.insert(QStringLiteral("START_BENCH_RECORDS"), QString::number(s.records));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kChildFlag), QString::fromLatin1(what), folder, oneCore ? QStringLiteral("1") : QStringLiteral("all")});
     // The server answers on this process's threads while the child waits.
-    const bool finished = child.waitForFinished(900000);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> parts = BenchSupport::childWords(
+        {QString::fromLatin1(kChildFlag), QString::fromLatin1(what), folder, oneCore ? QStringLiteral("1") : QStringLiteral("all")}, 4,
+        900000, what, env);
     ChildFigures out;
     out.checked = parts.value(3).toLongLong();
-    if (!finished || child.exitCode() != 0 || parts.size() != 4 || out.checked <= 0) {
-        // What the child said of its failure, for whoever runs the benchmark.
-        std::fprintf(stderr, "%s child: %s\n", what, child.readAllStandardError().right(2000).constData());
-        return {};
-    }
+    if (out.checked <= 0) return {};
     out.seconds = parts.value(0).toDouble();
     out.cpu = parts.value(1).toDouble();
     out.resident = parts.value(2).toDouble();
     return out;
-}
-
-double startBenchMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // A copy of the synchronised store for one child: a start must find it as the last run left it.
@@ -301,11 +252,11 @@ void BM_StartUpToTheShell(benchmark::State& state)
         state.SetIterationTime(start.seconds);
     }
     state.counters["sections"] = double(sections);
-    state.counters["start_ms"] = startBenchMedian(starts) * 1e3;
-    state.counters["start_cpu_ms"] = startBenchMedian(startCpus) * 1e3;
-    state.counters["load_ms"] = startBenchMedian(loads) * 1e3;
-    state.counters["load_cpu_ms"] = startBenchMedian(loadCpus) * 1e3;
-    state.counters["start/load"] = startBenchMedian(starts) / startBenchMedian(loads);
+    state.counters["start_ms"] = BenchSupport::median(starts) * 1e3;
+    state.counters["start_cpu_ms"] = BenchSupport::median(startCpus) * 1e3;
+    state.counters["load_ms"] = BenchSupport::median(loads) * 1e3;
+    state.counters["load_cpu_ms"] = BenchSupport::median(loadCpus) * 1e3;
+    state.counters["start/load"] = BenchSupport::median(starts) / BenchSupport::median(loads);
     state.counters["limit"] = kStartLimit;
 }
 BENCHMARK(BM_StartUpToTheShell)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
@@ -331,14 +282,14 @@ void BM_MemoryAfterTheFirstSync(benchmark::State& state)
         seconds.push_back(withWindow.seconds);
         state.SetIterationTime(withWindow.seconds);
     }
-    const double storeBytes = startBenchMedian(store);
+    const double storeBytes = BenchSupport::median(store);
     const double limit = kMemoryFactor * storeBytes + kMemoryAddedBytes;
     state.counters["store_MB"] = storeBytes / 1e6;
-    state.counters["program_MB"] = startBenchMedian(synced) / 1e6;
-    state.counters["no_window_MB"] = startBenchMedian(bare) / 1e6;
-    state.counters["window_before_sync_MB"] = startBenchMedian(empty) / 1e6;
+    state.counters["program_MB"] = BenchSupport::median(synced) / 1e6;
+    state.counters["no_window_MB"] = BenchSupport::median(bare) / 1e6;
+    state.counters["window_before_sync_MB"] = BenchSupport::median(empty) / 1e6;
     state.counters["limit_MB"] = limit / 1e6;
-    state.counters["program/limit"] = startBenchMedian(synced) / limit;
+    state.counters["program/limit"] = BenchSupport::median(synced) / limit;
 }
 BENCHMARK(BM_MemoryAfterTheFirstSync)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
@@ -364,11 +315,5 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetBenchMain(argc, argv);
 }

@@ -16,6 +16,7 @@
 // read the file from the operating system's cache.
 // "--store-scale-make N PATH" only writes a store of N records of 40 fields to PATH ("program"
 // after it: of the program's 12), to profile a load of it with "--store-scale-child load PATH all".
+#include "bench_support.h"
 #include "model/hlc.h"
 #include "services/repo.h"
 #include "services/store/sqlite.h"
@@ -27,12 +28,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-
-#include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,24 +162,6 @@ const ScaleStore& scaleStore(int records, Shape shape, bool json)
     return made.emplace(key, makeScaleStore(records, shape, json, path)).first->second;
 }
 
-std::int64_t residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (!line.startsWith("VmRSS:")) continue;
-        return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-std::int64_t cpuMicros()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
-}
-
 constexpr const char* kScaleChildFlag = "--store-scale-child";
 // Writes a store of that many records to the path and stops: for profiling the child's load.
 constexpr const char* kMakeFlag = "--store-scale-make";
@@ -203,22 +181,17 @@ struct ChildFigures {
 // the core it started on.
 int runScaleChild(const char* what, const QString& path, const char* cores)
 {
-    if (std::strcmp(cores, "1") == 0) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(sched_getcpu(), &one);
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    const std::int64_t before = residentBytes();
-    const std::int64_t cpuBefore = cpuMicros();
+    if (std::strcmp(cores, "1") == 0) BenchSupport::keepOnThisCore();
+    const std::int64_t before = BenchSupport::residentBytes();
+    const std::int64_t cpuBefore = BenchSupport::cpuMicros();
     QElapsedTimer timer;
     timer.start();
     std::size_t seen = 0;
     if (std::strcmp(what, "load") == 0) {
         Repo repo(RepoOptions{.path = path, .wall = {}, .blobCacheBytes = BlobCache::kDefaultMaxBytes});
         const qint64 micros = timer.nsecsElapsed() / 1000;
-        const std::int64_t cpu = cpuMicros() - cpuBefore;
-        const std::int64_t added = residentBytes() - before;
+        const std::int64_t cpu = BenchSupport::cpuMicros() - cpuBefore;
+        const std::int64_t added = BenchSupport::residentBytes() - before;
         timer.restart();
         for (const char* type : {"duty", "leg", "roster", "logEntry", "tasking", "chatMessage", "formData", "trip"})
             for (const SyncRecord* record : repo.ofType(QString::fromLatin1(type))) seen += record->fields().size();
@@ -226,7 +199,7 @@ int runScaleChild(const char* what, const QString& path, const char* cores)
         // Closing is not part of the load.
         std::printf("%lld %lld %lld %lld %lld %zu\n", static_cast<long long>(micros), static_cast<long long>(cpu),
                     static_cast<long long>(added), static_cast<long long>(readAll),
-                    static_cast<long long>(residentBytes() - before), seen);
+                    static_cast<long long>(BenchSupport::residentBytes() - before), seen);
         std::fflush(stdout);
         return 0;
     }
@@ -259,17 +232,14 @@ int runScaleChild(const char* what, const QString& path, const char* cores)
         }
     }
     std::printf("%lld %lld 0 0 0 %zu\n", static_cast<long long>(timer.nsecsElapsed() / 1000),
-                static_cast<long long>(cpuMicros() - cpuBefore), seen);
+                static_cast<long long>(BenchSupport::cpuMicros() - cpuBefore), seen);
     return 0;
 }
 
 ChildFigures inScaleChild(const char* what, const QString& path, bool oneCore)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kScaleChildFlag), QString::fromLatin1(what), path, oneCore ? "1" : "all"});
-    if (!child.waitForFinished(1800000) || child.exitCode() != 0) return {};
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> parts =
+        BenchSupport::childWords({QString::fromLatin1(kScaleChildFlag), QString::fromLatin1(what), path, oneCore ? "1" : "all"}, 6, 1800000, what);
     bool ok = false;
     ChildFigures out;
     out.micros = parts.value(0).toDouble(&ok);
@@ -279,12 +249,6 @@ ChildFigures inScaleChild(const char* what, const QString& path, bool oneCore)
     out.readAllMicros = parts.value(3).toDouble();
     out.residentAfterReadAll = parts.value(4).toDouble();
     return out;
-}
-
-double scaleMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Each repetition loads the store in a new process and reads its rows bare in another, and
@@ -316,24 +280,24 @@ void BM_StoreScaleLoad(benchmark::State& state)
         residentAll.push_back(load.residentAfterReadAll);
         state.SetIterationTime(load.micros / 1e6);
     }
-    const double load = scaleMedian(loads);
+    const double load = BenchSupport::median(loads);
     const double jsonBytes = static_cast<double>(store.jsonBytes);
     state.counters["load_ms"] = load / 1e3;
-    state.counters["load_cpu_ms"] = scaleMedian(loadCpus) / 1e3;
-    state.counters["bare_read_ms"] = scaleMedian(reads) / 1e3;
-    state.counters["load/read"] = load / scaleMedian(reads);
+    state.counters["load_cpu_ms"] = BenchSupport::median(loadCpus) / 1e3;
+    state.counters["bare_read_ms"] = BenchSupport::median(reads) / 1e3;
+    state.counters["load/read"] = load / BenchSupport::median(reads);
     state.counters["load_limit"] = kLoadLimit;
-    state.counters["read_copy_ms"] = scaleMedian(copies) / 1e3;
-    state.counters["load/read_copy"] = load / scaleMedian(copies);
-    state.counters["json_read_ms"] = scaleMedian(jsonReads) / 1e3;
-    state.counters["load/json_read"] = load / scaleMedian(jsonReads);
+    state.counters["read_copy_ms"] = BenchSupport::median(copies) / 1e3;
+    state.counters["load/read_copy"] = load / BenchSupport::median(copies);
+    state.counters["json_read_ms"] = BenchSupport::median(jsonReads) / 1e3;
+    state.counters["load/json_read"] = load / BenchSupport::median(jsonReads);
     state.counters["load_us/record"] = load / records;
     state.counters["json_MB"] = jsonBytes / 1e6;
-    state.counters["resident_MB"] = scaleMedian(resident) / 1e6;
-    state.counters["memory/json"] = scaleMedian(resident) / jsonBytes;
+    state.counters["resident_MB"] = BenchSupport::median(resident) / 1e6;
+    state.counters["memory/json"] = BenchSupport::median(resident) / jsonBytes;
     state.counters["memory_limit"] = kMemoryLimit;
-    state.counters["read_all_ms"] = scaleMedian(readAlls) / 1e3;
-    state.counters["memory/json_all_read"] = scaleMedian(residentAll) / jsonBytes;
+    state.counters["read_all_ms"] = BenchSupport::median(readAlls) / 1e3;
+    state.counters["memory/json_all_read"] = BenchSupport::median(residentAll) / jsonBytes;
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 // the size of the gzip answers as they travel, and of the same answers at zlib's level 1 in one
 // pass, the size the server's compression is held against.
 #include "bare_client.h"
+#include "bench_support.h"
 #include "kept_blocks.h"
 #include "large_demo.h"
 #include "model/hlc.h"
@@ -145,11 +146,10 @@ Seeded& largeCompany()
 {
     static Seeded s = [] {
         Seeded out;
-        DemoBench::Company& company = DemoBench::large();
-        out.server = company.server.get();
+        out.server = &DemoBench::listening();
         out.answerSize = DevServer::ServerOptions{}.maxSyncAnswer;
-        out.address = QStringLiteral("http://127.0.0.1:%1").arg(out.server->listen("127.0.0.1", 0));
-        for (const SyncRecord& record : company.records) {
+        out.address = QString::fromStdString(out.server->address());
+        for (const SyncRecord& record : DemoBench::large().records) {
             out.jsonBytes += static_cast<std::int64_t>(JsonText::serializeStd(record.toJson()).size());
             if (record.type == QLatin1String("roster") || record.type == QLatin1String("duty") || record.type == QLatin1String("leg"))
                 ++out.expected[record.type];
@@ -158,12 +158,6 @@ Seeded& largeCompany()
         return out;
     }();
     return s;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 double cpuSeconds(clockid_t clock)
@@ -351,16 +345,16 @@ void BM_FirstSync(benchmark::State& state)
         return;
     }
     useCores({});
-    const double read = median(reads);
-    const double serve = median(serves);
-    const double sync = median(syncs);
+    const double read = BenchSupport::median(reads);
+    const double serve = BenchSupport::median(serves);
+    const double sync = BenchSupport::median(syncs);
     state.counters["bare_read_ms"] = read * 1e3;
     state.counters["transfer_ms"] = serve * 1e3;
     state.counters["sync_ms"] = sync * 1e3;
     state.counters["transfer/read"] = serve / read;
-    state.counters["transfer/read_cpu"] = median(serveCpus) / median(readCpus);
-    state.counters["server_cpu_ms"] = median(serverCpus) * 1e3;
-    state.counters["server_cpu/read_cpu"] = median(serverCpus) / median(readCpus);
+    state.counters["transfer/read_cpu"] = BenchSupport::median(serveCpus) / BenchSupport::median(readCpus);
+    state.counters["server_cpu_ms"] = BenchSupport::median(serverCpus) * 1e3;
+    state.counters["server_cpu/read_cpu"] = BenchSupport::median(serverCpus) / BenchSupport::median(readCpus);
     state.counters["transfer_limit"] = kServeLimit;
     if (compressed) {
         state.counters["cold_transfer/read"] = serves.front() / reads.front();
@@ -369,7 +363,7 @@ void BM_FirstSync(benchmark::State& state)
     state.counters["sync/read"] = sync / read;
     state.counters["sync/transfer"] = sync / serve;
     state.counters["sync/(read+transfer)"] = sync / (read + serve);
-    state.counters["sync_cpu/wall"] = median(syncCpus) / sync;
+    state.counters["sync_cpu/wall"] = BenchSupport::median(syncCpus) / sync;
     state.counters["answers_MB"] = static_cast<double>(wireBytes) / 1e6;
     state.counters["json_MB"] = static_cast<double>(s.jsonBytes) / 1e6;
     if (compressed) {
