@@ -34,10 +34,10 @@
 #include "services/secret_store.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -381,12 +381,6 @@ BENCHMARK(BM_FirstSync)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The large company's seed draws its people's identity cards, which takes an application with
+// fonts: an offscreen one.
+int main(int argc, char** argv) { return widgetBenchMain(argc, argv); }
