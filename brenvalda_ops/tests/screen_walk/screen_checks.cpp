@@ -3,6 +3,7 @@
 #include "support/spoken_names.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/nvis_filter.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/tap_area.h"
@@ -656,6 +657,7 @@ QList<Finding> staleLook(QWidget* root, const DisplayTheme& before, const Displa
                             s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh, s.surfaceContainerHighest,
                             s.onSurfaceVariant, s.outline, s.outlineVariant, s.inverseSurface, s.onInverseSurface,
                             s.inversePrimary, t.look.ok, t.look.warn, t.look.bad, t.look.info};
+        roles << ScreenColours::of(t).all();
         for (const QColor& c : QList<QColor>(roles)) roles << legibleText(c, t);
         QSet<QRgb> out;
         for (const QColor& c : roles) out.insert(c.rgb() & 0xFFFFFF);
