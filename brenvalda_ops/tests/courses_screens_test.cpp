@@ -185,8 +185,8 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
     ASSERT_EQ(f.stack->depth(), 2);
     QWidget* id = f.find("ato-doc-id");
     ASSERT_NE(id, nullptr);
-    EXPECT_EQ(id->property("lineColour").value<QColor>(), AtoColours::present);
-    EXPECT_EQ(f.find("ato-doc-student")->property("lineColour").value<QColor>(), AtoColours::neutral) << "optional and not added";
+    EXPECT_EQ(id->property("lineColour").value<QColor>(), AtoColours::present());
+    EXPECT_EQ(f.find("ato-doc-student")->property("lineColour").value<QColor>(), AtoColours::neutral()) << "optional and not added";
     EXPECT_TRUE(f.has("ato-enac-site")) << "the fee is not paid yet";
     f.stack->pop();
     UiTest::pump();

@@ -437,7 +437,7 @@ TEST(DataFlowScreen, EachViewInEachLook)
         ASSERT_TRUE(map.save(UiTest::screenshotDir() + "/data-flow-map-" + key(look) + ".png"));
         // The map keeps its dark navy canvas in every look; under NVIS the window's filter
         // darkens it with everything else.
-        const QColor canvas = QColor::fromRgba(kFlowCanvasArgb);
+        const QColor canvas = ScreenColours::of(look).flowCanvas;
         const QColor expected = look == ResolvedDisplay::nvis ? map.pixelColor(map.width() / 2, 200) : canvas;
         EXPECT_LT(expected.value(), 60);
         int navy = 0;

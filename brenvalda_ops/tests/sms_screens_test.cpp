@@ -567,10 +567,10 @@ TEST(SmsScreensTest, FollowUpsGroupActionsAndTheActionPageTicksThemDone)
     EXPECT_EQ(f.find<GearHeading>("sms-actions-open")->text(), "OPEN 2");
     EXPECT_EQ(f.maybe("sms-actions-done"), nullptr) << "no done section while nothing is done";
     auto* late = f.find<GearRow>("sms-action-smsAction:late");
-    EXPECT_EQ(late->dotColour(), SmsColours::intolerable);
+    EXPECT_EQ(late->dotColour(), SmsColours::intolerable());
     EXPECT_EQ(late->findChild<GearTag*>()->tagText(), "Overdue");
     auto* today = f.find<GearRow>("sms-action-smsAction:today");
-    EXPECT_EQ(today->dotColour(), SmsColours::tolerable);
+    EXPECT_EQ(today->dotColour(), SmsColours::tolerable());
     EXPECT_EQ(today->findChild<GearTag*>(), nullptr);
     EXPECT_EQ(today->subtitleLabel()->text(), "Ben Verdi · due 01/05/2024 · Flight report: Bird strike");
     EXPECT_EQ(f.find<GearRow>("sms-action-smsAction:nobody")->titleLabel()->text(), "Untitled action");
@@ -692,10 +692,10 @@ TEST(SmsScreensTest, AttachmentsKeepPdfsWithinTheLimitAndTheRiskControlsShowThei
         const char* text;
         QColor colour;
         bool filled;
-    } chips[] = {{std::nullopt, "Not assessed", SmsColours::hint, false},
-                 {RiskIndex{RiskLikelihood::frequent, RiskSeverity::catastrophic}, "5A", SmsColours::intolerable, true},
-                 {RiskIndex{RiskLikelihood::remote, RiskSeverity::major}, "3C", SmsColours::tolerable, true},
-                 {RiskIndex{RiskLikelihood::extremelyImprobable, RiskSeverity::negligible}, "1E", SmsColours::acceptable, true}};
+    } chips[] = {{std::nullopt, "Not assessed", SmsColours::hint(), false},
+                 {RiskIndex{RiskLikelihood::frequent, RiskSeverity::catastrophic}, "5A", SmsColours::intolerable(), true},
+                 {RiskIndex{RiskLikelihood::remote, RiskSeverity::major}, "3C", SmsColours::tolerable(), true},
+                 {RiskIndex{RiskLikelihood::extremelyImprobable, RiskSeverity::negligible}, "1E", SmsColours::acceptable(), true}};
     for (const auto& c : chips) {
         RiskChip chip(c.risk);
         EXPECT_EQ(chip.text(), c.text);

@@ -8,6 +8,7 @@
 #include "services/session.h"
 #include "services/admin_api.h"
 #include "services/app_services.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/modal_result.h"
@@ -75,17 +76,18 @@ QString activityIcon(ActivityType type)
     return {};
 }
 
-QRgb activityColour(ActivityType type)
+QColor activityColour(ActivityType type)
 {
+    const ScreenColours& c = ScreenColours::now();
     switch (type) {
-    case ActivityType::signIn: return 0xFF3BE07A;
-    case ActivityType::signInFailed: return 0xFFFF4D4F;
-    case ActivityType::signOut: return 0xFF607D8B;
-    case ActivityType::change: return 0xFF3F51B5;
-    case ActivityType::action: return 0xFFFF8A3D;
-    case ActivityType::opened: return 0xFF009688;
+    case ActivityType::signIn: return c.green;
+    case ActivityType::signInFailed: return c.red;
+    case ActivityType::signOut: return c.activitySignOut;
+    case ActivityType::change: return c.activityChange;
+    case ActivityType::action: return c.orange;
+    case ActivityType::opened: return c.activityOpened;
     }
-    return 0xFF607D8B;
+    return c.activitySignOut;
 }
 
 ActivityType activityTypeOf(const QString& kind)
@@ -157,10 +159,10 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     tile->setObjectName(QStringLiteral("activity-event-%1").arg(index));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(4, 4, 4, 4);
-    auto* badge = new IconLabel(activityIcon(type), 20, QColor::fromRgba(activityColour(type)));
+    auto* badge = new IconLabel(activityIcon(type), 20, activityColour(type));
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
-    QColor tint = QColor::fromRgba(activityColour(type));
+    QColor tint = activityColour(type);
     tint.setAlphaF(0.18);
     badge->setStyleSheet(QStringLiteral("border-radius:16px;background:%1;").arg(tint.name(QColor::HexArgb)));
     row->addWidget(badge, 0, Qt::AlignTop);
@@ -455,7 +457,7 @@ QWidget* ActivityScreen::buildFilters()
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8, 4);
     for (ActivityType t : allActivityTypes) {
-        auto* chip = new QPushButton(materialIcon(activityIcon(t), QColor::fromRgba(activityColour(t))), label(t));
+        auto* chip = new QPushButton(materialIcon(activityIcon(t), activityColour(t)), label(t));
         chip->setObjectName(QStringLiteral("activity-type-") + key(t));
         chip->setCheckable(true);
         chip->setChecked(filters_.types.contains(t));

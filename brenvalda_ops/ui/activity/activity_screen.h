@@ -7,6 +7,7 @@
 #include "services/api_client.h"
 #include "ui/widgets/people_services.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QDate>
 #include <QTimer>
@@ -25,7 +26,7 @@ inline constexpr std::array allActivityTypes{ActivityType::signIn, ActivityType:
 QString key(ActivityType type);
 QString label(ActivityType type);
 QString activityIcon(ActivityType type);
-QRgb activityColour(ActivityType type);
+QColor activityColour(ActivityType type);
 // The first type whose key is kind; action for any other text.
 ActivityType activityTypeOf(const QString& kind);
 

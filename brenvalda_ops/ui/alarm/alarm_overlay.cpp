@@ -2,7 +2,9 @@
 
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include "model/activity.h"
 #include "model/duty.h"
@@ -21,9 +23,6 @@
 
 namespace {
 
-const QColor alarmQuietBlue = QColor::fromRgb(0x0D, 0x24, 0x5C);
-const QColor alarmDeepRed = QColor::fromRgb(0xB7, 0x1C, 0x1C);
-
 QLabel* alarmText(const QString& text, int pixelSize, int alpha, QWidget* parent, bool bold = false)
 {
     auto* label = new QLabel(text, parent);
@@ -33,7 +32,7 @@ QLabel* alarmText(const QString& text, int pixelSize, int alpha, QWidget* parent
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,%1); background: transparent;").arg(alpha));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(withOpacity(ScreenColours::now().onFill, alpha / 255.0))));
     return label;
 }
 
@@ -43,8 +42,9 @@ QPushButton* alarmLinkButton(const QString& text, const QString& name, bool bold
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,178); background: transparent; border: none;"
-                                         " font-size: 12px; text-decoration: underline; font-weight: %1; }")
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                         " font-size: 12px; text-decoration: underline; font-weight: %2; }")
+                              .arg(cssColour(withOpacity(ScreenColours::now().onFill, 178 / 255.0)))
                               .arg(bold ? 700 : 400));
     return button;
 }
@@ -72,7 +72,7 @@ void AlarmPulse::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const qreal side = 88 * scale_;
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
-    paintMaterialIcon(painter, box, QStringLiteral("notifications_active"), Qt::white);
+    paintMaterialIcon(painter, box, QStringLiteral("notifications_active"), ScreenColours::now().onFill);
 }
 
 AlarmScreen::AlarmScreen(AlarmService& service, Repo& repo, QWidget* parent)
@@ -88,7 +88,7 @@ AlarmScreen::AlarmScreen(AlarmService& service, Repo& repo, QWidget* parent)
 void AlarmScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), quiet_ ? alarmQuietBlue : alarmDeepRed);
+    painter.fillRect(rect(), quiet_ ? ScreenColours::now().alarmQuiet : ScreenColours::now().alarmLoud);
 }
 
 void AlarmScreen::refresh()
@@ -99,7 +99,7 @@ void AlarmScreen::refresh()
     if (ringing.isEmpty()) return;
     const CrewAlarm& newest = ringing.last();
     quiet_ = std::all_of(ringing.begin(), ringing.end(), [](const CrewAlarm& a) { return a.stealth; });
-    const QColor colour = quiet_ ? alarmQuietBlue : alarmDeepRed;
+    const QColor colour = quiet_ ? ScreenColours::now().alarmQuiet : ScreenColours::now().alarmLoud;
 
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("alarm-content"));
@@ -152,9 +152,9 @@ void AlarmScreen::refresh()
     answer->setObjectName(QStringLiteral("alarm-answer"));
     answer->setMinimumHeight(64);
     answer->setIconSize(QSize(28, 28));
-    answer->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; font-size: 20px; font-weight: 600;"
+    answer->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-size: 20px; font-weight: 600;"
                                          " border: none; border-radius: 12px; }")
-                              .arg(colour.name()));
+                              .arg(cssColour(ScreenColours::now().onFill), colour.name()));
     connect(answer, &QPushButton::clicked, this, [this] {
         if (service_.ringing().isEmpty()) return;
         service_.answer(service_.ringing().last());

@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "skills/skill_rights.h"
 #include "ui/courses/partner_course_card.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
@@ -38,6 +39,12 @@ std::optional<Person> atoPerson(const Repo& repo, const QString& id) { return Lo
 QString atoStyle(const QColor& c) { return QStringLiteral("color: %1;").arg(c.name()); }
 
 } // namespace
+
+namespace AtoColours {
+QColor present() { return ScreenColours::now().green; }
+QColor missing() { return ScreenColours::now().orange; }
+QColor neutral() { return ScreenColours::now().quiet; }
+} // namespace AtoColours
 
 namespace AtoLinks {
 
@@ -142,13 +149,13 @@ AtoSection::AtoSection(const QString& icon, const QString& title, int count, boo
     auto* header = new QToolButton;
     header->setObjectName(QStringLiteral("ato-section-header"));
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setIcon(materialIcon(icon, AtoColours::neutral));
+    header->setIcon(materialIcon(icon, AtoColours::neutral()));
     header->setText(title);
     header->setAutoRaise(true);
     header->setStyleSheet(QStringLiteral("font-weight: 700;"));
     auto* row = new QHBoxLayout;
     row->addWidget(header, 1);
-    if (count >= 1) row->addWidget(new AtoPill(QString::number(count), AtoColours::missing));
+    if (count >= 1) row->addWidget(new AtoPill(QString::number(count), AtoColours::missing()));
     l->addLayout(row);
     lines_->setContentsMargins(8, 0, 8, 4);
     l->addWidget(body_);
@@ -188,7 +195,7 @@ QWidget* atoLine(const QString& icon, const QString& text, const QColor& colour,
 AtoExperienceBar::AtoExperienceBar(const AtoExperienceState& state, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ato-experience-") + state.requirement.id);
-    const QColor c = state.requirement.byHand ? AtoColours::neutral : state.met() ? AtoColours::present : AtoColours::missing;
+    const QColor c = state.requirement.byHand ? AtoColours::neutral() : state.met() ? AtoColours::present() : AtoColours::missing();
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 2, 0, 2);
     auto* row = new QHBoxLayout;
@@ -207,9 +214,9 @@ AtoExperienceBar::AtoExperienceBar(const AtoExperienceState& state, QWidget* par
     bar->setValue(int(state.share() * 1000));
     bar->setTextVisible(false);
     bar->setFixedHeight(5);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #2A2F38; border: none; border-radius: 2px; }"
-                                      "QProgressBar::chunk { background: %1; border-radius: 2px; }")
-                           .arg(c.name()));
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
+                                      "QProgressBar::chunk { background: %2; border-radius: 2px; }")
+                           .arg(cssColour(ScreenColours::now().track), c.name()));
     l->addWidget(bar);
     setProperty("barColour", c);
 }
@@ -229,8 +236,8 @@ AtoLicenceCard::AtoLicenceCard(Repo& repo, QString personId, AtoLicence licence,
     auto* title = new QLabel(QStringLiteral("ENAC licence request · ") + AtoLicences::title(licence_));
     title->setStyleSheet(QStringLiteral("font-weight: 700;"));
     header->addWidget(title, 1);
-    auto* pill = missing > 0 ? new AtoPill(QString::number(missing) + QStringLiteral(" missing"), AtoColours::missing)
-                             : new AtoPill(QStringLiteral("Ready"), AtoColours::present);
+    auto* pill = missing > 0 ? new AtoPill(QString::number(missing) + QStringLiteral(" missing"), AtoColours::missing())
+                             : new AtoPill(QStringLiteral("Ready"), AtoColours::present());
     header->addWidget(pill);
     l->addLayout(header);
     for (const AtoExperienceState& s : package.experience()) l->addWidget(new AtoExperienceBar(s));
@@ -284,7 +291,7 @@ QCoro::Task<> addAtoDocument(QWidget* context, Repo& repo, QString personId, Ato
     for (const AtoDocSpec& d : AtoLicences::docs(licence)) {
         const bool present = package.present(d);
         auto* b = new QPushButton(materialIcon(present ? QStringLiteral("check") : QStringLiteral("radio_button_unchecked"),
-                                               present ? AtoColours::present : AtoColours::missing),
+                                               present ? AtoColours::present() : AtoColours::missing()),
                                   d.description);
         b->setObjectName(QStringLiteral("ato-doc-") + d.id);
         b->setFlat(true);
@@ -363,7 +370,7 @@ QWidget* AtoMissingScreen::build()
             const qint64 left = std::clamp<qint64>(e.requirement.minutes - e.minutes, 0, e.requirement.minutes);
             s->addLine(atoLine(QStringLiteral("error_outline"),
                                QStringLiteral("Still to fly: ") + atoHm(left) + QStringLiteral(" of \"") + e.requirement.label + u'"',
-                               AtoColours::missing));
+                               AtoColours::missing()));
         }
         body->addWidget(s);
     } else {
@@ -371,14 +378,14 @@ QWidget* AtoMissingScreen::build()
         s->setObjectName(QStringLiteral("ato-experience"));
         auto* t = new QLabel(QStringLiteral("The hours depend on the course route (integrated or modular). The app does not check them; the ATO's declaration states them."));
         t->setWordWrap(true);
-        t->setStyleSheet(atoStyle(AtoColours::neutral));
+        t->setStyleSheet(atoStyle(AtoColours::neutral()));
         s->addLine(t);
         body->addWidget(s);
     }
     auto* outside = new AtoSection(QStringLiteral("checklist"), QStringLiteral("Done outside the app"), 0, false);
     outside->setObjectName(QStringLiteral("ato-outside"));
     for (const QString& step : AtoLicences::outsideSteps(licence_))
-        outside->addLine(atoLine(QStringLiteral("radio_button_unchecked"), step, AtoColours::neutral));
+        outside->addLine(atoLine(QStringLiteral("radio_button_unchecked"), step, AtoColours::neutral()));
     body->addWidget(outside);
     const QList<AtoDocSpec> missingDocs = package.missingDocs();
     auto* docs = new AtoSection(QStringLiteral("folder"), QStringLiteral("Documents for ENAC (list updated 05/11/2025)"), int(missingDocs.size()),
@@ -386,7 +393,7 @@ QWidget* AtoMissingScreen::build()
     docs->setObjectName(QStringLiteral("ato-documents"));
     for (const AtoDocSpec& d : AtoLicences::docs(licence_)) {
         const bool present = package.present(d);
-        const QColor c = present ? AtoColours::present : d.required ? AtoColours::missing : AtoColours::neutral;
+        const QColor c = present ? AtoColours::present() : d.required ? AtoColours::missing() : AtoColours::neutral();
         const QString icon = present ? QStringLiteral("check") : d.required ? QStringLiteral("error_outline") : QStringLiteral("remove_circle_outline");
         QString text = d.description;
         if (!d.note.isEmpty()) text += QStringLiteral(" (") + d.note + u')';
@@ -484,7 +491,7 @@ QWidget* AtoPdfScreen::build()
         preview->setObjectName(QStringLiteral("ato-preview-missing"));
         auto* pl = new QVBoxLayout(preview);
         pl->addStretch();
-        pl->addWidget(new IconLabel(QStringLiteral("picture_as_pdf"), 64, AtoColours::neutral), 0, Qt::AlignCenter);
+        pl->addWidget(new IconLabel(QStringLiteral("picture_as_pdf"), 64, AtoColours::neutral()), 0, Qt::AlignCenter);
         auto* text = new QLabel(AtoLicences::formAsset(licence_)
                                     ? QStringLiteral("Loading the ENAC form...")
                                     : QStringLiteral("ENAC publishes the ") + AtoLicences::title(licence_) +
@@ -492,7 +499,7 @@ QWidget* AtoPdfScreen::build()
         text->setObjectName(QStringLiteral("ato-preview-text"));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(atoStyle(AtoColours::neutral));
+        text->setStyleSheet(atoStyle(AtoColours::neutral()));
         pl->addWidget(text);
         auto* page = new QPushButton(QStringLiteral("ENAC form page"));
         page->setObjectName(QStringLiteral("ato-form-page"));
@@ -510,19 +517,19 @@ QWidget* AtoPdfScreen::build()
             int count = 0;
             auto* caption = new QLabel(section.formText);
             caption->setWordWrap(true);
-            caption->setStyleSheet(atoStyle(AtoColours::neutral) + QStringLiteral("font-size: 11px;"));
+            caption->setStyleSheet(atoStyle(AtoColours::neutral()) + QStringLiteral("font-size: 11px;"));
             lines << caption;
             for (const AtoFormField& f : section.fields) {
                 if (!f.profileKey) {
-                    lines << atoLine(QStringLiteral("edit"), f.label + QStringLiteral(": write by hand before signing"), AtoColours::neutral);
+                    lines << atoLine(QStringLiteral("edit"), f.label + QStringLiteral(": write by hand before signing"), AtoColours::neutral());
                     continue;
                 }
                 const QString value = package.profile(*f.profileKey);
                 if (!value.isEmpty() || f.optional) {
                     lines << atoLine(QStringLiteral("check"), f.label + QStringLiteral(": ") + (value.isEmpty() ? QStringLiteral("not applicable") : value),
-                                     AtoColours::present);
+                                     AtoColours::present());
                 } else {
-                    lines << atoLine(QStringLiteral("error_outline"), f.label + QStringLiteral(": missing in the profile"), AtoColours::missing);
+                    lines << atoLine(QStringLiteral("error_outline"), f.label + QStringLiteral(": missing in the profile"), AtoColours::missing());
                     ++count;
                 }
             }
@@ -534,7 +541,7 @@ QWidget* AtoPdfScreen::build()
         const QList<AtoDocSpec> missing = package.missingDocs();
         auto* docs = new AtoSection(QStringLiteral("folder"), QStringLiteral("Still to add to the PDF"), int(missing.size()), true);
         docs->setObjectName(QStringLiteral("ato-still-to-add"));
-        if (missing.isEmpty()) docs->addLine(atoLine(QStringLiteral("check"), QStringLiteral("Every required document is in."), AtoColours::present));
+        if (missing.isEmpty()) docs->addLine(atoLine(QStringLiteral("check"), QStringLiteral("Every required document is in."), AtoColours::present()));
         for (const AtoDocSpec& d : missing) {
             QString note;
             QWidget* action = nullptr;
@@ -545,7 +552,7 @@ QWidget* AtoPdfScreen::build()
                 connect(site, &QPushButton::clicked, site, [] { PartnerLinks::browser()(QUrl(AtoLicences::onlineServicesPage())); });
                 action = site;
             }
-            docs->addLine(atoLine(QStringLiteral("error_outline"), d.description, AtoColours::missing, note, action));
+            docs->addLine(atoLine(QStringLiteral("error_outline"), d.description, AtoColours::missing(), note, action));
         }
         checklist->addWidget(docs);
     }

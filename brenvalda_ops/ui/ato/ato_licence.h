@@ -22,9 +22,10 @@ class QLabel;
 class QVBoxLayout;
 
 namespace AtoColours {
-inline const QColor present = QColor::fromRgba(0xFF3BE07A);
-inline const QColor missing = QColor::fromRgba(0xFFFF8A3D);
-inline const QColor neutral = QColor::fromRgba(0xFFA7ADB8);
+// In the look in force.
+QColor present();
+QColor missing();
+QColor neutral();
 } // namespace AtoColours
 
 namespace AtoLinks {

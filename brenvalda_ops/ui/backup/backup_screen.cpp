@@ -9,6 +9,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/admin_api.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -321,7 +322,7 @@ QWidget* BackupBody::build()
                 tile->setObjectName(QStringLiteral("backup-tile-") + name);
                 auto* row = new QHBoxLayout(tile);
                 row->setContentsMargins(0, 2, 0, 2);
-                row->addWidget(isSaved ? new IconLabel(QStringLiteral("check_circle"), 22, QColor::fromRgba(0xFF3BE07A))
+                row->addWidget(isSaved ? new IconLabel(QStringLiteral("check_circle"), 22, ScreenColours::now().green)
                                        : new IconLabel(QStringLiteral("folder_zip"), 22));
                 auto* texts = new QVBoxLayout;
                 texts->addWidget(new QLabel(name));

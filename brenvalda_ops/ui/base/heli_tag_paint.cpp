@@ -1,6 +1,7 @@
 #include "ui/base/heli_tag_paint.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -60,8 +61,8 @@ QRectF paint(QPainter& p, const QPointF& topLeft, double maxWidth, const HeliTag
     const QRectF box(topLeft, size(tag, maxWidth));
     QColor bg, fg;
     if (tag.isMove()) {
-        bg = QColor::fromRgba(0xFF16181C);
-        fg = Qt::white;
+        bg = ScreenColours::now().darkChip;
+        fg = ScreenColours::now().onFill;
     } else if (tag.maintenance) {
         bg = s.errorContainer;
         fg = s.onErrorContainer;
@@ -74,7 +75,7 @@ QRectF paint(QPainter& p, const QPointF& topLeft, double maxWidth, const HeliTag
     path.addRoundedRect(box, 4, 4);
     p.fillPath(path, bg);
     if (tag.isMove()) {
-        p.setPen(QPen(QColor::fromRgba(0xFFFF8A3D), 1));
+        p.setPen(QPen(ScreenColours::now().orange, 1));
         p.drawPath(path);
     }
     double x = box.left() + parts.margin;

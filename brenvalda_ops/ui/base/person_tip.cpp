@@ -2,6 +2,7 @@
 
 #include "model/roles.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 
 #include <QApplication>
@@ -162,7 +163,7 @@ PersonTipPopup::PersonTipPopup(Repo& repo, const Person& person, const QStringLi
     box->setStyleSheet(QStringLiteral("QFrame#person-tip-box { background: %1; border: 1px solid %2; border-radius: 10px; }")
                            .arg(person_tip::cssColour(fill), person_tip::cssColour(s.outlineVariant)));
     auto* shadow = new QGraphicsDropShadowEffect(box);
-    shadow->setColor(QColor::fromRgba(0x33000000));
+    shadow->setColor(withOpacity(s.shadow, 0.2));
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 0);
     box->setGraphicsEffect(shadow);

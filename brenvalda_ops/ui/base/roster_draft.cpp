@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/dialog_closed.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -211,7 +212,7 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
         warn->setObjectName(QStringLiteral("plan-waiting"));
         warn->setWordWrap(true);
         warn->setProperty("colorRole", QStringLiteral("error"));
-        warn->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        warn->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(warn).scheme.error.name()));
         layout->addWidget(warn);
     }
     plan->setEnabled(!chosen->isEmpty());

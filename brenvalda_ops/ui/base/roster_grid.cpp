@@ -9,6 +9,7 @@
 #include "ui/base/person_tip.h"
 #include "ui/line/trips.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/small_marks.h"
@@ -531,7 +532,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(*c.eventColour));
         p.drawRoundedRect(chip, 4, 4);
-        p.setPen(Qt::white);
+        p.setPen(ScreenColours::now().onFill);
         ::paintLabel(p, chip, Qt::AlignCenter, c.headText);
         if (!c.groupsText.isEmpty()) {
             const QRectF groups(rect.left() + 1.5, rect.top() + 24, rect.width() - 3, 19);
@@ -573,7 +574,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         p.save();
         p.setClipRect(rect, Qt::IntersectClip);
         for (const LineTripItem& item : lineTripRow(rect, c)) {
-            if (item.trip < 0) paintMaterialIcon(p, item.rect, QStringLiteral("bolt"), QColor::fromRgba(0xFFFFC107));
+            if (item.trip < 0) paintMaterialIcon(p, item.rect, QStringLiteral("bolt"), ScreenColours::now().gold);
             else p.drawPixmap(item.rect.topLeft(), tripLabelPixmap(c.lineTrips[item.trip]));
         }
         p.restore();

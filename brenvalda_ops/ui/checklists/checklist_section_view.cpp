@@ -10,9 +10,11 @@
 #include "ui/checklists/qrh_pages.h"
 #include "ui/flight/fms_setup_screen.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/counted.h"
 #include "util/owned_coroutine.h"
 
@@ -144,7 +146,7 @@ void runChecklistTrigger(QWidget* context, Repo& repo, const std::optional<Check
 CautionBanner::CautionBanner(const QString& text, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("caution-banner"));
-    const QColor red = QColor::fromRgba(0xFFFF6B5E);
+    const QColor red = ScreenColours::now().coral;
     setStyleSheet(QStringLiteral("#caution-banner { border: 2px solid %1; background: %2; border-radius: 6px; }")
                       .arg(red.name(), sectionViewRgba(red, 0.16)));
     auto* row = new QHBoxLayout(this);
@@ -213,7 +215,7 @@ ChecklistLine::ChecklistLine(Repo& repo, const Checklist& checklist, const Check
     const bool ticked = tick.has_value();
     const QColor flag = checklistFlagColor(item);
     QString frame = QStringLiteral("border-radius: 8px;");
-    if (ticked) frame += QStringLiteral(" background: rgba(59,224,122,0.05);");
+    if (ticked) frame += QStringLiteral(" background: %1;").arg(cssColour(withOpacity(ScreenColours::of(theme).green, 0.05)));
     if (flag.isValid()) frame += QStringLiteral(" border-left: 4px solid %1;").arg(flag.name());
     setStyleSheet(QStringLiteral("ChecklistLine { %1 }").arg(frame));
     auto* num = new QLabel(numberText());
@@ -221,7 +223,7 @@ ChecklistLine::ChecklistLine(Repo& repo, const Checklist& checklist, const Check
     row->addWidget(num, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     QString shown = item.text.toHtmlEscaped();
-    const QColor valueColour = item.has(ChecklistItem::flagTcm) ? QColor::fromRgba(0xFFFFD966) : theme.scheme.primary;
+    const QColor valueColour = item.has(ChecklistItem::flagTcm) ? ScreenColours::of(theme).checklistTcm : theme.scheme.primary;
     if (!item.value.isEmpty())
         shown += QStringLiteral(" <span style=\"color:%1\">%2</span>")
                      .arg(ticked ? theme.scheme.onSurfaceVariant.name() : valueColour.name(), item.value.toHtmlEscaped());
@@ -247,7 +249,8 @@ ChecklistLine::ChecklistLine(Repo& repo, const Checklist& checklist, const Check
         box->setObjectName(QStringLiteral("line-box"));
         box->setAlignment(Qt::AlignCenter);
         box->setFixedSize(26, 26);
-        box->setStyleSheet(ticked ? QStringLiteral("background: %1; color: black; border-radius: 4px; font-weight: 700;").arg(theme.look.ok.name())
+        box->setStyleSheet(ticked ? QStringLiteral("background: %1; color: %2; border-radius: 4px; font-weight: 700;")
+                                        .arg(theme.look.ok.name(), cssColour(ScreenColours::of(theme).ink))
                                   : QStringLiteral("border: 2px solid palette(placeholder-text); border-radius: 4px;"));
         row->addWidget(box, 0, Qt::AlignVCenter);
     }

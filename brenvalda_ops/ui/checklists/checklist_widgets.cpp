@@ -3,6 +3,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
@@ -118,11 +119,12 @@ QString sectionIcon(const QString& title)
 
 QColor sectionColor(const Checklist& checklist, const ChecklistSection& section, const QColor& muted)
 {
-    if (checklist.kind() == ChecklistKind::abnormal) return QColor::fromRgba(0xFFFF6B5E);
-    if (section.title.contains(u"HOIST")) return QColor::fromRgba(0xFFF8CBAD);
+    const ScreenColours& c = ScreenColours::now();
+    if (checklist.kind() == ChecklistKind::abnormal) return c.coral;
+    if (section.title.contains(u"HOIST")) return c.checklistHoist;
     switch (section.mode) {
-    case ChecklistMode::doVerify: return QColor::fromRgba(0xFFA9D18E);
-    case ChecklistMode::challengeResponse: return QColor::fromRgba(0xFF9BC2E6);
+    case ChecklistMode::doVerify: return c.checklistDoVerify;
+    case ChecklistMode::challengeResponse: return c.checklistChallenge;
     case ChecklistMode::reference: break;
     }
     return muted;
@@ -130,9 +132,10 @@ QColor sectionColor(const Checklist& checklist, const ChecklistSection& section,
 
 QColor checklistFlagColor(const ChecklistItem& item)
 {
-    if (item.has(ChecklistItem::flagFirst)) return QColor::fromRgba(0xFFFFE600);
-    if (item.has(ChecklistItem::flagExtPower)) return QColor::fromRgba(0xFFBFBFBF);
-    if (item.has(ChecklistItem::flagTcm)) return QColor::fromRgba(0xFFFFD966);
+    const ScreenColours& c = ScreenColours::now();
+    if (item.has(ChecklistItem::flagFirst)) return c.checklistFirst;
+    if (item.has(ChecklistItem::flagExtPower)) return c.checklistExtPower;
+    if (item.has(ChecklistItem::flagTcm)) return c.checklistTcm;
     return {};
 }
 

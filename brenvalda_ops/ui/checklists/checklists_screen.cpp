@@ -10,12 +10,14 @@
 #include "ui/checklists/maintenance_view.h"
 #include "ui/checklists/qrh_pages.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
@@ -173,22 +175,23 @@ OptionsBar::OptionsBar(Repo& repo, const Checklist& checklist, const QString& he
     const auto run = checklistRunOf(repo, helicopterId);
     auto* flow = new FlowLayout(this, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    const auto add = [&](const QString& option, const char* text, QRgb colour, const char* icon) {
+    const ScreenColours& colours = ScreenColours::now();
+    const auto add = [&](const QString& option, const char* text, const QColor& colour, const char* icon) {
         const bool on = !run || run->option(option);
-        auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon), on ? QColor::fromRgba(colour) : QColor(Qt::gray)),
+        auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon), on ? colour : colours.idle),
                                   QString::fromUtf8(text));
         b->setObjectName(QStringLiteral("option-") + option);
         b->setCheckable(true);
         b->setChecked(on);
-        if (on) b->setStyleSheet(QStringLiteral("border: 1px solid rgba(%1,%2,%3,0.8);").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)));
+        if (on) b->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(cssColour(withOpacity(colour, 0.8))));
         QObject::connect(b, &QPushButton::clicked, this, [&repo, helicopterId, option, on] {
             ChecklistWrites::setChecklistOption(repo, helicopterId, option, !on);
         });
         flow->addWidget(b);
     };
-    if (first) add(ChecklistRun::optFirstFlight, "First flight of the day", 0xFFFFE600, "flight_takeoff");
-    if (ext) add(ChecklistRun::optExtPower, "External power", 0xFFBFBFBF, "power");
-    if (Checklists::hasHoist(checklist)) add(ChecklistRun::optHoist, "Hoist", 0xFFF8CBAD, "anchor");
+    if (first) add(ChecklistRun::optFirstFlight, "First flight of the day", colours.checklistFirst, "flight_takeoff");
+    if (ext) add(ChecklistRun::optExtPower, "External power", colours.checklistExtPower, "power");
+    if (Checklists::hasHoist(checklist)) add(ChecklistRun::optHoist, "Hoist", colours.checklistHoist, "anchor");
 }
 
 ChecklistsScreen::ChecklistsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
@@ -475,8 +478,8 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
             chip->setCheckable(true);
             chip->setChecked(checklist && checklist->id() == c.id());
             if (!c.caution().isEmpty()) {
-                chip->setIcon(materialIcon(QStringLiteral("warning"), QColor::fromRgba(0xFFFF6B5E)));
-                chip->setStyleSheet(QStringLiteral("border: 1px solid #FF6B5E;"));
+                chip->setIcon(materialIcon(QStringLiteral("warning"), ScreenColours::now().coral));
+                chip->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(cssColour(ScreenColours::now().coral)));
             }
             const QString id = c.id();
             connect(chip, &QPushButton::clicked, this, [this, id] { chooseChecklist(id); });

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+// colour-data begin: a picture of the flight deck, drawn in the colours of its panels as built, as a
+// photograph would show them.
 namespace {
 
 const QColor panelFace(0x2d, 0x31, 0x37);
@@ -390,3 +392,4 @@ QImage picture(const CockpitMap& map, int height)
 }
 
 } // namespace CockpitDrawing
+// colour-data end

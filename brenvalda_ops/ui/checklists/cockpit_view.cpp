@@ -6,6 +6,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -442,7 +443,7 @@ void CockpitViewScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     if (!boxes.isEmpty()) {
         auto* strip = new QWidget;
-        strip->setStyleSheet(QStringLiteral("background: black;"));
+        strip->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(ScreenColours::now().stage)));
         strip->setMinimumHeight(160);
         auto* s = new QVBoxLayout(strip);
         s->setContentsMargins(0, 0, 0, 0);

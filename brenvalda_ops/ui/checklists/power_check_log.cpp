@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "ui/checklists/checklist_widgets.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -118,7 +119,7 @@ PowerCheckActions::PowerCheckActions(Repo& repo, const Checklist& checklist, con
     flow->setContentsMargins(0, 0, 0, 0);
     auto* record = new QPushButton(materialIcon(QStringLiteral("edit_note")), QStringLiteral("Record the values"));
     record->setObjectName(QStringLiteral("power-record"));
-    record->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(displayThemeOf(parent).look.ok.name()));
+    record->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(displayThemeOf(parent).look.ok.name(), cssColour(ScreenColours::now().ink)));
     record->setEnabled(repo.userId().has_value());
     const QString checklistId = checklist.id();
     connect(record, &QPushButton::clicked, this, [this, &repo, checklistId, section, helicopterId] {
@@ -348,7 +349,7 @@ PowerCheckLogScreen::PowerCheckLogScreen(Repo& repo, const QString& helicopterId
             verdict->setObjectName(QStringLiteral("power-verdict"));
             verdict->setProperty("verdict", !passed ? "incomplete" : *passed ? "passed" : "failed");
             verdict->setPixmap(materialIconPixmap(!passed ? QStringLiteral("more_horiz") : *passed ? QStringLiteral("check_circle") : QStringLiteral("warning"),
-                                                  20, !passed ? QColor(Qt::gray) : *passed ? look.ok : look.warn));
+                                                  20, !passed ? ScreenColours::now().idle : *passed ? look.ok : look.warn));
             top->addWidget(verdict);
             c->addLayout(top);
             for (int n = 1; n <= 2; ++n) {

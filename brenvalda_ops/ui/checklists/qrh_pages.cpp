@@ -6,6 +6,7 @@
 #include "services/session.h"
 #include "ui/checklists/qrh_file_io.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/server_call.h"
@@ -60,7 +61,7 @@ protected:
         for (const QImage& image : images_) {
             if (image.width() <= 0) continue;
             const QRectF box(margin, y, w, w * image.height() / image.width());
-            p.fillRect(box, Qt::white);
+            p.fillRect(box, ScreenColours::now().paper);
             p.drawImage(box, image);
             y += box.height() + gap;
         }

@@ -3,10 +3,12 @@
 #include "services/call_service.h"
 #include "services/repo.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 
 #include "model/lookups.h"
@@ -35,7 +37,7 @@ QString callScreensName(const Repo& repo, const QString& userId, const QString& 
 
 // A round button with a white icon and its label in small dimmed white under it.
 QWidget* callRoundButton(const QString& objectName, const QString& icon, const QString& label,
-                         std::function<void()> action, const QColor& colour = QColor(255, 255, 255, 40))
+                         std::function<void()> action, const QColor& colour = withOpacity(ScreenColours::now().onStage, 40 / 255.0))
 {
     auto* box = new QWidget;
     box->setObjectName(objectName + QStringLiteral("-box"));
@@ -44,7 +46,7 @@ QWidget* callRoundButton(const QString& objectName, const QString& icon, const Q
     column->setSpacing(4);
     auto* button = new QToolButton;
     button->setObjectName(objectName);
-    button->setIcon(materialIcon(icon, Qt::white));
+    button->setIcon(materialIcon(icon, ScreenColours::now().onStage));
     button->setIconSize({28, 28});
     button->setFixedSize(60, 60);
     button->setAccessibleName(label);
@@ -54,7 +56,7 @@ QWidget* callRoundButton(const QString& objectName, const QString& icon, const Q
     QObject::connect(button, &QToolButton::clicked, box, std::move(action));
     auto* text = new QLabel(label);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,180); font-size: 11px;"));
+    text->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColour(withOpacity(ScreenColours::now().onStage, 180 / 255.0))));
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addWidget(text, 0, Qt::AlignHCenter);
     return box;
@@ -116,7 +118,7 @@ void CallVideoView::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 12, 12);
     painter.setClipPath(clip);
-    painter.fillRect(rect(), QColor(10, 10, 12));
+    painter.fillRect(rect(), ScreenColours::now().callStage);
     if (!renderer_ || renderer_->frame().isNull()) return;
     QImage frame = renderer_->frame();
     if (mirrored_) frame = frame.mirrored(true, false);
@@ -154,7 +156,7 @@ CallIncomingCard::CallIncomingCard(CallService& service, Repo& repo, const CallI
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (!listenOnly) {
-        auto* decline = new QPushButton(materialIcon(QStringLiteral("call_end"), QColor(211, 47, 47)), QStringLiteral("Decline"));
+        auto* decline = new QPushButton(materialIcon(QStringLiteral("call_end"), ScreenColours::now().callDecline), QStringLiteral("Decline"));
         decline->setObjectName(QStringLiteral("call-decline"));
         connect(decline, &QPushButton::clicked, this, [this] { service_.decline(call_); });
         buttons->addWidget(decline);
@@ -166,9 +168,11 @@ CallIncomingCard::CallIncomingCard(CallService& service, Repo& repo, const CallI
         buttons->addWidget(listen);
     }
     if (!listenOnly) {
-        auto* answer = new QPushButton(materialIcon(QStringLiteral("call"), Qt::white), QStringLiteral("Answer"));
+        const ScreenColours& colours = ScreenColours::now();
+        auto* answer = new QPushButton(materialIcon(QStringLiteral("call"), colours.onFill), QStringLiteral("Answer"));
         answer->setObjectName(QStringLiteral("call-answer"));
-        answer->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white; border-radius: 6px; padding: 6px 14px; }"));
+        answer->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; }")
+                                  .arg(cssColour(colours.go), cssColour(colours.onFill)));
         connect(answer, &QPushButton::clicked, this, [this] { join(false); });
         buttons->addWidget(answer);
     }
@@ -194,7 +198,7 @@ CallPanel::CallPanel(CallService& service, Repo& repo, QWidget* parent) : QWidge
     column->setContentsMargins(24, 24, 24, 24);
     auto* title = new QLabel(callTitle(repo, call));
     title->setObjectName(QStringLiteral("call-title"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: bold;"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(cssColour(ScreenColours::now().onStage)));
     title->setAlignment(Qt::AlignCenter);
     const bool alone = std::none_of(members.begin(), members.end(), [&](const auto& m) { return m.first != me; });
     QString status;
@@ -210,7 +214,7 @@ CallPanel::CallPanel(CallService& service, Repo& repo, QWidget* parent) : QWidge
     auto* statusLine = new QLabel(status);
     statusLine->setObjectName(QStringLiteral("call-status"));
     statusLine->setAlignment(Qt::AlignCenter);
-    statusLine->setStyleSheet(QStringLiteral("color: rgba(255,255,255,170); font-size: 15px;"));
+    statusLine->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(cssColour(withOpacity(ScreenColours::now().onStage, 170 / 255.0))));
     column->addWidget(title);
     column->addWidget(statusLine);
 
@@ -220,7 +224,7 @@ CallPanel::CallPanel(CallService& service, Repo& repo, QWidget* parent) : QWidge
     area_->installEventFilter(this);
     column->addWidget(area_, 1);
     if (alone) {
-        auto* ringing = new IconLabel(QStringLiteral("ring_volume"), 96, QColor(255, 255, 255, 90), area_);
+        auto* ringing = new IconLabel(QStringLiteral("ring_volume"), 96, withOpacity(ScreenColours::now().onStage, 90 / 255.0), area_);
         ringing->setObjectName(QStringLiteral("call-ringing"));
     }
     for (const auto& [device, userId] : members) {
@@ -253,7 +257,7 @@ CallPanel::CallPanel(CallService& service, Repo& repo, QWidget* parent) : QWidge
         buttons->addWidget(callRoundButton(QStringLiteral("call-handover"), QStringLiteral("swap_horiz"), QStringLiteral("Hand over"),
                                            [this] { openHandOver(); }));
     buttons->addWidget(callRoundButton(QStringLiteral("call-hangup"), QStringLiteral("call_end"), QStringLiteral("Hang up"),
-                                       [this] { service_.hangUp(); }, QColor(211, 47, 47)));
+                                       [this] { service_.hangUp(); }, ScreenColours::now().callDecline));
     column->addWidget(buttonsBox, 0, Qt::AlignHCenter);
 }
 
@@ -276,7 +280,7 @@ QWidget* CallPanel::buildTile(const QString& device, const QString& userId, bool
     auto* tile = new QFrame(area_);
     tile->setObjectName(QStringLiteral("call-tile"));
     tile->setProperty("device", device);
-    tile->setStyleSheet(QStringLiteral("#call-tile { background: #121214; border-radius: 12px; }"));
+    tile->setStyleSheet(QStringLiteral("#call-tile { background: %1; border-radius: 12px; }").arg(cssColour(ScreenColours::now().callTile)));
     const CallInfo call = *service_.current();
     const std::shared_ptr<CallRenderer> renderer = service_.remoteRenderers().value(device);
     if (video && renderer) {
@@ -294,7 +298,8 @@ QWidget* CallPanel::buildTile(const QString& device, const QString& userId, bool
     if (call.listeners().contains(userId)) label += QStringLiteral(" · listening");
     auto* name = new QLabel(label, tile);
     name->setObjectName(QStringLiteral("call-tile-name"));
-    name->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,150); border-radius: 6px; padding: 3px 8px;"));
+    name->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 3px 8px;")
+                            .arg(cssColour(ScreenColours::now().onStage), cssColour(withOpacity(ScreenColours::now().stage, 150 / 255.0))));
     name->adjustSize();
     return tile;
 }
@@ -339,7 +344,7 @@ void CallPanel::layoutTiles()
 void CallPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(24, 26, 30));
+    painter.fillRect(rect(), ScreenColours::now().callPanel);
 }
 
 bool CallPanel::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,7 @@
 #include "ui/comms/chat_forward.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
@@ -29,8 +30,6 @@
 namespace {
 
 constexpr qint64 kBubbleLongPressMillis = 500;
-const QColor kReadBlue = QColor::fromRgb(0x4f, 0xc3, 0xf7);
-const QColor kReadBlueDark = QColor::fromRgb(0x29, 0x9b, 0xd4);
 
 QLabel* bubbleText(const QString& text, QWidget* parent)
 {
@@ -233,7 +232,7 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
         tick->setAutoRaise(true);
         tick->setIconSize(QSize(14, 14));
         tick->setIcon(materialIcon(pending ? QStringLiteral("done") : QStringLiteral("done_all"),
-                                   readers.isEmpty() ? s.onSurfaceVariant : kReadBlue));
+                                   readers.isEmpty() ? s.onSurfaceVariant : ScreenColours::now().readBlue));
         tick->setAccessibleName(pending ? QStringLiteral("Sending") : readers.isEmpty() ? QStringLiteral("Delivered")
                                                                                          : QStringLiteral("Read"));
         tick->setProperty("readers", static_cast<int>(readers.size()));
@@ -245,7 +244,7 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
             QFont tiny = count->font();
             tiny.setPixelSize(10);
             count->setFont(tiny);
-            count->setStyleSheet(QStringLiteral("color: %1;").arg(kReadBlueDark.name()));
+            count->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().readBlueDark.name()));
             footer->addWidget(count);
         }
     }

@@ -11,6 +11,7 @@
 #include "ui/comms/fallback_signal.h"
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
@@ -199,11 +200,12 @@ QWidget* FallbackPage::build()
     if (reason_) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("fallback-reason"));
-        card->setStyleSheet(QStringLiteral("QFrame#fallback-reason { background: %1; border-radius: 12px; } QLabel { color: white; }")
-                                .arg(kAlertRed.name()));
+        const ScreenColours& colours = ScreenColours::now();
+        card->setStyleSheet(QStringLiteral("QFrame#fallback-reason { background: %1; border-radius: 12px; } QLabel { color: %2; }")
+                                .arg(cssColour(colours.red), cssColour(colours.onFill)));
         auto* v = new QVBoxLayout(card);
         auto* head = new QHBoxLayout;
-        head->addWidget(new IconLabel(QStringLiteral("warning"), 24, Qt::white, card));
+        head->addWidget(new IconLabel(QStringLiteral("warning"), 24, colours.onFill, card));
         head->addWidget(fallbackLine(*reason_, card, true), 1);
         v->addLayout(head);
         v->addWidget(fallbackLine(QStringLiteral("Reach the crew by phone now, step by step."), card));

@@ -12,6 +12,7 @@
 #include "ui/comms/fallback_page.h"
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 
@@ -121,10 +122,11 @@ void FallbackButton::evaluate()
         button_->setStyleSheet(reason_ ? QStringLiteral("background: %1; border-radius: 16px;").arg(light.name(QColor::HexArgb))
                                        : QString());
     } else {
-        button_->setIcon(materialIcon(QStringLiteral("phone_forwarded"), reason_ ? QColor(Qt::white) : QColor()));
+        button_->setIcon(materialIcon(QStringLiteral("phone_forwarded"), reason_ ? ScreenColours::now().onFill : QColor()));
         button_->setText(reason_ ? *reason_ + QStringLiteral(": fallback by phone") : QStringLiteral("Fallback checklist (phone)"));
         button_->setMinimumHeight(reason_ ? 52 : 44);
-        button_->setStyleSheet(reason_ ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; }").arg(red.name())
+        button_->setStyleSheet(reason_ ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; }")
+                                             .arg(red.name(), cssColour(ScreenColours::now().onFill))
                                        : QString());
         button_->setProperty("alarm", reason_.has_value());
     }

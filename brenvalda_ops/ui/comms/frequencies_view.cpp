@@ -10,11 +10,13 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 #include "util/owned_coroutine.h"
@@ -34,8 +36,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor kFreqCyan = QColor::fromRgb(0x26, 0xc6, 0xda);
 
 QString joinedDetail(const QString& callsign, const QString& note)
 {
@@ -66,7 +66,7 @@ public:
         texts->addWidget(t);
         if (!detail.isEmpty()) {
             auto* d = new QLabel(detail, this);
-            d->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+            d->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().grey)));
             texts->addWidget(d);
         }
         row->addLayout(texts, 1);
@@ -98,9 +98,10 @@ QFrame* glowingPanel(const QColor& colour)
     QColor border = colour;
     border.setAlphaF(0.6f);
     // The panel is dark in every look: its texts are light in every look too.
-    panel->setStyleSheet(QStringLiteral("QFrame#glow { background: #101418; border: 1px solid %1; border-radius: 12px; }"
-                                        " QFrame#glow QLabel { color: #E6EEF8; background: transparent; }")
-                             .arg(border.name(QColor::HexArgb)));
+    const ScreenColours& colours = ScreenColours::now();
+    panel->setStyleSheet(QStringLiteral("QFrame#glow { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                        " QFrame#glow QLabel { color: %3; background: transparent; }")
+                             .arg(cssColour(colours.freqPanel), border.name(QColor::HexArgb), cssColour(colours.onPanel)));
     panel->setObjectName(QStringLiteral("glow"));
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(4, 4, 4, 4);
@@ -112,7 +113,7 @@ QFrame* freqRule()
 {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(38, 198, 218, 60);"));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(withOpacity(ScreenColours::now().freqCyan, 60 / 255.0))));
     return line;
 }
 
@@ -391,7 +392,7 @@ QWidget* FrequenciesView::build()
         connect(b, &QPushButton::clicked, this, [this] { locate(); });
         locateAction = b;
     }
-    body->addWidget(freqSection(QStringLiteral("near_me"), QStringLiteral("Nearby"), caption, kFreqCyan, locateAction));
+    body->addWidget(freqSection(QStringLiteral("near_me"), QStringLiteral("Nearby"), caption, ScreenColours::now().freqCyan, locateAction));
     const QList<FrequencyCluster> clusters = point ? FrequencyClusters::around(repo_, aero_, *point) : QList<FrequencyCluster>{};
     if (!point)
         body->addWidget(freqNote(QStringLiteral("Tap \"Use my position\" to see the frequencies around you. The position stays on this device."),
@@ -404,13 +405,14 @@ QWidget* FrequenciesView::build()
     else if (clusters.isEmpty())
         body->addWidget(freqNote(QStringLiteral("No aerodrome frequencies within 50 km."), QStringLiteral("frequencies-nearby-note")));
     for (const FrequencyCluster& c : clusters) {
-        QFrame* card = glowingPanel(kFreqCyan);
+        QFrame* card = glowingPanel(ScreenColours::now().freqCyan);
         card->setObjectName(QStringLiteral("glow"));
         card->setProperty("cluster", c.code);
         auto* head = new QHBoxLayout;
         head->setContentsMargins(8, 4, 8, 4);
         auto* badge = new QLabel(c.code, card);
-        badge->setStyleSheet(QStringLiteral("background: rgba(38,198,218,60); color: %1; border-radius: 6px; padding: 0 6px;").arg(kFreqCyan.name()));
+        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 0 6px;")
+                                 .arg(cssColour(withOpacity(ScreenColours::now().freqCyan, 60 / 255.0)), ScreenColours::now().freqCyan.name()));
         head->addWidget(badge);
         head->addWidget(new QLabel(c.name, card), 1);
         auto* distance = new QLabel(FrequencyClusters::distanceText(c.distanceM), card);
@@ -419,7 +421,7 @@ QWidget* FrequenciesView::build()
         static_cast<QVBoxLayout*>(card->layout())->addLayout(head);
         for (const FrequencyCluster::Row& r : c.rows) {
             card->layout()->addWidget(freqRule());
-            card->layout()->addWidget(new FrequencyRowWidget(r.label, r.detail, r.mhz, kFreqCyan, false));
+            card->layout()->addWidget(new FrequencyRowWidget(r.label, r.detail, r.mhz, ScreenColours::now().freqCyan, false));
         }
         body->addWidget(card);
     }
@@ -440,7 +442,7 @@ QWidget* FrequenciesView::build()
         });
         editToggle = t;
     }
-    body->addWidget(freqSection(QStringLiteral("business"), QStringLiteral("Company"), QStringLiteral("Set by the company"), kFreqCyan, editToggle));
+    body->addWidget(freqSection(QStringLiteral("business"), QStringLiteral("Company"), QStringLiteral("Set by the company"), ScreenColours::now().freqCyan, editToggle));
     if (company.isEmpty()) {
         body->addWidget(freqNote(manager ? QStringLiteral("No company frequencies yet. Add them with \"Add\".")
                                          : QStringLiteral("The company has not entered any frequencies yet."),
@@ -482,12 +484,12 @@ QWidget* FrequenciesView::build()
             body->addWidget(line);
         }
     } else {
-        QFrame* panel = glowingPanel(kFreqCyan);
+        QFrame* panel = glowingPanel(ScreenColours::now().freqCyan);
         panel->setProperty("company", true);
         for (int i = 0; i < company.size(); ++i) {
             if (i > 0) panel->layout()->addWidget(freqRule());
             const CompanyFrequency& f = company[i];
-            panel->layout()->addWidget(new FrequencyRowWidget(f.name(), joinedDetail(f.callsign(), f.note()), f.mhz(), kFreqCyan, true));
+            panel->layout()->addWidget(new FrequencyRowWidget(f.name(), joinedDetail(f.callsign(), f.note()), f.mhz(), ScreenColours::now().freqCyan, true));
         }
         body->addWidget(panel);
     }

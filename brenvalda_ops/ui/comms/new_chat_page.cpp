@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
@@ -94,10 +95,10 @@ QLabel* newChatCircle(const QString& icon)
 {
     auto* box = new QLabel;
     box->setFixedSize(36, 36);
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(kAlertRed.name()));
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(cssColour(ScreenColours::now().red)));
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new IconLabel(icon, 20, Qt::white, box), 0, Qt::AlignCenter);
+    l->addWidget(new IconLabel(icon, 20, ScreenColours::now().onFill, box), 0, Qt::AlignCenter);
     return box;
 }
 

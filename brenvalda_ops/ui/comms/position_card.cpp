@@ -1,5 +1,6 @@
 #include "ui/comms/position_card.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/place_search.h"
 
 #include "services/app_services.h"
@@ -285,7 +286,7 @@ QCoro::Task<> showPosition(QWidget* context, ChatPosition position)
         auto* map = new MapView(content);
         map->setObjectName(QStringLiteral("position-map"));
         map->setFixedHeight(220);
-        map->setBackground(QColor(0xEE, 0xEE, 0xEE));
+        map->setBackground(ScreenColours::now().mapBlankLight);
         auto* tiles = new MapTileLayer(ServerTiles::fetch(client, services->offlineCache()), {}, map);
         map->setTileLayers({tiles});
         const GeoPoint at{position.lat, position.lon};

@@ -6,6 +6,7 @@
 #include "roster/roster_notices.h"
 #include "safety/poll.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/widgets/skill_files.h"
 #include "ui/widgets/flow_layout.h"
@@ -259,7 +260,7 @@ QWidget* CourseAssignments::build()
         if (!partner.isEmpty()) sub << (authorised ? QStringLiteral("authorized") : QStringLiteral("waiting for authorization"));
         const bool late = !t.done && t.due && *t.due < today;
         auto* icon = new IconLabel(t.done ? QStringLiteral("check_circle") : late ? QStringLiteral("error") : QStringLiteral("radio_button_unchecked"), 22,
-                                   t.done ? QColor::fromRgba(0xFF3BE07A) : late ? QColor::fromRgba(0xFFFF4D4F) : QColor());
+                                   t.done ? ScreenColours::now().green : late ? ScreenColours::now().red : QColor());
         auto* trailing = new QWidget;
         auto* tl = new QHBoxLayout(trailing);
         tl->setContentsMargins(0, 0, 0, 0);

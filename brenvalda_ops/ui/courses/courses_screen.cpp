@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "ui/courses/course_editor.h"
 #include "ui/courses/partner_course_card.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/widgets/skill_files.h"
 #include "ui/widgets/empty_hint.h"
@@ -40,9 +41,6 @@ void openCourse(QWidget* from, Repo& repo, const QString& personId, const SkillN
 {
     if (pageOpeners().course) pageOpeners().course(from, repo, personId, node);
 }
-
-const QColor coursesGreen = QColor::fromRgba(0xFF3BE07A);
-const QColor coursesRed = QColor::fromRgba(0xFFFF4D4F);
 
 // The 30 by 30 status circle of a course line.
 class CourseRing : public QWidget {
@@ -300,7 +298,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
             }
             const bool late = !t.done && t.due && *t.due < today;
             auto* icon = new IconLabel(t.done ? QStringLiteral("check_circle") : QStringLiteral("school"), 22,
-                                       t.done ? coursesGreen : late ? coursesRed : QColor());
+                                       t.done ? ScreenColours::now().green : late ? ScreenColours::now().red : QColor());
             auto* row = new GearRow(listNode.name, {.subtitle = sub.join(QStringLiteral(" · ")), .leading = icon, .trailing = trailing,
                                                     .onTap = [this, shownId, n = nodeOf(t.courseId)] { openCourse(this, repo_, shownId, n); }});
             row->setObjectName(QStringLiteral("todo-") + t.courseId);
@@ -359,7 +357,8 @@ QWidget* CoursesScreen::build(BuiltPage* page)
             bar->setValue(done);
             bar->setTextVisible(false);
             bar->setFixedHeight(6);
-            if (done == counted) bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #3BE07A; border-radius: 4px; }"));
+            if (done == counted)
+                bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; border-radius: 4px; }").arg(cssColour(ScreenColours::now().green)));
             texts->addWidget(bar);
         }
         hl->addLayout(texts, 1);

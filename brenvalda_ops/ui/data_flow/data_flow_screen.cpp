@@ -4,6 +4,7 @@
 #include "ui/data_flow/flow_views.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
@@ -34,11 +35,6 @@ void FlowFocus::set(std::optional<QString> value)
 
 namespace {
 
-const QColor kFlowScreenCanvas = QColor::fromRgba(kFlowCanvasArgb);
-const QColor kFlowScreenCyan = QColor::fromRgba(0xFF38D6F5);
-const QColor kFlowScreenGreyBlue = QColor::fromRgba(0xFF8FA3C4);
-const QColor kFlowScreenNearWhite = QColor::fromRgba(0xFFE6EEFF);
-
 // Draws a one-line text scaled down (never up) to fit the width.
 void flowScreenFittedText(QPainter& p, const QRectF& box, const QString& text, QFont font, Qt::Alignment align)
 {
@@ -51,10 +47,10 @@ void flowScreenFittedText(QPainter& p, const QRectF& box, const QString& text, Q
 void flowScreenHeading(QPainter& p, const QFont& base, double x, double y, double width, const QString& heading,
                        const QString& subheading)
 {
-    p.setPen(kFlowScreenCyan);
+    p.setPen(ScreenColours::now().cyan);
     p.setFont(sizedFont(base, 15, 800));
     paintLabel(p, QRectF(x, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter, heading);
-    p.setPen(kFlowScreenGreyBlue);
+    p.setPen(ScreenColours::now().flowGreyBlue);
     p.setFont(sizedFont(base, 12, 400));
     paintLabel(p, QRectF(x, y + 24, width, 18), Qt::AlignLeft | Qt::AlignVCenter, subheading);
 }
@@ -117,11 +113,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(opacity_);
-        p.fillRect(rect(), selected_ ? withOpacity(color_, 0.3) : kFlowScreenCanvas);
+        p.fillRect(rect(), selected_ ? withOpacity(color_, 0.3) : ScreenColours::now().flowCanvas);
         const QRectF icon = leftToRight_ ? QRectF(2, 4.5, 15, 15) : QRectF(width() - 17, 4.5, 15, 15);
         paintMaterialIcon(p, icon, node_.icon, color_);
         const QRectF textBox = leftToRight_ ? QRectF(21, 0, width() - 23, height()) : QRectF(2, 0, width() - 23, height());
-        p.setPen(kFlowScreenNearWhite);
+        p.setPen(ScreenColours::now().flowNearWhite);
         flowScreenFittedText(p, textBox, node_.label, sizedFont(font(), 13.5, selected_ ? 800 : 500),
                              leftToRight_ ? Qt::AlignLeft : Qt::AlignRight);
     }
@@ -151,7 +147,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), kFlowScreenCanvas);
+        p.fillRect(rect(), ScreenColours::now().flowCanvas);
         const FlowGraph& graph = view_->graph();
         QList<FlowEdgeLook> looks;
         for (const FlowEdge& e : graph.edges()) looks.append(flowEdgeLook(graph, view_->mapLayout(), e, view_->lit(), view_->selected()));
@@ -226,11 +222,11 @@ void FlowMapBox::paintEvent(QPaintEvent*)
     const QColor color = flowNodeColor(node_);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(withOpacity(color, 0.7), 1));
-    p.setBrush(selected_ ? withOpacity(color, 0.3) : kFlowScreenCanvas);
+    p.setBrush(selected_ ? withOpacity(color, 0.3) : ScreenColours::now().flowCanvas);
     p.drawRoundedRect(box, 4, 4);
     paintMaterialIcon(p, QRectF(4, 3, 16, 16), node_.icon, color);
     const double right = node_.doc ? width() - 18 : width() - 4;
-    p.setPen(kFlowScreenNearWhite);
+    p.setPen(ScreenColours::now().flowNearWhite);
     flowScreenFittedText(p, QRectF(24, 0, right - 24, height()), node_.label, sizedFont(font(), 12, selected_ ? 700 : 400),
                          Qt::AlignLeft);
     if (node_.doc) paintMaterialIcon(p, QRectF(width() - 16, 5, 12, 12), QStringLiteral("open_in_full"), withOpacity(color, 0.8));
@@ -303,7 +299,7 @@ void TabRadialChart::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(TabRadial::kSize / 2, TabRadial::kSize / 2);
-    p.setPen(QPen(QColor::fromRgba(0xFF1B3358), 1));
+    p.setPen(QPen(ScreenColours::now().flowGrid, 1));
     p.setBrush(Qt::NoBrush);
     for (double f : {1.0, 0.75, 0.5, 0.25}) p.drawEllipse(centre, TabRadial::kCurveRadius * f, TabRadial::kCurveRadius * f);
     const bool any = !selection_.isEmpty();
@@ -338,7 +334,7 @@ FlowMapView::FlowMapView(FlowFocus* focus, QWidget* parent)
     setObjectName(QStringLiteral("flow-map"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kFlowScreenCanvas);
+    pal.setColor(QPalette::Window, ScreenColours::now().flowCanvas);
     setPalette(pal);
 
     zoom_ = new ZoomPanController(this);
@@ -362,12 +358,12 @@ FlowMapView::FlowMapView(FlowFocus* focus, QWidget* parent)
     view_ = new ZoomPanView(zoom_, canvas_, options, this);
     view_->setObjectName(QStringLiteral("flow-map-view"));
     view_->viewport()->setCursor(Qt::OpenHandCursor);
-    view_->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(kFlowScreenCanvas.name()));
+    view_->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(ScreenColours::now().flowCanvas.name()));
 
     fitButton_ = new QToolButton(this);
     fitButton_->setObjectName(QStringLiteral("flow-fit"));
     fitButton_->setToolTip(QStringLiteral("Show everything"));
-    fitButton_->setIcon(materialIcon(QStringLiteral("fit_screen"), kFlowScreenNearWhite));
+    fitButton_->setIcon(materialIcon(QStringLiteral("fit_screen"), ScreenColours::now().flowNearWhite));
     fitButton_->setAutoRaise(true);
     connect(fitButton_, &QToolButton::clicked, this, [this] {
         select(QString());

@@ -1,6 +1,7 @@
 #include "ui/data_flow/doc_diagram.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -35,17 +36,11 @@ QLabel* text(const QString& text, double pixels, int weight, const QColor& color
 
 namespace {
 
-// The paper keeps its light colours in every look.
-const QColor kDocPaper = QColor::fromRgba(0xFFF4F6FA);
-const QColor kDocPartBorder = QColor::fromRgba(0xFFB8C2D3);
-const QColor kDocPartTitle = QColor::fromRgba(0xFF1E3A6E);
-const QColor kDocPartDetail = QColor::fromRgba(0xFF334155);
-
 QWidget* docDiagramPaper()
 {
     auto* paper = new QFrame;
     paper->setObjectName(QStringLiteral("doc-paper"));
-    paper->setStyleSheet(QStringLiteral("QFrame#doc-paper { background: %1; border-radius: 6px; }").arg(kDocPaper.name()));
+    paper->setStyleSheet(QStringLiteral("QFrame#doc-paper { background: %1; border-radius: 6px; }").arg(ScreenColours::now().docPaper.name()));
     return paper;
 }
 
@@ -54,12 +49,12 @@ QFrame* docDiagramPartBox(const DocPart& part, double titlePx, double detailPx)
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("doc-part"));
     box->setStyleSheet(QStringLiteral("QFrame#doc-part { background: transparent; border: 1px solid %1; border-radius: 0; }")
-                           .arg(kDocPartBorder.name()));
+                           .arg(ScreenColours::now().docPartBorder.name()));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(2);
-    layout->addWidget(DataFlowUi::text(part.title, titlePx, 700, kDocPartTitle, true));
-    layout->addWidget(DataFlowUi::text(part.detail, detailPx, 400, kDocPartDetail, true));
+    layout->addWidget(DataFlowUi::text(part.title, titlePx, 700, ScreenColours::now().docPartTitle, true));
+    layout->addWidget(DataFlowUi::text(part.detail, detailPx, 400, ScreenColours::now().docPartDetail, true));
     return box;
 }
 
@@ -144,9 +139,10 @@ DocDiagramWide::DocDiagramWide(const DocKind& kind, QWidget* parent) : QWidget(p
     auto* sheet = new QVBoxLayout(paper);
     sheet->setContentsMargins(8, 8, 8, 8);
     sheet->setSpacing(6);
-    auto* bar = DataFlowUi::text(kind_.title.toUpper(), 11, 700, Qt::white);
+    const ScreenColours& colours = ScreenColours::now();
+    auto* bar = DataFlowUi::text(kind_.title.toUpper(), 11, 700, colours.onFill);
     bar->setAlignment(Qt::AlignCenter);
-    bar->setStyleSheet(QStringLiteral("color: white; background: %1; padding: 3px;").arg(kDocPartTitle.name()));
+    bar->setStyleSheet(QStringLiteral("color: %1; background: %2; padding: 3px;").arg(cssColour(colours.onFill), colours.docPartTitle.name()));
     sheet->addWidget(bar);
     for (int i = 0; i < kind_.parts.size(); ++i) {
         QFrame* box = docDiagramPartBox(kind_.parts[i], 12, 11.5);

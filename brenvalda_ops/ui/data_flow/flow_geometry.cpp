@@ -1,6 +1,7 @@
 #include "ui/data_flow/flow_geometry.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QHash>
 
@@ -14,9 +15,9 @@ QColor FlowHue::resolve(const DisplayTheme& theme) const
     case primary: return theme.scheme.primary;
     case good: return theme.look.ok;
     case warning: return theme.look.warn;
-    case fixed: return color;
+    case role: return ScreenColours::of(theme).*colour;
     }
-    return color;
+    return theme.scheme.primary;
 }
 
 // ---- The full map ----------------------------------------------------------------------------
@@ -89,12 +90,12 @@ FlowMapFit fitFlowMap(const QSizeF& viewport, const QSizeF& canvas)
 QColor flowNodeColor(const FlowNode& node)
 {
     switch (node.column) {
-    case FlowColumn::output: return QColor::fromRgba(0xFF3BE07A);
-    case FlowColumn::server: return QColor::fromRgba(0xFFFFB547);
-    case FlowColumn::record: return QColor::fromRgba(0xFFE6EEFF);
+    case FlowColumn::output: return ScreenColours::now().green;
+    case FlowColumn::server: return ScreenColours::now().amber;
+    case FlowColumn::record: return ScreenColours::now().flowNearWhite;
     case FlowColumn::tab: break;
     }
-    return node.color.value_or(QColor::fromRgba(0xFF38D6F5));
+    return node.color.value_or(ScreenColours::now().cyan);
 }
 
 FlowEdgeLook flowEdgeLook(const FlowGraph& graph, const FlowMapLayout& layout, const FlowEdge& edge,
@@ -105,9 +106,9 @@ FlowEdgeLook flowEdgeLook(const FlowGraph& graph, const FlowMapLayout& layout, c
         look.active = lit->contains(edge.from) && lit->contains(edge.to) &&
                       (edge.kind != FlowKind::reads || edge.from == selected || edge.to == selected);
     const FlowNode* end = graph.byId(edge.kind == FlowKind::reads ? edge.to : edge.from);
-    look.color = edge.kind == FlowKind::feeds ? QColor::fromRgba(0xFFFFB547)
+    look.color = edge.kind == FlowKind::feeds ? ScreenColours::now().amber
                  : end                        ? flowNodeColor(*end)
-                                              : QColor::fromRgba(0xFF38D6F5);
+                                              : ScreenColours::now().cyan;
     look.opacity = !lit ? 0.4 : look.active ? 0.95 : 0.06;
     look.width = lit && look.active ? 2 : 1;
     look.dashed = edge.kind == FlowKind::reads;
@@ -227,9 +228,6 @@ double curveAlpha(bool anySelected, bool active) { return !anySelected ? 0.35 : 
 
 namespace {
 
-const QColor kFlowPurple = QColor::fromRgba(0xFFB794F6);
-const QColor kFlowOrange = QColor::fromRgba(0xFFF97316);
-
 QRectF flowGeometryRect(double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
 
 } // namespace
@@ -261,8 +259,8 @@ const QList<NetEdge>& netEdges()
         const FlowHue primary{FlowHue::primary, {}};
         const FlowHue good{FlowHue::good, {}};
         const FlowHue warning{FlowHue::warning, {}};
-        const FlowHue purple{FlowHue::fixed, kFlowPurple};
-        const FlowHue orange{FlowHue::fixed, kFlowOrange};
+        const FlowHue purple{FlowHue::role, &ScreenColours::flowPurple};
+        const FlowHue orange{FlowHue::role, &ScreenColours::flowOrange};
         return QList<NetEdge>{
             {"crew", "app", "type, tick, sign", false, primary},
             {"tech", "app", "checks, fuel", false, primary},
@@ -309,9 +307,9 @@ QColor netColor(NetKind kind, const DisplayTheme& theme)
     case NetKind::role: return theme.scheme.primary;
     case NetKind::device: return theme.look.ok;
     case NetKind::server: return theme.look.warn;
-    case NetKind::outside: return kFlowPurple;
+    case NetKind::outside: return ScreenColours::of(theme).flowPurple;
     }
-    return kFlowPurple;
+    return ScreenColours::of(theme).flowPurple;
 }
 
 std::optional<QSet<QString>> netHighlight(const QString& selected)
@@ -396,17 +394,17 @@ const QList<StoryStage>& storyStages()
               {"3D map", "view_in_ar", "A 3D view of the Map.", {"tab:map"}, true},
               {"Weather", "cloud", "The server fetches METAR, TAF, NOTAM and charts for the base stations before the briefing.", {"srv:weather", "rec:meteo"}},
               {"Fuel", "local_gas_station", "Technicians photograph the fuel loading report; its values go to the fuel plan and the ATL.", {"tab:fuel", "rec:fuel"}}}},
-            {"LOGBOOK", "Every flight, per person", "auto_stories", {FlowHue::fixed, kFlowPurple},
+            {"LOGBOOK", "Every flight, per person", "auto_stories", {FlowHue::role, &ScreenColours::flowPurple},
              {{"Made by the app", "auto_awesome", "OFP legs and completed Flight recordings become logbook lines for each crew member, with every logbook column filled.", {"tab:logbook", "rec:leg", "rec:flightLog", "rec:form"}},
               {"Typed by hand", "edit_note", "Flights and simulator sessions typed by the pilot, and corrections of lines the app made.", {"rec:logEntry", "rec:simulator", "rec:aircraft"}},
               {"Previous experience", "history", "The totals from before the app; added to every total.", {"rec:logOpening"}},
               {"Totals", "functions", "Totals per column for the pilot; the company sees all logbooks.", {"tab:logbook"}}}},
-            {"ATL & FORMS", "The aircraft and the school", "description", {FlowHue::fixed, QColor::fromRgba(0xFFF472B6)},
+            {"ATL & FORMS", "The aircraft and the school", "description", {FlowHue::role, &ScreenColours::flowPink},
              {{"ATL for every activity", "menu_book", "Flights and the first fuel are filled from the recorded legs. The daily check of the Maintenance tab shows on it.", {"out:ATL", "tab:maintenance", "rec:dailyCheck"}},
               {"MEL tab", "build", "Technicians record defects against the MEL; open defects show on the aircraft's ATL.", {"tab:maintenance"}, true},
               {"Authority form (ATO)", "school", "The ATO form is filled automatically from the logbook by the Authority tab template, so nobody types a flight twice.", {"tab:logbook", "tab:authority"}},
               {"Other documents", "checklist", "Passenger briefing, daily checklist, start/end of duty, OFP, loadsheet, meteo: ticks, notes and signatures per document.", {"rec:form", "out:Operational Flight Plan", "out:Loadsheet"}}}},
-            {"PDFs & OUTPUT", "The paper that leaves the app", "picture_as_pdf", {FlowHue::fixed, kFlowOrange},
+            {"PDFs & OUTPUT", "The paper that leaves the app", "picture_as_pdf", {FlowHue::role, &ScreenColours::flowOrange},
              {{"PDF generator", "picture_as_pdf", "As soon as a form is complete the server builds its PDF and files it in Base / Activity / Day; it rebuilds when the data changes.", {"srv:pdf", "rec:document"}},
               {"Docs tab", "folder", "The day folders with every PDF; the office adds documents by hand.", {"tab:documents", "srv:folders"}},
               {"E-mails", "forward_to_inbox", "The flight report goes to the operations centre when the commander confirms it.", {"srv:ocMail", "out:ocReport"}},
@@ -420,7 +418,7 @@ const QList<StoryStage>& storyStages()
 const QList<StoryLoop>& storyLoops()
 {
     static const QList<StoryLoop> loops = {
-        {"Renewal loop", "autorenew", {FlowHue::fixed, kFlowPurple},
+        {"Renewal loop", "autorenew", {FlowHue::role, &ScreenColours::flowPurple},
          QStringLiteral("Logbook → authority document → PEC → the licence that comes back goes into Skills and starts the next renewal."),
          {"srv:licenceBack", "tab:skills"}},
         {"Notification loop", "notifications_active", {FlowHue::warning, {}},

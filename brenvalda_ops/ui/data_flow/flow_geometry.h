@@ -7,6 +7,8 @@
 
 #include "ui/data_flow/flow_model.h"
 
+#include "ui/theme/screen_colours.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -23,17 +25,15 @@
 
 struct DisplayTheme;
 
-// A colour that follows the look (the scheme's primary, the look's good or warning colour) or
-// stays fixed.
+// A colour that follows the look: the scheme's primary, the look's good or warning colour, or
+// a role of the screens' colours.
 struct FlowHue {
-    enum Tint { primary, good, warning, fixed } tint = primary;
-    QColor color = {};
+    enum Tint { primary, good, warning, role } tint = primary;
+    QColor ScreenColours::* colour = nullptr;
     QColor resolve(const DisplayTheme& theme) const;
 };
 
 // ---- The full map ----------------------------------------------------------------------------
-
-inline constexpr unsigned kFlowCanvasArgb = 0xFF0A1A33;
 
 struct FlowColumnGeometry {
     double x = 0;

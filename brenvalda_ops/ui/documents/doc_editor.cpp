@@ -8,6 +8,8 @@
 #include "personnel/request_forms.h"
 #include "ui/data_flow/doc_diagram.h"
 #include "ui/data_flow/flow_model.h"
+#include "ui/theme/screen_colours.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/documents/request_forms.h"
 #include "ui/widgets/list_entry.h"
@@ -34,9 +36,6 @@
 namespace {
 
 constexpr int docEditorWideFrom = 760;
-const QColor docEditorPdfColour(0xE31E24);
-const QColor docEditorAiColour(0x7C4DFF);
-const QColor docEditorOutputColour(0x2E7DFF);
 
 const PdfResources& docEditorResources()
 {
@@ -81,7 +80,7 @@ public:
         l->addWidget(head);
         l->addStretch(1);
         auto* iconLabel = new QLabel;
-        iconLabel->setPixmap(materialIconPixmap(icon, 44, filled ? QColor(Qt::white) : colour, devicePixelRatioF()));
+        iconLabel->setPixmap(materialIconPixmap(icon, 44, filled ? ScreenColours::now().onFill : colour, devicePixelRatioF()));
         iconLabel->setAlignment(Qt::AlignHCenter);
         iconLabel->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
         l->addWidget(iconLabel);
@@ -96,7 +95,8 @@ public:
         subtitle_->setObjectName(QStringLiteral("doc-box-subtitle"));
         subtitle_->setAlignment(Qt::AlignHCenter);
         subtitle_->setWordWrap(true);
-        subtitle_->setStyleSheet(filled ? QStringLiteral("color: rgba(255, 255, 255, 178); font-size: 12px; border: none; background: transparent;")
+        subtitle_->setStyleSheet(filled ? QStringLiteral("color: %1; font-size: 12px; border: none; background: transparent;")
+                                              .arg(cssColour(withOpacity(ScreenColours::now().onFill, 178 / 255.0)))
                                         : QStringLiteral("font-size: 12px; border: none; background: transparent;"));
         if (!filled) subtitle_->setProperty("muted", true);
         l->addWidget(subtitle_);
@@ -126,7 +126,7 @@ private:
 QLabel* docEditorArrow(bool wide)
 {
     auto* arrow = new QLabel;
-    arrow->setPixmap(materialIconPixmap(wide ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_downward"), 24, QColor(0x8A8F98)));
+    arrow->setPixmap(materialIconPixmap(wide ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_downward"), 24, ScreenColours::now().slate));
     arrow->setAlignment(Qt::AlignCenter);
     return arrow;
 }
@@ -148,7 +148,8 @@ ListEntry* docEditorRow(const QString& name, const QString& title, const QString
     row->setProperty("chosen", chosen);
     if (colour && row->leading()) row->leading()->setColour(*colour);
     row->setAttribute(Qt::WA_StyledBackground);
-    if (chosen) row->setStyleSheet(QStringLiteral("ListEntry { background: rgba(46, 125, 255, 40); border-radius: 8px; }"));
+    if (chosen)
+        row->setStyleSheet(QStringLiteral("ListEntry { background: %1; border-radius: 8px; }").arg(cssColour(withOpacity(ScreenColours::now().docOutput, 40 / 255.0))));
     return row;
 }
 
@@ -293,14 +294,14 @@ QWidget* DocumentationEditorScreen::boxes(bool wide)
     auto* pdf = new DocEditorBox(QStringLiteral("1 · Your PDF"), pdfHeld_ ? QStringLiteral("picture_as_pdf") : QStringLiteral("upload_file"),
                                  pdfHeld_ ? (pdfName_.isEmpty() ? QStringLiteral("PDF") : pdfName_) : QStringLiteral("Put a PDF here"),
                                  pdfHeld_ ? QStringLiteral("Tap to change") : QStringLiteral("The document the data comes from"),
-                                 docEditorPdfColour, false);
+                                 ScreenColours::now().docPdf, false);
     pdf->setObjectName(QStringLiteral("doc-editor-pdf"));
     auto* ai = new DocEditorBox(QStringLiteral("2 · AI"), QStringLiteral("auto_awesome"), QStringLiteral("Fill with AI"),
-                                QStringLiteral("Reads the PDF and fills the brackets"), docEditorAiColour, true);
+                                QStringLiteral("Reads the PDF and fills the brackets"), ScreenColours::now().docAi, true);
     ai->setObjectName(QStringLiteral("doc-editor-ai"));
     const bool form = chosen_ == Chosen::form;
     auto* output = new DocEditorBox(QStringLiteral("3 · Output"), QStringLiteral("description"), outputTitle(),
-                                    form ? QStringLiteral("Tap to open") : QStringLiteral("Not made from a form"), docEditorOutputColour, false);
+                                    form ? QStringLiteral("Tap to open") : QStringLiteral("Not made from a form"), ScreenColours::now().docOutput, false);
     output->setObjectName(QStringLiteral("doc-editor-output"));
     connect(pdf, &TapArea::tapped, this, [this] { putPdf(); });
     connect(ai, &TapArea::tapped, this, [this] { magic(); });
@@ -328,7 +329,7 @@ QWidget* DocumentationEditorScreen::listCard()
     for (const FormType* t : FormCatalog::all()) {
         const QString id = t->id();
         ListEntry* row = docEditorRow(QStringLiteral("doc-template-") + id, t->title(), t->reference(), QStringLiteral("picture_as_pdf"),
-                                      chosen_ == Chosen::form && chosenId_ == id, docEditorPdfColour);
+                                      chosen_ == Chosen::form && chosenId_ == id, ScreenColours::now().docPdf);
         connect(row, &ListEntry::tapped, this, [this, id] { pick(Chosen::form, id); });
         card->addWidget(row);
     }
@@ -506,7 +507,7 @@ void DocumentationEditorScreen::magic()
     auto* l = new QVBoxLayout(dialog);
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel;
-    icon->setPixmap(materialIconPixmap(QStringLiteral("auto_awesome"), 28, docEditorAiColour));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("auto_awesome"), 28, ScreenColours::now().docAi));
     head->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("Fill with AI"));
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));

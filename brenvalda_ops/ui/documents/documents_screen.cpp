@@ -11,6 +11,7 @@
 #include "model/access.h"
 #include "ui/documents/doc_editor.h"
 #include "ui/documents/request_forms.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -32,9 +33,6 @@
 
 namespace {
 
-const QColor documentsGreen(0x3BE07A);
-const QColor documentsOrange(0xFF8A3D);
-
 QString documentsFolderOf(const std::optional<Base>& base, const Activity& activity)
 {
     return (base ? base->folder() : QString()) + u'/' + activity.folder();
@@ -52,7 +50,7 @@ QString documentsActivityIcon(const Activity& activity)
 ListEntry* documentsFolderEntry(const QString& title, const QString& subtitle, bool complete, QWidget* parent)
 {
     auto* entry = new ListEntry(title, {.icon = complete ? QStringLiteral("folder") : QStringLiteral("folder_open"), .subtitle = subtitle}, parent);
-    if (entry->leading()) entry->leading()->setColour(complete ? documentsGreen : documentsOrange);
+    if (entry->leading()) entry->leading()->setColour(complete ? ScreenColours::now().green : ScreenColours::now().orange);
     entry->setProperty("complete", complete);
     return entry;
 }

@@ -5,9 +5,11 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/documents_api.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
@@ -89,7 +91,7 @@ PurgeConfirmDialog::PurgeConfirmDialog(QWidget* context, const QString& who, con
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     auto* l = new QVBoxLayout(body);
-    l->addWidget(new IconLabel(QStringLiteral("delete_forever"), 48, QColor(0xFF4D4F), body), 0, Qt::AlignHCenter);
+    l->addWidget(new IconLabel(QStringLiteral("delete_forever"), 48, ScreenColours::now().red, body), 0, Qt::AlignHCenter);
     const QStringList lines = summary.lines();
     QStringList text;
     if (lines.isEmpty()) {
@@ -115,8 +117,10 @@ PurgeConfirmDialog::PurgeConfirmDialog(QWidget* context, const QString& who, con
     l->addWidget(understood_);
     scroll->setWidget(body);
     setBody(scroll);
-    actionButton()->setIcon(materialIcon(QStringLiteral("delete"), Qt::white));
-    actionButton()->setStyleSheet(QStringLiteral("QPushButton { background: #FF4D4F; color: white; } QPushButton:disabled { background: #80FF4D4F; }"));
+    const ScreenColours& colours = ScreenColours::now();
+    actionButton()->setIcon(materialIcon(QStringLiteral("delete"), colours.onFill));
+    actionButton()->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; } QPushButton:disabled { background: %3; }")
+                                      .arg(cssColour(colours.red), cssColour(colours.onFill), cssColour(withOpacity(colours.red, 0x80 / 255.0))));
     actionButton()->setEnabled(false);
     connect(understood_, &QCheckBox::toggled, actionButton(), &QPushButton::setEnabled);
 }

@@ -6,6 +6,8 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/theme/screen_colours.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
@@ -90,7 +92,7 @@ QCoro::Task<std::optional<QString>> askRequestAddress(QWidget* from, QString for
     l->addWidget(input);
     auto* problem = new QLabel(dialog);
     problem->setObjectName(QStringLiteral("request-mail-problem"));
-    problem->setStyleSheet(QStringLiteral("color:#FF4D4F;"));
+    problem->setStyleSheet(QStringLiteral("color:%1;").arg(cssColour(ScreenColours::now().red)));
     problem->hide();
     l->addWidget(problem);
     auto* buttons = new QHBoxLayout;
@@ -281,7 +283,7 @@ void RequestFormPanel::decorate(const RequestField& field, const RequestFill& fi
     }
     const bool linked = RequestForms::isLinked(fill, field);
     const bool relinkable = RequestForms::canRelink(fill, field);
-    r.input->setStyleSheet(linked ? QStringLiteral("QLineEdit{background:rgba(255,184,0,31);}") : QString());
+    r.input->setStyleSheet(linked ? QStringLiteral("QLineEdit{background:%1;}").arg(cssColour(withOpacity(ScreenColours::now().honey, 31 / 255.0))) : QString());
     r.input->setProperty("linked", linked);
     while (QLayoutItem* item = r.marks->takeAt(0)) {
         if (QWidget* w = item->widget()) {

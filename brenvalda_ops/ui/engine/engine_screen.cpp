@@ -1,5 +1,6 @@
 #include "ui/engine/engine_screen.h"
 
+#include "ui/theme/screen_colours.h"
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -14,8 +15,6 @@ std::shared_ptr<EngineWebViews>& engineWebViews()
     static std::shared_ptr<EngineWebViews> views;
     return views;
 }
-
-const QColor kEngineError(0xFF, 0xAB, 0x40);
 
 // Holds the view and claims every wheel event that reaches it, so that the wheel turns the model
 // and never scrolls an enclosing page.
@@ -93,6 +92,6 @@ void EngineScreen::fail(const QString& why)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setContentsMargins(16, 16, 16, 16);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kEngineError.name()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ScreenColours::now().apricot.name()));
     layout()->addWidget(label);
 }

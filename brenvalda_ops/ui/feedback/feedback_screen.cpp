@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/widgets/auto_field.h"
@@ -29,20 +30,18 @@
 
 namespace {
 
-const QColor feedbackCyan = QColor::fromRgba(0xFF38D6F5);
-const QColor feedbackGrey = QColor::fromRgba(0xFF8DA2BF);
 const QString feedbackMaintainer = QStringLiteral("Orlenzo Quennock");
 
 QColor feedbackColour(FeedbackStatus s)
 {
     switch (s) {
-    case FeedbackStatus::sent: return QColor::fromRgba(0xFFFFB547);
-    case FeedbackStatus::seen: return feedbackCyan;
-    case FeedbackStatus::planned: return QColor::fromRgba(0xFFB39DFF);
-    case FeedbackStatus::done: return QColor::fromRgba(0xFF3BE07A);
-    case FeedbackStatus::declined: return feedbackGrey;
+    case FeedbackStatus::sent: return ScreenColours::now().amber;
+    case FeedbackStatus::seen: return ScreenColours::now().cyan;
+    case FeedbackStatus::planned: return ScreenColours::now().lilac;
+    case FeedbackStatus::done: return ScreenColours::now().green;
+    case FeedbackStatus::declined: return ScreenColours::now().hint;
     }
-    return feedbackGrey;
+    return ScreenColours::now().hint;
 }
 
 QString feedbackIcon(FeedbackKind k) { return k == FeedbackKind::bug ? QStringLiteral("bug_report") : QStringLiteral("lightbulb"); }
@@ -116,11 +115,11 @@ QWidget* FeedbackScreen::build(BuiltPage* page)
     };
     if (!open.isEmpty()) {
         body->addWidget(new GearHeading(creator ? QStringLiteral("Open reports") : QStringLiteral("Your open reports"),
-                                        static_cast<int>(open.size()), feedbackCyan));
+                                        static_cast<int>(open.size()), ScreenColours::now().cyan));
         for (const FeedbackReport& r : open) row(r);
     }
     if (!closed.isEmpty()) {
-        body->addWidget(new GearHeading(QStringLiteral("Done or not planned"), static_cast<int>(closed.size()), feedbackGrey));
+        body->addWidget(new GearHeading(QStringLiteral("Done or not planned"), static_cast<int>(closed.size()), ScreenColours::now().hint));
         for (const FeedbackReport& r : closed) row(r);
     }
     return body;

@@ -8,6 +8,7 @@
 #include "ui/flight/flight_widgets.h"
 #include "ui/flight/hud_blocks.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
 
@@ -124,8 +125,8 @@ QString FlightDetailTexts::ofpLine(const Repo& repo, const FlightLog& log)
 QColor flightTrackColour(int index, const QColor& primary)
 {
     if (index <= 0) return primary;
-    static const std::array<QColor, 4> accents{QColor(0xFF, 0xAB, 0x40), QColor(0xB3, 0x88, 0xFF), QColor(0xB2, 0xFF, 0x59),
-                                               QColor(0xFF, 0x80, 0xAB)};
+    const ScreenColours& c = ScreenColours::now();
+    const std::array<QColor, 4> accents{c.route2, c.route3, c.route4, c.route5};
     return accents[static_cast<std::size_t>((index - 1) % 4)];
 }
 

@@ -5,9 +5,11 @@
 #include "services/app_services.h"
 #include "services/session.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -103,7 +105,7 @@ FlightMiniMap::FlightMiniMap(const RecordLookup& lookup, const FlightLog& log, i
         m.passThrough = true;
         m.paint = [colour](QPainter& p, const QRectF& box) {
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(Qt::white, 1.5));
+            p.setPen(QPen(ScreenColours::now().onFill, 1.5));
             p.setBrush(colour);
             p.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
         };
@@ -130,7 +132,7 @@ FlightMiniMap::FlightMiniMap(const RecordLookup& lookup, const FlightLog& log, i
             arrow.lineTo(-6, 6);
             arrow.closeSubpath();
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 120));
+            p.setBrush(withOpacity(ScreenColours::now().stage, 120 / 255.0));
             p.drawPath(arrow.translated(0.8, 0.8));
             p.setBrush(arrowColour);
             p.drawPath(arrow);

@@ -3,6 +3,7 @@
 #include "services/my_location/my_location.h"
 #include "ui/display_mode/display_mode_bar.h"
 #include "ui/flight/sensor_strip.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/sync_badge.h"
 
@@ -337,7 +338,8 @@ QWidget* FlightScreen::finishedBar(const FlightLog& log)
     row->addWidget(open);
     auto* next = new QPushButton(QStringLiteral("New"), bar);
     next->setObjectName(QStringLiteral("flight-new"));
-    next->setStyleSheet(QStringLiteral("background: #3BE07A; color: black; border-radius: 20px; padding: 6px 18px;"));
+    next->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; padding: 6px 18px;")
+                            .arg(cssColour(ScreenColours::now().green), cssColour(ScreenColours::now().ink)));
     connect(next, &QPushButton::clicked, this, [this] {
         if (recorder_) recorder_->close();
     });

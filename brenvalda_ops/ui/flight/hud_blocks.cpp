@@ -1,6 +1,7 @@
 #include "ui/flight/hud_blocks.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
@@ -61,7 +62,7 @@ HudSectionTitle::HudSectionTitle(const QString& symbol, const QString& text, QWi
 RecordingDot::RecordingDot(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("flight-recording-dot"));
-    const QColor red(0xFF, 0x4D, 0x4F);
+    const QColor red = ScreenColours::now().red;
     setStyleSheet(QStringLiteral("#flight-recording-dot { background: %1; border-radius: 12px; }").arg(hudBlocksRgba(red, 0.2)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 10, 2);
@@ -154,7 +155,7 @@ void NextFlightGlow::flip()
 void NextFlightGlow::setIntensity(double value)
 {
     intensity_ = value;
-    QColor glow = QColor::fromRgba(green);
+    QColor glow = ScreenColours::now().green;
     glow.setAlphaF(0.75 * value);
     shadow_->setColor(glow);
 }

@@ -58,7 +58,6 @@ class NextFlightGlow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int pulseMillis = 1800;
-    static constexpr QRgb green = 0xFF3BE07A;
     NextFlightGlow(QWidget* child, QWidget* parent = nullptr);
 
     bool on() const { return on_; }

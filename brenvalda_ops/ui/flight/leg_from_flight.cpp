@@ -11,6 +11,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/flight/flight_widgets.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
@@ -27,9 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor legFromFlightLinked(0xFF3BE07A);
-const QColor legFromFlightWarn(0xFFFFA726);
 
 QString legFromFlightRegistration(const RecordLookup& lookup, const std::optional<QString>& id)
 {
@@ -192,7 +190,7 @@ QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, con
         QWidget* warning = nullptr;
         const QString flightHeli = flight.helicopterId().value_or(QString());
         if (!flightHeli.isEmpty() && formHeli && flightHeli != formHeli->id()) {
-            auto* mark = new IconLabel(QStringLiteral("warning_amber"), 20, legFromFlightWarn);
+            auto* mark = new IconLabel(QStringLiteral("warning_amber"), 20, ScreenColours::now().peach);
             mark->setObjectName(QStringLiteral("wrong-heli-warning"));
             mark->setToolTip(QStringLiteral("Recorded on ") + legFromFlightHeliName(repo, flight) + QStringLiteral(", not ") +
                              formHeli->registration());
@@ -203,7 +201,7 @@ QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, con
                                      .subtitle = candidateSubtitle(repo, flight, legId),
                                      .trailing = warning},
                                     content);
-        if (linked && entry->leading()) entry->leading()->setColour(legFromFlightLinked);
+        if (linked && entry->leading()) entry->leading()->setColour(ScreenColours::now().green);
         entry->setObjectName(QStringLiteral("pick-flight-") + flight.id());
         QObject::connect(entry, &ListEntry::tapped, sheet, [sheet, id = flight.id()] { sheet->close(id); });
         column->addWidget(entry);

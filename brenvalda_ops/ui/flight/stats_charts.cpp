@@ -1,6 +1,7 @@
 #include "ui/flight/stats_charts.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/paint_kit.h"
 #include "util/counted.h"
 #include "util/dates.h"
@@ -16,8 +17,6 @@
 #include <numbers>
 
 namespace {
-
-const QColor statsChartsNight = QColor::fromRgba(0xFFB18CFF);
 
 void statsChartsText(QPainter& p, const QString& text, const QColor& colour, const QRectF& box, Qt::Alignment align)
 {
@@ -248,7 +247,7 @@ StatsHourPlot::StatsHourPlot(QList<int> hours, QWidget* parent) : QWidget(parent
     setFixedHeight(120);
 }
 
-QColor StatsHourPlot::colourOf(int hour, const QColor& day) { return hour < 7 || hour >= 19 ? statsChartsNight : day; }
+QColor StatsHourPlot::colourOf(int hour, const QColor& day) { return hour < 7 || hour >= 19 ? ScreenColours::now().violet : day; }
 
 void StatsHourPlot::paintEvent(QPaintEvent*)
 {

@@ -4,6 +4,7 @@
 #include "services/repo.h"
 #include "ui/logbook/logbook.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
@@ -23,8 +24,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor statsPanelsNight = QColor::fromRgba(0xFFB18CFF);
 
 const DisplayTheme& statsPanelsTheme() { return displayThemeOf(nullptr); }
 
@@ -151,7 +150,7 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
          QStringLiteral("of ") + QString::number(s.duties), flown, std::nullopt, false},
         {QStringLiteral("dark_mode"), QStringLiteral("Night"), formatDuration(s.nightMinutes), QStringLiteral("h"),
          counted(s.nightLegs, QStringLiteral("leg")) + QStringLiteral(" · ") + counted(s.nightShifts, QStringLiteral("night shift")),
-         statsPanelsNight, false},
+         ScreenColours::now().violet, false},
         {QStringLiteral("timer"), QStringLiteral("Average leg"), formatDuration(s.averageLegMinutes()), QStringLiteral("h"),
          QStringLiteral("flight time per leg"), std::nullopt, false},
         {QStringLiteral("flight_land"), QStringLiteral("Landings"), QString::number(s.total.landings), QString(), QString(), std::nullopt, false},
@@ -252,7 +251,7 @@ QWidget* StatsPanels::mix(const FlightStats& stats, const StatsKindColours& kind
     const int day = stats.total.flightMinutes - night;
     QList<std::pair<QColor, double>> split;
     if (day > 0) split.append({theme.look.warn, double(day)});
-    if (night > 0) split.append({statsPanelsNight, double(night)});
+    if (night > 0) split.append({ScreenColours::now().violet, double(night)});
     auto* bar = new StatsProportionBar(split, 8);
     bar->setObjectName(QStringLiteral("stats-split"));
     column->addWidget(bar);
@@ -264,7 +263,7 @@ QWidget* StatsPanels::mix(const FlightStats& stats, const StatsKindColours& kind
     texts->addStretch();
     texts->addWidget(statsPanelsLabel(QStringLiteral("Night ") + formatDuration(night), QString(), QStringLiteral("stats-split-night")));
     auto* moon = new QLabel;
-    moon->setPixmap(materialIconPixmap(QStringLiteral("dark_mode"), 14, statsPanelsNight));
+    moon->setPixmap(materialIconPixmap(QStringLiteral("dark_mode"), 14, ScreenColours::now().violet));
     texts->addWidget(moon);
     column->addLayout(texts);
     return box;
@@ -392,7 +391,7 @@ QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool sh
                 {statsPanelsDash(captain), main},
                 {statsPanelsDash(copilot), main},
                 {statsPanelsDash(other), main},
-                {statsPanelsDash(person.nightMinutes), QStringLiteral("color: %1;").arg(statsPanelsNight.name())},
+                {statsPanelsDash(person.nightMinutes), QStringLiteral("color: %1;").arg(ScreenColours::now().violet.name())},
                 {formatDuration(person.flightMinutes), QStringLiteral("color: %1;").arg(theme.scheme.primary.name())},
             };
             for (const auto& [text, style] : cells) {

@@ -4,6 +4,7 @@
 #include "services/api_client.h"
 #include "services/app_services.h"
 #include "services/session.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "util/dates.h"
@@ -26,9 +27,6 @@ QString wxViewRgba(const QColor& colour, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
 }
 
-const QColor wxViewGrey = QColor::fromRgb(0x8D, 0xA2, 0xBF);
-const QColor wxViewAmber = QColor::fromRgb(0xFF, 0xB5, 0x47);
-
 QLabel* wxViewIcon(WxVerdict verdict, int size)
 {
     const WxVerdictStyle style = WxVerdictStyle::of(verdict);
@@ -41,7 +39,7 @@ QLabel* wxViewIcon(WxVerdict verdict, int size)
 QLabel* wxViewCaption(const QString& text)
 {
     auto* caption = new QLabel(text);
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt; font-weight: bold; letter-spacing: 1px;").arg(wxViewGrey.name()));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt; font-weight: bold; letter-spacing: 1px;").arg(ScreenColours::now().hint.name()));
     return caption;
 }
 
@@ -52,12 +50,12 @@ QString wxViewShortest(double value) { return QString::number(value, 'g', QLocal
 WxVerdictStyle WxVerdictStyle::of(WxVerdict verdict)
 {
     switch (verdict) {
-    case WxVerdict::go: return {QColor::fromRgb(0x3B, 0xE0, 0x7A), QStringLiteral("check_circle_outline")};
-    case WxVerdict::marginal: return {wxViewAmber, QStringLiteral("warning")};
-    case WxVerdict::noGo: return {QColor::fromRgb(0xFF, 0x5A, 0x5F), QStringLiteral("block")};
+    case WxVerdict::go: return {ScreenColours::now().green, QStringLiteral("check_circle_outline")};
+    case WxVerdict::marginal: return {ScreenColours::now().amber, QStringLiteral("warning")};
+    case WxVerdict::noGo: return {ScreenColours::now().rose, QStringLiteral("block")};
     case WxVerdict::unknown: break;
     }
-    return {wxViewGrey, QStringLiteral("help_outline")};
+    return {ScreenColours::now().hint, QStringLiteral("help_outline")};
 }
 
 JsonObject wxBriefRequest(const QList<GeoPoint>& points, const QDateTime& start, const std::optional<QDateTime>& end)
@@ -130,7 +128,7 @@ WxReport::WxReport(const WxBrief& brief, const QString& title, QWidget* parent) 
             auto* text = new QLabel(QStringLiteral("• ") + note);
             text->setObjectName(QStringLiteral("wx-note"));
             text->setWordWrap(true);
-            text->setStyleSheet(QStringLiteral("color: %1;").arg(wxViewAmber.name()));
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().amber.name()));
             column->addWidget(text);
         }
     }
@@ -142,7 +140,7 @@ WxReport::WxReport(const WxBrief& brief, const QString& title, QWidget* parent) 
             auto* texts = new QVBoxLayout;
             const QString name = station.name.isEmpty() ? station.icao : station.icao + u' ' + station.name;
             auto* head = new QLabel(QStringLiteral("<b>%1</b><span style=\"color:%2\">  %3 NM from the route</span>")
-                                        .arg(name.toHtmlEscaped(), wxViewGrey.name())
+                                        .arg(name.toHtmlEscaped(), ScreenColours::now().hint.name())
                                         .arg(qRound64(station.nm)));
             head->setObjectName(QStringLiteral("wx-station"));
             texts->addWidget(head);
@@ -164,7 +162,7 @@ WxReport::WxReport(const WxBrief& brief, const QString& title, QWidget* parent) 
                               QStringLiteral(" · The rain and wind map layers are not part of the check."));
     footer->setObjectName(QStringLiteral("wx-footer"));
     footer->setWordWrap(true);
-    footer->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(wxViewGrey.name()));
+    footer->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(ScreenColours::now().hint.name()));
     column->addWidget(footer);
     column->addStretch();
 }
@@ -177,7 +175,8 @@ QCoro::Task<> showWxReport(QWidget* context, WxBrief brief, std::function<void()
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(title);
     dialog->setMaximumSize(620, 720);
-    dialog->setStyleSheet(QStringLiteral("QDialog#wx-report-dialog { background: #0A1424; } QDialog#wx-report-dialog QLabel { color: #E6ECF5; }"));
+    dialog->setStyleSheet(QStringLiteral("QDialog#wx-report-dialog { background: %1; } QDialog#wx-report-dialog QLabel { color: %2; }")
+                              .arg(cssColour(ScreenColours::now().panel), cssColour(ScreenColours::now().onPanel)));
     auto* column = new QVBoxLayout(dialog);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -188,10 +187,10 @@ QCoro::Task<> showWxReport(QWidget* context, WxBrief brief, std::function<void()
     buttons->addStretch();
     bool denied = false;
     if (deny && brief.verdict != WxVerdict::go) {
-        auto* denyButton = new QPushButton(materialIcon(QStringLiteral("block"), QColor::fromRgb(0xFF, 0x5A, 0x5F)),
+        auto* denyButton = new QPushButton(materialIcon(QStringLiteral("block"), ScreenColours::now().rose),
                                            QStringLiteral("Deny for weather"));
         denyButton->setObjectName(QStringLiteral("wx-deny"));
-        denyButton->setStyleSheet(QStringLiteral("color: #FF5A5F;"));
+        denyButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().rose)));
         QObject::connect(denyButton, &QPushButton::clicked, dialog, [dialog, &denied] {
             denied = true;
             dialog->accept();

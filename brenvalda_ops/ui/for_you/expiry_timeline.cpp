@@ -3,6 +3,7 @@
 
 #include "ui/for_you/hidden_items.h"
 #include "ui/theme/hud.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/section_card.h"
@@ -143,7 +144,7 @@ std::optional<QDate> ExpiryTimeline::newYear() const
 
 QColor ExpiryTimelineView::colourOf(const TimelineMarker& marker)
 {
-    if (marker.days < 0 || marker.item.urgent) return QColor::fromRgba(0xFFFF5470);
+    if (marker.days < 0 || marker.item.urgent) return ScreenColours::now().overdue;
     if (marker.days > 45) return Hud::cyan();
     return Hud::amber();
 }
@@ -260,7 +261,7 @@ void ExpiryTimelineView::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawEllipse(QPointF(expiryTimelineInset, a), 7, 7);
-    p.setBrush(Qt::white);
+    p.setBrush(ScreenColours::now().paper);
     p.drawEllipse(QPointF(expiryTimelineInset, a), 4.5, 4.5);
     QColor tick = Hud::cyan();
     tick.setAlphaF(0.6);

@@ -13,6 +13,7 @@
 #include "ui/for_you/expiry_timeline.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/hidden_items.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -31,9 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor forYouOrange = QColor::fromRgba(0xFFFF8A3D);
-const QColor forYouRed = QColor::fromRgba(0xFFFF4D4F);
 
 // A row that reacts to a tap over its whole surface: icon, title, subtitle, trailing widget.
 QWidget* forYouRow(const QString& key, const QString& icon, const QColor& iconColour, const QString& title,
@@ -203,12 +201,13 @@ QWidget* ForYouScreen::build()
         for (const AppNotification& w : warnings) {
             auto* ack = new QPushButton(QStringLiteral("Acknowledge"));
             ack->setObjectName("acknowledge-" + w.id());
-            ack->setStyleSheet(QStringLiteral("background: #FF4D4F; color: white; padding: 4px 12px; border-radius: 4px;"));
+            ack->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 4px 12px; border-radius: 4px;")
+                           .arg(cssColour(ScreenColours::now().red), cssColour(ScreenColours::now().onFill)));
             connect(ack, &QPushButton::clicked, ack, [repo, w, self] {
                 if (self) markRead(*repo, {w}, self->now());
             });
             const QString link = w.tab();
-            card->addWidget(forYouRow("warning-" + w.id(), QStringLiteral("warning_amber"), forYouRed, w.title(),
+            card->addWidget(forYouRow("warning-" + w.id(), QStringLiteral("warning_amber"), ScreenColours::now().red, w.title(),
                                       forYouMeta(w, w.kind() == NotificationKind::overwrite), ack,
                                       [open, link] {
                                           if (!link.isEmpty()) open(link);
@@ -283,7 +282,7 @@ QWidget* ForYouScreen::build()
                 });
             }
             const QString link = n.tab();
-            card->addWidget(forYouRow("notification-" + n.id(), forYouNotificationIcon(n), n.read() ? QColor() : forYouOrange,
+            card->addWidget(forYouRow("notification-" + n.id(), forYouNotificationIcon(n), n.read() ? QColor() : ScreenColours::now().orange,
                                       n.title(), forYouMeta(n, true), read,
                                       [repo, n, self, open, link] {
                                           if (!self) return;
@@ -311,7 +310,7 @@ QWidget* ForYouScreen::build()
             } else {
                 trailing = new IconLabel(QStringLiteral("chevron_right"), 20);
             }
-            QWidget* row = forYouRow("foryou-" + item.tab + "-" + item.title, item.icon, item.urgent ? forYouOrange : QColor(),
+            QWidget* row = forYouRow("foryou-" + item.tab + "-" + item.title, item.icon, item.urgent ? ScreenColours::now().orange : QColor(),
                                      item.title, item.subtitle.value_or(QString()), trailing, [item, open, run] {
                                          if (item.action && item.tapRunsAction) run(item);
                                          else open(item.tab);

@@ -6,10 +6,12 @@
 #include "model/lookups.h"
 #include "forms/form_catalog.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 #include "util/json.h"
 
@@ -128,7 +130,7 @@ AlpineHoistEditor::AlpineHoistEditor(Repo& repo, const FormContext& ctx, QWidget
         auto* badge = new QLabel(QString::number(i + 1), row);
         badge->setFixedSize(28, 28);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("border-radius:14px;background:rgba(128,128,128,60);"));
+        badge->setStyleSheet(QStringLiteral("border-radius:14px;background:%1;").arg(cssColour(withOpacity(ScreenColours::now().neutral, 60 / 255.0))));
         rl->addWidget(badge);
         auto* texts = new QVBoxLayout;
         QString who = HoistCycles::whoLabel(repo, *ctx.duty(), c.who);

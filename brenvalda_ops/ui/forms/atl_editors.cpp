@@ -5,6 +5,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-const QString atlGreen = QStringLiteral("#9DFF4F");
-const QString atlAmber = QStringLiteral("#FFB020");
 const QString atlCrewSource = QStringLiteral("the duty crew");
 
 QWidget* atlChip(const QString& icon, const QString& text, const QString& colour, const QString& name, QWidget* parent)
@@ -75,7 +74,7 @@ QWidget* atlRow(const AtlLegRow& row, int index, QWidget* parent)
         cl->setContentsMargins(0, 0, 0, 0);
         cl->setSpacing(0);
         auto* cap = new QLabel(caption, c);
-        cap->setStyleSheet(QStringLiteral("font-size:10px;color:grey;"));
+        cap->setStyleSheet(QStringLiteral("font-size:10px;color:%1;").arg(cssColour(ScreenColours::now().neutral)));
         cl->addWidget(cap);
         auto* v = new QLabel(value.isEmpty() ? QStringLiteral("-") : value, c);
         v->setObjectName(QStringLiteral("atl-value"));
@@ -87,11 +86,11 @@ QWidget* atlRow(const AtlLegRow& row, int index, QWidget* parent)
     cell(QStringLiteral("TAKE-OFF"), row.takeoff.value_or(QString()), {});
     cell(QStringLiteral("LANDING"), row.landing.value_or(QString()), {});
     cell(QStringLiteral("BLOCK ON"), row.blockOn.value_or(QString()), {});
-    cell(QStringLiteral("STICK"), AtlLegRow::duration(row.flightMinutes), atlGreen);
-    cell(QStringLiteral("BLOCK"), AtlLegRow::duration(row.blockMinutes), atlGreen);
+    cell(QStringLiteral("STICK"), AtlLegRow::duration(row.flightMinutes), cssColour(ScreenColours::now().atlGreen));
+    cell(QStringLiteral("BLOCK"), AtlLegRow::duration(row.blockMinutes), cssColour(ScreenColours::now().atlGreen));
     cell(QStringLiteral("PAX"), QString::number(row.pax), {});
     cell(QStringLiteral("LDGS"), QString::number(row.landings), {});
-    cell(QStringLiteral("FUEL kg"), row.fob ? QString::number(std::llround(*row.fob)) : QString(), atlAmber);
+    cell(QStringLiteral("FUEL kg"), row.fob ? QString::number(std::llround(*row.fob)) : QString(), cssColour(ScreenColours::now().atlAmber));
     l->addWidget(cells);
     return card;
 }
@@ -147,18 +146,18 @@ AtlSheet::AtlSheet(Repo& /*repo*/, const FormContext& ctx, QWidget* parent) : QW
     auto* chips = new QWidget(this);
     auto* flow = new FlowLayout(chips, 8, 8);
     const auto daily = DailyCheckFields::line(ctx);
-    flow->addWidget(daily ? atlChip(QStringLiteral("verified"), *daily, atlGreen, QStringLiteral("atl-daily"), chips)
-                          : atlChip(QStringLiteral("pending_actions"), QStringLiteral("Daily check not confirmed"), atlAmber, QStringLiteral("atl-daily"), chips));
+    flow->addWidget(daily ? atlChip(QStringLiteral("verified"), *daily, cssColour(ScreenColours::now().atlGreen), QStringLiteral("atl-daily"), chips)
+                          : atlChip(QStringLiteral("pending_actions"), QStringLiteral("Daily check not confirmed"), cssColour(ScreenColours::now().atlAmber), QStringLiteral("atl-daily"), chips));
     flow->addWidget(atlChip(QStringLiteral("flight"), counted(rows.size(), QStringLiteral("flight")),
-                            QStringLiteral("#7FB2FF"), QStringLiteral("atl-flights"), chips));
+                            cssColour(ScreenColours::now().atlBlue), QStringLiteral("atl-flights"), chips));
     if (!rows.isEmpty())
         flow->addWidget(atlChip(QStringLiteral("timer"), QStringLiteral("Block ") + formatDuration(block) + QStringLiteral("  ·  Stick ") + formatDuration(flight),
-                                QStringLiteral("#7FB2FF"), QStringLiteral("atl-times"), chips));
+                                cssColour(ScreenColours::now().atlBlue), QStringLiteral("atl-times"), chips));
     l->addWidget(chips);
     if (rows.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No flights recorded yet. They appear here from the Flight tab."), this);
         none->setObjectName(QStringLiteral("atl-no-flights"));
-        none->setStyleSheet(QStringLiteral("color:grey;"));
+        none->setStyleSheet(QStringLiteral("color:%1;").arg(cssColour(ScreenColours::now().neutral)));
         l->addWidget(none);
     }
     for (int i = 0; i < rows.size(); ++i) l->addWidget(atlRow(rows[i], i, this));
@@ -199,7 +198,8 @@ AtlCrew::AtlCrew(Repo& repo, const FormContext& ctx, const QList<FieldDef>& fiel
         auto* dot = new QLabel(face);
         dot->setObjectName(QStringLiteral("atl-crew-dot"));
         dot->setFixedSize(11, 11);
-        const QString colour = typed ? QStringLiteral("#FF8A3D") : automatic ? QStringLiteral("#3BE07A") : QStringLiteral("grey");
+        const ScreenColours& colours = ScreenColours::now();
+        const QString colour = cssColour(typed ? colours.orange : automatic ? colours.green : colours.neutral);
         dot->setProperty("state", typed ? QStringLiteral("typed") : automatic ? QStringLiteral("automatic") : QStringLiteral("empty"));
         dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour));
         fl->addWidget(dot, 0, 0, Qt::AlignRight | Qt::AlignBottom);

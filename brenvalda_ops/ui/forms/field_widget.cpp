@@ -2,12 +2,14 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_signing.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/person_picker.h"
 #include "util/dates.h"
@@ -310,8 +312,10 @@ QWidget* fieldWidget(Repo& repo, const FormContext& ctx, const FieldDef& field, 
     auto* frame = new QFrame(parent);
     frame->setObjectName(ctx.formId() + QLatin1Char('/') + field.key + QStringLiteral("/needs-input"));
     frame->setProperty("needsInput", true);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:rgba(255,138,61,20);border:1px solid rgba(255,138,61,178);border-radius:8px;}")
-                             .arg(frame->objectName().replace(QLatin1Char('/'), QLatin1Char('_'))));
+    const QColor orange = ScreenColours::now().orange;
+    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:8px;}")
+                             .arg(frame->objectName().replace(QLatin1Char('/'), QLatin1Char('_')), cssColour(withOpacity(orange, 20 / 255.0)),
+                                  cssColour(withOpacity(orange, 178 / 255.0))));
     frame->setObjectName(frame->objectName());
     auto* l = new QVBoxLayout(frame);
     l->setContentsMargins(6, 6, 6, 6);
@@ -353,7 +357,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
     if (behalfBy) {
         auto* b = new QLabel(QStringLiteral("signed on their behalf by ") + behalfBy->fullName(), this);
         b->setObjectName(objectName() + QStringLiteral("/on-behalf"));
-        b->setStyleSheet(QStringLiteral("color:#FF8A3D;font-weight:600;"));
+        b->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(cssColour(ScreenColours::now().orange)));
         texts->addWidget(b);
     }
     row->addLayout(texts, 1);
@@ -391,8 +395,10 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         connect(undo, &QToolButton::clicked, this, [&repo, ctx, field] { unsign(repo, ctx, field); });
         row->addWidget(undo);
     }
-    const QString frameColor = !valid ? QStringLiteral("palette(mid)") : behalfBy || valid->isOnBehalf() ? QStringLiteral("rgba(255,138,61,128)")
-                                                                                                          : QStringLiteral("rgba(59,224,122,128)");
+    const ScreenColours& colours = ScreenColours::now();
+    const QString frameColor = !valid ? QStringLiteral("palette(mid)")
+                               : behalfBy || valid->isOnBehalf() ? cssColour(withOpacity(colours.orange, 128 / 255.0))
+                                                                 : cssColour(withOpacity(colours.green, 128 / 255.0));
     setStyleSheet(QStringLiteral("SignatureTile{border:1px solid %1;border-radius:8px;}").arg(frameColor));
 }
 

@@ -1,7 +1,9 @@
 #include "ui/forms/form_editor.h"
 #include "ui/theme/display_theme.h"
 #include "services/app_services.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/pdf_open.h"
 #include "ui/widgets/material_icon.h"
 
@@ -41,10 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString feOrange = QStringLiteral("#FF8A3D");
-const QString feGreen = QStringLiteral("#3BE07A");
-const QString feRed = QStringLiteral("#FF4D4F");
 
 QLabel* feLabel(const QString& text, QWidget* parent, const QString& name = {})
 {
@@ -132,7 +130,9 @@ QWidget* feCheckChips(Repo& repo, const FormContext& ctx, const QList<FieldDef>&
         box->setChecked(ctx.checked(f.key));
         if (needs.contains(f.key)) {
             box->setProperty("needsInput", true);
-            box->setStyleSheet(QStringLiteral("QCheckBox{background:rgba(255,138,61,26);border:1px solid rgba(255,138,61,153);border-radius:6px;padding:2px;}"));
+            const QColor orange = ScreenColours::now().orange;
+            box->setStyleSheet(QStringLiteral("QCheckBox{background:%1;border:1px solid %2;border-radius:6px;padding:2px;}")
+                                   .arg(cssColour(withOpacity(orange, 26 / 255.0)), cssColour(withOpacity(orange, 153 / 255.0))));
         }
         QObject::connect(box, &QCheckBox::toggled, box, [&repo, ctx, key = f.recordKey()](bool on) { writeFields(repo, ctx, {{key, on}}); });
         l->addWidget(box);
@@ -294,7 +294,7 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
     auto* tl = new QVBoxLayout(toggle);
     auto* state = new QLabel(needs.isEmpty() ? QStringLiteral("✔") : QStringLiteral("!"), toggle);
     state->setObjectName((needs.isEmpty() ? QStringLiteral("section-complete/") : QStringLiteral("section-open/")) + s.title);
-    state->setStyleSheet(QStringLiteral("color:%1;").arg(needs.isEmpty() ? feGreen : feOrange));
+    state->setStyleSheet(QStringLiteral("color:%1;").arg(needs.isEmpty() ? cssColour(ScreenColours::now().green) : cssColour(ScreenColours::now().orange)));
     auto* title = new QLabel(s.title, toggle);
     title->setStyleSheet(QStringLiteral("font-weight:600;"));
     auto* titleRow = new QHBoxLayout;
@@ -310,7 +310,7 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
         auto* second = new QLabel(sub.join(QStringLiteral(" · ")), toggle);
         second->setObjectName(cardKey + QStringLiteral("/subtitle"));
         second->setWordWrap(true);
-        if (!needs.isEmpty()) second->setStyleSheet(QStringLiteral("color:%1;").arg(feOrange));
+        if (!needs.isEmpty()) second->setStyleSheet(QStringLiteral("color:%1;").arg(cssColour(ScreenColours::now().orange)));
         else second->setProperty("muted", true);
         tl->addWidget(second);
     }
@@ -408,7 +408,7 @@ QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)
     l->addWidget(file);
     if (docRec && !docRec->record().str("error").value_or(QString()).isEmpty()) {
         auto* err = feLabel(QStringLiteral("Server error: ") + docRec->record().str("error").value_or(QString()), card, QStringLiteral("form-server-error"));
-        err->setStyleSheet(QStringLiteral("color:%1;").arg(feRed));
+        err->setStyleSheet(QStringLiteral("color:%1;").arg(cssColour(ScreenColours::now().red)));
         l->addWidget(err);
     }
     return card;
@@ -419,7 +419,7 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
     const bool ready = ctx.formType().status(ctx).ready;
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("draft-card"));
-    card->setStyleSheet(QStringLiteral("QFrame#draft-card{background:rgba(70,130,230,30);border-radius:8px;}"));
+    card->setStyleSheet(QStringLiteral("QFrame#draft-card{background:%1;border-radius:8px;}").arg(cssColour(withOpacity(ScreenColours::now().draftBlue, 30 / 255.0))));
     auto* l = new QVBoxLayout(card);
     auto* title = feLabel(QStringLiteral("Draft - made by hand"), card);
     title->setStyleSheet(QStringLiteral("font-weight:600;"));

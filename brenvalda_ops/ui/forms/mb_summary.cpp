@@ -1,5 +1,6 @@
 #include "ui/forms/mb_summary.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -14,10 +15,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor mbsGreen(0x3B, 0xE0, 0x7A);
-const QColor mbsRed(0xFF, 0x4D, 0x4F);
-const QColor mbsEnvelope(0x3B, 0xA0, 0xE6);
 
 QString mbsOneDecimal(double v) { return QString::number(v, 'f', 1); }
 
@@ -105,12 +102,13 @@ void CgChart::paintEvent(QPaintEvent*)
     QPolygonF poly;
     for (const MbLimit& pt : env) poly << a.at(pt.min, pt.mass);
     for (auto it = env.crbegin(); it != env.crend(); ++it) poly << a.at(it->max, it->mass);
-    QColor fill = mbsEnvelope;
+    QColor fill = ScreenColours::now().envelopeBlue;
     fill.setAlphaF(0.08);
     p.setBrush(fill);
-    p.setPen(QPen(mbsEnvelope, 2));
+    p.setPen(QPen(ScreenColours::now().envelopeBlue, 2));
     p.drawPolygon(poly);
-    static const QColor stepColours[] = {QColor(0x2F7214), QColor(0x43AC19), QColor(0x85DE61), QColor(0xFDBA74), QColor(0xF97316), QColor(0xC2410C)};
+    const ScreenColours& colours = ScreenColours::now();
+    const QColor stepColours[] = {colours.massStep1, colours.massStep2, colours.massStep3, colours.massStep4, colours.massStep5, colours.massStep6};
     for (qsizetype i = 0; i < result_.steps.size(); ++i) {
         const auto& s = result_.steps[i];
         if (!s) continue;
@@ -120,7 +118,7 @@ void CgChart::paintEvent(QPaintEvent*)
         p.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8));
         if (!(lateral_ ? s->latInLimits : s->inLimits)) {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(mbsRed, 1.5));
+            p.setPen(QPen(ScreenColours::now().red, 1.5));
             p.drawEllipse(c, 7, 7);
         }
     }
@@ -129,7 +127,7 @@ void CgChart::paintEvent(QPaintEvent*)
 QWidget* MbSummary::banner(const MbResult& result)
 {
     const bool ok = result.warnings.isEmpty();
-    const QColor colour = ok ? mbsGreen : mbsRed;
+    const QColor colour = ok ? ScreenColours::now().green : ScreenColours::now().red;
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("mb-status"));
     QColor tint = colour;
@@ -162,7 +160,7 @@ MbSummary::MbSummary(const MbDefinition& def, const MbResult& r, bool sideBySide
         auto* v = new QLabel(text, values);
         v->setObjectName(QStringLiteral("mb-value/") + label);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->setStyleSheet(QStringLiteral("font-weight:600;") + (red ? QStringLiteral("color:%1;").arg(mbsRed.name()) : QString()));
+        v->setStyleSheet(QStringLiteral("font-weight:600;") + (red ? QStringLiteral("color:%1;").arg(ScreenColours::now().red.name()) : QString()));
         v->setProperty("red", red);
         rows->addWidget(v, at, 1);
         values_.insert(label, v);
@@ -196,7 +194,7 @@ MbSummary::MbSummary(const MbDefinition& def, const MbResult& r, bool sideBySide
             n->setObjectName(QStringLiteral("no-lateral-envelope"));
             n->setWordWrap(true);
             n->setAlignment(Qt::AlignHCenter);
-            n->setStyleSheet(QStringLiteral("font-size:12px;color:grey;"));
+            n->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(cssColour(ScreenColours::now().neutral)));
             bl->addWidget(n);
         } else {
             bl->addWidget(new CgChart(def, r, lateral, b));

@@ -10,6 +10,7 @@
 #include "services/sync_service.h"
 #include "services/forms_api.h"
 #include "ui/map/weather_views.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/server_call.h"
@@ -115,7 +116,7 @@ void MeteoView::build()
     if (!meteo) return;
 
     for (const QString& error : meteo->errors())
-        layout_->addWidget(meteoViewLabel(error, this, QStringLiteral("meteo-error"), QStringLiteral("color:#FF8A3D;font-size:12.5pt;")));
+        layout_->addWidget(meteoViewLabel(error, this, QStringLiteral("meteo-error"), QStringLiteral("color:%1;font-size:12.5pt;").arg(cssColour(ScreenColours::now().orange))));
     for (const QString& station : meteo->stations()) {
         layout_->addWidget(meteoViewLabel(station, this, QStringLiteral("meteo-station"), QStringLiteral("font-weight:bold;")));
         const QString metar = meteoViewText(meteo->metars(), station.toStdString());

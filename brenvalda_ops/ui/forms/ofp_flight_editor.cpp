@@ -3,9 +3,11 @@
 #include "forms/form_catalog.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -92,8 +94,10 @@ OfpInfoTile::OfpInfoTile(const FormContext& ctx, const FieldDef& field, const QS
     const bool required = field.isRequired(ctx);
     if (blank) value = required ? QStringLiteral("Missing") : QStringLiteral("-");
     setProperty("blank", blank);
-    setStyleSheet(QStringLiteral("QFrame#%1{background:rgba(128,128,128,20);border-radius:10px;border:1px solid %2;}")
-                      .arg(QString(objectName()).replace(u'/', u'_'), blank && required ? QStringLiteral("#FF8A3D") : QStringLiteral("rgba(128,128,128,120)")));
+    const ScreenColours& colours = ScreenColours::now();
+    setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:10px;border:1px solid %3;}")
+                      .arg(QString(objectName()).replace(u'/', u'_'), cssColour(withOpacity(colours.neutral, 20 / 255.0)),
+                           cssColour(blank && required ? colours.orange : withOpacity(colours.neutral, 120 / 255.0))));
     setObjectName(QString(objectName()).replace(u'/', u'_'));
     setProperty("fieldKey", field.key);
     auto* l = new QVBoxLayout(this);
@@ -114,7 +118,8 @@ OfpInfoTile::OfpInfoTile(const FormContext& ctx, const FieldDef& field, const QS
     l->addLayout(top);
     value_ = new QLabel(value, this);
     value_->setObjectName(QStringLiteral("tile-value"));
-    value_->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;") + (blank ? QStringLiteral("color:#FF8A3D;") : QString()));
+    value_->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;") +
+                          (blank ? QStringLiteral("color:%1;").arg(cssColour(colours.orange)) : QString()));
     l->addWidget(value_);
 }
 

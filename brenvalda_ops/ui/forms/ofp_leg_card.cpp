@@ -13,12 +13,14 @@
 #include "planning/ntc_fuel.h"
 #include "services/repo.h"
 #include "ui/fuel/fuel_widgets.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/json.h"
@@ -37,9 +39,6 @@
 
 namespace {
 
-const QColor olcOrange(0xFF, 0x8A, 0x3D);
-const QColor olcGreen(0x3B, 0xE0, 0x7A);
-const QColor olcBlue(0x1F, 0x3A, 0x93);
 const QString olcRecorded = QStringLiteral("the recorded flight");
 
 QLabel* olcText(const QString& text, QWidget* parent, const QString& style = {}, const QString& name = {})
@@ -99,7 +98,9 @@ QWidget* olcFramed(QWidget* field, bool missing)
     auto* frame = new QFrame;
     frame->setObjectName(field->objectName() + QStringLiteral("/frame"));
     frame->setProperty("missing", missing);
-    if (missing) frame->setStyleSheet(QStringLiteral("QFrame#%1{border:1.5px solid #FF8A3D;border-radius:10px;}").arg(frame->objectName().replace(u'/', u'_')));
+    if (missing)
+        frame->setStyleSheet(QStringLiteral("QFrame#%1{border:1.5px solid %2;border-radius:10px;}")
+                                 .arg(frame->objectName().replace(u'/', u'_'), cssColour(ScreenColours::now().orange)));
     if (missing) frame->setObjectName(frame->objectName().replace(u'/', u'_'));
     auto* l = new QVBoxLayout(frame);
     l->setContentsMargins(missing ? 3 : 0, missing ? 3 : 0, missing ? 3 : 0, missing ? 3 : 0);
@@ -133,7 +134,8 @@ QWidget* olcPill(const QString& icon, const QString& text, const QString& name, 
 {
     auto* pill = new QFrame(parent);
     pill->setObjectName(name);
-    pill->setStyleSheet(QStringLiteral("QFrame{border:1px solid rgba(128,128,128,100);border-radius:9px;}QLabel{border:none;}"));
+    pill->setStyleSheet(QStringLiteral("QFrame{border:1px solid %1;border-radius:9px;}QLabel{border:none;}")
+                            .arg(cssColour(withOpacity(ScreenColours::now().neutral, 100 / 255.0))));
     auto* l = new QHBoxLayout(pill);
     l->setContentsMargins(6, 1, 8, 1);
     l->setSpacing(4);
@@ -203,7 +205,8 @@ QWidget* OfpLegCard::header(const Leg& leg)
     badge->setObjectName(QStringLiteral("ofp-leg-badge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(32, 32);
-    badge->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:700;border-radius:16px;").arg(olcBlue.name()));
+    badge->setStyleSheet(QStringLiteral("background:%1;color:%2;font-weight:700;border-radius:16px;")
+                             .arg(ScreenColours::now().olcBlue.name(), cssColour(ScreenColours::now().onFill)));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     row->addLayout(texts, 1);
@@ -242,7 +245,7 @@ QWidget* OfpLegCard::header(const Leg& leg)
         if (leg.night()) times << QStringLiteral("night");
         auto* top = new QHBoxLayout;
         if (!leg.lid().isEmpty()) {
-            auto* chip = olcText(QStringLiteral("LID ") + leg.lid(), head, QStringLiteral("border:1px solid %1;border-radius:8px;padding:1px 6px;").arg(olcBlue.name()),
+            auto* chip = olcText(QStringLiteral("LID ") + leg.lid(), head, QStringLiteral("border:1px solid %1;border-radius:8px;padding:1px 6px;").arg(ScreenColours::now().olcBlue.name()),
                                  QStringLiteral("ofp-leg-lid-chip"));
             chip->setWordWrap(false);
             top->addWidget(chip);
@@ -311,10 +314,10 @@ QWidget* OfpLegCard::group(const QString& id, const QString& icon, const QString
     hl->setContentsMargins(0, 0, 0, 0);
     hl->addWidget(new IconLabel(icon, 18, {}, head));
     hl->addWidget(olcText(title.toUpper(), head, QStringLiteral("font-size:11px;font-weight:700;letter-spacing:1px;")));
-    auto* mark = new IconLabel(missing.isEmpty() ? QStringLiteral("check_circle") : QStringLiteral("warning"), 16, missing.isEmpty() ? olcGreen : olcOrange, head);
+    auto* mark = new IconLabel(missing.isEmpty() ? QStringLiteral("check_circle") : QStringLiteral("warning"), 16, missing.isEmpty() ? ScreenColours::now().green : ScreenColours::now().orange, head);
     mark->setAccessibleName(missing.isEmpty() ? QStringLiteral("Complete") : QStringLiteral("Something is missing"));
     hl->addWidget(mark);
-    auto* list = olcText(missing.join(QStringLiteral(", ")), head, QStringLiteral("color:%1;").arg(olcOrange.name()), QStringLiteral("leg-group-missing/") + key);
+    auto* list = olcText(missing.join(QStringLiteral(", ")), head, QStringLiteral("color:%1;").arg(ScreenColours::now().orange.name()), QStringLiteral("leg-group-missing/") + key);
     list->setWordWrap(false);
     hl->addWidget(list, 1);
     hl->addWidget(new IconLabel(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20, {}, head));
@@ -504,7 +507,7 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
         QString note = QStringLiteral("LID ") + leg.lid() + QStringLiteral(" is also used by another leg of the same day");
         if (!other.from().isEmpty()) note += QStringLiteral(" (") + other.from() + QLatin1Char('-') + other.to() + QLatin1Char(')');
         note += QStringLiteral(" - please check.");
-        bl->addWidget(olcText(QStringLiteral("⚠ ") + note, body, QStringLiteral("color:%1;").arg(olcOrange.name()), QStringLiteral("leg-lid-conflict")));
+        bl->addWidget(olcText(QStringLiteral("⚠ ") + note, body, QStringLiteral("color:%1;").arg(ScreenColours::now().orange.name()), QStringLiteral("leg-lid-conflict")));
         missing << QStringLiteral("LID used twice");
     }
     return group(QStringLiteral("route"), QStringLiteral("route"), QStringLiteral("Route"), missing, body);

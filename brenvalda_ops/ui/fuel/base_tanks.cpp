@@ -6,6 +6,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/theme/display_theme.h"
@@ -33,14 +34,10 @@
 
 namespace {
 
-const QColor baseTanksRed = QColor::fromRgba(0xFFFF4D4F);
-const QColor baseTanksGreen = QColor::fromRgba(0xFF3BE07A);
-const QColor baseTanksOrange = QColor::fromRgba(0xFFFF8A3D);
-
 QColor baseTanksColour(const TankLevel& level)
 {
-    if (level.low()) return baseTanksRed;
-    return level.fraction().value_or(0) >= 0.5 ? baseTanksGreen : baseTanksOrange;
+    if (level.low()) return ScreenColours::now().red;
+    return level.fraction().value_or(0) >= 0.5 ? ScreenColours::now().green : ScreenColours::now().orange;
 }
 
 } // namespace
@@ -112,7 +109,7 @@ TankRow::TankRow(Repo& repo, const TankLevel& level, bool mayRecord, QWidget* pa
     chip->setStyleSheet(QStringLiteral("font-size:11px;border:1px solid palette(mid);border-radius:8px;padding:0 6px;"));
     head->addWidget(chip);
     if (level.low()) {
-        auto* warn = new IconLabel(QStringLiteral("warning"), 18, baseTanksRed);
+        auto* warn = new IconLabel(QStringLiteral("warning"), 18, ScreenColours::now().red);
         warn->setObjectName(QStringLiteral("tank-low"));
         warn->setToolTip(TankTexts::lowHint(tank));
         warning_ = warn;
@@ -121,7 +118,7 @@ TankRow::TankRow(Repo& repo, const TankLevel& level, bool mayRecord, QWidget* pa
     column->addLayout(head);
     level_ = new QLabel(TankTexts::levelLine(level));
     level_->setObjectName(QStringLiteral("tank-level"));
-    level_->setStyleSheet(QStringLiteral("font-weight:600;") + (level.low() ? QStringLiteral("color:%1;").arg(legibleText(baseTanksRed).name()) : QString()));
+    level_->setStyleSheet(QStringLiteral("font-weight:600;") + (level.low() ? QStringLiteral("color:%1;").arg(legibleText(ScreenColours::now().red).name()) : QString()));
     column->addWidget(level_);
     if (level.at) {
         const QDateTime now = MxRepo::now(repo);

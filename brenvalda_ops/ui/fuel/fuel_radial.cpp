@@ -9,6 +9,7 @@
 #include "ui/fuel/fuel_widgets.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
@@ -146,7 +147,7 @@ QWidget* fuelRadialNode(QWidget* area, Repo& repo, const Helicopter& heli, const
     switch (FuelRadial::band(level)) {
     case FuelLevelBand::unknown: fill = s.outline; break;
     case FuelLevelBand::low: fill = s.error; break;
-    case FuelLevelBand::middle: fill = QColor::fromRgba(0xFFFFA000); break;
+    case FuelLevelBand::middle: fill = ScreenColours::now().fuelMiddle; break;
     case FuelLevelBand::good: fill = DutyHeliMark::color(); break;
     }
     QColor track = s.primary;

@@ -9,6 +9,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
@@ -41,10 +42,6 @@
 using namespace FuelUpliftTexts;
 
 namespace {
-
-const QColor fuelWidgetsBlue = QColor::fromRgba(0xFF0B4584);
-const QColor fuelWidgetsOrange = QColor::fromRgba(0xFFFF8A3D);
-const QColor fuelWidgetsGreen = QColor::fromRgba(0xFF3BE07A);
 
 QLabel* fuelWidgetsText(const QString& text, const QString& style = {}, const QString& name = {})
 {
@@ -135,14 +132,14 @@ FuelUpliftCard::FuelUpliftCard(Repo& repo, const FuelUplift& uplift, bool highli
     if (const auto after = uplift.fobAfter())
         line(wholeKg(*after) + QStringLiteral(" kg on board after refuelling"),
              QStringLiteral("font-size:16px;font-weight:700;") +
-                 (highlight ? QStringLiteral("color:%1;").arg(fuelWidgetsBlue.name()) : QString()));
+                 (highlight ? QStringLiteral("color:%1;").arg(ScreenColours::now().brand.name()) : QString()));
     if (const auto kg = uplift.kg()) {
         QString text = QStringLiteral("Uplift ") + wholeKg(*kg) + QStringLiteral(" kg");
         if (const auto l = uplift.liters())
             text += QStringLiteral(" (") + plainNumber(*l) + QStringLiteral(" L × ") + plainNumber(uplift.density()) + u')';
         line(text, {});
     }
-    const QString orange = QStringLiteral("color:%1;").arg(fuelWidgetsOrange.name());
+    const QString orange = QStringLiteral("color:%1;").arg(ScreenColours::now().orange.name());
     if (!uplift.hasValues())
         line(uplift.photoId() ? QStringLiteral("Values not entered yet - see the photo") : QStringLiteral("Values not entered yet"), orange);
     if (!uplift.photoId()) line(QStringLiteral("Photo not added yet"), orange);
@@ -495,7 +492,7 @@ FuelUpliftSuggestion::FuelUpliftSuggestion(Repo& repo, const FormContext& contex
     taken_ = s.taken;
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("fuel-suggestion-strip"));
-    QColor tint = s.taken ? fuelWidgetsGreen : fuelWidgetsBlue;
+    QColor tint = s.taken ? ScreenColours::now().green : ScreenColours::now().brand;
     tint.setAlphaF(0.07);
     strip->setStyleSheet(QStringLiteral("QFrame#fuel-suggestion-strip{background:%1;border-radius:8px;}").arg(tint.name(QColor::HexArgb)));
     auto* outer = new QVBoxLayout(this);

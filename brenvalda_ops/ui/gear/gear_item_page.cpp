@@ -7,6 +7,7 @@
 #include "ui/gear/gear_screen.h"
 #include "ui/gear/gear_colours.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
@@ -312,9 +313,10 @@ GearItemPage::GearItemPage(Repo& repo, const QString& itemId, QWidget* parent) :
             auto* line = new QLabel(flag.text);
             line->setObjectName(QStringLiteral("gear-flag-line"));
             line->setWordWrap(true);
-            line->setStyleSheet(QStringLiteral("QLabel#gear-flag-line{background:#1B2433;color:#FFFFFF;border-left:3px solid %1;"
+            line->setStyleSheet(QStringLiteral("QLabel#gear-flag-line{background:%1;color:%2;border-left:3px solid %3;"
                                                "border-radius:4px;padding:8px 10px;}")
-                                    .arg(GearColours::of(GearLists::toneOf(flag.severity)).name()));
+                                    .arg(cssColour(ScreenColours::now().flagPanel), cssColour(ScreenColours::now().onFill),
+                                         GearColours::of(GearLists::toneOf(flag.severity)).name()));
             body->addWidget(line);
         }
         auto* card = new SectionCard(type->name(), {.icon = QStringLiteral("inventory_2")});

@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/landing_sites/landing_site_sheet.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/place_search.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
@@ -275,7 +276,7 @@ QWidget* LandingSiteEditor::build()
     notes->setObjectName(QStringLiteral("site-notes"));
     card->addWidget(notes);
 
-    const QString orange = QStringLiteral("color: #FF8A3D;");
+    const QString orange = QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().orange));
     if (!lat || !lon) {
         auto* warn = new QLabel(QStringLiteral("Without latitude and longitude the Flight tab cannot match this site."));
         warn->setObjectName(QStringLiteral("site-warn-position"));

@@ -11,6 +11,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -507,7 +508,8 @@ QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, boo
     lead->setObjectName(QStringLiteral("manual-icon-") + point.id);
     // The look's green: the night's is the disc's own, the day's a deeper one under the white icon.
     if (has)
-        lead->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 16px;").arg(displayThemeOf(this).look.ok.name()));
+        lead->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 16px;")
+                            .arg(cssColour(ScreenColours::now().onFill), displayThemeOf(this).look.ok.name()));
     row->addWidget(lead);
     auto* texts = new QVBoxLayout;
     auto* title = manualsLabel(label);

@@ -1,5 +1,6 @@
 #include "ui/mission/body_map.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "util/counted.h"
 
@@ -95,7 +96,7 @@ void BodySideView::paintEvent(QPaintEvent*)
             p.drawPath(arc);
         }
     }
-    const QColor red(229, 57, 53);
+    const QColor red = ScreenColours::now().crimson;
     QColor fill = red;
     fill.setAlphaF(0.28);
     for (const BodyMark& m : marks_) {

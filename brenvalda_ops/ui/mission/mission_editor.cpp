@@ -18,12 +18,14 @@
 #include "ui/mission/mission_map_view.h"
 #include "ui/mission/mission_positions.h"
 #include "ui/mission/mission_type_icon.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/section_card.h"
 #include "util/owned_coroutine.h"
 
@@ -69,7 +71,9 @@ PickTile::PickTile(const QString& icon, const QString& label, bool selected, std
     // would turn it white.
     setStyleSheet(selected ? QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 10px; font-size: 11px; font-weight: bold; color: %3; }")
                                  .arg(fill.name(QColor::HexArgb), c.name(), palette().color(QPalette::WindowText).name())
-                           : QStringLiteral("QToolButton { background: rgba(128,128,128,40); border: 1px solid rgba(128,128,128,120); border-radius: 10px; font-size: 11px; }"));
+                           : QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 10px; font-size: 11px; }")
+                                 .arg(cssColour(withOpacity(ScreenColours::now().neutral, 40 / 255.0)),
+                                      cssColour(withOpacity(ScreenColours::now().neutral, 120 / 255.0))));
     connect(this, &QToolButton::clicked, this, [this, selected, onTap = std::move(onTap)] {
         setChecked(selected);
         if (onTap) onTap();
@@ -597,7 +601,7 @@ void MissionFields::rebuildTypes()
     for (const QString& group : groups) {
         if (!group.isEmpty()) {
             auto* head = new QLabel(group);
-            head->setStyleSheet(QStringLiteral("color: gray; font-size: 11px;"));
+            head->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColour(ScreenColours::now().neutral)));
             v->addWidget(head);
         }
         auto* flow = new QWidget;
@@ -639,7 +643,8 @@ void MissionFields::rebuildPriorities()
     for (const QString& key : CocMission::priorities()) {
         CocMission probe;
         probe.priority = key;
-        const QColor colour = QColor::fromRgba(probe.priorityColor().value_or(0xFF888888));
+        const std::optional<quint32> stored = probe.priorityColor();
+        const QColor colour = stored ? QColor::fromRgba(*stored) : ScreenColours::now().neutral;
         auto* tile = new PickTile(QStringLiteral("circle"), CocMission::priorityLabelOf(key), priority_ == key,
                                   [this, key] { set([this, key] { priority_ = key; }); }, w, colour);
         tile->setObjectName(QStringLiteral("priority-") + key);
@@ -793,7 +798,7 @@ MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, Mission
         auto* notice = new QLabel(QStringLiteral("The mission was changed by someone else after these edits began. Saving replaces their changes."));
         notice->setObjectName(QStringLiteral("mission-changed-meanwhile"));
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("color: #FFA000;"));
+        notice->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().saffron)));
         page->addWidget(notice);
     }
     const QString id = messageId_;

@@ -11,6 +11,7 @@
 #include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -102,7 +103,7 @@ QPushButton* setToNowButton(std::function<void()> onPressed)
 
 QLabel* autoTick(int size, const QString& tooltip)
 {
-    auto* l = new IconLabel(QStringLiteral("check_circle"), size, QColor(0xFF3BE07A));
+    auto* l = new IconLabel(QStringLiteral("check_circle"), size, ScreenColours::now().green);
     l->setToolTip(tooltip);
     return l;
 }

@@ -5,12 +5,14 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/map_style.h"
 #include "ui/widgets/map_view.h"
 #include "ui/mission/mission_positions.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +48,7 @@ public:
         view_ = new MapView(body());
         view_->setObjectName(QStringLiteral("mission-big-map"));
         view_->setMouseTracking(true);
-        view_->setBackground(QColor(0xE0, 0xE0, 0xE0));
+        view_->setBackground(ScreenColours::now().mapBlank);
         tiles_ = MissionTiles::forWidget(owner);
         overlay_ = new QWidget(body());
         overlay_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -97,7 +99,8 @@ public:
         view_->moveTo(start.value_or(GeoPoint{41.4, 14.8}), start ? 13 : 7);
         prompt_ = new QLabel(prompt, body());
         prompt_->setObjectName(QStringLiteral("mission-pick-prompt"));
-        prompt_->setStyleSheet(QStringLiteral("background: rgba(10, 20, 36, 220); color: #E6EEF8; border-radius: 6px; padding: 6px;"));
+        prompt_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 6px;")
+                                   .arg(cssColour(withOpacity(ScreenColours::now().panel, 220 / 255.0)), cssColour(ScreenColours::now().onPanel)));
         cancel_ = missionPageButton(QStringLiteral("mission-pick-cancel"), QStringLiteral("close"), QStringLiteral("Cancel"), body());
         use_ = missionPageButton(QStringLiteral("mission-pick-use"), QStringLiteral("check"), QStringLiteral("Use this place"), body());
         use_->setEnabled(false);
@@ -127,7 +130,7 @@ public:
         MapLayer pin{.key = QStringLiteral("pick")};
         pin.markers.append({.point = place.point, .size = {40, 40}, .alignment = Qt::AlignBottom | Qt::AlignHCenter,
                             .key = QStringLiteral("pick-pin"), .paint = [](QPainter& painter, const QRectF& box) {
-                                paintMaterialIcon(painter, box, QStringLiteral("place"), QColor(0xE5, 0x39, 0x35));
+                                paintMaterialIcon(painter, box, QStringLiteral("place"), ScreenColours::now().crimson);
                             }});
         view_->setLayers({pin});
         use_->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "ui/mission/mission_map_layers.h"
 
 #include "ui/mission/mission_map_controller.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -21,20 +22,20 @@ namespace {
 
 struct MarkLook {
     const char* icon;
-    quint32 rgb;
+    QColor ScreenColours::* colour;
 };
 
 MarkLook markLookOf(const QString& kind)
 {
-    if (kind == u"patient") return {"personal_injury", 0xE53935};
-    if (kind == u"area") return {"radio_button_off", 0xFFA000};
-    if (kind == u"arrow") return {"trending_flat", 0x29B6F6};
-    if (kind == u"lz") return {"flight_land", 0x43A047};
-    if (kind == u"hazard") return {"warning_amber_rounded", 0xFFD600};
-    if (kind == u"vehicle") return {"local_hospital", 0xEC407A};
-    if (kind == u"rescuers") return {"groups", 0x7E57C2};
-    if (kind == u"meeting") return {"flag", 0x26A69A};
-    return {"sticky_note_2", 0xB0BEC5};
+    if (kind == u"patient") return {"personal_injury", &ScreenColours::missionPatient};
+    if (kind == u"area") return {"radio_button_off", &ScreenColours::missionArea};
+    if (kind == u"arrow") return {"trending_flat", &ScreenColours::missionArrow};
+    if (kind == u"lz") return {"flight_land", &ScreenColours::missionLz};
+    if (kind == u"hazard") return {"warning_amber_rounded", &ScreenColours::missionHazard};
+    if (kind == u"vehicle") return {"local_hospital", &ScreenColours::missionVehicle};
+    if (kind == u"rescuers") return {"groups", &ScreenColours::missionRescuers};
+    if (kind == u"meeting") return {"flag", &ScreenColours::missionMeeting};
+    return {"sticky_note_2", &ScreenColours::missionNote};
 }
 
 // The label chip under a mark.
@@ -50,13 +51,13 @@ void paintMarkTag(QPainter& p, const QRectF& area, const QString& text, const QC
     const double h = fm.height() + 2;
     const QRectF chip(area.center().x() - w / 2, area.top(), w, h);
     p.setPen(QPen(colour, 1));
-    p.setBrush(QColor(0, 0, 0, 178));
+    p.setBrush(withOpacity(ScreenColours::now().stage, 178 / 255.0));
     p.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    p.setPen(Qt::white);
+    p.setPen(ScreenColours::now().onStage);
     paintLabel(p, chip, Qt::AlignCenter, shown);
 }
 
-const QColor missionPinRed{0xE5, 0x39, 0x35};
+QColor missionPinRed() { return ScreenColours::now().crimson; }
 
 QString missionLatLon(double lat, double lon)
 {
@@ -91,7 +92,7 @@ QCoro::Task<std::optional<QString>> missionMenuSheet(QWidget* context, const QSt
     centre->setFlat(true);
     QObject::connect(centre, &QPushButton::clicked, sheet, [sheet] { sheet->close(QStringLiteral("centre")); });
     v->addWidget(centre);
-    auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline"), QColor(0xFF, 0x4D, 0x4F)), QStringLiteral("Remove"));
+    auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline"), ScreenColours::now().red), QStringLiteral("Remove"));
     remove->setObjectName(QStringLiteral("mark-remove"));
     remove->setFlat(true);
     QObject::connect(remove, &QPushButton::clicked, sheet, [sheet] { sheet->close(QStringLiteral("remove")); });
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<QString>> missionMenuSheet(QWidget* context, const QSt
 
 QString markIcon(const QString& kind) { return QString::fromLatin1(markLookOf(kind).icon); }
 
-QColor markColor(const QString& kind) { return QColor::fromRgb(markLookOf(kind).rgb); }
+QColor markColor(const QString& kind) { return ScreenColours::now().*markLookOf(kind).colour; }
 
 QString radiusText(double metres)
 {
@@ -192,7 +193,7 @@ QList<MapLayer> markLayers(const QList<MapMark>& marks, std::function<void(qsize
                                 .key = QStringLiteral("mark-") + QString::number(i),
                                 .paint = [label, icon, colour](QPainter& p, const QRectF& box) {
                                     const QRectF glyph(box.center().x() - 16, box.top(), 32, 32);
-                                    paintMaterialIcon(p, glyph.translated(1, 2), icon, QColor(0, 0, 0, 90));
+                                    paintMaterialIcon(p, glyph.translated(1, 2), icon, withOpacity(ScreenColours::now().stage, 90 / 255.0));
                                     paintMaterialIcon(p, glyph, icon, colour);
                                     if (!label.isEmpty()) paintMarkTag(p, QRectF(box.left(), box.top() + 34, box.width(), 26), label, colour);
                                 },
@@ -221,12 +222,12 @@ QList<MapLayer> missionEditLayers(QWidget* context, MissionMapController& contro
     if (const std::optional<GeoPoint> anchor = controller.anchor())
         top.markers.append({.point = *anchor, .size = {20, 20}, .key = QStringLiteral("mission-edit-anchor"),
                             .paint = [](QPainter& p, const QRectF& box) {
-                                paintMaterialIcon(p, box, QStringLiteral("adjust"), QColor::fromRgb(0xFFB547));
+                                paintMaterialIcon(p, box, QStringLiteral("adjust"), ScreenColours::now().amber);
                             }});
     if (const std::optional<ChatPosition> pos = controller.position()) {
         MapMarker pin{.point = {pos->lat, pos->lon}, .size = {40, 40}, .alignment = Qt::AlignBottom | Qt::AlignHCenter,
                       .key = QStringLiteral("mission-edit-pin"),
-                      .paint = [](QPainter& p, const QRectF& box) { paintMaterialIcon(p, box, QStringLiteral("place"), missionPinRed); }};
+                      .paint = [](QPainter& p, const QRectF& box) { paintMaterialIcon(p, box, QStringLiteral("place"), missionPinRed()); }};
         if (pan)
             pin.onTap = [ctx, ctl] {
                 if (ctx && ctl) showPositionMenu(ctx, ctl);
@@ -301,7 +302,7 @@ QCoro::Task<> showPositionMenu(QWidget* context, MissionMapController* controlle
     QPointer<MissionMapController> ctl(controller);
     const std::optional<ChatPosition> pos = controller->position();
     if (!pos) co_return;
-    const std::optional<QString> choice = co_await missionMenuSheet(context, QStringLiteral("place"), missionPinRed,
+    const std::optional<QString> choice = co_await missionMenuSheet(context, QStringLiteral("place"), missionPinRed(),
                                                                    QStringLiteral("Mission position"), missionLatLon(pos->lat, pos->lon));
     if (!ctl || !choice) co_return;
     if (*choice == u"centre") ctl->focusOn({pos->lat, pos->lon});

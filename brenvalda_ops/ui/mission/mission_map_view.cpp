@@ -2,10 +2,12 @@
 
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/map_view.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_layers.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +60,7 @@ MissionMapView::MissionMapView(MissionMapController& controller, MissionMapViewO
     box->setFixedHeight(options_.height);
     map_ = new MapView(box);
     map_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    map_->setBackground(QColor(0xE0, 0xE0, 0xE0));
+    map_->setBackground(ScreenColours::now().mapBlank);
     map_->setFlingEnabled(false);
     tap_ = new QPushButton(box);
     tap_->setObjectName(QStringLiteral("mission-map-tap"));
@@ -71,7 +73,8 @@ MissionMapView::MissionMapView(MissionMapController& controller, MissionMapViewO
     badge->setObjectName(QStringLiteral("mission-map-expand"));
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     badge->setText(QStringLiteral("Edit on the map"));
-    badge->setStyleSheet(QStringLiteral("background: rgba(10, 20, 36, 200); color: white; border-radius: 8px; padding: 3px 8px;"));
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 3px 8px;")
+                             .arg(cssColour(withOpacity(ScreenColours::now().panel, 200 / 255.0)), cssColour(ScreenColours::now().onFill)));
     badge_ = badge;
     box->onResize = [this](const QRect& r) {
         map_->setGeometry(r);
@@ -145,7 +148,7 @@ void MissionMapView::refresh()
     if (const auto& p = controller_->position())
         pin.markers.append({.point = {p->lat, p->lon}, .size = {40, 40}, .alignment = Qt::AlignBottom | Qt::AlignHCenter,
                             .key = QStringLiteral("mission-pin"), .paint = [](QPainter& painter, const QRectF& box) {
-                                paintMaterialIcon(painter, box, QStringLiteral("place"), QColor(0xE5, 0x39, 0x35));
+                                paintMaterialIcon(painter, box, QStringLiteral("place"), ScreenColours::now().crimson);
                             }});
     layers.append(pin);
     map_->setLayers(layers);

@@ -7,6 +7,8 @@
 #include "services/repo.h"
 #include "ui/comms/position_card.h"
 #include "ui/mission/mission_map_host.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -205,7 +207,7 @@ MissionPlaceSearch::MissionPlaceSearch(const RecordLookup& lookup, const QString
     v->addWidget(field_);
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("mission-position-status"));
-    status_->setStyleSheet(QStringLiteral("color: gray;"));
+    styleFromLook(status_, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).neutral)); });
     status_->hide();
     v->addWidget(status_);
     results_ = new QListWidget;

@@ -2,7 +2,10 @@
 
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_layers.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,9 +25,9 @@ MissionToolMenu::MissionToolMenu(MissionMapController& controller, QWidget* pare
 {
     setObjectName(QStringLiteral("mission-map-tool"));
     setIconSize({18, 18});
-    addItem(materialIcon(QStringLiteral("pan_tool_alt_outlined"), QColor::fromRgb(0x38D6F5)), QStringLiteral("Move the map"),
-            QStringLiteral("pan"));
-    addItem(materialIcon(QStringLiteral("place"), QColor::fromRgb(0xFF5252)), QStringLiteral("Mission position"), QStringLiteral("position"));
+    const ScreenColours& colours = ScreenColours::now();
+    addItem(materialIcon(QStringLiteral("pan_tool_alt_outlined"), colours.cyan), QStringLiteral("Move the map"), QStringLiteral("pan"));
+    addItem(materialIcon(QStringLiteral("place"), colours.missionPosition), QStringLiteral("Mission position"), QStringLiteral("position"));
     for (const QString& kind : MapMark::kinds()) addItem(materialIcon(markIcon(kind), markColor(kind)), MapMark::nameOf(kind), kind);
     follow();
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -54,8 +57,12 @@ MissionPeopleList::MissionPeopleList(MissionMapController& controller, int patie
 {
     setObjectName(QStringLiteral("mission-map-people"));
     setFixedWidth(170);
-    setStyleSheet(QStringLiteral("#mission-map-people { background: rgba(10, 20, 36, 220); border-radius: 10px; }"
-                                 "#mission-map-people QLabel, #mission-map-people QPushButton { color: #E6EEF8; }"));
+    styleFromLook(this, [](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("#mission-map-people { background: %1; border-radius: 10px; }"
+                              "#mission-map-people QLabel, #mission-map-people QPushButton { color: %2; }")
+            .arg(cssColour(withOpacity(c.panel, 220 / 255.0)), cssColour(c.onPanel));
+    });
     new QVBoxLayout(this);
     connect(&controller, &MissionMapController::changed, this, &MissionPeopleList::rebuild);
     rebuild();
@@ -80,12 +87,13 @@ void MissionPeopleList::rebuild()
         if (m.kind == u"patient") patients.append(m);
     for (int i = 1; i <= patientCount_; ++i) {
         const bool placed = i <= patients.size();
-        auto* row = new QPushButton(placed ? materialIcon(QStringLiteral("check_circle"), Qt::gray)
-                                           : materialIcon(QStringLiteral("person_pin_circle_outlined"), QColor::fromRgb(0x38D6F5)),
+        const ScreenColours& colours = ScreenColours::now();
+        auto* row = new QPushButton(placed ? materialIcon(QStringLiteral("check_circle"), colours.idle)
+                                           : materialIcon(QStringLiteral("person_pin_circle_outlined"), colours.cyan),
                                     QStringLiteral("Patient ") + QString::number(i));
         row->setObjectName(QStringLiteral("place-patient-") + QString::number(i));
         row->setFlat(true);
-        if (placed) row->setStyleSheet(QStringLiteral("color: gray; text-align: left;"));
+        if (placed) row->setStyleSheet(QStringLiteral("color: %1; text-align: left;").arg(cssColour(colours.neutral)));
         else row->setStyleSheet(QStringLiteral("text-align: left;"));
         const GeoPoint at = placed ? GeoPoint{patients[i - 1].lat, patients[i - 1].lon} : GeoPoint{};
         connect(row, &QPushButton::clicked, this, [ctl, placed, at] {
@@ -111,6 +119,6 @@ void MissionPeopleList::rebuild()
     auto* note = new QLabel(QStringLiteral("Tap a placed item to centre the map on it. Right click or long press a marker to remove it"));
     note->setObjectName(QStringLiteral("people-note"));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: gray; font-size: 10px;"));
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(cssColour(ScreenColours::now().neutral)));
     v->addWidget(note);
 }

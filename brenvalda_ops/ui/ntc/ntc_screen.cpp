@@ -6,6 +6,7 @@
 #include "model/helicopter.h"
 #include "model/roles.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
@@ -32,18 +33,12 @@
 
 namespace {
 
-const QColor ntcAmber = QColor::fromRgba(0xFFFFB547);
-const QColor ntcCyan = QColor::fromRgba(0xFF38D6F5);
-const QColor ntcLilac = QColor::fromRgba(0xFFB39DFF);
-const QColor ntcGrey = QColor::fromRgba(0xFF8DA2BF);
-const QColor ntcGreen = QColor::fromRgba(0xFF3BE07A);
-
 QString ntcToday(const Repo& repo) { return todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)); }
 QString ntcNowIso(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs); }
 
 IconLabel* ntcReadTick(bool read)
 {
-    auto* tick = new IconLabel(read ? QStringLiteral("done_all") : QStringLiteral("done"), 18, read ? ntcCyan : ntcGrey);
+    auto* tick = new IconLabel(read ? QStringLiteral("done_all") : QStringLiteral("done"), 18, read ? ScreenColours::now().cyan : ScreenColours::now().hint);
     tick->setObjectName(QStringLiteral("ntc-tick"));
     tick->setToolTip(read ? QStringLiteral("Read") : QStringLiteral("Not read yet"));
     return tick;
@@ -54,7 +49,7 @@ QLabel* ntcMuted(const QString& text, const QString& key = {})
     auto* l = new QLabel(text);
     l->setObjectName(key);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(ntcGrey.name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().hint.name()));
     return l;
 }
 
@@ -222,7 +217,7 @@ QWidget* NtcScreen::build(BuiltPage* page)
         const NtcState state = n.state(today);
         const bool forMe = n.isFor(*me);
         const bool read = n.isReadBy(me->id());
-        const QColor dot = state == NtcState::expired ? ntcGrey : state == NtcState::upcoming ? ntcLilac : (forMe && !read) ? ntcAmber : ntcCyan;
+        const QColor dot = state == NtcState::expired ? ScreenColours::now().hint : state == NtcState::upcoming ? ScreenColours::now().lilac : (forMe && !read) ? ScreenColours::now().amber : ScreenColours::now().cyan;
         auto* r = new GearRow(n.title(), {.subtitle = sub.join(QStringLiteral(" · ")), .dot = dot,
                                           .trailing = forMe ? ntcReadTick(read) : nullptr,
                                           .onTap = [this, id = n.id()] { pushPage(this, new NoticePage(repo_, id)); }});
@@ -236,12 +231,12 @@ QWidget* NtcScreen::build(BuiltPage* page)
         body->addWidget(heading);
         for (const Notice& n : notices) body->addWidget(row(n));
     };
-    group(QStringLiteral("To read"), ntcAmber, toRead);
+    group(QStringLiteral("To read"), ScreenColours::now().amber, toRead);
     for (NtcState state : {NtcState::active, NtcState::upcoming, NtcState::expired}) {
         QList<Notice> of;
         for (const Notice& n : rest)
             if (n.state(today) == state) of.append(n);
-        group(label(state), state == NtcState::active ? ntcCyan : ntcGrey, of);
+        group(label(state), state == NtcState::active ? ScreenColours::now().cyan : ScreenColours::now().hint, of);
     }
     return body;
 }
@@ -352,7 +347,7 @@ QWidget* NoticePage::build(BuiltPage* page)
             return a.fullName().compare(b.fullName(), Qt::CaseInsensitive) < 0;
         });
         const auto read = std::count_if(readers.begin(), readers.end(), [&notice](const Person& p) { return notice->isReadBy(p.id()); });
-        auto* heading = new GearHeading(QStringLiteral("Read by"), static_cast<int>(read), read == readers.size() ? ntcGreen : ntcAmber);
+        auto* heading = new GearHeading(QStringLiteral("Read by"), static_cast<int>(read), read == readers.size() ? ScreenColours::now().green : ScreenColours::now().amber);
         heading->setObjectName(QStringLiteral("ntc-read-by"));
         body->addWidget(heading);
         if (readers.isEmpty()) body->addWidget(ntcMuted(QStringLiteral("Nobody matches the bases and types chosen.")));

@@ -9,6 +9,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/form_signing.h"
 #include "ui/theme/hud.h"
@@ -28,10 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor paycheckActionsOrange = QColor::fromRgba(0xFFFF8A3D);
-const QColor paycheckActionsGreen = QColor::fromRgba(0xFF3BE07A);
-const QColor paycheckActionsRed = QColor::fromRgba(0xFFFF4D4F);
 
 ModalResult<bool> paycheckActionsOpen(AskDialog* dialog)
 {
@@ -59,11 +56,11 @@ PaycheckLook paycheckLook(const QWidget*, std::optional<PaycheckStatus> status)
     case PaycheckStatus::draft:
         return {Hud::s().primary, QStringLiteral("Draft"), QStringLiteral("edit_note")};
     case PaycheckStatus::sent:
-        return {paycheckActionsOrange, QStringLiteral("Waiting for review"), QStringLiteral("hourglass_top")};
+        return {ScreenColours::now().orange, QStringLiteral("Waiting for review"), QStringLiteral("hourglass_top")};
     case PaycheckStatus::accepted:
-        return {paycheckActionsGreen, QStringLiteral("Accepted"), QStringLiteral("check_circle")};
+        return {ScreenColours::now().green, QStringLiteral("Accepted"), QStringLiteral("check_circle")};
     case PaycheckStatus::denied:
-        return {paycheckActionsRed, QStringLiteral("Denied"), QStringLiteral("cancel")};
+        return {ScreenColours::now().red, QStringLiteral("Denied"), QStringLiteral("cancel")};
     }
     return {};
 }
@@ -146,7 +143,9 @@ QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month)
     layout->addWidget(note);
     auto* box = new QFrame;
     box->setFixedHeight(70);
-    box->setStyleSheet(QStringLiteral("background: white; border: 1px solid %1; border-radius: 8px;").arg(Hud::s().outlineVariant.name()));
+    // A signature is ink on paper in every look.
+    box->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px;")
+                           .arg(cssColour(ScreenColours::now().paper), Hud::s().outlineVariant.name()));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(new SignatureImage(repo, me->signatureId(), 56), 0, Qt::AlignCenter);
     layout->addWidget(box);
@@ -194,7 +193,7 @@ QCoro::Task<> deny(QWidget* context, Repo& repo, QString paycheckId)
     const QString name = paycheckActionsName(repo, userId, QStringLiteral("the person"));
     auto* dialog = new AskDialog(context, QStringLiteral("Deny ") + Paycheck::monthLabel(month) + u'?', QStringLiteral("Deny"));
     dialog->setObjectName(QStringLiteral("paycheck-deny-dialog"));
-    dialog->actionButton()->setStyleSheet(QStringLiteral("background: %1;").arg(paycheckActionsRed.name()));
+    dialog->actionButton()->setStyleSheet(QStringLiteral("background: %1;").arg(ScreenColours::now().red.name()));
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

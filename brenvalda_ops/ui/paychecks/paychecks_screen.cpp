@@ -8,6 +8,7 @@
 #include "travel/travel.h"
 #include "travel/travel_totals.h"
 #include "ui/paychecks/personal_calendar.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/paychecks/pay_rates_screen.h"
@@ -42,12 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor paychecksScreenGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor paychecksScreenBlue = QColor::fromRgba(0xFF1565C0);
-const QColor paychecksScreenTeal = QColor::fromRgba(0xFF00838F);
-const QColor paychecksScreenOrange = QColor::fromRgba(0xFFEF6C00);
-const QColor paychecksScreenRed = QColor::fromRgba(0xFFFF4D4F);
 
 // formDate and hhmm in local time; empty for a text that is no time.
 QString paychecksScreenTime(const std::optional<QString>& text)
@@ -110,9 +105,9 @@ QWidget* paychecksScreenCell(const QString& date, const QStringList& labels, boo
         fill = QColor::fromRgbF(c.redF() * alpha + fill.redF() * (1 - alpha), c.greenF() * alpha + fill.greenF() * (1 - alpha),
                                 c.blueF() * alpha + fill.blueF() * (1 - alpha));
     };
-    if (services && travel) over(QColor::fromRgba(0xFF00897B), 0.25);
-    else if (services) over(paychecksScreenGreen, 0.22);
-    else if (travel) over(paychecksScreenBlue, 0.22);
+    if (services && travel) over(ScreenColours::now().payBoth, 0.25);
+    else if (services) over(ScreenColours::now().payServices, 0.22);
+    else if (travel) over(ScreenColours::now().payTravel, 0.22);
     cell->setProperty("fill", fill.name());
     cell->setAutoFillBackground(true);
     cell->setStyleSheet(QStringLiteral("border-radius: 8px; %1").arg(today ? QStringLiteral("border: 2px solid ") + Hud::s().primary.name() : QString()));
@@ -143,10 +138,10 @@ QWidget* paychecksScreenCell(const QString& date, const QStringList& labels, boo
         marks << icon;
         markRow->addWidget(new IconLabel(icon, 16, c));
     };
-    if (services) mark(QStringLiteral("badge"), paychecksScreenGreen);
-    if (travel) mark(QStringLiteral("flight"), paychecksScreenBlue);
-    if (!day.trips.isEmpty()) mark(QStringLiteral("directions_car"), paychecksScreenTeal);
-    if (!day.costs.isEmpty()) mark(QStringLiteral("euro"), paychecksScreenOrange);
+    if (services) mark(QStringLiteral("badge"), ScreenColours::now().payServices);
+    if (travel) mark(QStringLiteral("flight"), ScreenColours::now().payTravel);
+    if (!day.trips.isEmpty()) mark(QStringLiteral("directions_car"), ScreenColours::now().payTrips);
+    if (!day.costs.isEmpty()) mark(QStringLiteral("euro"), ScreenColours::now().payCosts);
     if (!day.notes.trimmed().isEmpty()) mark(QStringLiteral("notes"), Hud::s().onSurfaceVariant);
     markRow->addStretch();
     if (!marks.isEmpty()) l->addLayout(markRow);
@@ -200,13 +195,13 @@ QWidget* paychecksScreenStatusCard(const Repo& repo, const Paycheck& paycheck, b
                                                     : QStringLiteral("Waiting for the person to correct it.");
     } else if (status == PaycheckStatus::sent) {
         icon = QStringLiteral("hourglass_top");
-        colour = QColor::fromRgba(0xFFFF8A3D);
+        colour = ScreenColours::now().orange;
         title = owner ? QStringLiteral("Sent - waiting for the office, management or a creator")
                       : QStringLiteral("Signed and sent - please check it");
         if (const std::optional<QString> at = paycheck.record().str("sentAt")) subtitle = QStringLiteral("Sent ") + paychecksScreenTime(at);
     } else if (status == PaycheckStatus::accepted) {
         icon = QStringLiteral("check_circle");
-        colour = QColor::fromRgba(0xFF3BE07A);
+        colour = ScreenColours::now().green;
         title = QStringLiteral("Accepted") + by;
         QStringList parts;
         if (const QString at = paychecksScreenTime(paycheck.record().str("reviewedAt")); !at.isEmpty()) parts << at;
@@ -380,12 +375,12 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
     auto* row = new QWidget;
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(paychecksScreenFigure(QStringLiteral("badge"), paychecksScreenGreen, QString::number(serviceDays),
+    rl->addWidget(paychecksScreenFigure(QStringLiteral("badge"), ScreenColours::now().payServices, QString::number(serviceDays),
                                         oneOrMany(serviceDays, "day of service", "days of service"), "paycheck-figure-service"), 1);
-    rl->addWidget(paychecksScreenFigure(QStringLiteral("flight"), paychecksScreenBlue, QString::number(travelDates.size()),
+    rl->addWidget(paychecksScreenFigure(QStringLiteral("flight"), ScreenColours::now().payTravel, QString::number(travelDates.size()),
                                         oneOrMany(travelDates.size(), "day of travel", "days of travel"),
                                         "paycheck-figure-travel"), 1);
-    rl->addWidget(paychecksScreenFigure(QStringLiteral("euro"), paychecksScreenOrange, Paycheck::formatEuro(expected), "expected",
+    rl->addWidget(paychecksScreenFigure(QStringLiteral("euro"), ScreenColours::now().payCosts, Paycheck::formatEuro(expected), "expected",
                                         "paycheck-figure-expected"), 1);
     figures->addWidget(row);
     QString explain = QStringLiteral("Expected = service ") + Paycheck::formatEuro(pay.sum(PayItem::service)) + QStringLiteral(" + duty (") +
@@ -419,7 +414,7 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
     }
     if (editable) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-reset"), QStringLiteral("restart_alt"), QStringLiteral("Reset to roster"), false,
-                                        paychecksScreenRed);
+                                        ScreenColours::now().red);
         QObject::connect(b, &QPushButton::clicked, page, [page, &repo, userId, month] { PaycheckActions::resetToRoster(page, repo, userId, month); });
         flow->addWidget(b);
     }
@@ -430,18 +425,18 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
     }
     if (reviewer && paycheck && status == PaycheckStatus::accepted) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-deny-again"), QStringLiteral("close"), QStringLiteral("Deny after all"), false,
-                                        paychecksScreenRed);
+                                        ScreenColours::now().red);
         QObject::connect(b, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
         flow->addWidget(b);
     }
     if (reviewer && paycheck && status == PaycheckStatus::sent) {
         auto* ok = paychecksScreenButton(QStringLiteral("paycheck-accept"), QStringLiteral("check"), QStringLiteral("Accept"), true,
-                                         QColor::fromRgba(0xFF3BE07A));
+                                         ScreenColours::now().green);
         QObject::connect(ok, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] {
             if (const SyncRecord* r = repo.get(id)) PaycheckActions::accept(page, repo, Paycheck(*r));
         });
         flow->addWidget(ok);
-        auto* no = paychecksScreenButton(QStringLiteral("paycheck-deny"), QStringLiteral("close"), QStringLiteral("Deny"), false, paychecksScreenRed);
+        auto* no = paychecksScreenButton(QStringLiteral("paycheck-deny"), QStringLiteral("close"), QStringLiteral("Deny"), false, ScreenColours::now().red);
         QObject::connect(no, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
         flow->addWidget(no);
     }

@@ -1,7 +1,9 @@
 #include "ui/people/card_scanner.h"
 
 #include "ui/people/card_cameras.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
 #include <QDateTime>
@@ -62,8 +64,8 @@ protected:
         outside.addRect(rect());
         QPainterPath card;
         card.addRoundedRect(frameIn(size()), 14, 14);
-        p.fillPath(outside.subtracted(card), QColor(0, 0, 0, int(0.55 * 255)));
-        p.setPen(QPen(Qt::white, 3));
+        p.fillPath(outside.subtracted(card), withOpacity(ScreenColours::now().stage, 0.55));
+        p.setPen(QPen(ScreenColours::now().onStage, 3));
         p.drawPath(card);
     }
 };
@@ -112,13 +114,14 @@ CardScanner::CardScanner(QWidget* parent)
     : PageScaffold(QStringLiteral("Scan identity card"), new QWidget, parent), lastFrame_(cardScannerLongAgo())
 {
     setObjectName(QStringLiteral("card-scanner"));
-    titleBar()->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    const ScreenColours& colours = ScreenColours::now();
+    titleBar()->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(cssColour(colours.stage), cssColour(colours.onStage)));
     auto* col = new QVBoxLayout(body());
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     area_ = new QWidget;
     area_->setObjectName(QStringLiteral("card-scanner-area"));
-    area_->setStyleSheet(QStringLiteral("#card-scanner-area { background: black; }"));
+    area_->setStyleSheet(QStringLiteral("#card-scanner-area { background: %1; }").arg(cssColour(colours.stage)));
     area_->setAttribute(Qt::WA_StyledBackground);
     auto* stack = new QStackedLayout(area_);
     stack->setStackingMode(QStackedLayout::StackAll);
@@ -138,12 +141,13 @@ CardScanner::CardScanner(QWidget* parent)
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("card-scanner-panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#card-scanner-panel { background: black; } #card-scanner-panel QLabel { color: white; }"));
+    panel->setStyleSheet(QStringLiteral("#card-scanner-panel { background: %1; } #card-scanner-panel QLabel { color: %2; }")
+                             .arg(cssColour(colours.stage), cssColour(colours.onStage)));
     auto* pcol = new QVBoxLayout(panel);
     hint_ = new QLabel;
     hint_->setObjectName(QStringLiteral("card-scanner-hint"));
     hint_->setWordWrap(true);
-    hint_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7);"));
+    hint_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(withOpacity(colours.onStage, 0.7))));
     pcol->addWidget(hint_);
     chips_ = new QWidget;
     new QHBoxLayout(chips_);
@@ -194,13 +198,13 @@ QCoro::Task<> CardScanner::openCamera(std::unique_ptr<CardCamera> camera)
             torch_ = new QToolButton;
             torch_->setObjectName(QStringLiteral("card-scanner-light"));
             torch_->setToolTip(QStringLiteral("Light"));
-            torch_->setIcon(materialIcon(QStringLiteral("flash_off"), Qt::white));
+            torch_->setIcon(materialIcon(QStringLiteral("flash_off"), ScreenColours::now().onStage));
             connect(torch_, &QToolButton::clicked, this, [this] {
                 if (!camera_) return;
                 try {
                     camera_->setTorch(!light_);
                     light_ = !light_;
-                    torch_->setIcon(materialIcon(light_ ? QStringLiteral("flash_on") : QStringLiteral("flash_off"), Qt::white));
+                    torch_->setIcon(materialIcon(light_ ? QStringLiteral("flash_on") : QStringLiteral("flash_off"), ScreenColours::now().onStage));
                 } catch (const std::exception&) {
                 }
             });
@@ -324,7 +328,7 @@ void CardScanner::rebuildPanel()
                                       : QStringLiteral("○ ") + label(field)));
         chip->setObjectName(QStringLiteral("card-chip-") + label(field));
         chip->setProperty("agreed", done);
-        chip->setStyleSheet(done ? QStringLiteral("color: #66bb6a;") : QStringLiteral("color: rgba(255,255,255,0.54);"));
+        chip->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(done ? ScreenColours::now().mint : withOpacity(ScreenColours::now().onStage, 0.54))));
         row->addWidget(chip);
     }
     static_cast<QHBoxLayout*>(row)->addStretch(1);

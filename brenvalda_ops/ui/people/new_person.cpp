@@ -11,6 +11,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/admin/person_admin.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialog_closed.h"
 #include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/page_stack.h"
@@ -172,7 +173,7 @@ void NewPersonDialog::showReadNote(const QString& text, bool error)
     auto* note = new QLabel(text, this);
     note->setObjectName(error ? QStringLiteral("new-person-problem") : QStringLiteral("new-person-source"));
     note->setWordWrap(true);
-    if (error) note->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    if (error) note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().red)));
     else note->setProperty("small", true);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, note);
 }

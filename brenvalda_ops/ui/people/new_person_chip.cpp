@@ -6,6 +6,7 @@
 #include "icao_access_key.h"
 #include "icao_types.h"
 #include "services/id_chip.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialog_closed.h"
 #include "ui/people/card_scanner.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-const QString chipErrorColour = QStringLiteral("color: #FF4D4F;");
+QString chipErrorColour() { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().red)); }
 
 // The error itself, or the cause a failed read wraps.
 std::exception_ptr chipCauseOf(std::exception_ptr error)
@@ -188,7 +189,7 @@ ChipKeyDialog::ChipKeyDialog(const IdCardData& camera, const std::optional<QStri
     message_ = new QLabel;
     message_->setObjectName(QStringLiteral("chip-key-message"));
     message_->setWordWrap(true);
-    message_->setStyleSheet(chipErrorColour);
+    message_->setStyleSheet(chipErrorColour());
     col->addWidget(message_);
 
     auto* buttons = new QHBoxLayout;
@@ -277,7 +278,7 @@ ChipProblemDialog::ChipProblemDialog(std::exception_ptr error, bool usedDates, Q
     }
     details_ = details.join(u'\n');
     auto* col = new QVBoxLayout(this);
-    col->addLayout(chipTitleRow(QStringLiteral("error"), QStringLiteral("The card could not be read"), QColor(0xFF4D4F)));
+    col->addLayout(chipTitleRow(QStringLiteral("error"), QStringLiteral("The card could not be read"), ScreenColours::now().red));
     auto* text = new QLabel(IdChip::explain(error));
     text->setObjectName(QStringLiteral("chip-problem-text"));
     text->setWordWrap(true);

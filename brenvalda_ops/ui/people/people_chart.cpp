@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialog_closed.h"
 #include "skills/skills.h"
 #include "ui/people/people_skills.h"
@@ -12,6 +13,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/small_marks.h"
@@ -482,8 +484,10 @@ QWidget* PeopleChart::build()
         header->setFixedHeight(44);
         header->setAttribute(Qt::WA_StyledBackground);
         const bool isRoot = b.depth == 0;
-        const QString fill = isRoot ? QStringLiteral("palette(highlight)") : b.depth == 1 ? QStringLiteral("rgba(120,150,220,0.35)")
-                                                                                          : QStringLiteral("rgba(128,128,128,0.18)");
+        const ScreenColours& colours = ScreenColours::now();
+        const QString fill = isRoot ? QStringLiteral("palette(highlight)")
+                             : b.depth == 1 ? cssColour(withOpacity(colours.periwinkle, 0.35))
+                                            : cssColour(withOpacity(colours.neutral, 0.18));
         header->setStyleSheet(QStringLiteral("#chart-header-%1 { background: %2; border-radius: 12px; %3 }")
                                   .arg(b.node.id, fill, isRoot ? QString() : QStringLiteral("border: 1.2px solid palette(highlight);")));
         auto* hrow = new QHBoxLayout(header);
@@ -492,7 +496,7 @@ QWidget* PeopleChart::build()
         auto* icon = new QLabel;
         if (isRoot) {
             QPixmap mark(assetPath(QStringLiteral("assets/branding/mark.png")));
-            icon->setPixmap(mark.isNull() ? materialIconPixmap(QStringLiteral("business"), 24, Qt::white)
+            icon->setPixmap(mark.isNull() ? materialIconPixmap(QStringLiteral("business"), 24, colours.onFill)
                                           : mark.scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         } else {
             icon->setPixmap(materialIconPixmap(peopleChartIcon(b.node.icon), 20, palette().color(QPalette::Highlight)));
@@ -509,8 +513,9 @@ QWidget* PeopleChart::build()
             auto* pill = new QLabel(QString::number(b.people.size()));
             pill->setObjectName(QStringLiteral("chart-count-") + b.node.id);
             // On the company's head, filled with the primary colour, the count takes the name's colour.
-            pill->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.25); border-radius: 8px; padding: 0 6px; %1")
-                                    .arg(isRoot ? QStringLiteral("color: palette(highlighted-text);") : QString()));
+            pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 0 6px; %2")
+                                    .arg(cssColour(withOpacity(colours.neutral, 0.25)),
+                                         isRoot ? QStringLiteral("color: palette(highlighted-text);") : QString()));
             hrow->addWidget(pill);
         }
         col->addWidget(header);
@@ -571,7 +576,7 @@ QWidget* PeopleChart::build()
                             drag->setPixmap(avatar.grab());
                         }
                         source->setProperty("moving", true);
-                        source->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.35);"));
+                        source->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(withOpacity(ScreenColours::now().neutral, 0.35))));
                         drag->exec(Qt::MoveAction);
                         if (source) {
                             source->setProperty("moving", false);

@@ -14,6 +14,7 @@
 #include "ui/profile/profile_screen.h"
 #include "ui/people/people_search.h"
 #include "ui/people/people_skills.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/sign_in_qr.h"
 #include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -252,7 +253,7 @@ namespace {
 // The hidden-eye mark of a detail that only the person and the office see.
 QWidget* peopleScreenNotPublic()
 {
-    auto* eye = new IconLabel(QStringLiteral("visibility_off"), 18, QColor(0x8A8F98));
+    auto* eye = new IconLabel(QStringLiteral("visibility_off"), 18, ScreenColours::now().slate);
     eye->setObjectName(QStringLiteral("person-not-public"));
     eye->setToolTip(QStringLiteral("Not public: only the person and the office see it"));
     return eye;

@@ -5,6 +5,7 @@
 #include "model/kinds.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -24,9 +25,6 @@ QString label(PlaceView view)
 }
 
 namespace {
-
-constexpr QRgb placesSiteGreen = 0xFF2E9E57;
-constexpr QRgb placesRouteTeal = 0xFF14968C;
 
 TaskPoint placesBarePoint(const GeoPoint& at, const QString& name)
 {
@@ -170,7 +168,7 @@ PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView 
             row.title = site.displayName();
             row.subtitle = QStringLiteral("Landing site · ") + label(parseLandingSiteKind(site.record().str("kind")));
             row.icon = QStringLiteral("place");
-            row.colour = placesSiteGreen;
+            row.colour = ScreenColours::now().placesSite.rgba();
             row.point = *site.point();
             row.recordId = site.id();
             const bool hospital = site.record().flag("hospital");
@@ -210,7 +208,7 @@ PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView 
             row.subtitle = r.label();
             if (r.record().str("source").value_or(QString()) == u"kml") row.subtitle += QStringLiteral("  ·  from KML");
             row.icon = QStringLiteral("route");
-            row.colour = placesRouteTeal;
+            row.colour = ScreenColours::now().placesRoute.rgba();
             row.tap = PlaceRow::Tap::route;
             row.recordId = r.id();
             const QList<TaskPoint> points = r.points();
@@ -233,7 +231,7 @@ PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView 
             if (r.altFt) row.subtitle += QStringLiteral(" · ") + QString::number(*r.altFt) + QStringLiteral(" ft");
             row.subtitle += QStringLiteral(" · ") + r.source;
             row.icon = QStringLiteral("polyline");
-            row.colour = placesRouteTeal;
+            row.colour = ScreenColours::now().placesRoute.rgba();
             if (!r.points.isEmpty()) row.point = r.points[r.points.size() / 2];
             row.kmlKey = r.key();
             for (const QString& ident : {r.fromIdent, r.toIdent})

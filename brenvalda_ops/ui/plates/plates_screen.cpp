@@ -4,6 +4,7 @@
 #include "services/app_services.h"
 #include "services/plates/plates_source.h"
 #include "services/session.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
@@ -108,7 +109,7 @@ protected:
             const double h = pageHeight(images_[i], width());
             const QRectF box(8, y, width() - 16, h);
             // The paper is part of the page: inverted with it.
-            p.fillRect(box, night_ ? Qt::black : Qt::white);
+            p.fillRect(box, night_ ? ScreenColours::now().ink : ScreenColours::now().paper);
             p.drawImage(box, shown[i]);
             y += h + 8;
         }
@@ -276,7 +277,7 @@ void ChartView::showLoaded()
     auto* view = new ZoomPanView(controller_, pages, zoom, holder);
     view->setObjectName(QStringLiteral("chart-zoom"));
     const auto paintBackground = [view] {
-        view->setBackgroundBrush(night() ? QColor(Qt::black) : QColor(0xE3, 0xE3, 0xE8));
+        view->setBackgroundBrush(night() ? ScreenColours::now().stage : ScreenColours::now().plateBackdrop);
     };
     paintBackground();
     stack->addWidget(view, 0, 0);
@@ -460,9 +461,11 @@ QWidget* AirportPlatesScreen::chartList()
     if (offline_) {
         auto* banner = new QFrame(box);
         banner->setObjectName(QStringLiteral("plates-offline"));
-        banner->setStyleSheet(QStringLiteral("#plates-offline { background: #FFF4D6; border-radius: 8px; } QLabel { color: #4A3B00; }"));
+        const ScreenColours& colours = ScreenColours::now();
+        banner->setStyleSheet(QStringLiteral("#plates-offline { background: %1; border-radius: 8px; } QLabel { color: %2; }")
+                                  .arg(cssColour(colours.plateBanner), cssColour(colours.onPlateBanner)));
         auto* line = new QHBoxLayout(banner);
-        line->addWidget(new IconLabel(QStringLiteral("cloud_off"), 20, QColor(0x4A, 0x3B, 0x00), banner), 0, Qt::AlignTop);
+        line->addWidget(new IconLabel(QStringLiteral("cloud_off"), 20, colours.onPlateBanner, banner), 0, Qt::AlignTop);
         auto* text = new QLabel(
             QStringLiteral("Server not reachable: the list kept on this device. Charts open only if they were opened before."), banner);
         text->setWordWrap(true);

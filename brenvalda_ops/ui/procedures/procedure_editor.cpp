@@ -7,6 +7,8 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/map_projection.h"
@@ -115,7 +117,7 @@ ProcedureFixDialog::ProcedureFixDialog(Repo& repo, std::optional<ProcFix> edited
                              f.lat && f.lon ? fmt(GeoPoint{*f.lat, *f.lon}) : QString());
     coordsError_ = new QLabel(QStringLiteral("Not a position"));
     coordsError_->setObjectName(QStringLiteral("fix-coords-error"));
-    coordsError_->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    styleFromLook(coordsError_, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).red)); });
     auto* coordsBox = procEditorLabelled(QStringLiteral("Coordinates"), coords_);
     coordsBox->layout()->addWidget(coordsError_);
     column->addWidget(coordsBox);
@@ -297,7 +299,7 @@ QWidget* ProcedureEditor::buildForm()
     auto* coordsBox = procEditorLabelled(QStringLiteral("Position (40.7375, 15.0535 or N40°44.25' E015°03.21')"), coords);
     coordsError_ = new QLabel(QStringLiteral("Not a position"));
     coordsError_->setObjectName(QStringLiteral("procedure-coords-error"));
-    coordsError_->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    styleFromLook(coordsError_, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).red)); });
     coordsBox->layout()->addWidget(coordsError_);
     column->addWidget(coordsBox);
     auto coordsState = [this] {
@@ -545,7 +547,7 @@ void ProcedureEditor::refreshFixes()
         card->setObjectName(QStringLiteral("procedure-fix-%1").arg(i));
         card->setCheckable(true);
         card->setChecked(selected_ == i);
-        card->setStyleSheet(selected_ == i ? QStringLiteral("QPushButton { background: #2E5E45; text-align: left; }")
+        card->setStyleSheet(selected_ == i ? QStringLiteral("QPushButton { background: %1; text-align: left; }").arg(cssColour(ScreenColours::now().procedureChosen))
                                            : QStringLiteral("QPushButton { text-align: left; }"));
         card->setMinimumHeight(48);
         auto* row = new QHBoxLayout(card);
@@ -553,7 +555,8 @@ void ProcedureEditor::refreshFixes()
         auto* badge = new QLabel(QString::number(i + 1));
         badge->setFixedSize(24, 24);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("border-radius: 12px; background: #0A1424; color: #E6EEF8;"));
+        badge->setStyleSheet(QStringLiteral("border-radius: 12px; background: %1; color: %2;")
+                                 .arg(cssColour(ScreenColours::now().panel), cssColour(ScreenColours::now().onPanel)));
         row->addWidget(badge);
         QStringList titleParts;
         for (const QString& part : {mark(f.role), f.name.trimmed(), f.missed ? QStringLiteral("(missed)") : QString()})
@@ -634,7 +637,7 @@ QWidget* ProcedureEditor::buildMapPane()
     views_ = new QStackedWidget;
     map_ = new MapView;
     map_->setObjectName(QStringLiteral("procedure-map"));
-    map_->setBackground(QColor(0xE0, 0xE0, 0xE0));
+    map_->setBackground(ScreenColours::now().mapBlank);
     const auto centre = draft_.centre();
     map_->moveTo(centre.value_or(GeoPoint{41.0, 14.0}), centre ? 13 : 6);
     connect(map_, &MapView::ready, this, [this] { fit(); });

@@ -6,6 +6,7 @@
 #include "model/sync_record.h"
 #include "services/repo.h"
 #include "ui/procedures/procedure_helicopter.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -313,8 +314,9 @@ JsonObject procedureGeoJson(const QList<Procedure>& procedures)
 QColor speedColor(double kt)
 {
     const double t = std::clamp((kt - 20) / 100, 0.0, 1.0);
-    if (t >= 0.5) return procMapMix(QColor(0xFF, 0xD2, 0x4A), QColor(0x7C, 0xF7, 0xA6), (t - 0.5) * 2);
-    return procMapMix(QColor(0xFF, 0x4D, 0x4D), QColor(0xFF, 0xD2, 0x4A), t * 2);
+    const ScreenColours& c = ScreenColours::now();
+    if (t >= 0.5) return procMapMix(c.speedMid, c.procedureRoute, (t - 0.5) * 2);
+    return procMapMix(c.speedSlow, c.speedMid, t * 2);
 }
 
 QList<MapPolyline> procedureLines(const QList<ProcFix>& fixes, double width)

@@ -1,6 +1,7 @@
 #include "ui/procedures/procedures_screen.h"
 
 #include "ui/procedures/procedure_map.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
@@ -85,7 +86,8 @@ void Procedure3dView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(rect());
-    painter.fillRect(rect(), QColor(0x0A, 0x14, 0x24));
+    const ScreenColours& colours = ScreenColours::now();
+    painter.fillRect(rect(), colours.panel);
     const QList<ProcProfilePoint> points = procProfileLocal(fixes_, ground_);
     if (points.isEmpty()) return;
     const auto [e, v] = procProfileExtents(points);
@@ -98,7 +100,7 @@ void Procedure3dView::paintEvent(QPaintEvent*)
     auto project = [&](double x, double y, double z) {
         return QPointF(cx + (x * cyaw - y * syaw) * s, cy - ((x * syaw + y * cyaw) * sp + z * k * cp) * s);
     };
-    const QColor grid(0x22, 0x39, 0x5C), muted(0x8D, 0xA2, 0xBF), text(0xE6, 0xEE, 0xF8);
+    const QColor grid = colours.panelLine, muted = colours.hint, text = colours.onPanel;
     painter.setPen(QPen(grid, 1));
     for (int i = -2; i <= 2; ++i) {
         painter.drawLine(project(-g, i * g / 2, 0), project(g, i * g / 2, 0));

@@ -6,6 +6,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/map_projection.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
@@ -291,7 +292,7 @@ QWidget* ProceduresScreen::buildOverview()
     stack->setContentsMargins(0, 0, 0, 0);
     auto* map = new MapView;
     map->setObjectName(QStringLiteral("procedures-map"));
-    map->setBackground(QColor(0xE0, 0xE0, 0xE0));
+    map->setBackground(ScreenColours::now().mapBlank);
     procScreenTiles(this, map);
     QList<GeoPoint> positions;
     for (const auto& g : groups) positions.append(*procScreenPosition(g.first()));
@@ -335,7 +336,7 @@ QWidget* ProceduresScreen::buildOverview()
                     f.setPixelSize(9);
                     f.setWeight(QFont::ExtraBold);
                     painter.setFont(f);
-                    painter.setPen(QColor(0xE6, 0xEE, 0xF8));
+                    painter.setPen(ScreenColours::now().onPanel);
                     paintLabel(painter, QRectF(c.x() - 8, c.y() - 8, 16, 16), Qt::AlignCenter, QString::number(count));
                 }
                 if (withLabel) {
@@ -375,7 +376,8 @@ QWidget* ProceduresScreen::buildOverview()
     if (editor) {
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Procedure"), map);
         add->setObjectName(QStringLiteral("add-procedure"));
-        add->setStyleSheet(QStringLiteral("padding: 10px 16px; border-radius: 16px; background: #7CF7A6; color: #0A1424;"));
+        add->setStyleSheet(QStringLiteral("padding: 10px 16px; border-radius: 16px; background: %1; color: %2;")
+                               .arg(cssColour(ScreenColours::now().procedureRoute), cssColour(ScreenColours::now().panel)));
         add->adjustSize();
         auto place = [map, add] { add->move(map->width() - add->width() - 16, map->height() - add->height() - 16); };
         QPointer<ProceduresScreen> self(this);

@@ -2,10 +2,12 @@
 
 #include "roster/personal_hours.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
@@ -53,7 +55,7 @@ QWidget* dutyChips(const QStringList& texts, const QString& key)
     for (const QString& t : texts) {
         auto* l = new QLabel(t);
         l->setObjectName(QStringLiteral("chip-") + t.section(u' ', 0, 0));
-        l->setStyleSheet(QStringLiteral("border: 1px solid rgba(128,128,128,0.5); border-radius: 8px; padding: 2px 8px;"));
+        l->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px; padding: 2px 8px;").arg(cssColour(withOpacity(ScreenColours::now().neutral, 0.5))));
         flow->addWidget(l);
     }
     return w;

@@ -7,12 +7,15 @@
 #include "services/card_cache.h"
 #include "services/image_prep.h"
 #include "services/session.h"
+#include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
@@ -74,7 +77,7 @@ TapArea* idCardPhotoSlot(const QString& name, const std::optional<QByteArray>& b
     auto* slot = new TapArea;
     slot->setObjectName(name);
     slot->setFixedSize(220, 139); // the card's 1.58 proportion
-    slot->setStyleSheet(QStringLiteral("#%1 { border: 1px solid rgba(128,128,128,0.6); border-radius: 10px; }").arg(name));
+    slot->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }").arg(name, cssColour(withOpacity(ScreenColours::now().neutral, 0.6))));
     slot->setAttribute(Qt::WA_StyledBackground);
     auto* col = new QVBoxLayout(slot);
     col->setContentsMargins(2, 2, 2, 2);
@@ -120,7 +123,7 @@ QLabel* idCardErrorLine(const QString& text)
     auto* l = new QLabel(text);
     l->setObjectName(QStringLiteral("card-error"));
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #c62828;"));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(l).scheme.error.name()));
     return l;
 }
 
@@ -214,7 +217,7 @@ void IdCardSection::rebuild()
     auto* state = new QLabel(complete ? QStringLiteral("Complete.") : QStringLiteral("Add both sides and the number."));
     state->setObjectName(QStringLiteral("id-card-state"));
     state->setProperty("small", true);
-    state->setStyleSheet(complete ? QStringLiteral("color: #2e7d32;") : QStringLiteral("color: palette(mid);"));
+    state->setStyleSheet(complete ? QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().go)) : QStringLiteral("color: palette(mid);"));
     content_->addWidget(state);
     if (JsonMembers::flag(status, "front") || JsonMembers::flag(status, "rear") || !number.isEmpty()) {
         auto* remove = new QPushButton(QStringLiteral("Remove my ID card"));

@@ -4,10 +4,12 @@
 #include "model/lookups.h"
 #include "roster/roster_planner.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
@@ -39,9 +41,9 @@ QLabel* prefsText(const QString& text, const char* style = "body")
 QString markColour(DayMark mark)
 {
     switch (mark) {
-    case DayMark::mustOff: return QStringLiteral("rgba(255,82,82,0.45)");
-    case DayMark::preferOff: return QStringLiteral("rgba(255,138,61,0.35)");
-    case DayMark::preferOn: return QStringLiteral("rgba(59,224,122,0.30)");
+    case DayMark::mustOff: return cssColour(withOpacity(ScreenColours::now().mustOff, 0.45));
+    case DayMark::preferOff: return cssColour(withOpacity(ScreenColours::now().orange, 0.35));
+    case DayMark::preferOn: return cssColour(withOpacity(ScreenColours::now().green, 0.30));
     case DayMark::none: break;
     }
     return QStringLiteral("palette(alternate-base)");

@@ -1,6 +1,8 @@
 #include "ui/profile/photo_crop.h"
 
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/zoom_pan.h"
 
 #include <QCoroFuture>
@@ -82,7 +84,7 @@ protected:
         shade.setFillRule(Qt::OddEvenFill);
         shade.addRect(area);
         shade.addEllipse(centre, m / 2, m / 2);
-        painter.fillPath(shade, QColor::fromRgba(0x99000000));
+        painter.fillPath(shade, withOpacity(displayThemeOf(this).scheme.scrim, 0x99 / 255.0));
         painter.setPen(QPen(palette().color(QPalette::Window), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre, m / 2 - 1, m / 2 - 1);

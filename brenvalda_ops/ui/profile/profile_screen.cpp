@@ -26,6 +26,8 @@
 #include "ui/profile/photo_menu.h"
 #include "ui/profile/op_prefs.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/blob_image.h"
@@ -306,7 +308,8 @@ void ProfileScreen::openEntry(const QString& title)
             auto* box = new QFrame;
             box->setObjectName(QStringLiteral("signature-box"));
             box->setFixedHeight(90);
-            box->setStyleSheet(QStringLiteral("QFrame#signature-box { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; }"));
+            box->setStyleSheet(QStringLiteral("QFrame#signature-box { border: 1px solid %1; border-radius: 10px; }")
+                                   .arg(cssColour(withOpacity(ScreenColours::now().neutral, 0.5))));
             auto* inner = new QVBoxLayout(box);
             inner->addWidget(new BlobImage(repo_, signature, {.fit = ImageFit::contain, .height = 70}), 0, Qt::AlignCenter);
             card->addWidget(box);
@@ -885,7 +888,7 @@ void CalendarSection::showAnswer(const JsonObject& answer)
                                                 "from Google's servers) cannot read the link, and Apple Calendar only updates while "
                                                 "your device is on that network."), "small");
         warn->setObjectName(QStringLiteral("calendar-private"));
-        warn->setStyleSheet(QStringLiteral("color: #FF5252;"));
+        warn->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().mustOff)));
         content_->addWidget(warn);
     }
     content_->addWidget(profileText(QStringLiteral("Keep the link to yourself: whoever has it sees your roster."), "small"));

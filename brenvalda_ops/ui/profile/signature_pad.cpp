@@ -1,6 +1,7 @@
 #include "ui/profile/signature_pad.h"
 #include "ui/theme/display_theme.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-const QColor signatureInk(0x14, 0x20, 0x3C);
+// The ink of a signature, which its saved picture keeps.
+const QColor signatureInk(0x14, 0x20, 0x3C); // colour-data
 constexpr double signatureLineWidth = 2.6;
 constexpr double signatureDotRadius = 1.4;
 constexpr double signatureMargin = 8;
@@ -100,15 +102,15 @@ void SignatureBox::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath clip;
     clip.addRoundedRect(r, 12, 12);
-    painter.fillPath(clip, Qt::white);
+    painter.fillPath(clip, ScreenColours::now().paper);
     painter.setClipPath(clip);
     const double baseY = height() - height() * 0.28;
-    painter.fillRect(QRectF(24, baseY, std::max(0, width() - 48), 1), QColor(0, 0, 0, int(0.26 * 255)));
+    painter.fillRect(QRectF(24, baseY, std::max(0, width() - 48), 1), withOpacity(ScreenColours::now().ink, 0.26));
     if (strokes_.isEmpty()) {
         QFont f = font();
         f.setPixelSize(22);
         painter.setFont(f);
-        painter.setPen(QColor(0, 0, 0, int(0.38 * 255)));
+        painter.setPen(withOpacity(ScreenColours::now().ink, 0.38));
         paintLabel(painter, rect(), Qt::AlignCenter, QStringLiteral("Sign here"));
     }
     paintSignatureStrokes(painter, strokes_);

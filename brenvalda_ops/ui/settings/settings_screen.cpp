@@ -9,6 +9,7 @@
 #include "ui/settings/licences_screen.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgb(0x3BE07A);
-
 QString rgba(QColor c, double alpha)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
@@ -39,7 +38,7 @@ QLabel* activeChip()
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chip->setStyleSheet(QStringLiteral("QLabel#active-chip { background: %1; border: 1px solid %2; border-radius: 8px;"
                                        " padding: 1px 8px; font-size: 12px; font-weight: 500; }")
-                            .arg(rgba(kGreen, 0.18), rgba(kGreen, 0.6)));
+                            .arg(rgba(ScreenColours::now().green, 0.18), rgba(ScreenColours::now().green, 0.6)));
     return chip;
 }
 
@@ -171,13 +170,13 @@ QWidget* GlobalSettingsSection::buildCard()
                                                                     .subtitle = QString::fromUtf8(text.description),
                                                                     .dense = true});
         entry->setObjectName(QStringLiteral("gs-mode-") + key(mode));
-        entry->leading()->setColour(chosen ? kGreen : QColor());
+        entry->leading()->setColour(chosen ? ScreenColours::now().green : QColor());
         entry->titleLabel()->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
         if (chosen) {
             entry->addTitleView(activeChip());
-            QColor fill = kGreen;
+            QColor fill = ScreenColours::now().green;
             fill.setAlphaF(0.1f);
-            entry->setFrame(kGreen, 2, fill, 10);
+            entry->setFrame(ScreenColours::now().green, 2, fill, 10);
         } else {
             entry->setFrame(scheme.outlineVariant, 1, {}, 10);
         }

@@ -7,6 +7,7 @@
 #include "skills/skill_rights.h"
 #include "ui/ato/ato_licence.h"
 #include "ui/courses/partner_course_card.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
@@ -414,7 +415,7 @@ QCoro::Task<std::optional<SkillAccess>> editSkillAccess(QWidget* context, SkillN
     link->setPlaceholderText(QStringLiteral("https://..."));
     auto* linkError = new QLabel(QStringLiteral("Not a web address"));
     linkError->setObjectName(QStringLiteral("access-link-error"));
-    linkError->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    linkError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().red)));
     auto* user = new QLineEdit(start.username);
     user->setObjectName(QStringLiteral("access-user"));
     auto* pass = new QLineEdit(start.password);

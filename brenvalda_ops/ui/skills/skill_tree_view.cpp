@@ -2,6 +2,7 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/skill_files.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -258,7 +259,7 @@ public:
             auto* count = new QLabel(QString::number(held) + u'/' + QString::number(total), this);
             count->setObjectName(QStringLiteral("skill-count-") + node.id);
             count->setAlignment(Qt::AlignCenter);
-            const QColor c = held == total ? SkillColours::valid : palette().color(QPalette::PlaceholderText);
+            const QColor c = held == total ? SkillColours::valid() : palette().color(QPalette::PlaceholderText);
             count->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(c.name()));
             l->addWidget(count, 0, Qt::AlignHCenter);
         }
@@ -332,7 +333,7 @@ protected:
         p.setPen(QPen(ring, 1));
         p.setBrush(Qt::NoBrush);
         for (int i = 1; i <= layout_.maxRing(); ++i) p.drawEllipse(c, i * gap, i * gap);
-        const QColor viaColour = QColor::fromRgba(0xFFB39DFF);
+        const QColor viaColour = ScreenColours::now().lilac;
         for (const SkillViaLink& v : via_) {
             const QPointF p1 = layout_.position(v.higher), p2 = layout_.position(v.lower);
             const double d = std::hypot(p2.x() - p1.x(), p2.y() - p1.y());

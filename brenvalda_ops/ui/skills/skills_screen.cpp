@@ -209,7 +209,7 @@ QWidget* SkillsScreen::build(BuiltPage* page)
     if (expiring > 0) count += QStringLiteral(" · ") + QString::number(expiring) + QStringLiteral(" expiring");
     auto* counts = new QLabel(count);
     counts->setObjectName(QStringLiteral("skills-count"));
-    counts->setStyleSheet(expiring > 0 ? QStringLiteral("font-weight: 600; color: %1;").arg(SkillColours::expiring.name())
+    counts->setStyleSheet(expiring > 0 ? QStringLiteral("font-weight: 600; color: %1;").arg(SkillColours::expiring().name())
                                        : QStringLiteral("font-weight: 600;"));
     hl->addWidget(counts);
     l->addWidget(header);

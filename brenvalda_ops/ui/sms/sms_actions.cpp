@@ -39,8 +39,8 @@ bool smsActionsManager(const Repo& repo)
 
 QColor smsActionsColour(const SmsAction& a, const QString& today)
 {
-    if (a.done()) return SmsColours::acceptable;
-    return a.overdue(today) ? SmsColours::intolerable : SmsColours::tolerable;
+    if (a.done()) return SmsColours::acceptable();
+    return a.overdue(today) ? SmsColours::intolerable() : SmsColours::tolerable();
 }
 
 QLabel* smsActionsMuted(const QString& text, const QString& key = {})
@@ -48,7 +48,7 @@ QLabel* smsActionsMuted(const QString& text, const QString& key = {})
     auto* l = new QLabel(text);
     l->setObjectName(key);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint()).name()));
     return l;
 }
 
@@ -86,8 +86,8 @@ QWidget* smsActionRow(Repo& repo, const SmsAction& action, const QString& today,
     if (showSource)
         if (const QString label = SmsLookups::smsSourceLabel(repo, action.sourceId()); !label.isEmpty()) sub << label;
     GearTag* tag = nullptr;
-    if (action.done()) tag = new GearTag(QStringLiteral("Done"), SmsColours::acceptable);
-    else if (action.overdue(today)) tag = new GearTag(QStringLiteral("Overdue"), SmsColours::intolerable);
+    if (action.done()) tag = new GearTag(QStringLiteral("Done"), SmsColours::acceptable());
+    else if (action.overdue(today)) tag = new GearTag(QStringLiteral("Overdue"), SmsColours::intolerable());
     auto* row = new GearRow(action.title(), {.subtitle = sub.join(QStringLiteral(" · ")), .dot = smsActionsColour(action, today), .trailing = tag});
     row->setObjectName(QStringLiteral("sms-action-") + action.id());
     QObject::connect(row, &TapArea::tapped, row, [row, &repo, id = action.id()] { pushPage(row, new SmsActionPage(repo, id)); });
@@ -152,11 +152,11 @@ QWidget* SmsActionsPage::build(BuiltPage* page)
         }
         for (const SmsAction& a : list) body->addWidget(smsActionRow(repo_, a, today, true));
     };
-    section(QStringLiteral("sms-actions-mine"), QStringLiteral("For you"), mine, mine.isEmpty() ? SmsColours::hint : SmsColours::tolerable,
+    section(QStringLiteral("sms-actions-mine"), QStringLiteral("For you"), mine, mine.isEmpty() ? SmsColours::hint() : SmsColours::tolerable(),
             mine.isEmpty() ? new GearRow(QStringLiteral("Nothing for you"), {.subtitle = QStringLiteral("Actions given to you show up here.")}) : nullptr);
-    section(QStringLiteral("sms-actions-open"), QStringLiteral("Open"), open, SmsColours::hint,
+    section(QStringLiteral("sms-actions-open"), QStringLiteral("Open"), open, SmsColours::hint(),
             open.isEmpty() ? new GearRow(QStringLiteral("No open actions")) : nullptr);
-    if (!done.isEmpty()) section(QStringLiteral("sms-actions-done"), QStringLiteral("Done"), done, SmsColours::hint, nullptr);
+    if (!done.isEmpty()) section(QStringLiteral("sms-actions-done"), QStringLiteral("Done"), done, SmsColours::hint(), nullptr);
     return body;
 }
 
@@ -218,7 +218,7 @@ QWidget* SmsActionPage::build(BuiltPage* page)
     auto* dueText = new QLabel(action->due().isEmpty() ? QStringLiteral("No due date") : QStringLiteral("Due ") + formDate(action->due()));
     dueText->setObjectName(QStringLiteral("sms-action-due-text"));
     dueText->setProperty("overdue", action->overdue(today));
-    dueText->setStyleSheet(action->overdue(today) ? QStringLiteral("font-size: 15px; color: %1;").arg(SmsColours::intolerable.name())
+    dueText->setStyleSheet(action->overdue(today) ? QStringLiteral("font-size: 15px; color: %1;").arg(SmsColours::intolerable().name())
                                                   : QStringLiteral("font-size: 15px;"));
     dh->addWidget(dueText, 1);
     if (manager) {

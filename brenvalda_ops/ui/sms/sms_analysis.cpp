@@ -4,6 +4,7 @@
 #include "model/person.h"
 #include "safety/safety_stats.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/theme/display_theme.h"
@@ -55,7 +56,7 @@ public:
             assessed += n;
             out.append({SmsColours::of(t), len(n)});
         }
-        QColor rest = SmsColours::hint;
+        QColor rest = SmsColours::hint();
         rest.setAlphaF(0.5);
         out.append({rest, len(bar.value - assessed)});
         return out;
@@ -91,7 +92,7 @@ QLabel* smsAnalysisMuted(const QString& text)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint()).name()));
     return l;
 }
 
@@ -141,13 +142,14 @@ QWidget* smsAnalysisKpis(const QList<SmsKpi>& kpis)
         tile->setObjectName(QStringLiteral("sms-kpi"));
         tile->setProperty("alert", k.alert);
         tile->setFixedWidth(168);
-        tile->setStyleSheet(QStringLiteral("QFrame#sms-kpi { background: #0A1424; border-radius: 8px; border: 1px solid %1; }")
-                                .arg(k.alert ? SmsColours::intolerable.name() : QStringLiteral("#22395C")));
+        const ScreenColours& colours = ScreenColours::now();
+        tile->setStyleSheet(QStringLiteral("QFrame#sms-kpi { background: %1; border-radius: 8px; border: 1px solid %2; }")
+                                .arg(cssColour(colours.panel), k.alert ? SmsColours::intolerable().name() : cssColour(colours.panelLine)));
         auto* v = new QVBoxLayout(tile);
         v->setContentsMargins(12, 10, 12, 10);
         auto* value = new QLabel(k.value);
         value->setObjectName(QStringLiteral("sms-kpi-value"));
-        value->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(k.alert ? SmsColours::intolerable.name() : SmsColours::light.name()));
+        value->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(k.alert ? SmsColours::intolerable().name() : SmsColours::light().name()));
         v->addWidget(value);
         auto* label = smsAnalysisMuted(k.label);
         label->setObjectName(QStringLiteral("sms-kpi-label"));
@@ -171,7 +173,7 @@ QWidget* smsAnalysisTrend(const QList<SmsTrendRow>& rows)
         auto* before = smsAnalysisMuted(QString::number(r.before) + QStringLiteral("  "));
         h->addWidget(before);
         const QString arrow = r.recent > r.before ? QStringLiteral("trending_up") : r.recent < r.before ? QStringLiteral("trending_down") : QStringLiteral("trending_flat");
-        const QColor colour = r.recent > r.before ? SmsColours::tolerable : r.recent < r.before ? SmsColours::acceptable : SmsColours::hint;
+        const QColor colour = r.recent > r.before ? SmsColours::tolerable() : r.recent < r.before ? SmsColours::acceptable() : SmsColours::hint();
         auto* icon = new IconLabel(arrow, 18, colour);
         icon->setObjectName(QStringLiteral("sms-trend-") + arrow);
         h->addWidget(icon);
@@ -226,7 +228,7 @@ QWidget* SmsAnalysisPage::build(BuiltPage* page)
                                             SmsStats::byTolerability(reports, hazards), colour, [](const SmsBar& b) {
                                                 for (RiskTolerability t : {RiskTolerability::intolerable, RiskTolerability::tolerable, RiskTolerability::acceptable})
                                                     if (b.label == RiskLevels::label(t)) return SmsColours::of(t);
-                                                return SmsColours::hint;
+                                                return SmsColours::hint();
                                             }, false, false));
             break;
         case SmsChart::byMonth:
@@ -261,9 +263,9 @@ QWidget* SmsAnalysisPage::build(BuiltPage* page)
         case SmsChart::actionsByStatus:
             body->addWidget(smsAnalysisBars(QStringLiteral("actionsByStatus"), QStringLiteral("Follow-up actions"), SmsStats::actionsByStatus(actions, today), colour,
                                             [](const SmsBar& b) {
-                                                if (b.label == QLatin1String("Overdue")) return SmsColours::intolerable;
-                                                if (b.label == QLatin1String("Done")) return SmsColours::acceptable;
-                                                return SmsColours::tolerable;
+                                                if (b.label == QLatin1String("Overdue")) return SmsColours::intolerable();
+                                                if (b.label == QLatin1String("Done")) return SmsColours::acceptable();
+                                                return SmsColours::tolerable();
                                             }, false, false));
             break;
         case SmsChart::trend: body->addWidget(smsAnalysisTrend(SmsStats::trend(reports, today))); break;

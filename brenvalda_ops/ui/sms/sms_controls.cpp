@@ -1,6 +1,7 @@
 #include "ui/sms/sms_controls.h"
 
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -28,36 +29,44 @@
 
 #include <tuple>
 
+QColor SmsColours::intolerable() { return ScreenColours::now().riskIntolerable; }
+QColor SmsColours::tolerable() { return ScreenColours::now().amber; }
+QColor SmsColours::acceptable() { return ScreenColours::now().green; }
+QColor SmsColours::hint() { return ScreenColours::now().hint; }
+QColor SmsColours::cyan() { return ScreenColours::now().cyan; }
+QColor SmsColours::green() { return ScreenColours::now().smsReports; }
+QColor SmsColours::light() { return ScreenColours::now().onPanel; }
+
 QColor SmsColours::of(RiskTolerability tolerability)
 {
     switch (tolerability) {
-    case RiskTolerability::intolerable: return intolerable;
-    case RiskTolerability::tolerable: return tolerable;
-    case RiskTolerability::acceptable: return acceptable;
+    case RiskTolerability::intolerable: return intolerable();
+    case RiskTolerability::tolerable: return tolerable();
+    case RiskTolerability::acceptable: return acceptable();
     }
-    return hint;
+    return hint();
 }
 
-QColor SmsColours::of(const std::optional<RiskIndex>& risk) { return risk ? of(risk->tolerability()) : hint; }
+QColor SmsColours::of(const std::optional<RiskIndex>& risk) { return risk ? of(risk->tolerability()) : hint(); }
 
 QColor SmsColours::of(OccurrenceStatus status)
 {
     switch (status) {
-    case OccurrenceStatus::open: return cyan;
-    case OccurrenceStatus::review: return tolerable;
-    case OccurrenceStatus::closed: return hint;
+    case OccurrenceStatus::open: return cyan();
+    case OccurrenceStatus::review: return tolerable();
+    case OccurrenceStatus::closed: return hint();
     }
-    return hint;
+    return hint();
 }
 
 QColor SmsColours::of(HazardStatus status)
 {
     switch (status) {
-    case HazardStatus::open: return tolerable;
-    case HazardStatus::mitigated: return acceptable;
-    case HazardStatus::closed: return hint;
+    case HazardStatus::open: return tolerable();
+    case HazardStatus::mitigated: return acceptable();
+    case HazardStatus::closed: return hint();
     }
-    return hint;
+    return hint();
 }
 
 namespace {
@@ -82,7 +91,7 @@ QLabel* smsControlsMuted(const QString& text, int size = 13)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(legibleText(SmsColours::hint).name()).arg(size));
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(legibleText(SmsColours::hint()).name()).arg(size));
     return l;
 }
 
@@ -186,7 +195,7 @@ SmsDateField::SmsDateField(const QString& label, const QString& value, bool edit
     h->setContentsMargins(0, 0, 0, 0);
     auto* shown = new QLabel(value.isEmpty() ? QStringLiteral("Not set") : formDate(value));
     shown->setObjectName(QStringLiteral("sms-date-value"));
-    shown->setStyleSheet(value.isEmpty() ? QStringLiteral("color: %1; font-size: 15px;").arg(legibleText(SmsColours::hint).name())
+    shown->setStyleSheet(value.isEmpty() ? QStringLiteral("color: %1; font-size: 15px;").arg(legibleText(SmsColours::hint()).name())
                                          : QStringLiteral("font-size: 15px;"));
     h->addWidget(shown, 1);
     if (editable) {
@@ -276,7 +285,7 @@ RiskPicker::RiskPicker(const QString& label, std::optional<RiskLikelihood> likel
     h->addWidget(new RiskChip(index));
     auto* text = new QLabel(sentence(likelihood, severity));
     text->setObjectName(keyPrefix + QStringLiteral("-sentence"));
-    text->setStyleSheet(index ? QStringLiteral("font-size: 13px;") : QStringLiteral("color: %1; font-size: 13px;").arg(legibleText(SmsColours::hint).name()));
+    text->setStyleSheet(index ? QStringLiteral("font-size: 13px;") : QStringLiteral("color: %1; font-size: 13px;").arg(legibleText(SmsColours::hint()).name()));
     h->addWidget(text, 1);
     v->addWidget(line);
     auto* l = new QVBoxLayout(this);
@@ -305,7 +314,7 @@ SmsFiles::SmsFiles(Repo& repo, const QList<SmsFile>& files, bool editable, Chang
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new IconLabel(SmsFileRules::isPdf(file.name) ? QStringLiteral("picture_as_pdf") : QStringLiteral("photo"), 18, SmsColours::cyan));
+        h->addWidget(new IconLabel(SmsFileRules::isPdf(file.name) ? QStringLiteral("picture_as_pdf") : QStringLiteral("photo"), 18, SmsColours::cyan()));
         auto* name = new QPushButton(file.name);
         name->setObjectName(QStringLiteral("sms-file-") + QString::number(i));
         name->setFlat(true);

@@ -21,13 +21,14 @@ class QGridLayout;
 class Repo;
 
 namespace SmsColours {
-inline const QColor intolerable = QColor::fromRgba(0xFFB91C1C);
-inline const QColor tolerable = QColor::fromRgba(0xFFFFB547);
-inline const QColor acceptable = QColor::fromRgba(0xFF3BE07A);
-inline const QColor hint = QColor::fromRgba(0xFF8DA2BF);
-inline const QColor cyan = QColor::fromRgba(0xFF38D6F5);
-inline const QColor green = QColor::fromRgba(0xFF00A65A);
-inline const QColor light = QColor::fromRgba(0xFFE6EEF8);
+// The safety screens' colours in the look in force.
+QColor intolerable();
+QColor tolerable();
+QColor acceptable();
+QColor hint();
+QColor cyan();
+QColor green();
+QColor light();
 QColor of(RiskTolerability tolerability);
 // The hint colour when not assessed.
 QColor of(const std::optional<RiskIndex>& risk);

@@ -5,6 +5,7 @@
 #include "model/person.h"
 #include "safety/safety_stats.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/theme/display_theme.h"
@@ -69,9 +70,9 @@ protected:
         p.setBrush(fill);
         QColor border = colour;
         border.setAlphaF(0.7);
-        p.setPen(selected_ ? QPen(SmsColours::light, 2) : QPen(border, 1));
+        p.setPen(selected_ ? QPen(SmsColours::light(), 2) : QPen(border, 1));
         p.drawRoundedRect(r, 4, 4);
-        QColor codeColour = SmsColours::light;
+        QColor codeColour = SmsColours::light();
         codeColour.setAlphaF(0.75);
         QFont f = font();
         f.setPixelSize(11);
@@ -83,7 +84,7 @@ protected:
             f.setPixelSize(16);
             f.setWeight(QFont::ExtraBold);
             p.setFont(f);
-            p.setPen(SmsColours::light);
+            p.setPen(SmsColours::light());
             paintLabel(p, QRectF(r.left(), r.top() + 18, r.width(), r.height() - 20), Qt::AlignCenter, QString::number(count_));
         } else {
             paintLabel(p, r, Qt::AlignCenter, index_.code());
@@ -100,7 +101,7 @@ QLabel* smsHazardsMuted(const QString& text)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint()).name()));
     return l;
 }
 
@@ -153,7 +154,7 @@ void RiskMatrix::setCompact(bool compact)
         const QString letter = head->property("letter").toString();
         head->setText(compact ? QStringLiteral("<b style='font-size:13px'>%1</b>").arg(letter)
                               : QStringLiteral("<b style='font-size:13px'>%1</b><br><span style='font-size:10px; color:%2'>%3</span>")
-                                    .arg(letter, legibleText(SmsColours::hint).name(), head->property("name").toString()));
+                                    .arg(letter, legibleText(SmsColours::hint()).name(), head->property("name").toString()));
     }
     for (QLabel* label : likelihoodLabels_) {
         const int level = label->property("level").toInt();
@@ -232,7 +233,7 @@ QWidget* HazardsPage::build(BuiltPage* page)
                              manager ? QStringLiteral("No hazards yet: add the first one.") : QStringLiteral("No hazards yet"));
     const QString today = smsHazardsToday(repo_);
     auto* body = new PageBody(860, {12, 12, 12, 90});
-    auto* heading = new GearHeading(QStringLiteral("Hazards"), static_cast<int>(hazards.size()), SmsColours::hint);
+    auto* heading = new GearHeading(QStringLiteral("Hazards"), static_cast<int>(hazards.size()), SmsColours::hint());
     heading->setObjectName(QStringLiteral("sms-hazards-heading"));
     body->addWidget(heading);
     for (const Hazard& h : hazards) body->addWidget(smsHazardRow(repo_, h, today));
@@ -278,7 +279,8 @@ QWidget* HazardPage::build(BuiltPage* page)
     if (hazard->reviewDue(today)) {
         auto* banner = new QLabel(QStringLiteral("Review due since ") + formDate(hazard->reviewDate()));
         banner->setObjectName(QStringLiteral("sms-hazard-review-due"));
-        banner->setStyleSheet(QStringLiteral("background: #0A1424; border-left: 3px solid #FFB547; padding: 10px;"));
+        banner->setStyleSheet(QStringLiteral("background: %1; border-left: 3px solid %2; padding: 10px;")
+                                  .arg(cssColour(ScreenColours::now().panel), cssColour(ScreenColours::now().amber)));
         body->addWidget(banner);
     }
     auto* card = new SectionCard(QStringLiteral("Hazard"), {.icon = QStringLiteral("warning_amber")});
@@ -398,7 +400,7 @@ QWidget* RiskAssessmentPage::build(BuiltPage* page)
             if (h.status() != HazardStatus::closed && h.current() && h.current()->code() == *selected_) rows.append(smsHazardRow(repo_, h, today));
         for (const Occurrence& o : reports)
             if (o.risk() && o.risk()->code() == *selected_) rows.append(smsOccurrenceRow(repo_, o, true));
-        auto* heading = new GearHeading(QStringLiteral("Risk ") + *selected_, static_cast<int>(rows.size()), SmsColours::hint);
+        auto* heading = new GearHeading(QStringLiteral("Risk ") + *selected_, static_cast<int>(rows.size()), SmsColours::hint());
         heading->setObjectName(QStringLiteral("sms-cell-heading"));
         body->addWidget(heading);
         if (rows.isEmpty()) {

@@ -108,7 +108,7 @@ QLabel* smsReportsMuted(const QString& text)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint()).name()));
     return l;
 }
 
@@ -149,7 +149,7 @@ QCoro::Task<> newSafetyReport(QWidget* from, Repo& repo, std::optional<Occurrenc
         column->addWidget(title);
         auto* sheet = new BottomSheet(from, content, BottomSheet::Options{.maxHeightFraction = 0.8});
         for (OccurrenceCategory c : smsReportsCategories()) {
-            auto* row = new QPushButton(materialIcon(QStringLiteral("outlined_flag"), SmsColours::green), SafetyEnums::label(c));
+            auto* row = new QPushButton(materialIcon(QStringLiteral("outlined_flag"), SmsColours::green()), SafetyEnums::label(c));
             row->setObjectName(QStringLiteral("sms-new-") + SafetyEnums::key(c));
             row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
             const QString key = SafetyEnums::key(c);
@@ -245,7 +245,7 @@ QWidget* OccurrencesPage::build(BuiltPage* page)
         });
         body->addWidget(search);
     }
-    auto* heading = new GearHeading(QStringLiteral("Reports"), static_cast<int>(reports.size()), SmsColours::hint);
+    auto* heading = new GearHeading(QStringLiteral("Reports"), static_cast<int>(reports.size()), SmsColours::hint());
     heading->setObjectName(QStringLiteral("sms-reports-heading"));
     body->addWidget(heading);
     if (reports.isEmpty()) {

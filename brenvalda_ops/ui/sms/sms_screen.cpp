@@ -3,6 +3,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/widgets/material_icon.h"
@@ -65,7 +66,7 @@ public:
         : colour_(colour), icon_(icon)
     {
         // The card is dark in every look, so its text is light.
-        setStyleSheet(QStringLiteral("QLabel, QPushButton { color: #E6EEF8; }"));
+        setStyleSheet(QStringLiteral("QLabel, QPushButton { color: %1; }").arg(cssColour(ScreenColours::now().onPanel)));
         auto* v = new QVBoxLayout(this);
         v->setContentsMargins(14, 14, 14, 10);
         auto* header = new TapArea;
@@ -77,7 +78,7 @@ public:
         t->setObjectName(QStringLiteral("sms-panel-title"));
         texts->addWidget(t);
         auto* s = new QLabel(subtitle);
-        s->setStyleSheet(QStringLiteral("color: %1;").arg(SmsColours::hint.name()));
+        s->setStyleSheet(QStringLiteral("color: %1;").arg(SmsColours::hint().name()));
         s->setWordWrap(true);
         texts->addWidget(s);
         h->addLayout(texts, 1);
@@ -95,7 +96,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(r, 6, 6);
-        p.fillPath(path, QColor::fromRgba(0xFF0A1424));
+        p.fillPath(path, ScreenColours::now().panel);
         QColor a = colour_, b = colour_;
         a.setAlphaF(0.22);
         b.setAlphaF(0.05);
@@ -127,7 +128,7 @@ QWidget* smsScreenReportsCard(Repo& repo, QWidget* from)
         QString text = category == OccurrenceCategory::mandatory ? QStringLiteral("Mandatory") : SafetyEnums::label(category);
         const int count = static_cast<int>(SmsLookups::occurrences(repo, category).size());
         if (count > 0) text += QStringLiteral("  ") + QString::number(count);
-        auto* link = new QPushButton(materialIcon(QStringLiteral("arrow_circle_right"), SmsColours::green), text);
+        auto* link = new QPushButton(materialIcon(QStringLiteral("arrow_circle_right"), SmsColours::green()), text);
         link->setObjectName(QStringLiteral("sms-category-") + SafetyEnums::key(category));
         link->setFlat(true);
         link->setStyleSheet(QStringLiteral("text-align: left;"));
@@ -137,7 +138,7 @@ QWidget* smsScreenReportsCard(Repo& repo, QWidget* from)
         QObject::connect(link, &QPushButton::clicked, from, [from, &repo, page] { openSmsPage(from, repo, page); });
         links->addWidget(link);
     }
-    auto* panel = new SmsPanel(SmsColours::green, QStringLiteral("flag"), QStringLiteral("Safety reports"), QStringLiteral("Occurrences"),
+    auto* panel = new SmsPanel(SmsColours::green(), QStringLiteral("flag"), QStringLiteral("Safety reports"), QStringLiteral("Occurrences"),
                                [from, &repo] { pushPage(from, new SmsSectionPage(repo, SmsSection::reports)); }, links, nullptr);
     panel->setObjectName(QStringLiteral("sms-card-reports"));
     return panel;
@@ -169,8 +170,9 @@ QWidget* smsScreenSectionCard(Repo& repo, QWidget* from, SmsSection section)
     if (section == SmsSection::policy) {
         erp = new QPushButton(QStringLiteral("ERP"));
         erp->setObjectName(QStringLiteral("sms-erp"));
-        erp->setStyleSheet(QStringLiteral("background: #DC1E4A; color: white; font-size: 30px; font-weight: bold; border-radius: 10px;"
-                                          " padding: 6px 14px;"));
+        erp->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 30px; font-weight: bold; border-radius: 10px;"
+                                          " padding: 6px 14px;")
+                               .arg(cssColour(ScreenColours::now().smsErp), cssColour(ScreenColours::now().onFill)));
         QObject::connect(erp, &QPushButton::clicked, from, [from, &repo] { openSmsPage(from, repo, *SmsPage::byId(QStringLiteral("erp"))); });
     }
     auto* panel = new SmsPanel(colour, SmsTexts::icon(section), SmsSections::title(section), SmsSections::subtitle(section), open, strip, erp);
@@ -216,14 +218,15 @@ QString SmsTexts::icon(SmsSection section)
 
 QColor SmsTexts::colour(SmsSection section)
 {
+    const ScreenColours& c = ScreenColours::now();
     switch (section) {
-    case SmsSection::reports: return QColor::fromRgba(0xFF00A65A);
-    case SmsSection::policy: return QColor::fromRgba(0xFF00C0EF);
-    case SmsSection::risk: return QColor::fromRgba(0xFF00A65A);
-    case SmsSection::promotion: return QColor::fromRgba(0xFFDD4B39);
-    case SmsSection::assurance: return QColor::fromRgba(0xFFF39C12);
+    case SmsSection::reports: return c.smsReports;
+    case SmsSection::policy: return c.smsPolicy;
+    case SmsSection::risk: return c.smsReports;
+    case SmsSection::promotion: return c.smsPromotion;
+    case SmsSection::assurance: return c.smsAssurance;
     }
-    return SmsColours::hint;
+    return SmsColours::hint();
 }
 
 int SmsScreen::attention(const Repo& repo)
@@ -273,12 +276,12 @@ QWidget* SmsScreen::build(BuiltPage* page)
     body->addWidget(pillars);
 
     const int followUps = fresh + mine;
-    auto* heading = new GearHeading(QStringLiteral("Follow-ups"), followUps, followUps == 0 ? SmsColours::hint : SmsColours::tolerable);
+    auto* heading = new GearHeading(QStringLiteral("Follow-ups"), followUps, followUps == 0 ? SmsColours::hint() : SmsColours::tolerable());
     heading->setObjectName(QStringLiteral("sms-followups-heading"));
     body->addWidget(heading);
     if (manager && fresh > 0) {
         auto* row = new GearRow(counted(fresh, QStringLiteral("new safety report")),
-                                {.subtitle = QStringLiteral("Not looked at yet"), .dot = SmsColours::cyan, .onTap = [this] {
+                                {.subtitle = QStringLiteral("Not looked at yet"), .dot = SmsColours::cyan(), .onTap = [this] {
                                      openSmsPage(this, repo_, *SmsPage::byId(QStringLiteral("safety-reports")));
                                  }});
         row->setObjectName(QStringLiteral("sms-fresh-reports"));
@@ -292,7 +295,7 @@ QWidget* SmsScreen::build(BuiltPage* page)
         line += QStringLiteral(" · ") + QString::number(overdue) + QStringLiteral(" overdue");
     }
     auto* row = new GearRow(QStringLiteral("Follow-ups"), {.subtitle = line,
-                                                           .leading = new IconLabel(QStringLiteral("campaign"), 22, SmsColours::cyan),
+                                                           .leading = new IconLabel(QStringLiteral("campaign"), 22, SmsColours::cyan()),
                                                            .onTap = [this] { pushPage(this, new SmsActionsPage(repo_, true)); }});
     row->setObjectName(QStringLiteral("sms-followups"));
     body->addWidget(row);
@@ -322,7 +325,7 @@ QWidget* SmsSectionPage::build(BuiltPage* page)
         ring->setObjectName(QStringLiteral("sms-ring"));
         ring->setFixedSize(13, 13);
         ring->setProperty("lit", lit);
-        ring->setStyleSheet(QStringLiteral("border: 2.4px solid %1; border-radius: 6px;").arg((lit ? SmsTexts::colour(section_) : SmsColours::hint).name()));
+        ring->setStyleSheet(QStringLiteral("border: 2.4px solid %1; border-radius: 6px;").arg((lit ? SmsTexts::colour(section_) : SmsColours::hint()).name()));
         auto* row = new GearRow(p.title, {.subtitle = SmsTexts::hint(p, count), .leading = ring, .onTap = [this, p] { openSmsPage(this, repo_, p); }});
         row->setObjectName(QStringLiteral("sms-page-") + p.pageId);
         body->addWidget(row);

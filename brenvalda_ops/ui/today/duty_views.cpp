@@ -9,6 +9,8 @@
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-const QColor kRosterTickGreen = QColor::fromRgba(0xFF3BE07A);
+QColor rosterTickGreen() { return ScreenColours::now().green; }
 
 // The extra-duty dialog of the base screens; a confirmed answer becomes the day's extra roster,
 // chosen at once.
@@ -97,9 +99,12 @@ QWidget* dayStateNotice(const TodayContext& ctx, const TodayChoice& c)
     const QString dayText = c.shownDay == currentDutyDate({.now = ctx.now()}) ? QStringLiteral("today") : "on " + formDate(c.shownDay);
     const bool off = *state == DayState::off;
     auto* card = dutyViewsCard(QStringLiteral("day-state-notice"));
-    const QColor colour = off ? kRosterTickGreen : QColor::fromRgba(0xFFFF8A3D);
-    card->setStyleSheet(QStringLiteral("QFrame#day-state-notice { background: rgba(%1,%2,%3,31); }")
-                            .arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    const QColor colour = off ? ScreenColours::now().green : ScreenColours::now().orange;
+    styleFromLook(card, [off](const DisplayTheme& theme) {
+        QColor tint = off ? ScreenColours::of(theme).green : ScreenColours::of(theme).orange;
+        tint.setAlpha(31);
+        return QStringLiteral("QFrame#day-state-notice { background: %1; }").arg(cssColour(tint));
+    });
     auto* tile = TodayParts::listRow(QStringLiteral("day-state"), {},
                                      "Your mission " + dayText + (off ? QStringLiteral(": be off") : QStringLiteral(": be on standby")),
                                      QStringLiteral("You can still start a duty or a free flight mission below if needed."));
@@ -124,7 +129,7 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
     activity->setText(c.activity->displayName());
     const bool activityRostered = rostered && rostered->activityId() == c.activity->id();
     activity->setIcon(materialIcon(activityRostered ? QStringLiteral("check_circle") : activityIcon(*c.activity),
-                                   activityRostered ? kRosterTickGreen : QColor()));
+                                   activityRostered ? rosterTickGreen() : QColor()));
     if (activityRostered) activity->setToolTip(QStringLiteral("On your roster"));
     auto* menu = new QMenu(activity);
     for (const Activity& each : Lookups::activities(*ctx.repo)) {
@@ -132,7 +137,7 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
         QAction* act = menu->addAction(materialIcon(mine                                 ? QStringLiteral("check_circle")
                                                     : each.id() == c.activity->id() ? QStringLiteral("check")
                                                                                      : activityIcon(each),
-                                                    mine ? kRosterTickGreen : QColor()),
+                                                    mine ? rosterTickGreen() : QColor()),
                                        each.displayName());
         act->setObjectName("activity-" + each.id());
         const QString id = each.id();
@@ -187,11 +192,15 @@ QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roste
     card->setMaximumWidth(560);
     // By a property: the roster's id in the object name holds colons, which no selector reads.
     card->setProperty("assignedHero", true);
-    card->setStyleSheet(QStringLiteral("QFrame[assignedHero=\"true\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0D2B5C,"
-                                       " stop:1 #1C4E9C); border-radius: 16px; } QFrame[assignedHero=\"true\"] QLabel { color: white; }"));
+    styleFromLook(card, [](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("QFrame[assignedHero=\"true\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1,"
+                              " stop:1 %2); border-radius: 16px; } QFrame[assignedHero=\"true\"] QLabel { color: %3; }")
+            .arg(cssColour(c.heroTop), cssColour(c.heroBottom), cssColour(c.onFill));
+    });
     auto* l = static_cast<QVBoxLayout*>(card->layout());
     l->addWidget(TodayParts::text(QStringLiteral("YOUR ASSIGNED DUTY")));
-    l->addWidget(new IconLabel(dutyViewsShiftIcon(roster.isExtra(), roster.shift()), 40, Qt::white));
+    l->addWidget(new IconLabel(dutyViewsShiftIcon(roster.isExtra(), roster.shift()), 40, ScreenColours::now().onFill));
     const auto activity = Lookups::activity(repo, roster.activityId());
     l->addWidget(TodayParts::text((activity ? activity->displayName() : QString()) + " · " + roster.shiftLabel(), false, true));
     const auto info = [l](const char* key, const QString& icon, const QString& text) {
@@ -199,7 +208,7 @@ QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roste
         line->setObjectName(QStringLiteral("assigned-info-") + QLatin1String(key));
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new IconLabel(icon, 18, Qt::white));
+        row->addWidget(new IconLabel(icon, 18, ScreenColours::now().onFill));
         row->addWidget(TodayParts::text(text), 1);
         l->addWidget(line);
     };

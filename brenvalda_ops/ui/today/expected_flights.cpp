@@ -5,6 +5,8 @@
 #include "model/lookups.h"
 #include "operations/ofp_breaks.h"
 #include "services/repo.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
@@ -51,7 +53,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor::fromRgba(0xFFFF4D4F), 2);
+        QPen pen(ScreenColours::now().red, 2);
         pen.setDashPattern({3, 2}); // dashes of 6 every 10, in pen widths
         p.setPen(pen);
         p.drawRoundedRect(QRectF(1, 1, width() - 2, height() - 10), 8, 8);
@@ -109,7 +111,6 @@ void syncOfpBreaks(Repo& repo, const Duty& duty, DutyActions::Clock clock)
     });
 }
 
-
 std::function<void()> applyOf(Repo& repo, const Leg& leg)
 {
     const auto block = PlannedLinks::plannedFor(repo, leg);
@@ -134,7 +135,11 @@ QWidget* ofpBreakBar(const QString& key, const QString& text, std::function<void
 {
     auto* bar = new QFrame;
     bar->setObjectName(key);
-    bar->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FF8A3D; border-radius: 4px; } QLabel, QPushButton { color: white; }").arg(key));
+    styleFromLook(bar, [key](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("QFrame#%1 { background: %2; border-radius: 4px; } QLabel, QPushButton { color: %3; }")
+            .arg(key, cssColour(c.orange), cssColour(c.onFill));
+    });
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(8, 2, 8, 2);
     auto* label = expectedLabel(text, bar, 0, true);
@@ -217,10 +222,13 @@ QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const Planned
     const bool suspended = status && status->status == PlanDecision::suspended;
     auto* box = new QFrame;
     box->setObjectName("expected-" + block.id);
-    const QString colour = cancelled ? QStringLiteral("#78909C") : suspended ? QStringLiteral("#8A5A1C") : QStringLiteral("#0B4584");
-    const auto look = [box, colour](bool highlighted) {
-        box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; border: %3; } QLabel { color: white; }")
-                               .arg(box->objectName(), colour, highlighted ? QStringLiteral("2.5px solid white") : QStringLiteral("none")));
+    const auto look = [box, cancelled, suspended](bool highlighted) {
+        const ScreenColours& c = ScreenColours::now();
+        const QColor fill = cancelled ? c.expectedCancelled : suspended ? c.expectedSuspended : c.brand;
+        box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; border: %3; } QLabel { color: %4; }")
+                               .arg(box->objectName(), cssColour(fill),
+                                    highlighted ? QStringLiteral("2.5px solid ") + cssColour(c.onFill) : QStringLiteral("none"),
+                                    cssColour(c.onFill)));
     };
     look(false);
     box->setProperty("highlighted", false);
@@ -271,7 +279,7 @@ QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const Planned
         auto* settings = new QToolButton(box);
         settings->setObjectName("expected-settings-" + block.id);
         settings->setToolTip(QStringLiteral("Cancel, suspend or fly this expected flight"));
-        settings->setIcon(materialIcon(QStringLiteral("settings"), Qt::white));
+        settings->setIcon(materialIcon(QStringLiteral("settings"), ScreenColours::now().onFill));
         settings->setAutoRaise(true);
         QObject::connect(settings, &QToolButton::clicked, settings, [settings, &repo, d, b] { showPlanDecision(settings, repo, d, b); });
         row->addWidget(settings, 0, Qt::AlignTop);
@@ -280,7 +288,7 @@ QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const Planned
         auto* inherit = new QToolButton(box);
         inherit->setObjectName("apply-expected-" + block.id);
         inherit->setToolTip(QStringLiteral("Inherit takeoff, landing and LID from expected"));
-        inherit->setIcon(materialIcon(QStringLiteral("download"), Qt::white));
+        inherit->setIcon(materialIcon(QStringLiteral("download"), ScreenColours::now().onFill));
         inherit->setAutoRaise(true);
         QObject::connect(inherit, &QToolButton::clicked, inherit, std::move(apply));
         row->addWidget(inherit, 0, Qt::AlignTop);
@@ -294,15 +302,19 @@ QWidget* noExpectedTarget(std::function<void(const QString&)> dropped)
     auto* target = new LegDropTarget([](const QString& legId) { return !legId.isEmpty(); }, std::move(dropped));
     target->setObjectName(QStringLiteral("drop-no-expected"));
     const auto look = [target](bool on) {
-        target->setStyleSheet(on ? QStringLiteral("QFrame#drop-no-expected { border: 2px solid #2E7D32; background: rgba(46,125,50,31); border-radius: 8px; }")
-                                 : QStringLiteral("QFrame#drop-no-expected { border: 1px solid #2E7D32; border-radius: 8px; }"));
+        const QColor go = ScreenColours::now().go;
+        QColor tint = go;
+        tint.setAlpha(31);
+        target->setStyleSheet(on ? QStringLiteral("QFrame#drop-no-expected { border: 2px solid %1; background: %2; border-radius: 8px; }")
+                                       .arg(cssColour(go), cssColour(tint))
+                                 : QStringLiteral("QFrame#drop-no-expected { border: 1px solid %1; border-radius: 8px; }").arg(cssColour(go)));
     };
     look(false);
     QObject::connect(target, &LegDropTarget::hoverChanged, target, look);
     auto* l = new QVBoxLayout(target);
     auto* text = expectedLabel(QStringLiteral("Drop here: a flight that was not planned"), target);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+    styleFromLook(text, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).go)); });
     l->addWidget(text);
     return target;
 }
@@ -324,9 +336,14 @@ QWidget* plannedWaiting(const TodayContext& ctx, const Duty& duty, const Planned
     } else if (overdue) {
         auto* warning = new QFrame(card);
         warning->setObjectName("planned-warning-" + block.id);
-        warning->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(255,138,61,31); } QLabel { color: #FF8A3D; }").arg(warning->objectName()));
+        styleFromLook(warning, [warning](const DisplayTheme& theme) {
+            const QColor orange = ScreenColours::of(theme).orange;
+            QColor tint = orange;
+            tint.setAlpha(31);
+            return QStringLiteral("QFrame#%1 { background: %2; } QLabel { color: %3; }").arg(warning->objectName(), cssColour(tint), cssColour(orange));
+        });
         auto* wl = new QHBoxLayout(warning);
-        wl->addWidget(new IconLabel(QStringLiteral("warning"), 18, QColor(0xFF, 0x8A, 0x3D), warning));
+        wl->addWidget(new IconLabel(QStringLiteral("warning"), 18, ScreenColours::now().orange, warning));
         wl->addWidget(expectedLabel("Planned " + block.title + " has no flight linked to it.", warning), 1);
         l->addWidget(warning);
     } else {
@@ -361,7 +378,9 @@ protected:
         drag->setMimeData(mime);
         // A chip with the flight's title follows the pointer.
         QLabel chip(QStringLiteral("✈ ") + title_);
-        chip.setStyleSheet(QStringLiteral("background: #0B4584; color: white; padding: 4px 8px; border-radius: 10px;"));
+        const ScreenColours& colours = ScreenColours::now();
+        chip.setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 4px 8px; border-radius: 10px;")
+                               .arg(cssColour(colours.brand), cssColour(colours.onFill)));
         chip.adjustSize();
         drag->setPixmap(chip.grab());
         setEnabled(false); // the faded copy left in place

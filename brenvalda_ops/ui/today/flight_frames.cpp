@@ -1,5 +1,7 @@
 #include "ui/today/flight_frames.h"
 
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/today/last_flights.h"
 
 #include "duty/tasking.h"
@@ -39,7 +41,6 @@ QString legLabel(const Leg& leg)
 }
 
 namespace {
-
 
 // The leg each duty's flights card shows open: "-" after the user closed it, else the leg
 // opened last; none at first (the duty's last leg). Kept while the program runs, since the tab
@@ -259,7 +260,12 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
                                                  "Landing " + normalizeTime(leg.landing()).value_or(QString()) + " and takeoff " +
                                                      normalizeTime(next.takeoff()).value_or(QString()) + ": probably one flight.",
                                                  {}, {merge});
-                hint->setStyleSheet(QStringLiteral("color: #FF8A3D; background: rgba(255,138,61,26);"));
+                styleFromLook(hint, [](const DisplayTheme& theme) {
+                    const QColor orange = ScreenColours::of(theme).orange;
+                    QColor tint = orange;
+                    tint.setAlpha(26);
+                    return QStringLiteral("color: %1; background: %2;").arg(cssColour(orange), cssColour(tint));
+                });
                 fl->addWidget(hint);
             }
             if (j + 1 < legs.size()) {

@@ -1,5 +1,6 @@
 #include "ui/today/mission_kinds.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QButtonGroup>
@@ -9,8 +10,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-const QColor kMissionKindsTick = QColor::fromRgba(0xFF3BE07A);
 
 QString missionKindsIcon(GenericMission kind)
 {
@@ -48,7 +47,7 @@ MissionKinds::MissionKinds(std::optional<GenericMission> shown, const std::optio
     const QString selected = shown ? name(*shown) : QStringLiteral("base");
     const auto iconFor = [&](const Kind& k) {
         const QString icon = iconOf(k, rostered);
-        return materialIcon(icon, icon == u"check_circle" ? kMissionKindsTick : QColor());
+        return materialIcon(icon, icon == u"check_circle" ? ScreenColours::now().green : QColor());
     };
 
     // Placed by hand, not by a layout: the row of segments must not hold the page wider than

@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "ui/documents/day_view.h"
 #include "ui/theme/hud.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
@@ -75,8 +76,8 @@ QWidget* officeOverview(const TodayContext& ctx, const QString& shownDay)
                                            });
         *from = tile;
         const QColor colour = line.counted == 0                   ? Hud::s().outline
-                              : line.complete == line.counted ? QColor::fromRgba(0xFF3BE07A)
-                                                              : QColor::fromRgba(0xFFFF8A3D);
+                              : line.complete == line.counted ? ScreenColours::now().green
+                                                              : ScreenColours::now().orange;
         static_cast<QHBoxLayout*>(tile->layout())->insertWidget(0, new IconLabel(officeOverviewIcon(line.activity), 22, colour));
         section->addWidget(tile);
     }

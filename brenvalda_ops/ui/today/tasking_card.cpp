@@ -4,6 +4,8 @@
 #include "duty/tasking.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
@@ -23,10 +25,13 @@ QWidget* taskingCard(const TodayContext& ctx, const Duty& duty)
 
     auto* card = new QFrame;
     card->setObjectName("mission-tasking-" + tasking->id());
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: #0D2B5C; border-radius: 12px; } QLabel { color: white; }")
-                            .arg(card->objectName()));
+    styleFromLook(card, [card](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; } QLabel { color: %3; }")
+            .arg(card->objectName(), cssColour(c.heroTop), cssColour(c.onFill));
+    });
     auto* l = new QHBoxLayout(card);
-    l->addWidget(new IconLabel(QStringLiteral("navigation"), 28, Qt::white));
+    l->addWidget(new IconLabel(QStringLiteral("navigation"), 28, ScreenColours::now().onFill));
     auto* texts = new QVBoxLayout;
     auto* fly = new QLabel(QStringLiteral("FLY TO"));
     QFont small = fly->font();
@@ -56,7 +61,7 @@ QWidget* taskingCard(const TodayContext& ctx, const Duty& duty)
         auto* done = TodayParts::button("mission-tasking-done-" + id, {}, QStringLiteral("Done"),
                                         [&repo, id] { repo.patch(Tasking::recordType, id, {{"status", toJson(QStringLiteral("done"))}}); });
         done->setFlat(true);
-        done->setStyleSheet(QStringLiteral("color: white;"));
+        styleFromLook(done, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).onFill)); });
         l->addWidget(done);
     }
     return card;

@@ -1,6 +1,7 @@
 #include "ui/today/today_screen.h"
 
 #include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/today/mission_kinds.h"
 #include "ui/today/paxcargo_card.h"
 
@@ -66,7 +67,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QColor c = QColor::fromRgba(0xFFFF4D4F);
+        QColor c = ScreenColours::now().red;
         c.setAlphaF(opacity);
         QPen pen(c, 3);
         // Dashes of 9 every 16, in units of the pen width.

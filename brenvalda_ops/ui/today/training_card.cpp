@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "skills/training.h"
 #include "skills/training_rights.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/row_parts.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
@@ -114,7 +115,7 @@ QWidget* trainingCardResultLine(Repo& repo, const Duty& duty, const Checklist& c
     button->setPopupMode(QToolButton::InstantPopup);
     const QString icon = !result ? QStringLiteral("radio_button_unchecked") : result->result == u"unsat" ? QStringLiteral("cancel")
                                                                                                         : QStringLiteral("check_circle");
-    button->setIcon(materialIcon(icon, !result ? QColor() : result->result == u"unsat" ? QColor(0xE5, 0x39, 0x35) : QColor(0x3B, 0xE0, 0x7A)));
+    button->setIcon(materialIcon(icon, !result ? QColor() : result->result == u"unsat" ? ScreenColours::now().crimson : ScreenColours::now().green));
     auto* menu = new QMenu(button);
     const QString key = TrainingFlight::resultKey(checklist.id(), section.id, item.id);
     const QString dutyId = duty.id();

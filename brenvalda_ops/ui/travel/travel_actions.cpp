@@ -7,6 +7,7 @@
 #include "personnel/pay.h"
 #include "services/repo.h"
 #include "travel/travel_days.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -255,10 +256,10 @@ QString meansIcon(std::optional<TravelMeans> means)
 QColor tripStateColor(TripState state)
 {
     switch (state) {
-    case TripState::proposed: return QColor::fromRgba(0xFFFB8C00);
+    case TripState::proposed: return ScreenColours::now().tripProposed;
     case TripState::accepted: return Hud::s().primary;
     case TripState::denied: return Hud::red();
-    case TripState::booked: return QColor::fromRgba(0xFF43A047);
+    case TripState::booked: return ScreenColours::now().tripBooked;
     }
     return Hud::s().primary;
 }

@@ -9,6 +9,7 @@
 #include "services/repo.h"
 #include "travel/travel.h"
 #include "ui/theme/hud.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/travel/travel_actions.h"
 #include "ui/travel/trip_editor.h"
 #include "ui/widgets/dialogs.h"
@@ -256,7 +257,7 @@ QWidget* TripView::build()
         auto* accept = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Accept"));
         accept->setObjectName(QStringLiteral("trip-accept"));
         accept->setProperty("filled", true);
-        accept->setStyleSheet(QStringLiteral("background: #43A047; color: white;"));
+        accept->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(cssColour(ScreenColours::now().tripBooked), cssColour(ScreenColours::now().onFill)));
         auto* deny = new QPushButton(materialIcon(QStringLiteral("close"), Hud::red()), QStringLiteral("Deny"));
         deny->setObjectName(QStringLiteral("trip-deny"));
         deny->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));

@@ -1,6 +1,7 @@
 #include "ui/voting/poll_result_chart.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/paint_kit.h"
 #include "util/counted.h"
 
@@ -16,8 +17,10 @@
 
 QColor pollAnswerColour(int index)
 {
-    static const QList<QRgb> colours{0xFF3B82F6, 0xFFF59E0B, 0xFF10B981, 0xFFEF4444, 0xFF8B5CF6, 0xFF06B6D4, 0xFFEC4899, 0xFF84CC16};
-    return QColor::fromRgba(colours[index % colours.size()]);
+    static constexpr QColor ScreenColours::* series[] = {&ScreenColours::series1, &ScreenColours::series2, &ScreenColours::series3,
+                                                          &ScreenColours::series4, &ScreenColours::series5, &ScreenColours::series6,
+                                                          &ScreenColours::series7, &ScreenColours::series8};
+    return ScreenColours::now().*series[static_cast<std::size_t>(index) % std::size(series)];
 }
 
 PollPie::PollPie(QList<qint64> counts, QWidget* parent) : QWidget(parent), counts_(std::move(counts))
@@ -58,9 +61,9 @@ void PollPie::paintEvent(QPaintEvent*)
             const QPointF middle = share > 0.99 ? centre : at(start + sweep / 2, radius * 0.62);
             const QString text = QString::number(std::lround(share * 100)) + u'%';
             p.setFont(font);
-            p.setPen(Qt::white);
+            p.setPen(ScreenColours::now().onFill);
             const QRectF box(middle - QPointF(40, 12), QSizeF(80, 24));
-            paintHaloLabel(p, box, Qt::AlignCenter, text, QColor::fromRgbF(0, 0, 0, 0.54));
+            paintHaloLabel(p, box, Qt::AlignCenter, text, withOpacity(ScreenColours::now().ink, 0.54));
         }
         start += sweep;
     }

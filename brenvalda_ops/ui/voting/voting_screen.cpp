@@ -5,6 +5,7 @@
 #include "safety/poll.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/theme/hud.h"
 #include "ui/voting/poll_editor.h"
@@ -89,9 +90,6 @@ QWidget* votingScreenVoterAvatar(Repo& repo, const QString& userId)
     return tap;
 }
 
-const QColor votingGreen = QColor::fromRgba(0xFF3BE07A);
-const QColor votingOrange = QColor::fromRgba(0xFFFF8A3D);
-
 QString votingPeople(qint64 n) { return counted(n, QStringLiteral("person"), QStringLiteral("people")); }
 
 std::optional<Person> votingMe(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
@@ -155,13 +153,13 @@ PollStateLook pollStateLook(PollState state)
 {
     switch (state) {
     case PollState::upcoming:
-        return {votingOrange, QStringLiteral("schedule")};
+        return {ScreenColours::now().orange, QStringLiteral("schedule")};
     case PollState::open:
-        return {votingGreen, QStringLiteral("how_to_vote")};
+        return {ScreenColours::now().green, QStringLiteral("how_to_vote")};
     case PollState::closed:
-        return {QColor::fromRgba(0xFF0B4584), QStringLiteral("bar_chart")};
+        return {ScreenColours::now().brand, QStringLiteral("bar_chart")};
     case PollState::archived:
-        return {QColor(Qt::gray), QStringLiteral("inventory_2")};
+        return {ScreenColours::now().idle, QStringLiteral("inventory_2")};
     }
     return {};
 }
@@ -245,10 +243,10 @@ PollCard::PollCard(Repo& repo, const Poll& poll, const Person& person, QWidget* 
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 6, 6);
     flow->addWidget(new StatusChip(look.colour, label(state), look.icon));
-    if (poll.hidden()) flow->addWidget(new StatusChip(QColor(Qt::gray), QStringLiteral("Hidden"), QStringLiteral("visibility_off")));
+    if (poll.hidden()) flow->addWidget(new StatusChip(ScreenColours::now().idle, QStringLiteral("Hidden"), QStringLiteral("visibility_off")));
     if (state == PollState::open && mayVote)
-        flow->addWidget(voted ? new StatusChip(votingGreen, QStringLiteral("You voted"), QStringLiteral("check_circle"))
-                              : new StatusChip(votingOrange, QStringLiteral("Not voted yet"), QStringLiteral("radio_button_unchecked")));
+        flow->addWidget(voted ? new StatusChip(ScreenColours::now().green, QStringLiteral("You voted"), QStringLiteral("check_circle"))
+                              : new StatusChip(ScreenColours::now().orange, QStringLiteral("Not voted yet"), QStringLiteral("radio_button_unchecked")));
     flow->addWidget(new PollTimeLabel(repo, poll.id(), false));
     middle->addWidget(chips);
     auto* count = new QLabel(votingPeople(poll.voterCount()) + QStringLiteral(" voted · ") +
@@ -506,7 +504,7 @@ QWidget* PollScreen::build(BuiltPage* page)
     auto* stateChip = new StatusChip(look.colour, label(state), look.icon);
     stateChip->setObjectName(QStringLiteral("poll-state"));
     flow->addWidget(stateChip);
-    if (poll->hidden()) flow->addWidget(new StatusChip(QColor(Qt::gray), QStringLiteral("Hidden"), QStringLiteral("visibility_off")));
+    if (poll->hidden()) flow->addWidget(new StatusChip(ScreenColours::now().idle, QStringLiteral("Hidden"), QStringLiteral("visibility_off")));
     flow->addWidget(new StatusChip(Hud::s().primary, poll->multiple() ? QStringLiteral("Multiple choice") : QStringLiteral("Single choice"),
                                    poll->multiple() ? QStringLiteral("checklist") : QStringLiteral("radio_button_checked")));
     cl->addWidget(chips);
@@ -564,7 +562,7 @@ QWidget* PollScreen::build(BuiltPage* page)
         if (choosing) lead = poll->multiple() ? (selected ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"))
                                               : (selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"));
         else if (mine) lead = QStringLiteral("check_circle");
-        if (!lead.isEmpty()) top->addWidget(new IconLabel(lead, 22, choosing ? (selected ? Hud::s().primary : Hud::s().outline) : votingGreen));
+        if (!lead.isEmpty()) top->addWidget(new IconLabel(lead, 22, choosing ? (selected ? Hud::s().primary : Hud::s().outline) : ScreenColours::now().green));
         if (option.image) {
             auto* pic = new BlobImage(repo_, option.image, {.width = 72, .height = 72});
             pic->setFixedSize(72, 72);

@@ -1,6 +1,7 @@
 #include "ui/widgets/badges.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -12,8 +13,6 @@
 
 namespace {
 constexpr int kDot = 10;
-// Deep enough for its white count to read (5:1).
-const QColor kBadgeRed = QColor::fromRgb(0xD3, 0x2F, 0x2F);
 } // namespace
 
 CountBadge::CountBadge(const QString& text, QWidget* parent) : QLabel(text, parent)
@@ -39,9 +38,9 @@ void CountBadge::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kBadgeRed);
+    p.setBrush(ScreenColours::now().badge);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.setPen(Qt::white);
+    p.setPen(ScreenColours::now().onFill);
     p.setFont(font());
     paintLabel(p, rect(), Qt::AlignCenter, text());
 }
@@ -168,9 +167,9 @@ void DecoratedIcon::paintEvent(QPaintEvent*)
         const int w = qMax(16, QFontMetrics(f).horizontalAdvance(text) + 8);
         const QRectF pill(qMin(box.right() - 6, width() - w), qMax(0, box.top() - 7), w, 16);
         p.setPen(Qt::NoPen);
-        p.setBrush(kBadgeRed);
+        p.setBrush(ScreenColours::now().badge);
         p.drawRoundedRect(pill, 8, 8);
-        p.setPen(Qt::white);
+        p.setPen(ScreenColours::now().onFill);
         p.setFont(f);
         paintLabel(p, pill, Qt::AlignCenter, text);
     } else if (marks_.dot) {

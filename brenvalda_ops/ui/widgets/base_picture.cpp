@@ -151,7 +151,7 @@ LogoBadge::LogoBadge(Repo& repo, const SyncRecord& base, int size, QWidget* pare
     logo_ = new BaseLogo(repo, base, size, this);
     l->addWidget(logo_);
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgba(0x33000000));
+    shadow->setColor(withOpacity(displayThemeOf(nullptr).scheme.shadow, 0.2));
     shadow->setBlurRadius(4);
     shadow->setOffset(0, 0);
     setGraphicsEffect(shadow);

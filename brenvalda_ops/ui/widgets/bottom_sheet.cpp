@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/scroll_area.h"
 
 BottomSheet::BottomSheet(QWidget* anchor, QWidget* content, Options options)
@@ -126,7 +128,7 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
 void BottomSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.4f));
+    p.fillRect(rect(), withOpacity(displayThemeOf(this).scheme.scrim, 0.4));
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event)

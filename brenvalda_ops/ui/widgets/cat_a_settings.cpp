@@ -260,7 +260,7 @@ CatATypeSection::CatATypeSection(Repo& repo, const HeliType& type, QWidget* pare
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel;
-        icon->setPixmap(materialIcon(QStringLiteral("warning"), QColor(0xB3, 0x26, 0x1E)).pixmap(20, 20));
+        icon->setPixmap(materialIcon(QStringLiteral("warning"), displayThemeOf(icon).scheme.error).pixmap(20, 20));
         h->addWidget(icon, 0, Qt::AlignTop);
         auto* text = new QLabel(QStringLiteral("No flight manual for ") + (typeName_.isEmpty() ? QStringLiteral("this type") : typeName_) +
                                 QStringLiteral(" is on file: its procedures cannot be listed. Nothing is guessed. Add its flight manual and "

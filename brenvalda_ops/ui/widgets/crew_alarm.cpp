@@ -8,6 +8,8 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "util/dates.h"
@@ -99,7 +101,10 @@ AlarmTextDialog::AlarmTextDialog(const Activity& activity, QWidget* parent) : QD
     ring_ = buttons->addButton(QStringLiteral("Ring now"), QDialogButtonBox::AcceptRole);
     ring_->setObjectName(QStringLiteral("alarm-ring"));
     ring_->setIcon(materialIcon(QStringLiteral("notifications_active")));
-    ring_->setStyleSheet(QStringLiteral("background: #FF4D4F; color: white;"));
+    styleFromLook(ring_, [](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("background: %1; color: %2;").arg(cssColour(c.red), cssColour(c.onFill));
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     l->addWidget(buttons);
@@ -368,7 +373,7 @@ void CrewAlarmPanel::redraw()
         auto* bl = new QVBoxLayout(block);
         auto* head = new QHBoxLayout;
         head->addWidget(new IconLabel(isLive ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), 20,
-                                      isLive ? QColor::fromRgba(0xFFFF4D4F) : QColor(Qt::gray)));
+                                      isLive ? ScreenColours::now().red : ScreenColours::now().idle));
         QString header = QStringLiteral("Alarm");
         if (const std::optional<QDateTime> at = crewAlarmTime(alarm.at)) header += u' ' + hhmm(toLocal(*at));
         const QStringList crew = alarm.crew();
@@ -405,15 +410,15 @@ void CrewAlarmPanel::redraw()
             bool unreachable = false;
             for (const auto& [id, at] : alarm.unreachable) unreachable = unreachable || id == member;
             QString icon = QStringLiteral("hourglass_empty");
-            QColor colour(Qt::gray);
+            QColor colour = ScreenColours::now().idle;
             QString label = name;
             if (unreachable && !alarm.ackedBy(member)) {
                 icon = QStringLiteral("error_outline");
-                colour = QColor::fromRgba(0xFFFF4D4F);
+                colour = ScreenColours::now().red;
                 label = name + QStringLiteral(" · Not reachable");
             } else if (alarm.ackedBy(member)) {
                 icon = QStringLiteral("check_circle");
-                colour = QColor(0x2E, 0x7D, 0x32);
+                colour = ScreenColours::now().go;
                 const std::optional<QDateTime> t = crewAlarmTime(ackAt);
                 // A time the server wrote in another form is shown as it came.
                 label = name + u' ' + (t ? hhmm(toLocal(*t)) : ackAt);
@@ -431,7 +436,7 @@ void CrewAlarmPanel::redraw()
             cl->addWidget(new IconLabel(icon, 16, colour));
             auto* chipText = new QLabel(label);
             chipText->setObjectName(QStringLiteral("crew-alarm-member-label"));
-            chipText->setStyleSheet(unreachable && !alarm.ackedBy(member) ? QStringLiteral("color: #FF4D4F; border: none;")
+            chipText->setStyleSheet(unreachable && !alarm.ackedBy(member) ? QStringLiteral("color: %1; border: none;").arg(cssColour(ScreenColours::now().red))
                                                                            : QStringLiteral("border: none;"));
             cl->addWidget(chipText);
             chips->addWidget(chip);

@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/settings.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
@@ -73,13 +74,14 @@ QCoro::Task<bool> onBehalfDialog(QWidget* page, Repo& repo, const Person& me, co
     auto* panel = new QWidget(body);
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, ScreenColours::now().paper);
     panel->setPalette(pal);
     auto* pl = new QVBoxLayout(panel);
     pl->addWidget(new SignatureImage(repo, person.signatureId(), 56, panel));
     l->addWidget(panel);
     dialog->setBody(body);
-    dialog->actionButton()->setStyleSheet(QStringLiteral("background:#FF8A3D;color:black;"));
+    dialog->actionButton()->setStyleSheet(
+        QStringLiteral("background:%1;color:%2;").arg(cssColour(ScreenColours::now().orange), cssColour(ScreenColours::now().ink)));
     const std::optional<bool> ok = co_await openSigningDialog(dialog);
     co_return ok.value_or(false);
 }
@@ -92,7 +94,7 @@ SignatureCanvas::SignatureCanvas(QWidget* parent) : QWidget(parent)
     setMinimumSize(320, 140);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, ScreenColours::now().paper);
     setPalette(pal);
 }
 
@@ -113,7 +115,7 @@ namespace {
 void paintStrokes(QPainter& p, const QList<QList<QPointF>>& strokes, const QPointF& offset)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(ScreenColours::now().ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const auto& s : strokes) {
         if (s.size() == 1) {
             p.drawPoint(s.first() - offset);

@@ -6,6 +6,8 @@
 #include "planning/model_text.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
@@ -28,11 +30,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor kModelBlue = QColor::fromRgba(0xFF0B4584);
-const QColor kCallsignRed = QColor::fromRgba(0xFFE31E24);
-const QColor kModelBackground = QColor::fromRgba(0xFF0B1220);
-const QColor kModelError = QColor::fromRgba(0xFFFFAB40);
 
 HeliModelView::PageStarter& starterSlot()
 {
@@ -89,6 +86,7 @@ void paintGeneratedHelicopter(QPainter& p, const QRectF& box, const GeneratedHel
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(box);
     const double w = box.width(), h = box.height(), x = box.x(), y = box.y();
+    // colour-data begin: the silhouette stands for a photograph and is drawn in the colours of one.
     QLinearGradient sky(box.topLeft(), box.bottomLeft());
     sky.setColorAt(0, QColor(0xDC, 0xEB, 0xF7));
     sky.setColorAt(0.72, QColor(0xF2, 0xF7, 0xFB));
@@ -143,14 +141,15 @@ void paintGeneratedHelicopter(QPainter& p, const QRectF& box, const GeneratedHel
     paintLabel(p, QRectF(at(0.33, 0.40), at(0.60, 0.50)), Qt::AlignCenter, in.registration);
     f.setPixelSize(std::max(8, qRound(56 * scale)));
     p.setFont(f);
-    p.setPen(kModelBlue);
+    p.setPen(QColor::fromRgba(0xFF0B4584));
     paintLabel(p, QRectF(x, y + 0.76 * h, w * 0.62, 0.24 * h), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("  ") + in.model.toUpper());
     f.setPixelSize(std::max(6, qRound(32 * scale)));
     p.setFont(f);
-    p.setPen(kCallsignRed);
+    p.setPen(QColor::fromRgba(0xFFE31E24));
     paintLabel(p, QRectF(x + w * 0.6, y + 0.76 * h, w * 0.4 - 8, 0.24 * h), Qt::AlignRight | Qt::AlignVCenter,
                in.callsign.toUpper());
+    // colour-data end
     p.restore();
 }
 
@@ -330,9 +329,13 @@ HelicopterPictureViewer::HelicopterPictureViewer(Repo& repo, const QString& heli
 {
     setObjectName(QStringLiteral("helicopter-picture-viewer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#helicopter-picture-viewer, QWidget#picture-stage { background: black; }"
-                                 " QWidget#helicopter-picture-viewer QLabel#page-title,"
-                                 " QWidget#helicopter-picture-viewer QToolButton { color: white; }"));
+    styleFromLook(this, [](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("QWidget#helicopter-picture-viewer, QWidget#picture-stage { background: %1; }"
+                              " QWidget#helicopter-picture-viewer QLabel#page-title,"
+                              " QWidget#helicopter-picture-viewer QToolButton { color: %2; }")
+            .arg(cssColour(c.stage), cssColour(c.onStage));
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new RepoBuilder(repo, [&repo, helicopterId]() -> QWidget* {
@@ -347,12 +350,13 @@ HelicopterPictureViewer::HelicopterPictureViewer(Repo& repo, const QString& heli
             auto* picture = new HelicopterPicture(repo, *heli, {.width = 0, .height = 0, .fit = ImageFit::contain});
             picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             column->addWidget(new ZoomPanImage(picture, 1, 6), 1);
-            auto* credit = new HelicopterPictureCredit(*heli, withOpacity(Qt::white, 0.7), body);
+            auto* credit = new HelicopterPictureCredit(*heli, withOpacity(ScreenColours::now().onStage, 0.7), body);
             credit->setContentsMargins(12, 12, 12, 12);
             column->addWidget(credit);
         }
         auto* scaffold = new PageScaffold(heli ? heli->label() : QString(), body);
-        scaffold->titleBar()->setStyleSheet(QStringLiteral("background: black; color: white;"));
+        const ScreenColours& c = ScreenColours::now();
+        scaffold->titleBar()->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(cssColour(c.stage), cssColour(c.onStage)));
         return scaffold;
     }, this));
 }
@@ -410,7 +414,7 @@ void HeliModelView::showStartError(const QString& reason)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setContentsMargins(16, 16, 16, 16);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kModelError.name()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ScreenColours::now().apricot.name()));
     layout()->addWidget(label);
 }
 
@@ -429,7 +433,7 @@ void HeliModelView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kModelBackground);
+    p.setBrush(ScreenColours::now().heliBackdrop);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/helicopter_top_view.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/cargo_drag.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -20,9 +21,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor kCargoBlue = QColor::fromRgba(0xFF0B4584);
-const QColor kExitRed = QColor::fromRgba(0xFFD32F2F);
 
 // Rows within this many millimetres of a group's first row share its line.
 constexpr double kGroupSpan = 150;
@@ -232,7 +230,7 @@ void HelicopterTopView::paintEvent(QPaintEvent*)
                           .sideWidth = g.sideWidth,
                           .line = theme.scheme.onSurfaceVariant,
                           .fill = theme.scheme.surfaceContainerHigh,
-                          .accent = kCargoBlue});
+                          .accent = ScreenColours::now().brand});
     p.setPen(theme.scheme.onSurfaceVariant);
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         p.setFont(sizedFont(font(), armLabelSize(lines_[i])));
@@ -404,7 +402,7 @@ void TopViewSeat::paintEvent(QPaintEvent*)
         paintLabel(p, QRectF(3, y, inner, second), Qt::AlignCenter,
                    QFontMetrics(detailFont).elidedText(*place_.detail, Qt::ElideRight, static_cast<int>(inner)));
     }
-    if (nearExit_) paintMaterialIcon(p, QRectF(width() - 1 - 13, 1, 13, 13), QStringLiteral("exit_to_app"), kExitRed);
+    if (nearExit_) paintMaterialIcon(p, QRectF(width() - 1 - 13, 1, 13, 13), QStringLiteral("exit_to_app"), ScreenColours::now().heliExit);
     if (hoverBorder_) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(*hoverBorder_, 2));
@@ -463,7 +461,7 @@ void TopViewSeat::startDrag()
 
 std::optional<QColor> TopViewSeat::hoverFor(const QMimeData* data) const
 {
-    if (acceptsCargo() && CargoDrag::from(data)) return kCargoBlue;
+    if (acceptsCargo() && CargoDrag::from(data)) return ScreenColours::now().brand;
     if (data && data->hasFormat(seatMimeType()) && acceptsSeat(QString::fromUtf8(data->data(seatMimeType()))))
         return displayThemeOf(this).scheme.primary;
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ui/widgets/hints.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/paint_kit.h"
@@ -16,8 +17,8 @@
 
 #include <cmath>
 
-const QColor MissingDataPanel::kGreen = QColor(0x3B, 0xE0, 0x7A);
-const QColor MissingDataPanel::kOrange = QColor(0xFF, 0x8A, 0x3D);
+QColor MissingDataPanel::green() { return ScreenColours::now().green; }
+QColor MissingDataPanel::orange() { return ScreenColours::now().orange; }
 
 // --- hint icon ---
 
@@ -227,14 +228,14 @@ MissingDataPanel::MissingDataPanel(const QStringList& missing, const QString& ti
     column->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    icon_ = new IconLabel(QStringLiteral("check_circle"), 20, kGreen, this);
+    icon_ = new IconLabel(QStringLiteral("check_circle"), 20, green(), this);
     row->addWidget(icon_);
     row->addSpacing(8);
     headline_ = new QLabel(this);
     headline_->setObjectName(QStringLiteral("missing-headline"));
     row->addWidget(headline_, 1);
     if (trailing) row->addWidget(trailing);
-    fold_ = new IconLabel(QStringLiteral("expand_more"), 20, kOrange, this);
+    fold_ = new IconLabel(QStringLiteral("expand_more"), 20, orange(), this);
     row->addWidget(fold_);
     column->addLayout(row);
     list_ = new QWidget(this);
@@ -257,7 +258,7 @@ QString MissingDataPanel::headline() const
     return title_ + QStringLiteral(" (") + QString::number(missing_.size()) + QLatin1Char(')');
 }
 
-QColor MissingDataPanel::colour() const { return isComplete() ? kGreen : kOrange; }
+QColor MissingDataPanel::colour() const { return isComplete() ? green() : orange(); }
 
 QStringList MissingDataPanel::shownItems() const
 {

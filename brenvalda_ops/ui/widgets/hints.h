@@ -110,8 +110,8 @@ public:
     QStringList shownItems() const;
     IconLabel* foldIcon() const { return fold_; }
 
-    static const QColor kGreen;
-    static const QColor kOrange;
+    static QColor green();
+    static QColor orange();
 
 protected:
     void mouseReleaseEvent(QMouseEvent*) override;

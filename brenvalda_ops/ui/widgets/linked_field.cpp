@@ -1,6 +1,7 @@
 #include "ui/widgets/linked_field.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
@@ -74,7 +75,7 @@ void AutoMark::paintEvent(QPaintEvent*)
     const DisplayTheme& theme = displayThemeOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(Qt::black, 0.26), 0.8));
+    p.setPen(QPen(withOpacity(ScreenColours::now().ink, 0.26), 0.8));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), 6, 6);
     const int icon = compact_ ? 8 : 11;

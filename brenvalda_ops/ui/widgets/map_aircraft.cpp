@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "services/aircraft_position.h"
+#include "ui/theme/screen_colours.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -21,11 +22,11 @@ bool Craft::plottable(const QDateTime& now) const
 QColor Craft::colour() const
 {
     switch (signal) {
-    case CraftSignal::live: return QColor::fromRgba(0xFF3BE07A);
-    case CraftSignal::last: return QColor::fromRgba(0xFFFFB547);
+    case CraftSignal::live: return ScreenColours::now().green;
+    case CraftSignal::last: return ScreenColours::now().amber;
     case CraftSignal::none: break;
     }
-    return QColor::fromRgba(0xFF8DA2BF);
+    return ScreenColours::now().hint;
 }
 
 namespace MapAircraft {

@@ -1,6 +1,7 @@
 #include "ui/widgets/map_style.h"
 
 #include "flight/daylight.h"
+#include "ui/theme/screen_colours.h"
 
 namespace MapStyle {
 
@@ -46,4 +47,4 @@ bool mapIsDay(MapStyleMode mode, const GeoPoint& point, const QDateTime& time)
     return !Daylight::isNight(point, time);
 }
 
-QColor mapBackground(bool day) { return day ? QColor::fromRgba(0xFFE8E4DC) : QColor::fromRgba(0xFF0A1424); }
+QColor mapBackground(bool day) { return day ? ScreenColours::now().mapGroundDay : ScreenColours::now().mapGroundNight; }

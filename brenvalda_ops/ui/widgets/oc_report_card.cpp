@@ -7,6 +7,8 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
@@ -84,18 +86,18 @@ OcReportLook ocReportLook(const RecordLookup& lookup, const OcReport& report, co
 {
     if (report.confirmed() && report.sent()) {
         const QString to = report.sentTo().value_or(QString()).isEmpty() ? report.recipient() : *report.sentTo();
-        return {QColor::fromRgb(0x3BE07A), QStringLiteral("mark_email_read"),
+        return {ScreenColours::now().green, QStringLiteral("mark_email_read"),
                 "Sent to " + to + " on " + OcReportText::when(report.sentAt().value_or(QString())) + " (confirmed by " +
                     ocReportConfirmer(lookup, report) + ")"};
     }
     if (report.confirmed() && !report.error().value_or(QString()).isEmpty())
-        return {QColor::fromRgb(0xFF4D4F), QStringLiteral("error"), "Not sent: " + *report.error()};
+        return {ScreenColours::now().red, QStringLiteral("error"), "Not sent: " + *report.error()};
     if (report.confirmed())
-        return {QColor::fromRgb(0x0B4584), QStringLiteral("schedule_send"),
+        return {ScreenColours::now().brand, QStringLiteral("schedule_send"),
                 "Confirmed by " + ocReportConfirmer(lookup, report) + " on " + OcReportText::when(report.confirmedAt().value_or(QString())) +
                     " - being sent (needs a connection)"};
     if (report.due())
-        return {QColor::fromRgb(0xFF8A3D), QStringLiteral("outgoing_mail"),
+        return {ScreenColours::now().orange, QStringLiteral("outgoing_mail"),
                 QStringLiteral("The flight is over: the commander confirms sending the flight data to the operations centre.")};
     return {outline, QStringLiteral("mail"),
             QStringLiteral("When all legs are blocked on, the commander confirms sending the flight data to the operations centre.")};
@@ -250,7 +252,7 @@ OcReportCard::OcReportCard(Repo& repo, const FormContext& context, QWidget* pare
         address = new QLabel("No e-mail address of the operations centre is set for " +
                                  (base ? base->name() : QStringLiteral("this base")) + " (Admin > Bases).",
                              this);
-        address->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+        styleFromLook(address, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).red)); });
     }
     address->setObjectName(QStringLiteral("oc-report-address"));
     address->setWordWrap(true);

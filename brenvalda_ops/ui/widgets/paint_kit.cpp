@@ -16,7 +16,7 @@ QColor blendOver(const QColor& top, const QColor& bottom)
     const double a = top.alphaF();
     const double b = bottom.alphaF() * (1 - a);
     const double out = a + b;
-    if (out <= 0) return QColor(0, 0, 0, 0);
+    if (out <= 0) return QColor(Qt::transparent);
     auto mix = [&](double t, double u) { return (t * a + u * b) / out; };
     QColor c;
     c.setRgbF(static_cast<float>(mix(top.redF(), bottom.redF())), static_cast<float>(mix(top.greenF(), bottom.greenF())),

@@ -1,5 +1,6 @@
 #include "ui/widgets/pdf_viewer.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
 #include "ui/widgets/accessibility.h"
@@ -92,7 +93,7 @@ protected:
         const bool ready = scaledFor_ == wanted && scaled_.size() == images_.size();
         for (int i = 0; i < images_.size() && i < l.pages.size(); ++i) {
             if (!event->rect().intersects(l.pages[i].toAlignedRect())) continue;
-            p.fillRect(l.pages[i], Qt::white);
+            p.fillRect(l.pages[i], ScreenColours::now().paper);
             if (ready) p.drawImage(l.pages[i].topLeft(), scaled_[i]);
             else p.drawImage(l.pages[i], images_[i]);
         }

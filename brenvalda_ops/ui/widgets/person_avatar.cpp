@@ -2,6 +2,7 @@
 
 #include "model/sync_record.h"
 #include "services/repo.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -54,9 +55,10 @@ QString PersonAvatar::initialsOf(const QString& firstName, const QString& lastNa
 // Each dark enough for the white initials to read at 4.5:1.
 QColor PersonAvatar::colourFor(const std::optional<QString>& gender)
 {
-    if (gender == QLatin1String("male")) return QColor::fromRgb(0x1565C0);
-    if (gender == QLatin1String("female")) return QColor::fromRgb(0xD81B60);
-    return QColor::fromRgb(0x546E7A);
+    const ScreenColours& c = ScreenColours::now();
+    if (gender == QLatin1String("male")) return c.avatarMale;
+    if (gender == QLatin1String("female")) return c.avatarFemale;
+    return c.avatarOther;
 }
 
 void PersonAvatar::paintEvent(QPaintEvent*)
@@ -84,7 +86,7 @@ void PersonAvatar::paint(QPainter& p, const QRectF& box, const QString& initials
     f.setPixelSize(qMax(6, qRound(box.height() * 0.4)));
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(ScreenColours::now().onFill);
     paintLabel(p, box, Qt::AlignCenter, initials);
     p.restore();
 }

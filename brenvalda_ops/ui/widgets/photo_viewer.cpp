@@ -1,5 +1,7 @@
 #include "ui/widgets/photo_viewer.h"
 
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/zoom_pan.h"
@@ -11,8 +13,12 @@
 PhotoViewer::PhotoViewer(Repo& repo, const QString& blobId, const QString& title, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("photo-viewer"));
-    setStyleSheet(QStringLiteral("QWidget#photo-viewer, QWidget#photo-stage { background: black; }"
-                                 " QWidget#photo-viewer QLabel, QWidget#photo-viewer QToolButton { color: white; }"));
+    styleFromLook(this, [](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("QWidget#photo-viewer, QWidget#photo-stage { background: %1; }"
+                              " QWidget#photo-viewer QLabel, QWidget#photo-viewer QToolButton { color: %2; }")
+            .arg(cssColour(c.stage), cssColour(c.onStage));
+    });
     setAttribute(Qt::WA_StyledBackground);
     image_ = new BlobImage(repo, blobId, {.fit = ImageFit::contain, .width = 0, .height = 0});
     image_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -22,8 +28,11 @@ PhotoViewer::PhotoViewer(Repo& repo, const QString& blobId, const QString& title
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(title, zoom_, this);
-    scaffold->titleBar()->setStyleSheet(QStringLiteral("background: black; color: white;"));
-    scaffold->backButton()->setStyleSheet(QStringLiteral("color: white;"));
+    styleFromLook(scaffold->titleBar(), [](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("background: %1; color: %2;").arg(cssColour(c.stage), cssColour(c.onStage));
+    });
+    styleFromLook(scaffold->backButton(), [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).onStage)); });
     layout->addWidget(scaffold);
 }
 

@@ -6,6 +6,8 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/row_parts.h"
 #include "util/dates.h"
 
@@ -60,7 +62,9 @@ QWidget* card(Repo& repo, const Duty& duty, const QSet<QString>& leaveOut, const
     if (shown.isEmpty()) return nullptr;
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("planned-for-duty"));
-    frame->setStyleSheet(QStringLiteral("#planned-for-duty { border-left: 4px solid #1E88E5; }"));
+    styleFromLook(frame, [](const DisplayTheme& theme) {
+        return QStringLiteral("#planned-for-duty { border-left: 4px solid %1; }").arg(cssColour(ScreenColours::of(theme).azure));
+    });
     auto* l = new QVBoxLayout(frame);
     const auto heli = Lookups::helicopter(repo, *duty.helicopterId());
     l->addWidget(TodayParts::text("PLANNED FOR " + (heli ? heli->registration() : QStringLiteral("THIS HELICOPTER")), false, true));

@@ -1,5 +1,6 @@
 #include "ui/widgets/qr_code_view.h"
 
+#include "ui/theme/screen_colours.h"
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,7 +33,7 @@ void paintQrModules(QPainter& painter, const QRectF& area, const QrImage& image)
     for (int y = 0; y < image.size; ++y)
         for (int x = 0; x < image.size; ++x)
             if (image.isDark(x, y)) path.addRect(area.x() + x * side, area.y() + y * side, side + 0.4, side + 0.4);
-    painter.fillPath(path, Qt::black);
+    painter.fillPath(path, ScreenColours::now().ink);
 }
 
 QrCodeView::QrCodeView(const QString& link, double size, QWidget* parent)
@@ -53,7 +54,7 @@ void QrCodeView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRectF square(0, 0, size_, size_);
-    p.fillRect(square, Qt::white);
+    p.fillRect(square, ScreenColours::now().paper);
     if (!image_) return;
     const double quiet = size_ / 14;
     paintQrModules(p, square.adjusted(quiet, quiet, -quiet, -quiet), *image_);

@@ -1,6 +1,7 @@
 #include "ui/widgets/scope_marks.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -16,13 +17,13 @@ struct Row {
     const char* label;
     const char* description;
     const char* icon;
-    QRgb colour;
+    QColor ScreenColours::* colour;
 };
 
 constexpr Row scopeMarksKRows[] = {
-    {"mine", "Mine", "Only your own data", "person_outline", 0xFF8FB8C9},
-    {"company", "Company", "The company's data - read only", "apartment_outlined", 0xFFB4A7D6},
-    {"editing", "Editing", "Changes are saved for everybody", "edit_outlined", 0xFFFFD84D},
+    {"mine", "Mine", "Only your own data", "person_outline", &ScreenColours::scopeMine},
+    {"company", "Company", "The company's data - read only", "apartment_outlined", &ScreenColours::scopeCompany},
+    {"editing", "Editing", "Changes are saved for everybody", "edit_outlined", &ScreenColours::scopeEditing},
 };
 
 const Row& scopeMarksRow(DataScope s) { return scopeMarksKRows[static_cast<int>(s)]; }
@@ -33,7 +34,7 @@ QString key(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).key); }
 QString label(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).label); }
 QString description(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).description); }
 QString iconName(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).icon); }
-QColor colour(DataScope s) { return QColor::fromRgba(scopeMarksRow(s).colour); }
+QColor colour(DataScope s) { return ScreenColours::now().*scopeMarksRow(s).colour; }
 
 std::optional<DataScope> tryParseDataScope(QStringView k)
 {

@@ -1,6 +1,7 @@
 #include "ui/widgets/section_card.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QEvent>
@@ -202,7 +203,7 @@ CollapsibleSection::CollapsibleSection(const QString& key, const QString& title,
 {
     setObjectName(QStringLiteral("collapsible-") + key);
     if (!options.warning.isEmpty()) {
-        auto* warning = new IconLabel(QStringLiteral("warning_amber"), 20, QColor::fromRgb(0xFF8A3D));
+        auto* warning = new IconLabel(QStringLiteral("warning_amber"), 20, ScreenColours::now().orange);
         warning->setObjectName(QStringLiteral("section-warning"));
         warning->setToolTip(options.warning);
         insertHeaderWidget(-1, warning);

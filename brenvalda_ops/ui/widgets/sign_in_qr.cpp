@@ -25,10 +25,6 @@
 
 namespace {
 
-} // namespace
-
-namespace {
-
 std::optional<qint64> secondsLeft(const QString& expires, const QDateTime& now)
 {
     const QDateTime at = QDateTime::fromString(expires, Qt::ISODateWithMs);
@@ -140,7 +136,7 @@ void SignInQrDialog::rebuild()
         auto* e = new QLabel(*error_);
         e->setObjectName(QStringLiteral("sign-in-error"));
         e->setWordWrap(true);
-        e->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        e->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(e).scheme.error.name()));
         content_->addWidget(e);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "safety/poll.h"
 #include "services/repo.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -28,16 +30,21 @@
 #include <memory>
 
 namespace SkillColours {
+QColor valid() { return ScreenColours::now().green; }
+QColor expiring() { return ScreenColours::now().ochre; }
+QColor critical() { return ScreenColours::now().red; }
+QColor none() { return ScreenColours::now().grey; }
+
 QColor of(SkillStatus status)
 {
     switch (status) {
-    case SkillStatus::valid: return valid;
-    case SkillStatus::expiring: return expiring;
+    case SkillStatus::valid: return valid();
+    case SkillStatus::expiring: return expiring();
     case SkillStatus::critical:
-    case SkillStatus::expired: return critical;
+    case SkillStatus::expired: return critical();
     case SkillStatus::none: break;
     }
-    return none;
+    return none();
 }
 } // namespace SkillColours
 
@@ -142,7 +149,7 @@ SkillDatesDialog::SkillDatesDialog(QWidget* context, const SkillNode& node, cons
     l->addWidget(expiresButton_);
     error_->setObjectName(QStringLiteral("course-dates-error"));
     error_->setText(QStringLiteral("The expiry date must be after the date taken."));
-    error_->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    styleFromLook(error_, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).red)); });
     error_->setWordWrap(true);
     l->addWidget(error_);
     setBody(body);

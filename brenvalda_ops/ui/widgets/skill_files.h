@@ -20,11 +20,11 @@ class QPushButton;
 class QCheckBox;
 
 namespace SkillColours {
-inline const QColor valid = QColor::fromRgba(0xFF3BE07A);
-inline const QColor expiring = QColor::fromRgba(0xFFEA8A00);
-inline const QColor critical = QColor::fromRgba(0xFFFF4D4F);
-// The toolkit's standard grey.
-inline const QColor none = QColor(0x9E, 0x9E, 0x9E);
+// The look's colours of a skill's state.
+QColor valid();
+QColor expiring();
+QColor critical();
+QColor none();
 QColor of(SkillStatus status);
 } // namespace SkillColours
 

@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QColor kCreatorYellow = QColor(0xFF, 0xD8, 0x4D);
+QColor creatorYellow() { return ScreenColours::now().scopeEditing; }
 
 } // namespace
 
@@ -108,7 +109,7 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     const QSizeF box(inner.width() + 32, inner.height() + 2 * 9.6);
     const QRectF frame(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(ScreenColours::now().paper);
     p.drawRoundedRect(frame, 12, 12);
     if (!image_.isNull()) p.drawImage(QRectF(frame.topLeft() + QPointF(16, 9.6), inner), image_);
 }
@@ -127,15 +128,15 @@ SampleDataButton::SampleDataButton(Repo& repo, std::function<void()> onPressed, 
     }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 10, 0, 0);
-    button_ = new QPushButton(materialIcon(QStringLiteral("auto_fix_high"), kCreatorYellow), options.label, this);
+    button_ = new QPushButton(materialIcon(QStringLiteral("auto_fix_high"), creatorYellow()), options.label, this);
     button_->setObjectName(QStringLiteral("generate-test-data"));
     button_->setIconSize(QSize(18, 18));
     button_->setToolTip(options.tooltip.value_or(
         QStringLiteral("Creator only. Fills what is empty here with [Sample] demo data, saved for everybody.")));
     button_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                           " border-radius: 16px; padding: 4px 12px; }")
-                               .arg(legibleText(kCreatorYellow).name(), withOpacity(kCreatorYellow, 0.10).name(QColor::HexArgb),
-                                    withOpacity(kCreatorYellow, 0.70).name(QColor::HexArgb)));
+                               .arg(legibleText(creatorYellow()).name(), withOpacity(creatorYellow(), 0.10).name(QColor::HexArgb),
+                                    withOpacity(creatorYellow(), 0.70).name(QColor::HexArgb)));
     connect(button_, &QPushButton::clicked, this, [onPressed] { if (onPressed) onPressed(); });
     row->addWidget(button_, 0, Qt::AlignLeft);
     row->addStretch(1);

@@ -3,16 +3,12 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/message_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-
-namespace {
-const QColor kOffline = QColor::fromRgba(0xFFFF8A3D);
-const QColor kOrangeAccent = QColor::fromRgba(0xFFFFAB40);
-} // namespace
 
 SyncBadge::SyncBadge(SyncService& sync, QWidget* parent) : QToolButton(parent), sync_(sync)
 {
@@ -36,9 +32,9 @@ SyncBadge::Look SyncBadge::lookFor(SyncState state, int pending)
     case SyncState::idle:
         return {pending > 0 ? QStringLiteral("cloud_upload_outlined") : QStringLiteral("cloud_done_outlined"), {}};
     case SyncState::syncing: return {QStringLiteral("cloud_sync_outlined"), {}};
-    case SyncState::offline: return {QStringLiteral("cloud_off_outlined"), kOffline};
-    case SyncState::error: return {QStringLiteral("sync_problem_outlined"), kOrangeAccent};
-    case SyncState::signedOut: return {QStringLiteral("lock_outline"), kOrangeAccent};
+    case SyncState::offline: return {QStringLiteral("cloud_off_outlined"), ScreenColours::now().orange};
+    case SyncState::error: return {QStringLiteral("sync_problem_outlined"), ScreenColours::now().apricot};
+    case SyncState::signedOut: return {QStringLiteral("lock_outline"), ScreenColours::now().apricot};
     }
     return {QStringLiteral("cloud_done_outlined"), {}};
 }
@@ -58,7 +54,7 @@ void SyncBadge::refresh()
     const int pending = sync_.repo().pendingCount();
     // A store that cannot write is a problem whatever the server says.
     const Look look = sync_.writeProblem().isEmpty() ? lookFor(sync_.state(), pending)
-                                                            : Look{QStringLiteral("sync_problem_outlined"), kOrangeAccent};
+                                                            : Look{QStringLiteral("sync_problem_outlined"), ScreenColours::now().apricot};
     icon_->setIcon(look.icon);
     icon_->setColour(look.colour.isValid() ? look.colour : palette().color(QPalette::ButtonText));
     icon_->setMarks({.badge = pending});

@@ -1,6 +1,7 @@
 #include "ui/widgets/todo_tiles.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -12,14 +13,14 @@
 #include <QTextLayout>
 #include <QVariantAnimation>
 
-const QColor TodoTile::kDoneGreen = QColor(0x3B, 0xE0, 0x7A);
-const QColor TodoTile::kOpenOrange = QColor(0xFF, 0x8A, 0x3D);
+QColor TodoTile::doneGreen() { return ScreenColours::now().green; }
+QColor TodoTile::openOrange() { return ScreenColours::now().orange; }
 
 TodoBadge::TodoBadge(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
 {
     setObjectName(QStringLiteral("todo-badge"));
     auto* glow = new QGraphicsDropShadowEffect(this);
-    glow->setColor(withOpacity(TodoTile::kOpenOrange, 0.45));
+    glow->setColor(withOpacity(TodoTile::openOrange(), 0.45));
     glow->setBlurRadius(6);
     glow->setOffset(0, 0);
     setGraphicsEffect(glow);
@@ -39,11 +40,11 @@ void TodoBadge::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(TodoTile::kOpenOrange);
+    p.setBrush(TodoTile::openOrange());
     const double r = std::min(20.0, height() / 2.0);
     p.drawRoundedRect(QRectF(rect()), r, r);
     p.setFont(textFont());
-    p.setPen(Qt::black);
+    p.setPen(ScreenColours::now().ink);
     paintLabel(p, rect(), Qt::AlignCenter, text_);
 }
 
@@ -68,7 +69,7 @@ TodoTile::TodoTile(const QString& icon, const QString& label, bool done, TodoTil
 
 TodoTile::~TodoTile() { delete badge_.data(); }
 
-QColor TodoTile::colour() const { return done_ ? kDoneGreen : kOpenOrange; }
+QColor TodoTile::colour() const { return done_ ? doneGreen() : openOrange(); }
 
 void TodoTile::setDone(bool done)
 {

@@ -50,8 +50,8 @@ public:
     QSize sizeHint() const override { return {96, 86}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static const QColor kDoneGreen;
-    static const QColor kOpenOrange;
+    static QColor doneGreen();
+    static QColor openOrange();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -3,6 +3,7 @@
 #include "scan/room_edit_controller.h"
 #include "scan/scan_model.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/paint_kit.h"
 
 #include <QMouseEvent>
@@ -295,12 +296,12 @@ void RoomPlanEditor::paintEvent(QPaintEvent*)
                 p.setPen(Qt::NoPen);
                 p.setBrush(plus);
                 p.drawEllipse(mid, 6, 6);
-                p.setPen(QPen(Qt::white, 1.5));
+                p.setPen(QPen(ScreenColours::now().onFill, 1.5));
                 p.drawLine(mid + QPointF(-3, 0), mid + QPointF(3, 0));
                 p.drawLine(mid + QPointF(0, -3), mid + QPointF(0, 3));
             }
             for (const PlanPoint& pt : room.outline) {
-                p.setBrush(Qt::white);
+                p.setBrush(ScreenColours::now().paper);
                 p.setPen(QPen(selectColour, 2.5));
                 p.drawEllipse(toScreen(pt.x, pt.z), 8, 8);
             }

@@ -5,10 +5,14 @@
 #include "services/scan_api.h"
 #include "services/service_clock.h"
 #include "ui/people/card_scanner.h"
+#include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/owned_coroutine.h"
 
 #include <QDialog>
@@ -52,10 +56,12 @@ ScanCaptureScreen::ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan 
 {
     setObjectName(QStringLiteral("scan-capture"));
     setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    black.setColor(QPalette::WindowText, Qt::white);
-    setPalette(black);
+    followLook(this, [this](const DisplayTheme& theme) {
+        QPalette black = palette();
+        black.setColor(QPalette::Window, ScreenColours::of(theme).stage);
+        black.setColor(QPalette::WindowText, ScreenColours::of(theme).onStage);
+        setPalette(black);
+    });
     const QString scanId = scan_.id;
     std::weak_ptr<ScanApi> weakApi = api_;
     QPointer<ScanCaptureScreen> self(this);
@@ -185,11 +191,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
-        p.setPen(QPen(isEnabled() ? Qt::white : Qt::gray, 5));
+        const ScreenColours& c = ScreenColours::now();
+        p.setPen(QPen(isEnabled() ? c.onStage : c.idle, 5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(ring);
         p.setPen(Qt::NoPen);
-        p.setBrush(isEnabled() ? QColor(0xE5, 0x39, 0x35) : QColor(0x80, 0x40, 0x40));
+        p.setBrush(isEnabled() ? c.crimson : c.crimson.darker(180));
         if (isChecked()) {
             const double side = ring.width() * 0.38;
             p.drawRoundedRect(QRectF(ring.center().x() - side / 2, ring.center().y() - side / 2, side, side), 6, 6);
@@ -231,7 +238,8 @@ void ScanCaptureScreen::buildCameraView()
         "building per scan."));
     tips_->setObjectName(QStringLiteral("scan-capture-tips"));
     tips_->setWordWrap(true);
-    tips_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.7); color: white; border-radius: 12px; padding: 12px;"));
+    tips_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 12px;")
+                             .arg(cssColour(withOpacity(ScreenColours::now().stage, 0.7)), cssColour(ScreenColours::now().onStage)));
     column->addWidget(tips_);
     if (QWidget* preview = camera_->preview()) {
         preview->setParent(view);
@@ -320,10 +328,11 @@ void ScanCaptureScreen::rebuild()
         const int sent = static_cast<int>(scan_.photoCount) + uploader_->sent();
         const int waiting = static_cast<int>(uploader_->waiting());
         QString text;
-        QString plate = total >= ScanCapture::enoughPhotos ? QStringLiteral("#2E7D32") : QStringLiteral("#303030");
+        const ScreenColours& colours = ScreenColours::now();
+        QColor plate = total >= ScanCapture::enoughPhotos ? colours.go : colours.darkPlate;
         if (uploader_->refused() > 0) {
             text = QStringLiteral("%1 photo(s) refused by the server: %2").arg(uploader_->refused()).arg(uploader_->lastRefusal());
-            plate = QStringLiteral("#C62828");
+            plate = displayThemeOf(this).scheme.error;
         } else if (finishing_) {
             text = QStringLiteral("Sending the last photos: %1 left").arg(waiting);
         } else {
@@ -334,9 +343,9 @@ void ScanCaptureScreen::rebuild()
             if (waiting > 0 && uploader_->lastError()) text += QStringLiteral(" · connection trouble");
         }
         banner_->setText(text);
-        banner_->setProperty("plate", plate);
-        banner_->setStyleSheet(QStringLiteral("color: white; font-weight: 600; border-radius: 10px; padding: 8px; background: ") + plate +
-                               u';');
+        banner_->setProperty("plate", plate.name().toUpper());
+        banner_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border-radius: 10px; padding: 8px; background: %2;")
+                                   .arg(cssColour(colours.onFill), cssColour(plate)));
         shutter_->setEnabled(!finishing_);
         finish_->setEnabled(!finishing_);
         shutter_->update();

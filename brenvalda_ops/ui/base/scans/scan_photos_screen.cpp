@@ -2,10 +2,13 @@
 
 #include "services/api_exception.h"
 #include "services/scan_api.h"
+#include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/zoom_pan.h"
 
@@ -162,7 +165,8 @@ void ScanPhotosScreen::rebuild()
         picture->setAlignment(Qt::AlignCenter);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* number = new QLabel(QString::number(n), tile);
-        number->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: white; border-radius: 4px; padding: 1px 4px;"));
+        number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 1px 4px;")
+                                  .arg(cssColour(withOpacity(ScreenColours::now().stage, 150 / 255.0)), cssColour(ScreenColours::now().onStage)));
         number->adjustSize();
         number->move(4, 150 - number->height() - 4);
         number->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -189,10 +193,12 @@ ScanPhotoPager::ScanPhotoPager(QList<int> indices, int position, ScanPhotoSource
 {
     setObjectName(QStringLiteral("scan-photo-pager"));
     setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    black.setColor(QPalette::WindowText, Qt::white);
-    setPalette(black);
+    followLook(this, [this](const DisplayTheme& theme) {
+        QPalette black = palette();
+        black.setColor(QPalette::Window, ScreenColours::of(theme).stage);
+        black.setColor(QPalette::WindowText, ScreenColours::of(theme).onStage);
+        setPalette(black);
+    });
     auto* body = new QWidget;
     new QVBoxLayout(body);
     scaffold_ = new PageScaffold(QString(), body, this);
