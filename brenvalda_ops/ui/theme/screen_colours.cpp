@@ -4,60 +4,60 @@
 
 namespace {
 
-QColor rgb(QRgb value) { return QColor::fromRgb(value); }
+QColor opaque(QRgb value) { return QColor::fromRgb(value); }
 
 // The colours the screens were drawn in, shown alike by day and by night.
 ScreenColours nightColours()
 {
     ScreenColours c;
-    c.green = rgb(0x3BE07A); c.orange = rgb(0xFF8A3D); c.red = kAlertRed; c.amber = rgb(0xFFB547);
-    c.cyan = rgb(0x38D6F5); c.lilac = rgb(0xB39DFF); c.violet = rgb(0xB18CFF); c.coral = rgb(0xFF6B5E);
-    c.gold = rgb(0xFFC107); c.hint = rgb(0x8DA2BF); c.quiet = rgb(0xA7ADB8); c.go = rgb(0x2E7D32); c.brand = rgb(0x0B4584);
-    c.panel = rgb(0x0A1424); c.onPanel = rgb(0xE6EEF8); c.panelLine = rgb(0x22395C);
-    c.heroTop = rgb(0x0D2B5C); c.heroBottom = rgb(0x1C4E9C); c.track = rgb(0x2A2F38); c.flagPanel = rgb(0x1B2433);
-    c.darkChip = rgb(0x16181C); c.darkPlate = rgb(0x303030);
-    c.onFill = rgb(0xFFFFFF); c.stage = rgb(0x000000); c.onStage = rgb(0xFFFFFF);
-    c.paper = rgb(0xFFFFFF); c.ink = rgb(0x000000);
-    c.neutral = rgb(0x808080); c.idle = rgb(0xA0A0A4);
+    c.green = opaque(0x3BE07A); c.orange = opaque(0xFF8A3D); c.red = kAlertRed; c.amber = opaque(0xFFB547);
+    c.cyan = opaque(0x38D6F5); c.lilac = opaque(0xB39DFF); c.violet = opaque(0xB18CFF); c.coral = opaque(0xFF6B5E);
+    c.gold = opaque(0xFFC107); c.hint = opaque(0x8DA2BF); c.quiet = opaque(0xA7ADB8); c.go = opaque(0x2E7D32); c.brand = opaque(0x0B4584);
+    c.panel = opaque(0x0A1424); c.onPanel = opaque(0xE6EEF8); c.panelLine = opaque(0x22395C);
+    c.heroTop = opaque(0x0D2B5C); c.heroBottom = opaque(0x1C4E9C); c.track = opaque(0x2A2F38); c.flagPanel = opaque(0x1B2433);
+    c.darkChip = opaque(0x16181C); c.darkPlate = opaque(0x303030);
+    c.onFill = opaque(0xFFFFFF); c.stage = opaque(0x000000); c.onStage = opaque(0xFFFFFF);
+    c.paper = opaque(0xFFFFFF); c.ink = opaque(0x000000);
+    c.neutral = opaque(0x808080); c.idle = opaque(0xA0A0A4);
 
-    c.activitySignOut = rgb(0x607D8B); c.activityChange = rgb(0x3F51B5); c.activityOpened = rgb(0x009688);
-    c.checklistHoist = rgb(0xF8CBAD); c.checklistDoVerify = rgb(0xA9D18E); c.checklistChallenge = rgb(0x9BC2E6);
-    c.checklistFirst = rgb(0xFFE600); c.checklistExtPower = rgb(0xBFBFBF); c.checklistTcm = rgb(0xFFD966);
-    c.callStage = rgb(0x0A0A0C); c.callTile = rgb(0x121214); c.callPanel = rgb(0x181A1E); c.callDecline = rgb(0xD32F2F);
-    c.freqCyan = rgb(0x26C6DA); c.freqPanel = rgb(0x101418);
-    c.flowNearWhite = rgb(0xE6EEFF); c.flowGreyBlue = rgb(0x8FA3C4); c.flowGrid = rgb(0x1B3358); c.flowCanvas = rgb(0x0A1A33);
-    c.flowPurple = rgb(0xB794F6); c.flowOrange = rgb(0xF97316); c.flowPink = rgb(0xF472B6);
-    c.docPaper = rgb(0xF4F6FA); c.docPartBorder = rgb(0xB8C2D3); c.docPartTitle = rgb(0x1E3A6E); c.docPartDetail = rgb(0x334155);
-    c.docPdf = rgb(0xE31E24); c.docAi = rgb(0x7C4DFF); c.docOutput = rgb(0x2E7DFF);
-    c.atlGreen = rgb(0x9DFF4F); c.atlAmber = rgb(0xFFB020); c.atlBlue = rgb(0x7FB2FF); c.olcBlue = rgb(0x1F3A93);
-    c.draftBlue = rgb(0x4682E6); c.envelopeBlue = rgb(0x3BA0E6);
-    c.massStep1 = rgb(0x2F7214); c.massStep2 = rgb(0x43AC19); c.massStep3 = rgb(0x85DE61);
-    c.massStep4 = rgb(0xFDBA74); c.massStep5 = rgb(0xF97316); c.massStep6 = rgb(0xC2410C);
-    c.missionPatient = rgb(0xE53935); c.missionArea = rgb(0xFFA000); c.missionArrow = rgb(0x29B6F6); c.missionLz = rgb(0x43A047);
-    c.missionHazard = rgb(0xFFD600); c.missionVehicle = rgb(0xEC407A); c.missionRescuers = rgb(0x7E57C2);
-    c.missionMeeting = rgb(0x26A69A); c.missionNote = rgb(0xB0BEC5); c.missionPosition = rgb(0xFF5252);
-    c.payServices = rgb(0x2E7D32); c.payTravel = rgb(0x1565C0); c.payBoth = rgb(0x00897B);
-    c.payTrips = rgb(0x00838F); c.payCosts = rgb(0xEF6C00);
-    c.riskIntolerable = rgb(0xB91C1C); c.smsReports = rgb(0x00A65A); c.smsPolicy = rgb(0x00C0EF);
-    c.smsPromotion = rgb(0xDD4B39); c.smsAssurance = rgb(0xF39C12); c.smsErp = rgb(0xDC1E4A);
-    c.expectedCancelled = rgb(0x78909C); c.expectedSuspended = rgb(0x8A5A1C);
-    c.series1 = rgb(0x3B82F6); c.series2 = rgb(0xF59E0B); c.series3 = rgb(0x10B981); c.series4 = rgb(0xEF4444);
-    c.series5 = rgb(0x8B5CF6); c.series6 = rgb(0x06B6D4); c.series7 = rgb(0xEC4899); c.series8 = rgb(0x84CC16);
-    c.avatarMale = rgb(0x1565C0); c.avatarFemale = rgb(0xD81B60); c.avatarOther = rgb(0x546E7A);
-    c.scopeMine = rgb(0x8FB8C9); c.scopeCompany = rgb(0xB4A7D6); c.scopeEditing = rgb(0xFFD84D);
-    c.heliBackdrop = rgb(0x0B1220);
-    c.heliExit = rgb(0xD32F2F);
-    c.apricot = rgb(0xFFAB40); c.tangerine = rgb(0xFF9800); c.saffron = rgb(0xFFA000); c.ochre = rgb(0xEA8A00);
-    c.grey = rgb(0x9E9E9E); c.azure = rgb(0x1E88E5); c.crimson = rgb(0xE53935);
-    c.mint = rgb(0x66BB6A); c.slate = rgb(0x8A8F98); c.honey = rgb(0xFFB800); c.periwinkle = rgb(0x7896DC);
-    c.peach = rgb(0xFFA726); c.rose = rgb(0xFF5A5F);
-    c.route2 = rgb(0xFFAB40); c.route3 = rgb(0xB388FF); c.route4 = rgb(0xB2FF59); c.route5 = rgb(0xFF80AB);
-    c.readBlue = rgb(0x4FC3F7); c.readBlueDark = rgb(0x299BD4); c.alarmQuiet = rgb(0x0D245C); c.alarmLoud = rgb(0xB71C1C);
-    c.badge = rgb(0xD32F2F); c.overdue = rgb(0xFF5470); c.fuelMiddle = rgb(0xFFA000);
-    c.tripProposed = rgb(0xFB8C00); c.tripBooked = rgb(0x43A047); c.mustOff = rgb(0xFF5252); c.placesSite = rgb(0x2E9E57); c.placesRoute = rgb(0x14968C);
-    c.procedureRoute = rgb(0x7CF7A6); c.procedureChosen = rgb(0x2E5E45); c.speedSlow = rgb(0xFF4D4D); c.speedMid = rgb(0xFFD24A); c.mapGroundDay = rgb(0xE8E4DC); c.mapGroundNight = rgb(0x0A1424);
-    c.mapBlank = rgb(0xE0E0E0); c.mapBlankLight = rgb(0xEEEEEE);
-    c.plateBanner = rgb(0xFFF4D6); c.onPlateBanner = rgb(0x4A3B00); c.plateBackdrop = rgb(0xE3E3E8);
+    c.activitySignOut = opaque(0x607D8B); c.activityChange = opaque(0x3F51B5); c.activityOpened = opaque(0x009688);
+    c.checklistHoist = opaque(0xF8CBAD); c.checklistDoVerify = opaque(0xA9D18E); c.checklistChallenge = opaque(0x9BC2E6);
+    c.checklistFirst = opaque(0xFFE600); c.checklistExtPower = opaque(0xBFBFBF); c.checklistTcm = opaque(0xFFD966);
+    c.callStage = opaque(0x0A0A0C); c.callTile = opaque(0x121214); c.callPanel = opaque(0x181A1E); c.callDecline = opaque(0xD32F2F);
+    c.freqCyan = opaque(0x26C6DA); c.freqPanel = opaque(0x101418);
+    c.flowNearWhite = opaque(0xE6EEFF); c.flowGreyBlue = opaque(0x8FA3C4); c.flowGrid = opaque(0x1B3358); c.flowCanvas = opaque(0x0A1A33);
+    c.flowPurple = opaque(0xB794F6); c.flowOrange = opaque(0xF97316); c.flowPink = opaque(0xF472B6);
+    c.docPaper = opaque(0xF4F6FA); c.docPartBorder = opaque(0xB8C2D3); c.docPartTitle = opaque(0x1E3A6E); c.docPartDetail = opaque(0x334155);
+    c.docPdf = opaque(0xE31E24); c.docAi = opaque(0x7C4DFF); c.docOutput = opaque(0x2E7DFF);
+    c.atlGreen = opaque(0x9DFF4F); c.atlAmber = opaque(0xFFB020); c.atlBlue = opaque(0x7FB2FF); c.olcBlue = opaque(0x1F3A93);
+    c.draftBlue = opaque(0x4682E6); c.envelopeBlue = opaque(0x3BA0E6);
+    c.massStep1 = opaque(0x2F7214); c.massStep2 = opaque(0x43AC19); c.massStep3 = opaque(0x85DE61);
+    c.massStep4 = opaque(0xFDBA74); c.massStep5 = opaque(0xF97316); c.massStep6 = opaque(0xC2410C);
+    c.missionPatient = opaque(0xE53935); c.missionArea = opaque(0xFFA000); c.missionArrow = opaque(0x29B6F6); c.missionLz = opaque(0x43A047);
+    c.missionHazard = opaque(0xFFD600); c.missionVehicle = opaque(0xEC407A); c.missionRescuers = opaque(0x7E57C2);
+    c.missionMeeting = opaque(0x26A69A); c.missionNote = opaque(0xB0BEC5); c.missionPosition = opaque(0xFF5252);
+    c.payServices = opaque(0x2E7D32); c.payTravel = opaque(0x1565C0); c.payBoth = opaque(0x00897B);
+    c.payTrips = opaque(0x00838F); c.payCosts = opaque(0xEF6C00);
+    c.riskIntolerable = opaque(0xB91C1C); c.smsReports = opaque(0x00A65A); c.smsPolicy = opaque(0x00C0EF);
+    c.smsPromotion = opaque(0xDD4B39); c.smsAssurance = opaque(0xF39C12); c.smsErp = opaque(0xDC1E4A);
+    c.expectedCancelled = opaque(0x78909C); c.expectedSuspended = opaque(0x8A5A1C);
+    c.series1 = opaque(0x3B82F6); c.series2 = opaque(0xF59E0B); c.series3 = opaque(0x10B981); c.series4 = opaque(0xEF4444);
+    c.series5 = opaque(0x8B5CF6); c.series6 = opaque(0x06B6D4); c.series7 = opaque(0xEC4899); c.series8 = opaque(0x84CC16);
+    c.avatarMale = opaque(0x1565C0); c.avatarFemale = opaque(0xD81B60); c.avatarOther = opaque(0x546E7A);
+    c.scopeMine = opaque(0x8FB8C9); c.scopeCompany = opaque(0xB4A7D6); c.scopeEditing = opaque(0xFFD84D);
+    c.heliBackdrop = opaque(0x0B1220);
+    c.heliExit = opaque(0xD32F2F);
+    c.apricot = opaque(0xFFAB40); c.tangerine = opaque(0xFF9800); c.saffron = opaque(0xFFA000); c.ochre = opaque(0xEA8A00);
+    c.grey = opaque(0x9E9E9E); c.azure = opaque(0x1E88E5); c.crimson = opaque(0xE53935);
+    c.mint = opaque(0x66BB6A); c.slate = opaque(0x8A8F98); c.honey = opaque(0xFFB800); c.periwinkle = opaque(0x7896DC);
+    c.peach = opaque(0xFFA726); c.rose = opaque(0xFF5A5F);
+    c.route2 = opaque(0xFFAB40); c.route3 = opaque(0xB388FF); c.route4 = opaque(0xB2FF59); c.route5 = opaque(0xFF80AB);
+    c.readBlue = opaque(0x4FC3F7); c.readBlueDark = opaque(0x299BD4); c.alarmQuiet = opaque(0x0D245C); c.alarmLoud = opaque(0xB71C1C);
+    c.badge = opaque(0xD32F2F); c.overdue = opaque(0xFF5470); c.fuelMiddle = opaque(0xFFA000);
+    c.tripProposed = opaque(0xFB8C00); c.tripBooked = opaque(0x43A047); c.mustOff = opaque(0xFF5252); c.placesSite = opaque(0x2E9E57); c.placesRoute = opaque(0x14968C);
+    c.procedureRoute = opaque(0x7CF7A6); c.procedureChosen = opaque(0x2E5E45); c.speedSlow = opaque(0xFF4D4D); c.speedMid = opaque(0xFFD24A); c.mapGroundDay = opaque(0xE8E4DC); c.mapGroundNight = opaque(0x0A1424);
+    c.mapBlank = opaque(0xE0E0E0); c.mapBlankLight = opaque(0xEEEEEE);
+    c.plateBanner = opaque(0xFFF4D6); c.onPlateBanner = opaque(0x4A3B00); c.plateBackdrop = opaque(0xE3E3E8);
     return c;
 }
 
