@@ -8,18 +8,6 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-TEST(CrewAlarmRules, OnlyTheCommanderOrAPeopleManagerSends)
-{
-    TodayFixture f;
-    f.repo.patch("duty", "d-1",
-                 {{"activityId", "a-1"}, {"crew.commander", JsonObject{{"userId", "u-anna"}}},
-                  {"crew.copilot", JsonObject{{"userId", "u-ben"}}}});
-    const Duty duty(*f.repo.get("d-1"));
-    EXPECT_TRUE(CrewAlarmRules::canSend(*Lookups::person(f.repo, "u-anna"), duty));
-    EXPECT_FALSE(CrewAlarmRules::canSend(*Lookups::person(f.repo, "u-ben"), duty)) << "the co-pilot";
-    EXPECT_TRUE(CrewAlarmRules::canSend(*Lookups::person(f.repo, "u-olga"), duty)) << "a people manager without a seat";
-}
-
 TEST(CrewAlarmRules, OwnTextsElseTheBuiltInOnesByWhetherTheActivityIsHems)
 {
     TodayFixture f;

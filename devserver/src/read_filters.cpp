@@ -26,7 +26,7 @@ bool readsLogbook(const ReadRequest& r, const std::optional<QString>& ownerById)
     QSet<QString> owners;
     if (ownerById) owners.insert(*ownerById);
     if (const std::optional<QString> user = r.record.str("userId"); user && !user->isEmpty()) owners.insert(*user);
-    if (owners.isEmpty()) return r.reader->canSeeAllLogbooks();
+    if (owners.isEmpty()) return LogbookRules::canSeeAll(*r.reader);
     for (const QString& owner : owners)
         if (!LogbookRules::canSee(*r.reader, owner)) return false;
     return true;
@@ -117,7 +117,8 @@ const ReadFilters& ReadFilters::standard()
                       [](const ReadRequest& r) {
                           const Paycheck p(r.record);
                           if (PaycheckRules::isReviewer(r.reader)) return true;
-                          return p.userId() == r.readerId && r.record.id == Paycheck::idFor(r.readerId, p.month());
+                          // The owner's own, filed under the owner's id.
+                          return PaycheckRules::canSee(r.reader, p.userId()) && r.record.id == Paycheck::idFor(p.userId(), p.month());
                       });
         f.add(Person::recordType, Withholds::fields,
               {.keys = {QStringLiteral("payRates")}, .alsoKeys = &PrivateDetails::isPrivateKey, .id = true}, readPerson);

@@ -15,6 +15,7 @@
 #include "server_routes.h"
 
 #include "model/access.h"
+#include "model/people_rules.h"
 #include "model/person.h"
 
 #include <QDate>
@@ -31,11 +32,9 @@ namespace {
 
 constexpr std::int64_t adminRoutesPairMillis = 15LL * 60 * 1000;
 
-bool adminRoutesManager(const Person& p) { return p.isAdmin() || PersonAccess::can(p.record(), ::Access::managePeople); }
+bool adminRoutesManager(const Person& p) { return PeopleRules::canManageLogins(p); }
 
 bool adminRoutesCreator(const Person& p) { return p.hasRole(UserRole::creator); }
-
-bool adminRoutesPrivileged(const Person& p) { return p.hasRole(UserRole::creator) || p.hasRole(UserRole::softwareSpecialist); }
 
 std::string adminRoutesNameOf(const SyncRecord& person)
 {
@@ -168,9 +167,9 @@ void addAdminRoutes(Routes& routes, Server& server)
         const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
         if (!person || person->isDeleted()) throw HttpError(404, "No such person");
         // Whoever may change a creator's login can take the account over: only a creator may.
-        if (adminRoutesPrivileged(Person(*person)) && !adminRoutesCreator(Person(caller)))
-            throw HttpError(403, "Only a creator may change the login of a creator or software specialist");
         if (Person(*person).isStation()) throw HttpError(403, "Station logins are changed on their own card");
+        if (!PeopleRules::canChangeLogin(Person(caller), Person(*person)))
+            throw HttpError(403, "Only a creator may change the login of a creator or software specialist");
         std::string name = QString::fromStdString(username.value_or("")).trimmed().toStdString();
         if (name.empty()) name = adminRoutesAccountName(db, id).value_or("");
         if (name.empty() || !RequestJson::isPlainText(name) || name.find(' ') != std::string::npos)
@@ -200,9 +199,9 @@ void addAdminRoutes(Routes& routes, Server& server)
         const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
         if (!person || person->isDeleted()) throw HttpError(404, "No such person");
         const Person p(*person);
-        if (adminRoutesPrivileged(p) && !adminRoutesCreator(Person(caller)))
-            throw HttpError(403, "Only a creator may change the login of a creator or software specialist");
         if (p.isStation()) throw HttpError(403, "Station logins are changed on their own card");
+        if (!PeopleRules::canChangeLogin(Person(caller), p))
+            throw HttpError(403, "Only a creator may change the login of a creator or software specialist");
         const std::string to = AdminAccess::mailAddressOf(*person);
         if (to.empty()) throw badRequest("This person has no usable e-mail address");
         std::string name = adminRoutesAccountName(db, id).value_or("");
@@ -236,7 +235,7 @@ void addAdminRoutes(Routes& routes, Server& server)
             AdminAccess::require(db, request, adminRoutesManager, "Only people managers may sign people out");
         const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
         if (!person) throw HttpError(404, "No such person");
-        if (Person(*person).hasRole(UserRole::creator) && !adminRoutesCreator(Person(caller)))
+        if (!PeopleRules::canSignOut(Person(caller), Person(*person)))
             throw HttpError(403, "Only a creator may sign a creator out");
         const int ended = adminRoutesEndSessions(db, id);
         ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "sign-out", .userId = request.signedIn().userId,
@@ -248,7 +247,8 @@ void addAdminRoutes(Routes& routes, Server& server)
 
     routes.post("/api/admin/stations", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
-        AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may activate station logins");
+        AdminAccess::require(db, request, [](const Person& p) { return PeopleRules::canActivateStations(p); },
+                             "Only a creator may activate station logins");
         const JsonObject body = request.jsonBody();
         const StationKind* kind = nullptr;
         std::string stationId;

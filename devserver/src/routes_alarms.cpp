@@ -16,6 +16,7 @@
 #include "model/access.h"
 #include "model/duty.h"
 #include "model/lookups.h"
+#include "model/person.h"
 #include "util/dates.h"
 
 #include <QDateTime>
@@ -105,9 +106,7 @@ void addAlarmRoutes(Routes& routes, Server& server)
             const SyncRecord* me = alarmsCaller(lookup, request);
             const std::optional<Duty> duty = Lookups::duty(lookup, QString::fromStdString(dutyId));
             if (!duty || duty->isDeleted()) throw HttpError(404, "no such duty");
-            const std::optional<CrewSlot> commander = duty->slot(CrewRole::commander);
-            const bool isCommander = commander && commander->userId == me->id;
-            if (!isCommander && !PersonAccess::can(*me, ::Access::managePeople))
+            if (!CrewAlarmRules::canSend(Person(*me), *duty))
                 throw HttpError(403, "only the duty's captain and people managers may alert its crew");
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC);
             if (!alarmsDutyRuns(lookup, *duty, now))
@@ -154,8 +153,8 @@ void addAlarmRoutes(Routes& routes, Server& server)
             const StoreLookup lookup(db);
             const SyncRecord* me = alarmsCaller(lookup, request);
             const Json* by = alarm->if_contains("byId");
-            const bool sender = by && by->is_string() && by->as_string() == me->id.toStdString();
-            if (!sender && !PersonAccess::can(*me, ::Access::managePeople))
+            const QString sender = by && by->is_string() ? toQString(by->as_string()) : QString();
+            if (!CrewAlarmRules::canStop(Person(*me), sender))
                 throw HttpError(403, "only the sender and people managers may stop an alarm");
         }
         const Json* cancelled = alarm->if_contains("cancelledAt");

@@ -58,7 +58,7 @@ std::optional<std::string> dayFilesRead(LockedDb& db, const QString& path)
 void dayFilesRequireOffice(LockedDb& db, const Request& request)
 {
     const StoreLookup lookup(db);
-    requireRight(lookup, request, [](const Person& me) { return me.isSecretary(); },
+    requireRight(lookup, request, [](const Person& me) { return DocumentRights::isOffice(me); },
                  "only the office may change the files of a day folder");
 }
 

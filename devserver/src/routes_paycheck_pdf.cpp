@@ -38,7 +38,7 @@ void addPaycheckPdfRoutes(Routes& routes, Server& server)
         const StoreLookup lookup(db);
         const std::optional<Person> caller = callerPerson(lookup, request);
         if (!caller) throw HttpError(403, "Only people see paychecks");
-        if (caller->id() != userId && !PaycheckRules::isReviewer(caller))
+        if (!PaycheckRules::canSee(caller, userId))
             throw HttpError(403, "You may not see another person's paycheck");
         const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(lookup, userId, month);
         if (!paycheck || paycheck->isDeleted() || paycheck->status() != PaycheckStatus::accepted)

@@ -19,6 +19,7 @@
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/patch_builder.h"
+#include "model/people_rules.h"
 #include "model/person.h"
 
 #include <QRegularExpression>
@@ -138,8 +139,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
             if (!self && !manager) throw HttpError(403, "You may not sign this person in");
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
-            const bool creatorRule = !person->hasRole(UserRole::creator) || (caller && caller->hasRole(UserRole::creator));
-            if (!self && !(manager && creatorRule)) throw HttpError(403, "You may not sign this person in");
+            if (!PeopleRules::canSignIn(caller, *person)) throw HttpError(403, "You may not sign this person in");
             username = usernameOf(db, id);
         }
         const std::string link = server.signInLink(id, peopleCodeValidity);
@@ -187,8 +187,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
             const Person caller = requirePeopleManager(lookup, request);
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
-            if (person->hasRole(UserRole::creator) && !caller.hasRole(UserRole::creator))
-                throw HttpError(403, "You may not sign this person in");
+            if (!PeopleRules::canSignIn(caller, *person)) throw HttpError(403, "You may not sign this person in");
             to = AdminAccess::mailAddressOf(person->record());
             if (to.empty()) throw badRequest("This person has no usable e-mail address");
             username = usernameOf(db, id);

@@ -55,7 +55,6 @@ QString commsChatMessageRule(const WriteRequest& w)
         return {};
     }
     const ChatMessage before(*w.stored);
-    const bool sender = CommsRules::senderOf(before) == w.writerId;
     for (const auto& entry : w.patch.fields()) {
         const QString& key = entry.key;
         const bool clearing = entry.value.v.is_null();
@@ -86,7 +85,7 @@ QString commsChatMessageRule(const WriteRequest& w)
                                           : QStringLiteral("you may not close this mission");
             if (key == u"closedBy" && !clearing && !namesWriter(key))
                 return QStringLiteral("\"closedBy\" must name the signed-in user");
-        } else if (!sender && !writer.canManagePeople()) {
+        } else if (!CommsRules::canChangeMessage(writer, before)) {
             return QStringLiteral("only its sender may change this message");
         }
     }

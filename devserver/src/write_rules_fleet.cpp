@@ -55,7 +55,7 @@ QString fleetBaseRule(const WriteRequest& w)
     if (const FieldValue* urls = w.patch.field(u"sigwxUrls"); urls && urls->v.is_array())
         for (const Json& u : urls->v.as_array())
             if (!fleetWebAddress(u)) return QStringLiteral("weather chart addresses must be web addresses");
-    if (removes(w) && !(w.writer && w.writer->isAdmin())) return QStringLiteral("only administrators may remove a base");
+    if (removes(w) && !FleetRules::canChange(w.writer)) return QStringLiteral("only administrators may remove a base");
     if (!managesBases(w)) {
         for (const auto& entry : w.patch.fields())
             if (entry.key != u"_deleted") return "only those who manage the bases may change " + quoted(entry.key);

@@ -8,6 +8,7 @@
 #include "flight/flight_log.h"
 #include "flight/live_location.h"
 #include "logbook/logbook_entries.h"
+#include "model/fleet_rules.h"
 #include "model/landing_site.h"
 
 #include <QSet>
@@ -56,7 +57,7 @@ QString flightLandingSiteRule(const WriteRequest& w)
 {
     if (w.patch.field(u"hospital") && !(w.writer && TaskingRules::canTask(*w.writer)))
         return QStringLiteral("only those who task flights may mark hospitals");
-    if (w.patch.field(u"catA") && !(w.writer && w.writer->isAdmin()))
+    if (w.patch.field(u"catA") && !FleetRules::canChooseCatA(w.writer))
         return QStringLiteral("only administrators may change the Category A choices");
     for (const auto& entry : w.patch.fields())
         if (entry.key != u"catA" && entry.key != u"hospital" && !managesPeople(w))

@@ -6,6 +6,7 @@
 #include "write_rule_kit.h"
 
 #include "forms/defs/alpine_report_form.h"
+#include "forms/document_rights.h"
 #include "forms/duty_testing.h"
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
@@ -80,7 +81,7 @@ QString formsSignatureRefusal(const WriteRequest& w, const QString& key, const J
 QString formsFormRule(const WriteRequest& w)
 {
     // Documents tab: a form made by hand is marked a draft, and only the office makes one.
-    if (const FieldValue* draft = w.patch.field(u"draft"); draft && draft->v == Json(true) && !(w.writer && w.writer->isSecretary()))
+    if (const FieldValue* draft = w.patch.field(u"draft"); draft && draft->v == Json(true) && !DocumentRights::isOffice(w.writer))
         return QStringLiteral("only the office may make a document by hand");
     bool dutyChecked = false;
     for (const auto& entry : w.patch.fields()) {

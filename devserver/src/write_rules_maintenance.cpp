@@ -136,11 +136,13 @@ void addMaintenanceWriteRules(WriteRules& rules)
     });
     rules.add(PowerCheck::recordType, [](const WriteRequest& w) -> QString {
         if (!w.writer) return QStringLiteral("only people may record power checks");
-        if (w.writer->isSecretary()) return {};
+        // The office changes any check, also one that names nobody.
+        if (PowerCheckRules::canEdit(*w.writer, QString())) return {};
         if (const FieldValue* by = w.patch.field(u"recordedBy"); by && !(by->v.is_string() && toQString(by->v.as_string()) == w.writerId))
             return QStringLiteral("\"recordedBy\" must name the signed-in user");
         // A check that names nobody is the office's to correct.
-        if (w.merged.str(u"recordedBy") != w.writerId) return QStringLiteral("only who recorded a power check and the office may change it");
+        if (!PowerCheckRules::canEdit(*w.writer, w.merged.str(u"recordedBy").value_or(QString())))
+            return QStringLiteral("only who recorded a power check and the office may change it");
         return {};
     });
     // Fuel: uplifts by those who record fuel (the office corrects them), base tanks by those who

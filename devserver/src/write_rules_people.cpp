@@ -46,7 +46,7 @@ QString peopleOfficeFieldRefusal(const WriteRequest& w)
 
 QString peopleRightsRefusal(const WriteRequest& w, const QString& key)
 {
-    if (!managesPeople(w)) return QStringLiteral("only people managers may change rights");
+    if (!PeopleRules::canChangeOfficeFields(w.writer)) return QStringLiteral("only people managers may change rights");
     // A key that names no right would be kept without effect until some later right took its name.
     for (const QString& added : addedEntries(w.stored, w.merged, key))
         if (!tryParseAccess(added)) return "no right is called " + quoted(added);
@@ -70,7 +70,7 @@ QString peoplePersonRule(const WriteRequest& w)
         } else if (key == u"accessAdd" || key == u"accessRemove") {
             if (const QString refused = peopleRightsRefusal(w, key); !refused.isEmpty()) return refused;
         } else if (key == u"rosterCategories" || key == u"terminalStaff" || key == u"rosterColor") {
-            if (!managesPeople(w)) return "only people managers may change " + quoted(key);
+            if (!PeopleRules::canChangeOfficeFields(w.writer)) return "only people managers may change " + quoted(key);
         } else if (key == u"active") {
             if (!PeopleRules::canSetActive(w.writer, Person(w.stored ? *w.stored : w.merged)))
                 return QStringLiteral("you may not switch this account on or off");

@@ -2,6 +2,7 @@
 
 #include "model/duty.h"
 #include "model/json_members.h"
+#include "model/person.h"
 #include "util/json.h"
 
 #include <algorithm>
@@ -103,6 +104,15 @@ QStringList CrewAlarm::waiting() const
 bool CrewAlarm::ackedBy(const QString& personId) const { return hasKey(acks, personId); }
 
 namespace CrewAlarmRules {
+
+bool canSend(const Person& person, const Duty& duty)
+{
+    if (person.canManagePeople()) return true;
+    const std::optional<CrewSlot> commander = duty.slot(CrewRole::commander);
+    return commander && commander->userId && *commander->userId == person.id();
+}
+
+bool canStop(const Person& person, const QString& senderId) { return person.id() == senderId || person.canManagePeople(); }
 
 QStringList recipients(const Duty& duty, const std::optional<QString>& senderId)
 {

@@ -10,6 +10,7 @@
 #include <utility>
 
 class Duty;
+class Person;
 
 // A crew alarm as the server sends it (alarm long poll, a duty's alarm list). Alarms are
 // owned by the server and are not shared records.
@@ -50,5 +51,9 @@ namespace CrewAlarmRules {
 
 // The distinct users of the duty's six crew seats, without the sender when one is named.
 QStringList recipients(const Duty& duty, const std::optional<QString>& senderId = std::nullopt);
+// People managers, and the person in the duty's commander seat; no other crew member.
+bool canSend(const Person& person, const Duty& duty);
+// Stops a running alarm: its sender and the people managers.
+bool canStop(const Person& person, const QString& senderId);
 
 } // namespace CrewAlarmRules

@@ -257,6 +257,11 @@ QString commsMissionBase(const ChatMessage& message)
 }
 } // namespace
 
+bool CommsRules::canChangeMessage(const Person& person, const ChatMessage& message)
+{
+    return senderOf(message) == person.id() || person.canManagePeople();
+}
+
 bool CommsRules::canEditMission(const Person& person, const ChatMessage& message, const RecordLookup& store)
 {
     if (!message.isOpenMission()) return false;

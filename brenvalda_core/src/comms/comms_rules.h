@@ -77,6 +77,10 @@ bool canTake(const Person& person, const ChatMessage& message, const RecordLooku
 bool canClose(const Person& person, const ChatMessage& message, const RecordLookup& store);
 bool canReopen(const Person& person, const ChatMessage& message, const RecordLookup& store);
 
+// Changes or removes a sent message (beyond its mission, its taking, refusals and reads): its
+// sender and the people managers.
+bool canChangeMessage(const Person& person, const ChatMessage& message);
+
 // Who sent the message: the author stamped on its "from" field when there is one, else "from".
 QString senderOf(const ChatMessage& message);
 

@@ -405,8 +405,10 @@ std::optional<LogbookLine> PersonLogbook::appLine(const QString& day, const QStr
 
 bool LogbookRules::canSee(const Person& viewer, const QString& personId)
 {
-    return viewer.id() == personId || viewer.canSeeAllLogbooks();
+    return viewer.id() == personId || canSeeAll(viewer);
 }
+
+bool LogbookRules::canSeeAll(const Person& viewer) { return viewer.canSeeAllLogbooks(); }
 
 bool LogbookRules::canWrite(const Person& viewer, const QString& personId)
 {

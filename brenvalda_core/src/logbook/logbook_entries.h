@@ -215,6 +215,8 @@ namespace LogbookRules {
 
 // The person themself, or a holder of the right to see every logbook.
 bool canSee(const Person& viewer, const QString& personId);
+// Everyone's logbooks, and the records that name no owner: the holders of that right.
+bool canSeeAll(const Person& viewer);
 // The person themself, or someone who may manage people: seeing every logbook alone does not
 // let anyone write into another person's legal record.
 bool canWrite(const Person& viewer, const QString& personId);

@@ -74,6 +74,11 @@ std::optional<bool> PowerCheck::passed() const
     return std::nullopt;
 }
 
+bool PowerCheckRules::canEdit(const Person& person, const QString& recordedBy)
+{
+    return person.isSecretary() || (!recordedBy.isEmpty() && recordedBy == person.id());
+}
+
 QList<PowerCheck> PowerCheckLookups::powerChecks(const RecordLookup& lookup, const QString& helicopterId)
 {
     static const RecordIndexSpec& byHelicopter = RecordIndexSpec::field(PowerCheck::recordType, QStringLiteral("helicopterId"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/entity.h"
+#include "model/person.h"
 
 #include <QDateTime>
 #include <QList>
@@ -72,6 +73,14 @@ public:
     // False when an engine failed, true when both passed, nullopt otherwise.
     std::optional<bool> passed() const;
 };
+
+namespace PowerCheckRules {
+
+// Changes a power check: the office, and whoever recorded it; a check that names nobody is the
+// office's to correct.
+bool canEdit(const Person& person, const QString& recordedBy);
+
+} // namespace PowerCheckRules
 
 namespace PowerCheckLookups {
 

@@ -8,6 +8,8 @@ bool canChangeCreatorFields(const std::optional<Person>& viewer) { return viewer
 
 bool canEditFplPreset(const std::optional<Person>& viewer) { return canChange(viewer) || (viewer && viewer->canManagePeople()); }
 
+bool canChooseCatA(const std::optional<Person>& viewer) { return canChange(viewer); }
+
 bool isFplPresetField(QStringView key) { return key.startsWith(u"fpl."); }
 
 } // namespace FleetRules

@@ -18,6 +18,9 @@ bool canChangeCreatorFields(const std::optional<Person>& viewer);
 // A helicopter's flight-plan preset: the administrators, and the people managers, who may
 // change nothing else of a helicopter.
 bool canEditFplPreset(const std::optional<Person>& viewer);
+// The Category A procedure chosen per helicopter type on a landing site: fleet data, the
+// administrators'.
+bool canChooseCatA(const std::optional<Person>& viewer);
 // A field of the flight-plan preset ("fpl.speed", "fpl.endurance"…).
 bool isFplPresetField(QStringView key);
 

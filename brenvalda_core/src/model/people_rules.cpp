@@ -36,6 +36,33 @@ bool canSetActive(const std::optional<Person>& viewer, const Person& person)
     return viewer->hasRole(UserRole::creator) && viewer->id() != person.id();
 }
 
+bool canChangeOfficeFields(const std::optional<Person>& viewer) { return viewer && viewer->canManagePeople(); }
+
+bool canManageLogins(const std::optional<Person>& viewer) { return viewer && (viewer->isAdmin() || viewer->canManagePeople()); }
+
+bool canChangeLogin(const std::optional<Person>& viewer, const Person& person)
+{
+    if (!canManageLogins(viewer) || person.isStation()) return false;
+    const bool privileged = person.hasRole(UserRole::creator) || person.hasRole(UserRole::softwareSpecialist);
+    return !privileged || viewer->hasRole(UserRole::creator);
+}
+
+bool canSignOut(const std::optional<Person>& viewer, const Person& person)
+{
+    return canManageLogins(viewer) && (!person.hasRole(UserRole::creator) || viewer->hasRole(UserRole::creator));
+}
+
+bool canSignIn(const std::optional<Person>& viewer, const Person& person)
+{
+    const auto active = [](const Person& p) { return p.record()["active"] != Json(false); };
+    if (!viewer || person.record().isDeleted() || !active(person)) return false;
+    if (viewer->id() == person.id()) return true;
+    return active(*viewer) && viewer->canManagePeople() &&
+           (!person.hasRole(UserRole::creator) || viewer->hasRole(UserRole::creator));
+}
+
+bool canActivateStations(const std::optional<Person>& viewer) { return viewer && viewer->hasRole(UserRole::creator); }
+
 bool canRemove(const std::optional<Person>& viewer, const QString& personId)
 {
     return viewer && viewer->canRemovePeople() && viewer->id() != personId;

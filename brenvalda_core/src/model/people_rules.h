@@ -22,6 +22,23 @@ bool canAdminister(const std::optional<Person>& viewer);
 // May switch the person's account active or inactive: whoever has the page; for a person who
 // holds the role creator only another creator.
 bool canSetActive(const std::optional<Person>& viewer, const Person& person);
+// The fields of a person that the people managers keep: roster categories and colour, the
+// terminal staff mark, the rights.
+bool canChangeOfficeFields(const std::optional<Person>& viewer);
+// Sets the logins of people (a password, a login by e-mail) and signs them out: the people
+// managers and the administrators.
+bool canManageLogins(const std::optional<Person>& viewer);
+// The person's login: the login of a creator or software specialist opens their account, so
+// only a creator sets it; a station login is changed on its own card.
+bool canChangeLogin(const std::optional<Person>& viewer, const Person& person);
+// Ends every session of the person; a creator's only by a creator.
+bool canSignOut(const std::optional<Person>& viewer, const Person& person);
+// Gives a one-time sign-in code or link for the person's account: to the person themself, and
+// from an active people manager; a creator's only from a creator. Never for a removed or
+// inactive person.
+bool canSignIn(const std::optional<Person>& viewer, const Person& person);
+// Activates a station login or gives it a new password: a creator.
+bool canActivateStations(const std::optional<Person>& viewer);
 // May remove the person: a holder of removePeople, never on their own record.
 bool canRemove(const std::optional<Person>& viewer, const QString& personId);
 // The person's roster wishes ("pref.mustOff", "pref.preferOff"): the person themself, and

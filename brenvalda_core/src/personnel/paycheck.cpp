@@ -316,6 +316,11 @@ bool isReviewer(const std::optional<Person>& person)
     return person && PersonAccess::can(person->record(), Access::manageBases);
 }
 
+bool canSee(const std::optional<Person>& viewer, const QString& ownerId)
+{
+    return viewer && (viewer->id() == ownerId || isReviewer(viewer));
+}
+
 bool canEditDays(const std::optional<Person>& signedIn, const QString& ownerId, PaycheckStatus status)
 {
     if (!signedIn) return false;

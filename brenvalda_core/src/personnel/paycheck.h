@@ -141,6 +141,8 @@ namespace PaycheckRules {
 
 bool canEditDays(const std::optional<Person>& signedIn, const QString& ownerId, PaycheckStatus status);
 bool isReviewer(const std::optional<Person>& person);
+// A person's months: the person and the reviewers.
+bool canSee(const std::optional<Person>& viewer, const QString& ownerId);
 // The owner sends a draft or denied month and takes a sent one back; a reviewer accepts a sent
 // month and denies a sent or accepted one. Staying the same is no change.
 bool canChangeStatus(const std::optional<Person>& signedIn, const QString& ownerId, PaycheckStatus from, PaycheckStatus to);

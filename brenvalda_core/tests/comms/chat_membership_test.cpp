@@ -171,6 +171,9 @@ TEST(MissionRightsTest, TheSenderIsTheStampAuthorNotTheWrittenName)
     EXPECT_EQ(CommsRules::senderOf(forged), "outsider");
     EXPECT_FALSE(CommsRules::canEditMission(f.who("crew"), forged, f.store));
     EXPECT_TRUE(CommsRules::canEditMission(f.who("outsider"), forged, f.store));
+    // Changing or removing the message: its stamped sender and the people managers.
+    const std::pair<const char*, bool> changes[] = {{"outsider", true}, {"crew", false}, {"boss", true}, {"coc", false}};
+    for (const auto& [who, may] : changes) EXPECT_EQ(CommsRules::canChangeMessage(f.who(who), forged), may) << who;
 }
 
 TEST(CommsRegionsTest, SuggestedOperationCentre)

@@ -1,6 +1,7 @@
 #include "comms/alarm.h"
 #include "support/entity_fixture.h"
 #include "model/duty.h"
+#include "model/person.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,32 @@ TEST(CrewAlarmRecipients, DistinctSeatUsersWithoutSender)
     const Duty duty(r);
     EXPECT_EQ(CrewAlarmRules::recipients(duty), QStringList({"u1", "u2"}));
     EXPECT_EQ(CrewAlarmRules::recipients(duty, QStringLiteral("u1")), QStringList({"u2"}));
+}
+
+// The commander seat and the people managers alert the crew; its sender and the people
+// managers stop an alarm.
+TEST(CrewAlarmRules, WhoSendsAndStops)
+{
+    EntityFixture f;
+    const Duty duty(f.put("duty", "d1", {{"crew.commander", JsonObject{{"userId", "u-anna"}}}, {"crew.copilot", JsonObject{{"userId", "u-ben"}}}}));
+    const auto person = [&](const char* id, JsonArray roles, JsonArray rights = {}) {
+        return Person(f.put("user", QString::fromLatin1(id), {{"roles", roles}, {"accessAdd", rights}}));
+    };
+    struct Case {
+        const char* name;
+        Person person;
+        bool sends;
+        bool stopsAnnas;
+    } cases[] = {
+        {"the commander", person("u-anna", {"pilot"}), true, true},
+        {"the co-pilot", person("u-ben", {"copilot"}), false, false},
+        {"a people manager without a seat", person("u-olga", {"pilot"}, {"fn.managePeople"}), true, true},
+        {"a pilot of another duty", person("u-carl", {"pilot"}), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CrewAlarmRules::canSend(c.person, duty), c.sends) << c.name;
+        EXPECT_EQ(CrewAlarmRules::canStop(c.person, QStringLiteral("u-anna")), c.stopsAnnas) << c.name;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "forms/day_documents.h"
 #include "forms/day_purge.h"
+#include "forms/document_rights.h"
 #include "forms/pdf_import_plan.h"
 #include "model/person.h"
 
@@ -193,6 +194,20 @@ TEST(DocumentsPurge, OnlyTheOfficeDeletesAndTheCrewMayOnlyClose)
     EXPECT_FALSE(DayPurge::mayPurge(f.store, crew, all));
     EXPECT_TRUE(DayPurge::mayPurge(f.store, crew, close));
     EXPECT_FALSE(DayPurge::mayPurge(f.store, other, close)) << "not on the day's duty";
+}
+
+// The day folders' office, which makes documents by hand and keeps the files added to a day.
+TEST(DocumentsRights, TheOfficeIsTheSecretariesAndTheAdministrators)
+{
+    EntityFixture f;
+    const std::pair<const char*, bool> roles[] = {{"secretary", true}, {"safety_office", true},        {"creator", true},
+                                                  {"softwareSpecialist", true}, {"management", false}, {"pilot", false}};
+    for (const auto& [role, office] : roles) {
+        const Person person(f.put("user", QStringLiteral("u-") + QLatin1String(role), {{"roles", JsonArray{role}}}));
+        EXPECT_EQ(DocumentRights::isOffice(person), office) << role;
+        EXPECT_EQ(DocumentRights::canOpenAddedByHand(person), office) << role;
+    }
+    EXPECT_FALSE(DocumentRights::isOffice(std::nullopt));
 }
 
 TEST(DocumentsImport, OnlyFormRecordsAndNewerFieldsWithoutSignatures)

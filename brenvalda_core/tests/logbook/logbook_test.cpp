@@ -353,4 +353,6 @@ TEST(LogbookRulesTest, SeeingEveryLogbookDoesNotGrantWriting)
     EXPECT_TRUE(LogbookRules::canSee(p("viewer"), "other"));
     EXPECT_FALSE(LogbookRules::canWrite(p("viewer"), "other"));
     EXPECT_TRUE(LogbookRules::canWrite(p("office"), "other"));
+    EXPECT_FALSE(LogbookRules::canSeeAll(p("own")));
+    EXPECT_TRUE(LogbookRules::canSeeAll(p("viewer")));
 }

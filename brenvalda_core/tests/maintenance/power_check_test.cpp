@@ -23,6 +23,27 @@ JsonObject powerTestMerged(JsonObject a, const JsonObject& b)
 
 } // namespace
 
+// The office corrects any check; anyone else only a check recorded in their own name.
+TEST(PowerCheckTest, WhoChangesACheck)
+{
+    EntityFixture f;
+    const Person office(f.put("user", "u-office", {{"roles", JsonArray{"secretary"}}}));
+    const Person pilot(f.put("user", "u-pilot", {{"roles", JsonArray{"pilot"}}}));
+    struct Case {
+        const char* name;
+        const Person& person;
+        QString recordedBy;
+        bool may;
+    } cases[] = {
+        {"the office, another's check", office, "u-pilot", true},
+        {"the office, a check naming nobody", office, "", true},
+        {"the pilot, own check", pilot, "u-pilot", true},
+        {"the pilot, another's check", pilot, "u-other", false},
+        {"the pilot, a check naming nobody", pilot, "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PowerCheckRules::canEdit(c.person, c.recordedBy), c.may) << c.name;
+}
+
 TEST(PowerCheckTest, EngineVerdictAgainstTheMargins)
 {
     struct Case {

@@ -20,7 +20,8 @@ SyncRecord fleetPerson(const char* id, std::initializer_list<const char*> roles,
 }
 
 // The fleet is the administrators'; the kits and combinations the creator's; the flight-plan
-// preset also the people managers' (the office holds managePeople).
+// preset also the people managers' (the office holds managePeople); the Category A choices
+// the administrators'.
 TEST(FleetRules, WhoChangesTheFleetItsCreatorFieldsAndThePreset)
 {
     const SyncRecord creator = fleetPerson("u-c", {"creator"});
@@ -31,19 +32,20 @@ TEST(FleetRules, WhoChangesTheFleetItsCreatorFieldsAndThePreset)
     struct Case {
         const char* name;
         std::optional<Person> viewer;
-        bool change, creatorFields, preset;
+        bool change, creatorFields, preset, catA;
     } cases[] = {
-        {"nobody signed in", std::nullopt, false, false, false},
-        {"creator", Person(creator), true, true, true},
-        {"software specialist", Person(specialist), true, false, true},
-        {"office", Person(office), false, false, true},
-        {"pilot", Person(pilot), false, false, false},
-        {"pilot with managePeople", Person(pilotManager), false, false, true},
+        {"nobody signed in", std::nullopt, false, false, false, false},
+        {"creator", Person(creator), true, true, true, true},
+        {"software specialist", Person(specialist), true, false, true, true},
+        {"office", Person(office), false, false, true, false},
+        {"pilot", Person(pilot), false, false, false, false},
+        {"pilot with managePeople", Person(pilotManager), false, false, true, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FleetRules::canChange(c.viewer), c.change) << c.name;
         EXPECT_EQ(FleetRules::canChangeCreatorFields(c.viewer), c.creatorFields) << c.name;
         EXPECT_EQ(FleetRules::canEditFplPreset(c.viewer), c.preset) << c.name;
+        EXPECT_EQ(FleetRules::canChooseCatA(c.viewer), c.catA) << c.name;
     }
     EXPECT_TRUE(FleetRules::isFplPresetField(u"fpl.speed"));
     EXPECT_FALSE(FleetRules::isFplPresetField(u"fplSpeed"));

@@ -86,6 +86,47 @@ TEST(PeopleRules, AccountsAndRemoval)
     EXPECT_FALSE(PeopleRules::canRemove(Person(office), "u-p"));
 }
 
+// Logins open accounts: the people managers and the administrators set them, a creator's and a
+// software specialist's only a creator, a station's none here; a creator is signed out and
+// given a sign-in code only by a creator; everyone signs their own other device in.
+TEST(PeopleRules, LoginsAndSigningOut)
+{
+    const SyncRecord records[] = {personWith("u-c", {"creator"}),   personWith("u-s", {"softwareSpecialist"}),
+                                  personWith("u-o", {"secretary"}), personWith("u-pm", {"pilot"}, {"fn.managePeople"}),
+                                  personWith("u-p", {"pilot"}),     personWith("station-b1", {"station"})};
+    const Person creator(records[0]), specialist(records[1]), office(records[2]), manager(records[3]), pilot(records[4]),
+        station(records[5]);
+    struct Case {
+        const char* name;
+        std::optional<Person> viewer;
+        const Person& person;
+        bool login, signOut, signIn;
+    } cases[] = {
+        {"a manager, a pilot's login", manager, pilot, true, true, true},
+        {"the office, a pilot's login", office, pilot, true, true, true},
+        {"a manager, a specialist's login", manager, specialist, false, true, true},
+        {"a manager, a creator's login", manager, creator, false, false, false},
+        {"a specialist, a creator's login", specialist, creator, false, false, false},
+        {"a creator, a specialist's login", creator, specialist, true, true, true},
+        {"a creator, a station's login", creator, station, false, true, true},
+        {"a pilot, their own login", pilot, pilot, false, false, true},
+        {"nobody", std::nullopt, pilot, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PeopleRules::canChangeLogin(c.viewer, c.person), c.login) << c.name;
+        EXPECT_EQ(PeopleRules::canSignOut(c.viewer, c.person), c.signOut) << c.name;
+        EXPECT_EQ(PeopleRules::canSignIn(c.viewer, c.person), c.signIn) << c.name;
+    }
+    EXPECT_TRUE(PeopleRules::canManageLogins(specialist));
+    EXPECT_FALSE(PeopleRules::canManageLogins(pilot));
+    EXPECT_TRUE(PeopleRules::canActivateStations(creator));
+    EXPECT_FALSE(PeopleRules::canActivateStations(specialist));
+    EXPECT_TRUE(PeopleRules::canChangeOfficeFields(manager));
+    EXPECT_TRUE(PeopleRules::canChangeOfficeFields(office));
+    EXPECT_FALSE(PeopleRules::canChangeOfficeFields(pilot));
+    EXPECT_FALSE(PeopleRules::canChangeOfficeFields(std::nullopt));
+}
+
 TEST(DutyRules, CrewWorkAndRosterEditorsWriteDuties)
 {
     EXPECT_TRUE(DutyRules::canWrite(Person(personWith("u-p", {"pilot"}))));

@@ -186,4 +186,10 @@ TEST(PaycheckLookups, OrderVehiclesAndRights)
     EXPECT_FALSE(PaycheckRules::canEditDays(office, "owner", S::accepted));
     EXPECT_FALSE(PaycheckRules::canEditDays(other, "owner", S::draft));
     EXPECT_FALSE(PaycheckRules::canEditDays(std::nullopt, "owner", S::draft));
+    // The months are seen by their owner and the reviewers only.
+    const std::pair<std::optional<Person>, bool> seen[] = {{owner, true}, {office, true}, {other, false}, {std::nullopt, false}};
+    for (const auto& [viewer, sees] : seen)
+        EXPECT_EQ(PaycheckRules::canSee(viewer, "owner"), sees) << (viewer ? viewer->id().toStdString() : "nobody");
+    EXPECT_TRUE(PaycheckRules::isReviewer(office));
+    EXPECT_FALSE(PaycheckRules::isReviewer(owner));
 }

@@ -2,6 +2,7 @@
 
 #include "comms/comms_rules.h"
 #include "model/base_places.h"
+#include "model/fleet_rules.h"
 #include "model/lookups.h"
 #include "model/photo.h"
 #include "planning/frequencies.h"
@@ -426,7 +427,7 @@ QWidget* baseEditorFrequenciesCard(const BaseEditorContext& ctx)
 QWidget* baseEditorBody(Repo& repo, const Base& base)
 {
     const auto me = Lookups::person(repo, repo.userId());
-    const bool mayRemove = me && me->isAdmin();
+    const bool mayRemove = FleetRules::canChange(me);
     const BaseEditorContext ctx{.repo = repo, .base = base, .name = base.record().str("name").value_or(QString()),
                                 .write = {.store = &repo, .id = base.id()}};
     auto* body = new PageBody(720);

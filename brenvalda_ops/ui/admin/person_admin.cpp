@@ -164,18 +164,12 @@ struct PersonAdmin::Rights {
 
     static Rights of(const std::optional<Person>& viewer, const Person& person)
     {
-        const bool manager = viewer && PersonAccess::can(viewer->record(), Access::managePeople);
-        const bool viewerCreator = viewer && viewer->hasRole(UserRole::creator);
-        const bool viewerAdmin = viewer && viewer->isAdmin();
-        const bool isCreator = person.hasRole(UserRole::creator);
-        // The login of a creator or software specialist opens their account: only a creator sets it.
-        const bool privileged = isCreator || person.hasRole(UserRole::softwareSpecialist);
-        return {.manage = manager,
-                .changeActive = !isCreator || (viewerCreator && viewer->id() != person.id()),
-                .seePrivate = viewer && (viewer->id() == person.id() || manager || viewerAdmin),
-                .setPassword = (manager || viewerAdmin) && (!privileged || viewerCreator),
-                .offerLogoutAll = manager || viewerAdmin,
-                .logoutAll = !isCreator || viewerCreator,
+        return {.manage = PeopleRules::canChangeOfficeFields(viewer),
+                .changeActive = PeopleRules::canSetActive(viewer, person),
+                .seePrivate = person.personalVisibleTo(viewer),
+                .setPassword = PeopleRules::canChangeLogin(viewer, person),
+                .offerLogoutAll = PeopleRules::canManageLogins(viewer),
+                .logoutAll = PeopleRules::canSignOut(viewer, person),
                 .remove = PeopleRules::canRemove(viewer, person.id())};
     }
 };
@@ -457,7 +451,7 @@ QWidget* PersonAdmin::loginButtons(const QString& username, const QString& priva
                                  username.isEmpty() ? QStringLiteral("Create login and send by e-mail") : QStringLiteral("Send a new login by e-mail"));
     mail->setObjectName(QStringLiteral("person-send-login"));
     mail->setProperty("filled", true);
-    mail->setEnabled(privateEmail.contains(u'@'));
+    mail->setEnabled(rights.setPassword && privateEmail.contains(u'@'));
     connect(mail, &QPushButton::clicked, this, [this, privateEmail] { sendLoginByMail(this, services_, userId_, privateEmail); });
     flow->addWidget(mail);
     auto* password = new QPushButton(materialIcon(QStringLiteral("lock_reset")),

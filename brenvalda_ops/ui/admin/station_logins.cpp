@@ -1,11 +1,11 @@
 #include "ui/admin/station_logins.h"
 
 #include "line/line_terminal.h"
-#include "model/access.h"
 #include "model/base.h"
 #include "model/helicopter.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
+#include "model/people_rules.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -83,8 +83,8 @@ QWidget* StationLoginsCard::build()
 {
     Repo& repo = *services_.repo;
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    const bool creator = me && me->hasRole(UserRole::creator);
-    const bool manager = me && (PersonAccess::can(me->record(), Access::managePeople) || me->isAdmin());
+    const bool creator = PeopleRules::canActivateStations(me);
+    const bool manager = PeopleRules::canManageLogins(me);
     if (!creator && !manager) return new QWidget;
     const QString title = terminals_ ? QStringLiteral("Terminals logins") : helicopters_ ? QStringLiteral("Helicopter logins") : QStringLiteral("Base logins");
     const QString count = terminals_ ? QStringLiteral("terminals") : helicopters_ ? QStringLiteral("helicopters") : QStringLiteral("bases");

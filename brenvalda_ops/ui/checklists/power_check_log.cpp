@@ -105,10 +105,7 @@ bool mayEditPowerCheck(const Repo& repo, const PowerCheck& check)
 {
     const SyncRecord* me = repo.me();
     if (!me) return false;
-    if (Person(*me).isSecretary()) return true;
-    // A check nobody is named on is the office's to correct.
-    const QString by = powerLogText(check, "recordedBy");
-    return !by.isEmpty() && by == me->id;
+    return PowerCheckRules::canEdit(Person(*me), powerLogText(check, "recordedBy"));
 }
 
 PowerCheckActions::PowerCheckActions(Repo& repo, const Checklist& checklist, const ChecklistSection& section,

@@ -296,10 +296,9 @@ QCoro::Task<> ChatBubble::openOptions()
     if (!co_await confirm(alive, QStringLiteral("Remove this message?"), QStringLiteral("It disappears for everybody in the chat."),
                           QStringLiteral("Remove")))
         co_return;
-    // Only its sender removes a message (or a people manager, as the server admits).
     const std::optional<ChatMessage> now = CommsLookups::chatMessage(repo, id);
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    if (now && me && (CommsRules::senderOf(*now) == me->id() || me->canManagePeople()))
+    if (now && me && CommsRules::canChangeMessage(*me, *now))
         repo.patch(ChatMessage::recordType, id, FieldChanges{}.set(QStringLiteral("_deleted"), Json(true)));
 }
 

@@ -69,10 +69,7 @@ namespace PaycheckActions {
 
 bool canEdit(const std::optional<Person>& person, const QString& userId, const std::optional<Paycheck>& paycheck)
 {
-    if (!person) return false;
-    const PaycheckStatus status = paycheck ? paycheck->status() : PaycheckStatus::draft;
-    if (person->id() == userId && (status == PaycheckStatus::draft || status == PaycheckStatus::denied)) return true;
-    return person->canManageBases() && status != PaycheckStatus::accepted;
+    return PaycheckRules::canEditDays(person, userId, paycheck ? paycheck->status() : PaycheckStatus::draft);
 }
 
 void patch(Repo& repo, const QString& userId, const QString& month, const FieldChanges& changes)

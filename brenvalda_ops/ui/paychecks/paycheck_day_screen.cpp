@@ -161,7 +161,7 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
     const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo_, userId_, Paycheck::monthOf(date_));
     const PaycheckDay day = paycheck ? paycheck->day(date_) : PaycheckDay{.key = date_};
     const bool own = me && me->id() == userId_;
-    const bool reviewer = me && me->canManageBases();
+    const bool reviewer = PaycheckRules::isReviewer(me);
     const bool editable = PaycheckActions::canEdit(me, userId_, paycheck);
     const QList<PlannedService> planned = PaycheckLookups::plannedFor(repo_, paycheck, userId_, date_);
     const QList<ServiceType> types = PaycheckLookups::serviceTypes(repo_);

@@ -327,7 +327,7 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
     const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
     const std::optional<PaycheckStatus> status = paycheck ? std::optional(paycheck->status()) : std::nullopt;
     const bool owner = me && me->id() == userId;
-    const bool reviewer = me && me->canManageBases();
+    const bool reviewer = PaycheckRules::isReviewer(me);
     const bool editable = PaycheckActions::canEdit(me, userId, paycheck);
     const PayMonth pay = PayLookups::pay(repo, userId, month);
     double allowances = 0;
@@ -463,7 +463,7 @@ PaychecksScreen::PaychecksScreen(Repo& repo, QWidget* parent)
 QWidget* PaychecksScreen::build(BuiltPage* page)
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    const bool reviewer = me && me->canManageBases();
+    const bool reviewer = PaycheckRules::isReviewer(me);
     QList<QWidget*> actions;
     auto* mine = iconButton(QStringLiteral("paychecks-folder"), QStringLiteral("folder"), QStringLiteral("My paychecks"));
     mine->setEnabled(me.has_value());
@@ -590,7 +590,7 @@ QWidget* paycheckFolderTile(Repo& repo, const SyncRecord& personRecord)
 {
     const Person person(personRecord);
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    if (!me || (me->id() != person.id() && !me->canManageBases())) return new QWidget;
+    if (!PaycheckRules::canSee(me, person.id())) return new QWidget;
     QList<Paycheck> signedMonths;
     int accepted = 0;
     for (const Paycheck& p : PaycheckLookups::paychecks(repo, {.userId = person.id()})) {

@@ -64,7 +64,7 @@ ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("service-types-screen"));
     auto* page = new BuiltPage(repo, QStringLiteral("Service types"), [this, &repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = Lookups::person(repo, repo.userId());
-        const bool manager = me && me->canManageBases();
+        const bool manager = PaycheckRules::isReviewer(me);
         auto* body = new PageBody(720);
         auto* card = new SectionCard(QStringLiteral("Service types"),
                                      {.subtitle = QStringLiteral("Shown as choices on every day of a paycheck. The services planned in the "

@@ -4,6 +4,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/today/last_flights.h"
 
+#include "duty/duty_rules.h"
 #include "duty/tasking.h"
 #include "flight/flight_log.h"
 #include "flight/flight_merge.h"
@@ -185,7 +186,8 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     QSet<QString> overdue;
     for (const PlannedBlock& b : PlannedLinks::unlinked(repo, duty)) overdue.insert(b.id);
     const auto me = Lookups::person(repo, repo.userId());
-    const bool mayDecide = me && (me->isSecretary() || me->isAdmin() || duty.includes(me->id()));
+    // A decision is written on the duty.
+    const bool mayDecide = me && DutyRules::canChange(*me, duty, repo);
 
     const bool tasked = duty.helicopterId() && TaskingLookups::activeTasking(repo, *duty.helicopterId(), ctx.now());
     auto* section = new CollapsibleSection(QStringLiteral("mission.flights"), QStringLiteral("Flights"),

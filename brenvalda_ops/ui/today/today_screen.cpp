@@ -7,7 +7,9 @@
 
 #include "comms/coc_person.h"
 #include "duty/current_duty.h"
+#include "duty/duty_rules.h"
 #include "duty/generic_mission.h"
+#include "forms/day_purge.h"
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
@@ -508,7 +510,11 @@ QWidget* TodayScreen::buildCard(const QString& key)
     if (kind == u"paxcargo") return passengersCargoCard(ctx, duty);
     if (kind == u"documents") return dutyDocumentsCard(ctx, duty, *c.activity);
     if (kind == u"finish") {
-        if (!c.person || !(c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) return nullptr;
+        if (!c.person) return nullptr;
+        // Finishing writes the duty; closing clears the day on the server.
+        const bool finishes = DutyRules::canChange(*c.person, duty, repo_);
+        const bool closes = DayPurge::mayPurge(repo_, *c.person, {.date = c.shownDay, .activityId = c.activity->id(), .close = true});
+        if (!finishes && !closes) return nullptr;
         const QString dutyId = duty.id();
         const DutyActions::Clock clock = ctx.clock;
         Repo& repo = repo_;
@@ -519,6 +525,8 @@ QWidget* TodayScreen::buildCard(const QString& key)
         QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});
         close->setProperty("danger", true);
         connect(close, &QPushButton::clicked, this, [this, activity, day] { closeDay(activity, day); });
+        finish->setVisible(finishes);
+        close->setVisible(closes);
         return TodayParts::row({finish, close}, true);
     }
     return nullptr;

@@ -2,6 +2,7 @@
 #include "ui/theme/display_theme.h"
 
 #include "flight/flight_log.h"
+#include "model/fleet_rules.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/repo.h"
@@ -206,7 +207,7 @@ CatAChoiceChip::CatAChoiceChip(Repo& repo, const LandingSite& site, const QStrin
     if (!choice.procedure) button->setProperty("muted", true);
     // The choice is fleet data: others see it and cannot open the picker (the server refuses them too).
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    button->setEnabled(me && me->isAdmin());
+    button->setEnabled(FleetRules::canChooseCatA(me));
     h->addWidget(button, 1);
     if (choice.automatic && choice.procedure) h->addWidget(new AutoMark(QStringLiteral("AUTO"), true, QStringLiteral("From the helicopter type")));
     setObjectName(QStringLiteral("cat-a-chip-") + key(phase) + u'-' + site.id());

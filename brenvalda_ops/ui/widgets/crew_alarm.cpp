@@ -24,13 +24,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-bool CrewAlarmRules::canSend(const Person& person, const Duty& duty)
-{
-    if (person.canManagePeople()) return true;
-    const std::optional<CrewSlot> commander = duty.slot(CrewRole::commander);
-    return commander && commander->userId && *commander->userId == person.id();
-}
-
 QStringList CrewAlarmRules::presets(const Activity& activity)
 {
     QStringList out;
@@ -367,7 +360,7 @@ void CrewAlarmPanel::redraw()
     if (shown) {
         const CrewAlarm& alarm = *shown;
         const bool isLive = live();
-        const bool mayStop = me && (alarm.byId == me->id() || me->canManagePeople());
+        const bool mayStop = me && CrewAlarmRules::canStop(*me, alarm.byId);
         auto* block = new QFrame;
         block->setObjectName(QStringLiteral("crew-alarm-last"));
         auto* bl = new QVBoxLayout(block);

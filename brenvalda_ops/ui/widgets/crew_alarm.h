@@ -30,8 +30,6 @@ class QPushButton;
 
 namespace CrewAlarmRules {
 
-// People managers, and the person in the duty's commander seat; no other crew member.
-bool canSend(const Person& person, const Duty& duty);
 // The activity's "alarmPresets", trimmed, blank ones dropped, in stored order.
 QStringList presets(const Activity& activity);
 // The HEMS texts when name and operation mention hems (any capitals), else the general ones.

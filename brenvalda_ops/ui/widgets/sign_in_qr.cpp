@@ -1,8 +1,8 @@
 #include "ui/widgets/sign_in_qr.h"
 #include "ui/theme/display_theme.h"
 
-#include "model/access.h"
 #include "model/json_members.h"
+#include "model/people_rules.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "ui/widgets/material_icon.h"
@@ -36,10 +36,7 @@ std::optional<qint64> secondsLeft(const QString& expires, const QDateTime& now)
 
 bool canShowSignInQr(const std::optional<Person>& viewer, const Person& person)
 {
-    if (!viewer || person.record().isDeleted() || person.record()["active"] == Json(false)) return false;
-    if (viewer->id() == person.id()) return true;
-    if (!PersonAccess::can(viewer->record(), Access::managePeople)) return false;
-    return !person.hasRole(UserRole::creator) || viewer->hasRole(UserRole::creator);
+    return PeopleRules::canSignIn(viewer, person);
 }
 
 QString signInCountdown(const QString& expires, const QDateTime& now)
