@@ -13,6 +13,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
 #include "ui_stall_watch.h"
@@ -262,6 +263,49 @@ TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCan
     EXPECT_EQ(liveEntries(*repo), kRows);
     EXPECT_GT(watch.passes(), 50) << "the event loop kept turning";
     EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+}
+
+// The server numbers the entries it took and sends them back in pages: nothing the logbook shows
+// changed, so each notice lays the page out from the lines worked out before instead of reading
+// every entry again; a page that does change an entry works them out again.
+TEST_F(LogbookScreens, EntriesTheServerOnlyNumberedAreNotWorkedOutAgain)
+{
+    for (int i = 0; i < 40; ++i) addFlight(isoDate(QDate(2024, 4, 30).addDays(-i / 2)), "AW139", 1, 1);
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true, {.now = [] { return kLogbookNow; }}));
+    const auto summary = [&] {
+        for (auto* l : screen->findChild<QWidget*>("logbook-summary")->findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("flights on"))) return l->text();
+        return QString();
+    };
+    EXPECT_EQ(summary(), "12 flights on 6 days · total 12:00");
+    const int worked = screen->workings();
+    const int builds = screen->builder()->builds();
+
+    std::int64_t seq = 100;
+    for (int page = 0; page < 2; ++page) {
+        SyncApplication answer;
+        const QList<const SyncRecord*> entries = repo->ofType("logEntry");
+        for (qsizetype i = page * 20; i < std::min<qsizetype>(entries.size(), (page + 1) * 20); ++i) {
+            SyncRecord numbered = entries.at(i)->copy();
+            numbered.seq = ++seq;
+            answer.records.push_back(std::move(numbered));
+        }
+        repo->applySync(std::move(answer));
+        settle();
+    }
+    EXPECT_GT(screen->builder()->builds(), builds) << "each notice is still laid out";
+    EXPECT_EQ(screen->workings(), worked) << "no entry changed";
+    EXPECT_EQ(summary(), "12 flights on 6 days · total 12:00");
+
+    // The latest flight is lengthened.
+    QString latest;
+    for (const SyncRecord* r : repo->ofType("logEntry"))
+        if (r->str("date") == u"2024-04-30") latest = r->id;
+    ASSERT_FALSE(latest.isEmpty());
+    repo->patch("logEntry", latest, {{"m.total", 120}});
+    settle();
+    EXPECT_EQ(screen->workings(), worked + 1);
+    EXPECT_EQ(summary(), "12 flights on 6 days · total 13:00");
 }
 
 TEST_F(LogbookScreens, RecencyRingsWarnOnAFixedClock)

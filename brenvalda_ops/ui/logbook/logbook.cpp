@@ -137,6 +137,10 @@ std::optional<LogPeriod> pickRange(QWidget* parent, const LogPeriod& current, co
     return LogPeriod{isoDate(a), isoDate(b)};
 }
 
+// What an entry holds as far as a change of it would show: a field written again gets a later
+// stamp, one added or dropped changes the count.
+std::pair<QString, qsizetype> entryMark(const SyncRecord& record) { return {record.lastStamp(), record.fields().size()}; }
+
 QWidget* chip(const QString& text, const QString& key, bool selected)
 {
     auto* b = new QPushButton(text);
@@ -282,6 +286,8 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
     setObjectName(QStringLiteral("logbook-screen"));
     period_ = LogPeriod::lastDays(now().date());
     builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    // Heard after the builder, before the rebuild it schedules for a later pass.
+    connect(&repo_, &Repo::changed, this, &LogbookScreen::noteChanges);
     scaffold_ = new PageScaffold(isTab_ ? QStringLiteral("Logbook") : QStringLiteral("Logbook · ") + name_, builder_, this);
     if (isTab_ && scaffold_->backButton()) scaffold_->backButton()->hide();
     auto* layout = new QVBoxLayout(this);
@@ -290,7 +296,7 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
 
     const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
     const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
-    if (isTab_ && viewer && viewer->canSeeAllLogbooks()) {
+    if (isTab_ && viewer && LogbookRules::canSeeAll(*viewer)) {
         auto* everyone = new QToolButton;
         everyone->setObjectName(QStringLiteral("logbook-everyone"));
         everyone->setText(QStringLiteral("Everyone"));
@@ -350,6 +356,54 @@ void LogbookScreen::setCategory(LogCategory category)
     builder_->rebuild();
 }
 
+void LogbookScreen::noteChanges()
+{
+    if (!worked_.valid) return;
+    const RecordChanges& changes = repo_.changes();
+    if (changes.besideRecords() || changes.types != QSet<QString>{LogEntry::recordType}) {
+        worked_.valid = false;
+        return;
+    }
+    for (const QString& id : changes.ids) {
+        const SyncRecord* record = repo_.get(id);
+        const auto known = worked_.entries.constFind(id);
+        if (!record || known == worked_.entries.cend() || *known != entryMark(*record)) {
+            worked_.valid = false;
+            return;
+        }
+    }
+}
+
+const LogbookScreen::Worked& LogbookScreen::worked(const QString& upper, const QString& today)
+{
+    Worked& w = worked_;
+    const PersonLogbook book(repo_, userId_);
+    if (!w.valid || w.upper != upper) {
+        w.all = book.lines(QStringLiteral("1900-01-01"), upper, {.withHidden = true});
+        w.hasSwitch = book.has(w.all);
+        w.entries.clear();
+        for (const SyncRecord* record : repo_.ofType(LogEntry::recordType)) w.entries.insert(record->id, entryMark(*record));
+        w.upper = upper;
+        w.today.clear();
+        w.valid = true;
+        ++workings_;
+    }
+    const LogCategory category = w.hasSwitch ? category_ : LogCategory::helicopter;
+    if (w.today != today || w.category != category) {
+        QList<LogbookLine> upToToday;
+        w.ofCategory.clear();
+        for (const LogbookLine& l : w.all) {
+            if (l.category != category) continue;
+            w.ofCategory << l;
+            if (l.date <= today) upToToday << l;
+        }
+        w.toDate = book.totals(category, upToToday);
+        w.today = today;
+        w.category = category;
+    }
+    return w;
+}
+
 QWidget* LogbookScreen::build()
 {
     const QDate todayDate = now().date();
@@ -358,18 +412,14 @@ QWidget* LogbookScreen::build()
     const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
     const QString upper = std::max(today, period_.to);
     const PersonLogbook book(repo_, userId_);
-    const QList<LogbookLine> all = book.lines(QStringLiteral("1900-01-01"), upper, {.withHidden = true});
-    const bool hasSwitch = book.has(all);
-    const LogCategory category = hasSwitch ? category_ : LogCategory::helicopter;
-
-    QList<LogbookLine> ofCategory, upToToday, periodLines;
-    for (const LogbookLine& l : all) {
-        if (l.category != category) continue;
-        ofCategory << l;
-        if (l.date <= today) upToToday << l;
+    const Worked& lines = worked(upper, today);
+    const bool hasSwitch = lines.hasSwitch;
+    const LogCategory category = lines.category;
+    const QList<LogbookLine>& ofCategory = lines.ofCategory;
+    QList<LogbookLine> periodLines;
+    for (const LogbookLine& l : ofCategory)
         if (l.date >= period_.from && l.date <= period_.to) periodLines << l;
-    }
-    const LogTotals toDate = book.totals(category, upToToday);
+    const LogTotals& toDate = lines.toDate;
     const LogTotals periodTotals = LogTotals::of(periodLines);
     const qint64 apu = LogbookTexts::apuMinutes(periodLines, repo_);
 

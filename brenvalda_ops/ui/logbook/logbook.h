@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -69,15 +70,34 @@ public:
     LogCategory category() const { return category_; }
     void setCategory(LogCategory category);
     RepoBuilder* builder() const { return builder_; }
+    // How often the whole logbook's lines were worked out from the store.
+    int workings() const { return workings_; }
     // Opens the details of a line (by row key) as a sheet.
     void openLine(const QString& rowKey);
     // The FCL.050 PDF of the whole logbook or of the period.
     QCoro::Task<> exportPdf(bool whole);
 
 private:
+    // The whole logbook's lines as a build worked them out, with what each entry was then; a
+    // store notice that changed none of them (the server numbering the entries it took) leaves
+    // them standing, so that the next build only lays the page out.
+    struct Worked {
+        QString upper;
+        LogCategory category = LogCategory::helicopter;
+        QString today;
+        QList<LogbookLine> all;
+        QList<LogbookLine> ofCategory;
+        LogTotals toDate;
+        bool hasSwitch = false;
+        QHash<QString, std::pair<QString, qsizetype>> entries;
+        bool valid = false;
+    };
+
     QWidget* build();
     QDateTime now() const;
     void hideLine(const LogbookLine& line, bool hidden);
+    void noteChanges();
+    const Worked& worked(const QString& upper, const QString& today);
 
     Repo& repo_;
     QString userId_;
@@ -88,6 +108,8 @@ private:
     LogCategory category_ = LogCategory::helicopter;
     RepoBuilder* builder_;
     class PageScaffold* scaffold_;
+    Worked worked_;
+    int workings_ = 0;
 };
 
 // The shell's logbook section: the signed-in person's logbook, or a hint while nobody is.
