@@ -328,7 +328,10 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     ASSERT_NE(find(QStringLiteral("map-sharing-chip")), nullptr) << "Tom's phone does not share his position";
     const QString sharedId = QStringLiteral("liveLocation:") + QString::fromStdString(tom.userId);
     const GeoPoint onTheWay{46.5800, 11.5500};
+    // A second of the phone's clock each look, so that its sharing tick comes however slowly
+    // the machine runs the looks.
     ASSERT_TRUE(waitFor([&] {
+        advance(1000);
         phone->positionAt(onTheWay, clock.nowMillis());
         const SyncRecord* shared = phone->repo().get(sharedId);
         return shared && std::abs(shared->real(QStringLiteral("lat")).value_or(0) - onTheWay.lat) < 1e-4 &&
@@ -357,6 +360,7 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-flight.png"));
     // Where his phone says he is now, in the air.
     ASSERT_TRUE(waitFor([&] {
+        advance(500);
         const SyncRecord* shared = phone->repo().get(sharedId);
         return shared && std::abs(shared->real(QStringLiteral("lat")).value_or(0) - onTheWay.lat) > 1e-3;
     }, 30'000)) << "Tom's phone does not share where the flight is";
