@@ -10,7 +10,7 @@
 #include "ui/base/base_detail.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/building_page.h"
-#include "ui/admin/station_logins.h"
+#include "ui/admin/station_logins_card.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"

@@ -12,7 +12,7 @@
 #include "today_fixture.h"
 #include "ui/admin/admin_screen.h"
 #include "ui/widgets/cat_a_settings.h"
-#include "ui/admin/cabin_rows.h"
+#include "ui/admin/cabin_rows_editor.h"
 #include "ui/admin/cabin_seat_order.h"
 #include "ui/admin/envelope_chart.h"
 #include "ui/admin/point_table.h"

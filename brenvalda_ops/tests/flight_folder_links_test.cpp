@@ -3,7 +3,7 @@
 #include "devserver_support.h"
 
 #include "services/flight_folder_links.h"
-#include "ui/admin/server_page.h"
+#include "ui/admin/server_admin_body.h"
 #include "ui_test_support.h"
 
 #include <QDesktopServices>

@@ -6,7 +6,7 @@
 #include "schema.h"
 #include "services/api_client.h"
 #include "ui/admin/server_group_card.h"
-#include "ui/admin/server_page.h"
+#include "ui/admin/server_admin_body.h"
 #include "ui/admin/server_settings_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/section_card.h"

@@ -32,28 +32,6 @@ struct FuelFigure {
 // The seven figures of the flight plan's fuel, in their order.
 const QList<FuelFigure>& fuelPlanFigures();
 
-// The bar of the figures' shares: one segment per amount above 0, in figure order.
-class FuelPlanBar : public QWidget {
-    Q_OBJECT
-public:
-    struct Segment {
-        QRgb colour;
-        qint64 parts;
-        QString tip;
-    };
-    explicit FuelPlanBar(QList<Segment> segments, QWidget* parent = nullptr);
-    const QList<Segment>& segments() const { return segments_; }
-    // The amount × 1000 to the nearest whole number, at least 1 and at most 2^30.
-    static qint64 partsOf(double amount);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    QList<Segment> segments_;
-};
-
 SectionCard* makeFuelPlanCard(Repo& repo, const Activity& activity, std::shared_ptr<FuelPlanState> state);
 SectionCard* makeEquipmentCard(Repo& repo, const Activity& activity);
 SectionCard* makeActivityLidCard(Repo& repo, const Activity& activity);

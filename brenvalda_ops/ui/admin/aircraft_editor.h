@@ -3,7 +3,7 @@
 // The page of one other aircraft of the hangar: registration, maker, type, base, notes, the
 // active flag and its removal.
 
-#include "ui/admin/fleet_common.h"
+#include "ui/admin/fleet_page.h"
 
 class AircraftEditor : public FleetPage {
     Q_OBJECT

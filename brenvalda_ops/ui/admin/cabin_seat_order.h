@@ -3,7 +3,7 @@
 // The order in which check-in fills the seats of a cabin, sorted by dragging; each new order
 // reaches the changed action as the complete new list of rows.
 
-#include "ui/admin/cabin_rows.h"
+#include "ui/admin/cabin_rows_editor.h"
 
 class QListWidget;
 

@@ -8,8 +8,6 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
-#include "ui/widgets/page_stack.h"
-#include "ui/widgets/repo_builder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,24 +31,6 @@ bool Fleet::nameMatches(const QString& typed, const QString& name)
 {
     const QString t = normName(typed);
     return !t.isEmpty() && t == normName(name);
-}
-
-FleetPage::FleetPage(Repo& repo, const QString& objectName, Build build, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(objectName);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new PageScaffold(QString(), new QWidget);
-    layout->addWidget(scaffold);
-    QPointer<Repo> store(&repo);
-    builder_ = new RepoBuilder(repo, [scaffold, build, store]() -> QWidget* {
-        QWidget* body = build(scaffold);
-        if (store && !Fleet::canEdit(*store)) body->setEnabled(false);
-        return body;
-    });
-    auto* holder = new QVBoxLayout(scaffold->body());
-    holder->setContentsMargins(0, 0, 0, 0);
-    holder->addWidget(builder_);
 }
 
 QCoro::Task<bool> confirmHangarRemoval(QWidget* context, QString name, QString label, QString detail)

@@ -1,17 +1,13 @@
 #pragma once
 
-// What the fleet pages share: the page frame that rebuilds from the store, who may change
-// fleet records (administrators; the creator alone for kits and valid combinations), and the
-// removal in which the user types the name of what goes.
+// What the fleet pages share besides their frame (fleet_page.h): who may change fleet records
+// (administrators; the creator alone for kits and valid combinations), and the removal in which
+// the user types the name of what goes.
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-#include <functional>
-
 class Repo;
-class PageScaffold;
-class RepoBuilder;
 
 namespace Fleet {
 
@@ -25,20 +21,6 @@ QString normName(const QString& text);
 bool nameMatches(const QString& typed, const QString& name);
 
 } // namespace Fleet
-
-// A pushed page: a title bar over a body that its builder makes again on every store change.
-// Fleet records can only be changed by administrators: for anybody else the body is read-only.
-class FleetPage : public QWidget {
-    Q_OBJECT
-public:
-    using Build = std::function<QWidget*(PageScaffold* scaffold)>;
-    FleetPage(Repo& repo, const QString& objectName, Build build, QWidget* parent = nullptr);
-
-    RepoBuilder* builder() const { return builder_; }
-
-private:
-    RepoBuilder* builder_;
-};
 
 // Asks twice: "Remove <label>?" and then for the name typed; true only when both agree.
 QCoro::Task<bool> confirmHangarRemoval(QWidget* context, QString name, QString label, QString detail);

@@ -4,7 +4,7 @@
 // burns, notes, the helicopters of the type, the 3D model choice, the cabin configurations
 // with their mass-and-balance data and the valid combinations of optional equipment.
 
-#include "ui/admin/fleet_common.h"
+#include "ui/admin/fleet_page.h"
 #include "util/json.h"
 
 class HeliTypeEditor : public FleetPage {

@@ -1,5 +1,6 @@
 #include "ui/admin/helicopter_editor.h"
 
+#include "ui/admin/fleet_common.h"
 #include "ui/admin/fpl_preset_card.h"
 #include "ui/admin/heli_seating_card.h"
 

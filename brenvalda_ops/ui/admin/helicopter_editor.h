@@ -4,7 +4,7 @@
 // flag, the certified kits fitted (the creator alone changes them), its own cabin
 // configurations over the type's, and its removal.
 
-#include "ui/admin/fleet_common.h"
+#include "ui/admin/fleet_page.h"
 
 class HelicopterEditor : public FleetPage {
     Q_OBJECT

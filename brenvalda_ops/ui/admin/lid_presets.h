@@ -1,8 +1,7 @@
 #pragma once
 
 // LID presets: the list editor that any owner places over its list of presets (each change
-// hands the whole new list back), and the page body of the company-wide presets kept in the
-// settings record.
+// hands the whole new list back). The company-wide presets are global_lids_body.h.
 
 #include "model/lid_preset.h"
 
@@ -11,8 +10,6 @@
 
 #include <functional>
 
-class Repo;
-class RepoBuilder;
 class SectionCard;
 
 struct LidPresetsCardOptions {
@@ -25,20 +22,3 @@ struct LidPresetsCardOptions {
 
 // A titled card of one row per preset (LID, From, To, Note and a remove button) and "Add LID".
 SectionCard* makeLidPresetsCard(LidPresetsCardOptions options);
-
-// The presets of the settings record, written whole on every change.
-class GlobalLidsBody : public QWidget {
-    Q_OBJECT
-public:
-    explicit GlobalLidsBody(Repo& repo, QWidget* parent = nullptr);
-    RepoBuilder* builder() const { return builder_; }
-
-private:
-    QWidget* build();
-
-    Repo& repo_;
-    RepoBuilder* builder_;
-};
-
-// The page "Global LIDs" around that body.
-QWidget* makeGlobalLidsPage(Repo& repo);

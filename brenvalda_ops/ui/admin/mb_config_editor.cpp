@@ -1,7 +1,7 @@
 #include "ui/admin/mb_config_editor.h"
 
 #include "mb/mb_envelope_check.h"
-#include "ui/admin/cabin_rows.h"
+#include "ui/admin/cabin_rows_editor.h"
 #include "ui/admin/cabin_seat_order.h"
 #include "ui/admin/envelope_chart.h"
 #include "ui/admin/point_table.h"

@@ -4,7 +4,7 @@
 // centre, notes, the active flag, where it is (picked on the map, linked to its airport or
 // typed by hand) and its removal.
 
-#include "ui/admin/fleet_common.h"
+#include "ui/admin/fleet_page.h"
 #include "util/json.h"
 
 class SimulatorEditor : public FleetPage {

@@ -10,7 +10,7 @@
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/admin_screen.h"
 #include "ui/admin/fleet_view.h"
-#include "ui/admin/server_page.h"
+#include "ui/admin/server_admin_body.h"
 #include "ui/authority/authority_screen.h"
 #include "ui/backup/backup_screen.h"
 #include "ui/base/base_screen.h"

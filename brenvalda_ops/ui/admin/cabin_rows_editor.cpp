@@ -1,4 +1,4 @@
-#include "ui/admin/cabin_rows.h"
+#include "ui/admin/cabin_rows_editor.h"
 
 #include "ui/admin/envelope_values.h"
 #include "ui/widgets/auto_field.h"

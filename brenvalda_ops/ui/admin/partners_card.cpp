@@ -1,4 +1,4 @@
-#include "ui/admin/training_partners.h"
+#include "ui/admin/partners_card.h"
 
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"

@@ -1,4 +1,4 @@
-#include "ui/admin/server_page.h"
+#include "ui/admin/server_admin_body.h"
 
 #include "ui/admin/server_group_card.h"
 #include "ui/theme/display_theme.h"
@@ -7,7 +7,7 @@
 #include "ui/admin/admin_cards.h"
 
 #include "ui/admin/server_settings_card.h"
-#include "ui/admin/training_partners.h"
+#include "ui/admin/partners_card.h"
 
 #include "model/json_members.h"
 #include "model/lookups.h"

@@ -1,4 +1,4 @@
-#include "ui/admin/heli_type_combos.h"
+#include "ui/admin/valid_configs_section.h"
 
 #include "mb/config_optionals.h"
 #include "services/repo.h"

@@ -1,4 +1,4 @@
-#include "ui/admin/station_logins.h"
+#include "ui/admin/station_logins_card.h"
 
 #include "line/line_terminal.h"
 #include "model/base.h"
