@@ -773,13 +773,12 @@ TEST(TemplateEditor, TheRenewedSkillsItemAndTheAuthorityFormsPage)
     // Without a form there is no page to open; with one it opens that form's page.
     EXPECT_FALSE(d.has("template-enac-page"));
     QList<QUrl> opened;
-    AuthorityTemplates::openUrl() = [&](const QUrl& url) {
+    AuthorityTemplates::openUrl(d.repo) = [&](const QUrl& url) {
         opened.append(url);
         return true;
     };
     d.repo.patch("authorityTemplate", d.tplId, {{"enacForm", "renewal"}});
     d.click(d.find("template-enac-page"));
-    AuthorityTemplates::openUrl() = [](const QUrl&) { return false; };
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), EnacForms::pageUrl(EnacForm::renewal, AuthorityTemplates::authorityHost(d.repo)));
 }

@@ -8,6 +8,7 @@
 #include "personnel/authority_fill.h"
 #include "personnel/enac_forms.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "skills/skills.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/theme/hud.h"
@@ -144,10 +145,12 @@ QList<AuthorityField> moveField(QList<AuthorityField> fields, int from, int to)
     return fields;
 }
 
-std::function<bool(const QUrl&)>& openUrl()
+std::function<bool(const QUrl&)>& openUrl(const Repo& repo)
 {
-    static std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return open;
+    struct Opener {
+        std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    };
+    return StoreState::of<Opener>(repo).open;
 }
 
 QString authorityPec(const Repo& repo) { return templateEditorSetting(repo, "authority.pec", "licenze@pec.authority.example"); }
@@ -306,7 +309,7 @@ QWidget* TemplateEditor::formLine(const AuthorityTemplate& tpl)
         page->setObjectName(QStringLiteral("template-enac-page"));
         page->setFlat(true);
         const QUrl url(EnacForms::pageUrl(*enac, AuthorityTemplates::authorityHost(repo_)));
-        connect(page, &QPushButton::clicked, this, [url] { AuthorityTemplates::openUrl()(url); });
+        connect(page, &QPushButton::clicked, this, [this, url] { AuthorityTemplates::openUrl(repo_)(url); });
         formRow->addWidget(page);
     }
     auto* line = new QWidget;
