@@ -6,7 +6,6 @@
 #include "ui/admin/server_admin_body.h"
 #include "ui_test_support.h"
 
-#include <QDesktopServices>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
@@ -55,7 +54,7 @@ TEST_F(DevServerTest, TheDocumentFoldersOpenInTheBrowserWithATicket)
     store("document:3", "document", {{"path", "south/line/2026-12-14/meteo.pdf"}});
     auto d = personDevice("pia", {{"roles", JsonArray{"secretary"}}});
     std::optional<QUrl> opened;
-    ServerAdminBody::browser() = [&opened](const QUrl& url) {
+    ServerAdminBody::browser(d->repo) = [&opened](const QUrl& url) {
         opened = url;
         return true;
     };
@@ -68,7 +67,6 @@ TEST_F(DevServerTest, TheDocumentFoldersOpenInTheBrowserWithATicket)
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return opened.has_value(); }));
-    ServerAdminBody::browser() = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     EXPECT_EQ(opened->path(), QStringLiteral("/browse/"));
     EXPECT_FALSE(opened->toString().contains(*d->session.client()->token()));
 

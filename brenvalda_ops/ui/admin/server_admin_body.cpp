@@ -15,6 +15,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "services/store_state.h"
 #include "services/ui_prefs.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
@@ -43,21 +44,23 @@
 
 namespace {
 
-QCoro::Task<> serverPageOpenFolders(QPointer<QWidget> from, std::shared_ptr<ApiClient> client)
+QCoro::Task<> serverPageOpenFolders(QPointer<QWidget> from, std::shared_ptr<ApiClient> client, std::function<bool(const QUrl&)> browser)
 {
     const CallResult<QUrl> url = co_await tryCall(FlightFolderLinks::openDocuments(*client));
     QString failure;
     if (!url) failure = url.error();
-    else if (!ServerAdminBody::browser()(*url)) failure = QStringLiteral("No browser could be started");
+    else if (!browser(*url)) failure = QStringLiteral("No browser could be started");
     if (from && !failure.isEmpty()) showMessage(from, QStringLiteral("Could not open the document folders: ") + failure, {.error = true});
 }
 
 } // namespace
 
-std::function<bool(const QUrl&)>& ServerAdminBody::browser()
+std::function<bool(const QUrl&)>& ServerAdminBody::browser(const Repo& repo)
 {
-    static std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return open;
+    struct Browser {
+        std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    };
+    return StoreState::of<Browser>(repo).open;
 }
 
 ServerAdminBody::ServerAdminBody(PeopleServices services, UiPrefs* prefs, QWidget* parent)
@@ -170,7 +173,8 @@ QWidget* ServerAdminBody::build()
     if (client) {
         auto* folders = new QPushButton(materialIcon(QStringLiteral("open_in_browser")), QStringLiteral("Open the document folders in the browser"));
         folders->setObjectName(QStringLiteral("server-open-folders"));
-        connect(folders, &QPushButton::clicked, folders, [folders, client] { serverPageOpenFolders(folders, client); });
+        connect(folders, &QPushButton::clicked, folders,
+                [this, folders, client] { serverPageOpenFolders(folders, client, browser(*services_.repo)); });
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
