@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QGridLayout>
@@ -253,6 +254,43 @@ TEST_F(LineScreenTest, TheCalendarCountsBookedSeatsPerDayAndMovesAcrossYears)
     EXPECT_EQ(labels(list, QStringLiteral("booking-no-flights")), QStringList{QStringLiteral("No flights this day.")});
     tap(named(list, QStringLiteral("cal-day-2026-03-12")));
     EXPECT_EQ(list->day(), day);
+}
+
+// A chat message or a synchronisation arriving between the press and the release of a day or a
+// flight tile takes no click: the calendar redraws once the button is let go.
+TEST_F(LineScreenTest, AClickWhileRecordsArriveStillChoosesTheDayOrTheFlight)
+{
+    s.signIn(QStringLiteral("u-lia"), {QStringLiteral("creator")});
+    s.flight(QStringLiteral("lineFlight:a"), QDate(2026, 3, 12), QTime(8, 0));
+    s.flight(QStringLiteral("lineFlight:b"), QDate(2026, 3, 12), QTime(12, 0));
+    BookingScreen* screen = booking();
+    BookingFlightList* list = screen->list();
+    int n = 0;
+    const auto clickWhileArriving = [&](const QString& name) {
+        QPointer<QWidget> target = named(list, name);
+        ASSERT_NE(target, nullptr);
+        const QPoint at(target->width() / 2, std::min(target->height() / 2, 10));
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        s.repo->patch(QStringLiteral("chatMessage"), QStringLiteral("chatMessage:%1").arg(++n), FieldChanges{}.set(QStringLiteral("text"), QStringLiteral("Hello")));
+        s.flight(QStringLiteral("lineFlight:a"), QDate(2026, 3, 12), QTime(8, 0), FieldChanges{}.set(QStringLiteral("bookedAdults"), Json(n)));
+        UiTest::pump();
+        ASSERT_FALSE(target.isNull()) << name.toStdString() << " went while pressed";
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        UiTest::pump();
+    };
+    clickWhileArriving(QStringLiteral("cal-day-2026-03-14"));
+    EXPECT_EQ(list->day(), QDate(2026, 3, 14));
+    clickWhileArriving(QStringLiteral("cal-day-2026-03-12"));
+    EXPECT_EQ(list->day(), QDate(2026, 3, 12));
+    clickWhileArriving(QStringLiteral("line-lineFlight:b"));
+    ASSERT_NE(screen->detail(), nullptr);
+    EXPECT_EQ(screen->detail()->flightId(), QStringLiteral("lineFlight:b"));
+    // What arrived meanwhile is shown once let go.
+    EXPECT_TRUE(UiTest::waitUntil([&] {
+        QWidget* cell = list->findChild<QWidget*>(QStringLiteral("cal-day-2026-03-12"));
+        QLabel* badge = cell ? cell->findChild<QLabel*>(QStringLiteral("cal-badge")) : nullptr;
+        return badge && badge->text() == QStringLiteral("2x 3/12");
+    }, 3000));
 }
 
 TEST_F(LineScreenTest, TilesShowHelicopterAndStatusAndOpenTheDetail)

@@ -25,6 +25,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/past_days.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/small_marks.h"
@@ -832,7 +833,8 @@ BookingScreen::BookingScreen(Repo& repo, Session* session, QWidget* parent) : QW
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     passengerView_ = repo_.metaText(kBookingViewKey) == QStringLiteral("yes");
-    connect(&repo_, &Repo::changed, this, &BookingScreen::scheduleRefresh);
+    gate_ = new RebuildGate(this, [this] { refresh(); });
+    connect(&repo_, &Repo::changed, gate_, &RebuildGate::request);
     refresh();
 }
 
@@ -867,15 +869,7 @@ void BookingScreen::resizeEvent(QResizeEvent* event)
     if (builtWide_ && *builtWide_ != wide()) scheduleRefresh();
 }
 
-void BookingScreen::scheduleRefresh()
-{
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        refresh();
-    });
-}
+void BookingScreen::scheduleRefresh() { gate_->request(); }
 
 void BookingScreen::refresh()
 {

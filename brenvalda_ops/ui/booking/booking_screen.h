@@ -18,6 +18,7 @@
 class ApiClient;
 class QStackedLayout;
 class QVBoxLayout;
+class RebuildGate;
 class Repo;
 class Session;
 class StandardMassesCard;
@@ -153,7 +154,8 @@ private:
     Repo& repo_;
     Session* session_;
     bool passengerView_ = false;
-    bool pending_ = false;
+    // Store changes redraw once the person lets go of what they press or open.
+    RebuildGate* gate_ = nullptr;
     std::optional<bool> builtWide_;
     std::optional<QString> selected_;
     // Narrow layout: the flight open on its own page.

@@ -14,7 +14,7 @@
 #include "ui/line/trips.h"
 #include "services/terminal_api.h"
 #include "ui/theme/display_theme.h"
-#include "ui/theme/look_changes.h"
+#include "ui/widgets/repo_builder.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/server_call.h"
@@ -117,8 +117,8 @@ LineCancellations::LineCancellations(Repo& repo, Session* session, QWidget* pare
     setObjectName(QStringLiteral("line-cancellations"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&repo_, &Repo::changed, this, &LineCancellations::scheduleRebuild);
-    onLookChange(this, [this] { scheduleRebuild(); });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
+    layout->addWidget(builder_);
     reload();
 }
 
@@ -139,15 +139,9 @@ void LineCancellations::setFilter(const QString& filter)
     rebuild();
 }
 
-void LineCancellations::scheduleRebuild()
-{
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        rebuild();
-    });
-}
+void LineCancellations::scheduleRebuild() { builder_->scheduleRebuild(); }
+
+void LineCancellations::rebuild() { builder_->rebuild(); }
 
 void LineCancellations::reload()
 {
@@ -345,15 +339,13 @@ QWidget* LineCancellations::card(const LineCancellation& c)
     return card;
 }
 
-void LineCancellations::rebuild()
+QWidget* LineCancellations::build()
 {
-    BookingFormat::drop(body_);
     const std::optional<Person> me = cancellationsMe(repo_);
     if (!me || !BookingRules::canPlan(*me)) {
-        body_ = new EmptyHint(QStringLiteral("event_busy"), QStringLiteral("The office handles the cancellations."));
-        body_->setObjectName(QStringLiteral("cancellations-hint"));
-        layout()->addWidget(body_);
-        return;
+        auto* hint = new EmptyHint(QStringLiteral("event_busy"), QStringLiteral("The office handles the cancellations."));
+        hint->setObjectName(QStringLiteral("cancellations-hint"));
+        return hint;
     }
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -403,6 +395,5 @@ void LineCancellations::rebuild()
                                        displayThemeOf(this).scheme.onSurfaceVariant, QStringLiteral("cancellations-empty")));
     v->addStretch(1);
     scroll->setWidget(page);
-    body_ = scroll;
-    layout()->addWidget(body_);
+    return scroll;
 }

@@ -16,6 +16,7 @@
 
 class QVBoxLayout;
 class Repo;
+class RepoBuilder;
 class Session;
 
 // From local midnight seven days before today on.
@@ -43,6 +44,7 @@ protected:
 private:
     void rebuild();
     void scheduleRebuild();
+    QWidget* build();
     QWidget* passengers();
     QWidget* card(const LineCancellation& cancellation);
 
@@ -53,8 +55,7 @@ private:
     QList<JsonObject> cancelled_;
     QString error_;
     int generation_ = 0;
-    bool pending_ = false;
     bool started_ = false;
-    QWidget* body_ = nullptr;
+    RepoBuilder* builder_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

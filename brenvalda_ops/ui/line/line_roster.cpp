@@ -11,12 +11,12 @@
 #include "ui/theme/display_theme.h"
 #include "ui/line/line_settings.h"
 #include "ui/line/trips.h"
-#include "ui/theme/look_changes.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
@@ -132,9 +132,8 @@ LineRoster::LineRoster(Repo& repo, QWidget* parent) : QWidget(parent), repo_(rep
     unlocked_ = lineRosterMidnight(month_.addMonths(1).addDays(-1)) < rosterBackLimit(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(8, 8, 8, 8);
-    connect(&repo_, &Repo::changed, this, &LineRoster::scheduleRebuild);
-    onLookChange(this, [this] { scheduleRebuild(); });
-    rebuild();
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
+    layout_->addWidget(builder_);
 }
 
 QDate LineRoster::today() const { return toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis())).date(); }
@@ -172,15 +171,9 @@ void LineRoster::setDays(const QString& key)
     rebuild();
 }
 
-void LineRoster::scheduleRebuild()
-{
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        rebuild();
-    });
-}
+void LineRoster::scheduleRebuild() { builder_->scheduleRebuild(); }
+
+void LineRoster::rebuild() { builder_->rebuild(); }
 
 QList<std::pair<LineTrip, std::optional<LineCancellation>>> LineRoster::shownOn(const Repo& repo, const QString& date,
                                                                                  const QMap<QString, LineCancellation>& cancellations)
@@ -211,11 +204,10 @@ QList<LineTrip> LineRoster::tripsOn(const Repo& repo, const QString& date)
     return out;
 }
 
-void LineRoster::rebuild()
+QWidget* LineRoster::build()
 {
-    if (content_) BookingFormat::drop(content_);
-    content_ = new QWidget;
-    auto* v = new QVBoxLayout(content_);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
     const bool plans = planner();
     v->addWidget(header(plans));
@@ -250,7 +242,7 @@ void LineRoster::rebuild()
         v->addWidget(paintPanel(stored, chosen));
     }
     v->addWidget(grid(), 1);
-    layout_->addWidget(content_);
+    return content;
 }
 
 QWidget* LineRoster::header(bool plans)

@@ -21,6 +21,7 @@
 class QVBoxLayout;
 class QLabel;
 class Repo;
+class RepoBuilder;
 
 
 // One day of the grid: its number, a bolt when the day feeds the general roster, and as many
@@ -71,6 +72,7 @@ public:
 private:
     void scheduleRebuild();
     void rebuild();
+    QWidget* build();
     QWidget* header(bool planner);
     QWidget* paintPanel(const QList<LineDayPlan>& plans, const std::optional<LineDayPlan>& chosen);
     QWidget* grid();
@@ -91,7 +93,6 @@ private:
     std::optional<QDate> to_;
     QString days_ = QStringLiteral("all");
     bool painting_ = false;
-    bool pending_ = false;
     QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
+    RepoBuilder* builder_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/rebuild_gate.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -36,7 +37,9 @@ LineScreen::LineScreen(Repo& repo, Session* session, QWidget* parent) : QWidget(
     layout->setContentsMargins(0, 0, 0, 0);
     const std::optional<QString> stored = repo_.metaText(kLineTabKey);
     if (stored && !terminalLogin(repo_)) chosen_ = *stored;
-    connect(&repo_, &Repo::changed, this, &LineScreen::scheduleRebuild);
+    // A store change waits while a tab is pressed or the tab list is open.
+    gate_ = new RebuildGate(this, [this] { rebuild(); });
+    connect(&repo_, &Repo::changed, gate_, &RebuildGate::request);
     rebuild();
 }
 
@@ -89,15 +92,7 @@ void LineScreen::resizeEvent(QResizeEvent* event)
     if (builtSegmented_ && *builtSegmented_ != segmented(width(), int(tabs(repo_, 0).size()))) scheduleRebuild();
 }
 
-void LineScreen::scheduleRebuild()
-{
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        rebuild();
-    });
-}
+void LineScreen::scheduleRebuild() { gate_->request(); }
 
 QWidget* LineScreen::makeContent(const QString& key)
 {
@@ -114,13 +109,31 @@ void LineScreen::rebuild()
     QString shown = terminalLogin(repo_) && !picked_ ? QStringLiteral("terminal") : chosen_;
     if (std::none_of(list.begin(), list.end(), [&](const LineTab& t) { return t.key == shown; })) shown = list.front().key;
 
-    BookingFormat::drop(selector_);
+    const bool rowForm = segmented(width(), int(list.size()));
+    builtSegmented_ = rowForm;
+    // The tabs stay as they are while what they show stays.
+    QStringList signature{shown, rowForm ? QStringLiteral("row") : QStringLiteral("list")};
+    for (const LineTab& t : list) signature << t.key << t.label << t.icon;
+    if (signature != selectorSignature_ || !selector_) {
+        selectorSignature_ = signature;
+        BookingFormat::drop(selector_);
+        placeSelector(list, shown, rowForm, open);
+    }
+
+    if (shown != shown_ || !content_) {
+        shown_ = shown;
+        BookingFormat::drop(content_);
+        content_ = makeContent(shown);
+        layout()->addWidget(content_);
+    }
+}
+
+void LineScreen::placeSelector(const QList<LineTab>& list, const QString& shown, bool rowForm, int open)
+{
     const QColor red = kAlertRed;
     const auto iconOf = [&](const LineTab& t) {
         return materialIcon(t.icon, t.key == u"cancellations" && open > 0 ? red : QColor());
     };
-    const bool rowForm = segmented(width(), int(list.size()));
-    builtSegmented_ = rowForm;
     if (rowForm) {
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
@@ -157,11 +170,4 @@ void LineScreen::rebuild()
     }
     selector_->setObjectName(QStringLiteral("line-part"));
     qobject_cast<QVBoxLayout*>(layout())->insertWidget(0, selector_);
-
-    if (shown != shown_ || !content_) {
-        shown_ = shown;
-        BookingFormat::drop(content_);
-        content_ = makeContent(shown);
-        layout()->addWidget(content_);
-    }
 }

@@ -5,10 +5,12 @@
 // account of a terminal lands on the terminal tab.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
 
+class RebuildGate;
 class Repo;
 class Session;
 
@@ -41,13 +43,15 @@ private:
     void rebuild();
     void scheduleRebuild();
     QWidget* makeContent(const QString& key);
+    void placeSelector(const QList<LineTab>& list, const QString& shown, bool rowForm, int open);
 
     Repo& repo_;
     Session* session_;
     QString chosen_ = QStringLiteral("roster");
     bool picked_ = false;
-    bool pending_ = false;
+    RebuildGate* gate_ = nullptr;
     std::optional<bool> builtSegmented_;
+    QStringList selectorSignature_;
     QString shown_;
     QWidget* selector_ = nullptr;
     QPointer<QWidget> content_;

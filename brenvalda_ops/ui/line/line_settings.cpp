@@ -12,13 +12,13 @@
 #include "ui/line/trips.h"
 #include "ui/map/map_screen.h"
 #include "ui/theme/display_theme.h"
-#include "ui/theme/look_changes.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 #include "util/counted.h"
 #include "util/dates.h"
@@ -111,19 +111,8 @@ LineSettingsPage::LineSettingsPage(Repo& repo, QWidget* parent) : PageScaffold(Q
     setObjectName(QStringLiteral("line-settings-page"));
     layout_ = new QVBoxLayout(body());
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(&repo_, &Repo::changed, this, &LineSettingsPage::scheduleRebuild);
-    onLookChange(this, [this] { scheduleRebuild(); });
-    rebuild();
-}
-
-void LineSettingsPage::scheduleRebuild()
-{
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        rebuild();
-    });
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, body());
+    layout_->addWidget(builder_);
 }
 
 std::optional<int> LineSettingsPage::minutes(const WebsiteSettings& website, const LineRoute& type)
@@ -138,16 +127,10 @@ std::optional<int> LineSettingsPage::minutes(const WebsiteSettings& website, con
     return sum + website.groundMinutes() * int(type.stops.size() - 2);
 }
 
-void LineSettingsPage::rebuild()
+QWidget* LineSettingsPage::build()
 {
-    if (content_) BookingFormat::drop(content_);
-    if (!lineSettingsMayPlan(repo_)) {
-        content_ = new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
-        layout_->addWidget(content_);
-        return;
-    }
+    if (!lineSettingsMayPlan(repo_)) return new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
     auto* page = new PageBody(900);
-    content_ = page;
     page->addWidget(BookingFormat::heading(QStringLiteral("TRIP TYPES")));
     page->addWidget(lineSettingsText(QStringLiteral("The types the Line roster paints. Each flies the route of its Map trip (sectors, reporting "
                                                     "points, LIDs); the website shows the passengers its stops only.")));
@@ -187,7 +170,7 @@ void LineSettingsPage::rebuild()
             page->addWidget(row);
         }
     }
-    layout_->addWidget(content_);
+    return page;
 }
 
 QWidget* LineSettingsPage::tile(const LineRoute& type)
@@ -274,20 +257,11 @@ LineTypePage::LineTypePage(Repo& repo, const LineRoute& type, QWidget* parent)
     save->setProperty("filled", true);
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     addAction(save);
-    connect(&repo_, &Repo::changed, this, &LineTypePage::scheduleRebuild);
-    onLookChange(this, [this] { scheduleRebuild(); });
-    rebuild();
+    builder_ = new RepoBuilder(repo_, [this] { return build(); }, body());
+    layout_->addWidget(builder_);
 }
 
-void LineTypePage::scheduleRebuild()
-{
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        rebuild();
-    });
-}
+void LineTypePage::scheduleRebuild() { builder_->scheduleRebuild(); }
 
 LineRoute LineTypePage::type() const { return LineTypeLookups::lineType(repo_, given_.id).value_or(given_); }
 
@@ -333,16 +307,13 @@ void LineTypePage::refreshPreview()
     h->addStretch(1);
 }
 
-void LineTypePage::rebuild()
+QWidget* LineTypePage::build()
 {
     preview_ = nullptr;
-    if (content_) BookingFormat::drop(content_);
     if (!lineSettingsMayPlan(repo_)) {
-        content_ = new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
-        layout_->addWidget(content_);
         for (QWidget* a : titleBar()->findChildren<QWidget*>(QStringLiteral("line-type-save"))) a->hide();
         for (QWidget* a : titleBar()->findChildren<QWidget*>(QStringLiteral("line-type-remove"))) a->hide();
-        return;
+        return new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
     }
     const WebsiteSettings website = WebsiteSettings::of(repo_);
     if (!loaded_) {
@@ -357,7 +328,6 @@ void LineTypePage::rebuild()
     }
     const QColor warn = displayThemeOf(this).look.warn;
     auto* page = new PageBody(900);
-    content_ = page;
 
     QVBoxLayout* box = nullptr;
     page->addWidget(lineSettingsBox(QStringLiteral("TRIP TYPE"),
@@ -533,7 +503,7 @@ void LineTypePage::rebuild()
     }
     box->addWidget(lineSettingsText(QStringLiteral("Landing sites and flight times are shared by the trip types and the Website settings. With "
                                                    "every leg time set, the website shows the time at each stop.")));
-    layout_->addWidget(content_);
+    return page;
 }
 
 QWidget* LineTypePage::stopSiteRow(const QString& key, const QString& name, const WebsiteSettings& website)

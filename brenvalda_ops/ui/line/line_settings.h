@@ -7,6 +7,7 @@
 #include "ui/widgets/page_stack.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 
 class QVBoxLayout;
 class Repo;
+class RepoBuilder;
 class WebsiteSettings;
 
 class LineSettingsPage : public PageScaffold {
@@ -26,15 +28,13 @@ public:
     static std::optional<int> minutes(const WebsiteSettings& website, const LineRoute& type);
 
 private:
-    void scheduleRebuild();
-    void rebuild();
+    QWidget* build();
     QWidget* tile(const LineRoute& type);
     QCoro::Task<> add();
 
     Repo& repo_;
     QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
-    bool pending_ = false;
+    RepoBuilder* builder_ = nullptr;
 };
 
 class LineTypePage : public PageScaffold {
@@ -48,7 +48,7 @@ public:
 
 private:
     void scheduleRebuild();
-    void rebuild();
+    QWidget* build();
     LineRoute type() const;
     std::optional<LineRoute> builtIn() const;
     std::pair<QStringList, QMap<QString, QString>> stopsNow() const;
@@ -58,7 +58,8 @@ private:
 
     Repo& repo_;
     LineRoute given_;
-    QWidget* preview_ = nullptr;
+    // In the latest build (a build that could not be shown goes with its preview).
+    QPointer<QWidget> preview_;
     bool loaded_ = false;
     QString name_;
     QString code_;
@@ -71,6 +72,5 @@ private:
     QWidget* stopSiteRow(const QString& key, const QString& name, const WebsiteSettings& website);
     QString ground_;
     QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
-    bool pending_ = false;
+    RepoBuilder* builder_ = nullptr;
 };

@@ -11,10 +11,13 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -199,8 +202,10 @@ TerminalDayList::TerminalDayList(Repo& repo, Session* session, QDate day, QList<
     setObjectName(QStringLiteral("terminal-day-list-page"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(&repo_, &Repo::changed, this, [this] {
-        if (fetch_ == Fetch::done) QTimer::singleShot(0, this, &TerminalDayList::draw);
+    // A redraw waits while the person presses or opens something on the list.
+    auto* gate = new RebuildGate(this, [this] { draw(); });
+    connect(&repo_, &Repo::changed, gate, [this, gate] {
+        if (fetch_ == Fetch::done) gate->request();
     });
     draw();
 }
@@ -267,6 +272,9 @@ void TerminalDayList::reload()
 
 void TerminalDayList::draw()
 {
+    // The list's scroll comes back on the new drawing.
+    const LiveSwap::ViewState view = LiveSwap::capture(body_);
+    const auto restoreView = qScopeGuard([&view, this] { LiveSwap::restore(body_, view); });
     BookingFormat::drop(body_);
     if (!bookingClient(this, session_) && fetch_ == Fetch::none) {
         body_ = new EmptyHint(QStringLiteral("cloud_off"), QStringLiteral("The boarding list needs a connection to the server."));

@@ -23,11 +23,13 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/menu_rows.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/server_call.h"
 #include "util/dates.h"
@@ -40,6 +42,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,6 +80,8 @@ TerminalFlight::TerminalFlight(Repo& repo, Session* session, const LineFlight& f
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     bookedUpdatedAt_ = flight.record().str("bookedUpdatedAt");
+    // A redraw waits while a passenger's box is pressed or a menu or dialog of the page is open.
+    gate_ = new RebuildGate(this, [this] { draw(); });
     connect(&repo_, &Repo::changed, this, &TerminalFlight::onStore);
     draw();
 }
@@ -118,12 +123,7 @@ void TerminalFlight::onStore()
 
 void TerminalFlight::scheduleDraw()
 {
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        draw();
-    });
+    gate_->request();
 }
 
 void TerminalFlight::reload()
@@ -224,6 +224,9 @@ void TerminalFlight::switchHelicopter(bool allLegs)
 
 void TerminalFlight::draw()
 {
+    // The manifest's scroll comes back on the new drawing.
+    const LiveSwap::ViewState view = LiveSwap::capture(body_);
+    const auto restoreView = qScopeGuard([&view, this] { LiveSwap::restore(body_, view); });
     BookingFormat::drop(body_);
     const auto flight = LineFlightLookups::lineFlight(repo_, flightId_);
     const std::shared_ptr<ApiClient> api = client();

@@ -17,6 +17,7 @@
 
 class ApiClient;
 class QVBoxLayout;
+class RebuildGate;
 class Repo;
 class Session;
 
@@ -85,7 +86,7 @@ private:
     int leg_ = 0;
     std::optional<QString> preview_;
     bool started_ = false;
-    bool pending_ = false;
+    RebuildGate* gate_ = nullptr;
     std::optional<bool> builtWide_;
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> body_;

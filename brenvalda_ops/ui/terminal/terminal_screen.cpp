@@ -16,8 +16,10 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/tap_area.h"
 #include "util/counted.h"
 #include "util/dates.h"
@@ -57,7 +59,9 @@ TerminalScreen::TerminalScreen(Repo& repo, Session* session, QWidget* parent) : 
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     if (const auto stored = repo_.metaText(kTerminalBaseKey)) base_ = *stored;
-    connect(&repo_, &Repo::changed, this, &TerminalScreen::scheduleRebuild);
+    // A store change waits while a tile is pressed, the terminal list is open or a dialog shows.
+    gate_ = new RebuildGate(this, [this] { rebuild(); });
+    connect(&repo_, &Repo::changed, gate_, &RebuildGate::request);
     onLookChange(this, [this] { scheduleRebuild(); });
     rebuild();
 }
@@ -133,15 +137,7 @@ void TerminalScreen::resizeEvent(QResizeEvent* event)
     if (builtWide_ && *builtWide_ != wide()) scheduleRebuild();
 }
 
-void TerminalScreen::scheduleRebuild()
-{
-    if (pending_) return;
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        rebuild();
-    });
-}
+void TerminalScreen::scheduleRebuild() { gate_->request(); }
 
 void TerminalScreen::open(const LineFlight& flight)
 {
@@ -281,11 +277,14 @@ void TerminalScreen::rebuild()
     // The page of the flight shown stays (its manifest, leg and preview with it) while it is the one shown.
     QPointer<TerminalFlight> kept = flight_;
     if (kept) kept->setParent(nullptr);
+    // The list's scroll and the focus come back on the new build.
+    const LiveSwap::ViewState view = LiveSwap::capture(content_);
     BookingFormat::drop(content_);
     flight_ = nullptr;
     const auto dropKept = qScopeGuard([&kept, this] {
         if (kept && kept != flight_) kept->deleteLater();
     });
+    const auto restoreView = qScopeGuard([&view, this] { LiveSwap::restore(content_, view); });
     const SyncRecord* me = repo_.me();
     if (!me || !PersonTerminal::canWorkTerminal(Person(*me))) {
         content_ = new EmptyHint(QStringLiteral("door_front"), QStringLiteral("The Terminal is for the terminal staff and the company."));

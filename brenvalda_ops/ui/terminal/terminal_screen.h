@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class RebuildGate;
 class QVBoxLayout;
 class Repo;
 class Session;
@@ -59,7 +60,7 @@ private:
     std::optional<QString> shownId_;
     QMap<QString, bool> expanded_;
     std::optional<QDate> chosenDay_;
-    bool pending_ = false;
+    RebuildGate* gate_ = nullptr;
     std::optional<bool> builtWide_;
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> content_;
