@@ -1,5 +1,6 @@
 #include "flight/medical_sheet.h"
 #include "medical_fixture.h"
+#include "model/hlc.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/mission/body_map.h"
 #include "ui/mission/medical_sheet_screen.h"
@@ -7,6 +8,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -588,4 +590,41 @@ TEST(MedicalSheetScreen, TheSheetKeepsItsPlaceWhenAFieldIsLeft)
     UiTest::pump(10);
     EXPECT_EQ(MedicalSheet(*f.repo.get(medSheetId)).monitoring().size(), 1);
     EXPECT_EQ(body->verticalScrollBar()->value(), rowsPlace);
+}
+
+// Another device stores a value for the field being typed in, after the field saved itself: the
+// person's text stays under the cursor, they are told, and what they type on is saved.
+TEST(MedicalSheetScreen, AValueFromElsewhereForTheFieldBeingTypedInIsToldNotTyped)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    UiTest::pump();
+    const QString name = "med-ambulanza-" + medSheetId;
+    auto* ambulance = medNamed<QLineEdit>(screen, name);
+    ASSERT_NE(ambulance, nullptr);
+    QTest::mouseClick(ambulance, Qt::LeftButton, {}, ambulance->rect().center());
+    QTest::keyClicks(ambulance, "Croce");
+    QTest::keyClick(ambulance, Qt::Key_Return); // saved, the focus stays
+    UiTest::pump(10);
+    ASSERT_EQ(f.repo.get(medSheetId)->str("ambulanza"), "Croce");
+
+    SyncRecord other(medSheetId, f.repo.get(medSheetId)->type);
+    other.setField(QStringLiteral("ambulanza"),
+                   FieldValue{toJson(QStringLiteral("Rossa")), Hlc{f.repo.wallMillis() + 60'000, 0, QStringLiteral("other")}.pack(), {}});
+    f.repo.mergeRemote({other});
+    UiTest::pump(10);
+    ASSERT_EQ(medNamed<QLineEdit>(screen, name), ambulance);
+    EXPECT_EQ(QApplication::focusWidget(), ambulance);
+    EXPECT_EQ(ambulance->text(), "Croce");
+    auto* told = medNamed<QLabel>(screen, name + "-error");
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().contains("Changed elsewhere meanwhile to Rossa")) << told->text().toStdString();
+
+    QTest::keyClicks(ambulance, " Bianca");
+    QTest::keyClick(ambulance, Qt::Key_Return);
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(medSheetId)->str("ambulanza"), "Croce Bianca");
+    EXPECT_TRUE(told->text().isEmpty());
 }

@@ -12,9 +12,11 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/field_check.h"
 #include "ui/widgets/helicopter_top_view.h"
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
 #include "util/counted.h"
@@ -51,18 +53,23 @@ void cargoRemove(Repo& repo, const QString& dutyId, const QString& key)
     repo.patch(QStringLiteral("duty"), dutyId, {{key, Json()}});
 }
 
-// Coalesced rebuilds on store changes.
+// Coalesced rebuilds on store changes, that wait while the add dialog or a menu is open and
+// keep the open sections. A drag ends by itself and writes the store, which rebuilds after it.
 template <typename W>
-void cargoFollowStore(W* widget, Repo& repo, bool& queued)
+void cargoFollowStore(W* widget, Repo& repo)
 {
-    QObject::connect(&repo, &Repo::changed, widget, [widget, &queued] {
-        if (queued) return;
-        queued = true;
-        QTimer::singleShot(0, widget, [widget, &queued] {
-            queued = false;
+    auto* gate = new RebuildGate(
+        widget,
+        [widget] {
+            const LiveSwap::Hold hold = LiveSwap::holdOf(widget);
+            return hold == LiveSwap::Hold::dialog || hold == LiveSwap::Hold::popup;
+        },
+        [widget] {
+            const LiveSwap::ViewState view = LiveSwap::capture(widget);
             widget->rebuild();
+            LiveSwap::restore(widget, view);
         });
-    });
+    QObject::connect(&repo, &Repo::changed, gate, &RebuildGate::request);
 }
 
 } // namespace
@@ -232,7 +239,7 @@ CargoCard::CargoCard(Repo& repo, QString dutyId, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("mission-cargo"));
     host_ = new QVBoxLayout(this);
     host_->setContentsMargins(0, 0, 0, 0);
-    cargoFollowStore(this, repo_, queued_);
+    cargoFollowStore(this, repo_);
     rebuild();
 }
 
@@ -241,6 +248,7 @@ void CargoCard::rebuild()
     while (QLayoutItem* item = host_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
@@ -320,7 +328,7 @@ CargoPanel::CargoPanel(Repo& repo, QString dutyId, std::optional<MbDefinition> d
 {
     setObjectName(QStringLiteral("cargo-panel"));
     layout_ = new QVBoxLayout(this);
-    cargoFollowStore(this, repo_, queued_);
+    cargoFollowStore(this, repo_);
     rebuild();
 }
 
@@ -329,6 +337,7 @@ void CargoPanel::rebuild()
     while (QLayoutItem* item = layout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

@@ -49,7 +49,6 @@ private:
     Repo& repo_;
     QString dutyId_;
     QVBoxLayout* host_;
-    bool queued_ = false;
 };
 
 class CargoPanel : public QFrame {
@@ -63,7 +62,6 @@ private:
     QString dutyId_;
     std::optional<MbDefinition> definition_;
     QVBoxLayout* layout_;
-    bool queued_ = false;
 };
 
 // One draggable piece: a press held 150 ms starts the drag.

@@ -14,6 +14,7 @@
 #include "forms/form_print.h"
 #include "medical/medical_pdf.h"
 #include "pdf/resources.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
@@ -229,6 +230,7 @@ MedInput medTextInput(const MedField& field, const QString& value, bool fromPati
             message->showProblem(std::nullopt);
         }
         guard->setProperty(medTypedProp, false);
+        message->showProblem(std::nullopt);
         setter(key, text.isEmpty() ? Json() : toJson(text));
     };
     QObject::connect(timer, &QTimer::timeout, input, [commit] { commit(false); });
@@ -239,6 +241,13 @@ MedInput medTextInput(const MedField& field, const QString& value, bool fromPati
         if (!guard) return;
         bolt->setVisible(automatic);
         if (guard->property(medTypedProp).toBool()) return;
+        if (guard->hasFocus() && current().trimmed() != stored) {
+            // Another device's value for the field being typed in: the person's text stays, is
+            // saved when they leave it, and they are told.
+            guard->setProperty(medTypedProp, true);
+            message->showProblem(QStringLiteral("Changed elsewhere meanwhile to %1; your text is kept.").arg(stored));
+            return;
+        }
         if (current() != stored) {
             const QSignalBlocker quiet(guard);
             put(stored);
@@ -285,14 +294,9 @@ MedicalSheetScreen::MedicalSheetScreen(Repo& repo, const QString& scope, const Q
             rebuild();
         }
     });
-    connect(&repo_, &Repo::changed, this, [this] {
-        if (rebuildQueued_) return;
-        rebuildQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            rebuildQueued_ = false;
-            rebuild();
-        });
-    });
+    // A store change waits while the person presses, or has a menu or dialog open, on the sheet.
+    auto* gate = new RebuildGate(this, [this] { rebuild(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     create();
     giveUp_.start();
     rebuild();

@@ -69,6 +69,5 @@ private:
     QTimer giveUp_;
     QToolButton* pdf_ = nullptr;
     bool gaveUp_ = false;
-    bool rebuildQueued_ = false;
     std::vector<std::function<void()>> commits_;
 };

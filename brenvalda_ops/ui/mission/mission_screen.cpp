@@ -39,7 +39,9 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/weight_wheel.h"
@@ -47,6 +49,7 @@
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 
+#include <QScopeGuard>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QTimeZone>
@@ -141,6 +144,8 @@ MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent, UiPrefs* 
     setObjectName(QStringLiteral("mission-screen"));
     hostLayout_ = new QVBoxLayout(body());
     hostLayout_->setContentsMargins(0, 0, 0, 0);
+    // A rebuild waits while a card is pressed, a menu is open or a dialog of the page shows.
+    gate_ = new RebuildGate(this, [this] { rebuild(); });
     addAction(new NarrowSyncBadge(this));
     paxNames_ = new PaxNames::Cache(
         [this]() -> std::shared_ptr<ApiClient> {
@@ -164,15 +169,7 @@ void MissionScreen::useSession(Session* session)
     scheduleRebuild();
 }
 
-void MissionScreen::scheduleRebuild()
-{
-    if (queued_) return;
-    queued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        queued_ = false;
-        rebuild();
-    });
-}
+void MissionScreen::scheduleRebuild() { gate_->request(); }
 
 void MissionScreen::showEvent(QShowEvent* event)
 {
@@ -681,11 +678,16 @@ void MissionScreen::rebuild()
         hostLayout_->addWidget(page_);
     }
     QVBoxLayout* column = page_->columnLayout();
+    // The open sections and the focus come back on the new cards.
+    const LiveSwap::ViewState view = LiveSwap::capture(page_);
+    const auto restoreView = qScopeGuard([&view, this] { LiveSwap::restore(page_, view); });
     if (alpine_) column->removeWidget(alpine_);
     while (column->count() > 1) {
         QLayoutItem* item = column->takeAt(0);
         if (QWidget* w = item->widget()) {
             w->hide();
+            // Out of the page at once, so that the new cards take the old ones' places by name.
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

@@ -16,6 +16,7 @@
 class AlpineReportCard;
 class Duty;
 class PageBody;
+class RebuildGate;
 class FlightRecorder;
 class Repo;
 class Session;
@@ -69,7 +70,7 @@ private:
     Repo& repo_;
     Clock clock_;
     QVBoxLayout* hostLayout_;
-    bool queued_ = false;
+    RebuildGate* gate_ = nullptr;
     mutable UiPrefs* prefs_;
     mutable std::unique_ptr<UiPrefs> ownPrefs_;
     mutable bool prefsWatched_ = false;
