@@ -7,6 +7,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_picker.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "util/dates.h"
 
 #include <QGridLayout>
@@ -27,7 +28,9 @@ ExtraDutiesCard::ExtraDutiesCard(Repo& repo, QString activityId, QString date, Q
 {
     setObjectName(QStringLiteral("extra-duties-card"));
     setProperty("card", true);
-    connect(&repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &ExtraDutiesCard::build, Qt::QueuedConnection); });
+    // One redraw per round of changes, once the person lets go of what they press or open here.
+    auto* gate = new RebuildGate(this, [this] { build(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     build();
 }
 

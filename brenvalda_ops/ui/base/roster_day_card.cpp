@@ -19,6 +19,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/person_picker.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scroll_area.h"
 #include "util/dates.h"
@@ -271,7 +272,9 @@ RosterDayCard::RosterDayCard(Repo& repo, QString activityId, QString date, Shift
 {
     setObjectName(QStringLiteral("roster-day-card"));
     setProperty("card", true);
-    connect(&repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &RosterDayCard::build, Qt::QueuedConnection); });
+    // One redraw per round of changes, once the person lets go of what they press or open here.
+    auto* gate = new RebuildGate(this, [this] { build(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     build();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "util/counted.h"
 #include "util/dates.h"
 
@@ -78,7 +79,9 @@ RosterEditButtons::RosterEditButtons(Repo& repo, QWidget* parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("roster-edit-buttons"));
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(&repo_, &Repo::changed, this, &RosterEditButtons::refresh);
+    // Once a round of changes is in, and not under a press on a button.
+    auto* gate = new RebuildGate(this, [this] { refresh(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/map/map_screen.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/rebuild_gate.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -51,7 +52,9 @@ RouteOfDayCard::RouteOfDayCard(Repo& repo, QString dutyId, QWidget* parent)
 {
     setProperty("card", true);
     layout_->setContentsMargins(12, 8, 12, 8);
-    connect(&repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &RouteOfDayCard::build, Qt::QueuedConnection); });
+    // One redraw per round of changes, once the person lets go of what they press or open here.
+    auto* gate = new RebuildGate(this, [this] { build(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     build();
 }
 

@@ -19,6 +19,8 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
+#include "ui/widgets/live_swap.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
@@ -60,6 +62,13 @@ RosterScreen::RosterScreen(Repo& repo, Options options, QWidget* parent)
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(4);
+    // A refresh waits while the person presses, or has a menu or a dialog open, in the frame it
+    // replaces; the grid beside it follows the painting as it goes.
+    gate_ = new RebuildGate(
+        this, [this] { return frame_ && LiveSwap::holdOf(frame_) != LiveSwap::Hold::none; },
+        [this] {
+            if (pending_) refresh();
+        });
     connect(&repo_, &Repo::changed, this, &RosterScreen::scheduleRefresh);
     connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterScreen::scheduleRefresh);
     refresh();
@@ -71,11 +80,8 @@ QDateTime RosterScreen::now() const { return options_.now ? options_.now() : QDa
 
 void RosterScreen::scheduleRefresh()
 {
-    if (pending_) return;
     pending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (pending_) refresh();
-    }, Qt::QueuedConnection);
+    gate_->request();
 }
 
 void RosterScreen::resizeEvent(QResizeEvent* event)

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class RebuildGate;
 class BrushBar;
 class MonthGrid;
 class QVBoxLayout;
@@ -104,6 +105,7 @@ private:
     bool brushHidden_ = false;
     bool canEdit_ = false;
     bool pending_ = false;
+    RebuildGate* gate_ = nullptr;
     QSet<QString> strokeDates_;
     QList<TeamSlot> slots_;
 

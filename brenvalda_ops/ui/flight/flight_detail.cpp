@@ -26,6 +26,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "util/dates.h"
 
 #include <QDesktopServices>
@@ -118,7 +119,9 @@ FlightDetailScreen::FlightDetailScreen(Repo& repo, FlightRecorder* recorder, QSt
     rebuildSoon_.setSingleShot(true);
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &FlightDetailScreen::rebuild);
-    connect(&repo_, &Repo::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
+    // A store change rebuilds once the person lets go of what they press or open here.
+    auto* gate = new RebuildGate(this, [this] { rebuild(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     onLookChange(this, [this] { rebuildSoon_.start(); });
     if (recorder_) connect(recorder_, &FlightRecorder::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
     rebuild();

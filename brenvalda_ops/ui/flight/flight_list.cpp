@@ -18,6 +18,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -146,7 +147,9 @@ MyFlightsScreen::MyFlightsScreen(Repo& repo, FlightRecorder* recorder, QWidget* 
     rebuildSoon_.setSingleShot(true);
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &MyFlightsScreen::rebuild);
-    connect(&repo_, &Repo::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
+    // A store change rebuilds once the person lets go of what they press or open here.
+    auto* gate = new RebuildGate(this, [this] { rebuild(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     onLookChange(this, [this] { rebuildSoon_.start(); });
     if (recorder_) connect(recorder_, &FlightRecorder::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
     connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, [this] {

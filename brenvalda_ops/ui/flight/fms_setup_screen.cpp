@@ -8,6 +8,7 @@
 #include "ui/flight/hud_blocks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/rebuild_gate.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,7 +83,9 @@ FmsSetupScreen::FmsSetupScreen(Repo& repo, FlightRecorder* recorder, QWidget* pa
     column->addWidget(scaffold_);
     rebuildSoon_.setSingleShot(true);
     connect(&rebuildSoon_, &QTimer::timeout, this, &FmsSetupScreen::rebuild);
-    connect(&repo_, &Repo::changed, this, [this] { rebuildSoon_.start(0); });
+    // A store change rebuilds once the person lets go of what they press or open here.
+    auto* gate = new RebuildGate(this, [this] { rebuild(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     if (recorder) attach(recorder);
     rebuild();
 }

@@ -7,6 +7,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/rebuild_gate.h"
 #include "util/dates.h"
 
 #include <QDateEdit>
@@ -143,7 +144,9 @@ StatsScreen::StatsScreen(Repo& repo, std::function<QDate()> today, QWidget* pare
     column->addWidget(scroll_);
     rebuildSoon_.setSingleShot(true);
     connect(&rebuildSoon_, &QTimer::timeout, this, &StatsScreen::rebuild);
-    connect(&repo_, &Repo::changed, this, [this] { rebuildSoon_.start(0); });
+    // A store change rebuilds once the person lets go of what they press or open here.
+    auto* gate = new RebuildGate(this, [this] { rebuild(); });
+    connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     onLookChange(this, [this] { rebuildSoon_.start(0); });
     rebuild();
 }
