@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -264,4 +266,29 @@ TEST(FormsEditor, AVariedSignatureIsLargerAndDiffersEachTime)
     EXPECT_EQ(ia.size(), QSize(116, 52));
     EXPECT_NE(a, b);
     EXPECT_TRUE(varySignature("not an image").isEmpty());
+}
+
+// Signing far down a form leaves the page where the person signed it, not at its top.
+TEST(FormsEditor, SigningKeepsThePageWhereItWas)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    f.repo.patch("user", "u-anna", {{"signature", toJson(f.repo.addBlob(SignatureCanvas().png(), "image/png"))}});
+    const QString id = f.formId("prepost_checklist");
+    f.screen = f.show(new FormEditorScreen(f.repo, id), 900, 420);
+    auto* sign = f.find<QPushButton>(id + "/pre_cmd/sign");
+    ASSERT_TRUE(sign);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = sign->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(sign);
+    UiTest::pump();
+    const int place = scroll->verticalScrollBar()->value();
+    ASSERT_GT(place, 0) << "the signature lies below the first screen";
+    QTest::mouseClick(sign, Qt::LeftButton, {}, sign->rect().center());
+    UiTest::pump();
+    if (auto* confirm = f.dialog<AskDialog>()) confirm->actionButton()->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.form(id) && f.form(id)->has("sig.pre_cmd"); }));
+    for (int i = 0; i < 10; ++i) UiTest::pump(1);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
 }
