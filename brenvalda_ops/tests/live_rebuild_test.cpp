@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using UiTest::pump;
@@ -234,6 +235,16 @@ TEST_F(LiveRebuild, AValueArrivingForTheFieldBeingTypedInIsToldNotTyped)
     EXPECT_FALSE(fields(builder).at(1)->helperLabel()->text().contains(QStringLiteral("Lima")));
 }
 
+// A part of a column: a field named for its key.
+KeyedParts::Part make(const QString& key)
+{
+    return KeyedParts::Part{key, [key] {
+                                auto* edit = new QLineEdit(key);
+                                edit->setObjectName(key);
+                                return edit;
+                            }};
+}
+
 // A column of parts by key: a part kept stays the same widget, in its place, through a new list.
 TEST_F(LiveRebuild, KeyedPartsKeepWhatStaysAndWaitForAPartInUse)
 {
@@ -242,13 +253,6 @@ TEST_F(LiveRebuild, KeyedPartsKeepWhatStaysAndWaitForAPartInUse)
     column->addStretch();
     window->layout()->addWidget(box);
     KeyedParts parts(column);
-    const auto make = [](const QString& key) {
-        return KeyedParts::Part{key, [key] {
-                                    auto* edit = new QLineEdit(key);
-                                    edit->setObjectName(key);
-                                    return edit;
-                                }};
-    };
     ASSERT_TRUE(parts.set({make("a"), make("b"), make("c")}));
     QWidget* b = parts.part(QStringLiteral("b"));
     ASSERT_TRUE(parts.set({make("x"), make("b"), make("a")}));
@@ -263,6 +267,76 @@ TEST_F(LiveRebuild, KeyedPartsKeepWhatStaysAndWaitForAPartInUse)
     outside->setFocus();
     EXPECT_TRUE(parts.set({make("x")}));
     EXPECT_EQ(parts.keys(), (QStringList{"x"}));
+}
+
+// Takes the mouse releases as a drag does for its drop: no widget hears of them.
+class ReleaseTaker : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::MouseButtonRelease; }
+};
+
+// A press from the window system holds the page until the window system says the button is up,
+// also when a drag took the release and no widget heard of it.
+TEST_F(LiveRebuild, APressHoldsUntilItsReleaseAlsoWhenADragTakesTheRelease)
+{
+    RepoBuilder* builder = page();
+    QWidget* content = builder->content();
+    auto* label = content->findChild<QLabel*>();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint at = label->mapTo(window.get(), label->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    EXPECT_EQ(LiveSwap::holdOf(content), LiveSwap::Hold::pressed);
+    arrives(QStringLiteral("name"), QStringLiteral("North"));
+    settle();
+    EXPECT_EQ(builder->content(), content) << "held while the button is down";
+    {
+        ReleaseTaker drag;
+        qApp->installEventFilter(&drag);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        qApp->removeEventFilter(&drag);
+    }
+    EXPECT_EQ(LiveSwap::holdOf(content), LiveSwap::Hold::none);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return builder->content() != content; }, 3000)) << "rebuilt once let go";
+    EXPECT_EQ(fields(builder).at(0)->text(), QStringLiteral("North"));
+}
+
+// A part made or moved takes its place in the Tab order as it does on the page, between the
+// parts around it and before what follows the column, not at the end of the window's chain.
+TEST_F(LiveRebuild, APartMadeOrMovedTakesItsPlaceInTheTabOrder)
+{
+    auto* box = new QWidget(window.get());
+    auto* column = new QVBoxLayout(box);
+    column->addStretch();
+    window->layout()->addWidget(box);
+    auto* below = new QPushButton(QStringLiteral("Below"));
+    below->setObjectName(QStringLiteral("below"));
+    window->layout()->addWidget(below);
+    box->show();
+    KeyedParts parts(column);
+    const auto tabOrder = [this] {
+        QStringList names;
+        for (QWidget* w = outside->nextInFocusChain(); w && w != outside; w = w->nextInFocusChain())
+            if (w->focusPolicy() != Qt::NoFocus && !w->objectName().isEmpty()) names << w->objectName();
+        return names;
+    };
+    const struct {
+        const char* what;
+        QStringList keys;
+    } cases[] = {
+        {"the first list", {"a", "c"}},
+        {"one made between two", {"a", "b", "c"}},
+        {"one made first", {"x", "a", "b", "c"}},
+        {"one moved from last to first", {"c", "x", "a", "b"}},
+        {"one made last", {"c", "x", "a", "b", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<KeyedParts::Part> list;
+        for (const QString& key : c.keys) list.push_back(make(key));
+        ASSERT_TRUE(parts.set(list));
+        EXPECT_EQ(tabOrder(), c.keys + QStringList{"below"});
+    }
 }
 
 } // namespace

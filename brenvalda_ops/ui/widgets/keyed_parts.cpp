@@ -31,20 +31,45 @@ bool KeyedParts::set(const std::vector<Part>& parts)
     }
     remake_.clear();
     order_.clear();
+    std::vector<std::pair<QWidget*, bool>> column; // each part, and whether it was made or moved now
     int index = first_;
     for (const Part& p : parts) {
         QPointer<QWidget> w = parts_.value(p.key);
+        bool placed = false;
         if (!w) {
             w = p.make ? p.make() : nullptr;
             if (!w) continue;
             parts_.insert(p.key, w);
             layout_->insertWidget(index, w);
+            placed = true;
         } else if (layout_->indexOf(w) != index) {
             layout_->removeWidget(w);
             layout_->insertWidget(index, w);
+            placed = true;
         }
+        column.emplace_back(w, placed);
         order_.append(p.key);
         ++index;
     }
+    // A part made or moved goes last in the Tab order: it takes its place there too, after the
+    // part above it, or before the first part below that stayed.
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        if (!column[i].second) continue;
+        QWidget* after = nullptr;
+        if (i > 0) after = LiveSwap::lastTabStopIn(column[i - 1].first);
+        for (std::size_t j = i + 1; !after && j < column.size(); ++j)
+            if (!column[j].second)
+                if (QWidget* first = LiveSwap::firstTabStopIn(column[j].first)) after = first->previousInFocusChain();
+        if (!after) after = anchor();
+        if (after) LiveSwap::placeInTabOrder(after, column[i].first);
+    }
     return true;
+}
+
+QWidget* KeyedParts::anchor() const
+{
+    // What stands before the parts in the layout, or the widget the layout is in.
+    for (int i = first_ - 1; i >= 0; --i)
+        if (QLayoutItem* item = layout_->itemAt(i); item && item->widget()) return LiveSwap::lastTabStopIn(item->widget());
+    return layout_->parentWidget();
 }

@@ -35,6 +35,9 @@ public:
     QStringList keys() const { return order_; }
 
 private:
+    // Where the first part's Tab stops follow on.
+    QWidget* anchor() const;
+
     QBoxLayout* layout_;
     int first_;
     QHash<QString, QPointer<QWidget>> parts_;

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLayout>
 #include <QLineEdit>
@@ -44,9 +45,11 @@ public:
         }();
         return *watch;
     }
-    bool pressedIn(const QWidget* root) const
+    bool pressedIn(const QWidget* root)
     {
-
+        // A press the window system told of ends when it says so, also where the release never
+        // reached a widget: a drag started by the press takes the release for its drop.
+        if (fromSystem_ && buttons_ != Qt::NoButton && QGuiApplication::mouseButtons() == Qt::NoButton) buttons_ = Qt::NoButton;
         return buttons_ != Qt::NoButton && target_ && (target_ == root || root->isAncestorOf(target_));
     }
 
@@ -56,10 +59,14 @@ protected:
         const QEvent::Type type = event->type();
 
         // The button of the event itself (a synthesised event may not list it among its buttons);
-        // the widget under it is the first to hear of it, before the parents it goes on to.
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        // the widget under it is the first widget to hear of it (after its window), before the
+        // parents it goes on to.
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && watched->isWidgetType()) {
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-            if (!(buttons_ & button) && watched->isWidgetType()) target_ = static_cast<QWidget*>(watched);
+            if (!(buttons_ & button)) {
+                if (buttons_ == Qt::NoButton) fromSystem_ = QGuiApplication::mouseButtons() & button;
+                target_ = static_cast<QWidget*>(watched);
+            }
             buttons_ |= button;
         } else if (type == QEvent::MouseButtonRelease) {
             buttons_ &= ~static_cast<QMouseEvent*>(event)->button();
@@ -69,6 +76,7 @@ protected:
 
 private:
     Qt::MouseButtons buttons_ = Qt::NoButton;
+    bool fromSystem_ = false;
     QPointer<QWidget> target_;
 };
 
@@ -93,27 +101,6 @@ bool layoutHolds(QLayout* layout, QWidget* widget)
 // Puts `to` in the place of `from` in the layout (or the nested one) that holds it. Qt's own
 // layouts do so themselves; a layout of our own, which places its items in the order they were
 // added, gets the items from there on again in the same order.
-// Puts the Tab stops of a tree right after `after` (or the Tab stop before it), in their order:
-// setTabOrder alone moves one widget, not the widgets inside it.
-void placeInTabOrder(QWidget* after, QWidget* tree)
-{
-    QList<QWidget*> stops;
-    QWidget* w = tree;
-    do {
-        if ((w == tree || tree->isAncestorOf(w)) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) stops.append(w);
-        w = w->nextInFocusChain();
-    } while (w && w != tree);
-    // Qt orders only after a widget that takes the focus itself.
-    for (QWidget* start = after; after->focusPolicy() == Qt::NoFocus;) {
-        after = after->previousInFocusChain();
-        if (!after || after == start || after == tree || tree->isAncestorOf(after)) return;
-    }
-    for (QWidget* stop : stops) {
-        QWidget::setTabOrder(after, stop);
-        after = stop;
-    }
-}
-
 bool replaceIn(QLayout* layout, QWidget* from, QWidget* to)
 {
     for (int i = 0; i < layout->count(); ++i) {
@@ -277,6 +264,43 @@ QString describe(const QWidget* w)
 }
 
 } // namespace
+
+void placeInTabOrder(QWidget* after, QWidget* tree)
+{
+    QList<QWidget*> stops;
+    QWidget* w = tree;
+    do {
+        if ((w == tree || tree->isAncestorOf(w)) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) stops.append(w);
+        w = w->nextInFocusChain();
+    } while (w && w != tree);
+    // Qt orders only after a widget that takes the focus itself.
+    for (QWidget* start = after; after->focusPolicy() == Qt::NoFocus;) {
+        after = after->previousInFocusChain();
+        if (!after || after == start || after == tree || tree->isAncestorOf(after)) return;
+    }
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(after, stop);
+        after = stop;
+    }
+}
+
+QWidget* lastTabStopIn(QWidget* tree)
+{
+    QWidget* last = tree;
+    for (QWidget* w = tree->nextInFocusChain(); w && w != tree; w = w->nextInFocusChain())
+        if (tree->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) last = w;
+    return last;
+}
+
+QWidget* firstTabStopIn(QWidget* tree)
+{
+    QWidget* w = tree;
+    do {
+        if ((w == tree || tree->isAncestorOf(w)) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) return w;
+        w = w->nextInFocusChain();
+    } while (w && w != tree);
+    return nullptr;
+}
 
 Hold holdOf(const QWidget* root)
 {

@@ -64,6 +64,14 @@ QWidget* movableFocus(QWidget* root);
 // "placesChildrenInOrder").
 bool moveInto(QWidget* oldRoot, QWidget* old, QWidget* next);
 
+// Puts the Tab stops of a tree right after `after` (or the Tab stop before it, when `after`
+// takes no focus), in their order.
+void placeInTabOrder(QWidget* after, QWidget* tree);
+// The last Tab stop inside a tree in its window's chain; the tree itself when it holds none.
+QWidget* lastTabStopIn(QWidget* tree);
+// The first Tab stop inside a tree in its window's chain, or null.
+QWidget* firstTabStopIn(QWidget* tree);
+
 // The number of rebuilds on the stack that a store notice or a change of look started; a
 // focused widget deleted or hidden meanwhile was taken from the person (the tests check it).
 int rebuilding();
