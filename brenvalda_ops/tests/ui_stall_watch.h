@@ -124,6 +124,7 @@ private:
         const std::chrono::nanoseconds wall = t.wall - last_.wall;
         const std::chrono::nanoseconds cpu = t.cpu - last_.cpu;
         std::chrono::nanoseconds stall = cpu;
+        bool readOthers = false;
         if (t.waitingToRun && last_.waitingToRun) {
             stall = wall - (*t.waitingToRun - *last_.waitingToRun);
 #ifdef Q_OS_LINUX
@@ -135,6 +136,7 @@ private:
                 for (auto it = others.cbegin(); it != others.cend(); ++it) stall -= *it - othersAtSnapshot_.value(it.key());
                 othersAtSnapshot_ = std::move(others);
                 snapshotAt_ = t.wall;
+                readOthers = true;
             }
 #endif
             stall = std::max(cpu, stall);
@@ -143,12 +145,14 @@ private:
         if (t.waitingToRun && t.wall - snapshotAt_ >= kSnapshotEvery) {
             othersAtSnapshot_ = othersWaiting();
             snapshotAt_ = t.wall;
+            readOthers = true;
         }
 #endif
         longest_ = std::max(longest_, stall);
         longestCpu_ = std::max(longestCpu_, cpu);
         longestWall_ = std::max(longestWall_, wall);
-        last_ = now();
+        // Reading the other threads is the watch's own work, not the loop's.
+        last_ = readOthers ? now() : t;
         ++passes_;
     }
 
