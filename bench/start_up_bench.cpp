@@ -264,7 +264,7 @@ BENCHMARK(BM_StartUpToTheShell)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(bench
 void BM_MemoryAfterTheFirstSync(benchmark::State& state)
 {
     const bool oneCore = state.range(0) == 1;
-    std::vector<double> synced, bare, empty, store, seconds;
+    std::vector<double> synced, bare, empty, store;
     for (auto _ : state) {
         QTemporaryDir a, b, c, d;
         const ChildFigures load = inStartBenchChild("load", startBenchCopy(a), oneCore);
@@ -279,7 +279,6 @@ void BM_MemoryAfterTheFirstSync(benchmark::State& state)
         synced.push_back(withWindow.resident);
         bare.push_back(noWindow.resident);
         empty.push_back(none.resident);
-        seconds.push_back(withWindow.seconds);
         state.SetIterationTime(withWindow.seconds);
     }
     const double storeBytes = BenchSupport::median(store);
