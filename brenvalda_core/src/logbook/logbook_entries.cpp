@@ -285,18 +285,32 @@ const RecordIndexSpec& logEntriesByOwner()
     return spec;
 }
 
-} // namespace
+// Of those, the edits and the ones tied to a recorded flight's line: the lines made from
+// flights need only these, not the thousands an import may have written.
+const RecordIndexSpec& rowEntriesByOwner()
+{
+    static const RecordIndexSpec spec(LogEntry::recordType, {"userId", "rowKey", "kind"}, [](const SyncRecord& rec, std::vector<std::string>& keys) {
+        if (rec.str("rowKey").value_or(QString()).isEmpty() && rec.str("kind").value_or(QString()) != u"edit") return;
+        const std::optional<QString> owner = rec.has("userId") ? rec.str("userId") : LogEntry::ownerOf(rec.id);
+        if (owner) keys.push_back(owner->toStdString());
+    });
+    return spec;
+}
 
-QList<LogEntry> PersonLogbook::entries() const
+QList<LogEntry> ownedEntries(const RecordLookup& repo, const RecordIndexSpec& index, const QString& personId)
 {
     QList<LogEntry> out;
-    for (const SyncRecord* rec : repo_.indexed(logEntriesByOwner(), personId_)) {
+    for (const SyncRecord* rec : repo.indexed(index, personId)) {
         if (rec->isDeleted()) continue;
         const std::optional<QString> owner = rec->has("userId") ? rec->str("userId") : LogEntry::ownerOf(rec->id);
-        if (owner == personId_) out.append(LogEntry(*rec));
+        if (owner == personId) out.append(LogEntry(*rec));
     }
     return out;
 }
+
+} // namespace
+
+QList<LogEntry> PersonLogbook::entries() const { return ownedEntries(repo_, logEntriesByOwner(), personId_); }
 
 std::optional<LogOpening> PersonLogbook::opening() const
 {
@@ -310,7 +324,8 @@ QList<LogbookLine> PersonLogbook::lines(const QString& first, const QString& las
     QHash<QString, LogEntry> edits;
     QSet<QString> detached;
     QList<LogbookLine> out;
-    for (const LogEntry& entry : entries()) {
+    const QList<LogEntry> own = options.generatedOnly ? ownedEntries(repo_, rowEntriesByOwner(), personId_) : entries();
+    for (const LogEntry& entry : own) {
         const SyncRecord& rec = entry.record();
         const QString rowKey = rec.str("rowKey").value_or(QString());
         if (entry.kind() == u"edit") {

@@ -300,7 +300,7 @@ LogbookCsvImport::Present LogbookCsvImport::present(const RecordLookup& repo, co
     // Import ids carry the person's id: only their entries can match.
     const QString prefix = LogEntry::newId(personId, QStringLiteral("imp-"));
     for (const SyncRecord* rec : repo.ofType(LogEntry::recordType))
-        if (!rec->isDeleted() && rec->id.startsWith(prefix)) out.entryIds.insert(rec->id);
+        if (rec->id.startsWith(prefix) && !rec->isDeleted()) out.entryIds.insert(rec->id);
     const PersonLogbook logbook(repo, personId);
     const LogLinesOptions options{.withHidden = true, .generatedOnly = true};
     for (const LogbookLine& line : logbook.lines(QStringLiteral("1900-01-01"), QStringLiteral("9999-12-31"), options)) {

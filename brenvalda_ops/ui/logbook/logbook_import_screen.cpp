@@ -135,6 +135,23 @@ void LogImportScreen::storeChanged()
 
 void LogImportScreen::refreshPreview()
 {
+    // Asked several times in one pass (an import's end and its last notice): worked out once,
+    // on the next pass, so the store is not read for it on top of what asked.
+    preparing_ = hasFile_ && category_;
+    if (preparing_) holdGo();
+    if (previewQueued_) return;
+    previewQueued_ = true;
+    QTimer::singleShot(0, this, &LogImportScreen::startPreview);
+}
+
+void LogImportScreen::holdGo()
+{
+    if (auto* go = builder_->findChild<QPushButton*>(QStringLiteral("import-go"))) go->setEnabled(false);
+}
+
+void LogImportScreen::startPreview()
+{
+    previewQueued_ = false;
     if (previewWatcher_) {
         // One at a time: the newest question is asked when the running one is answered, whose
         // answer is then out of date.
@@ -165,7 +182,10 @@ void LogImportScreen::refreshPreview()
     });
     watcher->setFuture(QtConcurrent::run(&LogImportPreview::make, parsed, text_, *category_, fileName_, userId_,
                                          std::move(present)));
-    builder_->rebuild();
+    // A preview already shown stays while the new one is worked out, its button held; without
+    // one the page shows that the file is being read.
+    if (preview_) holdGo();
+    else builder_->rebuild();
 }
 
 void LogImportScreen::pick()

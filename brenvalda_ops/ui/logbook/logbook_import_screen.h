@@ -74,6 +74,9 @@ private:
     void pick();
     // Works the preview out again (the file, the category or the store changed).
     void refreshPreview();
+    void startPreview();
+    // The add button refuses while the preview is worked out again.
+    void holdGo();
     void storeChanged();
     void writeSlice();
     void removeSlice();
@@ -92,6 +95,7 @@ private:
     std::optional<LogImportPreview> preview_;
     bool preparing_ = false;
     bool refreshPending_ = false;
+    bool previewQueued_ = false;
     class QFutureWatcherBase* previewWatcher_ = nullptr;
     // The import under way: the positions of the rows to write in writing_, in file order.
     QList<qsizetype> queue_;
