@@ -17,7 +17,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -291,4 +294,101 @@ TEST(FormsEditor, SigningKeepsThePageWhereItWas)
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.form(id) && f.form(id)->has("sig.pre_cmd"); }));
     for (int i = 0; i < 10; ++i) UiTest::pump(1);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
+}
+
+namespace {
+
+// The mark of a needed input is painted: its inside is tinted orange, not the page's colour.
+bool paintedOrange(QWidget* w)
+{
+    const QImage img = w->grab().toImage();
+    const QColor inside = img.pixelColor(img.width() - 4, img.height() / 2);
+    return inside.red() > inside.blue() + 8;
+}
+
+} // namespace
+
+// What still needs filling is marked and counted, the list of what is missing stays unfolded
+// while the person ticks, and "Tick all" turns into "Untick all".
+TEST(FormsEditor, WhatIsMissingIsMarkedAndTheUnfoldedListStaysOpenWhileTicking)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const QString id = f.formId("prepost_checklist");
+    f.open(id);
+    // A daily form without a record yet: its sections with something to fill start open and count it.
+    EXPECT_TRUE(f.find(QStringLiteral("section-open/Pre-daily - Commander")));
+    auto* subtitle = f.find<QLabel>(id + "/pre_cmd/subtitle");
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->text(), "8 to fill in");
+    EXPECT_TRUE(f.find(QStringLiteral("section-complete/Checklist")));
+    EXPECT_FALSE(f.maybe(id + "/base")) << "a section with nothing to fill starts closed";
+
+    auto* signature = f.find<QFrame>(id + "/pre_cmd/needs-input");
+    ASSERT_TRUE(signature) << "the unsigned signature is marked";
+    EXPECT_TRUE(paintedOrange(signature));
+    auto* box = f.find<QCheckBox>(id + "/pre.cmd.1/tick");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(paintedOrange(box->parentWidget()));
+
+    f.click("missing-panel");
+    ASSERT_TRUE(f.find<QLabel>("missing-list")->isVisible());
+    EXPECT_TRUE(f.find<QLabel>("missing-list")->text().startsWith("• Pre-daily - Commander: "));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    UiTest::pump();
+    ASSERT_TRUE(f.form(id));
+    EXPECT_TRUE(f.form(id)->flag(u"f.pre.cmd.1"));
+    EXPECT_EQ(f.find<QLabel>(id + "/pre_cmd/subtitle")->text(), "7 to fill in");
+    EXPECT_TRUE(f.find<QLabel>("missing-list")->isVisible()) << "the unfolded list stays unfolded";
+    EXPECT_FALSE(paintedOrange(f.find<QCheckBox>(id + "/pre.cmd.1/tick")->parentWidget())) << "a ticked box is no longer marked";
+
+    f.click(id + "/pre_cmd/tick-all");
+    EXPECT_EQ(f.find<QPushButton>(id + "/pre_cmd/tick-all")->text(), "Untick all");
+    f.click(id + "/pre_cmd/tick-all");
+    EXPECT_FALSE(f.form(id)->flag(u"f.pre.cmd.1"));
+    EXPECT_EQ(f.find<QPushButton>(id + "/pre_cmd/tick-all")->text(), "Tick all");
+}
+
+// Only flight and period forms can be deleted; deleting a flight plan takes its legs with it.
+TEST(FormsEditor, AFlightPlanIsDeletedWithItsLegsAndADailyFormCannotBe)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const auto more = [&](const QString& value) -> QAction* {
+        auto* button = f.find<QToolButton>("form-more");
+        return button && button->menu() ? button->menu()->findChild<QAction*>(value) : nullptr;
+    };
+    f.open(f.formId("atl"));
+    ASSERT_TRUE(more("regen"));
+    EXPECT_FALSE(more("delete"));
+
+    const QString flight = f.actions().newFlight(*Lookups::duty(f.repo, f.dutyId));
+    f.actions().addLeg(*Lookups::duty(f.repo, f.dutyId), flight);
+    const QList<Leg> legs = Lookups::legsOf(f.repo, flight);
+    ASSERT_FALSE(legs.isEmpty());
+    f.open(flight);
+    QAction* del = more("delete");
+    ASSERT_TRUE(del);
+    EXPECT_EQ(del->text(), "Delete");
+    del->trigger();
+    auto* ask = UiTest::waitForShown<AskDialog>("ask-dialog");
+    ASSERT_TRUE(ask);
+    ask->actionButton()->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.repo.get(flight) && f.repo.get(flight)->flag(u"_deleted"); }));
+    for (const Leg& leg : legs) EXPECT_TRUE(f.repo.get(leg.id())->flag(u"_deleted")) << leg.id().toStdString();
+}
+
+// A draft made by hand is published only once it is complete.
+TEST(FormsEditor, ADraftCannotBePublishedWhileSomethingIsMissing)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const QString id = f.formId("atl");
+    f.repo.patch("form", id, {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"draft", true}});
+    f.open(id);
+    ASSERT_TRUE(f.find("draft-card"));
+    auto* publish = f.find<QPushButton>("draft-publish");
+    ASSERT_TRUE(publish);
+    EXPECT_FALSE(publish->isEnabled());
+    EXPECT_EQ(f.find<QLabel>("form-status-chip")->text(), "Missing data");
 }

@@ -313,10 +313,9 @@ QWidget* fieldWidget(Repo& repo, const FormContext& ctx, const FieldDef& field, 
     frame->setObjectName(ctx.formId() + QLatin1Char('/') + field.key + QStringLiteral("/needs-input"));
     frame->setProperty("needsInput", true);
     const QColor orange = ScreenColours::now().orange;
-    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:8px;}")
-                             .arg(frame->objectName().replace(QLatin1Char('/'), QLatin1Char('_')), cssColour(withOpacity(orange, 20 / 255.0)),
-                                  cssColour(withOpacity(orange, 178 / 255.0))));
-    frame->setObjectName(frame->objectName());
+    // Ids hold ':' and '/', which a style-sheet id selector cannot name; the property can.
+    frame->setStyleSheet(QStringLiteral("QFrame[needsInput=\"true\"]{background:%1;border:1px solid %2;border-radius:8px;}")
+                             .arg(cssColour(withOpacity(orange, 20 / 255.0)), cssColour(withOpacity(orange, 178 / 255.0))));
     auto* l = new QVBoxLayout(frame);
     l->setContentsMargins(6, 6, 6, 6);
     input->setParent(frame);

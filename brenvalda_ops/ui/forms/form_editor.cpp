@@ -34,6 +34,8 @@
 #include "util/json.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -124,18 +126,24 @@ QWidget* feCheckChips(Repo& repo, const FormContext& ctx, const QList<FieldDef>&
     w->setObjectName(QStringLiteral("check-chips"));
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
+    const QColor orange = ScreenColours::now().orange;
     for (const FieldDef& f : fields) {
-        auto* box = new QCheckBox(f.label, w);
+        // The mark sits on a frame round the box, so the box keeps its own look.
+        auto* row = new QFrame(w);
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(2, 2, 2, 2);
+        auto* box = new QCheckBox(f.label, row);
         box->setObjectName(ctx.formId() + QLatin1Char('/') + f.key + QStringLiteral("/tick"));
         box->setChecked(ctx.checked(f.key));
         if (needs.contains(f.key)) {
             box->setProperty("needsInput", true);
-            const QColor orange = ScreenColours::now().orange;
-            box->setStyleSheet(QStringLiteral("QCheckBox{background:%1;border:1px solid %2;border-radius:6px;padding:2px;}")
+            row->setProperty("needsInput", true);
+            row->setStyleSheet(QStringLiteral("QFrame[needsInput=\"true\"]{background:%1;border:1px solid %2;border-radius:6px;}")
                                    .arg(cssColour(withOpacity(orange, 26 / 255.0)), cssColour(withOpacity(orange, 153 / 255.0))));
         }
         QObject::connect(box, &QCheckBox::toggled, box, [&repo, ctx, key = f.recordKey()](bool on) { writeFields(repo, ctx, {{key, on}}); });
-        l->addWidget(box);
+        rl->addWidget(box, 1);
+        l->addWidget(row);
     }
     return w;
 }
@@ -292,15 +300,15 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
     toggle->setFlat(true);
     toggle->setStyleSheet(QStringLiteral("text-align:left;"));
     auto* tl = new QVBoxLayout(toggle);
-    auto* state = new QLabel(needs.isEmpty() ? QStringLiteral("✔") : QStringLiteral("!"), toggle);
+    auto* state = new IconLabel(needs.isEmpty() ? QStringLiteral("check_circle") : QStringLiteral("error_outline"), 20,
+                                needs.isEmpty() ? ScreenColours::now().green : ScreenColours::now().orange, toggle);
     state->setObjectName((needs.isEmpty() ? QStringLiteral("section-complete/") : QStringLiteral("section-open/")) + s.title);
-    state->setStyleSheet(QStringLiteral("color:%1;").arg(needs.isEmpty() ? cssColour(ScreenColours::now().green) : cssColour(ScreenColours::now().orange)));
     auto* title = new QLabel(s.title, toggle);
     title->setStyleSheet(QStringLiteral("font-weight:600;"));
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(state);
     titleRow->addWidget(title, 1);
-    auto* arrow = new QLabel(open ? QStringLiteral("▲") : QStringLiteral("▼"), toggle);
+    auto* arrow = new IconLabel(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24, {}, toggle);
     titleRow->addWidget(arrow);
     tl->addLayout(titleRow);
     QStringList sub;
@@ -321,7 +329,8 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
         builder_->scheduleRebuild();
     });
     if (open && s.checklist && checks.size() >= 2) {
-        auto* tick = new QPushButton(allTicked ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), header);
+        auto* tick = new QPushButton(materialIcon(allTicked ? QStringLiteral("remove_done") : QStringLiteral("done_all")),
+                                     allTicked ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), header);
         tick->setObjectName(cardKey + QStringLiteral("/tick-all"));
         Repo& repo = repo_;
         connect(tick, &QPushButton::clicked, this, [&repo, ctx, checks, allTicked] {
@@ -383,9 +392,14 @@ QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)
     QStringList bullets;
     for (const QString& i : items) bullets << QStringLiteral("• ") + i;
     auto* list = feLabel(bullets.join(QLatin1Char('\n')), card, QStringLiteral("missing-list"));
-    list->setVisible(false);
+    // Unfolded stays unfolded while the page shows it, through every write and sync.
+    list->setVisible(missingOpen_ && !items.isEmpty());
     l->addWidget(list);
-    if (!items.isEmpty()) connect(panel, &QPushButton::clicked, list, [list] { list->setVisible(!list->isVisible()); });
+    if (!items.isEmpty())
+        connect(panel, &QPushButton::clicked, list, [this, list] {
+            missingOpen_ = !list->isVisible();
+            list->setVisible(missingOpen_);
+        });
     const auto docRec = Lookups::documentFor(repo_, ctx.formId());
     QString fileLine;
     if (!docRec || !docRec->hasFile()) {
@@ -431,7 +445,7 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
     preview->setObjectName(QStringLiteral("draft-preview"));
     connect(preview, &QPushButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
     l->addWidget(preview);
-    auto* publish = new QPushButton(QStringLiteral("Publish"), card);
+    auto* publish = new QPushButton(materialIcon(QStringLiteral("publish")), QStringLiteral("Publish"), card);
     publish->setObjectName(QStringLiteral("draft-publish"));
     publish->setEnabled(ready);
     const QString docName = docTitle(ctx);

@@ -45,6 +45,8 @@ private:
     class QToolButton* serverPdf_ = nullptr;
     // The open state of each section card while the page shows it.
     QHash<QString, bool> open_;
+    // Whether the status banner's list of what is missing is unfolded.
+    bool missingOpen_ = false;
     // What the section editors keep while the page shows them, by section card.
     QHash<QString, QVariantMap> sectionState_;
 };
