@@ -14,6 +14,7 @@
 #include "ui/documents/day_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/today/today_choice.h"
 #include "ui/today/generic_missions.h"
 #include "ui/today/today_screen.h"
@@ -252,7 +253,13 @@ TEST(TodayScreen, TheShellOpensItAsTheDutySection)
     f.signIn("u-anna");
     auto window = UiTest::shownWindow(1000, 800);
     auto* layout = new QVBoxLayout(window.get());
-    auto* shell = new Shell::ShellView(f.repo, {}, window.get());
+    Shell::ShellOptions options;
+    options.syncBadge = [] {
+        auto* badge = new QWidget;
+        badge->setObjectName(QStringLiteral("sync-badge"));
+        return badge;
+    };
+    auto* shell = new Shell::ShellView(f.repo, options, window.get());
     layout->addWidget(shell);
     UiTest::pump();
     shell->select(QStringLiteral("today"));
@@ -264,6 +271,17 @@ TEST(TodayScreen, TheShellOpensItAsTheDutySection)
     EXPECT_TRUE(tab->isVisible());
     EXPECT_EQ(tab->choice().notStarted.size(), 1) << tab->choice().shownDay.toStdString() << " " << tab->choice().dutyDay.toStdString();
     EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("assigned-roster:a-1:2024-05-01:day")));
+    auto* title = tab->findChild<QLabel*>(QStringLiteral("page-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Duty");
+
+    // Narrow: the page's title bar carries the synchronisation badge.
+    window->resize(700, 800);
+    UiTest::pump();
+    QWidget* badge = shell->syncBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(tab->isAncestorOf(badge));
+    EXPECT_EQ(badge->parentWidget()->objectName(), "title-bar");
 }
 
 TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)
@@ -520,6 +538,39 @@ TEST(TodayScreen, AnOpenDutyShowsItsCardsInTheirOrderWithTheRouteOfTheDayAndTheP
     // The route of the day becomes the flight plan's legs.
     f.click("route-of-day-add");
     EXPECT_FALSE(Lookups::legsOfDuty(f.repo, dutyId).isEmpty());
+}
+
+TEST(TodayScreen, TheRosterTickStaysReadableOnTheChosenSegmentInEveryLook)
+{
+    // The most opaque pixel of an icon as a checked or an unchecked control draws it.
+    const auto ink = [](const QPushButton* b, QIcon::State state) {
+        const QImage img = b->icon().pixmap(QSize(18, 18), QIcon::Normal, state).toImage();
+        QColor best(Qt::transparent);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).alphaF() > best.alphaF()) best = img.pixelColor(x, y);
+        return best;
+    };
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return std::abs(a.redF() - b.redF()) + std::abs(a.greenF() - b.greenF()) + std::abs(a.blueF() - b.blueF());
+    };
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        CollapsibleSection::forgetAll();
+        applyDisplayTheme(look);
+        TodayScreenFixture f;
+        f.signIn("u-anna");
+        f.open();
+        const DisplayTheme& theme = buildDisplayTheme(look);
+        // Anna is rostered on the day shift: the base segment and the day segment carry the tick.
+        for (const char* name : {"mission-kind-base", "shift-day"}) {
+            auto* b = f.find<QPushButton>(name);
+            ASSERT_TRUE(b->isChecked()) << name;
+            EXPECT_EQ(b->toolTip(), "On your roster") << name;
+            EXPECT_GT(apart(ink(b, QIcon::On), theme.scheme.primary), 0.6) << name << " on its fill, " << key(look).toStdString();
+            EXPECT_LT(apart(ink(b, QIcon::Off), ScreenColours::of(look).green), 0.05) << name << " green elsewhere";
+        }
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
 }
 
 TEST(TodayScreen, TheMissionKindsOpenTheMissionsTiedToNoBaseAndBackToTheBase)

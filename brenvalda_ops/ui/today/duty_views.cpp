@@ -11,6 +11,7 @@
 #include "services/repo.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/today/roster_tick.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-QColor rosterTickGreen() { return ScreenColours::now().green; }
 
 // The extra-duty dialog of the base screens; a confirmed answer becomes the day's extra roster,
 // chosen at once.
@@ -128,16 +128,13 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
     activity->setPopupMode(QToolButton::InstantPopup);
     activity->setText(c.activity->displayName());
     const bool activityRostered = rostered && rostered->activityId() == c.activity->id();
-    activity->setIcon(materialIcon(activityRostered ? QStringLiteral("check_circle") : activityIcon(*c.activity),
-                                   activityRostered ? rosterTickGreen() : QColor()));
+    activity->setIcon(activityRostered ? rosterTickIcon() : materialIcon(activityIcon(*c.activity)));
     if (activityRostered) activity->setToolTip(QStringLiteral("On your roster"));
     auto* menu = new QMenu(activity);
     for (const Activity& each : Lookups::activities(*ctx.repo)) {
         const bool mine = rostered && rostered->activityId() == each.id();
-        QAction* act = menu->addAction(materialIcon(mine                                 ? QStringLiteral("check_circle")
-                                                    : each.id() == c.activity->id() ? QStringLiteral("check")
-                                                                                     : activityIcon(each),
-                                                    mine ? rosterTickGreen() : QColor()),
+        QAction* act = menu->addAction(mine ? rosterTickIcon()
+                                            : materialIcon(each.id() == c.activity->id() ? QStringLiteral("check") : activityIcon(each)),
                                        each.displayName());
         act->setObjectName("activity-" + each.id());
         const QString id = each.id();
@@ -151,7 +148,10 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
             const bool mine = rostered && !rostered->isExtra() && rostered->activityId() == c.activity->id() && rostered->shift() == s;
             auto* b = TodayParts::button("shift-" + key(s), mine ? QStringLiteral("check_circle") : dutyViewsShiftIcon(false, s), label(s),
                                          [choose = a.chooseShift, s] { choose(s); });
-            if (mine) b->setToolTip(QStringLiteral("On your roster"));
+            if (mine) {
+                b->setIcon(rosterTickIcon());
+                b->setToolTip(QStringLiteral("On your roster"));
+            }
             b->setCheckable(true);
             b->setChecked(!c.selectedExtra && c.shift == s);
             l->addWidget(b);
@@ -161,7 +161,10 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
             const QString id = extra.id();
             auto* b = TodayParts::button("extra-" + id, mine ? QStringLiteral("check_circle") : QStringLiteral("more_time"), extra.shiftLabel(),
                                          [choose = a.chooseExtra, id] { choose(id); });
-            if (mine) b->setToolTip(QStringLiteral("On your roster"));
+            if (mine) {
+                b->setIcon(rosterTickIcon());
+                b->setToolTip(QStringLiteral("On your roster"));
+            }
             b->setCheckable(true);
             b->setChecked(c.selectedExtra && c.selectedExtra->id() == id);
             l->addWidget(b);

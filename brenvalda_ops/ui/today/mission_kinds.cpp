@@ -1,6 +1,6 @@
 #include "ui/today/mission_kinds.h"
 
-#include "ui/theme/screen_colours.h"
+#include "ui/today/roster_tick.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QButtonGroup>
@@ -47,7 +47,7 @@ MissionKinds::MissionKinds(std::optional<GenericMission> shown, const std::optio
     const QString selected = shown ? name(*shown) : QStringLiteral("base");
     const auto iconFor = [&](const Kind& k) {
         const QString icon = iconOf(k, rostered);
-        return materialIcon(icon, icon == u"check_circle" ? ScreenColours::now().green : QColor());
+        return icon == u"check_circle" ? rosterTickIcon() : materialIcon(icon);
     };
 
     // Placed by hand, not by a layout: the row of segments must not hold the page wider than

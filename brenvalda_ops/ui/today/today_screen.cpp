@@ -40,6 +40,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
+#include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 
 #include <QCoroTask>
@@ -88,9 +89,16 @@ OffDutyFrame::OffDutyFrame(QWidget* child, QWidget* parent) : QWidget(parent), c
     l->addWidget(child_);
     frame_->hide();
     pulse_.setInterval(1800);
+    fade_.setDuration(1800);
+    fade_.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&fade_, &QVariantAnimation::valueChanged, frame_, [this](const QVariant& v) { frame_->setOpacityValue(v.toDouble()); });
     connect(&pulse_, &QTimer::timeout, this, [this] {
+        // Each beat fades from where the last one got to towards the other end.
         opacity_ = opacity_ > 0.5 ? 0.2 : 1.0;
-        frame_->setOpacityValue(opacity_);
+        fade_.stop();
+        fade_.setStartValue(frame_->opacity);
+        fade_.setEndValue(opacity_);
+        fade_.start();
     });
 }
 
@@ -106,6 +114,7 @@ void OffDutyFrame::setOn(bool on)
         pulse_.start();
     } else {
         pulse_.stop();
+        fade_.stop();
     }
 }
 
@@ -126,7 +135,8 @@ TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, Q
     // keeps what the person is doing in it by itself.
     gate_ = new RebuildGate(this, [] { return false; }, [this] { relayout(); });
     frame_ = new OffDutyFrame(body_);
-    l->addWidget(frame_);
+    // The title bar is where the shell puts the synchronisation badge on a narrow window.
+    l->addWidget(new PageScaffold(QStringLiteral("Duty"), frame_));
     seenDay_ = isoDate(now().date());
     dayTimer_.setInterval(20'000);
     connect(&dayTimer_, &QTimer::timeout, this, &TodayScreen::checkDay);

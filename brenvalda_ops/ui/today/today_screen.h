@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +33,7 @@ public:
     explicit OffDutyFrame(QWidget* child, QWidget* parent = nullptr);
     void setOn(bool on);
     bool isOn() const { return on_; }
+    // The opacity the pulse heads for (1.0 or 0.2); the frame fades towards it.
     double opacity() const { return opacity_; }
 
 protected:
@@ -42,6 +44,7 @@ private:
     QWidget* child_;
     DashedFrame* frame_;
     QTimer pulse_;
+    QVariantAnimation fade_;
     bool on_ = false;
     double opacity_ = 1.0;
 };
