@@ -212,3 +212,21 @@ TEST(FmsSetupScreen, TheFlightTabAndAChecklistLineOpenIt)
     UiTest::pump(3);
     EXPECT_NE(f.screen(), nullptr) << "reopened without unticking";
 }
+
+TEST(FmsSetupScreen, BeforeTheFirstLegTheDutysWeatherFillsThePerformancePage)
+{
+    FmsScreenFixture f;
+    f.world.put(QStringLiteral("meteo"), QStringLiteral("meteo-1"),
+                {{"metars", JsonObject{{"LIBF", JsonObject{{"rawOb", "LIBF 010750Z 36002KT 9999 03/M01 Q1012"}}}}}});
+    f.world.put(QStringLiteral("duty"), QStringLiteral("duty-1"), {{"meteoId", "meteo-1"}});
+    f.show(new QWidget, 900, 1000);
+    ASSERT_TRUE(FmsSetupScreen::open(f.stack->top(), *f.world.repo, f.recorder.get()));
+    UiTest::pump(3);
+    FmsSetupScreen* screen = f.screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(fmsValueOf(screen, QStringLiteral("Origin")), QString::fromUtf8("—")) << "no leg, no origin";
+    EXPECT_EQ(fmsValueOf(screen, QStringLiteral("Wind")), "360/2 kt");
+    EXPECT_TRUE(fmsAllTexts(screen).contains(QStringLiteral("METAR LIBF")));
+    EXPECT_EQ(fmsValueOf(screen, QStringLiteral("OAT")), QString::fromUtf8("3 °C"));
+    EXPECT_EQ(fmsValueOf(screen, QStringLiteral("QNH")), "1012 hPa");
+}

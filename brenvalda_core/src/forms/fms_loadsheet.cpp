@@ -48,7 +48,11 @@ FmsInputs FmsLoadsheet::inputs(const RecordLookup& lookup, const std::optional<G
     FmsInputs in;
     in.kind = fmsKindOf(helicopter ? helicopter->model() : QString());
     in.position = position;
-    if (!leg) return in;
+    // Before the first leg the duty's weather is known all the same: the record's first report.
+    if (!leg) {
+        in.metar = firstMetar(meteo, QString());
+        return in;
+    }
     in.from = leg->from().trimmed();
     in.to = leg->to().trimmed();
     in.legFob = leg->fob();

@@ -133,4 +133,12 @@ TEST(FmsLoadsheet, WithoutAComputableLoadsheetEveryWeightIsADash)
     EXPECT_EQ(none.kind, FmsKind::other);
     ASSERT_EQ(none.sections.size(), 1);
     for (const FmsItem& item : none.sections[0].items) EXPECT_EQ(item.value, std::nullopt) << item.label.toStdString();
+
+    // Before the duty's first leg its weather record still gives the wind, OAT and QNH.
+    const FmsSetup noLeg = FmsLoadsheet::build(f.store, std::nullopt, Lookups::helicopter(f.store, "bare"), std::nullopt,
+                                               f.store.get("meteo-1"), f.now);
+    EXPECT_EQ(fmsValueOf(noLeg, "Origin"), std::nullopt);
+    EXPECT_EQ(fmsValueOf(noLeg, "Wind"), "270/10 kt");
+    EXPECT_EQ(fmsItemNamed(noLeg, "Wind")->hint, "METAR LIRF");
+    EXPECT_EQ(fmsValueOf(noLeg, "QNH"), "1015 hPa");
 }
