@@ -12,9 +12,11 @@
 #include "ui/flight/flight_mini_map.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/flight_track_map.h"
+#include "ui/map/flight_replay_bar.h"
 #include "ui/map/flight_track_layer.h"
 #include "ui/widgets/map_layers.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_replay_state.h"
 #include "ui/widgets/map_view.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
@@ -290,7 +292,7 @@ TEST_F(FlightOnServerTest, TheDetailsViewOnMapOpensTheMapThatReplaysTheFlight)
     };
     ASSERT_TRUE(arrow());
     EXPECT_NEAR(arrow()->lat, 46.1, 1e-9);
-    FlightReplayBar* bar = map->replayBar();
+    FlightReplayBar* bar = map->replayState()->bar();
     ASSERT_TRUE(bar && bar->isVisible());
     auto* play = bar->findChild<QToolButton*>("replay-play");
     ASSERT_TRUE(play);

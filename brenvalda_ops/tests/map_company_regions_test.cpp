@@ -9,7 +9,8 @@ TEST(MapCompanyRegions, RegionsOfTheBasesWithOneLabelEach)
 {
     // Napoli (Campania, with Capri and Ischia), Palermo (Sicily) and a base at sea far from any.
     const QList<GeoPoint> bases{{40.884, 14.29}, {38.1157, 13.3615}, {40.0, 13.0}};
-    const QList<MapLayer> layers = CompanyRegions::layers(bases);
+    CompanyRegions::Cache cache;
+    const QList<MapLayer> layers = CompanyRegions::layers(cache, bases);
     ASSERT_EQ(layers.size(), 2);
     EXPECT_EQ(layers[0].key, QStringLiteral("company-regions"));
     QStringList labels;
@@ -19,21 +20,22 @@ TEST(MapCompanyRegions, RegionsOfTheBasesWithOneLabelEach)
     EXPECT_EQ(layers[0].polygons.size(), layers[1].lines.size());
     for (const MapPolyline& l : layers[1].lines) EXPECT_EQ(l.points.first(), l.points.last()) << "closed glow lines";
 
-    EXPECT_TRUE(CompanyRegions::layers({{40.0, 13.0}}).isEmpty()) << "no base in or near a region";
+    EXPECT_TRUE(CompanyRegions::layers(cache, {{40.0, 13.0}}).isEmpty()) << "no base in or near a region";
 }
 
 TEST(MapCompanyRegions, TheLookupIsKeptUntilABaseChanges)
 {
     const QList<GeoPoint> bases{{45.4642, 9.19}, {41.9028, 12.4964}};
-    CompanyRegions::cached(bases);
-    const int before = CompanyRegions::lookups();
-    CompanyRegions::layers(bases);
-    CompanyRegions::layers(bases);
-    EXPECT_EQ(CompanyRegions::lookups(), before) << "rebuilding without a base change reuses the regions";
-    CompanyRegions::layers({{45.4642, 9.2}, {41.9028, 12.4964}});
-    EXPECT_EQ(CompanyRegions::lookups(), before + 1) << "a base moved within its region";
-    CompanyRegions::layers({{41.9028, 12.4964}, {45.4642, 9.2}});
-    EXPECT_EQ(CompanyRegions::lookups(), before + 2) << "the order changed";
+    CompanyRegions::Cache cache;
+    CompanyRegions::cached(cache, bases);
+    const int before = cache.lookups;
+    CompanyRegions::layers(cache, bases);
+    CompanyRegions::layers(cache, bases);
+    EXPECT_EQ(cache.lookups, before) << "rebuilding without a base change reuses the regions";
+    CompanyRegions::layers(cache, {{45.4642, 9.2}, {41.9028, 12.4964}});
+    EXPECT_EQ(cache.lookups, before + 1) << "a base moved within its region";
+    CompanyRegions::layers(cache, {{41.9028, 12.4964}, {45.4642, 9.2}});
+    EXPECT_EQ(cache.lookups, before + 2) << "the order changed";
 }
 
 TEST(MapCompanyRegions, RegionFrame)

@@ -30,7 +30,6 @@ class MapLandingSites : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         site("landingSite:base-b-nap", "Napoli base", "base", 40.95, 14.1);

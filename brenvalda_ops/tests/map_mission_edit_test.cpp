@@ -13,6 +13,7 @@
 #include "ui/mission/mission_edit.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/shell/shell_view.h"
@@ -78,7 +79,6 @@ class MapMissionEditTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         store.addPerson(QStringLiteral("u-oc"), {QStringLiteral("coc")}, QStringLiteral("Olga"),

@@ -34,8 +34,6 @@ class MapMissionFocusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
-        MissionMapPanel::sharedExpanded().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         MapTestSeed::napoliHelicopter(r);
@@ -69,7 +67,6 @@ protected:
     {
         window.reset();
         pump();
-        MissionMapPanel::sharedExpanded().reset();
     }
 
     // A mission of the operation centre taken for the duty d-1 (or waiting at its base).
@@ -330,7 +327,7 @@ TEST_F(MapMissionFocusTest, ThePanelsHeaderFoldsTheCardAndTheChoiceHoldsForLater
         window.reset();
         pump();
     }
-    EXPECT_FALSE(MissionMapPanel::sharedExpanded()) << "looking sets nothing";
+    EXPECT_FALSE(MissionMapPanel::sharedExpanded(*store.repo)) << "looking sets nothing";
 
     open(800, 900);
     MissionMapPanel* p = panel();
@@ -340,7 +337,7 @@ TEST_F(MapMissionFocusTest, ThePanelsHeaderFoldsTheCardAndTheChoiceHoldsForLater
     QTest::mouseClick(p->header(), Qt::LeftButton);
     pump();
     EXPECT_FALSE(p->expanded());
-    EXPECT_EQ(MissionMapPanel::sharedExpanded(), false) << "the opposite of what was shown";
+    EXPECT_EQ(MissionMapPanel::sharedExpanded(*store.repo), false) << "the opposite of what was shown";
     EXPECT_LT(box()->height(), tall) << "the box shrinks to the header";
     EXPECT_FALSE(p->findChild<MissionCard*>()->isVisible());
 
@@ -352,7 +349,7 @@ TEST_F(MapMissionFocusTest, ThePanelsHeaderFoldsTheCardAndTheChoiceHoldsForLater
     QTest::mouseClick(panel()->header(), Qt::LeftButton);
     pump();
     EXPECT_TRUE(panel()->expanded());
-    EXPECT_EQ(MissionMapPanel::sharedExpanded(), true);
+    EXPECT_EQ(MissionMapPanel::sharedExpanded(*store.repo), true);
     EXPECT_LE(box()->height(), 360) << "the card scrolls inside 40 % of the screen";
 }
 

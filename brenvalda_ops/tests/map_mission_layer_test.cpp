@@ -5,6 +5,7 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "services/repo.h"
+#include "ui/theme/map_look.h"
 #include "ui/comms/mission_card.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_tiles.h"
@@ -33,7 +34,6 @@ class MapMissionLayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         MapTestSeed::napoliHelicopter(r);
@@ -140,7 +140,7 @@ TEST_F(MapMissionLayer, OpenMissionsWithAPositionGetAPinAndAnApproachLine)
     const QColor plate = MissionLayer::labelColour(*msg("m-red").mission());
     EXPECT_EQ(plate.rgb(), QColor::fromRgba(0xFFD32F2F).rgb());
     EXPECT_NEAR(plate.alphaF(), 0.9, 0.01);
-    EXPECT_EQ(MissionLayer::labelColour(*msg("m-untimed").mission()).rgb(), QColor::fromRgba(MissionLayer::red).rgb());
+    EXPECT_EQ(MissionLayer::labelColour(*msg("m-untimed").mission()).rgb(), MapLook::current().red.rgb());
 
     const QList<MapLayer> layers = MissionLayer::layers(r, {.now = now(), .aircraft = drawn});
     ASSERT_EQ(layers.size(), 1 + 3 + 1) << "lines, the mark layer of each mission, the pins";

@@ -11,6 +11,8 @@
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/people_layers.h"
+#include "ui/theme/map_look.h"
+#include "ui/map/share_location_tile.h"
 #include "ui/map/point_menu.h"
 #include "ui/travel/trip_view.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -63,7 +65,6 @@ class MapPeopleLayers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         r.patch(QStringLiteral("base"), QStringLiteral("b-rom"),
@@ -470,9 +471,9 @@ TEST_F(MapPeopleLayers, SharingStartsAfterTwoQuestionsAndTheChipStopsItAtOnce)
             }
         return false;
     };
-    EXPECT_TRUE(near(me, 2, MapPeople::blue)) << "the own dot";
-    EXPECT_TRUE(near(me + QPointF(11, 0), 2, MapPeople::green)) << "its ring while sharing";
-    EXPECT_TRUE(near(map->mapView()->toScreen({41.35, 13.3}) + QPointF(0, -5.8 - 29 + 13), 13, MapPeople::green)) << "the colleague's ring";
+    EXPECT_TRUE(near(me, 2, MapLook::current().own.rgba())) << "the own dot";
+    EXPECT_TRUE(near(me + QPointF(11, 0), 2, MapLook::current().green.rgba())) << "its ring while sharing";
+    EXPECT_TRUE(near(map->mapView()->toScreen({41.35, 13.3}) + QPointF(0, -5.8 - 29 + 13), 13, MapLook::current().green.rgba())) << "the colleague's ring";
 
     QTest::mouseClick(chip->findChild<QToolButton*>(QStringLiteral("map-sharing-stop")), Qt::LeftButton);
     pump(10);

@@ -53,19 +53,18 @@ class MapPickTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         site("landingSite:pad", "Pad Nord", "helipad", 41.0, 14.55);
         store.addPerson(QStringLiteral("u-olga"), {QStringLiteral("coc")}, QStringLiteral("Olga"),
                         {{QStringLiteral("cocRegion"), toJson(QStringLiteral("all"))}});
         r.setUser(QStringLiteral("u-olga"));
-        MapPick::instance().addHost();
+        MapPick::of(*store.repo).addHost();
     }
     void TearDown() override
     {
-        MapPick::instance().finish(std::nullopt);
-        MapPick::instance().removeHost();
+        MapPick::of(*store.repo).finish(std::nullopt);
+        MapPick::of(*store.repo).removeHost();
         window.reset();
         pump();
     }
@@ -154,7 +153,7 @@ protected:
 
 TEST_F(MapPickTest, AQuestionReplacedOrFinishedIsAnsweredOnce)
 {
-    MapPick& pick = MapPick::instance();
+    MapPick& pick = MapPick::of(*store.repo);
     QSignalSpy told(&pick, &MapPick::changed);
     PickAnswer first, second;
     pickAsk(*store.repo, QStringLiteral("Where is the landing site?"), std::nullopt, first);
@@ -324,7 +323,7 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
     shell->select(QStringLiteral("today"));
     pump(5);
     ASSERT_EQ(shell->currentId(), QStringLiteral("today"));
-    ASSERT_EQ(MapPick::instance().hosts(), 2) << "the test and the shell";
+    ASSERT_EQ(MapPick::of(*store.repo).hosts(), 2) << "the test and the shell";
     const QPointer<QWidget> asking = shell->page();
     ASSERT_TRUE(asking);
 
@@ -372,7 +371,7 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
     pump(5);
     ASSERT_TRUE(got.has_value());
     EXPECT_FALSE(got->has_value());
-    EXPECT_EQ(MapPick::instance().hosts(), 1);
+    EXPECT_EQ(MapPick::of(*store.repo).hosts(), 1);
 }
 
 TEST_F(MapPickTest, APlanningTapTakesANearbySiteWithItsPresetLid)

@@ -27,7 +27,6 @@ class MapPlanScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         MapTestSeed::napoliHelicopter(r);

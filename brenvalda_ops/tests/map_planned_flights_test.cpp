@@ -8,6 +8,7 @@
 #include "duty/tasking.h"
 #include "ui/flight/preplanned_flights.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_planned_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/planned_layers.h"
@@ -46,7 +47,6 @@ class MapPlannedFlights : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         heli(QStringLiteral("h-abcd"), QStringLiteral("I-ABCD"), QStringLiteral("b-nap"));
@@ -217,8 +217,8 @@ TEST_F(MapPlannedFlights, TheListSelectsAFlightWhoseCardReplacesTheAircraftCard)
 
     QTest::mouseClick(list->findChild<QWidget*>(QStringLiteral("planned-row-t-soon")), Qt::LeftButton);
     pump(10);
-    EXPECT_TRUE(map->showPlanned());
-    EXPECT_EQ(map->plannedSelection(), QStringLiteral("t-soon"));
+    EXPECT_TRUE(map->planned().shown());
+    EXPECT_EQ(map->planned().selection(), QStringLiteral("t-soon"));
     EXPECT_FALSE(map->focusId()) << "the aircraft card closes";
     EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("craft-card")), nullptr);
     EXPECT_LE(map->mapView()->zoom(), 11);
@@ -252,7 +252,7 @@ TEST_F(MapPlannedFlights, TheListSelectsAFlightWhoseCardReplacesTheAircraftCard)
     ASSERT_NE((card = map->findChild<QWidget*>(QStringLiteral("planned-card-t-soon"))), nullptr);
     QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("planned-card-close")), Qt::LeftButton);
     pump(5);
-    EXPECT_FALSE(map->plannedSelection());
+    EXPECT_FALSE(map->planned().selection());
     EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("planned-card-t-soon")), nullptr);
 }
 
@@ -260,7 +260,7 @@ TEST_F(MapPlannedFlights, ThePointMenuOffersWhatTheUserMayDoAndCancelsWithoutARe
 {
     threeFlights();
     open();
-    map->setShowPlanned(true);
+    map->planned().setShown(true);
     pump(5);
     map->mapView()->setCamera({{40.9, 14.6}, 9});
     pump(5);
@@ -278,7 +278,7 @@ TEST_F(MapPlannedFlights, ThePointMenuOffersWhatTheUserMayDoAndCancelsWithoutARe
     // "Details" selects it.
     QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("point-action-details")), Qt::LeftButton);
     pump(10);
-    EXPECT_EQ(map->plannedSelection(), QStringLiteral("t-soon"));
+    EXPECT_EQ(map->planned().selection(), QStringLiteral("t-soon"));
 
     store.repo->setUser(QStringLiteral("u-olga"));
     map->mapView()->setCamera({{40.9, 14.6}, 9});
@@ -330,8 +330,8 @@ TEST_F(MapPlannedFlights, TheFlightTabsMapButtonsOpenThePlannedFlightPage)
     ASSERT_EQ(stack->depth(), 2);
     auto* shown = stack->top()->findChild<MapScreen*>();
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->showPlanned());
-    EXPECT_EQ(shown->plannedSelection(), QStringLiteral("t-soon"));
+    EXPECT_TRUE(shown->planned().shown());
+    EXPECT_EQ(shown->planned().selection(), QStringLiteral("t-soon"));
     EXPECT_EQ(shown->plan()->editingTaskingId(), QStringLiteral("t-soon")) << "opened to edit";
     EXPECT_EQ(shown->plan()->points().size(), 2);
     stack->pop();

@@ -49,7 +49,6 @@ class MapPointMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         resetMissionHere();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);

@@ -48,7 +48,6 @@ class MapProceduresTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")}, QStringLiteral("Anna"));
         store.repo->setUser(QStringLiteral("u1"));
         Repo& r = *store.repo;
@@ -208,7 +207,7 @@ TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOr
     ASSERT_TRUE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")));
 
     // A pick hides the procedures and the chooser; they come back after it.
-    MapPick::instance().addHost();
+    MapPick::of(*store.repo).addHost();
     std::optional<std::optional<PickedPlace>> got;
     [](Repo& r, std::optional<std::optional<PickedPlace>>& out) -> QCoro::Task<> {
         out = co_await MapPick::place(nullptr, r, QStringLiteral("Where?"), std::nullopt);
@@ -217,8 +216,8 @@ TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOr
     EXPECT_TRUE(map->pickServed());
     EXPECT_TRUE(linePoints().isEmpty());
     EXPECT_FALSE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")));
-    MapPick::instance().finish(std::nullopt);
-    MapPick::instance().removeHost();
+    MapPick::of(*store.repo).finish(std::nullopt);
+    MapPick::of(*store.repo).removeHost();
     pump(10);
     EXPECT_TRUE(linePoints().contains("40.8,14.9"));
     EXPECT_TRUE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")));
@@ -257,7 +256,7 @@ TEST_F(MapProceduresTest, TheThreeDViewGetsTheShownPhaseOpensATappedProcedureAnd
     pump(10);
 
     // While a pick is served the page has no procedures and its taps pick.
-    MapPick::instance().addHost();
+    MapPick::of(*store.repo).addHost();
     std::optional<std::optional<PickedPlace>> got;
     [](Repo& r, std::optional<std::optional<PickedPlace>>& out) -> QCoro::Task<> {
         out = co_await MapPick::place(nullptr, r, QStringLiteral("Where?"), std::nullopt);
@@ -270,8 +269,8 @@ TEST_F(MapProceduresTest, TheThreeDViewGetsTheShownPhaseOpensATappedProcedureAnd
     pump(5);
     ASSERT_TRUE(map->pickState()->point());
     EXPECT_NEAR(map->pickState()->point()->lat, 40.71, 1e-9);
-    MapPick::instance().finish(std::nullopt);
-    MapPick::instance().removeHost();
+    MapPick::of(*store.repo).finish(std::nullopt);
+    MapPick::of(*store.repo).removeHost();
     pump(10);
     window.reset();
     Terrain3dView::setWebViews(nullptr);

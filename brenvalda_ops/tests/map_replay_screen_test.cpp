@@ -6,8 +6,10 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "services/platform/plugin_registry.h"
+#include "ui/map/flight_replay_bar.h"
 #include "ui/map/flight_track_layer.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_replay_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
@@ -38,7 +40,6 @@ class MapReplayScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         MapTestSeed::napoliBase(*store.repo);
         MapTestSeed::napoliHelicopter(*store.repo);
     }
@@ -147,7 +148,7 @@ TEST_F(MapReplayScreen, TheMapDrawsTheFlightFitsItAndItsBarPlaysAndScrubs)
     EXPECT_EQ(marker("track-heli")->point, track[0].point());
 
     // The bar: centred 104 from the top, at most 640 wide, with the registration and date.
-    FlightReplayBar* bar = map->replayBar();
+    FlightReplayBar* bar = map->replayState()->bar();
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry().top(), 104);
@@ -279,7 +280,7 @@ TEST_F(MapReplayScreen, AFlightThatIsGoneGivesAnEmptyReplayAndTheFitFallsBack)
         EXPECT_TRUE(onScreen(c.shown));
         EXPECT_LE(map->mapView()->zoom(), c.maxZoom);
 
-        FlightReplayBar* bar = map->replayBar();
+        FlightReplayBar* bar = map->replayState()->bar();
         ASSERT_TRUE(bar && bar->isVisible());
         auto* text = bar->findChild<QLabel*>("replay-no-track");
         ASSERT_TRUE(text);

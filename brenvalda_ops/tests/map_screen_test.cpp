@@ -7,10 +7,13 @@
 #include "planning/italy_regions.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_tile_state.h"
+#include "ui/map/map_base_move_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 #include "ui/map/map_overlays.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/terrain3d_view.h"
@@ -63,7 +66,6 @@ class MapScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")}, QStringLiteral("Anna"),
                         {{QStringLiteral("accessAdd"), Json(JsonArray{"fn.manageBases"})}});
         store.repo->setUser(QStringLiteral("u1"));
@@ -178,7 +180,7 @@ TEST_F(MapScreenTest, PollsTheFleetFitsOnceAndStopsWhileHidden)
     pump();
     EXPECT_EQ(polls, 3);
     // A new map draws the last positions before its own first poll answers.
-    EXPECT_TRUE(MapScreen::sharedPositions().has_value());
+    EXPECT_TRUE(MapScreen::sharedPositions(*store.repo).has_value());
 }
 
 TEST_F(MapScreenTest, CentresOnARequestedHelicopterOnceItsPositionIsKnown)
@@ -242,13 +244,13 @@ TEST_F(MapScreenTest, RightClicksOpenThePointAircraftAndBaseMenus)
     ASSERT_NE(move, nullptr);
     QTest::mouseClick(move, Qt::LeftButton);
     pump();
-    ASSERT_EQ(map->movingBaseId(), QStringLiteral("b-nap"));
+    ASSERT_EQ(map->baseMove().movingBaseId(), QStringLiteral("b-nap"));
     ASSERT_NE(map->findChild<QWidget*>(QStringLiteral("move-bar")), nullptr);
     const QPoint target(900, 420);
     const GeoPoint where = view->toGeo(target);
     QTest::mouseClick(view, Qt::LeftButton, {}, target);
     pump();
-    EXPECT_FALSE(map->movingBaseId());
+    EXPECT_FALSE(map->baseMove().movingBaseId());
     const SyncRecord* napoli = store.repo->get(QStringLiteral("b-nap"));
     ASSERT_NE(napoli, nullptr);
     EXPECT_DOUBLE_EQ(*napoli->real("lat"), std::round(where.lat * 100000) / 100000);
@@ -294,10 +296,10 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
     open();
     for (const char* key : {"map.mode3d", "map.3d.imagery", "map.kml.on", "map.companyRegions", "map.offlineVector"})
         EXPECT_FALSE(r.meta(QString::fromLatin1(key))) << key;
-    EXPECT_EQ(map->style(), MapStyleMode::day);
+    EXPECT_EQ(map->tiles().style(), MapStyleMode::day);
     EXPECT_FALSE(map->proceduresOn());
     EXPECT_TRUE(map->routesOn());
-    EXPECT_FALSE(map->offlineVector());
+    EXPECT_FALSE(map->tiles().offlineVector());
 
     // The sheet writes what is switched there; the style row's segments choose the mode.
     map->openSettings();
@@ -306,7 +308,7 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
     ASSERT_NE(night, nullptr);
     QTest::mouseClick(night, Qt::LeftButton);
     pump();
-    EXPECT_EQ(map->style(), MapStyleMode::night);
+    EXPECT_EQ(map->tiles().style(), MapStyleMode::night);
     EXPECT_EQ(r.metaText(QStringLiteral("map.style")), QStringLiteral("night"));
     EXPECT_FALSE(map->isDay());
     auto* sites = window->findChild<QAbstractButton*>(QStringLiteral("map-sites-switch"));
@@ -320,7 +322,7 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
     r.setMeta(QStringLiteral("map.offlineVector"), false);
     MapScreen again(*store.repo, {.active = false, .clock = &clock});
     EXPECT_EQ(r.metaBool(QStringLiteral("map.offlineVector")), false);
-    EXPECT_EQ(again.style(), MapStyleMode::night);
+    EXPECT_EQ(again.tiles().style(), MapStyleMode::night);
 }
 
 TEST_F(MapScreenTest, ButtonsStoreTheirSwitches)
@@ -361,8 +363,8 @@ TEST_F(MapScreenTest, ScreenshotOfEachLookWithAircraftBasesAndThePointMenu)
         MapView* view = map->mapView();
         view->setCamera({{40.95, 14.6}, 9.2});
         pump();
-        ASSERT_NE(map->tileLayer(), nullptr);
-        map->tileLayer()->load(view->camera(), view->size());
+        ASSERT_NE(map->tiles().layer(map->isDay()), nullptr);
+        map->tiles().layer(map->isDay())->load(view->camera(), view->size());
         pump(10);
         const QPoint craft = view->toScreen({41.25, 14.85}).toPoint();
         const QPoint base = view->toScreen({40.884, 14.29}).toPoint();
@@ -421,7 +423,7 @@ TEST_F(MapScreenTest, PlacingAndSavingTheMainBuilding)
     EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("point-action-move-building-h1")), nullptr);
     QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("point-action-move-building")), Qt::LeftButton);
     pump();
-    ASSERT_EQ(map->buildingBaseId(), QStringLiteral("b-nap"));
+    ASSERT_EQ(map->baseMove().buildingBaseId(), QStringLiteral("b-nap"));
     QWidget* bar = map->findChild<QWidget*>(QStringLiteral("building-bar"));
     ASSERT_NE(bar, nullptr);
     // A right click while placing opens no menu; a tap places the building.
@@ -440,7 +442,7 @@ TEST_F(MapScreenTest, PlacingAndSavingTheMainBuilding)
     EXPECT_EQ(map->findChild<QLabel*>(QStringLiteral("building-rot"))->text(), QStringLiteral("359°"));
     QTest::mouseClick(map->findChild<QPushButton*>(QStringLiteral("building-save")), Qt::LeftButton);
     pump();
-    EXPECT_FALSE(map->buildingBaseId());
+    EXPECT_FALSE(map->baseMove().buildingBaseId());
     const SyncRecord* napoli = store.repo->get(QStringLiteral("b-nap"));
     EXPECT_DOUBLE_EQ(*napoli->real("bldLat"), std::round(where.lat * 100000) / 100000);
     EXPECT_DOUBLE_EQ(*napoli->real("bldRot"), 359);

@@ -17,6 +17,7 @@
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_plan_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/route_layer.h"
@@ -63,7 +64,6 @@ class MapTaskingBar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         MapTestSeed::napoliHelicopter(r);
@@ -112,7 +112,7 @@ protected:
     template <typename T = QWidget>
     T* inBar(const QString& name)
     {
-        TaskingBar* bar = map->taskingBar();
+        TaskingBar* bar = map->planning().bar();
         return bar ? bar->findChild<T*>(name) : nullptr;
     }
 
@@ -212,7 +212,7 @@ TEST_F(MapTaskingBar, FlyToFromTheCardSendsWithItsMessage)
 {
     open();
     startFlyTo();
-    ASSERT_NE(map->taskingBar(), nullptr);
+    ASSERT_NE(map->planning().bar(), nullptr);
     EXPECT_EQ(inBar<QLabel>(QStringLiteral("tasking-title"))->text(), QStringLiteral("I-ABCD: fly to"));
     ASSERT_NE(inBar<QLabel>(QStringLiteral("plan-empty-hint")), nullptr);
     EXPECT_EQ(inBar(QStringLiteral("tasking-routes-save")), nullptr) << "nothing to save yet";
@@ -235,7 +235,7 @@ TEST_F(MapTaskingBar, FlyToFromTheCardSendsWithItsMessage)
     QTest::mouseClick(send, Qt::LeftButton);
     pump(5);
     EXPECT_FALSE(map->plan()->active());
-    EXPECT_EQ(map->taskingBar(), nullptr);
+    EXPECT_EQ(map->planning().bar(), nullptr);
     const QList<Tasking> sent = TaskingLookups::taskings(*store.repo, {.activeOnly = true});
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].helicopterId(), QStringLiteral("h-abcd"));
@@ -358,7 +358,7 @@ TEST_F(MapTaskingBar, APresetRouteOnItsOwnPage)
     ASSERT_EQ(stack->depth(), 2);
     auto* shown = stack->top()->findChild<MapScreen*>();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->routeId(), QStringLiteral("pr-1"));
+    EXPECT_EQ(shown->planning().routeId(), QStringLiteral("pr-1"));
     QWidget* banner = shown->findChild<QWidget*>(QStringLiteral("route-banner"));
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("route-banner-name"))->text(), QStringLiteral("Coast"));
@@ -369,7 +369,7 @@ TEST_F(MapTaskingBar, APresetRouteOnItsOwnPage)
     EXPECT_EQ(keys.size(), 3);
     QTest::mouseClick(banner->findChild<QToolButton*>(QStringLiteral("route-banner-close")), Qt::LeftButton);
     pump(5);
-    EXPECT_FALSE(shown->routeId());
+    EXPECT_FALSE(shown->planning().routeId());
     EXPECT_EQ(shown->findChild<QWidget*>(QStringLiteral("route-banner")), nullptr);
     stack->pop();
     pump(5);

@@ -471,13 +471,13 @@ TEST(PositionPickers, TheSheetOffersTheFourWaysAndAPointPickedOnTheMapTakesTheTy
     EXPECT_EQ(methods, (QStringList{"gps", "map", "site", "type"}));
 
     // The map is shown by a host here: the question waits for it.
-    MapPick::instance().addHost();
+    MapPick::of(*s.repo).addHost();
     QTest::mouseClick(window->findChild<QPushButton*>("position-method-map"), Qt::LeftButton);
     UiTest::pump();
-    ASSERT_NE(MapPick::instance().request(), nullptr);
-    EXPECT_EQ(MapPick::instance().request()->title, "Tap the position");
-    MapPick::instance().finish(PickedPlace{.point = GeoPoint{46.2, 11.4}});
-    MapPick::instance().removeHost();
+    ASSERT_NE(MapPick::of(*s.repo).request(), nullptr);
+    EXPECT_EQ(MapPick::of(*s.repo).request()->title, "Tap the position");
+    MapPick::of(*s.repo).finish(PickedPlace{.point = GeoPoint{46.2, 11.4}});
+    MapPick::of(*s.repo).removeHost();
     UiTest::pump();
     auto* field = window->findChild<QLineEdit*>("position-ask-field");
     ASSERT_NE(field, nullptr) << "then what is there";

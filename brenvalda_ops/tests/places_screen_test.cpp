@@ -10,6 +10,7 @@
 #include "model/memory_lookup.h"
 #include "services/service_clock.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_plan_state.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/places/places_screen.h"
@@ -359,7 +360,7 @@ TEST(PlacesNavigation, ShowRouteFitsTheWholeRouteAndEditRouteOpensItInThePlanner
     n.click(QStringLiteral("place-route-") + n.routeId);
     MapScreen* map = n.pushedMap();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->routeId(), n.routeId);
+    EXPECT_EQ(map->planning().routeId(), n.routeId);
     EXPECT_FALSE(map->plan()->active()) << "shown, not edited";
     MapView* view = map->mapView();
     // The first fit frames every point of the route, not just its first.
@@ -377,7 +378,7 @@ TEST(PlacesNavigation, ShowRouteFitsTheWholeRouteAndEditRouteOpensItInThePlanner
     EXPECT_TRUE(map->plan()->planning());
     EXPECT_EQ(map->plan()->editingRouteId(), n.routeId);
     EXPECT_EQ(map->plan()->points(), n.points);
-    EXPECT_FALSE(map->routeId()) << "the route is in the planner, not shown beside it";
+    EXPECT_FALSE(map->planning().routeId()) << "the route is in the planner, not shown beside it";
 }
 
 TEST(PlacesNavigation, AnEditRouteIdThatNamesNoRouteLeavesThePlannerIdle)

@@ -10,6 +10,7 @@
 #include "ui/base/roster_route.h"
 #include "ui/base/roster_overview.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_plan_state.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
@@ -252,7 +253,7 @@ TEST(RouteOfDayCard, OnTheMapAndATapOnTheRouteRowOpenTheRoutePage)
     const auto shownRoute = [&]() -> std::optional<QString> {
         if (stack->depth() != 2) return std::nullopt;
         auto* map = stack->top()->findChild<MapScreen*>();
-        return map ? map->routeId() : std::nullopt;
+        return map ? map->planning().routeId() : std::nullopt;
     };
     ui.click("route-of-day-map");
     EXPECT_EQ(shownRoute(), QStringLiteral("r1"));

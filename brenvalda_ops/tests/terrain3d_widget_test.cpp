@@ -288,7 +288,6 @@ class Map3dModeTest : public Terrain3dViewFixture {
 protected:
     void SetUp() override
     {
-        MapScreen::sharedPositions().reset();
         store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")}, QStringLiteral("Anna"));
         store.repo->setUser(QStringLiteral("u1"));
         Repo& r = *store.repo;

@@ -4,11 +4,14 @@
 #include "services/repo.h"
 #include "store_test_support.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_weather_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/weather_service.h"
 #include "ui/map/weather_views.h"
+#include "ui/map/windy_tile.h"
 #include "ui/map/weather_web.h"
+#include "ui/map/windy_overlay.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
@@ -204,7 +207,7 @@ TEST(MapWeather, TheRowStepsTheOverlayInTheWebEngineAndLendsItThePointer)
     mapView->setCamera({{46.5, 11.35}, 9.6});
     UiTest::pump(5);
     rig.press("map-weather");
-    WindyOverlay* overlay = rig.map->weatherOverlay();
+    WindyOverlay* overlay = rig.map->weather().overlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->geometry(), rig.map->rect());
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the map keeps its pointer";
@@ -242,7 +245,7 @@ TEST(MapWeather, TheRowStepsTheOverlayInTheWebEngineAndLendsItThePointer)
     rig.press("map-weather");
     EXPECT_EQ(rig.button("map-weather")->toolTip(), QStringLiteral("Wind 30%: press for less, then off"));
     rig.press("map-weather");
-    EXPECT_EQ(rig.map->weatherOverlay(), nullptr);
+    EXPECT_EQ(rig.map->weather().overlay(), nullptr);
     EXPECT_TRUE(rig.button("map-settings-button")->isVisible());
     EXPECT_EQ(rig.button("map-windy-focus"), nullptr);
 }
@@ -256,7 +259,7 @@ TEST(MapWeather, AnOverlayThatCannotLoadSaysSoInsteadOfCoveringTheMap)
     mapView->setCamera({{46.5, 11.35}, 9.6});
     UiTest::pump(5);
     rig.press("map-weather");
-    WindyOverlay* overlay = rig.map->weatherOverlay();
+    WindyOverlay* overlay = rig.map->weather().overlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_EQ(rig.views.outside.size(), 1u);
     auto& page = *rig.views.outside[0];

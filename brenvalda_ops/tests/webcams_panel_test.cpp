@@ -4,6 +4,7 @@
 #include "service_test_support.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_tiles.h"
+#include "ui/map/map_webcams.h"
 #include "ui/map/webcams.h"
 #include "ui_test_support.h"
 

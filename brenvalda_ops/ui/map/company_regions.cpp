@@ -1,19 +1,8 @@
 #include "ui/map/company_regions.h"
+#include "ui/theme/map_look.h"
 #include "ui/map/map_markers.h"
 
 namespace {
-
-struct CompanyRegionsCache {
-    std::optional<QString> key;
-    QList<const ItalyRegion*> last;
-    int lookups = 0;
-};
-
-CompanyRegionsCache& companyRegionsCache()
-{
-    static CompanyRegionsCache cache;
-    return cache;
-}
 
 QList<GeoPoint> companyRegionsRing(const QList<double>& ring)
 {
@@ -27,12 +16,11 @@ QList<GeoPoint> companyRegionsRing(const QList<double>& ring)
 
 namespace CompanyRegions {
 
-QList<const ItalyRegion*> cached(const QList<GeoPoint>& basePoints)
+QList<const ItalyRegion*> cached(Cache& cache, const QList<GeoPoint>& basePoints)
 {
     QStringList parts;
     for (const GeoPoint& p : basePoints) parts << QString::number(p.lat, 'g', 17) + QLatin1Char(',') + QString::number(p.lon, 'g', 17);
     const QString key = parts.join(QLatin1Char(';'));
-    CompanyRegionsCache& cache = companyRegionsCache();
     if (cache.key != key) {
         cache.last = ItalyRegions::containing(basePoints);
         cache.key = key;
@@ -40,8 +28,6 @@ QList<const ItalyRegion*> cached(const QList<GeoPoint>& basePoints)
     }
     return cache.last;
 }
-
-int lookups() { return companyRegionsCache().lookups; }
 
 QList<GeoPoint> regionFrame(const std::optional<GeoPoint>& point)
 {
@@ -56,18 +42,18 @@ QList<GeoPoint> regionFrame(const std::optional<GeoPoint>& point)
     return out;
 }
 
-QList<MapLayer> layers(const QList<GeoPoint>& basePoints)
+QList<MapLayer> layers(Cache& cache, const QList<GeoPoint>& basePoints)
 {
-    const QList<const ItalyRegion*> regions = cached(basePoints);
+    const QList<const ItalyRegion*> regions = cached(cache, basePoints);
     if (regions.isEmpty()) return {};
-    const QColor cyan(0xFF38D6F5);
+    const QColor cyan = MapLook::current().accent;
     QColor fill = cyan, border = cyan, label = cyan, glow = cyan;
     fill.setAlphaF(0.07f);
     border.setAlphaF(0.75f);
     // Stronger than the faint cyan of the outlines, on a halo of the markers' navy, so that the
     // name reads over light tiles as over dark ones.
     label.setAlphaF(0.8f);
-    const QColor halo = MapMarkers::dark;
+    const QColor halo = MapLook::current().glass;
     glow.setAlphaF(0.16f);
     MapLayer polygons{.key = QStringLiteral("company-regions")};
     MapLayer lines{.key = QStringLiteral("company-region-glow")};

@@ -1,4 +1,5 @@
 #include "ui/map/flight_plan_page.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/display_theme.h"
 
 #include "duty/tasking.h"
@@ -125,9 +126,9 @@ QWidget* AroFlightPlanPage::build()
     if (const auto sent = tasking.aroSentAt()) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("aro-sent"));
-        card->setStyleSheet(QStringLiteral("#aro-sent { background: #223BE07A; border: 1px solid #663BE07A; border-radius: 10px; }"));
+        card->setStyleSheet(mapSheet(QStringLiteral("#aro-sent { background: @green/22; border: 1px solid @green/66; border-radius: 10px; }")));
         auto* h = new QHBoxLayout(card);
-        h->addWidget(new IconLabel(QStringLiteral("mark_email_read"), 24, QColor::fromRgba(0xFF3BE07A), card), 0, Qt::AlignTop);
+        h->addWidget(new IconLabel(QStringLiteral("mark_email_read"), 24, MapLook::current().green, card), 0, Qt::AlignTop);
         auto* v = new QVBoxLayout;
         const QDateTime local = toLocal(*sent);
         auto* title = new QLabel(QStringLiteral("Sent to ARO ") + formDate(isoDate(local)) + u' ' + hhmm(local), card);
@@ -186,7 +187,7 @@ QWidget* AroFlightPlanPage::build()
                                                "before the off-block time (SKYbrary, Flight Plan Completion); the date is in DOF/."));
         warn->setObjectName(QStringLiteral("fpl-dof-warning"));
         warn->setWordWrap(true);
-        warn->setStyleSheet(QStringLiteral("color: #FFB547;"));
+        warn->setStyleSheet(mapSheet(QStringLiteral("color: @amber;")));
         plan->addWidget(warn);
     }
     if (FplFiling::isUnknownStart(start)) {
@@ -195,7 +196,7 @@ QWidget* AroFlightPlanPage::build()
                                                "sending."));
         warn->setObjectName(QStringLiteral("fpl-start-warning"));
         warn->setWordWrap(true);
-        warn->setStyleSheet(QStringLiteral("color: #FFB547;"));
+        warn->setStyleSheet(mapSheet(QStringLiteral("color: @amber;")));
         plan->addWidget(warn);
     }
     plan->addWidget(form());
@@ -205,7 +206,7 @@ QWidget* AroFlightPlanPage::build()
     preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     preview->setFont(fplPageMono(11));
     preview->setWordWrap(true);
-    preview->setStyleSheet(QStringLiteral("background: #FF0B1320; color: #E6EEF8; padding: 10px; border-radius: 8px;"));
+    preview->setStyleSheet(mapSheet(mapSheet(QStringLiteral("background: @well; color: @text; padding: 10px; border-radius: 8px;"))));
     preview_ = preview;
     plan->addWidget(preview);
 

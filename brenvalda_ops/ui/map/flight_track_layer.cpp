@@ -1,4 +1,5 @@
 #include "ui/map/flight_track_layer.h"
+#include "ui/theme/map_look.h"
 
 #include "flight/flight_merge.h"
 #include "services/service_clock.h"
@@ -7,18 +8,9 @@
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -163,26 +155,26 @@ QList<MapLayer> flightTrackLayers(QWidget* context, FlightTrackReplay& replay)
 {
     QList<MapLayer> out;
     const QList<GeoPoint> line = replay.line();
-    const QColor cyan(0xFF38D6F5);
+    const QColor cyan = MapLook::current().accent;
     if (line.size() >= 2) {
         MapLayer lines{.key = QStringLiteral("flight-track-lines")};
         QColor halo = cyan;
         halo.setAlphaF(0.28f);
         lines.lines.append(MapPolyline{.points = line, .colour = halo, .width = 18});
         // A border is a wider line of its colour underneath.
-        lines.lines.append(MapPolyline{.points = line, .colour = QColor::fromRgba(0xCC000000), .width = 6 + 2 * 2});
+        lines.lines.append(MapPolyline{.points = line, .colour = mapAlpha(MapLook::current().shadow, 0xCC), .width = 6 + 2 * 2});
         QColor whole = cyan;
         whole.setAlphaF(0.7f);
         lines.lines.append(MapPolyline{.points = line, .colour = whole, .width = 6});
         const QList<GeoPoint> flown = line.mid(0, replay.index() + 1);
         if (flown.size() >= 2) {
-            lines.lines.append(MapPolyline{.points = flown, .colour = Qt::white, .width = 8 + 2 * 2.5});
+            lines.lines.append(MapPolyline{.points = flown, .colour = MapLook::current().bright, .width = 8 + 2 * 2.5});
             lines.lines.append(MapPolyline{.points = flown, .colour = cyan, .width = 8});
         }
         out.append(lines);
     }
     MapLayer markers{.key = QStringLiteral("flight-track-markers")};
-    const QColor green(0xFF3BE07A);
+    const QColor green = MapLook::current().green;
     const bool hasTrack = !replay.track().empty();
     QPointer<QWidget> menuContext(context);
     QPointer<FlightTrackReplay> self(&replay);
@@ -191,7 +183,7 @@ QList<MapLayer> flightTrackLayers(QWidget* context, FlightTrackReplay& replay)
         const QString symbol = flightTrackSymbol(e.event);
         m.paint = [green, symbol](QPainter& p, const QRectF& box) {
             p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(QColor(0xFF0A1424));
+            p.setBrush(MapLook::current().glass);
             p.setPen(QPen(green, 2));
             p.drawEllipse(box.adjusted(2, 2, -2, -2));
             const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -229,8 +221,8 @@ QList<MapLayer> flightTrackLayers(QWidget* context, FlightTrackReplay& replay)
             arrow.lineTo(0, 6);
             arrow.lineTo(-11, 13);
             arrow.closeSubpath();
-            p.fillPath(arrow.translated(1.5, 1.5), QColor(0, 0, 0, 120));
-            p.fillPath(arrow, QColor(0xFFFFB547));
+            p.fillPath(arrow.translated(1.5, 1.5), mapAlpha(MapLook::current().shadow, 120));
+            p.fillPath(arrow, MapLook::current().amber);
         };
         markers.markers.append(heli);
     }
@@ -243,157 +235,17 @@ QList<MapFeature> replayFeatures(const FlightTrackReplay& replay)
     QList<MapFeature> out;
     const QList<GeoPoint> line = replay.line();
     if (line.size() >= 2) {
-        out << MapFeature{.kind = QStringLiteral("track"), .line = line, .color = QColor::fromRgba(0xFF5FA8BF), .width = 6};
+        out << MapFeature{.kind = QStringLiteral("track"), .line = line, .color = MapLook::current().trail, .width = 6};
         const QList<GeoPoint> flown = line.mid(0, replay.index() + 1);
         if (flown.size() >= 2)
-            out << MapFeature{.kind = QStringLiteral("track-flown"), .line = flown, .color = QColor::fromRgba(0xFF38D6F5), .width = 9};
+            out << MapFeature{.kind = QStringLiteral("track-flown"), .line = flown, .color = MapLook::current().accent, .width = 9};
     }
     for (const ReplayEvent& e : replay.events())
         out << MapFeature{.kind = QStringLiteral("track-event"), .id = key(e.event), .point = e.place,
-                          .color = QColor::fromRgba(0xFF3BE07A), .label = label(e.event), .r = 7};
+                          .color = MapLook::current().green, .label = label(e.event), .r = 7};
     if (const TrackPoint* fix = replay.current())
-        out << MapFeature{.kind = QStringLiteral("track-heli"), .point = fix->point(), .color = QColor::fromRgba(0xFFFFB547),
-                          .r = 10, .ring = QColor::fromRgba(0xFFFFFFFF)};
+        out << MapFeature{.kind = QStringLiteral("track-heli"), .point = fix->point(), .color = MapLook::current().amber,
+                          .r = 10, .ring = MapLook::current().bright};
     return out;
 }
 
-namespace {
-
-// A small spaced caption over a bold figure.
-QWidget* replayFigure(const QString& caption, QLabel*& value, const QString& key, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* title = new QLabel(caption, box);
-    QFont small = title->font();
-    small.setPixelSize(10);
-    small.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    title->setFont(small);
-    title->setStyleSheet(QStringLiteral("color: #8FA3B8;"));
-    value = new QLabel(box);
-    value->setObjectName(key);
-    QFont bold = value->font();
-    bold.setPixelSize(16);
-    bold.setBold(true);
-    value->setFont(bold);
-    value->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
-    column->addWidget(title);
-    column->addWidget(value);
-    return box;
-}
-
-} // namespace
-
-FlightReplayBar::FlightReplayBar(FlightTrackReplay& replay, QString label, QWidget* parent)
-    : QFrame(parent), replay_(&replay), label_(std::move(label))
-{
-    setObjectName(QStringLiteral("replay-bar"));
-    setStyleSheet(QStringLiteral("#replay-bar { background: #F00A1424; border: 1px solid #33FFFFFF; border-radius: 14px; }"
-                                 " QToolButton { color: #E6EEF8; border: none; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
-    if (replay.track().empty()) {
-        auto* text = new QLabel(label_ + QStringLiteral(": no track was recorded (no GPS on the device, or no permission)."), this);
-        text->setObjectName(QStringLiteral("replay-no-track"));
-        text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
-        column->addWidget(text);
-        return;
-    }
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    setGraphicsEffect(shadow);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    play_ = new QToolButton(this);
-    play_->setObjectName(QStringLiteral("replay-play"));
-    play_->setIconSize(QSize(30, 30));
-    connect(play_, &QToolButton::clicked, this, [this] {
-        if (replay_) replay_->toggle();
-    });
-    row->addWidget(play_);
-
-    // The figures scroll sideways when the bar is narrow.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("replay-figures"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* figures = new QWidget(scroll);
-    auto* line = new QHBoxLayout(figures);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(16);
-    line->addWidget(replayFigure(QStringLiteral("TIME"), time_, QStringLiteral("replay-time"), figures));
-    line->addWidget(replayFigure(QStringLiteral("ALT"), altitude_, QStringLiteral("replay-alt"), figures));
-    line->addWidget(replayFigure(QStringLiteral("GS"), groundSpeed_, QStringLiteral("replay-gs"), figures));
-    auto* name = new QLabel(label_, figures);
-    name->setObjectName(QStringLiteral("replay-label"));
-    QFont small = name->font();
-    small.setPixelSize(11);
-    name->setFont(small);
-    name->setStyleSheet(QStringLiteral("color: #8FA3B8;"));
-    line->addWidget(name);
-    line->addStretch(1);
-    scroll->setWidget(figures);
-    scroll->setFixedHeight(figures->sizeHint().height() + 4);
-    row->addWidget(scroll, 1);
-
-    speed_ = new QToolButton(this);
-    speed_->setObjectName(QStringLiteral("replay-speed"));
-    speed_->setToolTip(QStringLiteral("Replay speed"));
-    speed_->setPopupMode(QToolButton::InstantPopup);
-    QFont bold = speed_->font();
-    bold.setBold(true);
-    speed_->setFont(bold);
-    speedMenu_ = new QMenu(speed_);
-    speedMenu_->setObjectName(QStringLiteral("replay-speed-menu"));
-    for (int n : speeds) {
-        QAction* item = speedMenu_->addAction(QString::number(n) + QLatin1Char('x'));
-        item->setCheckable(true);
-        item->setData(n);
-        connect(item, &QAction::triggered, this, [this, n] {
-            if (replay_) replay_->setSpeed(n);
-        });
-    }
-    speed_->setMenu(speedMenu_);
-    row->addWidget(speed_);
-    column->addLayout(row);
-
-    if (replay.track().size() > 1) {
-        slider_ = new QSlider(Qt::Horizontal, this);
-        slider_->setObjectName(QStringLiteral("replay-slider"));
-        slider_->setRange(0, int(replay.track().size()) - 1);
-        connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-            if (replay_ && value != replay_->index()) replay_->seek(value);
-        });
-        column->addWidget(slider_);
-    }
-    connect(&replay, &FlightTrackReplay::changed, this, &FlightReplayBar::refresh);
-    refresh();
-}
-
-void FlightReplayBar::refresh()
-{
-    if (!replay_ || !play_) return;
-    const bool playing = replay_->playing();
-    play_->setIcon(materialIcon(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), QColor(0xFFE6EEF8)));
-    play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    if (const TrackPoint* fix = replay_->current()) {
-        time_->setText(FlightTrackReplay::timeText(*fix));
-        altitude_->setText(FlightTrackReplay::altitudeText(*fix));
-        groundSpeed_->setText(FlightTrackReplay::speedText(*fix));
-    }
-    speed_->setText(QString::number(replay_->speed()) + QLatin1Char('x'));
-    for (QAction* item : speedMenu_->actions()) item->setChecked(item->data().toInt() == replay_->speed());
-    if (slider_ && slider_->value() != replay_->index()) {
-        const QSignalBlocker quiet(slider_);
-        slider_->setValue(int(replay_->index()));
-    }
-}

@@ -2,14 +2,12 @@
 
 // Replaying one recorded flight on the map: the longest track of the flight's merge group
 // runs at a multiple of real time in 200 ms ticks, the flown part drawn over the whole track,
-// the flight's events as markers, the same as features for the 3D view, and the bar that
-// plays, pauses, changes the speed and scrubs.
+// the flight's events as markers and the same as features for the 3D view.
 
 #include "flight/flight_log.h"
 #include "ui/map/map_features.h"
 #include "ui/widgets/map_layers.h"
 
-#include <QFrame>
 #include <QObject>
 #include <QPointer>
 
@@ -17,10 +15,6 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
-class QMenu;
-class QSlider;
-class QToolButton;
 class RecordLookup;
 class ServiceClock;
 class ServiceTimer;
@@ -94,31 +88,3 @@ QList<MapLayer> flightTrackLayers(QWidget* context, FlightTrackReplay& replay);
 // The 3D view's share of the replay: the track, the flown part, the events and the current fix.
 QList<MapFeature> replayFeatures(const FlightTrackReplay& replay);
 
-// The bar over the map: play or pause, the current fix's time, altitude and ground speed, the
-// label, the speed menu and the slider; only a message when there is no track.
-class FlightReplayBar : public QFrame {
-    Q_OBJECT
-
-public:
-    static constexpr int maxWidth = 640;
-    static inline const QList<int> speeds{10, 30, 60, 120};
-
-    FlightReplayBar(FlightTrackReplay& replay, QString label, QWidget* parent = nullptr);
-
-    const QString& label() const { return label_; }
-    // The speed button's menu (nullptr without a track).
-    QMenu* speedMenu() const { return speedMenu_; }
-
-private:
-    void refresh();
-
-    QPointer<FlightTrackReplay> replay_;
-    QString label_;
-    QToolButton* play_ = nullptr;
-    QLabel* time_ = nullptr;
-    QLabel* altitude_ = nullptr;
-    QLabel* groundSpeed_ = nullptr;
-    QToolButton* speed_ = nullptr;
-    QMenu* speedMenu_ = nullptr;
-    QSlider* slider_ = nullptr;
-};

@@ -1,4 +1,5 @@
 #include "ui/map/flights_board.h"
+#include "ui/theme/map_look.h"
 
 #include "duty/tasking.h"
 #include "model/lookups.h"
@@ -99,17 +100,18 @@ QString crewLine(const RecordLookup& lookup, const QStringList& crew)
     return names.isEmpty() ? QStringLiteral("Crew not known yet") : names.join(QStringLiteral(", "));
 }
 
-QRgb stageColour(FlightStage stage)
+QColor stageColour(FlightStage stage)
 {
+    const MapLook& look = MapLook::current();
     switch (stage) {
-    case FlightStage::planned: return 0xFFB39DFF;
-    case FlightStage::tasked: return 0xFF38D6F5;
-    case FlightStage::flying: return 0xFF3BE07A;
-    case FlightStage::onDuty: return 0xFF2EE6C9;
-    case FlightStage::done: return 0xFF8DA2BF;
-    case FlightStage::cancelled: return 0xFFFF5A5F;
+    case FlightStage::planned: return look.lilac;
+    case FlightStage::tasked: return look.accent;
+    case FlightStage::flying: return look.green;
+    case FlightStage::onDuty: return look.teal;
+    case FlightStage::done: return look.muted;
+    case FlightStage::cancelled: return look.red;
     }
-    return 0xFF8DA2BF;
+    return look.muted;
 }
 
 } // namespace FlightsBoardText
@@ -183,7 +185,7 @@ void FlightsBoard::rebuild()
     auto* counts = flightsBoardLabel(FlightsBoardText::countsLine(entries), 12, content_);
     counts->setObjectName(QStringLiteral("flights-counts"));
     const bool warn = FlightsBoardText::weatherWarnings(entries) > 0;
-    counts->setStyleSheet(QStringLiteral("color: %1;").arg((warn ? QColor(0xFFFFB547) : theme.scheme.onSurfaceVariant).name()));
+    counts->setStyleSheet(QStringLiteral("color: %1;").arg((warn ? MapLook::current().amber : theme.scheme.onSurfaceVariant).name()));
     column->addWidget(counts);
 
     auto* chipsArea = new QScrollArea(content_);
@@ -224,7 +226,7 @@ void FlightsBoard::rebuild()
 QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDateTime& now)
 {
     const DisplayTheme& theme = displayThemeOf(this);
-    const QColor colour = QColor::fromRgba(FlightsBoardText::stageColour(entry.stage));
+    const QColor colour = FlightsBoardText::stageColour(entry.stage);
     auto* row = new FlightsBoardRow(colour, content_);
     row->setObjectName(QStringLiteral("flight-row-") + entry.id());
     auto* h = new QHBoxLayout(row);
@@ -298,7 +300,7 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
         reason->setObjectName(QStringLiteral("flight-cancel-reason-") + entry.tasking->id());
         reason->setWordWrap(true);
         reason->setMaximumHeight(reason->fontMetrics().lineSpacing() * 3 + 2);
-        reason->setStyleSheet(QStringLiteral("color: #FF5A5F;"));
+        reason->setStyleSheet(mapSheet(QStringLiteral("color: @red;")));
         mv->addWidget(reason);
         if (const auto wx = FlightOpsTasking::cancelWx(*entry.tasking)) {
             auto* badge = new WxVerdictBadge(*wx, QStringLiteral("Weather when cancelled"), {}, main);

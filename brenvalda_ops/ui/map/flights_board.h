@@ -6,6 +6,7 @@
 
 #include "duty/flight_ops.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -35,7 +36,7 @@ QString countsLine(const QList<FlightOpsEntry>& entries);
 // Last names (else full names) of the crew ids that name people; "Crew not known yet" when none.
 QString crewLine(const RecordLookup& lookup, const QStringList& crew);
 // The stage's ARGB colour.
-QRgb stageColour(FlightStage stage);
+QColor stageColour(FlightStage stage);
 
 } // namespace FlightsBoardText
 

@@ -1,4 +1,5 @@
 #include "ui/map/landing_site_layer.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr QRgb siteLayerCyan = 0xFF38D6F5;
-constexpr QRgb siteLayerGrey = 0xFF8DA2BF;
-
 struct SitePinLook {
     QString icon;
     QColor colour;
@@ -38,14 +36,14 @@ void siteLayerPaintPin(QPainter& p, const QRectF& box, const SitePinLook& look)
     const QRectF iconBox(box.center().x() - size / 2, box.top() + (disc - size) / 2 + (look.labels ? 0 : (box.height() - disc) / 2), size, size);
     if (look.picked) {
         const QRectF ring = iconBox.adjusted(-4, -4, 4, 4);
-        QColor fill = QColor::fromRgba(siteLayerCyan);
+        QColor fill = MapLook::current().accent;
         fill.setAlphaF(0.25f);
         p.setBrush(fill);
-        p.setPen(QPen(QColor::fromRgba(siteLayerCyan), 2.5));
+        p.setPen(QPen(MapLook::current().accent, 2.5));
         p.drawEllipse(ring);
     }
     // A soft black shadow keeps the icon readable over any tile.
-    paintMaterialIcon(p, iconBox.translated(0, 1), look.icon, QColor(0, 0, 0, 140));
+    paintMaterialIcon(p, iconBox.translated(0, 1), look.icon, mapAlpha(MapLook::current().shadow, 140));
     paintMaterialIcon(p, iconBox, look.icon, look.colour);
     if (!look.labels) return;
     QFont font = p.font();
@@ -56,10 +54,10 @@ void siteLayerPaintPin(QPainter& p, const QRectF& box, const SitePinLook& look)
     const QString text = metrics.elidedText(look.label, Qt::ElideRight, box.width() - 10);
     const double w = metrics.horizontalAdvance(text) + 10;
     const QRectF tag(box.center().x() - w / 2, box.top() + disc + 2, w, metrics.height() + 2);
-    p.setBrush(QColor(0xE60A1424));
-    p.setPen(look.picked ? QPen(QColor::fromRgba(siteLayerCyan), 1.5) : Qt::NoPen);
+    p.setBrush(MapLook::current().glass);
+    p.setPen(look.picked ? QPen(MapLook::current().accent, 1.5) : Qt::NoPen);
     p.drawRoundedRect(tag, 4, 4);
-    p.setPen(QColor(0xFFE6EEF8));
+    p.setPen(MapLook::current().text);
     paintLabel(p, tag, Qt::AlignCenter, text);
 }
 
@@ -71,14 +69,14 @@ QColor kindColor(LandingSiteKind kind)
 {
     switch (kind) {
     case LandingSiteKind::base:
-    case LandingSiteKind::airport: return QColor::fromRgba(0xFFB8C7FF);
-    case LandingSiteKind::hospital: return QColor::fromRgba(0xFFFF6B6B);
-    case LandingSiteKind::helipad: return QColor::fromRgba(0xFF38D6F5);
-    case LandingSiteKind::confined: return QColor::fromRgba(0xFFFFB547);
-    case LandingSiteKind::field: return QColor::fromRgba(0xFF3BE07A);
+    case LandingSiteKind::airport: return MapLook::current().aero;
+    case LandingSiteKind::hospital: return MapLook::current().hospital;
+    case LandingSiteKind::helipad: return MapLook::current().accent;
+    case LandingSiteKind::confined: return MapLook::current().amber;
+    case LandingSiteKind::field: return MapLook::current().green;
     case LandingSiteKind::other: break;
     }
-    return QColor::fromRgba(siteLayerGrey);
+    return MapLook::current().muted;
 }
 
 QString kindIcon(LandingSiteKind kind)
@@ -95,7 +93,7 @@ QString kindIcon(LandingSiteKind kind)
     return QStringLiteral("place_outlined");
 }
 
-QColor pinColour(const LandingSite& site) { return site.closed() ? QColor::fromRgba(siteLayerGrey) : kindColor(site.kind()); }
+QColor pinColour(const LandingSite& site) { return site.closed() ? MapLook::current().muted : kindColor(site.kind()); }
 
 QList<LandingSite> mapSites(const RecordLookup& lookup)
 {

@@ -1,4 +1,5 @@
 #include "ui/map/location_picker.h"
+#include "ui/theme/map_look.h"
 
 #include "planning/geo_formats.h"
 #include "services/app_services.h"
@@ -23,7 +24,7 @@ LocationPickerPage::LocationPickerPage(Repo& store, LocationPickerOptions option
 {
     setObjectName(QStringLiteral("location-picker"));
     view_ = new MapView(this);
-    view_->setBackground(QColor(0xE6, 0xE6, 0xE6));
+    view_->setBackground(MapLook::current().paper);
     view_->setZoomLimits(2, 19);
     programMove_ = true;
     view_->moveTo(at_, options_.start ? 14 : 6);
@@ -36,7 +37,7 @@ LocationPickerPage::LocationPickerPage(Repo& store, LocationPickerOptions option
         moved(point);
     });
 
-    pin_ = new IconLabel(QStringLiteral("place"), 40, QColor(0xE5, 0x39, 0x35), this);
+    pin_ = new IconLabel(QStringLiteral("place"), 40, MapLook::current().pin, this);
     pin_->setObjectName(QStringLiteral("picker-pin"));
     pin_->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -12,7 +12,7 @@
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_3d_feeds.h"
 #include "ui/map/procedure_layers.h"
-#include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 #include "ui/procedures/procedure_map.h"
 #include "ui/map/map_host.h"
 #include "ui/widgets/map_view.h"

@@ -1,4 +1,5 @@
 #include "ui/map/map_3d_feeds.h"
+#include "ui/theme/map_look.h"
 
 #include "comms/comms_lookups.h"
 #include "duty/tasking.h"
@@ -10,17 +11,12 @@
 
 #include <QHash>
 
-namespace {
-
-QColor map3dFeedsColour(QRgb rgb) { return QColor::fromRgba(rgb); }
-
-} // namespace
-
 namespace Map3dFeeds {
 
 QList<MapFeature> features(const RecordLookup& store, const FeatureInputs& in)
 {
-    constexpr QRgb cyan = 0xFF38D6F5, amber = 0xFFFFB547;
+    const MapLook& look = MapLook::current();
+    const QColor cyan = look.accent, amber = look.amber;
     QList<MapFeature> out;
     for (const BasePlace& place : in.places) {
         const QString baseId = place.base.id();
@@ -30,12 +26,12 @@ QList<MapFeature> features(const RecordLookup& store, const FeatureInputs& in)
                 out << MapFeature{.kind = QStringLiteral("base-building"),
                                   .id = b.id == u"main" ? baseId : baseId + QLatin1Char('#') + b.id,
                                   .polygon = MapBases::baseFootprint(b.centre, b.length, b.rotation, b.width),
-                                  .color = edited ? map3dFeedsColour(amber) : MapBases::buildingColour(b.kind),
+                                  .color = edited ? amber : MapBases::buildingColour(b.kind),
                                   .label = b.name, .h = heightMetres(b.kind)};
             }
-        MapFeature base{.kind = QStringLiteral("base"), .id = baseId, .point = place.point, .color = map3dFeedsColour(cyan),
+        MapFeature base{.kind = QStringLiteral("base"), .id = baseId, .point = place.point, .color = cyan,
                         .label = place.base.name(), .r = 7};
-        if (in.focusId == baseId) base.ring = map3dFeedsColour(amber);
+        if (in.focusId == baseId) base.ring = amber;
         out << base;
     }
     if (in.sitesOn)
@@ -51,21 +47,21 @@ QList<MapFeature> features(const RecordLookup& store, const FeatureInputs& in)
         aircraft.insert(id, c.fix->point());
         MapFeature heli{.kind = QStringLiteral("heli"), .id = id, .point = c.fix->point(), .color = c.colour(),
                         .label = c.helicopter.registration(), .r = 8};
-        if (in.focusId == id) heli.ring = map3dFeedsColour(amber);
-        else if (in.dutyHelicopterId == id) heli.ring = map3dFeedsColour(0xFFFFC53D);
+        if (in.focusId == id) heli.ring = amber;
+        else if (in.dutyHelicopterId == id) heli.ring = look.duty;
         out << heli;
     }
     for (const Tasking& t : TaskingLookups::taskings(store, {.activeOnly = true})) {
         QList<GeoPoint> line;
         for (const TaskPoint& p : t.points()) line << p.point();
         if (line.size() >= 2)
-            out << MapFeature{.kind = QStringLiteral("tasking"), .line = line, .color = map3dFeedsColour(cyan), .width = 3};
+            out << MapFeature{.kind = QStringLiteral("tasking"), .line = line, .color = cyan, .width = 3};
     }
     if (in.planned)
         for (const Tasking& t : TaskingLookups::plannedTaskings(store, in.now)) {
             const QList<GeoPoint> line = PlannedMap::plannedLine(store, t);
             if (line.size() >= 2)
-                out << MapFeature{.kind = QStringLiteral("planned"), .line = line, .color = map3dFeedsColour(0xFFB39DFF),
+                out << MapFeature{.kind = QStringLiteral("planned"), .line = line, .color = look.lilac,
                                   .width = 2.5, .dash = true};
         }
     for (const ChatMessage& m : OpenMissions::openMissions(store, in.now)) {
@@ -73,15 +69,15 @@ QList<MapFeature> features(const RecordLookup& store, const FeatureInputs& in)
         if (!mission || !mission->position) continue;
         const GeoPoint at{mission->position->lat, mission->position->lon};
         if (const auto start = MissionLayer::from(store, m, aircraft))
-            out << MapFeature{.kind = QStringLiteral("mission-line"), .line = {*start, at}, .color = map3dFeedsColour(MissionLayer::red),
+            out << MapFeature{.kind = QStringLiteral("mission-line"), .line = {*start, at}, .color = look.red,
                               .width = 2.4, .dash = true};
-        out << MapFeature{.kind = QStringLiteral("mission"), .id = m.id(), .point = at, .color = map3dFeedsColour(MissionLayer::red),
+        out << MapFeature{.kind = QStringLiteral("mission"), .id = m.id(), .point = at, .color = look.red,
                           .label = mission->type, .r = 9};
     }
     out << in.replay;
     out << planFeatures(in.plan);
-    if (in.here) out << MapFeature{.kind = QStringLiteral("here"), .point = in.here, .color = map3dFeedsColour(cyan), .r = 5};
-    if (in.pick) out << MapFeature{.kind = QStringLiteral("pick"), .point = in.pick, .color = map3dFeedsColour(cyan), .r = 7};
+    if (in.here) out << MapFeature{.kind = QStringLiteral("here"), .point = in.here, .color = cyan, .r = 5};
+    if (in.pick) out << MapFeature{.kind = QStringLiteral("pick"), .point = in.pick, .color = cyan, .r = 7};
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/map/map_base_move_state.h"
+#include "ui/theme/map_look.h"
 
 #include "flight/fuel_tanks.h"
 #include "ui/widgets/page_openers.h"
@@ -175,10 +176,10 @@ void MapBaseMoveState::buildControls()
             if (place.base.id() != *movingBaseId_) continue;
             auto* bar = new QFrame(screen);
             bar->setObjectName(QStringLiteral("move-bar"));
-            bar->setStyleSheet(QStringLiteral("#move-bar { background: #F00A1424; border: 1px solid #88FFB547; "
-                                              "border-radius: 12px; } QLabel { color: #E6EEF8; }"));
+            bar->setStyleSheet(mapSheet(QStringLiteral("#move-bar { background: @glass/f0; border: 1px solid @amber/88; "
+                                                       "border-radius: 12px; } QLabel { color: @text; }")));
             auto* row = new QHBoxLayout(bar);
-            auto* icon = new IconLabel(QStringLiteral("open_with"), 20, QColor::fromRgba(0xFFFFB547), bar);
+            auto* icon = new IconLabel(QStringLiteral("open_with"), 20, MapLook::current().amber, bar);
             row->addWidget(icon);
             row->addWidget(new QLabel(QStringLiteral("Tap the map where ") + place.base.name().toUpper()
                                           + QStringLiteral(" is"),
@@ -225,12 +226,12 @@ QWidget* MapBaseMoveState::buildingBar(const BasePlace& place)
         if (b.id == buildingId_ && b.id != QLatin1String("main")) name = b.name;
     auto* bar = new QFrame(host_.hostWidget());
     bar->setObjectName(QStringLiteral("building-bar"));
-    bar->setStyleSheet(QStringLiteral("#building-bar { background: #F00A1424; border: 1px solid #88FFB547; border-radius: 12px; }"
-                                      " QLabel { color: #E6EEF8; } QPushButton { color: #E6EEF8; background: #2238D6F5;"
-                                      " border: 1px solid #5538D6F5; border-radius: 6px; padding: 4px 8px; }"));
+    bar->setStyleSheet(mapSheet(QStringLiteral("#building-bar { background: @glass/f0; border: 1px solid @amber/88; border-radius: 12px; }"
+                                               " QLabel { color: @text; } QPushButton { color: @text; background: @accent/22;"
+                                               " border: 1px solid @accent/55; border-radius: 6px; padding: 4px 8px; }")));
     auto* column = new QVBoxLayout(bar);
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(QStringLiteral("apartment"), 20, QColor::fromRgba(0xFFFFB547), bar));
+    head->addWidget(new IconLabel(QStringLiteral("apartment"), 20, MapLook::current().amber, bar));
     auto* title = new QLabel(QStringLiteral("Tap the map where the building of ") + name.toUpper() + QStringLiteral(" is"), bar);
     title->setWordWrap(true);
     head->addWidget(title, 1);

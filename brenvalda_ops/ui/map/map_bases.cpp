@@ -1,4 +1,5 @@
 #include "ui/map/map_bases.h"
+#include "ui/theme/map_look.h"
 
 #include "model/json_members.h"
 #include "model/sync_record.h"
@@ -62,17 +63,18 @@ QList<GeoPoint> baseFootprint(const GeoPoint& centre, double length, double rota
 
 QColor buildingColour(BuildingKind kind, bool edited)
 {
-    if (edited) return QColor::fromRgba(0xFFFFB547);
+    using namespace MapStyleTable;
+    if (edited) return QColor::fromRgba(buildingEdited);
     switch (kind) {
-    case BuildingKind::main: return QColor::fromRgba(0xFF38D6F5);
-    case BuildingKind::hangar: return QColor::fromRgba(0xFFB388FF);
-    case BuildingKind::crew: return QColor::fromRgba(0xFF69F0AE);
-    case BuildingKind::storage: return QColor::fromRgba(0xFFFFAB40);
-    case BuildingKind::parking: return QColor::fromRgba(0xFF90A4AE);
-    case BuildingKind::apron: return QColor::fromRgba(0xFFC6FF00);
+    case BuildingKind::main: return QColor::fromRgba(buildingMain);
+    case BuildingKind::hangar: return QColor::fromRgba(buildingHangar);
+    case BuildingKind::crew: return QColor::fromRgba(buildingCrew);
+    case BuildingKind::storage: return QColor::fromRgba(buildingStorage);
+    case BuildingKind::parking: return QColor::fromRgba(buildingParking);
+    case BuildingKind::apron: return QColor::fromRgba(buildingApron);
     case BuildingKind::other: break;
     }
-    return QColor::fromRgba(0xFFFF80AB);
+    return QColor::fromRgba(buildingOther);
 }
 
 std::optional<BuildingHit> buildingAt(const GeoPoint& point, const QList<BasePlace>& places)

@@ -2,12 +2,6 @@
 
 #include "ui/mission/mission_edit.h"
 #include "ui/mission/mission_map_controller.h"
-#include "ui/widgets/material_icon.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 MapEditState::MapEditState(QObject* parent) : QObject(parent)
 {
@@ -53,33 +47,3 @@ void MapEditState::moved()
     Q_EMIT changed();
 }
 
-MissionEditHeader::MissionEditHeader(QWidget* parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("mission-edit-header"));
-    setMaximumWidth(520);
-    setStyleSheet(QStringLiteral("#mission-edit-header { background: #F00A1424; border: 1px solid #88FFB547; border-radius: 12px; }"
-                                 " QLabel { color: #E6EEF8; }"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 10, 10);
-    row->addWidget(new IconLabel(QStringLiteral("edit_location"), 22, QColor::fromRgba(0xFFFFB547), this));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Mission editing"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    texts->addWidget(title);
-    auto* line = new QLabel(QStringLiteral("Place the position, people, things, areas and arrows of the mission"), this);
-    line->setWordWrap(true);
-    line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("mission-edit-cancel"));
-    auto* done = new QPushButton(QStringLiteral("Done"), this);
-    done->setObjectName(QStringLiteral("mission-edit-done"));
-    row->addWidget(cancel);
-    row->addWidget(done);
-    connect(cancel, &QPushButton::clicked, this, [] { MissionEdit::instance().finish(false); });
-    connect(done, &QPushButton::clicked, this, [] { MissionEdit::instance().finish(true); });
-}

@@ -1,11 +1,10 @@
 #pragma once
 
 // The operational map serving a request of MissionEdit: which request it serves, the focus
-// serial last followed on its controller, and the editing header with "Cancel" and "Done".
+// serial last followed on its controller, and the map's widgets for it.
 
 #include "model/geo_point.h"
 
-#include <QFrame>
 #include <QObject>
 #include <QPointer>
 
@@ -56,9 +55,3 @@ private:
     QMetaObject::Connection listening_;
 };
 
-// The card "Mission editing" with its line and the two buttons that end the edit.
-class MissionEditHeader : public QFrame {
-    Q_OBJECT
-public:
-    explicit MissionEditHeader(QWidget* parent = nullptr);
-};

@@ -1,4 +1,5 @@
 #include "ui/map/map_features.h"
+#include "ui/theme/map_look.h"
 
 #include "duty/tasking.h"
 
@@ -61,10 +62,10 @@ JsonObject mapFeatureCollection(const QList<MapFeature>& features)
 
 QList<MapFeature> planFeatures(const QList<TaskPoint>& points)
 {
-    constexpr QRgb cyan = 0xFF38D6F5;
+    const QColor cyan = MapLook::current().accent;
     QList<MapFeature> out;
     if (points.size() >= 2) {
-        MapFeature line{.kind = QStringLiteral("plan-line"), .color = QColor::fromRgba(cyan), .width = 3, .dash = true};
+        MapFeature line{.kind = QStringLiteral("plan-line"), .color = cyan, .width = 3, .dash = true};
         for (const TaskPoint& p : points) line.line << p.point();
         out << line;
     }
@@ -72,8 +73,8 @@ QList<MapFeature> planFeatures(const QList<TaskPoint>& points)
         const TaskPoint& p = points[i];
         const QString name = p.routeName();
         out << MapFeature{.kind = QStringLiteral("plan"), .id = QStringLiteral("plan-%1").arg(i), .point = p.point(),
-                          .color = QColor::fromRgba(cyan), .label = p.via ? name : QStringLiteral("%1 %2").arg(i + 1).arg(name),
-                          .r = p.via ? 4.0 : 7.0, .ring = QColor(Qt::white)};
+                          .color = cyan, .label = p.via ? name : QStringLiteral("%1 %2").arg(i + 1).arg(name),
+                          .r = p.via ? 4.0 : 7.0, .ring = MapLook::current().bright};
     }
     return out;
 }

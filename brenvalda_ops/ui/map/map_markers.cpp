@@ -1,4 +1,5 @@
 #include "ui/map/map_markers.h"
+#include "ui/theme/map_look.h"
 
 #include "ui/widgets/helicopter_pictures.h"
 
@@ -17,11 +18,6 @@
 #include <numbers>
 
 namespace {
-
-const QColor markerCyan = QColor::fromRgba(0xFF38D6F5);
-const QColor markerWhite = QColor::fromRgba(0xFFE6EEF8);
-const QColor markerAmber = QColor::fromRgba(0xFFFFB547);
-const QColor markerDuty = QColor::fromRgba(0xFFFFC53D);
 
 QColor withAlpha(QColor c, double opacity)
 {
@@ -147,9 +143,9 @@ QRectF craftLabelRect(const QString& registration)
 
 QColor MapTankLook::colour() const
 {
-    if (low) return QColor::fromRgba(0xFFB91C1C);
-    if (!fraction || *fraction >= 0.5) return QColor::fromRgba(0xFF3BE07A);
-    return markerAmber;
+    if (low) return MapLook::current().alert;
+    if (!fraction || *fraction >= 0.5) return MapLook::current().green;
+    return MapLook::current().amber;
 }
 
 QString MapTankLook::text() const
@@ -184,15 +180,15 @@ void paintHelicopter(QPainter& p, const QRectF& area, const QColor& colour, doub
     p.drawRoundedRect(QRectF(-0.4 * h, 0.5 * h - 0.07 * h, 0.8 * h, 0.14 * h), 0.07 * h, 0.07 * h);
     p.drawRoundedRect(QRectF(-0.05 * h, 0.86 * h - 0.25 * h, 0.1 * h, 0.5 * h), 0.05 * h, 0.05 * h);
     p.drawEllipse(QPointF(0, -0.1 * h), 0.43 * h, 0.21 * h);
-    p.setBrush(withAlpha(dark, 0.75));
+    p.setBrush(withAlpha(MapLook::current().glass, 0.75));
     p.drawEllipse(QPointF(0, -0.3 * h), 0.15 * h, 0.13 * h);
-    p.setPen(QPen(withAlpha(markerWhite, 0.9), 0.07 * h, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(withAlpha(MapLook::current().text, 0.9), 0.07 * h, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 5; ++i) {
         const double a = i * 2 * std::numbers::pi / 5 + 2 * std::numbers::pi * rotorPhase;
         p.drawLine(hub, hub + 0.88 * h * QPointF(std::cos(a), std::sin(a)));
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(dark);
+    p.setBrush(MapLook::current().glass);
     p.drawEllipse(hub, 0.09 * h, 0.09 * h);
     p.restore();
 }
@@ -234,23 +230,23 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
     markerSprite(p, box, content, key, [&](QPainter& sp, const QRectF& area) {
         const QPointF m = area.center();
         if (look.onDuty) {
-            markerGlow(sp, m, 26, withAlpha(markerDuty, 0.6));
-            sp.setPen(QPen(markerDuty, 2.5));
+            markerGlow(sp, m, 26, withAlpha(MapLook::current().duty, 0.6));
+            sp.setPen(QPen(MapLook::current().duty, 2.5));
             sp.setBrush(Qt::NoBrush);
             sp.drawEllipse(m, 19, 19);
         }
         paintHelicopter(sp, QRectF(m.x() - 9, m.y() - 9, 18, 18), colour, rotor, track);
         const QRectF label = craftLabelRect(reg);
-        const QColor frame = look.selected ? markerWhite : look.onDuty ? markerDuty : withAlpha(colour, 0.7);
+        const QColor frame = look.selected ? MapLook::current().text : look.onDuty ? MapLook::current().duty : withAlpha(colour, 0.7);
         markerGlow(sp, label.center(), label.width() / 2 + 6, withAlpha(colour, 0.15));
         sp.setPen(QPen(frame, look.onDuty ? 2 : 1));
-        sp.setBrush(withAlpha(dark, 0.92));
+        sp.setBrush(withAlpha(MapLook::current().glass, 0.92));
         sp.drawRoundedRect(label, 6, 6);
         sp.setPen(Qt::NoPen);
         sp.setBrush(colour);
         sp.drawEllipse(QPointF(label.left() + 10, label.top() + 10), 3, 3);
         sp.setFont(markerFont(11, true));
-        sp.setPen(markerWhite);
+        sp.setPen(MapLook::current().text);
         const QRectF regBox(label.left() + 17, label.top() + 2, label.width() - 20, 16);
         paintLabel(sp, regBox, Qt::AlignLeft | Qt::AlignVCenter, reg);
         if (look.onDuty) {
@@ -269,7 +265,7 @@ void paintCraftDot(QPainter& p, const QRectF& box, const QColor& colour)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(dark, 1.2));
+    p.setPen(QPen(MapLook::current().glass, 1.2));
     p.setBrush(colour);
     p.drawEllipse(box.center(), 5, 5);
     p.restore();
@@ -280,7 +276,7 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
     const double d = baseDisc(look);
     {
         const QPointF c = box.center();
-        pulseSprite(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, markerCyan, d / 2);
+        pulseSprite(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, MapLook::current().accent, d / 2);
     }
     QString key = QStringLiteral("base|%1|%2|%3|%4").arg(look.name, look.callsign, look.activities.join(QLatin1Char(',')))
                       .arg(int(look.moving) * 4 + int(look.compact) * 2 + int(look.selected));
@@ -290,24 +286,24 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
         QRectF(local.center().x() - 1.5 * d, local.center().y() - 1.5 * d, 3 * d, 3 * d));
     markerSprite(p, box, content, key, [&](QPainter& p, const QRectF& box) {
     const QPointF c = box.center();
-    const QColor rim = look.moving ? markerAmber : look.selected ? markerWhite : markerCyan;
-    markerGlow(p, c, d * (look.moving ? 1.4 : 1.1), withAlpha(look.moving ? markerAmber : markerCyan, 0.45));
+    const QColor rim = look.moving ? MapLook::current().amber : look.selected ? MapLook::current().text : MapLook::current().accent;
+    markerGlow(p, c, d * (look.moving ? 1.4 : 1.1), withAlpha(look.moving ? MapLook::current().amber : MapLook::current().accent, 0.45));
     p.setPen(QPen(rim, 2));
-    p.setBrush(dark);
+    p.setBrush(MapLook::current().glass);
     p.drawEllipse(c, d / 2, d / 2);
     paintMaterialIcon(p, QRectF(c.x() - 0.3 * d, c.y() - 0.3 * d, 0.6 * d, 0.6 * d), QStringLiteral("location_city"),
-                      markerCyan);
+                      MapLook::current().accent);
 
     const QRectF label = baseLabelRect(box, look);
-    p.setPen(QPen(withAlpha(look.selected ? markerWhite : markerCyan, 0.5), 1));
-    p.setBrush(withAlpha(dark, 0.9));
+    p.setPen(QPen(withAlpha(look.selected ? MapLook::current().text : MapLook::current().accent, 0.5), 1));
+    p.setBrush(withAlpha(MapLook::current().glass, 0.9));
     p.drawRoundedRect(label, 5, 5);
     const QStringList lines = baseLines(look);
     const Qt::Alignment align = (look.compact ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     double y = label.top() + 4;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         p.setFont(markerFont(i == 0 ? 10 : 9, i == 0));
-        p.setPen(i == 0 ? markerWhite : markerCyan);
+        p.setPen(i == 0 ? MapLook::current().text : MapLook::current().accent);
         const QRectF row(label.left() + 7, y, label.width() - 14, 13);
         paintLabel(p, row, align, QFontMetricsF(p.font()).elidedText(lines[i], Qt::ElideRight, row.width()));
         y += 13;
@@ -318,7 +314,7 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
         const double barWidth = look.compact ? 34 : 54;
         const QRectF bar(label.left() + 19, y + 3, barWidth, 6);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(markerWhite, 0.15));
+        p.setBrush(withAlpha(MapLook::current().text, 0.15));
         p.drawRoundedRect(bar, 3, 3);
         if (tank.fraction) {
             p.setBrush(colour);
@@ -328,7 +324,7 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
             p.setFont(markerFont(9, false));
             // The bar keeps the tank's colour; its figure the shade of it that reads on the plate,
             // as it is over the palest tiles.
-            p.setPen(legibleOn(tank.litres ? colour : QColor::fromRgba(0xFF8DA2BF), blendOver(withAlpha(dark, 0.9), Qt::white)));
+            p.setPen(legibleOn(tank.litres ? colour : MapLook::current().muted, blendOver(withAlpha(MapLook::current().glass, 0.9), MapLook::current().bright)));
             paintLabel(p, QRectF(bar.right() + 5, y, label.right() - bar.right() - 8, 12), Qt::AlignLeft | Qt::AlignVCenter,
                        tank.text());
         }

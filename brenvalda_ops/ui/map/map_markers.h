@@ -50,7 +50,6 @@ namespace MapMarkers {
 constexpr QSizeF craftBox{220, 160};
 constexpr QSizeF dotBox{22, 22};
 constexpr QSizeF baseBox{220, 190};
-const QColor dark = QColor::fromRgba(0xFF0A1424);
 
 // The 18 × 18 symbol turned by the track, nose up at 0.
 void paintHelicopter(QPainter& painter, const QRectF& area, const QColor& colour, double rotorPhase, double trackDeg);

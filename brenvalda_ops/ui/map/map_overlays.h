@@ -1,16 +1,13 @@
 #pragma once
 
-// The small pieces above the operational map: round HUD buttons, the map-data credits, the
-// vignette over the base map and the placement of a card next to a point.
+// The small pieces above the operational map: round HUD buttons, the vignette over the base
+// map and the placement of a card next to a point.
 
 #include <QAbstractButton>
 #include <QRectF>
-#include <QStringList>
-#include <QWidget>
+#include <QString>
 
-class QLabel;
 class QPainter;
-class QToolButton;
 
 // A round button 42 across: filled with the accent when on, dark with an accent icon when off,
 // with an optional amber dot.
@@ -36,31 +33,6 @@ private:
     QString icon_;
     bool active_ = false;
     bool dot_ = false;
-};
-
-// The credits at the bottom left of the map, with the "Map data" dialog.
-class MapAttribution : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit MapAttribution(QWidget* parent = nullptr);
-
-    // The lines in order: the base map's when shown, the regions', the fleet positions' when
-    // there are positions with an attribution text.
-    static QStringList lines(bool baseMap, const QString& positionsAttribution);
-    void setSources(bool baseMap, const QString& positionsAttribution);
-    const QStringList& shownLines() const { return lines_; }
-    // Opens "Map data"; the copyright button only with the base map.
-    void openCredits();
-
-Q_SIGNALS:
-    void copyrightRequested();
-
-private:
-    QLabel* text_;
-    QToolButton* info_;
-    QStringList lines_;
-    bool baseMap_ = false;
 };
 
 namespace MapOverlays {

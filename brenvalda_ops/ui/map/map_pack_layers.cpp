@@ -1,4 +1,5 @@
 #include "ui/map/map_pack_layers.h"
+#include "ui/theme/map_look.h"
 
 #include "ui/widgets/map_threads.h"
 #include "ui/map/pressure_centres.h"
@@ -28,20 +29,20 @@ void mapPackLayersPaintMark(QPainter& p, const QRectF& box, bool high, long pres
 {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(box.center().x() - 15, box.top() + 4, 30, 30);
-    p.setBrush(QColor(0xE60A1424));
-    p.setPen(QPen(QColor::fromRgba(high ? 0xFF4DA3FF : 0xFFFF6B6B), 2));
+    p.setBrush(MapLook::current().glass);
+    p.setPen(QPen(QColor::fromRgba(high ? MapStyleTable::pressureHigh : MapStyleTable::pressureLow), 2));
     p.drawEllipse(circle);
     QFont font = p.font();
     font.setBold(true);
     font.setPixelSize(16);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(MapLook::current().bright);
     paintLabel(p, circle, Qt::AlignCenter, high ? QStringLiteral("H") : QStringLiteral("L"));
     font.setPixelSize(10);
     p.setFont(font);
     // Below the disc the figure stands on the tiles: on a halo of the disc's navy.
     paintHaloLabel(p, QRectF(box.left(), circle.bottom(), box.width(), box.bottom() - circle.bottom()), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::number(pressure), QColor(0xE60A1424));
+                   QString::number(pressure), MapLook::current().glass);
 }
 
 // Whether the style's first layer covers the tile with an opaque colour at the zoom.

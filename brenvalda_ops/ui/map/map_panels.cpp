@@ -1,4 +1,5 @@
 #include "ui/map/map_panels.h"
+#include "ui/theme/map_look.h"
 
 #include "model/base.h"
 #include "ui/widgets/accessibility.h"
@@ -20,9 +21,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor panelText = QColor::fromRgba(0xFFE6EEF8);
-const QColor panelGrey = QColor::fromRgba(0xFF8DA2BF);
 
 QString panelColour(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -58,9 +56,9 @@ QWidget* miniTile(const QString& label, const QString& value, QWidget* parent)
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(1);
-    column->addWidget(panelLabel(label.toUpper(), panelGrey, 9, true, tile));
-    column->addWidget(panelLabel(value, panelText, 14, true, tile));
-    tile->setStyleSheet(QStringLiteral("background: #14FFFFFF; border-radius: 6px;"));
+    column->addWidget(panelLabel(label.toUpper(), MapLook::current().muted, 9, true, tile));
+    column->addWidget(panelLabel(value, MapLook::current().text, 14, true, tile));
+    tile->setStyleSheet(mapSheet(QStringLiteral("background: @bright/14; border-radius: 6px;")));
     return tile;
 }
 
@@ -83,22 +81,22 @@ public:
         border.setAlphaF(0.5f);
         setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
                           .arg(objectName(), panelColour(fill),
-                               craft.signal == CraftSignal::none ? QStringLiteral("#FF22395C") : panelColour(border)));
+                               craft.signal == CraftSignal::none ? mapSheet(QStringLiteral("@quiet")) : panelColour(border)));
         auto* row = new QHBoxLayout(this);
         // Inside the border.
         row->setContentsMargins(11, 9, 11, 9);
         row->setSpacing(8);
         row->addWidget(panelLight(colour, 8, this));
-        row->addWidget(panelLabel(craft.helicopter.registration(), panelText, 13, true, this), 1);
+        row->addWidget(panelLabel(craft.helicopter.registration(), MapLook::current().text, 13, true, this), 1);
         const QString model = craft.helicopter.model();
         if (!model.isEmpty()) {
-            auto* badge = panelLabel(model.toUpper(), panelText, 9, true, this);
-            badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: #CCB91C1C; border-radius: 4px; padding: 1px 5px;"));
+            auto* badge = panelLabel(model.toUpper(), MapLook::current().text, 9, true, this);
+            badge->setStyleSheet(badge->styleSheet() + mapSheet(QStringLiteral("background: @alert/cc; border-radius: 4px; padding: 1px 5px;")));
             row->addWidget(badge);
         }
         if (craft.base)
             row->addWidget(new HintLabel(QStringLiteral("location_city"), craft.base->name().toUpper(),
-                                         QStringLiteral("labelSmall"), panelGrey, 12, std::nullopt, this));
+                                         QStringLiteral("labelSmall"), MapLook::current().muted, 12, std::nullopt, this));
     }
 
 protected:
@@ -125,7 +123,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(0xE60A1424)); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), mapAlpha(MapLook::current().glass, 0xE6)); }
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
@@ -139,7 +137,7 @@ private:
 
 QToolButton* panelClose(QWidget* parent, const QString& key)
 {
-    return iconButton(key, QStringLiteral("close"), QStringLiteral("Close"), parent, {.colour = panelText, .autoRaise = true});
+    return iconButton(key, QStringLiteral("close"), QStringLiteral("Close"), parent, {.colour = MapLook::current().text, .autoRaise = true});
 }
 
 } // namespace
@@ -150,7 +148,7 @@ GlassCard::GlassCard(const QColor& accent, const QString& title, const QString& 
     QColor border = accent;
     border.setAlphaF(0.6f);
     setObjectName(QStringLiteral("glass-card"));
-    setStyleSheet(QStringLiteral("#glass-card { background: #F00A1424; border: 1px solid %1; border-radius: 14px; }")
+    setStyleSheet(mapSheet(QStringLiteral("#glass-card { background: @glass/f0; border: 1px solid %1; border-radius: 14px; }"))
                       .arg(panelColour(border)));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     QColor glow = accent;
@@ -166,7 +164,7 @@ GlassCard::GlassCard(const QColor& accent, const QString& title, const QString& 
     header_ = header;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(panelLabel(title, panelText, 18, true, this));
+    titles->addWidget(panelLabel(title, MapLook::current().text, 18, true, this));
     if (!subtitle.isEmpty()) {
         auto* sub = panelLabel(subtitle, accent, 11, true, this);
         sub->setWordWrap(true);
@@ -225,12 +223,12 @@ GlassCard* craftCard(Repo& /*repo*/, const Craft& craft, const QDateTime& now, Q
         card->body()->addLayout(tiles);
         card->body()->addWidget(panelLabel(QString::number(f.lat, 'f', 4) + QStringLiteral(", ") + QString::number(f.lon, 'f', 4)
                                                + QStringLiteral(" · ") + f.source,
-                                           panelGrey, 10, false, card));
+                                           MapLook::current().muted, 10, false, card));
     } else {
         auto* none = panelLabel(QStringLiteral("The tracking network has not received this helicopter since the map was "
                                                "switched on. It appears as soon as it flies with its transponder on in an "
                                                "area the network covers."),
-                                panelGrey, 11, false, card);
+                                MapLook::current().muted, 11, false, card);
         none->setWordWrap(true);
         card->body()->addWidget(none);
     }
@@ -243,7 +241,7 @@ GlassCard* baseCard(const Base& base, const BaseCardInputs& inputs, QWidget* par
     if (const QString cs = base.callsign(); !cs.isEmpty()) subtitle << cs;
     if (!inputs.activities.isEmpty()) subtitle << inputs.activities;
     if (const QStringList icaos = base.icaos(); !icaos.isEmpty()) subtitle << icaos.join(QStringLiteral(" · "));
-    const QColor cyan = QColor::fromRgba(0xFF38D6F5);
+    const QColor cyan = MapLook::current().accent;
     auto* card = new GlassCard(cyan, base.name().toUpper(), subtitle.join(QStringLiteral(" · ")), parent);
     card->setObjectName(QStringLiteral("base-card"));
     card->setStyleSheet(card->styleSheet().replace(QStringLiteral("#glass-card"), QStringLiteral("#base-card")));
@@ -260,25 +258,25 @@ GlassCard* baseCard(const Base& base, const BaseCardInputs& inputs, QWidget* par
         enter->setText(QStringLiteral("Enter the building"));
         enter->setAutoRaise(true);
         enter->setCursor(Qt::PointingHandCursor);
-        enter->setStyleSheet(QStringLiteral("QToolButton { color: #38D6F5; font-weight: bold; background: transparent; }"));
+        enter->setStyleSheet(mapSheet(QStringLiteral("QToolButton { color: @accent; font-weight: bold; background: transparent; }")));
         QObject::connect(enter, &QToolButton::clicked, card, [open = inputs.enter] { open(); });
         card->body()->addWidget(enter, 0, Qt::AlignLeft);
     }
     if (inputs.mayManage) {
         auto* hint = panelLabel(QStringLiteral("Right-click or press and hold the pin, then \"Move pin\"."),
-                                QColor::fromRgba(0xFFFFB547), 11, false, card);
+                                MapLook::current().amber, 11, false, card);
         hint->setObjectName(QStringLiteral("base-move-hint"));
         hint->setWordWrap(true);
         card->body()->addWidget(hint);
     }
     if (inputs.aircraft.isEmpty()) {
-        card->body()->addWidget(panelLabel(QStringLiteral("No helicopter assigned to this base."), panelGrey, 11, false, card));
+        card->body()->addWidget(panelLabel(QStringLiteral("No helicopter assigned to this base."), MapLook::current().muted, 11, false, card));
     }
     for (const Craft* craft : inputs.aircraft) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(panelLight(craft->colour(), 7, card));
-        row->addWidget(panelLabel(craft->helicopter.registration(), panelText, 12, true, card));
+        row->addWidget(panelLabel(craft->helicopter.registration(), MapLook::current().text, 12, true, card));
         if (inputs.dutyHelicopterId == craft->helicopter.id()) row->addWidget(new DutyHeliMark(13, false, card));
         const QString line = MapAircraft::statusLine(*craft, inputs.now);
         auto* status = panelLabel(line, craft->colour(), 11, false, card);
@@ -302,38 +300,38 @@ QWidget* fleetToggle(bool wide, int count, bool open, const std::optional<QStrin
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(14, 8, 10, 8);
         row->setSpacing(8);
-        auto* title = panelLabel(QStringLiteral("FLEET"), panelText, 13, true, button);
+        auto* title = panelLabel(QStringLiteral("FLEET"), MapLook::current().text, 13, true, button);
         title->setObjectName(QStringLiteral("fleet-toggle-title"));
         row->addWidget(title);
-        row->addWidget(panelLabel(QString::number(count), panelGrey, 13, true, button));
+        row->addWidget(panelLabel(QString::number(count), MapLook::current().muted, 13, true, button));
         if (!open && dutyRegistration) {
             auto* mark = new DutyHeliMark(14, false, button);
             mark->setObjectName(QStringLiteral("fleet-toggle-duty-mark"));
             row->addWidget(mark);
-            auto* reg = panelLabel(*dutyRegistration, panelText, 12, true, button);
+            auto* reg = panelLabel(*dutyRegistration, MapLook::current().text, 12, true, button);
             reg->setObjectName(QStringLiteral("fleet-toggle-duty"));
             row->addWidget(reg);
         }
         row->addStretch(1);
-        row->addWidget(new IconLabel(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20, panelText, button));
+        row->addWidget(new IconLabel(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20, MapLook::current().text, button));
         for (QWidget* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
         button->setAccessibleName(QStringLiteral("FLEET %1").arg(count));
         button->setMinimumHeight(row->sizeHint().height());
     } else {
         text = open ? QStringLiteral("FLEET") : dutyRegistration ? *dutyRegistration : QStringLiteral("FLEET %1").arg(count);
-        button->setIcon(materialIcon(QStringLiteral("flight"), panelText));
+        button->setIcon(materialIcon(QStringLiteral("flight"), MapLook::current().text));
         // The chevron at the end of the pill, in the room its padding keeps.
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(0, 0, 10, 0);
         row->addStretch(1);
-        auto* chevron = new IconLabel(open ? QStringLiteral("chevron_left") : QStringLiteral("expand_more"), 18, panelText, button);
+        auto* chevron = new IconLabel(open ? QStringLiteral("chevron_left") : QStringLiteral("expand_more"), 18, MapLook::current().text, button);
         chevron->setObjectName(QStringLiteral("fleet-toggle-chevron"));
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(chevron);
     }
     if (!wide) button->setText(text);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: #E6EEF8; font-weight: bold; background: #E60A1424; "
-                                         "border: 1px solid #5538D6F5; border-radius: %1px; padding: 8px %2px 8px 14px; }")
+    button->setStyleSheet(mapSheet(QStringLiteral("QToolButton { color: @text; font-weight: bold; background: @glass/e6; "
+                                                  "border: 1px solid @accent/55; border-radius: %1px; padding: 8px %2px 8px 14px; }"))
                               .arg(wide ? 12 : 22)
                               .arg(wide ? 14 : 36));
     QObject::connect(button, &QToolButton::clicked, button, [toggle] {
@@ -348,13 +346,13 @@ QWidget* fleetDropdown(const QList<Craft>& crafts, const QDateTime& /*now*/, std
     auto* barrier = new FleetBarrier(close, parent);
     auto* panel = new QFrame(barrier);
     panel->setObjectName(QStringLiteral("fleet-dropdown"));
-    panel->setStyleSheet(QStringLiteral("#fleet-dropdown { background: #F00A1424; border: 1px solid #5538D6F5; "
-                                        "border-radius: 14px; }"));
+    panel->setStyleSheet(mapSheet(QStringLiteral("#fleet-dropdown { background: @glass/f0; border: 1px solid @accent/55; "
+                                                 "border-radius: 14px; }")));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 10, 12, 12);
     auto* header = new QHBoxLayout;
-    header->addWidget(panelLabel(QStringLiteral("FLEET"), panelText, 14, true, panel));
-    header->addWidget(panelLabel(QString::number(crafts.size()), panelGrey, 14, true, panel));
+    header->addWidget(panelLabel(QStringLiteral("FLEET"), MapLook::current().text, 14, true, panel));
+    header->addWidget(panelLabel(QString::number(crafts.size()), MapLook::current().muted, 14, true, panel));
     header->addStretch(1);
     auto* closeButton = panelClose(panel, QStringLiteral("fleet-dropdown-close"));
     QObject::connect(closeButton, &QToolButton::clicked, panel, [close] {
@@ -415,10 +413,10 @@ QWidget* followChip(const QString& registration, std::function<void()> stop, QWi
     chip->setObjectName(QStringLiteral("follow-chip"));
     chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setIcon(materialIcon(QStringLiteral("my_location"), QColor::fromRgba(0xFF38D6F5)));
+    chip->setIcon(materialIcon(QStringLiteral("my_location"), MapLook::current().accent));
     chip->setText(QStringLiteral("Following ") + registration + QStringLiteral("  ·  tap to stop"));
-    chip->setStyleSheet(QStringLiteral("QToolButton { color: #E6EEF8; font-weight: bold; background: #E60A1424; "
-                                       "border: 1px solid #8838D6F5; border-radius: 16px; padding: 6px 14px; }"));
+    chip->setStyleSheet(mapSheet(QStringLiteral("QToolButton { color: @text; font-weight: bold; background: @glass/e6; "
+                                                "border: 1px solid @accent/88; border-radius: 16px; padding: 6px 14px; }")));
     QObject::connect(chip, &QToolButton::clicked, chip, [stop] {
         if (stop) stop();
     });

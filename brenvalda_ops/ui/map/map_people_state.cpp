@@ -8,6 +8,7 @@
 #include "ui/gear/gear_item_page.h"
 #include "ui/map/map_host.h"
 #include "ui/map/people_layers.h"
+#include "ui/map/sharing_chip.h"
 #include "ui/map/point_menu.h"
 #include "ui/travel/trip_view.h"
 #include "ui/widgets/dialogs.h"

@@ -1,4 +1,5 @@
 #include "ui/map/map_pick_state.h"
+#include "ui/theme/map_look.h"
 
 #include "services/service_clock.h"
 #include "ui/map/map_markers.h"
@@ -6,26 +7,23 @@
 #include "ui/widgets/place_search.h"
 #include "ui/widgets/material_icon.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-MapPickState::MapPickState(std::function<Feed()> feed, const ServiceClock& clock, QObject* parent)
-    : QObject(parent), feed_(std::move(feed)), timer_(clock.makeTimer())
+MapPickState::MapPickState(Repo& repo, std::function<Feed()> feed, const ServiceClock& clock, QObject* parent)
+    : QObject(parent), pick_(&MapPick::of(repo)), feed_(std::move(feed)), timer_(clock.makeTimer())
 {
     connect(timer_.get(), &ServiceTimer::timeout, this, [this] {
         if (point_) lookUp(*point_);
     });
-    connect(&MapPick::instance(), &MapPick::changed, this, &MapPickState::adopt);
+    connect(pick_, &MapPick::changed, this, &MapPickState::adopt);
 }
 
 MapPickState::~MapPickState() { *alive_ = false; }
 
 void MapPickState::adopt()
 {
-    const std::shared_ptr<MapPickRequest>& pending = MapPick::instance().request();
+    if (!pick_) return;
+    const std::shared_ptr<MapPickRequest>& pending = pick_->request();
     if (pending == request_) return;
     timer_->stop();
     request_ = pending;
@@ -65,10 +63,13 @@ void MapPickState::pickSite(const QString& siteId, const QString& name, const Ge
 void MapPickState::use()
 {
     if (!request_ || !point_) return;
-    MapPick::instance().finish(place_ ? *place_ : PickedPlace{*point_, std::nullopt, {}, {}, {}, {}});
+    if (pick_) pick_->finish(place_ ? *place_ : PickedPlace{*point_, std::nullopt, {}, {}, {}, {}});
 }
 
-void MapPickState::cancel() { MapPick::instance().finish(std::nullopt); }
+void MapPickState::cancel()
+{
+    if (pick_) pick_->finish(std::nullopt);
+}
 
 QCoro::Task<> MapPickState::lookUp(GeoPoint point)
 {
@@ -118,44 +119,9 @@ std::optional<MapLayer> MapPickState::pinLayer() const
     layer.markers.append({.point = *point_, .size = {44, 44}, .alignment = Qt::AlignBottom | Qt::AlignHCenter,
                           .key = QStringLiteral("map-pick-pin"),
                           .paint = [](QPainter& p, const QRectF& box) {
-                              materialIcon(QStringLiteral("place"), QColor::fromRgba(0xFFFF5A5F)).paint(&p, box.toRect());
+                              materialIcon(QStringLiteral("place"), MapLook::current().red).paint(&p, box.toRect());
                           },
                           .passThrough = true});
     return layer;
 }
 
-MapPickBanner::MapPickBanner(MapPickState& state, QWidget* parent) : QFrame(parent)
-{
-    setObjectName(QStringLiteral("map-pick-banner"));
-    setMaximumWidth(520);
-    setStyleSheet(QStringLiteral("#map-pick-banner { background: #F00A1424; border: 1px solid #8838D6F5; border-radius: 12px; }"
-                                 " QLabel { color: #E6EEF8; }"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 10, 10);
-    row->addWidget(new IconLabel(QStringLiteral("place"), 22, QColor::fromRgba(0xFFFF5A5F), this));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new QLabel(state.request() ? state.request()->title : QString(), this);
-    title->setObjectName(QStringLiteral("map-pick-title"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    texts->addWidget(title);
-    auto* line = new QLabel(MapPickState::line(state.point(), state.place(), state.busy()), this);
-    line->setObjectName(QStringLiteral("map-pick-line"));
-    line->setWordWrap(true);
-    line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("map-pick-cancel"));
-    auto* use = new QPushButton(QStringLiteral("Use"), this);
-    use->setObjectName(QStringLiteral("map-pick-use"));
-    use->setEnabled(state.point().has_value());
-    row->addWidget(cancel);
-    row->addWidget(use);
-    // The state outlives the banner, which is built again with every change.
-    MapPickState* s = &state;
-    connect(cancel, &QPushButton::clicked, s, [s] { s->cancel(); });
-    connect(use, &QPushButton::clicked, s, [s] { s->use(); });
-}

@@ -2,7 +2,7 @@
 
 // The operational map serving a question of MapPick: the picked point, the place looked up for
 // it (500 ms after the last tap, at once for the question's start), a landing site picked by
-// its pin, and the banner with "Cancel" and "Use".
+// its pin.
 
 #include "model/geo_point.h"
 #include "ui/widgets/map_layers.h"
@@ -10,8 +10,8 @@
 #include "util/json.h"
 
 #include <QCoroTask>
-#include <QFrame>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -19,6 +19,8 @@
 
 class ServiceClock;
 class ServiceTimer;
+class MapPick;
+class Repo;
 struct MapPickRequest;
 
 class MapPickState : public QObject {
@@ -29,7 +31,7 @@ public:
 
     // The feed gives the server's JSON reader, or none (no reverse lookup); the clock drives
     // the lookup delay.
-    MapPickState(std::function<Feed()> feed, const ServiceClock& clock, QObject* parent = nullptr);
+    MapPickState(Repo& repo, std::function<Feed()> feed, const ServiceClock& clock, QObject* parent = nullptr);
     ~MapPickState() override;
 
     bool served() const { return request_ != nullptr; }
@@ -65,6 +67,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> lookUp(GeoPoint point);
 
+    // Gone with the store, which may go before the map.
+    QPointer<MapPick> pick_;
     std::function<Feed()> feed_;
     std::unique_ptr<ServiceTimer> timer_;
     std::shared_ptr<MapPickRequest> request_;
@@ -76,9 +80,3 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The question, what has been picked and the two buttons.
-class MapPickBanner : public QFrame {
-    Q_OBJECT
-public:
-    MapPickBanner(MapPickState& state, QWidget* parent = nullptr);
-};

@@ -1,4 +1,5 @@
 #include "ui/map/map_plan_state.h"
+#include "ui/theme/map_look.h"
 
 #include "duty/preset_route.h"
 #include "duty/tasking.h"
@@ -9,8 +10,10 @@
 #include "ui/map/route_layer.h"
 #include "ui/map/route_tools.h"
 #include "ui/map/tasking_bar.h"
+#include "ui/map/tasking_summary.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/material_icon.h"
@@ -108,7 +111,7 @@ QList<QWidget*> MapPlanState::taskingExtra(const Craft& craft, QWidget* parent)
         auto* flyTo = new QPushButton(current ? QStringLiteral("New fly to…") : QStringLiteral("Fly to…"), parent);
         flyTo->setObjectName(QStringLiteral("fly-to-") + heli);
         flyTo->setStyleSheet(mapActionStyle());
-        flyTo->setIcon(materialIcon(QStringLiteral("near_me"), QColor(0x0A, 0x14, 0x24)));
+        flyTo->setIcon(materialIcon(QStringLiteral("near_me"), MapLook::current().glass));
         connect(flyTo, &QPushButton::clicked, this, [this, heli] {
             plan_.start(heli);
             host_.setFocusId(std::nullopt);

@@ -3,6 +3,7 @@
 #include "flight/flight_log.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/map/flight_replay_bar.h"
 #include "ui/map/flight_track_layer.h"
 #include "ui/widgets/map_view.h"
 #include "util/dates.h"

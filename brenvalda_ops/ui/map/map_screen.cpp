@@ -17,6 +17,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/service_clock.h"
+#include "services/store_state.h"
 #include "services/session.h"
 #include "ui/map/map_markers.h"
 #include "ui/map/map_overlays.h"
@@ -26,6 +27,7 @@
 #include "ui/map/route_layer.h"
 #include "ui/map/map_pack_layers.h"
 #include "ui/map/pressure_centres.h"
+#include "ui/map/map_webcams.h"
 #include "ui/map/webcams.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
@@ -59,14 +61,21 @@
 #include "util/dates.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
-#include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 
 #include <algorithm>
 
-std::optional<FleetPositions>& MapScreen::sharedPositions()
+namespace {
+
+struct MapSharedFleetPositions {
+    std::optional<FleetPositions> positions;
+};
+
+} // namespace
+
+std::optional<FleetPositions>& MapScreen::sharedPositions(const Repo& repo)
 {
-    static std::optional<FleetPositions> positions;
-    return positions;
+    return StoreState::of<MapSharedFleetPositions>(repo).positions;
 }
 
 MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
@@ -285,7 +294,7 @@ QCoro::Task<> MapScreen::load()
         co_return;
     }
     if (!*alive || !positions) co_return;
-    sharedPositions() = std::move(*positions);
+    sharedPositions(repo_) = std::move(*positions);
     firstPollDone_ = true;
     rebuild();
     autoFocus();
@@ -337,18 +346,6 @@ void MapScreen::resizeEvent(QResizeEvent* event)
     placeControls();
 }
 
-WindyOverlay* MapScreen::weatherOverlay() const { return weather_->overlay(); }
-
-MapTileLayer* MapScreen::tileLayer() const { return tiles_->layer(day_); }
-
-MapStyleMode MapScreen::style() const { return tiles_->style(); }
-
-bool MapScreen::offlineVector() const { return tiles_->offlineVector(); }
-
-void MapScreen::setStyle(MapStyleMode mode) { tiles_->setStyle(mode); }
-
-void MapScreen::setOfflineVector(bool on) { tiles_->setOfflineVector(on); }
-
 void MapScreen::startPackLayers()
 {
     AppServices* services = AppScope::of(this);
@@ -365,7 +362,7 @@ void MapScreen::rebuild()
     ++builds_;
     const QDateTime t = now();
     dutyHeliId_ = DutyHelicopter::idFor(repo_.userId(), repo_, toLocal(t));
-    const std::optional<FleetPositions>& positions = sharedPositions();
+    const std::optional<FleetPositions>& positions = sharedPositions(repo_);
     crafts_ = MapAircraft::crafts(repo_, {.positions = positions ? &*positions : nullptr,
                                            .dutyHelicopterId = dutyHeliId_, .now = t});
     places_.clear();
@@ -423,7 +420,7 @@ void MapScreen::buildLayers()
     if (!focus) {
         QList<GeoPoint> regionBases;
         for (const BasePlace& p : places_) regionBases.append(p.point);
-        layers.append(CompanyRegions::layers(regionBases));
+        layers.append(CompanyRegions::layers(StoreState::of<CompanyRegions::Cache>(repo_), regionBases));
     }
 
     MapLayer buildings;
@@ -584,7 +581,7 @@ void MapScreen::buildControls()
 {
     clearControls();
     const QDateTime t = now();
-    const auto positions = sharedPositions();
+    const auto positions = sharedPositions(repo_);
     tiles_->showSources(positions ? positions->attribution : QString());
     if (editServed()) return buildEditControls();
 
@@ -922,7 +919,7 @@ void MapScreen::checkDutyFrame()
 void MapScreen::autoFocus()
 {
     if (!mapReady_) return;
-    const std::optional<FleetPositions>& positions = sharedPositions();
+    const std::optional<FleetPositions>& positions = sharedPositions(repo_);
     const auto helicopterOf = [&](const QString& id) -> std::optional<Helicopter> {
         for (const Helicopter& h : Lookups::helicopters(repo_))
             if (h.id() == id) return h;
@@ -1031,17 +1028,13 @@ void MapScreen::setSitesOn(bool on)
 
 QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const { return baseMove_->buildingsOf(place); }
 
-const std::optional<QString>& MapScreen::movingBaseId() const { return baseMove_->movingBaseId(); }
-
-const std::optional<QString>& MapScreen::buildingBaseId() const { return baseMove_->buildingBaseId(); }
-
 MapShown MapScreen::shown() const
 {
     return {.day = day_,
             .routes = routesOn_,
             .sites = sitesOn_,
             .procedures = proceduresOn_,
-            .planned = showPlanned() || nextFlightsOn_,
+            .planned = planned_->shown() || nextFlightsOn_,
             .hiddenKinds = hiddenKinds_,
             .focusId = focusId_,
             .dutyHelicopterId = dutyHeliId_,

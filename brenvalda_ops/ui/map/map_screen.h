@@ -26,31 +26,23 @@
 #include <memory>
 #include <optional>
 
-class FlightReplayBar;
 class FlightTrackReplay;
 class HudButton;
 class Map3dMode;
-class MapTileLayer;
 struct TileId;
 class MapView;
 class MapWebcams;
-class WindyOverlay;
 class QVariantAnimation;
 class Repo;
 class ServiceClock;
 class ServiceTimer;
-class TaskingBar;
-class Tasking;
 class LandingSite;
 class TaskingPlan;
 class WhatsHereHost;
 class PlaceSearchBox;
 struct PlaceHit;
 class ChatMessage;
-class LiveLocation;
 class MyLocation;
-class Trip;
-namespace MapPeople { struct GearGroup; }
 class MapPickState;
 class MapEditState;
 class MapReplayState;
@@ -102,9 +94,6 @@ public:
 
     MapView* mapView() const { return view_; }
     MapWebcams* webcams() const { return webcams_; }
-    WindyOverlay* weatherOverlay() const;
-    // The tile layer drawn now; nullptr without a base map.
-    MapTileLayer* tileLayer() const;
     Repo& repo() const { return repo_; }
     void setActive(bool active);
     bool isActive() const { return active_; }
@@ -120,17 +109,12 @@ public:
     const QList<BasePlace>& basePlaces() const override { return places_; }
     const std::optional<QString>& focusId() const { return focusId_; }
     void setFocusId(std::optional<QString> id) override;
-    // The base pin or the base's building being placed.
-    const std::optional<QString>& movingBaseId() const;
-    const std::optional<QString>& buildingBaseId() const;
     bool fleetOpen() const { return fleetOpen_; }
     bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
-    MapStyleMode style() const;
     bool proceduresOn() const { return proceduresOn_; }
     bool routesOn() const { return routesOn_; }
     bool sitesOn() const { return sitesOn_; }
-    bool offlineVector() const;
     bool fitted() const { return fitted_; }
     // The map view was laid out at least once.
     bool mapReady() const { return mapReady_; }
@@ -154,8 +138,6 @@ public:
     void tapCraft(const Craft& craft) override;
 
     // Settings of the sheet: set the field, rebuild, store the meta key.
-    void setStyle(MapStyleMode mode);
-    void setOfflineVector(bool on);
     void setProceduresOn(bool on);
     void setSitesOn(bool on);
 
@@ -173,42 +155,22 @@ public:
 
     // Planning starts: the load dialog (and what its answer asks for) and the saved-routes page.
     QCoro::Task<> openLoad();
-    // The planning bar's "Load": the load dialog on its planned tab.
-    QCoro::Task<> loadIntoPlan();
     void openSavedRoutes();
-    // The preset route shown with its banner; the camera fits it (at most zoom 11).
-    void showPresetRoute(const QString& routeId);
-    const std::optional<QString>& routeId() const;
     // Pushes a page titled "Route" with the map on the preset route; completes when it closes.
     static QCoro::Task<> showRoute(QWidget* context, Repo& repo, QString routeId);
-    // The planning bar while a route is planned; nullptr otherwise.
-    TaskingBar* taskingBar() const;
-    // The place-search dialog of the planning bar: a route point, or none when closed.
-    QCoro::Task<std::optional<TaskPoint>> choosePlaceForPlan();
-    // The bar's send: writes the tasking and tells the user what went where.
-    void sendPlan();
-    // Helicopters sending live positions that are not reported on the ground.
-    QSet<QString> airborne() const;
 
     // The screen's clock time (the 3D view's helicopters are those plottable then).
     QDateTime clockNow() const override { return now(); }
-    // The last positions of any map, shared so that a new map draws the aircraft at once.
-    static std::optional<FleetPositions>& sharedPositions();
+    // The last positions of any map of the store, shared so that a new map draws the aircraft
+    // at once.
+    static std::optional<FleetPositions>& sharedPositions(const Repo& repo);
 
-    // Flights planned for later: shown with their list and card, the selected one, its menu and
-    // selection (the map fits its line, at most zoom 11).
-    bool showPlanned() const;
-    void setShowPlanned(bool on);
-    const std::optional<QString>& plannedSelection() const;
-    void selectPlanned(const Tasking& tasking);
-    void plannedOptions(const Tasking& tasking, const QPoint& global);
     // Pushes a page titled "Preplanned flight" with the map on that flight; completes when it
     // closes.
     static QCoro::Task<> showPlanned(QWidget* context, Repo& repo, QString taskingId, bool edit = false);
 
-    // The replay of the flight of flightLogId and its bar; nullptr without one.
+    // The replay of the flight of flightLogId; nullptr without one.
     FlightTrackReplay* replay() const override;
-    FlightReplayBar* replayBar() const;
     // Pushes a page with the title and the map replaying that recorded flight; completes when it
     // closes.
     static QCoro::Task<> showFlight(QWidget* context, Repo& repo, QString flightLogId, QString title);
@@ -218,14 +180,7 @@ public:
     void setHiddenKinds(QList<LandingSiteKind> kinds);
     void siteOptions(const LandingSite& site, const QPoint& global);
 
-    // People, travel, equipment and missions: the own position service (none without one),
-    // the switches and the menus of their pins.
-    MyLocation* myLocation() const;
-    bool travelOn() const;
-    bool gearOn() const;
-    void personOptions(const LiveLocation& location, const QPoint& global);
-    void tripOptions(const Trip& trip, const QPoint& global);
-    void gearOptions(const MapPeople::GearGroup& group, const QPoint& global);
+    // The menu of a mission's pin.
     void missionOptions(const ChatMessage& message, const QPoint& global);
     // The mission's card in a sheet, with its actions.
     void showMission(const QString& messageId) override;
@@ -244,6 +199,18 @@ public:
     // A request of MissionEdit served by this map: its layers, header and taps.
     MapEditState* editState() const { return edit_; }
     bool editServed() const;
+
+    // The controllers of the map, which callers ask directly: the base map and its look, the
+    // weather row and overlay, the base pin or building being placed, people, travel and
+    // equipment, the planning bar and preset route, the flights planned for later, and the
+    // replay of flightLogId (nullptr without one).
+    MapTileState& tiles() const { return *tiles_; }
+    MapWeatherState& weather() const { return *weather_; }
+    MapBaseMoveState& baseMove() const { return *baseMove_; }
+    MapPeopleState& people() const { return *people_; }
+    MapPlanState& planning() const { return *planBar_; }
+    MapPlannedState& planned() const { return *planned_; }
+    MapReplayState* replayState() const { return replay_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,14 +2,16 @@
 // taps, hover and removal, and the editing header, tool menu, hint and people list in place of
 // the other controls.
 #include "ui/map/map_screen.h"
+#include "ui/theme/map_look.h"
 
 #include "ui/map/map_base_move_state.h"
 #include "ui/map/map_edit_state.h"
+#include "ui/map/mission_edit_header.h"
 #include "ui/widgets/map_view.h"
 #include "ui/mission/mission_edit.h"
 #include "ui/map/map_panels.h"
 #include "ui/map/tasking_plan.h"
-#include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_layers.h"
 #include "ui/mission/mission_tool_menu.h"
@@ -108,8 +110,8 @@ void MapScreen::buildEditControls()
         auto* hint = new QLabel(this);
         hint->setObjectName(QStringLiteral("mission-edit-hint"));
         hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("QLabel { background: rgba(10, 20, 36, 220); color: #E6EEF8; border: 1px solid #5538D6F5;"
-                                           " border-radius: 8px; padding: 6px; }"));
+        hint->setStyleSheet(mapSheet(QStringLiteral("QLabel { background: @glass/dc; color: @text; border: 1px solid @accent/55;"
+                                                    " border-radius: 8px; padding: 6px; }")));
         ui.hint = hint;
         ui.header->show();
         ui.menu->show();

@@ -9,11 +9,12 @@
 #include "services/session.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/lid_presets.h"
+#include "ui/map/map_pick_banner.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/place_search.h"
 #include "ui/map/tasking_plan.h"
-#include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 
 #include <QLineF>
 
@@ -24,7 +25,7 @@ void MapScreen::startPick()
         return withPresetLid(repo_, point, previous);
     });
     pick_ = new MapPickState(
-        [this]() -> MapPickState::Feed {
+        repo_, [this]() -> MapPickState::Feed {
             AppServices* services = AppScope::of(this);
             return services ? placeFeedOf(services->session().client()) : MapPickState::Feed{};
         },

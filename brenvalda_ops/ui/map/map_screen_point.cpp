@@ -17,7 +17,7 @@
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/weather_views.h"
-#include "ui/map/whats_here.h"
+#include "ui/map/whats_here_host.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "util/owned_coroutine.h"
@@ -59,7 +59,7 @@ bool MapScreen::offersMissionHere() const
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me || !(CocPerson::canUseCoc(*me) || PersonAccess::can(me->record(), Access::pageCoc))) return false;
     const MissionHere& here = MissionHere::instance();
-    return !MapPick::instance().request() && !here.beingWritten() && !here.selectedMission();
+    return !MapPick::of(repo_).request() && !here.beingWritten() && !here.selectedMission();
 }
 
 QList<PointAction> MapScreen::pointActions(const GeoPoint& point)

@@ -1,6 +1,7 @@
 // The map screen's procedure phase chooser: automatic (arrivals in the air, departures on the
 // ground), departures or arrivals, in a green-bordered pill above the foot of the map.
 #include "ui/map/map_screen.h"
+#include "ui/theme/map_look.h"
 
 #include "ui/map/procedure_layers.h"
 #include "ui/map/tasking_plan.h"
@@ -20,11 +21,11 @@ void MapScreen::buildProcedureChooser()
     const bool compact = width() < 520;
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("procedure-phase"));
-    frame->setStyleSheet(QStringLiteral(
-        "#procedure-phase { background: #E60A1424; border: 1px solid #887CF7A6; border-radius: 19px; }"
-        " QPushButton { color: #8DA2BF; background: transparent; border: none; border-radius: 14px; padding: 0px 12px; }"
-        " QPushButton:checked { color: #0A1424; background: #7CF7A6; }"
-        " QPushButton[chosen=\"true\"] { font-weight: 600; }"));
+    frame->setStyleSheet(mapSheet(QStringLiteral(
+        "#procedure-phase { background: @glass/e6; border: 1px solid @procedure/88; border-radius: 19px; }"
+        " QPushButton { color: @muted; background: transparent; border: none; border-radius: 14px; padding: 0px 12px; }"
+        " QPushButton:checked { color: @glass; background: @procedure; }"
+        " QPushButton[chosen=\"true\"] { font-weight: 600; }")));
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(2);
@@ -52,7 +53,7 @@ void MapScreen::buildProcedureChooser()
         // A rounded corner is drawn only while its radius is at most half the height: the
         // segments stand 28 high under a radius of 14, the frame 38 under 19.
         button->setFixedHeight(28);
-        if (!compact) button->setIcon(materialIcon(s.icon, QColor::fromRgba(selected ? 0xFF0A1424 : 0xFF8DA2BF)));
+        if (!compact) button->setIcon(materialIcon(s.icon, selected ? MapLook::current().glass : MapLook::current().muted));
         group->addButton(button);
         row->addWidget(button);
         const ProcedureMode chosen = s.mode;

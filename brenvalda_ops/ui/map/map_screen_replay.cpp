@@ -16,5 +16,3 @@ QCoro::Task<> MapScreen::showFlight(QWidget* context, Repo& repo, QString flight
 }
 
 FlightTrackReplay* MapScreen::replay() const { return replay_ ? &replay_->replay() : nullptr; }
-
-FlightReplayBar* MapScreen::replayBar() const { return replay_ ? replay_->bar() : nullptr; }

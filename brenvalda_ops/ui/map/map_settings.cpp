@@ -1,4 +1,5 @@
 #include "ui/map/map_settings.h"
+#include "ui/map/map_style_tile.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 
@@ -6,6 +7,8 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_people_state.h"
+#include "ui/map/map_tile_state.h"
 #include "flight/flight_log.h"
 #include "model/landing_site.h"
 #include "ui/map/landing_site_layer.h"
@@ -14,9 +17,11 @@
 #include "model/wx_brief.h"
 #include "ui/landing_sites/landing_sites_screen.h"
 #include "ui/map/weather_views.h"
+#include "ui/map/windy_tile.h"
 #include "ui/map/wx_minima_editor.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/people_layers.h"
+#include "ui/map/share_location_tile.h"
 #include "ui/procedures/procedure_helicopter.h"
 #include "duty/duty_helicopter.h"
 #include "ui/widgets/list_entry.h"
@@ -34,15 +39,6 @@
 
 namespace {
 
-QLabel* settingsText(const QString& text, bool title, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(title ? QStringLiteral("font-size: 14px; font-weight: bold;") : QStringLiteral("font-size: 11px;"));
-    if (!title) label->setProperty("muted", true);
-    return label;
-}
-
 QWidget* settingsSwitchRow(const QString& key, const QString& title, const QString& subtitle, bool on,
                            std::function<void(bool)> changed, QWidget* parent)
 {
@@ -50,8 +46,8 @@ QWidget* settingsSwitchRow(const QString& key, const QString& title, const QStri
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(settingsText(title, true, row));
-    texts->addWidget(settingsText(subtitle, false, row));
+    texts->addWidget(mapSettingsText(title, true, row));
+    texts->addWidget(mapSettingsText(subtitle, false, row));
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(row);
     toggle->setObjectName(key);
@@ -65,46 +61,6 @@ QWidget* settingsSwitchRow(const QString& key, const QString& title, const QStri
 }
 
 } // namespace
-
-QString MapStyleTile::subtitle(MapStyleMode mode, bool day)
-{
-    if (mode == MapStyleMode::automatic)
-        return QStringLiteral("Auto: the ") + (day ? QStringLiteral("day") : QStringLiteral("night"))
-             + QStringLiteral(" map now, by the sun at the map");
-    return MapStyle::label(mode) + QStringLiteral(" map, whatever the time");
-}
-
-MapStyleTile::MapStyleTile(MapStyleMode mode, bool day, std::function<void(MapStyleMode)> changed, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("map-style"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    auto* head = new QHBoxLayout;
-    auto* icon = new IconLabel(day ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 22, {}, this);
-    followLook(icon, [icon](const DisplayTheme& theme) { icon->setColour(theme.scheme.primary); });
-    head->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(settingsText(QStringLiteral("Map style"), true, this));
-    texts->addWidget(settingsText(subtitle(mode, day), false, this));
-    head->addLayout(texts, 1);
-    column->addLayout(head);
-    auto* segments = new QWidget(this);
-    segments->setObjectName(QStringLiteral("map-style-switch"));
-    auto* row = new QHBoxLayout(segments);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (MapStyleMode m : MapStyle::all()) {
-        auto* b = new QPushButton(MapStyle::label(m), segments);
-        b->setObjectName(QStringLiteral("map-style-") + MapStyle::key(m));
-        b->setCheckable(true);
-        b->setChecked(m == mode);
-        b->setProperty("outlined", true);
-        connect(b, &QPushButton::clicked, this, [changed, m] { changed(m); });
-        row->addWidget(b);
-    }
-    column->addWidget(segments);
-}
 
 MapSettingsContent::MapSettingsContent(MapScreen* map, QWidget* parent) : QWidget(parent), map_(map)
 {
@@ -125,10 +81,10 @@ void MapSettingsContent::refill()
     const auto after = [self] {
         if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refill(); }, Qt::QueuedConnection);
     };
-    auto* header = settingsText(QStringLiteral("Map settings"), true, this);
+    auto* header = mapSettingsText(QStringLiteral("Map settings"), true, this);
     header->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);
-    if (MyLocation* me = map_->myLocation()) rows_->addWidget(new ShareLocationTile(*me, map_->repo(), this));
+    if (MyLocation* me = map_->people().myLocation()) rows_->addWidget(new ShareLocationTile(*me, map_->repo(), this));
     // A row that closes the sheet, then opens a page over the map.
     const auto pageRow = [this](const QString& key, const QString& icon, const QString& title, const QString& subtitle,
                                 std::function<void()> open, bool warning = false) {
@@ -164,14 +120,14 @@ void MapSettingsContent::refill()
         QStringLiteral("map-offline-switch"), QStringLiteral("Use the offline map"),
         QStringLiteral("Draws the downloaded OpenStreetMap on the device (same look as online). It is also used by itself "
                        "when the server cannot be reached."),
-        map_->offlineVector(), [this, after](bool on) { map_->setOfflineVector(on); after(); }, this));
+        map_->tiles().offlineVector(), [this, after](bool on) { map_->tiles().setOfflineVector(on); after(); }, this));
     pageRow(QStringLiteral("map-saved-routes"), QStringLiteral("route"),
             QStringLiteral("Saved routes (%1)").arg(PresetRouteLookups::presetRoutes(store).size()),
             QStringLiteral("Routes with their LIDs, to reuse and put on the roster"), [map] {
                 if (map) map->openSavedRoutes();
             });
-    rows_->addWidget(new MapStyleTile(map_->style(), map_->isDay(), [this, after](MapStyleMode m) {
-        map_->setStyle(m);
+    rows_->addWidget(new MapStyleTile(map_->tiles().style(), map_->isDay(), [this, after](MapStyleMode m) {
+        map_->tiles().setStyle(m);
         after();
     }, this));
     rows_->addWidget(new WindyTile([this, map] {

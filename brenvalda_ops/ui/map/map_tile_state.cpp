@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/map/map_host.h"
+#include "ui/map/map_attribution.h"
 #include "ui/map/map_overlays.h"
 #include "ui/map/map_pack_layers.h"
 #include "ui/map/vector_tile.h"

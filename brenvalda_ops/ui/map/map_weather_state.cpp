@@ -6,9 +6,9 @@
 #include "ui/widgets/map_view.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui/map/weather_views.h"
-#include "ui/map/weather_web.h"
-#include "ui/map/webcams.h"
-#include "ui/map/whats_here.h"
+#include "ui/map/windy_overlay.h"
+#include "ui/map/map_webcams.h"
+#include "ui/map/whats_here_host.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>

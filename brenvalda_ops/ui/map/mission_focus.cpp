@@ -3,6 +3,7 @@
 #include "comms/mission_of_duty.h"
 #include "model/duty.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/comms/mission_card.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
@@ -94,14 +95,18 @@ protected:
 
 } // namespace
 
-std::optional<bool>& MissionMapPanel::sharedExpanded()
-{
-    static std::optional<bool> expanded;
-    return expanded;
-}
+namespace {
+
+struct MissionPanelExpanded {
+    std::optional<bool> expanded;
+};
+
+} // namespace
+
+std::optional<bool>& MissionMapPanel::sharedExpanded(const Repo& repo) { return StoreState::of<MissionPanelExpanded>(repo).expanded; }
 
 MissionMapPanel::MissionMapPanel(Repo& repo, const ChatMessage& message, int screenHeight, QWidget* parent)
-    : QFrame(parent), expanded_(sharedExpanded().value_or(screenHeight >= expandedFrom))
+    : QFrame(parent), repo_(repo), expanded_(sharedExpanded(repo).value_or(screenHeight >= expandedFrom))
 {
     setObjectName(QStringLiteral("map-mission-panel"));
     const ColorScheme& s = displayThemeOf(this).scheme;
@@ -160,7 +165,7 @@ int MissionMapPanel::preferredHeight(int width) const
 void MissionMapPanel::toggle()
 {
     expanded_ = !expanded_;
-    sharedExpanded() = expanded_;
+    sharedExpanded(repo_) = expanded_;
     fold_->setIcon(expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
     body_->setVisible(expanded_);
     Q_EMIT toggled();

@@ -59,8 +59,8 @@ public:
 
     MissionMapPanel(Repo& repo, const ChatMessage& message, int screenHeight, QWidget* parent = nullptr);
 
-    // One choice for every such card while the program runs; none until the first toggle.
-    static std::optional<bool>& sharedExpanded();
+    // One choice for every such card of the store; none until the first toggle.
+    static std::optional<bool>& sharedExpanded(const Repo& repo);
 
     bool expanded() const { return expanded_; }
     // The header's line in full (drawn elided to its width).
@@ -74,6 +74,7 @@ Q_SIGNALS:
     void toggled();
 
 private:
+    Repo& repo_;
     QString summary_;
     bool expanded_;
     QWidget* header_;

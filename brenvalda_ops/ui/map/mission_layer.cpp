@@ -1,4 +1,5 @@
 #include "ui/map/mission_layer.h"
+#include "ui/theme/map_look.h"
 
 #include "comms/comms_lookups.h"
 #include "model/base_places.h"
@@ -45,7 +46,7 @@ void missionLayerPaintPin(QPainter& p, const QRectF& box, const QString& label, 
     paintLabel(p, tag, Qt::AlignCenter, shown);
     // The icon's tip is its box's bottom middle, at the box's bottom: on the mission point.
     paintMaterialIcon(p, QRectF(box.center().x() - 17, box.bottom() - 34, 34, 34), QStringLiteral("place"),
-                      QColor::fromRgba(MissionLayer::red));
+                      MapLook::current().red);
 }
 
 } // namespace
@@ -83,7 +84,8 @@ QString label(const RecordLookup& store, const ChatMessage& message)
 
 QColor labelColour(const CocMission& mission)
 {
-    QColor c = QColor::fromRgba(mission.priorityColor().value_or(red));
+    const std::optional<quint32> priority = mission.priorityColor();
+    QColor c = priority ? QColor::fromRgba(*priority) : MapLook::current().red;
     c.setAlphaF(0.9f);
     return c;
 }
@@ -96,7 +98,7 @@ QList<MapLayer> layers(const RecordLookup& store, const Inputs& inputs)
     MapLayer lines{.key = QStringLiteral("mission-lines")};
     for (const ChatMessage& m : missions)
         if (const auto start = from(store, m, inputs.aircraft))
-            lines.lines << MapPolyline{.points = {*start, *missionLayerPoint(m)}, .colour = QColor::fromRgba(red), .width = 2.4,
+            lines.lines << MapPolyline{.points = {*start, *missionLayerPoint(m)}, .colour = MapLook::current().red, .width = 2.4,
                                        .dashes = {10, 8}, .fitDashes = true};
     out << lines;
     for (const ChatMessage& m : missions) out << markLayers(m.mission()->marks);

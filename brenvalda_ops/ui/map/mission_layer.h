@@ -5,6 +5,7 @@
 // that serves it, and the marks drawn on the mission's map.
 
 #include "comms/comms.h"
+#include "ui/theme/map_look.h"
 #include "model/geo_point.h"
 #include "ui/widgets/map_layers.h"
 
@@ -20,8 +21,6 @@
 class RecordLookup;
 
 namespace MissionLayer {
-
-constexpr QRgb red = 0xFFFF5A5F;
 
 // Open missions of the last 24 hours (and untimed ones) whose sheet reads and has a position.
 QList<ChatMessage> shownMissions(const RecordLookup& store, const QDateTime& now);

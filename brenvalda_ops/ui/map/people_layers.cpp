@@ -1,35 +1,27 @@
 #include "ui/map/people_layers.h"
+#include "ui/theme/map_look.h"
 
 #include "flight/live_location.h"
 #include "model/base_places.h"
 #include "model/hangar.h"
 #include "model/lookups.h"
 #include "model/person.h"
-#include "services/my_location/my_location.h"
 #include "services/repo.h"
-#include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
-#include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
 
-QColor peopleAlpha(QRgb rgb, double alpha)
+QColor peopleAlpha(QColor c, double alpha)
 {
-    QColor c = QColor::fromRgba(rgb);
     c.setAlphaF(float(alpha));
     return c;
 }
@@ -40,16 +32,16 @@ QPointF peopleAlign(const QSizeF& box, double x, double y) { return {x * box.wid
 void peoplePaintShared(QPainter& p, const QRectF& box, const QString& name, const QString& label)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor green = QColor::fromRgba(MapPeople::green);
+    const QColor green = MapLook::current().green;
     const QRectF disc(box.center().x() - 13, box.top(), 26, 26);
-    p.setBrush(QColor(0xF00A1424));
+    p.setBrush(MapLook::current().glass);
     p.setPen(QPen(green, 2));
     p.drawEllipse(disc.adjusted(1, 1, -1, -1));
     QFont font = p.font();
     font.setBold(true);
     font.setPixelSize(11);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(MapLook::current().bright);
     paintLabel(p, disc, Qt::AlignCenter, MapPeople::initials(name));
     font.setPixelSize(11);
     p.setFont(font);
@@ -58,7 +50,7 @@ void peoplePaintShared(QPainter& p, const QRectF& box, const QString& name, cons
     const double w = metrics.horizontalAdvance(shown) + 10;
     const QRectF plate(box.center().x() - w / 2, disc.bottom() + 2, w, 18);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xD00A1424));
+    p.setBrush(MapLook::current().glass);
     p.drawRoundedRect(plate, 5, 5);
     p.setPen(green);
     paintLabel(p, plate, Qt::AlignCenter, shown);
@@ -67,8 +59,8 @@ void peoplePaintShared(QPainter& p, const QRectF& box, const QString& name, cons
 void peoplePaintMe(QPainter& p, const QRectF& box, bool sharing)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor::fromRgba(MapPeople::blue));
-    p.setPen(QPen(sharing ? QColor::fromRgba(MapPeople::green) : QColor(Qt::white), 3));
+    p.setBrush(MapLook::current().own);
+    p.setPen(QPen(sharing ? MapLook::current().green : MapLook::current().bright, 3));
     p.drawEllipse(box.adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
@@ -83,10 +75,10 @@ void peoplePaintTrip(QPainter& p, const QRectF& box, const QString& label)
     const QString shown = metrics.elidedText(label, Qt::ElideRight, box.width() - 16);
     const double w = metrics.horizontalAdvance(shown) + 16;
     const QRectF chip(box.center().x() - w / 2, box.center().y() - 11, w, 22);
-    p.setBrush(QColor(0xF00A1424));
-    p.setPen(QPen(QColor::fromRgba(MapPeople::pink), 1.2));
+    p.setBrush(MapLook::current().glass);
+    p.setPen(QPen(MapLook::current().trip, 1.2));
     p.drawRoundedRect(chip, 11, 11);
-    p.setPen(QColor(0xFFE6EEF8));
+    p.setPen(MapLook::current().text);
     paintLabel(p, chip, Qt::AlignCenter, shown);
 }
 
@@ -94,7 +86,7 @@ void peoplePaintGear(QPainter& p, const QRectF& box, int count, const QColor& co
 {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF chip = box.adjusted(1, 1, -1, -1);
-    p.setBrush(QColor(0xF00A1424));
+    p.setBrush(MapLook::current().glass);
     p.setPen(QPen(colour, 1.6));
     p.drawRoundedRect(chip, 8, 8);
     paintMaterialIcon(p, QRectF(chip.left() + 4, chip.center().y() - 8, 16, 16), QStringLiteral("inventory_2"), colour);
@@ -102,7 +94,7 @@ void peoplePaintGear(QPainter& p, const QRectF& box, int count, const QColor& co
     font.setBold(true);
     font.setPixelSize(12);
     p.setFont(font);
-    p.setPen(QColor(0xFFE6EEF8));
+    p.setPen(MapLook::current().text);
     paintLabel(p, QRectF(chip.left() + 22, chip.top(), chip.width() - 26, chip.height()), Qt::AlignCenter, QString::number(count));
 }
 
@@ -150,8 +142,8 @@ QList<MapLayer> peopleLayers(const RecordLookup& store, const PeopleInputs& inpu
     const std::optional<TrackPoint>& own = inputs.ownFix;
     if (own && own->acc && *own->acc > 0) {
         MapLayer circle{.key = QStringLiteral("people-accuracy")};
-        circle.circles.append(MapCircle{.centre = own->point(), .radiusMetres = *own->acc, .fill = peopleAlpha(blue, 0.12),
-                                        .border = peopleAlpha(blue, 0.5), .borderWidth = 1});
+        circle.circles.append(MapCircle{.centre = own->point(), .radiusMetres = *own->acc, .fill = peopleAlpha(MapLook::current().own, 0.12),
+                                        .border = peopleAlpha(MapLook::current().own, 0.5), .borderWidth = 1});
         out << circle;
     }
     MapLayer markers{.key = QStringLiteral("people")};
@@ -244,8 +236,8 @@ QList<MapLayer> travelLayers(const RecordLookup& store, const QString& today, st
     MapLayer labels{.key = QStringLiteral("travel-labels")};
     for (qsizetype i = 0; i < trips.size(); ++i) {
         const MapTrip& t = trips[i];
-        lines.lines << MapPolyline{.points = {t.from, t.to}, .colour = peopleAlpha(pink, 0.18), .width = 7};
-        MapPolyline line{.points = {t.from, t.to}, .colour = QColor::fromRgba(pink), .width = 2};
+        lines.lines << MapPolyline{.points = {t.from, t.to}, .colour = peopleAlpha(MapLook::current().trip, 0.18), .width = 7};
+        MapPolyline line{.points = {t.from, t.to}, .colour = MapLook::current().trip, .width = 2};
         if (!underWay(t.trip, today)) {
             line.dashes = {6, 6};
             line.fitDashes = true;
@@ -294,8 +286,8 @@ std::optional<GearSeverity> worst(const RecordLookup& store, const QList<GearIte
 
 QColor gearColour(std::optional<GearSeverity> severity)
 {
-    if (!severity) return QColor::fromRgba(0xFFD8C36A);
-    return QColor::fromRgba(*severity == GearSeverity::alert ? 0xFFB91C1C : 0xFFFFB547);
+    if (!severity) return MapLook::current().gear;
+    return *severity == GearSeverity::alert ? MapLook::current().alert : MapLook::current().amber;
 }
 
 QString gearTitle(const RecordLookup& store, const QList<GearItem>& items)
@@ -335,110 +327,3 @@ QList<MapLayer> gearLayers(const RecordLookup& store, bool zoomedOut, const QStr
 }
 
 } // namespace MapPeople
-
-SharingChip::SharingChip(MyLocation& location, QWidget* parent) : QFrame(parent), location_(location)
-{
-    setObjectName(QStringLiteral("map-sharing-chip"));
-    setStyleSheet(QStringLiteral("#map-sharing-chip { background: #F00A1424; border: 1px solid #3BE07A; border-radius: 16px; }"
-                                 " QLabel { color: #E6EEF8; } QToolButton { color: #3BE07A; font-weight: bold; border: none; }"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 2, 4, 2);
-    row->setSpacing(6);
-    row->addWidget(new IconLabel(QStringLiteral("share_location"), 18, QColor::fromRgba(MapPeople::green), this));
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("map-sharing-text"));
-    row->addWidget(text_, 1);
-    auto* stop = new QToolButton(this);
-    stop->setObjectName(QStringLiteral("map-sharing-stop"));
-    stop->setText(QStringLiteral("Stop"));
-    connect(stop, &QToolButton::clicked, this, [this] { location_.stopSharing(); });
-    row->addWidget(stop);
-    connect(&location_, &MyLocation::changed, this, &SharingChip::refresh);
-    refresh();
-}
-
-QSize SharingChip::sizeHint() const { return location_.sharingUntil() ? QFrame::sizeHint() : QSize(0, 0); }
-
-void SharingChip::refresh()
-{
-    const auto until = location_.sharingUntil();
-    if (!until) hide();
-    else text_->setText(QStringLiteral("Sharing your location until ") + MapPeople::timeText(until));
-    updateGeometry();
-}
-
-ShareLocationTile::ShareLocationTile(MyLocation& location, Repo& store, QWidget* parent) : QWidget(parent), location_(location)
-{
-    setObjectName(QStringLiteral("map-share-location"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 6);
-    icon_ = new IconLabel(QStringLiteral("share_location"), 22, {}, this);
-    row->addWidget(icon_);
-    auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Share my location with the company"), this);
-    title->setObjectName(QStringLiteral("map-share-location-title"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    texts->addWidget(title);
-    subtitle_ = new QLabel(this);
-    subtitle_->setObjectName(QStringLiteral("map-share-location-subtitle"));
-    subtitle_->setWordWrap(true);
-    subtitle_->setProperty("muted", true);
-    texts->addWidget(subtitle_);
-    row->addLayout(texts, 1);
-    toggle_ = new ToggleSwitch(this);
-    toggle_->setObjectName(QStringLiteral("map-share-location-switch"));
-    toggle_->setAccessibleName(title->text());
-    toggle_->setCheckable(true);
-    row->addWidget(toggle_);
-    // A click asks first; the switch itself only ever shows the service's state.
-    connect(toggle_, &QAbstractButton::clicked, this, [this](bool on) {
-        refresh();
-        switched(on);
-    });
-    connect(&location_, &MyLocation::changed, this, &ShareLocationTile::refresh);
-    connect(&store, &Repo::changed, this, &ShareLocationTile::refresh);
-    refresh();
-}
-
-void ShareLocationTile::refresh()
-{
-    const auto until = location_.sharingUntil();
-    icon_->setColour(QColor::fromRgba(until ? MapPeople::green : 0xFF38D6F5));
-    subtitle_->setText(until ? QStringLiteral("Shared until ") + MapPeople::timeText(until) + QStringLiteral(". Switch off to stop now.")
-                             : QStringLiteral("Everyone in the company sees you live, for 12 hours"));
-    const QSignalBlocker block(toggle_);
-    toggle_->setChecked(until.has_value());
-}
-
-QCoro::Task<> ShareLocationTile::switched(bool on)
-{
-    if (!on) {
-        location_.stopSharing();
-        refresh();
-        co_return;
-    }
-    if (asking_) co_return;
-    asking_ = true;
-    QPointer<ShareLocationTile> self(this);
-    const bool yes = co_await confirmShareLocation(this);
-    if (!self) co_return;
-    asking_ = false;
-    if (yes) location_.startSharing();
-    refresh();
-}
-
-QCoro::Task<bool> confirmShareLocation(QWidget* context)
-{
-    QPointer<QWidget> guard(context);
-    const bool first = co_await confirm(context, QStringLiteral("Share your location with the company?"),
-                                        QStringLiteral("Everyone in the company will see where you are on the Map, live, for 12 hours."),
-                                        QStringLiteral("Continue"));
-    if (!first || !guard || !guard->isVisible()) co_return false;
-    const bool second = co_await confirm(
-        context, QStringLiteral("Are you sure?"),
-        QStringLiteral("Your position is shared with the whole company until you switch it off, at most 12 hours. It stops by itself after that."),
-        QStringLiteral("Share my location"));
-    co_return second && guard;
-}

@@ -2,7 +2,7 @@
 
 // People, travel and equipment on the operational map: colleagues who share their position and
 // this device's own, crew trips under way or to come as lines between their places, and the
-// places where equipment is kept; and the two small controls of sharing one's own position.
+// places where equipment is kept.
 
 #include "flight/flight_log.h"
 #include "maintenance/gear.h"
@@ -12,30 +12,16 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QFrame>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
-
-#include <QCoroTask>
 
 #include <functional>
 #include <optional>
 
 class LiveLocation;
-class MyLocation;
-class QLabel;
 class RecordLookup;
-class Repo;
-class ToggleSwitch;
-class IconLabel;
 
 namespace MapPeople {
-
-constexpr QRgb blue = 0xFF4DA3FF;
-constexpr QRgb green = 0xFF3BE07A;
-constexpr QRgb pink = 0xFFFF8FB1;
 
 // Empty for none, else the local hh:mm of a UTC time.
 QString timeText(const std::optional<QDateTime>& time);
@@ -101,38 +87,3 @@ QList<MapLayer> gearLayers(const RecordLookup& store, bool zoomedOut, const QStr
 constexpr int gearMenuItems = 6;
 
 } // namespace MapPeople
-
-// The banner while this user shares their position: until when, and "Stop" without a question.
-// It has no size while nothing is shared.
-class SharingChip : public QFrame {
-    Q_OBJECT
-public:
-    explicit SharingChip(MyLocation& location, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    void refresh();
-
-private:
-    MyLocation& location_;
-    QLabel* text_;
-};
-
-// The switch of the settings sheet that starts sharing after two confirmations and stops it
-// at once.
-class ShareLocationTile : public QWidget {
-    Q_OBJECT
-public:
-    ShareLocationTile(MyLocation& location, Repo& store, QWidget* parent = nullptr);
-    void refresh();
-
-private:
-    QCoro::Task<> switched(bool on);
-
-    MyLocation& location_;
-    IconLabel* icon_;
-    QLabel* subtitle_;
-    ToggleSwitch* toggle_;
-    bool asking_ = false;
-};
-
-// Both questions confirmed; false as soon as one is not, or when the context went away.
-QCoro::Task<bool> confirmShareLocation(QWidget* context);

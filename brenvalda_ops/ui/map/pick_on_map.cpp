@@ -1,20 +1,18 @@
 #include "ui/map/pick_on_map.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/map/location_picker.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QPointer>
 #include <QPushButton>
 
-MapPick& MapPick::instance()
-{
-    static MapPick pick;
-    return pick;
-}
+MapPick& MapPick::of(const Repo& store) { return StoreState::of<MapPick>(store); }
 
 QCoro::Task<std::optional<PickedPlace>> MapPick::place(QWidget* context, Repo& store, QString title, std::optional<GeoPoint> start)
 {
-    MapPick& self = instance();
+    MapPick& self = of(store);
     if (!self.hosted()) co_return co_await LocationPickerPage::open(context, store, start, std::move(title));
     // The asker of a question still pending gets "nothing"; listeners hear of the new one once.
     if (const std::shared_ptr<MapPickRequest> before = std::exchange(self.request_, nullptr)) before->answer.complete(std::nullopt);

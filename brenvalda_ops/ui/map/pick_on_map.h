@@ -30,7 +30,8 @@ struct MapPickRequest {
 class MapPick : public QObject {
     Q_OBJECT
 public:
-    static MapPick& instance();
+    // The questions of the store's windows.
+    static MapPick& of(const Repo& store);
 
     // Hosts that can bring the map forward.
     int hosts() const { return hosts_; }

@@ -1,4 +1,5 @@
 #include "ui/map/place_search_box.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/display_theme.h"
 
 #include "ui/map/coordinate_fields.h"
@@ -33,8 +34,6 @@ PlaceSearchBox::CoordinatePanel& placeSearchBoxPanelFactory()
     };
     return make;
 }
-
-const QColor placeSearchBoxAmber(0xFF, 0xB5, 0x47);
 
 // The small turning ring shown while a search runs.
 class PlaceSearchRing : public QWidget {
@@ -298,7 +297,7 @@ void PlaceSearchBox::rebuild()
     const bool hasText = !field_->text().isEmpty();
     ring_->setVisible(busy_);
     clear_->setVisible(hasText && !busy_);
-    coords_->setIcon(materialIcon(QStringLiteral("edit_location_alt"), coordinatesOpen_ ? placeSearchBoxAmber : QColor()));
+    coords_->setIcon(materialIcon(QStringLiteral("edit_location_alt"), coordinatesOpen_ ? MapLook::current().amber : QColor()));
 
     // The coordinate panel keeps its fields while it stays open.
     if (coordinatesOpen_ && !coordPanel_ && placeSearchBoxPanelFactory()) {

@@ -1,13 +1,12 @@
 #pragma once
 
 // Flights planned for later on the operational map: their lines and numbered points in lilac,
-// the list of the flights still waiting, the card of the selected one, and the map buttons of
-// the Flight tab's planned flights opening the map on them.
+// and the map buttons of the Flight tab's planned flights opening the map on them.
 
 #include "ui/widgets/map_layers.h"
+#include "ui/theme/map_look.h"
 
 #include <QDateTime>
-#include <QFrame>
 #include <QSet>
 
 #include <functional>
@@ -18,9 +17,6 @@ class RecordLookup;
 class Tasking;
 
 namespace PlannedMap {
-
-inline constexpr QRgb lilac = 0xFFB39DFF;
-inline constexpr QRgb sentGreen = 0xFF3BE07A;
 
 // Where the flight starts (the helicopter's planned start unless it is unknown), then its points.
 QList<GeoPoint> plannedLine(const RecordLookup& lookup, const Tasking& tasking);
@@ -52,27 +48,3 @@ void installFlightTabHook(Repo& repo);
 
 } // namespace PlannedMap
 
-class PlannedList : public QFrame {
-    Q_OBJECT
-public:
-    struct Options {
-        // The planning toggle; none shows no toggle.
-        std::function<void()> toggle{};
-        bool freePlanning = false;
-        std::optional<QString> selected{};
-        std::function<void(const Tasking&)> onSelect{};
-        QDateTime now{};
-    };
-    PlannedList(const Repo& repo, Options options, QWidget* parent = nullptr);
-};
-
-class PlannedCard : public QFrame {
-    Q_OBJECT
-public:
-    struct Options {
-        std::function<void()> onEdit{};
-        std::function<void()> onClose{};
-        bool mayTask = false;
-    };
-    PlannedCard(Repo& repo, const Tasking& tasking, Options options, QWidget* parent = nullptr);
-};

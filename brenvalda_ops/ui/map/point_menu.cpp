@@ -1,8 +1,10 @@
 #include "ui/map/point_menu.h"
+#include "ui/theme/map_look.h"
 
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,11 +26,11 @@ PointMenuOverlay::PointMenuOverlay(QWidget* window, QPoint anchor, const QString
     setGeometry(window->rect());
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("point-menu"));
-    panel_->setStyleSheet(QStringLiteral(
-        "#point-menu { background: #EE0A1424; border: 1px solid #3322395C; border-radius: 10px; }"
-        "#point-menu QLabel { color: #8DA2BF; font-weight: bold; letter-spacing: 1px; }"
-        "#point-menu QToolButton { color: #E6EEF8; border: none; text-align: left; padding: 6px 8px; }"
-        "#point-menu QToolButton:hover { background: #2238D6F5; border-radius: 6px; }"));
+    panel_->setStyleSheet(mapSheet(QStringLiteral(
+        "#point-menu { background: @glass/ee; border: 1px solid @quiet/33; border-radius: 10px; }"
+        "#point-menu QLabel { color: @muted; font-weight: bold; letter-spacing: 1px; }"
+        "#point-menu QToolButton { color: @text; border: none; text-align: left; padding: 6px 8px; }"
+        "#point-menu QToolButton:hover { background: @accent/22; border-radius: 6px; }")));
     auto* column = new QVBoxLayout(panel_);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(2);
@@ -40,7 +42,7 @@ PointMenuOverlay::PointMenuOverlay(QWidget* window, QPoint anchor, const QString
         auto* entry = new QToolButton(panel_);
         entry->setObjectName(a.name.isEmpty() ? QStringLiteral("point-action-") + a.key : a.name);
         entry->setText(a.label);
-        entry->setIcon(materialIcon(a.icon, QColor::fromRgba(0xFF38D6F5)));
+        entry->setIcon(materialIcon(a.icon, MapLook::current().accent));
         entry->setIconSize(QSize(18, 18));
         entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -111,10 +113,13 @@ void PointMenuOverlay::pick(qsizetype index)
 
 namespace {
 
-QPointer<PointMenuOverlay>& openMenu()
+// The menu shown last over any window, until PointMenu::close dismisses it or it is deleted.
+PointMenuOverlay* openMenu()
 {
-    static QPointer<PointMenuOverlay> menu;
-    return menu;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (PointMenuOverlay* menu : top->findChildren<PointMenuOverlay*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!menu->dismissed()) return menu;
+    return nullptr;
 }
 
 } // namespace
@@ -139,7 +144,6 @@ QCoro::Task<> show(QWidget* context, QPoint globalPosition, QString title, QList
     close();
     QWidget* window = context->window();
     auto* menu = new PointMenuOverlay(window, window->mapFromGlobal(globalPosition), title, std::move(actions));
-    openMenu() = menu;
     menu->show();
     menu->raise();
     menu->setFocus();
@@ -148,10 +152,7 @@ QCoro::Task<> show(QWidget* context, QPoint globalPosition, QString title, QList
 
 void close()
 {
-    if (PointMenuOverlay* menu = openMenu()) {
-        openMenu() = nullptr;
-        menu->finish();
-    }
+    if (PointMenuOverlay* menu = openMenu()) menu->dismiss();
 }
 
 QWidget* openPanel()

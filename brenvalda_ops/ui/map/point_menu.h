@@ -33,6 +33,13 @@ public:
     QFrame* panel() const { return panel_; }
     // Closes without a choice.
     void finish();
+    // Closed by PointMenu::close, so no longer the open menu while it waits to be deleted.
+    bool dismissed() const { return dismissed_; }
+    void dismiss()
+    {
+        dismissed_ = true;
+        finish();
+    }
 
 Q_SIGNALS:
     void closed();
@@ -48,6 +55,7 @@ private:
     QList<PointAction> actions_;
     QFrame* panel_ = nullptr;
     bool done_ = false;
+    bool dismissed_ = false;
 };
 
 namespace PointMenu {

@@ -1,4 +1,5 @@
 #include "ui/map/route_layer.h"
+#include "ui/theme/map_look.h"
 
 #include "duty/preset_route.h"
 #include "ui/map/tasking_layers.h"
@@ -13,15 +14,14 @@
 
 namespace {
 
-constexpr QRgb routeLayerTeal = 0xFF2EE6C9;
 
 void routeLayerPaintPoint(QPainter& p, const QRectF& box, int landing, const QString& label)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor teal = QColor::fromRgba(routeLayerTeal);
+    const QColor teal = MapLook::current().teal;
     const double d = landing > 0 ? 22 : 10;
     const QRectF circle(box.center().x() - d / 2, box.top(), d, d);
-    p.setBrush(QColor(0xFF0A1424));
+    p.setBrush(MapLook::current().glass);
     p.setPen(QPen(teal, 2));
     p.drawEllipse(circle);
     QFont font = p.font();
@@ -29,7 +29,7 @@ void routeLayerPaintPoint(QPainter& p, const QRectF& box, int landing, const QSt
     if (landing > 0) {
         font.setPixelSize(11);
         p.setFont(font);
-        p.setPen(Qt::white);
+        p.setPen(MapLook::current().bright);
         paintLabel(p, circle, Qt::AlignCenter, QString::number(landing));
     }
     paintPointPinTag(p, box, circle, label, teal);
@@ -60,10 +60,10 @@ QList<MapLayer> routeLayers(const PresetRoute& route)
     MapLayer lines{.key = QStringLiteral("route-lines")};
     const QList<GeoPoint> line = routeLine(route);
     if (line.size() >= 2) {
-        QColor halo = QColor::fromRgba(routeLayerTeal);
+        QColor halo = MapLook::current().teal;
         halo.setAlphaF(0.25f);
         lines.lines.append(MapPolyline{.points = line, .colour = halo, .width = 8});
-        lines.lines.append(MapPolyline{.points = line, .colour = QColor::fromRgba(routeLayerTeal), .width = 2.5});
+        lines.lines.append(MapPolyline{.points = line, .colour = MapLook::current().teal, .width = 2.5});
     }
     MapLayer markers{.key = QStringLiteral("route-points")};
     int landings = 0;
@@ -86,11 +86,11 @@ QList<MapLayer> routeLayers(const PresetRoute& route)
 RouteBanner::RouteBanner(const PresetRoute& route, std::function<void()> onClose, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("route-banner"));
-    setStyleSheet(QStringLiteral("#route-banner { background: #F00A1424; border: 1px solid #882EE6C9; border-radius: 16px; }"
-                                 " QLabel { color: #E6EEF8; }"));
+    setStyleSheet(mapSheet(QStringLiteral("#route-banner { background: @glass/f0; border: 1px solid @teal/88; border-radius: 16px; }"
+                                          " QLabel { color: @text; }")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 4, 4);
-    row->addWidget(new IconLabel(QStringLiteral("route"), 18, QColor::fromRgba(routeLayerTeal), this));
+    row->addWidget(new IconLabel(QStringLiteral("route"), 18, MapLook::current().teal, this));
     auto* name = new QLabel(this);
     name->setObjectName(QStringLiteral("route-banner-name"));
     name->setText(name->fontMetrics().elidedText(route.name(), Qt::ElideRight, 260));
@@ -98,7 +98,7 @@ RouteBanner::RouteBanner(const PresetRoute& route, std::function<void()> onClose
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("route-banner-close"));
     close->setToolTip(QStringLiteral("Hide the route"));
-    close->setIcon(materialIcon(QStringLiteral("close"), QColor(0xE6, 0xEE, 0xF8)));
+    close->setIcon(materialIcon(QStringLiteral("close"), MapLook::current().text));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose) onClose();

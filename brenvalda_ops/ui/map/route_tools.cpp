@@ -1,4 +1,5 @@
 #include "ui/map/route_tools.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/display_theme.h"
 
 #include "model/lookups.h"
@@ -126,7 +127,7 @@ QLabel* routeToolsMuted(const QString& text, QWidget* parent = nullptr)
 {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #8DA2BF;"));
+    l->setStyleSheet(mapSheet(QStringLiteral("color: @muted;")));
     return l;
 }
 
@@ -143,7 +144,7 @@ QWidget* routeToolsLevelHeader(const QString& title, const QString& hint)
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     t->setFont(f);
-    t->setStyleSheet(QStringLiteral("color: #38D6F5;"));
+    t->setStyleSheet(mapSheet(QStringLiteral("color: @accent;")));
     v->addWidget(t);
     auto* h = routeToolsMuted(hint, w);
     QFont hf = h->font();
@@ -469,7 +470,7 @@ QCoro::Task<std::optional<QString>> pickLid(QWidget* context, Repo& repo, QStrin
     QPointer<BottomSheet> sheet = new BottomSheet(context, content, BottomSheet::Options{.maxHeightFraction = 0.75});
     const auto mark = [](ListEntry* row, bool selected) {
         row->setProperty("selected", selected);
-        if (selected) row->setFrame(QColor(0xFF38D6F5), 1, QColor(0x2238D6F5), 8);
+        if (selected) row->setFrame(MapLook::current().accent, 1, MapLook::current().accent, 8);
     };
     auto* none = routeToolsRow(QStringLiteral("lid-none"), QStringLiteral("location_on"), QStringLiteral("Next number of the base"), {});
     mark(none, current.isEmpty());
@@ -519,12 +520,10 @@ QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo& 
     co_return PresetRouteLookups::presetRoute(repo, picked->toString());
 }
 
-QSet<QString> MapScreen::airborne() const { return planBar_->airborne(); }
-
 QCoro::Task<> MapScreen::openLoad()
 {
     QPointer<MapScreen> self(this);
-    const auto load = co_await showLoadFlightsWindow(this, repo_, airborne(), QStringLiteral("flights"));
+    const auto load = co_await showLoadFlightsWindow(this, repo_, planBar_->airborne(), QStringLiteral("flights"));
     if (!self || !load || !plan_) co_return;
     // A flight planned for later is selected among the shown planned flights.
     if (load->entry && load->entry->tasking && load->entry->tasking->waitingAt(now())) {

@@ -1,4 +1,5 @@
 #include "ui/map/save_flight.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/display_theme.h"
 
 #include "duty/preset_route.h"
@@ -235,7 +236,7 @@ private:
             auto* b = new QPushButton(materialIcon(icon), shown.value_or(empty), fresh);
             b->setObjectName(objectName);
             b->setProperty("chosen", shown.has_value());
-            b->setStyleSheet(shown ? QString() : QStringLiteral("color: #8DA2BF;"));
+            b->setStyleSheet(shown ? QString() : mapSheet(QStringLiteral("color: @muted;")));
             connect(b, &QPushButton::clicked, this, std::move(pick));
             row->addWidget(b);
             if (clear && shown) {

@@ -1,4 +1,5 @@
 #include "ui/map/sector_trip.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/display_theme.h"
 
 #include "model/ids.h"
@@ -160,12 +161,12 @@ private:
             auto* badge = new QLabel(QString::number(i + 1), row);
             badge->setAlignment(Qt::AlignCenter);
             badge->setFixedSize(24, 24);
-            badge->setStyleSheet(QStringLiteral("border-radius: 12px; background: #3338D6F5;"));
+            badge->setStyleSheet(mapSheet(QStringLiteral("border-radius: 12px; background: @accent/33;")));
             h->addWidget(badge);
             auto* v = new QVBoxLayout;
             v->addWidget(new QLabel(sectors_[i].name(), row));
             auto* line = new QLabel(sectorLine(sectors_[i]), row);
-            line->setStyleSheet(QStringLiteral("color: #8DA2BF;"));
+            line->setStyleSheet(mapSheet(QStringLiteral("color: @muted;")));
             v->addWidget(line);
             h->addLayout(v, 1);
             const auto button = [&](const QString& key, const QString& icon, const QString& tip, bool enabled, std::function<void()> act) {

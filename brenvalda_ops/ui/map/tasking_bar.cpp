@@ -1,6 +1,6 @@
 #include "ui/map/tasking_bar.h"
+#include "ui/theme/map_look.h"
 
-#include "duty/flight_ops.h"
 #include "duty/preset_route.h"
 #include "model/activity.h"
 #include "model/duty.h"
@@ -8,7 +8,6 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/flight/cancel_flight_dialog.h"
 #include "ui/flight/wx_brief_view.h"
 #include "ui/map/route_tools.h"
 #include "ui/map/save_flight.h"
@@ -30,16 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-namespace {
-
-constexpr QRgb taskingBarCyan = 0xFF38D6F5;
-constexpr QRgb taskingBarAmber = 0xFFFFB547;
-constexpr QRgb taskingBarQuiet = 0xFF22395C;
-
-QString taskingBarHex(QRgb c) { return QColor::fromRgba(c).name(QColor::HexRgb); }
-
-} // namespace
 
 namespace TaskingBarText {
 
@@ -86,9 +75,9 @@ QString summaryLine(const RecordLookup& lookup, const Tasking& tasking)
 
 QString mapActionStyle()
 {
-    return QStringLiteral("QPushButton { background: %1; color: #0A1424; font-weight: 800; border: none; border-radius: 10px;"
-                          " padding: 8px 14px; } QPushButton:disabled { background: #5538D6F5; }")
-        .arg(taskingBarHex(taskingBarCyan));
+    return mapSheet(QStringLiteral("QPushButton { background: %1; color: @glass; font-weight: 800; border: none; border-radius: 10px;"
+                                   " padding: 8px 14px; } QPushButton:disabled { background: @accent/55; }"))
+        .arg(MapLook::current().accent.name());
 }
 
 QCoro::Task<std::optional<std::pair<bool, QDateTime>>> pickPlannedTime(QWidget* context, std::optional<QDateTime> current,
@@ -147,9 +136,9 @@ TaskingBar::TaskingBar(Repo& repo, TaskingPlan* plan, std::optional<Helicopter> 
     : QFrame(parent), repo_(repo), plan_(plan), helicopter_(std::move(helicopter)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("tasking-bar"));
-    setStyleSheet(QStringLiteral("#tasking-bar { background: #F00A1424; border: 1.5px solid %1; border-radius: 14px; }"
-                                 " QLabel { color: #E6EEF8; } QToolButton { color: #E6EEF8; }")
-                      .arg(taskingBarHex(taskingBarCyan)));
+    setStyleSheet(mapSheet(QStringLiteral("#tasking-bar { background: @glass/f0; border: 1.5px solid %1; border-radius: 14px; }"
+                                          " QLabel { color: @text; } QToolButton { color: @text; }"))
+                      .arg(MapLook::current().accent.name()));
     build();
 }
 
@@ -168,7 +157,7 @@ void TaskingBar::build()
     // Title row.
     auto* head = new QHBoxLayout;
     head->addWidget(new IconLabel(helicopter_ ? QStringLiteral("near_me") : QStringLiteral("add_road"), 20,
-                                  QColor::fromRgba(taskingBarCyan), this));
+                                  MapLook::current().accent, this));
     QString title;
     if (!helicopter_) title = TaskingBarText::title(editedRoute(), points.size());
     else
@@ -182,19 +171,19 @@ void TaskingBar::build()
     head->addWidget(titleLabel, 1);
     if (!points.isEmpty()) {
         auto* undo = iconButton(QStringLiteral("tasking-undo"), QStringLiteral("undo"), QStringLiteral("Undo last point"), this,
-                                {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
+                                {.colour = MapLook::current().accent, .autoRaise = true});
         connect(undo, &QToolButton::clicked, this, [plan = plan_] { plan->undo(); });
         head->addWidget(undo);
     }
     auto* load = iconButton(QStringLiteral("tasking-load"), QStringLiteral("folder_open"), QStringLiteral("Load"), this,
-                            {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
+                            {.colour = MapLook::current().accent, .autoRaise = true});
     connect(load, &QToolButton::clicked, this, [this] {
         if (actions_.load) actions_.load();
     });
     head->addWidget(load);
     if (helicopter_ && !points.isEmpty()) {
         auto* save = iconButton(QStringLiteral("tasking-routes-save"), QStringLiteral("route"), QStringLiteral("Save as a route"), this,
-                                {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
+                                {.colour = MapLook::current().accent, .autoRaise = true});
         connect(save, &QToolButton::clicked, this, [this] { saveChoice(); });
         head->addWidget(save);
     }
@@ -210,12 +199,12 @@ void TaskingBar::build()
     add->setObjectName(QStringLiteral("plan-add-point"));
     add->setToolTip(QStringLiteral("Add a point to the route"));
     add->setText(QStringLiteral("Add point"));
-    add->setIcon(materialIcon(QStringLiteral("add_location_alt"), QColor::fromRgba(taskingBarCyan)));
+    add->setIcon(materialIcon(QStringLiteral("add_location_alt"), MapLook::current().accent));
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     add->setPopupMode(QToolButton::InstantPopup);
-    add->setStyleSheet(QStringLiteral("QToolButton { border: %1px solid %2; border-radius: 8px; padding: 4px 8px; color: #E6EEF8; }")
+    add->setStyleSheet(mapSheet(QStringLiteral("QToolButton { border: %1px solid %2; border-radius: 8px; padding: 4px 8px; color: @text; }"))
                            .arg(pickingPoint ? QStringLiteral("1.6") : QStringLiteral("1"),
-                                taskingBarHex(pickingPoint ? taskingBarAmber : taskingBarQuiet)));
+                                (pickingPoint ? MapLook::current().amber : MapLook::current().quiet).name()));
     auto* menu = new QMenu(add);
     QAction* search = menu->addAction(QStringLiteral("Search a place"));
     search->setObjectName(QStringLiteral("plan-point-search"));
@@ -234,10 +223,10 @@ void TaskingBar::build()
     // Points row.
     if (plan_->picking()) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new IconLabel(QStringLiteral("touch_app"), 18, QColor::fromRgba(taskingBarAmber), this));
+        row->addWidget(new IconLabel(QStringLiteral("touch_app"), 18, MapLook::current().amber, this));
         auto* hint = new QLabel(QStringLiteral("Tap the map where the next point is."), this);
         hint->setObjectName(QStringLiteral("plan-pick-hint"));
-        hint->setStyleSheet(QStringLiteral("color: %1;").arg(taskingBarHex(taskingBarAmber)));
+        hint->setStyleSheet(QStringLiteral("color: %1;").arg(MapLook::current().amber.name()));
         row->addWidget(hint, 1);
         auto* stop = new QPushButton(QStringLiteral("Cancel"), this);
         stop->setObjectName(QStringLiteral("plan-pick-cancel"));
@@ -246,7 +235,7 @@ void TaskingBar::build()
         column->addLayout(row);
     } else if (points.isEmpty()) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new IconLabel(QStringLiteral("touch_app"), 18, QColor::fromRgba(taskingBarCyan), this));
+        row->addWidget(new IconLabel(QStringLiteral("touch_app"), 18, MapLook::current().accent, this));
         auto* hint = new QLabel(QStringLiteral("Tap the map, a landing site or a base. Tap more places for a route."), this);
         hint->setObjectName(QStringLiteral("plan-empty-hint"));
         hint->setWordWrap(true);
@@ -264,14 +253,14 @@ void TaskingBar::build()
     when->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     when->setText(TaskingBarText::when(plan_->when(), plan_->anyTime()));
     when->setIcon(materialIcon(plan_->when() ? QStringLiteral("event") : QStringLiteral("bolt"),
-                                     QColor::fromRgba(taskingBarCyan)));
-    when->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 8px; color: #E6EEF8; }")
-                            .arg(taskingBarHex(plan_->when() ? taskingBarCyan : taskingBarQuiet)));
+                                     MapLook::current().accent));
+    when->setStyleSheet(mapSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 8px; color: @text; }"))
+                            .arg((plan_->when() ? MapLook::current().accent : MapLook::current().quiet).name()));
     connect(when, &QToolButton::clicked, this, [this] { chooseTime(); });
     bottom->addWidget(when);
     if (plan_->when()) {
         auto* clear = iconButton(QStringLiteral("tasking-when-clear"), QStringLiteral("close"), QStringLiteral("No time"), this,
-                                 {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
+                                 {.colour = MapLook::current().accent, .autoRaise = true});
         connect(clear, &QToolButton::clicked, this, [plan = plan_] { plan->setWhen(std::nullopt); });
         bottom->addWidget(clear);
     }
@@ -291,7 +280,7 @@ void TaskingBar::build()
     main->setStyleSheet(mapActionStyle());
     main->setIcon(materialIcon(!helicopter_ ? QStringLiteral("save") : hasTime ? QStringLiteral("event_available")
                                                                                      : QStringLiteral("send"),
-                                     QColor(0x0A, 0x14, 0x24)));
+                                     MapLook::current().glass));
     connect(main, &QPushButton::clicked, this, [this] { pressMain(); });
     bottom->addWidget(main);
     column->addLayout(bottom);
@@ -317,7 +306,7 @@ QWidget* TaskingBar::chipRow()
         chip->setObjectName(QStringLiteral("tasking-chip-%1").arg(i));
         chip->setFixedWidth(210);
         chip->setProperty("chipIndex", int(i));
-        chip->setStyleSheet(QStringLiteral("#tasking-chip-%1 { background: #1A38D6F5; border: 1px solid #6638D6F5; border-radius: 8px; }")
+        chip->setStyleSheet(mapSheet(QStringLiteral("#tasking-chip-%1 { background: @accent/1a; border: 1px solid @accent/66; border-radius: 8px; }"))
                                 .arg(i));
         chip->setCursor(Qt::OpenHandCursor);
         auto* h = new QHBoxLayout(chip);
@@ -325,8 +314,8 @@ QWidget* TaskingBar::chipRow()
         auto* number = new QLabel(QString::number(i + 1), chip);
         number->setAlignment(Qt::AlignCenter);
         number->setFixedSize(20, 20);
-        number->setStyleSheet(QStringLiteral("background: %1; color: #0A1424; border-radius: 10px; font-weight: bold;")
-                                  .arg(taskingBarHex(taskingBarCyan)));
+        number->setStyleSheet(mapSheet(QStringLiteral("background: %1; color: @glass; border-radius: 10px; font-weight: bold;"))
+                                  .arg(MapLook::current().accent.name()));
         h->addWidget(number);
         auto* text = new QLabel(chip);
         text->setObjectName(QStringLiteral("tasking-chip-text"));
@@ -335,7 +324,7 @@ QWidget* TaskingBar::chipRow()
         h->addWidget(text, 1);
         auto* remove =
             iconButton(QStringLiteral("tasking-chip-remove-%1").arg(i), QStringLiteral("close"), QStringLiteral("Remove this point"), chip,
-                       {.colour = QColor::fromRgba(taskingBarCyan), .autoRaise = true});
+                       {.colour = MapLook::current().accent, .autoRaise = true});
         connect(remove, &QToolButton::clicked, this, [plan = plan_, i] { plan->removeAt(i); });
         h->addWidget(remove);
         // The chip and its labels report presses here: a click picks the LID, a drag moves it.
@@ -491,52 +480,3 @@ QCoro::Task<> TaskingBar::saveChoice()
     if (messageHost && !outcome.message.isEmpty()) showMessage(messageHost, outcome.message);
 }
 
-TaskingSummary::TaskingSummary(Repo& store, const Tasking& tasking, bool mayClose, bool mayTask, QWidget* parent) : QFrame(parent)
-{
-    Repo& repo = store;
-    setObjectName(QStringLiteral("tasking-summary-") + tasking.id());
-    setStyleSheet(QStringLiteral("#%1 { background: #1FFFB547; border: 1px solid %2; border-radius: 10px; }")
-                      .arg(objectName().replace(QLatin1Char(':'), QStringLiteral("\\:")), taskingBarHex(taskingBarAmber)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 8, 10, 8);
-    auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(QStringLiteral("near_me"), 18, QColor::fromRgba(taskingBarAmber), this));
-    auto* title = new QLabel(QStringLiteral("FLY TO  ") + tasking.routeLabel(), this);
-    title->setObjectName(QStringLiteral("tasking-summary-title"));
-    title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(taskingBarHex(taskingBarAmber)));
-    head->addWidget(title, 1);
-    const QString id = tasking.id();
-    if (mayTask) {
-        auto* cancel = iconButton(QStringLiteral("tasking-cancel-") + id, QStringLiteral("close"), QStringLiteral("Cancel this tasking"),
-                                  this, {.colour = QColor(0xE6, 0xEE, 0xF8), .autoRaise = true});
-        connect(cancel, &QToolButton::clicked, this, [this, &repo, tasking] {
-            cancelFlight(this, repo, tasking, QStringLiteral("Legs already in the flight plan stay; the crew removes them if needed."));
-        });
-        head->addWidget(cancel);
-    }
-    column->addLayout(head);
-    auto* line = new QLabel(TaskingBarText::summaryLine(repo, tasking), this);
-    line->setObjectName(QStringLiteral("tasking-summary-line"));
-    line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: #9FB3C8; font-size: 11px;"));
-    column->addWidget(line);
-    if (const std::optional<WxBrief> brief = FlightOpsTasking::wxBrief(tasking)) {
-        std::function<void()> deny;
-        if (mayTask)
-            deny = [guard = QPointer<TaskingSummary>(this), &repo, tasking] {
-                if (guard) cancelFlight(guard, repo, tasking, {}, CancelReason::weather);
-            };
-        column->addWidget(new WxVerdictBadge(*brief, QStringLiteral("Fly to ") + tasking.routeLabel(), deny, this));
-    }
-    if (mayClose) {
-        auto* done = new QPushButton(QStringLiteral("Done"), this);
-        done->setObjectName(QStringLiteral("tasking-done-") + id);
-        connect(done, &QPushButton::clicked, this,
-                [&repo, id] { repo.patch(Tasking::recordType, id, {{QStringLiteral("status"), toJson(QStringLiteral("done"))}}); });
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(done);
-        column->addLayout(row);
-    }
-}

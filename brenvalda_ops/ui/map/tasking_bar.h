@@ -2,8 +2,7 @@
 
 // What the user sees while a route is planned on the map: the planning bar (title, point
 // chips, "Add point", the time chip, the route's weather and the main button), the day and
-// time picker of a planned flight, saving the drawn route and the summary of a helicopter's
-// current tasking on its aircraft card.
+// time picker of a planned flight and saving the drawn route.
 
 #include "duty/tasking.h"
 #include "model/helicopter.h"
@@ -101,9 +100,3 @@ private:
     QPoint middleAt_;
 };
 
-// The amber box of a helicopter's current tasking on its aircraft card.
-class TaskingSummary : public QFrame {
-    Q_OBJECT
-public:
-    TaskingSummary(Repo& repo, const Tasking& tasking, bool mayClose, bool mayTask, QWidget* parent = nullptr);
-};

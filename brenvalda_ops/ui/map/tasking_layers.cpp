@@ -1,4 +1,5 @@
 #include "ui/map/tasking_layers.h"
+#include "ui/theme/map_look.h"
 
 #include "duty/tasking.h"
 #include "ui/map/tasking_plan.h"
@@ -26,14 +27,14 @@ void taskingLayersPaintPoint(QPainter& p, const QRectF& box, int number, const Q
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawEllipse(circle.adjusted(-3, -3, 3, 3));
-    p.setBrush(QColor(0xFF0A1424));
+    p.setBrush(MapLook::current().glass);
     p.setPen(QPen(colour, 2));
     p.drawEllipse(circle);
     QFont font = p.font();
     font.setBold(true);
     font.setPixelSize(12);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(MapLook::current().bright);
     paintLabel(p, circle, Qt::AlignCenter, QString::number(number));
     paintPointPinTag(p, box, circle, label, colour);
 }
@@ -51,7 +52,7 @@ void paintPointPinTag(QPainter& p, const QRectF& box, const QRectF& circle, cons
     const double w = metrics.horizontalAdvance(text) + 8;
     const QRectF tag(box.center().x() - w / 2, circle.bottom() + 2, w, metrics.height() + 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE60A1424));
+    p.setBrush(MapLook::current().glass);
     p.drawRoundedRect(tag, 4, 4);
     p.setPen(colour);
     paintLabel(p, tag, Qt::AlignCenter, text);
@@ -63,13 +64,13 @@ QList<MapLayer> taskingLayers(const RecordLookup& lookup, const TaskingPlan& pla
     QList<TaskingLayerEntry> entries;
     for (const Tasking& t : withTaskings ? TaskingLookups::taskings(lookup, {.activeOnly = true}) : QList<Tasking>{}) {
         if (t.waitingAt(now) || (plan.helicopterId() && *plan.helicopterId() == t.helicopterId())) continue;
-        TaskingLayerEntry e{QColor(0xFFFFB547), t.id(), {}, t.points(), true};
+        TaskingLayerEntry e{MapLook::current().amber, t.id(), {}, t.points(), true};
         if (const std::optional<GeoPoint> start = startOf ? startOf(t.helicopterId()) : std::nullopt) e.line.append(*start);
         for (const TaskPoint& p : e.points) e.line.append(p.point());
         entries.append(e);
     }
     if (plan.active()) {
-        TaskingLayerEntry e{QColor(0xFF38D6F5), QStringLiteral("plan"), {}, plan.points(), false};
+        TaskingLayerEntry e{MapLook::current().accent, QStringLiteral("plan"), {}, plan.points(), false};
         if (plan.helicopterId() && startOf)
             if (const std::optional<GeoPoint> start = startOf(*plan.helicopterId())) e.line.append(*start);
         for (const TaskPoint& p : e.points) e.line.append(p.point());

@@ -1,4 +1,5 @@
 #include "ui/map/terrain3d_page.h"
+#include "ui/theme/map_look.h"
 
 #include "ui/map/terrain3d_bridge.h"
 #include "util/json.h"
@@ -34,22 +35,22 @@ QString html(const GeoPoint& center, bool day, bool planning, double bearing, do
 {
     const JsonObject start{{"lat", center.lat}, {"lon", center.lon}, {"zoom", zoom}, {"bearing", bearing},
                            {"pitch", pitch},    {"day", day},        {"planning", planning}};
-    const QString background = day ? QStringLiteral("#E8E4DC") : QStringLiteral("#0A1424");
-    return QStringLiteral(
+    const QString background = QColor::fromRgba(day ? MapStyleTable::terrain3dDay.ground : MapStyleTable::terrain3dNight.ground).name();
+    return mapSheet(QStringLiteral(
                "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                "<link rel=\"stylesheet\" href=\"/dist/maplibre-gl.css\">"
-               "<style>html,body{margin:0;height:100%;overflow:hidden;background:%1;color:#E6EEF8;font-family:sans-serif}"
+               "<style>html,body{margin:0;height:100%;overflow:hidden;background:%1;color:@text;font-family:sans-serif}"
                "#map{position:absolute;inset:0}#fixes{position:absolute;inset:0;pointer-events:none;overflow:hidden}"
                ".fix{position:absolute;left:-6px;top:-6px;display:flex;align-items:center;gap:4px;white-space:nowrap}"
-               ".fix .dot{width:9px;height:9px;border-radius:50%;background:#7CF7A6;border:1.5px solid #fff;pointer-events:auto;cursor:pointer}"
-               ".fix.missed .dot{background:#FF9F43}.fix .text{display:none;font:bold 11px sans-serif;color:#E6EEF8;text-shadow:0 0 3px #0A1424}"
+               ".fix .dot{width:9px;height:9px;border-radius:50%;background:@procedure;border:1.5px solid #fff;pointer-events:auto;cursor:pointer}"
+               ".fix.missed .dot{background:@missed}.fix .text{display:none;font:bold 11px sans-serif;color:@text;text-shadow:0 0 3px @glass}"
                ".fix .dot:hover+.text{display:inline}"
-               "#offline{display:none;position:absolute;inset:0;align-items:center;justify-content:center;color:#8DA2BF}"
-               ".maplibregl-popup-content{background:#10213A;border:1px solid #22395C;box-shadow:0 0 14px rgba(56,214,245,.35);"
-               "color:#E6EEF8;white-space:pre-line;border-radius:8px}"
-               ".maplibregl-popup-tip{border-top-color:#22395C!important;border-bottom-color:#22395C!important}"
-               ".maplibregl-popup-close-button{color:#E6EEF8}</style>"
+               "#offline{display:none;position:absolute;inset:0;align-items:center;justify-content:center;color:@muted}"
+               ".maplibregl-popup-content{background:@popup;border:1px solid @quiet;box-shadow:0 0 14px rgba(56,214,245,.35);"
+               "color:@text;white-space:pre-line;border-radius:8px}"
+               ".maplibregl-popup-tip{border-top-color:@quiet!important;border-bottom-color:@quiet!important}"
+               ".maplibregl-popup-close-button{color:@text}</style>"
                "<script src=\"/qwebchannel.js\"></script>"
                "<script src=\"/dist/maplibre-gl.js\"></script>"
                "<script src=\"/heli_models.js\"></script>"
@@ -57,21 +58,23 @@ QString html(const GeoPoint& center, bool day, bool planning, double bearing, do
                "</head><body><div id=\"map\"></div><div id=\"fixes\"></div>"
                "<div id=\"offline\">The 3D view needs an internet connection.</div>"
                "<script>window.__terrain3dStart = %2;</script>"
-               "<script src=\"/terrain3d.js\"></script></body></html>\n")
+               "<script src=\"/terrain3d.js\"></script></body></html>\n"))
         .arg(background, jsonForScript(start));
 }
 
 QByteArray style(bool day)
 {
     // The shipped base map: the offline packs' vector tiles over a plain ground colour.
+    const MapStyleTable::Terrain3dColours& c = day ? MapStyleTable::terrain3dDay : MapStyleTable::terrain3dNight;
+    const auto css = [](QRgb rgb) { return toJson(QColor::fromRgba(rgb).name()); };
     JsonArray layers;
     layers.push_back(JsonObject{{"id", "background"}, {"type", "background"},
-                                {"paint", JsonObject{{"background-color", day ? "#E8E4DC" : "#0A1424"}}}});
-    layers.push_back(terrain3dPageLayer("water", "fill", JsonObject{{"fill-color", day ? "#3f86be" : "#0c3563"}}, "water"));
+                                {"paint", JsonObject{{"background-color", css(c.ground)}}}});
+    layers.push_back(terrain3dPageLayer("water", "fill", JsonObject{{"fill-color", css(c.water)}}, "water"));
     layers.push_back(terrain3dPageLayer("regions-fill", "fill",
-                                        JsonObject{{"fill-color", day ? "#DCD6C8" : "#10213A"}, {"fill-opacity", 0.6}}, "regions"));
+                                        JsonObject{{"fill-color", css(c.regionsFill)}, {"fill-opacity", 0.6}}, "regions"));
     layers.push_back(terrain3dPageLayer("regions-line", "line",
-                                        JsonObject{{"line-color", day ? "#8A7F6A" : "#22395C"}, {"line-width", 1}}, "regions"));
+                                        JsonObject{{"line-color", css(c.regionsLine)}, {"line-width", 1}}, "regions"));
     const JsonObject base{{"type", "vector"},
                           {"tiles", JsonArray{"appfile://tiles/vector/{z}/{x}/{y}.pbf"}},
                           {"maxzoom", 15},

@@ -1,4 +1,5 @@
 #include "ui/map/terrain3d_view.h"
+#include "ui/theme/map_look.h"
 
 #include "ui/map/heli_mesh_shapes.h"
 
@@ -179,7 +180,7 @@ Terrain3dView::Terrain3dView(Terrain3dCamera camera, Terrain3dInputs inputs, Ter
     setObjectName(QStringLiteral("terrain3d-view"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x0A, 0x14, 0x24));
+    p.setColor(QPalette::Window, MapLook::current().glass);
     setPalette(p);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -201,7 +202,7 @@ Terrain3dView::Terrain3dView(Terrain3dCamera camera, Terrain3dInputs inputs, Ter
     errorText_->setObjectName(QStringLiteral("terrain-error"));
     errorText_->setAlignment(Qt::AlignCenter);
     errorText_->setWordWrap(true);
-    errorText_->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
+    errorText_->setStyleSheet(mapSheet(QStringLiteral("color: @text;")));
     failureLayout->addWidget(errorText_);
     auto* back = new QPushButton(QStringLiteral("Back to the 2D map"), failure);
     back->setObjectName(QStringLiteral("terrain-back"));
@@ -244,7 +245,7 @@ void Terrain3dView::start(const Terrain3dCamera& camera)
     const QString page = Terrain3d::html(camera.center, in.day, in.planning, camera.bearing, camera.pitch, camera.zoom);
     Terrain3d::TileSource tiles = terrain3dViewTiles();
     WebViewFactory::AppPageSpec spec;
-    spec.background = QColor(0x0A, 0x14, 0x24);
+    spec.background = MapLook::current().glass;
     spec.file = [page, tiles](const QString& path) -> std::optional<WebViewFactory::PageFile> {
         std::optional<Terrain3d::PageFile> f = Terrain3d::pageFile(path, page, tiles);
         if (!f) return std::nullopt;

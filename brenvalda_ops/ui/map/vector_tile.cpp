@@ -1,4 +1,5 @@
 #include "ui/map/vector_tile.h"
+#include "ui/theme/map_style_table.h"
 
 #include <protozero/pbf_reader.hpp>
 
@@ -468,7 +469,7 @@ struct VectorRenderPlace {
 void vectorRenderFill(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source, const VectorRenderPlace& place,
                       double zoom)
 {
-    QColor fill = vectorRenderValue(layer.paint, QStringLiteral("fill-color")).colour(zoom, Qt::black);
+    QColor fill = vectorRenderValue(layer.paint, QStringLiteral("fill-color")).colour(zoom, QColor::fromRgba(MapStyleTable::styleDefault));
     fill.setAlphaF(fill.alphaF() * vectorRenderOpacity(layer, QStringLiteral("fill-opacity"), zoom));
     const VectorStyleValue outline = vectorRenderValue(layer.paint, QStringLiteral("fill-outline-color"));
     // Areas meet edge to edge: without antialiasing their seams stay closed and filling is
@@ -493,7 +494,7 @@ void vectorRenderFill(QPainter& painter, const VectorStyleLayer& layer, const Ve
 void vectorRenderLine(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source, const VectorRenderPlace& place,
                       double zoom)
 {
-    QColor colour = vectorRenderValue(layer.paint, QStringLiteral("line-color")).colour(zoom, Qt::black);
+    QColor colour = vectorRenderValue(layer.paint, QStringLiteral("line-color")).colour(zoom, QColor::fromRgba(MapStyleTable::styleDefault));
     colour.setAlphaF(colour.alphaF() * vectorRenderOpacity(layer, QStringLiteral("line-opacity"), zoom));
     const double width = vectorRenderValue(layer.paint, QStringLiteral("line-width")).number(zoom, 1);
     QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -540,9 +541,9 @@ void vectorRenderSymbols(QPainter& painter, const VectorStyleLayer& layer, const
     QFont font = painter.font();
     font.setPixelSize(int(std::lround(vectorRenderValue(layer.layout, QStringLiteral("text-size")).number(zoom, 12))));
     painter.setFont(font);
-    const QColor colour = vectorRenderValue(layer.paint, QStringLiteral("text-color")).colour(zoom, Qt::black);
+    const QColor colour = vectorRenderValue(layer.paint, QStringLiteral("text-color")).colour(zoom, QColor::fromRgba(MapStyleTable::styleDefault));
     const VectorStyleValue halo = vectorRenderValue(layer.paint, QStringLiteral("text-halo-color"));
-    const QColor haloColour = halo.colour(zoom, Qt::white);
+    const QColor haloColour = halo.colour(zoom, QColor::fromRgba(MapStyleTable::styleHaloDefault));
     const QFontMetricsF metrics(font);
     // The halo is the text itself a pixel out in the eight directions: the glyphs come from
     // the glyph cache, where the outline of a text path would be built and stroked anew.
@@ -579,7 +580,7 @@ void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
     for (const VectorStyleLayer& layer : style.layers) {
         if (!layer.visible || zoom < layer.minZoom || zoom >= layer.maxZoom) continue;
         if (layer.type == QLatin1String("background")) {
-            QColor c = vectorRenderValue(layer.paint, QStringLiteral("background-color")).colour(zoom, Qt::black);
+            QColor c = vectorRenderValue(layer.paint, QStringLiteral("background-color")).colour(zoom, QColor::fromRgba(MapStyleTable::styleDefault));
             c.setAlphaF(c.alphaF() * vectorRenderOpacity(layer, QStringLiteral("background-opacity"), zoom));
             painter.fillRect(target, c);
             continue;

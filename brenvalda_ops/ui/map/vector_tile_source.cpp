@@ -1,4 +1,5 @@
 #include "ui/map/vector_tile_source.h"
+#include "ui/theme/map_look.h"
 
 #include "services/gzip_body.h"
 #include "services/offline_maps/offline_maps.h"
@@ -135,14 +136,14 @@ QVariantMap woodsStyle()
                                   {"source", "protomaps"},
                                   {"source-layer", QLatin1String(source)},
                                   {"filter", filter},
-                                  {"paint", QVariantMap{{"fill-color", "#B71C1C"}, {"fill-opacity", 0.28}}}});
+                                  {"paint", QVariantMap{{"fill-color", QColor::fromRgba(MapStyleTable::woods).name()}, {"fill-opacity", 0.28}}}});
     for (const char* source : {"landuse", "natural"})
         layers.append(QVariantMap{{"id", QStringLiteral("woods-edge-") + QLatin1String(source)},
                                   {"type", "line"},
                                   {"source", "protomaps"},
                                   {"source-layer", QLatin1String(source)},
                                   {"filter", filter},
-                                  {"paint", QVariantMap{{"line-color", "#B71C1C"}, {"line-opacity", 0.55}, {"line-width", 1.2}}}});
+                                  {"paint", QVariantMap{{"line-color", QColor::fromRgba(MapStyleTable::woods).name()}, {"line-opacity", 0.55}, {"line-width", 1.2}}}});
     return QVariantMap{{"version", 8},
                        {"name", "woods"},
                        {"sources", QVariantMap{{"protomaps", QVariantMap{{"type", "vector"}}}}},

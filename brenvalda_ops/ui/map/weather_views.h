@@ -1,12 +1,11 @@
 #pragma once
 
-// The weather pickers, the layer sheet, the map's weather row and the opening of the weather
+// The weather pickers, the layer sheet and the opening of the weather
 // service's page: inside the program where the host has a web engine (WindyPage, and the
 // overlay over the map), else in the system browser.
 
 #include "model/geo_point.h"
 #include "ui/map/weather_service.h"
-#include "ui/widgets/tap_area.h"
 
 #include <QWidget>
 
@@ -57,10 +56,3 @@ private:
     QComboBox* level_;
 };
 
-// The map row that opens the weather page at the map view (key "map-windy").
-class WindyTile : public TapArea {
-    Q_OBJECT
-
-public:
-    explicit WindyTile(std::function<void()> onTap, QWidget* parent = nullptr);
-};

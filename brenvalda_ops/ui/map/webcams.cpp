@@ -1,4 +1,5 @@
 #include "ui/map/webcams.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/display_theme.h"
 
 #include "services/app_services.h"
@@ -14,7 +15,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,14 +49,14 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(rect(), 10, 10);
         p.setClipPath(clip);
-        p.fillRect(rect(), QColor(0x1E, 0x24, 0x2C));
+        p.fillRect(rect(), MapLook::current().frame);
         if (!image_.isNull()) {
             const QSizeF scaled = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
             const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
             p.drawImage(target, image_);
         } else if (failed_) {
             const QRectF mark(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
-            paintMaterialIcon(p, mark, QStringLiteral("videocam_off"), QColor(0x9A, 0xA4, 0xB0));
+            paintMaterialIcon(p, mark, QStringLiteral("videocam_off"), MapLook::current().frameMark);
         }
     }
 
@@ -68,8 +68,17 @@ private:
 void webcamsFetchOverNetwork(QWidget* context, const QUrl& address, std::function<void(QImage)> done)
 {
     AppServices* services = AppScope::of(context);
-    static QNetworkAccessManager fallback;
-    QNetworkAccessManager* network = services && services->network() ? services->network().get() : &fallback;
+    QNetworkAccessManager* network = services && services->network() ? services->network().get() : nullptr;
+    if (!network) {
+        // Outside the services, one of the window's own.
+        QWidget* window = context->window();
+        const QString name = QStringLiteral("webcams-network");
+        network = window->findChild<QNetworkAccessManager*>(name, Qt::FindDirectChildrenOnly);
+        if (!network) {
+            network = new QNetworkAccessManager(window);
+            network->setObjectName(name);
+        }
+    }
     QNetworkRequest request(address);
     request.setTransferTimeout(20'000);
     QNetworkReply* reply = network->get(request);
@@ -121,7 +130,7 @@ WebcamPanel::WebcamPanel(QList<Webcam> webcams, bool needsKey, std::optional<QSt
 {
     setObjectName(QStringLiteral("webcam-panel"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#webcam-panel { background: #E60A1424; border-radius: 12px; } QLabel { color: #E6EEF8; }"));
+    setStyleSheet(mapSheet(QStringLiteral("#webcam-panel { background: @glass/e6; border-radius: 12px; } QLabel { color: @text; }")));
     if (!options_.fetchImage) options_.fetchImage = webcamsFetchOverNetwork;
     if (!options_.openUrl) options_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     auto* column = new QVBoxLayout(this);
@@ -221,61 +230,4 @@ QWidget* WebcamPanel::tile(const Webcam& cam, std::optional<int> width)
         area->setTappable(false);
     }
     return area;
-}
-
-// --- The refresh ---
-
-MapWebcams::MapWebcams(Inputs inputs, QObject* parent) : QObject(parent), inputs_(std::move(inputs)), timer_(new QTimer(this))
-{
-    timer_->setSingleShot(true);
-    timer_->setInterval(restMillis);
-    connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
-}
-
-QList<std::pair<QString, QString>> MapWebcams::query(const GeoPoint& centre, const GeoPoint& northEast)
-{
-    return {{QStringLiteral("lat"), QString::number(centre.lat, 'f', 3)},
-            {QStringLiteral("lon"), QString::number(centre.lon, 'f', 3)},
-            {QStringLiteral("km"), QString::number(webcamRadiusKm(centre, northEast))}};
-}
-
-void MapWebcams::toggle()
-{
-    on_ = !on_;
-    if (!on_) timer_->stop();
-    Q_EMIT changed();
-    if (on_) refresh();
-}
-
-void MapWebcams::cameraMoved()
-{
-    if (on_) timer_->start();
-}
-
-QCoro::Task<> MapWebcams::refresh()
-{
-    if (!on_ || (inputs_.shown && !inputs_.shown())) co_return;
-    const Feed feed = inputs_.feed ? inputs_.feed() : Feed();
-    if (!feed) co_return;
-    const auto [centre, corner] = inputs_.view();
-    QPointer<MapWebcams> self(this);
-    loading_ = true;
-    Q_EMIT changed();
-    try {
-        const JsonObject reply = co_await feed(query(centre, corner));
-        if (!self) co_return;
-        if (on_) {
-            webcams_ = Webcam::listOf(reply);
-            const Json* setup = reply.if_contains("setup");
-            setup_ = setup && setup->is_bool() && setup->as_bool();
-            answered_ = true;
-            const Json* error = reply.if_contains("error");
-            error_ = error ? jsonText(*error) : std::nullopt;
-        }
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        if (on_) error_ = webcamsErrorText(QString::fromUtf8(e.what()));
-    }
-    loading_ = false;
-    Q_EMIT changed();
 }

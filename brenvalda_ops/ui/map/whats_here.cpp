@@ -1,4 +1,5 @@
 #include "ui/map/whats_here.h"
+#include "ui/theme/map_look.h"
 
 #include "flight/flight_log.h"
 #include "model/base_places.h"
@@ -6,17 +7,12 @@
 #include "model/landing_site.h"
 #include "model/lookups.h"
 #include "planning/geo_formats.h"
-#include "services/api_client.h"
-#include "services/app_services.h"
-#include "services/offline_cache.h"
-#include "services/session.h"
 #include "ui/widgets/place_search.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,11 +84,11 @@ QString nearbyIcon(const QString& kind)
 QColor nearbyColour(const QString& kind)
 {
     const QString k = kind.toLower();
-    if (k.contains(u"hospital")) return QColor(0xFF, 0x6B, 0x6B);
-    if (k.contains(u"base")) return QColor(0x38, 0xD6, 0xF5);
-    if (k.contains(u"confined")) return QColor(0xFF, 0xB5, 0x47);
-    if (k.contains(u"field")) return QColor(0x3B, 0xE0, 0x7A);
-    return QColor(0xB8, 0xC7, 0xFF);
+    if (k.contains(u"hospital")) return MapLook::current().hospital;
+    if (k.contains(u"base")) return MapLook::current().accent;
+    if (k.contains(u"confined")) return MapLook::current().amber;
+    if (k.contains(u"field")) return MapLook::current().green;
+    return MapLook::current().aero;
 }
 
 bool chartsCode(const QString& icao)
@@ -104,11 +100,6 @@ bool chartsCode(const QString& icao)
 } // namespace WhatsHere
 
 namespace {
-
-const QColor whatsHereCyan(0x38, 0xD6, 0xF5);
-const QColor whatsHereGreen(0x3B, 0xE0, 0x7A);
-const QColor whatsHereAmber(0xFF, 0xB5, 0x47);
-const QColor whatsHereMuted(0x8D, 0xA2, 0xBF);
 
 QString whatsHereRgba(QColor c, double alpha)
 {
@@ -134,7 +125,7 @@ QLabel* whatsHereText(const QString& text, double points, const QColor& colour, 
 
 QLabel* whatsHereNote(const QString& text)
 {
-    auto* l = whatsHereText(text, 12, whatsHereMuted);
+    auto* l = whatsHereText(text, 12, MapLook::current().muted);
     l->setObjectName(QStringLiteral("whats-here-note"));
     l->setWordWrap(true);
     return l;
@@ -165,7 +156,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0x22, 0x39, 0x5C));
+        p.fillRect(rect(), MapLook::current().quiet);
         p.fillRect(QRectF(0, 0, width() * fill_, height()), colour_);
     }
 
@@ -181,22 +172,22 @@ QWidget* whatsHereCard(const QString& icon, const QColor& colour, const QString&
     card->setObjectName(key.isEmpty() ? QStringLiteral("whats-here-card") : key);
     card->setAccessibleName(title);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(card->objectName(), whatsHereRgba(QColor(0x0A, 0x14, 0x24), 0.55), whatsHereRgba(colour, 0.35)));
+                            .arg(card->objectName(), whatsHereRgba(MapLook::current().glass, 0.55), whatsHereRgba(colour, 0.35)));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(12, 10, 12, 10);
     v->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new IconLabel(icon, 16, colour));
-    auto* t = whatsHereText(title, 11, whatsHereMuted, QFont::Bold);
+    auto* t = whatsHereText(title, 11, MapLook::current().muted, QFont::Bold);
     QFont f = t->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     t->setFont(f);
     head->addWidget(t);
     if (count > 0) {
-        auto* pill = whatsHereText(QString::number(count), 10, QColor(0x0A, 0x14, 0x24), QFont::Bold);
+        auto* pill = whatsHereText(QString::number(count), 10, MapLook::current().glass, QFont::Bold);
         pill->setObjectName(QStringLiteral("whats-here-count"));
-        pill->setStyleSheet(QStringLiteral("color: #0A1424; background: %1; border-radius: 7px; padding: 0 6px;").arg(colour.name()));
+        pill->setStyleSheet(mapSheet(QStringLiteral("color: @glass; background: %1; border-radius: 7px; padding: 0 6px;")).arg(colour.name()));
         head->addWidget(pill);
     }
     head->addStretch();
@@ -235,11 +226,11 @@ QWidget* whatsHereItem(const WhatsHereItemLook& look)
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(3);
-    auto* title = whatsHereText(look.title, 13, Qt::white, QFont::Bold);
+    auto* title = whatsHereText(look.title, 13, MapLook::current().bright, QFont::Bold);
     title->setObjectName(QStringLiteral("whats-here-title"));
     title->setWordWrap(true);
     mid->addWidget(title);
-    if (!look.subtitle.isEmpty()) mid->addWidget(whatsHereText(look.subtitle, 11, whatsHereMuted));
+    if (!look.subtitle.isEmpty()) mid->addWidget(whatsHereText(look.subtitle, 11, MapLook::current().muted));
     if (!look.chips.isEmpty()) {
         auto* chips = new QHBoxLayout;
         chips->setSpacing(5);
@@ -258,10 +249,10 @@ QWidget* whatsHereItem(const WhatsHereItemLook& look)
         arrow->setPixmap(north.transformed(QTransform().rotate(look.bearing), Qt::SmoothTransformation));
         arrow->setAlignment(Qt::AlignCenter);
         right->addWidget(arrow, 0, Qt::AlignRight);
-        auto* d = whatsHereText(WhatsHere::km(*look.metres), 12, Qt::white, QFont::Bold);
+        auto* d = whatsHereText(WhatsHere::km(*look.metres), 12, MapLook::current().bright, QFont::Bold);
         d->setObjectName(QStringLiteral("whats-here-distance"));
         right->addWidget(d, 0, Qt::AlignRight);
-        auto* b = whatsHereText(WhatsHere::bearingText(look.bearing), 10, whatsHereMuted);
+        auto* b = whatsHereText(WhatsHere::bearingText(look.bearing), 10, MapLook::current().muted);
         b->setObjectName(QStringLiteral("whats-here-bearing"));
         right->addWidget(b, 0, Qt::AlignRight);
         row->addLayout(right);
@@ -280,9 +271,9 @@ QWidget* whatsHereCopyRow(QWidget* panel, const QString& value, const QString& l
     auto* v = new QVBoxLayout(b);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(0);
-    auto* l = whatsHereText(label, 10, whatsHereMuted);
+    auto* l = whatsHereText(label, 10, MapLook::current().muted);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* t = whatsHereText(value, main ? 15 : 13, Qt::white, main ? QFont::DemiBold : QFont::Normal);
+    auto* t = whatsHereText(value, main ? 15 : 13, MapLook::current().bright, main ? QFont::DemiBold : QFont::Normal);
     t->setAttribute(Qt::WA_TransparentForMouseEvents);
     v->addWidget(l);
     v->addWidget(t);
@@ -301,9 +292,9 @@ WhatsHerePanel::WhatsHerePanel(const RecordLookup& store, WhatsHereInputs inputs
 {
     setObjectName(QStringLiteral("whats-here"));
     setStyleSheet(QStringLiteral("#whats-here { background: %1; border: 1.2px solid %2; border-radius: 18px; }")
-                      .arg(whatsHereRgba(QColor(0x0A, 0x14, 0x24), 0.9), whatsHereRgba(whatsHereCyan, 0.6)));
+                      .arg(whatsHereRgba(MapLook::current().glass, 0.9), whatsHereRgba(MapLook::current().accent, 0.6)));
     auto* glow = new QGraphicsDropShadowEffect(this);
-    glow->setColor(QColor(0x38, 0xD6, 0xF5, 90));
+    glow->setColor(mapAlpha(MapLook::current().accent, 90));
     glow->setBlurRadius(24);
     glow->setOffset(0, 0);
     setGraphicsEffect(glow);
@@ -312,13 +303,13 @@ WhatsHerePanel::WhatsHerePanel(const RecordLookup& store, WhatsHereInputs inputs
     v->setContentsMargins(14, 10, 10, 12);
     v->setSpacing(8);
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(QStringLiteral("travel_explore"), 18, whatsHereCyan));
-    head->addWidget(whatsHereText(QStringLiteral("WHAT'S HERE"), 12, Qt::white, QFont::Bold));
+    head->addWidget(new IconLabel(QStringLiteral("travel_explore"), 18, MapLook::current().accent));
+    head->addWidget(whatsHereText(QStringLiteral("WHAT'S HERE"), 12, MapLook::current().bright, QFont::Bold));
     head->addStretch();
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("whats-here-close"));
     close->setToolTip(QStringLiteral("Close"));
-    close->setIcon(materialIcon(QStringLiteral("close"), Qt::white));
+    close->setIcon(materialIcon(QStringLiteral("close"), MapLook::current().bright));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] {
         if (inputs_.onClose) inputs_.onClose();
@@ -353,8 +344,8 @@ QWidget* WhatsHerePanel::coordinatesCard()
         auto* h = new QHBoxLayout(chips);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(5);
-        h->addWidget(whatsHereChip({}, QStringLiteral("Ground %1 m").arg(std::llround(*inputs_.groundMetres)), whatsHereGreen));
-        h->addWidget(whatsHereChip({}, QStringLiteral("%1 ft").arg(std::llround(*inputs_.groundMetres * 3.28084)), whatsHereGreen));
+        h->addWidget(whatsHereChip({}, QStringLiteral("Ground %1 m").arg(std::llround(*inputs_.groundMetres)), MapLook::current().green));
+        h->addWidget(whatsHereChip({}, QStringLiteral("%1 ft").arg(std::llround(*inputs_.groundMetres * 3.28084)), MapLook::current().green));
         h->addStretch();
         children << chips;
     }
@@ -366,7 +357,7 @@ QWidget* WhatsHerePanel::coordinatesCard()
         toggle->setAutoRaise(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setArrowType(Qt::RightArrow);
-        toggle->setStyleSheet(QStringLiteral("color: %1;").arg(whatsHereMuted.name()));
+        toggle->setStyleSheet(QStringLiteral("color: %1;").arg(MapLook::current().muted.name()));
         auto* others = new QWidget;
         others->setObjectName(QStringLiteral("whats-here-other-formats"));
         auto* ov = new QVBoxLayout(others);
@@ -379,7 +370,7 @@ QWidget* WhatsHerePanel::coordinatesCard()
         });
         children << toggle << others;
     }
-    return whatsHereCard(QStringLiteral("my_location"), whatsHereCyan, QStringLiteral("COORDINATES"), 0, children);
+    return whatsHereCard(QStringLiteral("my_location"), MapLook::current().accent, QStringLiteral("COORDINATES"), 0, children);
 }
 
 QWidget* WhatsHerePanel::roadCard()
@@ -387,13 +378,13 @@ QWidget* WhatsHerePanel::roadCard()
     QList<QWidget*> children;
     const QString road = inputs_.roadName.value_or(QString());
     if (!road.isEmpty()) {
-        auto* name = whatsHereText(road, 15, Qt::white, QFont::Bold);
+        auto* name = whatsHereText(road, 15, MapLook::current().bright, QFont::Bold);
         name->setObjectName(QStringLiteral("whats-here-road-name"));
         name->setWordWrap(true);
         children << name;
     }
     if (!inputs_.address.isEmpty() && inputs_.address != road) {
-        auto* address = whatsHereText(inputs_.address, 12, Qt::white);
+        auto* address = whatsHereText(inputs_.address, 12, MapLook::current().bright);
         address->setObjectName(QStringLiteral("whats-here-address"));
         address->setWordWrap(true);
         children << address;
@@ -401,7 +392,7 @@ QWidget* WhatsHerePanel::roadCard()
     if (road.isEmpty() && inputs_.address.isEmpty())
         children << whatsHereNote(inputs_.roadLoading ? QStringLiteral("Looking for the road ...")
                                                       : QStringLiteral("No road or address found here (or no connection to the server)."));
-    return whatsHereCard(QStringLiteral("signpost"), whatsHereCyan, QStringLiteral("ROAD / ADDRESS"), 0, children,
+    return whatsHereCard(QStringLiteral("signpost"), MapLook::current().accent, QStringLiteral("ROAD / ADDRESS"), 0, children,
                          QStringLiteral("whats-here-road"));
 }
 
@@ -415,7 +406,7 @@ QWidget* WhatsHerePanel::nearbyCard(const QList<WhatsHereNearby>& entries)
                                    .colour = WhatsHere::nearbyColour(e.kind), .title = e.name, .subtitle = e.kind,
                                    .metres = e.metres, .bearing = e.bearing, .range = WhatsHere::nearbyMetres});
     }
-    return whatsHereCard(QStringLiteral("near_me"), QColor(0xB8, 0xC7, 0xFF), QStringLiteral("NEARBY (10 KM)"),
+    return whatsHereCard(QStringLiteral("near_me"), MapLook::current().aero, QStringLiteral("NEARBY (10 KM)"),
                          int(entries.size()), children);
 }
 
@@ -439,16 +430,16 @@ void WhatsHerePanel::addAeroCards(QVBoxLayout* into)
         const MapAeroAirport& a = airports[i].airport;
         QList<QWidget*> chips;
         if (a.elevationFt)
-            chips << whatsHereChip(QStringLiteral("terrain"), QStringLiteral("%1 ft").arg(std::llround(*a.elevationFt)), whatsHereGreen);
+            chips << whatsHereChip(QStringLiteral("terrain"), QStringLiteral("%1 ft").arg(std::llround(*a.elevationFt)), MapLook::current().green);
         for (const MapAeroFrequency& f : a.freqs)
-            chips << whatsHereChip({}, f.type + u' ' + QString::number(f.mhz, 'f', 3), whatsHereCyan, f.description);
+            chips << whatsHereChip({}, f.type + u' ' + QString::number(f.mhz, 'f', 3), MapLook::current().accent, f.description);
         QWidget* action = nullptr;
         if (WhatsHere::chartsCode(a.icao)) {
             auto* charts = new QPushButton(QStringLiteral("Open charts ") + a.icao);
             charts->setObjectName(QStringLiteral("whats-here-charts-") + a.icao);
-            charts->setIcon(materialIcon(QStringLiteral("map"), whatsHereCyan));
+            charts->setIcon(materialIcon(QStringLiteral("map"), MapLook::current().accent));
             charts->setFlat(true);
-            charts->setStyleSheet(QStringLiteral("color: %1; text-align: left;").arg(whatsHereCyan.name()));
+            charts->setStyleSheet(QStringLiteral("color: %1; text-align: left;").arg(MapLook::current().accent.name()));
             connect(charts, &QPushButton::clicked, this, [this, icao = a.icao] {
                 if (inputs_.onOpenCharts) inputs_.onOpenCharts(icao);
             });
@@ -470,8 +461,8 @@ void WhatsHerePanel::addAeroCards(QVBoxLayout* into)
     for (qsizetype i = 0; i < std::min<qsizetype>(navaids.size(), 4); ++i) {
         const MapAeroNavaid& n = navaids[i].navaid;
         QList<QWidget*> chips;
-        if (!n.frequency.isEmpty()) chips << whatsHereChip({}, n.frequency, whatsHereCyan);
-        if (!n.dmeChannel.isEmpty()) chips << whatsHereChip({}, QStringLiteral("CH ") + n.dmeChannel, whatsHereAmber);
+        if (!n.frequency.isEmpty()) chips << whatsHereChip({}, n.frequency, MapLook::current().accent);
+        if (!n.dmeChannel.isEmpty()) chips << whatsHereChip({}, QStringLiteral("CH ") + n.dmeChannel, MapLook::current().amber);
         navChildren << whatsHereItem({.key = QStringLiteral("whats-here-navaid-%1-%2-%3-%4")
                                                  .arg(n.ident, n.type, QString::number(n.point.lat, 'f', 4), QString::number(n.point.lon, 'f', 4)),
                                       .icon = QStringLiteral("cell_tower"), .colour = lilac, .title = n.ident + QStringLiteral("  ") + n.name,
@@ -480,153 +471,10 @@ void WhatsHerePanel::addAeroCards(QVBoxLayout* into)
     }
     into->addWidget(whatsHereCard(QStringLiteral("cell_tower"), lilac, QStringLiteral("NAVAIDS (60 KM)"), int(navaids.size()),
                                   navChildren));
-    into->addWidget(whatsHereCard(QStringLiteral("layers"), whatsHereAmber, QStringLiteral("AIRSPACES"), 0,
+    into->addWidget(whatsHereCard(QStringLiteral("layers"), MapLook::current().amber, QStringLiteral("AIRSPACES"), 0,
                                   {whatsHereNote(QStringLiteral("Not available yet: they come from the Italian AIP (ENAV), which needs an "
                                                                 "ENAV account in the server settings."))}));
     into->addWidget(whatsHereNote(QStringLiteral("Source: ") + aero->source +
                                   QStringLiteral(". Not official: check the AIP and NOTAMs before flight.")));
 }
 
-WhatsHereHost::WhatsHereHost(QWidget* overlay, const RecordLookup& store, WhatsHereHostOptions options)
-    : QObject(overlay), overlay_(overlay), store_(store), options_(std::move(options))
-{
-    overlay_->installEventFilter(this);
-}
-
-bool WhatsHereHost::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == overlay_ && panel_) {
-        // Controls the map makes later must not cover the panel.
-        if (event->type() == QEvent::ChildAdded)
-            QMetaObject::invokeMethod(this, [this] { if (panel_) panel_->raise(); }, Qt::QueuedConnection);
-        else if (event->type() == QEvent::Resize)
-            place();
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-WhatsHereHost::~WhatsHereHost() { *alive_ = false; }
-
-PlaceFeed WhatsHereHost::currentFeed() const
-{
-    if (options_.feed) return options_.feed();
-    AppServices* services = AppScope::of(overlay_);
-    return services ? placeFeedOf(services->session().client()) : PlaceFeed{};
-}
-
-void WhatsHereHost::show(const GeoPoint& point, std::optional<QPointF> anchor, std::optional<double> groundMetres)
-{
-    point_ = point;
-    anchor_ = anchor;
-    ground_ = groundMetres;
-    name_.reset();
-    address_.clear();
-    roadLoading_ = true;
-    rebuild();
-    loadAero();
-    lookUp(point);
-}
-
-void WhatsHereHost::close()
-{
-    point_.reset();
-    rebuild();
-}
-
-QCoro::Task<> WhatsHereHost::loadAero()
-{
-    if (aero_ || aeroLoading_) co_return;
-    std::function<QCoro::Task<QByteArray>()> file = options_.aeroFile;
-    if (!file) file = offlineAeroFile(AppScope::of(overlay_));
-    if (!file) co_return;
-    aeroLoading_ = true;
-    rebuild();
-    const std::shared_ptr<bool> alive = alive_;
-    std::optional<MapAeroData> loaded;
-    try {
-        const QByteArray bytes = co_await file();
-        const std::optional<Json> json = JsonText::tryParse(bytes.toStdString());
-        if (!json || !json->is_object()) throw std::runtime_error("not a JSON object");
-        loaded = MapAeroData::fromJson(json->as_object());
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Aero data: ") + QString::fromUtf8(e.what());
-    }
-    if (!*alive) co_return;
-    if (loaded) aero_ = std::move(loaded);
-    aeroLoading_ = false;
-    rebuild();
-}
-
-QCoro::Task<> WhatsHereHost::lookUp(GeoPoint point)
-{
-    const PlaceFeed feed = currentFeed();
-    if (!feed) {
-        roadLoading_ = false;
-        rebuild();
-        co_return;
-    }
-    const std::shared_ptr<bool> alive = alive_;
-    std::optional<PlaceHit> hit;
-    bool failed = false;
-    try {
-        hit = co_await reversePlace(feed, point);
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (!*alive) co_return;
-    // An answer for a point the panel has left is dropped.
-    if (!point_ || point_->lat != point.lat || point_->lon != point.lon) co_return;
-    if (!failed && hit) {
-        if (!hit->name.isEmpty()) name_ = hit->name;
-        QStringList parts{hit->address, hit->city};
-        parts.removeAll(QString());
-        address_ = parts.join(QStringLiteral(", "));
-    }
-    roadLoading_ = false;
-    rebuild();
-}
-
-MapLayer WhatsHereHost::markLayer() const
-{
-    MapLayer layer;
-    layer.key = QStringLiteral("whats-here-mark");
-    if (!point_) return layer;
-    layer.markers << MapMarker{.point = *point_, .size = {28, 28}, .key = QStringLiteral("whats-here-mark"),
-                               .paint = [](QPainter& p, const QRectF& box) {
-                                   paintMaterialIcon(p, box, QStringLiteral("add_circle_outline"), QColor(0x38, 0xD6, 0xF5));
-                               },
-                               .passThrough = true};
-    return layer;
-}
-
-void WhatsHereHost::rebuild()
-{
-    if (panel_) panel_->deleteLater();
-    panel_ = nullptr;
-    if (point_) {
-        panel_ = new WhatsHerePanel(store_,
-                                    {.point = *point_, .onClose = [this] { close(); }, .onOpenCharts = options_.onOpenCharts,
-                                     .aero = aero(), .aeroLoading = aeroLoading_, .groundMetres = ground_, .roadName = name_,
-                                     .address = address_, .roadLoading = roadLoading_},
-                                    overlay_);
-        place();
-        panel_->show();
-        panel_->raise();
-    }
-    if (options_.changed) options_.changed();
-}
-
-void WhatsHereHost::place()
-{
-    if (!panel_) return;
-    const QSize area = overlay_->size();
-    const int w = std::min(360, std::max(200, area.width() - 24));
-    const int h = std::min(panel_->sizeHint().height() + 200, int(area.height() * 0.6));
-    const QPointF at = anchor_.value_or(QPointF(area.width() / 2.0, area.height() / 2.0));
-    // Beside the point, kept inside the map.
-    int x = int(at.x()) + 16;
-    if (x + w > area.width() - 12) x = int(at.x()) - 16 - w;
-    x = std::clamp(x, 12, std::max(12, area.width() - 12 - w));
-    const int y = std::clamp(int(at.y()) - h / 2, 12, std::max(12, area.height() - 12 - h));
-    panel_->setGeometry(x, y, w, h);
-}

@@ -37,9 +37,10 @@ ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
     wide_ = width() >= kWideFrom;
     connect(&repo_, &Repo::changed, this, &ShellView::noticed);
     rebuild();
-    MapPick::instance().addHost();
+    mapPick_ = &MapPick::of(repo_);
+    mapPick_->addHost();
     MissionEdit::instance().addHost();
-    connect(&MapPick::instance(), &MapPick::changed, this, &ShellView::pickChanged);
+    connect(mapPick_, &MapPick::changed, this, &ShellView::pickChanged);
     connect(&MissionEdit::instance(), &MissionEdit::changed, this, &ShellView::pickChanged);
     // "Mission here" on the map: a new mission at that point, written for the centre whose view
     // is taken.
@@ -51,11 +52,11 @@ ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
 
 ShellView::~ShellView()
 {
-    disconnect(&MapPick::instance(), nullptr, this, nullptr);
+    if (mapPick_) disconnect(mapPick_, nullptr, this, nullptr);
     disconnect(&MissionEdit::instance(), nullptr, this, nullptr);
-    MapPick::instance().removeHost();
+    if (mapPick_) mapPick_->removeHost();
     MissionEdit::instance().removeHost();
-    MapPick::instance().finish(std::nullopt);
+    if (mapPick_) mapPick_->finish(std::nullopt);
     MissionEdit::instance().finish(false);
     delete pickOverlay_.data();
 }

@@ -20,6 +20,7 @@
 class QBoxLayout;
 class QVBoxLayout;
 class QStackedWidget;
+class MapPick;
 class Repo;
 
 namespace Shell {
@@ -114,6 +115,8 @@ private:
     bool badgeRetry_ = false;
     std::shared_ptr<LogoTaps> logoTaps_ = std::make_shared<LogoTaps>();
     QPointer<QWidget> pickOverlay_;
+    // The store's map questions; gone with the store, which may go before the window.
+    QPointer<MapPick> mapPick_;
     std::optional<QString> pickReturn_;
     // The page that asked the map, kept as it was while the map answers: back to its section,
     // it shows again instead of a new one (its open chat, its typed text).

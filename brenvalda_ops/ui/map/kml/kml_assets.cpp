@@ -1,4 +1,5 @@
 #include "ui/map/kml/kml_assets.h"
+#include "ui/theme/map_look.h"
 #include "ui/widgets/paint_kit.h"
 
 #include <QDebug>
@@ -193,7 +194,7 @@ QList<MapLayer> kmlRouteLayers(const std::vector<KmlRoute>& routes)
             QColor border = colour;
             border.setAlphaF(0.7f);
             p.setPen(QPen(border, 0.8));
-            p.setBrush(QColor(0x0A, 0x14, 0x24, int(0.85 * 255)));
+            p.setBrush(mapAlpha(MapLook::current().glass, int(0.85 * 255)));
             p.drawRoundedRect(box.adjusted(0.4, 0.4, -0.4, -0.4), 6, 6);
             p.setFont(font);
             p.setPen(colour);

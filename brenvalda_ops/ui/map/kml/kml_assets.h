@@ -4,6 +4,7 @@
 // from them: the KML routes ("A ⇆ B [n ft]" lines) and the company waypoints.
 
 #include "ui/map/kml/kml_reader.h"
+#include "ui/theme/map_style_table.h"
 #include "ui/widgets/map_layers.h"
 
 #include "util/json.h"
@@ -74,7 +75,7 @@ std::vector<KmlRoute> kmlRoutes(const std::vector<KmlSource>& sources);
 QString identOf(const QString& text);
 // The routes as line features for the 3D view.
 JsonObject kmlRoutesGeoJson(const std::vector<KmlRoute>& routes);
-inline constexpr QRgb kmlRouteColor = 0xFFFF2BD6;
+inline constexpr QRgb kmlRouteColor = MapStyleTable::kmlRoute;
 // Two layers: the glowing lines ("kml-routes"), then from zoom 9 a label at each route's middle
 // point ("kml-route-" + key).
 inline constexpr double kmlRouteLabelsFromZoom = 9;
@@ -92,4 +93,4 @@ struct CompanyWaypoint {
 
 // The named point placemarks of the sources, sorted by name in lower case.
 std::vector<CompanyWaypoint> companyWaypoints(const std::vector<KmlSource>& sources);
-inline constexpr QRgb companyWaypointDefaultColor = 0xFF38D6F5;
+inline constexpr QRgb companyWaypointDefaultColor = MapStyleTable::waypointDefault;
