@@ -57,9 +57,8 @@ void ShellView::pickChanged()
             return;
         }
         pickReturn_ = currentId_;
-        parkNext_ = currentId_ != u"map";
+        pinnedId_ = pageId_;
         select(QStringLiteral("map"));
-        parkNext_ = false;
         return;
     }
     if (pickOverlay_) pickOverlay_->deleteLater();
@@ -69,8 +68,8 @@ void ShellView::pickChanged()
                             || std::any_of(sections_.begin(), sections_.end(), [&](const Section& s) { return s.id == *back; });
         if (exists && *back != currentId_) select(*back);
     }
-    // The asking page's section is gone, or the person went elsewhere meanwhile.
-    if (parkedPage_ && parkedId_ != pageId_) std::exchange(parkedPage_, nullptr)->deleteLater();
+    // The asking page is one of the kept ones again.
+    pinnedId_.clear();
 }
 
 } // namespace Shell

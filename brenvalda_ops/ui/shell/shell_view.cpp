@@ -1,6 +1,8 @@
 #include "ui/shell/shell_view.h"
 
+#include "model/access.h"
 #include "model/person.h"
+#include "model/roles.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/repo_reads.h"
@@ -12,13 +14,31 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace Shell {
+
+namespace {
+
+// Whom the pages are built for: the person, their roles and rights and the act-as-all-roles
+// preference, which decide what a page offers.
+QString viewerOf(const ShellContext& c)
+{
+    if (!c.person) return {};
+    QStringList parts{c.person->id, c.creatorAllRoles ? QStringLiteral("all") : QStringLiteral("own")};
+    for (UserRole role : Person(*c.person).roles()) parts << key(role);
+    parts << QString();
+    for (Access right : AccessRules::effective(*c.person).toList()) parts << key(right);
+    return parts.join(u',');
+}
+
+} // namespace
 
 ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options)), layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)),
@@ -109,6 +129,7 @@ void ShellView::rebuild()
     sections_ = buildSections(options_.table, c);
     // Once read, a type stays watched: a count kept from an earlier read reads nothing.
     RepoReads::learn(reads_, reads.reads());
+    pruneKept();
     refreshBar();
     showPage(true);
 }
@@ -224,22 +245,28 @@ void ShellView::showPage(bool rebuildHome)
     if (page_ && id == pageId_ && !(rebuildHome && index < 0)) return;
     if (page_) {
         contentLayout_->removeWidget(page_);
-        page_->hide();
-        if (std::exchange(parkNext_, false) && !rebuildHome) {
-            if (parkedPage_) parkedPage_->deleteLater();
-            parkedPage_ = page_.data();
-            parkedId_ = pageId_;
-        } else {
-            page_->deleteLater();
+        // The sync badge is the shell's: it goes, and comes again when the page is shown.
+        if (pageBadge_) {
+            pageBadge_->hide();
+            pageBadge_->deleteLater();
         }
-        pageBadge_ = nullptr; // it goes with the page
+        pageBadge_ = nullptr;
+        keepPage(page_, pageId_);
     }
     const bool moved = id != pageId_;
     pageId_ = id;
+    QPointer<QWidget> focus;
     QWidget* next = nullptr;
-    if (parkedPage_ && parkedId_ == id && !rebuildHome) {
-        next = std::exchange(parkedPage_, nullptr).data();
-    } else {
+    if (index >= 0) {
+        for (const KeptPage& k : kept_)
+            if (k.id == id) {
+                focus = k.focus;
+                pageViewer_ = k.viewer;
+            }
+        next = takeKept(id);
+    }
+    if (!next) {
+        pageViewer_ = viewerOf(context());
         // What the page reads is its own: it follows the store by itself.
         RepoReads pageReads(&repo_);
         if (index >= 0) next = sections_[index].page();
@@ -249,9 +276,52 @@ void ShellView::showPage(bool rebuildHome)
     if (next) {
         contentLayout_->addWidget(next, 1);
         next->show();
+        // Back in a page left while typing, the typing goes on where it was.
+        if (focus && next->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
     }
     placeSyncBadge();
     if (moved) Q_EMIT sectionChanged(id);
+}
+
+void ShellView::keepPage(QWidget* page, const QString& id)
+{
+    // The focus may have gone to the bar already; the page still knows its focus child then.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !page->isAncestorOf(focus)) focus = page->focusWidget();
+    page->hide();
+    // The home grid is made anew each time: its tiles show the sections' marks.
+    if (id == QLatin1String("home") || indexOf(sections_, id) < 0) {
+        page->deleteLater();
+        return;
+    }
+    std::erase_if(kept_, [&](const KeptPage& k) { return k.id == id; });
+    kept_.push_back({id, page, focus && page->isAncestorOf(focus) ? focus : nullptr, pageViewer_});
+    pruneKept();
+    while (std::ssize(kept_) > kKeptPages) {
+        auto oldest = std::find_if(kept_.begin(), kept_.end(), [this](const KeptPage& k) { return k.id != pinnedId_; });
+        if (oldest == kept_.end()) break;
+        if (oldest->page) oldest->page->deleteLater();
+        kept_.erase(oldest);
+    }
+}
+
+QWidget* ShellView::takeKept(const QString& id)
+{
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptPage& k) { return k.id == id; });
+    if (it == kept_.end()) return nullptr;
+    QWidget* page = it->page.data();
+    kept_.erase(it);
+    return page;
+}
+
+void ShellView::pruneKept()
+{
+    const QString viewer = viewerOf(context());
+    std::erase_if(kept_, [&](const KeptPage& k) {
+        if (k.page && k.viewer == viewer && indexOf(sections_, k.id) >= 0) return false;
+        if (k.page) k.page->deleteLater();
+        return true;
+    });
 }
 
 void ShellView::select(const QString& id)
@@ -288,6 +358,7 @@ void ShellView::resizeEvent(QResizeEvent* event)
     wide_ = wide;
     // The frame and the sections that depend on it ("helicopters" and "admin") change.
     sections_ = buildSections(options_.table, context());
+    pruneKept();
     rebuildBar();
     showPage(true);
 }

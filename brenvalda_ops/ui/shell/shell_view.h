@@ -118,11 +118,24 @@ private:
     // The store's map questions; gone with the store, which may go before the window.
     QPointer<MapPick> mapPick_;
     std::optional<QString> pickReturn_;
-    // The page that asked the map, kept as it was while the map answers: back to its section,
-    // it shows again instead of a new one (its open chat, its typed text).
-    bool parkNext_ = false;
-    QPointer<QWidget> parkedPage_;
-    QString parkedId_;
+    // The pages of sections left lately, hidden as they were (an open chat, a typed draft, the
+    // scroll): back to its section, its page shows again instead of a new one. A few at most,
+    // the oldest go first; the page that asked the map stays while the map answers.
+    struct KeptPage {
+        QString id;
+        QPointer<QWidget> page;
+        QPointer<QWidget> focus; // what had the focus in it when it was left
+        QString viewer;          // whom it was built for (see viewerOf)
+    };
+    static constexpr int kKeptPages = 4;
+    void keepPage(QWidget* page, const QString& id);
+    QWidget* takeKept(const QString& id);
+    // Drops the kept pages that no longer fit what the shell shows: their section went, or the
+    // person's roles or rights changed (the pages were built for others).
+    void pruneKept();
+    std::vector<KeptPage> kept_;
+    QString pageViewer_; // whom the page shown was built for
+    QString pinnedId_;
 };
 
 } // namespace Shell
