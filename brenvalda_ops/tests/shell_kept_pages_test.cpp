@@ -32,7 +32,10 @@ protected:
         message(QStringLiteral("u-pia"), QStringLiteral("Hello"));
         std::vector<SectionSpec> table = ShellTest::table();
         for (SectionSpec& s : table)
-            if (s.id == u"comms") s.page = [](const ShellContext& c) -> QWidget* { return new CommsScreen(*c.repo); };
+            if (s.id == u"comms") {
+                s.page = [](const ShellContext& c) -> QWidget* { return new CommsScreen(*c.repo); };
+                s.shows = [this](const ShellContext&) { return commsShown; };
+            }
         window = UiTest::shownWindow(1400, 800);
         shell = new ShellView(*store.repo, {.table = table}, window.get());
         shell->resize(1400, 800);
@@ -85,6 +88,7 @@ protected:
     ShellTest::Store store;
     const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
     int messages = 0;
+    bool commsShown = true;
     std::unique_ptr<QWidget> window;
     ShellView* shell = nullptr;
 };
@@ -148,6 +152,50 @@ TEST_F(ShellKeptPagesTest, AFewPagesAreKeptAndARoleChangeMakesThemAnew)
     EXPECT_FALSE(screen) << "a page built for the roles before goes";
     shell->select(QStringLiteral("comms"));
     pump();
+    auto* fresh = qobject_cast<CommsScreen*>(shell->page());
+    ASSERT_NE(fresh, nullptr);
+    // What the person left there is in the page made anew.
+    EXPECT_EQ(fresh->selectedChatId(), chat);
+    EXPECT_EQ(draftOf(fresh), QStringLiteral("Draft"));
+    auto* text = fresh->findChild<QPlainTextEdit*>(QStringLiteral("chat-text"));
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    QTest::keyClicks(text, QStringLiteral(" two"));
+    EXPECT_EQ(draftOf(fresh), QStringLiteral("Draft two"));
+}
+
+TEST_F(ShellKeptPagesTest, NothingOfAPageStaysForAnotherPersonOrOnceItsSectionWent)
+{
+    // Another person signs in on this device: the pages were built for the one before.
+    QPointer<CommsScreen> screen = openChatWithDraft(QStringLiteral("Private"));
+    ASSERT_TRUE(screen);
+    shell->select(QStringLiteral("today"));
+    pump();
+    store.repo->setUser(QStringLiteral("u-pia"));
+    pump(10);
+    EXPECT_FALSE(screen);
+    shell->select(QStringLiteral("comms"));
+    pump();
+    auto* theirs = qobject_cast<CommsScreen*>(shell->page());
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->selectedChatId(), std::nullopt);
+    EXPECT_EQ(draftOf(theirs), QStringLiteral("(no message field)"));
+
+    // The section goes (the rights to it went), and comes back later: its page is a new one.
+    store.repo->setUser(QStringLiteral("u-me"));
+    pump(10);
+    screen = openChatWithDraft(QStringLiteral("Gone"));
+    ASSERT_TRUE(screen);
+    shell->select(QStringLiteral("today"));
+    pump();
+    commsShown = false;
+    store.repo->patch(QStringLiteral("user"), QStringLiteral("u-me"), {{"phone", toJson(QStringLiteral("+39 333 2"))}});
+    pump(10);
+    EXPECT_FALSE(screen);
+    commsShown = true;
+    store.repo->patch(QStringLiteral("user"), QStringLiteral("u-me"), {{"phone", toJson(QStringLiteral("+39 333 3"))}});
+    pump(10);
+    shell->select(QStringLiteral("comms"));
+    pump();
     ASSERT_NE(qobject_cast<CommsScreen*>(shell->page()), nullptr);
-    EXPECT_EQ(draftOf(shell->page()), QString());
+    EXPECT_EQ(draftOf(shell->page()), QStringLiteral("(no message field)"));
 }

@@ -20,6 +20,8 @@ struct ChatInfo;
 
 class CommsScreen : public QWidget {
     Q_OBJECT
+    // The chat shown beside the list: a new build of the page opens it again (LiveSwap).
+    Q_PROPERTY(QString viewState READ viewState WRITE setViewState)
 public:
     static constexpr int wideFrom = 900;
 
@@ -28,6 +30,11 @@ public:
     const std::optional<QString>& selectedChatId() const { return selectedChatId_; }
     bool isWide() const { return width() >= wideFrom; }
     void openChat(const QString& chatId);
+    QString viewState() const { return isWide() ? selectedChatId_.value_or(QString()) : QString(); }
+    void setViewState(const QString& chatId)
+    {
+        if (!chatId.isEmpty() && isWide()) openChat(chatId);
+    }
     QCoro::Task<> newChat();
     QTabBar* tabs() const { return tabs_; }
 

@@ -38,6 +38,8 @@ QString viewerOf(const ShellContext& c)
     return parts.join(u',');
 }
 
+QString personOf(const QString& viewer) { return viewer.section(u',', 0, 0); }
+
 } // namespace
 
 ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
@@ -255,17 +257,12 @@ void ShellView::showPage(bool rebuildHome)
     }
     const bool moved = id != pageId_;
     pageId_ = id;
-    QPointer<QWidget> focus;
-    QWidget* next = nullptr;
-    if (index >= 0) {
-        for (const KeptPage& k : kept_)
-            if (k.id == id) {
-                focus = k.focus;
-                pageViewer_ = k.viewer;
-            }
-        next = takeKept(id);
-    }
-    if (!next) {
+    std::optional<KeptPage> kept;
+    if (index >= 0) kept = takeKept(id);
+    QWidget* next = kept ? kept->page.data() : nullptr;
+    if (next) {
+        pageViewer_ = kept->viewer;
+    } else {
         pageViewer_ = viewerOf(context());
         // What the page reads is its own: it follows the store by itself.
         RepoReads pageReads(&repo_);
@@ -276,18 +273,35 @@ void ShellView::showPage(bool rebuildHome)
     if (next) {
         contentLayout_->addWidget(next, 1);
         next->show();
-        // Back in a page left while typing, the typing goes on where it was.
-        if (focus && next->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
+        if (kept && kept->carried) {
+            // Made anew for other rights: what the person left goes into it, laid out first so
+            // that it opens as wide as it is shown.
+            contentLayout_->activate();
+            LiveSwap::restore(next, kept->carried->view);
+            LiveSwap::putTyped(next, kept->carried->typed);
+        } else if (QWidget* focus = kept ? kept->focus.data() : nullptr;
+                   focus && next->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled()) {
+            // Back in a page left while typing, the typing goes on where it was.
+            focus->setFocus(Qt::OtherFocusReason);
+        }
     }
     placeSyncBadge();
     if (moved) Q_EMIT sectionChanged(id);
 }
 
+QWidget* ShellView::pageFocus() const
+{
+    if (!page_) return nullptr;
+    // Once the focus went to the bar, the page still knows its focus child.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !page_->isAncestorOf(focus)) focus = page_->focusWidget();
+    return focus && page_->isAncestorOf(focus) ? focus : nullptr;
+}
+
 void ShellView::keepPage(QWidget* page, const QString& id)
 {
-    // The focus may have gone to the bar already; the page still knows its focus child then.
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !page->isAncestorOf(focus)) focus = page->focusWidget();
+    QWidget* focus = std::exchange(leavingFocus_, nullptr).data();
+    if (!focus || !page->isAncestorOf(focus)) focus = pageFocus();
     page->hide();
     // The home grid is made anew each time: its tiles show the sections' marks.
     if (id == QLatin1String("home") || indexOf(sections_, id) < 0) {
@@ -295,7 +309,7 @@ void ShellView::keepPage(QWidget* page, const QString& id)
         return;
     }
     std::erase_if(kept_, [&](const KeptPage& k) { return k.id == id; });
-    kept_.push_back({id, page, focus && page->isAncestorOf(focus) ? focus : nullptr, pageViewer_});
+    kept_.push_back({id, page, focus, pageViewer_, std::nullopt});
     pruneKept();
     while (std::ssize(kept_) > kKeptPages) {
         auto oldest = std::find_if(kept_.begin(), kept_.end(), [this](const KeptPage& k) { return k.id != pinnedId_; });
@@ -305,20 +319,29 @@ void ShellView::keepPage(QWidget* page, const QString& id)
     }
 }
 
-QWidget* ShellView::takeKept(const QString& id)
+std::optional<ShellView::KeptPage> ShellView::takeKept(const QString& id)
 {
     const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptPage& k) { return k.id == id; });
-    if (it == kept_.end()) return nullptr;
-    QWidget* page = it->page.data();
+    if (it == kept_.end()) return std::nullopt;
+    KeptPage kept = std::move(*it);
     kept_.erase(it);
-    return page;
+    return kept;
 }
 
 void ShellView::pruneKept()
 {
     const QString viewer = viewerOf(context());
-    std::erase_if(kept_, [&](const KeptPage& k) {
-        if (k.page && k.viewer == viewer && indexOf(sections_, k.id) >= 0) return false;
+    std::erase_if(kept_, [&](KeptPage& k) {
+        const bool stays = indexOf(sections_, k.id) >= 0 && !viewer.isEmpty() && personOf(k.viewer) == personOf(viewer);
+        if (stays && k.page && k.viewer != viewer) {
+            // Built for other rights: it goes, and what the person left in it waits for the new one.
+            Carried carried{LiveSwap::capture(k.page), LiveSwap::typedIn(k.page)};
+            if (k.focus && k.page->isAncestorOf(k.focus)) carried.view.focusPath = LiveSwap::pathOf(k.page, k.focus);
+            k.carried = std::move(carried);
+            k.page->deleteLater();
+            k.page = nullptr;
+        }
+        if (stays && (k.page || k.carried)) return false;
         if (k.page) k.page->deleteLater();
         return true;
     });
@@ -326,10 +349,12 @@ void ShellView::pruneKept()
 
 void ShellView::select(const QString& id)
 {
+    leavingFocus_ = pageFocus();
     currentId_ = id;
     if (wide_ && (id == QLatin1String("helicopters") || id == QLatin1String("server"))) lastAdminPage_ = id;
     refreshBar();
     showPage();
+    leavingFocus_ = nullptr;
 }
 
 void ShellView::selectIndex(int index)

@@ -9,12 +9,14 @@
 #include "ui/shell/home_grid.h"
 #include "ui/shell/nav_marks.h"
 #include "ui/shell/nav_table.h"
+#include "ui/widgets/live_swap.h"
 #include "model/record_changes.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QBoxLayout;
@@ -120,20 +122,33 @@ private:
     std::optional<QString> pickReturn_;
     // The pages of sections left lately, hidden as they were (an open chat, a typed draft, the
     // scroll): back to its section, its page shows again instead of a new one. A few at most,
-    // the oldest go first; the page that asked the map stays while the map answers.
+    // the oldest go first; the page that asked the map stays while the map answers. When the
+    // person's roles or rights change, a kept page goes and what the person left in it is kept
+    // instead, for the page built anew on the way back.
+    struct Carried {
+        LiveSwap::ViewState view;
+        QList<LiveSwap::Typed> typed;
+    };
     struct KeptPage {
         QString id;
         QPointer<QWidget> page;
         QPointer<QWidget> focus; // what had the focus in it when it was left
         QString viewer;          // whom it was built for (see viewerOf)
+        std::optional<Carried> carried; // in place of a page built for other rights
     };
     static constexpr int kKeptPages = 4;
     void keepPage(QWidget* page, const QString& id);
-    QWidget* takeKept(const QString& id);
-    // Drops the kept pages that no longer fit what the shell shows: their section went, or the
-    // person's roles or rights changed (the pages were built for others).
+    // The entry of a kept page for the section, taken out of the list.
+    std::optional<KeptPage> takeKept(const QString& id);
+    // Drops the kept pages that no longer fit what the shell shows: their section went or
+    // another person signed in; a page built for the person's roles or rights before leaves
+    // what they left in it.
     void pruneKept();
+    // What had the focus in the page shown, read before the bars change (a bar hidden passes
+    // the focus of its tapped button on into the page).
+    QWidget* pageFocus() const;
     std::vector<KeptPage> kept_;
+    QPointer<QWidget> leavingFocus_;
     QString pageViewer_; // whom the page shown was built for
     QString pinnedId_;
 };

@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <optional>
@@ -400,6 +402,80 @@ void restore(QWidget* root, const ViewState& state, bool focus)
         }
     if (focus && !state.focusPath.isEmpty())
         if (QWidget* w = find(root, state.focusPath); w && w->focusPolicy() != Qt::NoFocus && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+}
+
+QList<Typed> typedIn(QWidget* root)
+{
+    QList<Typed> out;
+    if (!root) return out;
+    const auto own = [root](const QWidget* editor) {
+        for (const QWidget* w = editor->parentWidget(); w && w != root; w = w->parentWidget())
+            if (qobject_cast<const AutoField*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w))
+                return false;
+        return true;
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        Typed t;
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            if (line->isReadOnly() || !line->isModified() || line->text().isEmpty()) continue;
+            t.text = line->text();
+            t.cursor = line->cursorPosition();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            if (plain->isReadOnly() || !plain->document()->isModified() || plain->document()->isEmpty()) continue;
+            t.text = plain->toPlainText();
+            t.cursor = plain->textCursor().position();
+        } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+            if (rich->isReadOnly() || !rich->document()->isModified() || rich->document()->isEmpty()) continue;
+            t.text = rich->acceptRichText() ? rich->toHtml() : rich->toPlainText();
+            t.cursor = rich->textCursor().position();
+        } else {
+            continue;
+        }
+        if (!own(w)) continue;
+        t.path = pathOf(root, w);
+        t.name = w->objectName();
+        t.kind = w->metaObject()->className();
+        out.append(t);
+    }
+    return out;
+}
+
+int putTyped(QWidget* root, const QList<Typed>& typed)
+{
+    int lost = 0;
+    for (const Typed& t : typed) {
+        QWidget* twin = find(root, t.path);
+        if (!twin || t.kind != twin->metaObject()->className()) {
+            twin = nullptr;
+            if (!t.name.isEmpty()) {
+                QList<QWidget*> named;
+                for (QWidget* w : root->findChildren<QWidget*>(t.name))
+                    if (t.kind == w->metaObject()->className()) named.append(w);
+                if (named.size() == 1) twin = named.first();
+            }
+        }
+        const auto placeCursor = [&t](auto* editor) {
+            QTextCursor cursor = editor->textCursor();
+            cursor.setPosition(qBound(0, t.cursor, editor->document()->characterCount() - 1));
+            editor->setTextCursor(cursor);
+            editor->document()->setModified(true);
+        };
+        if (auto* line = qobject_cast<QLineEdit*>(twin); line && !line->isReadOnly()) {
+            line->setText(t.text);
+            line->setModified(true);
+            line->setCursorPosition(t.cursor);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(twin); plain && !plain->isReadOnly()) {
+            plain->setPlainText(t.text);
+            placeCursor(plain);
+        } else if (auto* rich = qobject_cast<QTextEdit*>(twin); rich && !rich->isReadOnly()) {
+            if (rich->acceptRichText()) rich->setHtml(t.text);
+            else rich->setPlainText(t.text);
+            placeCursor(rich);
+        } else {
+            ++lost;
+        }
+    }
+    return lost;
 }
 
 QWidget* movableFocus(QWidget* root)

@@ -10,7 +10,9 @@
 // a widget has none), each with its index among the siblings of that name, so the third of
 // three fields named alike is found again as the third.
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -51,6 +53,20 @@ struct ViewState {
 ViewState capture(QWidget* root);
 // Scroll positions are put back once the new tree's ranges hold them.
 void restore(QWidget* root, const ViewState& state, bool focus = true);
+
+// Text the person typed into a tree's own editors and has not sent or saved: an AutoField's
+// editor saves itself and is left out.
+struct Typed {
+    QString path;
+    QString name;      // the editor's object name
+    QByteArray kind;   // its class
+    QString text;      // plain text, or HTML for a rich text editor
+    int cursor = 0;
+};
+QList<Typed> typedIn(QWidget* root);
+// Puts typed text into the editors of a new build of the tree: the one at the same path, or
+// the only one of its kind and name. Returns how many found no editor to go into.
+int putTyped(QWidget* root, const QList<Typed>& typed);
 
 // The widget that carries the focus's typing across a rebuild: the focused field that can move
 // to the new tree (an AutoField, a widget with the property "keepsOwnState", or a plain text
