@@ -123,27 +123,38 @@ QWidget* AroFlightPlanPage::build()
     if (scaffold_) scaffold_->setTitle(QStringLiteral("Flight plan · ") + (heli ? heli->registration() : QString()));
 
     auto* body = new PageBody(900);
-    if (const auto sent = tasking.aroSentAt()) {
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("aro-sent"));
-        card->setStyleSheet(mapSheet(QStringLiteral("#aro-sent { background: @green/22; border: 1px solid @green/66; border-radius: 10px; }")));
-        auto* h = new QHBoxLayout(card);
-        h->addWidget(new IconLabel(QStringLiteral("mark_email_read"), 24, MapLook::current().green, card), 0, Qt::AlignTop);
-        auto* v = new QVBoxLayout;
-        const QDateTime local = toLocal(*sent);
-        auto* title = new QLabel(QStringLiteral("Sent to ARO ") + formDate(isoDate(local)) + u' ' + hhmm(local), card);
-        title->setObjectName(QStringLiteral("aro-sent-title"));
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        v->addWidget(title);
-        auto* to = new QLabel(tasking.aroTo(), card);
-        to->setObjectName(QStringLiteral("aro-sent-to"));
-        v->addWidget(to);
-        h->addLayout(v, 1);
-        body->addWidget(card);
-    }
+    if (const auto sent = tasking.aroSentAt()) body->addWidget(sentCard(tasking, *sent));
+    body->addWidget(officeCard(offices, known));
+    body->addWidget(planCard(tasking, start, known));
+    return body;
+}
 
+// The green card of a plan already mailed: when and to whom.
+QWidget* AroFlightPlanPage::sentCard(const Tasking& tasking, const QDateTime& sent)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("aro-sent"));
+    card->setStyleSheet(mapSheet(QStringLiteral("#aro-sent { background: @green/22; border: 1px solid @green/66; border-radius: 10px; }")));
+    auto* h = new QHBoxLayout(card);
+    h->addWidget(new IconLabel(QStringLiteral("mark_email_read"), 24, MapLook::current().green, card), 0, Qt::AlignTop);
+    auto* v = new QVBoxLayout;
+    const QDateTime local = toLocal(sent);
+    auto* title = new QLabel(QStringLiteral("Sent to ARO ") + formDate(isoDate(local)) + u' ' + hhmm(local), card);
+    title->setObjectName(QStringLiteral("aro-sent-title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    v->addWidget(title);
+    auto* to = new QLabel(tasking.aroTo(), card);
+    to->setObjectName(QStringLiteral("aro-sent-to"));
+    v->addWidget(to);
+    h->addLayout(v, 1);
+    return card;
+}
+
+// The office the plan goes to, with the address book for those who may keep it.
+QWidget* AroFlightPlanPage::officeCard(const QList<AroOffice>& offices, bool known)
+{
     QPushButton* manage = nullptr;
     if (known) {
         manage = new QPushButton(QStringLiteral("Addresses"));
@@ -172,8 +183,12 @@ QWidget* AroFlightPlanPage::build()
     auto* rowHost = new QWidget;
     rowHost->setLayout(row);
     office->addWidget(rowHost);
-    body->addWidget(office);
+    return office;
+}
 
+// The plan itself: its warnings, the fields, the message as it will be mailed and its buttons.
+QWidget* AroFlightPlanPage::planCard(const Tasking& tasking, const TaskPoint& start, bool known)
+{
     auto* plan = new SectionCard(QStringLiteral("ICAO flight plan"), SectionCardOptions{.icon = QStringLiteral("description")});
     auto* note = new QLabel(QStringLiteral("Filled from the helicopter's flight plan preset (Hangar). Change anything here for this "
                                            "flight; then the e-mail opens once more to edit before sending."));
@@ -210,6 +225,12 @@ QWidget* AroFlightPlanPage::build()
     preview_ = preview;
     plan->addWidget(preview);
 
+    plan->addWidget(planButtons(tasking, known));
+    return plan;
+}
+
+QWidget* AroFlightPlanPage::planButtons(const Tasking& tasking, bool known)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* copy = new QPushButton(QStringLiteral("Copy"));
@@ -229,9 +250,7 @@ QWidget* AroFlightPlanPage::build()
     }
     auto* buttonHost = new QWidget;
     buttonHost->setLayout(buttons);
-    plan->addWidget(buttonHost);
-    body->addWidget(plan);
-    return body;
+    return buttonHost;
 }
 
 QWidget* AroFlightPlanPage::textField(const QString& key, const QString& label, const QString& hint, int width)

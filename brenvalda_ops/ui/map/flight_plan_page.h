@@ -18,6 +18,8 @@
 #include <optional>
 
 class QLabel;
+class Tasking;
+struct TaskPoint;
 class PageScaffold;
 class Repo;
 class RepoBuilder;
@@ -44,6 +46,10 @@ public:
 
 private:
     QWidget* build();
+    QWidget* sentCard(const Tasking& tasking, const QDateTime& sent);
+    QWidget* officeCard(const QList<AroOffice>& offices, bool known);
+    QWidget* planCard(const Tasking& tasking, const TaskPoint& start, bool known);
+    QWidget* planButtons(const Tasking& tasking, bool known);
     QWidget* form();
     QWidget* textField(const QString& key, const QString& label, const QString& hint, int width);
     void edit(const QString& key, const QString& text, bool rebuild);

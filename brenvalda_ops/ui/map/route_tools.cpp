@@ -250,26 +250,13 @@ private:
         tabRow->setContentsMargins(0, 0, 0, 0);
         auto* pages = new QStackedWidget(host);
         pages->setFixedHeight(420);
-        const QList<std::pair<QString, QString>> names{
-            {QStringLiteral("load-tab-flights"), QStringLiteral("Flights")},
-            {QStringLiteral("load-tab-planned"), counted(QStringLiteral("Planned"), planned.size())},
-            {QStringLiteral("load-tab-preset"), counted(QStringLiteral("Preset"), presets.size())},
-            {QStringLiteral("load-tab-sectors"), counted(QStringLiteral("Sectors"), sectors.size())},
-            {QStringLiteral("load-tab-trips"), counted(QStringLiteral("Trips"), trips.size())},
-            {QStringLiteral("load-tab-saved"), counted(QStringLiteral("Routes"), saved.size())}};
-        for (int i = 0; i < names.size(); ++i) {
-            auto* b = new QPushButton(names[i].second, tabs);
-            b->setObjectName(names[i].first);
-            b->setCheckable(true);
-            b->setChecked(i == tab_);
-            b->setFlat(true);
-            b->setStyleSheet(QStringLiteral("padding: 4px 8px;"));
-            connect(b, &QPushButton::clicked, this, [this, i] {
-                tab_ = i;
-                builder_->scheduleRebuild();
-            });
-            tabRow->addWidget(b);
-        }
+        addTabButtons(tabs, tabRow,
+                      {{QStringLiteral("load-tab-flights"), QStringLiteral("Flights")},
+                       {QStringLiteral("load-tab-planned"), counted(QStringLiteral("Planned"), planned.size())},
+                       {QStringLiteral("load-tab-preset"), counted(QStringLiteral("Preset"), presets.size())},
+                       {QStringLiteral("load-tab-sectors"), counted(QStringLiteral("Sectors"), sectors.size())},
+                       {QStringLiteral("load-tab-trips"), counted(QStringLiteral("Trips"), trips.size())},
+                       {QStringLiteral("load-tab-saved"), counted(QStringLiteral("Routes"), saved.size())}});
         tabRow->addStretch(1);
         tabsArea->setWidget(tabs);
         // Room for the sideways scroll bar under the tabs when they do not fit.
@@ -283,107 +270,144 @@ private:
             scroll->setWidget(content);
             pages->addWidget(scroll);
         };
-        const auto list = [](const QString& key) {
-            auto* w = new QWidget;
-            w->setObjectName(key);
-            auto* l = new QVBoxLayout(w);
-            l->setContentsMargins(0, 0, 0, 0);
-            l->setSpacing(2);
-            return std::pair{w, l};
-        };
-
         page(new FlightsBoard(repo_, airborne_, [this](const FlightOpsEntry& e) { finish(FlightLoad{.entry = e}); }));
-
-        {
-            auto [w, l] = list(QStringLiteral("load-page-planned"));
-            for (const Tasking& t : planned) {
-                auto* row = routeToolsRow(QStringLiteral("load-planned-") + t.id(), QStringLiteral("event_available"),
-                                          RouteTools::plannedTitle(repo_, t), RouteTools::plannedWhen(t));
-                row->titleLabel()->setWordWrap(true);
-                connect(row, &ListEntry::tapped, this, [this, t] { finish(FlightLoad{.tasking = t}); });
-                l->addWidget(row);
-            }
-            if (planned.isEmpty()) l->addWidget(routeToolsMuted(QStringLiteral("No planned flights.")));
-            l->addStretch(1);
-            page(w);
-        }
-        {
-            auto [w, l] = list(QStringLiteral("load-page-preset"));
-            for (const PresetRoute& r : presets) {
-                auto* row = routeToolsRow(QStringLiteral("load-route-") + r.id(), QStringLiteral("schedule"), r.name(), RouteTools::presetSubtitle(r));
-                connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
-                l->addWidget(row);
-            }
-            if (presets.isEmpty()) l->addWidget(routeToolsMuted(QStringLiteral("No preset flights yet. Save one from the planning.")));
-            l->addStretch(1);
-            page(w);
-        }
-        {
-            auto [w, l] = list(QStringLiteral("load-page-sectors"));
-            if (!sectors.isEmpty())
-                l->addWidget(routeToolsLevelHeader(QStringLiteral("SECTORS"), QStringLiteral("One leg A to B with its LID. Tap one to plan from it.")));
-            for (const PresetRoute& r : sectors) {
-                QToolButton* del = nullptr;
-                // Deleting writes: offered only to those who may task, as on the saved-routes page.
-                if (mayTask) {
-                    del = iconButton(QStringLiteral("load-sector-delete-") + r.id(), QStringLiteral("delete"),
-                                     QStringLiteral("Delete sector"), nullptr, {.autoRaise = true});
-                    connect(del, &QToolButton::clicked, this, [this, r] { deleteSectorOrTrip(this, repo_, r); });
-                }
-                auto* row = routeToolsRow(QStringLiteral("load-sector-") + r.id(), QStringLiteral("arrow_forward"), r.name(), sectorLine(r), del);
-                connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
-                l->addWidget(row);
-            }
-            if (sectors.isEmpty())
-                l->addWidget(routeToolsMuted(QStringLiteral("No sectors yet. Plan one leg A to B (with its reporting points between), "
-                                                            "choose Save, then Sector, and give it a LID.")));
-            l->addStretch(1);
-            page(w);
-        }
-        {
-            auto [w, l] = list(QStringLiteral("load-page-trips"));
-            l->addWidget(routeToolsLevelHeader(QStringLiteral("TRIPS"), QStringLiteral("An ordered set of sectors. Tap one to plan from it.")));
-            if (mayTask) {
-                auto* add = routeToolsRow(QStringLiteral("load-new-trip"), QStringLiteral("add"), QStringLiteral("New trip from sectors"), {});
-                connect(add, &ListEntry::tapped, this, [this] { showTripBuilder(this, repo_); });
-                l->addWidget(add);
-            }
-            for (const PresetRoute& r : trips) {
-                QWidget* buttons = nullptr;
-                if (mayTask) {
-                    buttons = new QWidget;
-                    auto* h = new QHBoxLayout(buttons);
-                    h->setContentsMargins(0, 0, 0, 0);
-                    auto* edit = iconButton(QStringLiteral("load-trip-edit-") + r.id(), QStringLiteral("edit"), QStringLiteral("Edit trip"),
-                                            nullptr, {.autoRaise = true});
-                    connect(edit, &QToolButton::clicked, this, [this, r] { showTripBuilder(this, repo_, r); });
-                    h->addWidget(edit);
-                    auto* del = iconButton(QStringLiteral("load-trip-delete-") + r.id(), QStringLiteral("delete"),
-                                           QStringLiteral("Delete trip"), nullptr, {.autoRaise = true});
-                    connect(del, &QToolButton::clicked, this, [this, r] { deleteSectorOrTrip(this, repo_, r); });
-                    h->addWidget(del);
-                }
-                auto* row = routeToolsRow(QStringLiteral("load-trip-") + r.id(), QStringLiteral("luggage"), r.name(), RouteTools::tripSubtitle(r), buttons);
-                connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
-                l->addWidget(row);
-            }
-            l->addStretch(1);
-            page(w);
-        }
-        {
-            auto [w, l] = list(QStringLiteral("load-page-saved"));
-            for (const PresetRoute& r : saved) {
-                auto* row = routeToolsRow(QStringLiteral("load-route-") + r.id(), QStringLiteral("route"), r.name(), r.label());
-                connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
-                l->addWidget(row);
-            }
-            if (saved.isEmpty()) l->addWidget(routeToolsMuted(QStringLiteral("No saved routes yet. Save one from the planning.")));
-            l->addStretch(1);
-            page(w);
-        }
+        page(plannedPage(planned));
+        page(presetPage(presets));
+        page(sectorsPage(sectors, mayTask));
+        page(tripsPage(trips, mayTask));
+        page(savedPage(saved));
         pages->setCurrentIndex(tab_);
         v->addWidget(pages, 1);
         return host;
+    }
+
+    // (object name, text) of each tab, in page order.
+    void addTabButtons(QWidget* tabs, QHBoxLayout* tabRow, const QList<std::pair<QString, QString>>& names)
+    {
+        for (int i = 0; i < names.size(); ++i) {
+            auto* b = new QPushButton(names[i].second, tabs);
+            b->setObjectName(names[i].first);
+            b->setCheckable(true);
+            b->setChecked(i == tab_);
+            b->setFlat(true);
+            b->setStyleSheet(QStringLiteral("padding: 4px 8px;"));
+            connect(b, &QPushButton::clicked, this, [this, i] {
+                tab_ = i;
+                builder_->scheduleRebuild();
+            });
+            tabRow->addWidget(b);
+        }
+    }
+
+    static std::pair<QWidget*, QVBoxLayout*> listPage(const QString& key)
+    {
+        auto* w = new QWidget;
+        w->setObjectName(key);
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        return {w, l};
+    }
+
+    QWidget* plannedPage(const QList<Tasking>& planned)
+    {
+        auto [w, l] = listPage(QStringLiteral("load-page-planned"));
+        for (const Tasking& t : planned) {
+            auto* row = routeToolsRow(QStringLiteral("load-planned-") + t.id(), QStringLiteral("event_available"),
+                                      RouteTools::plannedTitle(repo_, t), RouteTools::plannedWhen(t));
+            row->titleLabel()->setWordWrap(true);
+            connect(row, &ListEntry::tapped, this, [this, t] { finish(FlightLoad{.tasking = t}); });
+            l->addWidget(row);
+        }
+        if (planned.isEmpty()) l->addWidget(routeToolsMuted(QStringLiteral("No planned flights.")));
+        l->addStretch(1);
+        return w;
+    }
+
+    QWidget* presetPage(const QList<PresetRoute>& presets)
+    {
+        auto [w, l] = listPage(QStringLiteral("load-page-preset"));
+        for (const PresetRoute& r : presets) {
+            auto* row = routeToolsRow(QStringLiteral("load-route-") + r.id(), QStringLiteral("schedule"), r.name(), RouteTools::presetSubtitle(r));
+            connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
+            l->addWidget(row);
+        }
+        if (presets.isEmpty()) l->addWidget(routeToolsMuted(QStringLiteral("No preset flights yet. Save one from the planning.")));
+        l->addStretch(1);
+        return w;
+    }
+
+    QWidget* sectorsPage(const QList<PresetRoute>& sectors, bool mayTask)
+    {
+        auto [w, l] = listPage(QStringLiteral("load-page-sectors"));
+        if (!sectors.isEmpty())
+            l->addWidget(routeToolsLevelHeader(QStringLiteral("SECTORS"), QStringLiteral("One leg A to B with its LID. Tap one to plan from it.")));
+        for (const PresetRoute& r : sectors) {
+            QToolButton* del = nullptr;
+            // Deleting writes: offered only to those who may task, as on the saved-routes page.
+            if (mayTask) {
+                del = iconButton(QStringLiteral("load-sector-delete-") + r.id(), QStringLiteral("delete"),
+                                 QStringLiteral("Delete sector"), nullptr, {.autoRaise = true});
+                connect(del, &QToolButton::clicked, this, [this, r] { deleteSectorOrTrip(this, repo_, r); });
+            }
+            auto* row = routeToolsRow(QStringLiteral("load-sector-") + r.id(), QStringLiteral("arrow_forward"), r.name(), sectorLine(r), del);
+            connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
+            l->addWidget(row);
+        }
+        if (sectors.isEmpty())
+            l->addWidget(routeToolsMuted(QStringLiteral("No sectors yet. Plan one leg A to B (with its reporting points between), "
+                                                        "choose Save, then Sector, and give it a LID.")));
+        l->addStretch(1);
+        return w;
+    }
+
+    QWidget* tripsPage(const QList<PresetRoute>& trips, bool mayTask)
+    {
+        auto [w, l] = listPage(QStringLiteral("load-page-trips"));
+        l->addWidget(routeToolsLevelHeader(QStringLiteral("TRIPS"), QStringLiteral("An ordered set of sectors. Tap one to plan from it.")));
+        if (mayTask) {
+            auto* add = routeToolsRow(QStringLiteral("load-new-trip"), QStringLiteral("add"), QStringLiteral("New trip from sectors"), {});
+            connect(add, &ListEntry::tapped, this, [this] { showTripBuilder(this, repo_); });
+            l->addWidget(add);
+        }
+        for (const PresetRoute& r : trips) {
+            QWidget* buttons = mayTask ? tripButtons(r) : nullptr;
+            auto* row = routeToolsRow(QStringLiteral("load-trip-") + r.id(), QStringLiteral("luggage"), r.name(), RouteTools::tripSubtitle(r), buttons);
+            connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
+            l->addWidget(row);
+        }
+        l->addStretch(1);
+        return w;
+    }
+
+    // A trip's edit and delete buttons, for those who may task.
+    QWidget* tripButtons(const PresetRoute& r)
+    {
+        auto* buttons = new QWidget;
+        auto* h = new QHBoxLayout(buttons);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* edit = iconButton(QStringLiteral("load-trip-edit-") + r.id(), QStringLiteral("edit"), QStringLiteral("Edit trip"),
+                                nullptr, {.autoRaise = true});
+        connect(edit, &QToolButton::clicked, this, [this, r] { showTripBuilder(this, repo_, r); });
+        h->addWidget(edit);
+        auto* del = iconButton(QStringLiteral("load-trip-delete-") + r.id(), QStringLiteral("delete"),
+                               QStringLiteral("Delete trip"), nullptr, {.autoRaise = true});
+        connect(del, &QToolButton::clicked, this, [this, r] { deleteSectorOrTrip(this, repo_, r); });
+        h->addWidget(del);
+        return buttons;
+    }
+
+    QWidget* savedPage(const QList<PresetRoute>& saved)
+    {
+        auto [w, l] = listPage(QStringLiteral("load-page-saved"));
+        for (const PresetRoute& r : saved) {
+            auto* row = routeToolsRow(QStringLiteral("load-route-") + r.id(), QStringLiteral("route"), r.name(), r.label());
+            connect(row, &ListEntry::tapped, this, [this, r] { finish(FlightLoad{.route = r}); });
+            l->addWidget(row);
+        }
+        if (saved.isEmpty()) l->addWidget(routeToolsMuted(QStringLiteral("No saved routes yet. Save one from the planning.")));
+        l->addStretch(1);
+        return w;
     }
 
     Repo& repo_;

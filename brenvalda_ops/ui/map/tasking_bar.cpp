@@ -153,8 +153,14 @@ void TaskingBar::build()
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
     const QList<TaskPoint> points = plan_->points();
+    column->addLayout(titleRow(points));
+    column->addLayout(addPointButtonRow());
+    addPointsRow(column, points);
+    column->addLayout(bottomRow(points));
+}
 
-    // Title row.
+QHBoxLayout* TaskingBar::titleRow(const QList<TaskPoint>& points)
+{
     auto* head = new QHBoxLayout;
     head->addWidget(new IconLabel(helicopter_ ? QStringLiteral("near_me") : QStringLiteral("add_road"), 20,
                                   MapLook::current().accent, this));
@@ -191,9 +197,11 @@ void TaskingBar::build()
     cancel->setObjectName(QStringLiteral("tasking-cancel"));
     connect(cancel, &QPushButton::clicked, this, [plan = plan_] { plan->stop(); });
     head->addWidget(cancel);
-    column->addLayout(head);
+    return head;
+}
 
-    // "Add point".
+QHBoxLayout* TaskingBar::addPointButtonRow()
+{
     const bool pickingPoint = plan_->picking() == u"point";
     auto* add = new QToolButton(this);
     add->setObjectName(QStringLiteral("plan-add-point"));
@@ -218,9 +226,12 @@ void TaskingBar::build()
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(add);
     addRow->addStretch(1);
-    column->addLayout(addRow);
+    return addRow;
+}
 
-    // Points row.
+// While a point is picked, a hint with its cancel; with no points yet, how to start; else the chips.
+void TaskingBar::addPointsRow(QVBoxLayout* column, const QList<TaskPoint>& points)
+{
     if (plan_->picking()) {
         auto* row = new QHBoxLayout;
         row->addWidget(new IconLabel(QStringLiteral("touch_app"), 18, MapLook::current().amber, this));
@@ -244,8 +255,11 @@ void TaskingBar::build()
     } else {
         column->addWidget(chipRow());
     }
+}
 
-    // Bottom row.
+// The time chip, the route's weather and the main button.
+QHBoxLayout* TaskingBar::bottomRow(const QList<TaskPoint>& points)
+{
     auto* bottom = new QHBoxLayout;
     auto* when = new QToolButton(this);
     when->setObjectName(QStringLiteral("tasking-when"));
@@ -283,7 +297,7 @@ void TaskingBar::build()
                                      MapLook::current().glass));
     connect(main, &QPushButton::clicked, this, [this] { pressMain(); });
     bottom->addWidget(main);
-    column->addLayout(bottom);
+    return bottom;
 }
 
 QWidget* TaskingBar::chipRow()

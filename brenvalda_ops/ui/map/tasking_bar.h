@@ -19,6 +19,7 @@
 class PresetRoute;
 class QHBoxLayout;
 class QScrollArea;
+class QVBoxLayout;
 class RecordLookup;
 class Repo;
 class TaskingPlan;
@@ -79,7 +80,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The bar from top to bottom: title row, "Add point", the points, the time and send row.
     void build();
+    QHBoxLayout* titleRow(const QList<TaskPoint>& points);
+    QHBoxLayout* addPointButtonRow();
+    void addPointsRow(QVBoxLayout* column, const QList<TaskPoint>& points);
+    QHBoxLayout* bottomRow(const QList<TaskPoint>& points);
     QWidget* chipRow();
     QCoro::Task<> addFromSearch();
     QCoro::Task<> chooseLid(qsizetype index);
