@@ -3,8 +3,12 @@
 #include "ui/theme/map_look.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -81,3 +85,30 @@ QRectF atPoint(const QPointF& anchor, const QSizeF& layout, double width, double
 }
 
 } // namespace MapOverlays
+
+MapOverlays::Banner MapOverlays::banner(QFrame* frame, const QString& key, const QString& border, const QString& icon,
+                                        const QColor& iconColour, const QString& title, const QString& line)
+{
+    frame->setObjectName(key);
+    frame->setMaximumWidth(520);
+    frame->setStyleSheet(mapSheet(QStringLiteral("#%1 { background: @glass/f0; border: 1px solid %2; border-radius: 12px; }"
+                                                 " QLabel { color: @text; }")
+                                      .arg(key, border)));
+    Banner parts;
+    parts.row = new QHBoxLayout(frame);
+    parts.row->setContentsMargins(14, 10, 10, 10);
+    parts.row->addWidget(new IconLabel(icon, 22, iconColour, frame));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    parts.title = new QLabel(title, frame);
+    QFont bold = parts.title->font();
+    bold.setBold(true);
+    parts.title->setFont(bold);
+    texts->addWidget(parts.title);
+    parts.line = new QLabel(line, frame);
+    parts.line->setWordWrap(true);
+    parts.line->setMaximumHeight(parts.line->fontMetrics().lineSpacing() * 2 + 2);
+    texts->addWidget(parts.line);
+    parts.row->addLayout(texts, 1);
+    return parts;
+}
