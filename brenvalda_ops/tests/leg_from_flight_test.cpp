@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -407,12 +408,33 @@ TEST(LegFromFlightDialogue, TheLegCardsButtonOpensTheRecordedFlights)
     auto* card = new OfpLegCard(*f.world.repo, f.form(), f.leg(), {}, editor);
     layout->addWidget(card);
     UiTest::pump(10);
-    for (const char* key : {"/link-flight", "/from-planned", "/pick-from", "/pick-to"})
-        EXPECT_TRUE(card->findChild<QPushButton*>(QStringLiteral("leg/leg-1") + key)) << key;
-    QTest::mouseClick(card->findChild<QPushButton*>("leg/leg-1/link-flight"), Qt::LeftButton);
+    // In the flight plan the header links and deletes, the places are picked beside their fields,
+    // and a planned flight is taken in the Duty tab only.
+    for (const char* key : {"/link-flight", "/pick-from", "/pick-to"})
+        EXPECT_TRUE(card->findChild<QToolButton*>(QStringLiteral("leg/leg-1") + key)) << key;
+    EXPECT_FALSE(card->findChild<QToolButton*>("leg/leg-1/from-planned"));
+    EXPECT_FALSE(card->findChild<QToolButton*>("leg/leg-1/view-map")) << "nothing recorded is linked yet";
+    EXPECT_EQ(card->findChild<QToolButton*>("leg/leg-1/pick-to")->toolTip(), "Pick on the map");
+    QTest::mouseClick(card->findChild<QToolButton*>("leg/leg-1/link-flight"), Qt::LeftButton);
     UiTest::pump(10);
     BottomSheet* sheet = legLinkSheet();
     ASSERT_TRUE(sheet);
     legLinkTap(sheet, "pick-flight-flightLog:mine");
     EXPECT_EQ(f.leg().flightLogId(), "flightLog:mine");
+    // Its host builds the card again on the store's change.
+    auto* linked = new OfpLegCard(*f.world.repo, f.form(), f.leg(), {}, editor);
+    layout->addWidget(linked);
+    UiTest::pump(10);
+    auto* onMap = linked->findChild<QToolButton*>("leg/leg-1/view-map");
+    ASSERT_TRUE(onMap) << "a linked recording can be seen on the map";
+    EXPECT_EQ(onMap->toolTip(), "View on map");
+    for (const char* icon : {"published_with_changes", "flight_takeoff", "add_location", "edit_note", "map"}) EXPECT_TRUE(hasMaterialIcon(icon)) << icon;
+
+    // In the Duty tab the card also takes a planned flight.
+    auto* duty = new OfpLegCard(*f.world.repo, f.form(), f.leg(), {.dutyView = true}, editor);
+    layout->addWidget(duty);
+    UiTest::pump(10);
+    auto* planned = duty->findChild<QToolButton*>("leg/leg-1/from-planned");
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(planned->toolTip(), "From a planned flight");
 }

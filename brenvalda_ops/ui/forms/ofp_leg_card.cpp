@@ -9,10 +9,12 @@
 #include "flight/lid.h"
 #include "line/booking.h"
 #include "line/leg_auto.h"
+#include "line/planned_links.h"
 #include "model/lookups.h"
 #include "planning/ntc_fuel.h"
 #include "services/repo.h"
 #include "ui/fuel/fuel_widgets.h"
+#include "ui/map/map_screen.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
@@ -269,6 +271,32 @@ QWidget* OfpLegCard::header(const Leg& leg)
         connect(merge, &QToolButton::clicked, this, [run = options_.onMergePrevious] { run(); });
         actions->addWidget(merge);
     }
+    Repo& repo = repo_;
+    const QString id = leg.id();
+    const QColor blue = ScreenColours::now().olcBlue;
+    if (options_.dutyView) {
+        const bool planned = PlannedLinks::plannedFor(repo_, leg).has_value();
+        auto* fromPlanned = iconButton(QStringLiteral("leg/") + id + QStringLiteral("/from-planned"), QStringLiteral("edit_note"),
+                                       QStringLiteral("From a planned flight"), head, {.colour = planned ? blue : QColor(), .autoRaise = true});
+        connect(fromPlanned, &QToolButton::clicked, this, [this, &repo, id] { LegFromPlanned::takePlannedFlight(this, repo, id, ctx_); });
+        actions->addWidget(fromPlanned);
+    }
+    const bool hasLog = leg.flightLogId().has_value();
+    auto* link = iconButton(QStringLiteral("leg/") + id + QStringLiteral("/link-flight"),
+                            hasLog ? QStringLiteral("published_with_changes") : QStringLiteral("flight_takeoff"),
+                            QStringLiteral("Link recorded flight"), head, {.colour = hasLog ? blue : QColor(), .autoRaise = true});
+    connect(link, &QToolButton::clicked, this, [this, &repo, id] { LegFromFlight::fillLegFromFlight(this, repo, id, ctx_); });
+    actions->addWidget(link);
+    if (olcLinked(repo_, leg)) {
+        const QString title = leg.lid().isEmpty() ? QStringLiteral("Leg ") + QString::number(options_.number) + QStringLiteral(" on the map")
+                                                  : QStringLiteral("LID ") + leg.lid() + QStringLiteral(" on the map");
+        auto* onMap = iconButton(QStringLiteral("leg/") + id + QStringLiteral("/view-map"), QStringLiteral("map"), QStringLiteral("View on map"),
+                                 head, {.autoRaise = true});
+        connect(onMap, &QToolButton::clicked, this, [this, &repo, log = *leg.flightLogId(), title] {
+            MapScreen::showFlight(this, repo, log, title);
+        });
+        actions->addWidget(onMap);
+    }
     auto* del =
         iconButton(QStringLiteral("ofp-leg-delete"), QStringLiteral("delete"), QStringLiteral("Delete leg"), head, {.autoRaise = true});
     const int number = options_.number;
@@ -465,8 +493,14 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
     const bool noFrom = leg.from().trimmed().isEmpty();
     const bool noTo = leg.to().trimmed().isEmpty();
     QWidget* lid = olcFramed(f.text(QStringLiteral("lid"), QStringLiteral("LID"), presets), noLid);
-    QWidget* from = olcFramed(f.text(QStringLiteral("from"), QStringLiteral("From")), noFrom);
-    QWidget* to = olcFramed(f.text(QStringLiteral("to"), QStringLiteral("To")), noTo);
+    const auto mapPick = [&](bool arrival) {
+        auto* pick = iconButton(QStringLiteral("leg/") + id + (arrival ? QStringLiteral("/pick-to") : QStringLiteral("/pick-from")),
+                                QStringLiteral("add_location"), QStringLiteral("Pick on the map"), nullptr, {.autoRaise = true});
+        connect(pick, &QToolButton::clicked, this, [this, &repo, id, arrival] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, arrival); });
+        return pick;
+    };
+    QWidget* from = olcFramed(f.text(QStringLiteral("from"), QStringLiteral("From"), mapPick(false)), noFrom);
+    QWidget* to = olcFramed(f.text(QStringLiteral("to"), QStringLiteral("To"), mapPick(true)), noTo);
     auto* places = new QWidget(body);
     auto* pl = new QHBoxLayout(places);
     pl->setContentsMargins(0, 0, 0, 0);
@@ -478,25 +512,6 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
     row->addWidget(lid);
     row->addWidget(places, 1);
     bl->addLayout(row);
-    // The recorded and planned flights and the map fill the leg's route (flight screens' aids).
-    auto* aids = new QHBoxLayout;
-    const auto aid = [&](const char* icon, const QString& text, const QString& key, std::function<void()> run) {
-        auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon)), text, body);
-        b->setObjectName(QStringLiteral("leg/") + id + key);
-        b->setFlat(true);
-        connect(b, &QPushButton::clicked, this, std::move(run));
-        aids->addWidget(b);
-    };
-    aid("sensors", QStringLiteral("Link recorded flight"), QStringLiteral("/link-flight"),
-        [this, &repo, id] { LegFromFlight::fillLegFromFlight(this, repo, id, ctx_); });
-    aid("edit_note", QStringLiteral("From a planned flight"), QStringLiteral("/from-planned"),
-        [this, &repo, id] { LegFromPlanned::takePlannedFlight(this, repo, id, ctx_); });
-    aid("place", QStringLiteral("From on the map"), QStringLiteral("/pick-from"),
-        [this, &repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, false); });
-    aid("place", QStringLiteral("To on the map"), QStringLiteral("/pick-to"),
-        [this, &repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, true); });
-    aids->addStretch();
-    bl->addLayout(aids);
     QStringList missing;
     if (noLid) missing << QStringLiteral("LID");
     if (noFrom) missing << QStringLiteral("From");
