@@ -527,3 +527,33 @@ TEST(DocumentsPdfLayout, TheBusyBarCountsTheStepsAndCancels)
     }
     EXPECT_FALSE(window->findChild<QWidget*>("work-busy")) << "the bar goes with the work";
 }
+
+// A row the person unfolded stays unfolded while records arrive, and the chip says what the form
+// lacks: a complete form waiting for its PDF is not "Missing data".
+TEST(DocumentsScreens, AnUnfoldedRowStaysOpenAndTheChipFollowsTheForm)
+{
+    DocumentsFixture f;
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"atl", "meteo"}}});
+    f.repo.patch("base", "b-1", {{"icaos", JsonArray{"LIBF"}}});
+    f.repo.patch("meteo", "meteo-1", {{"fetchedAt", "2024-05-01T06:30:00.000Z"}, {"stations", JsonArray{"LIBF"}}});
+    f.repo.patch("duty", f.dutyId, {{"meteoId", "meteo-1"}});
+    const QString meteoId = Ids::scopedForm("meteo", f.dutyId);
+    f.repo.patch("form", meteoId, {{"formType", "meteo"}, {"dutyId", toJson(f.dutyId)}});
+    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01", f.dutyId), 900, 1100);
+
+    auto* meteoChip = f.find<QWidget>("day-entry-" + meteoId)->findChild<DocStatusChip*>();
+    ASSERT_TRUE(meteoChip);
+    EXPECT_NE(meteoChip->status(), DocStatus::pending) << "nothing required is missing, only the PDF";
+    EXPECT_EQ(f.subtitleOf("day-entry-" + meteoId), "Waiting for upload");
+    auto* atlChip = f.find<QWidget>("day-entry-" + f.atlId())->findChild<DocStatusChip*>();
+    ASSERT_TRUE(atlChip);
+    EXPECT_EQ(atlChip->status(), DocStatus::pending);
+
+    f.click("day-entry-" + f.atlId());
+    ASSERT_TRUE(f.find<QWidget>("day-row-" + f.atlId())->findChild<QPushButton*>("day-open")->isVisible());
+    f.repo.patch("form", f.atlId(), {{"f.notes", "Rotor brake checked"}});
+    UiTest::pump(5);
+    auto* open = f.find<QWidget>("day-row-" + f.atlId())->findChild<QPushButton*>("day-open");
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->isVisible()) << "the store's change left the row unfolded";
+}

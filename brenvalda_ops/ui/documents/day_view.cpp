@@ -57,7 +57,9 @@ DayRowLook dayRowLook(const ExpectedDoc& doc, const DisplayLook& look)
 {
     if (doc.complete()) return {QStringLiteral("check_circle"), look.ok, DocStatus::complete};
     if (doc.generated()) return {QStringLiteral("hourglass_top"), look.warn, DocStatus::partial};
-    if (doc.formId) return {QStringLiteral("radio_button_unchecked"), look.bad, DocStatus::pending};
+    // Before its PDF the chip says what the form itself still lacks, as its editor does: a
+    // form that only waits for the server is not missing data.
+    if (doc.formId) return {QStringLiteral("radio_button_unchecked"), look.bad, DutyDocs::status(doc).value_or(DocStatus::pending)};
     return {QStringLiteral("radio_button_unchecked"), std::nullopt, std::nullopt};
 }
 
@@ -283,9 +285,14 @@ QWidget* DayView::checkRow(const ExpectedDoc& doc)
     }
     buttons->addStretch(1);
     d->addLayout(buttons);
-    details->setVisible(false);
+    // An unfolded row stays unfolded while the page shows it, through every sync.
+    details->setVisible(unfolded_.contains(key));
     l->addWidget(details);
-    connect(entry, &ListEntry::tapped, details, [details] { details->setVisible(!details->isVisible()); });
+    connect(entry, &ListEntry::tapped, details, [this, details, key] {
+        details->setVisible(!details->isVisible());
+        if (details->isVisible()) unfolded_.insert(key);
+        else unfolded_.remove(key);
+    });
     return frame;
 }
 

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -90,4 +91,6 @@ private:
         bool operator==(const ActionState&) const = default;
     };
     std::optional<ActionState> actionState_;
+    // The rows the person unfolded, by form record id or label.
+    QSet<QString> unfolded_;
 };

@@ -132,23 +132,21 @@ QWidget* DocumentsScreen::build()
         l->addWidget(documentsHint(QStringLiteral("No bases yet.")));
         return page;
     }
+    // Where every document's data comes from: for people managers (a creator holds every right).
+    const SyncRecord* me = repo.me();
+    if (me && PersonAccess::can(*me, Access::managePeople)) {
+        auto* editor = new QPushButton(materialIcon(QStringLiteral("schema")), QStringLiteral("Documentation editor"), page);
+        editor->setObjectName(QStringLiteral("documentation-editor"));
+        editor->setProperty("filled", true);
+        editor->setMinimumHeight(48);
+        editor->setIconSize(QSize(24, 24));
+        connect(editor, &QPushButton::clicked, this, [this] { pushPage(this, new DocumentationEditorScreen(services_)); });
+        l->addWidget(editor);
+    }
     auto* requests = new QPushButton(materialIcon(QStringLiteral("assignment")), QStringLiteral("Request forms"), page);
     requests->setObjectName(QStringLiteral("request-forms"));
     connect(requests, &QPushButton::clicked, this, [this] { pushPage(this, new RequestFormsScreen(services_)); });
-    // Where every document's data comes from: for people managers and creators.
-    const SyncRecord* me = repo.me();
-    if (me && PersonAccess::can(*me, Access::managePeople)) {
-        auto* tools = new QHBoxLayout;
-        auto* editor = new QPushButton(materialIcon(QStringLiteral("schema")), QStringLiteral("Documentation editor"), page);
-        editor->setObjectName(QStringLiteral("documentation-editor"));
-        connect(editor, &QPushButton::clicked, this, [this] { pushPage(this, new DocumentationEditorScreen(services_)); });
-        tools->addWidget(requests);
-        tools->addWidget(editor);
-        tools->addStretch(1);
-        l->addLayout(tools);
-    } else {
-        l->addWidget(requests, 0, Qt::AlignLeft);
-    }
+    l->addWidget(requests, 0, Qt::AlignLeft);
     auto* heading = new QLabel(QStringLiteral("Compiled docs"), page);
     heading->setObjectName(QStringLiteral("documents-heading"));
     heading->setProperty("heading", true);
