@@ -392,3 +392,26 @@ TEST(FormsEditor, ADraftCannotBePublishedWhileSomethingIsMissing)
     EXPECT_FALSE(publish->isEnabled());
     EXPECT_EQ(f.find<QLabel>("form-status-chip")->text(), "Missing data");
 }
+
+// A shared station login offers to sign for the people on duty with it only: its helicopter's
+// crew, else its base's.
+TEST(FormsEditor, AStationSignsOnlyForThePeopleOnDutyWithIt)
+{
+    struct Case {
+        const char* name;
+        FieldChanges station;
+        bool offered;
+    };
+    for (const Case& c : std::vector<Case>{{"at the duty's base", {{"stationBaseId", "b-1"}}, true},
+                                           {"at another base", {{"stationBaseId", "b-2"}}, false},
+                                           {"on another helicopter of the base", {{"stationBaseId", "b-1"}, {"stationHeliId", "h-9"}}, true},
+                                           {"bound to nothing", {}, false}}) {
+        FormsEditorFixture f;
+        f.person("u-station", "North", "Station", JsonArray{"station"});
+        f.repo.patch("user", "u-station", c.station);
+        f.signIn("u-station");
+        const QString id = f.formId("prepost_checklist");
+        f.open(id);
+        EXPECT_EQ(f.maybe<QPushButton>(id + "/pre_cmd/sign-for") != nullptr, c.offered) << c.name;
+    }
+}

@@ -1,5 +1,6 @@
 #include "ui/forms/field_widget.h"
 
+#include "duty/station_rules.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
@@ -369,15 +370,8 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), repo, ctx, {field}); });
         row->addWidget(sign);
     }
-    const bool stationMayHelp = !me || !me->isStation() ||
-                                (signerId && [&] {
-                                    // A shared login helps the people on the duty's crew only.
-                                    for (CrewRole role : allCrewRoles) {
-                                        const Json u = Derives::crewUser(ctx, role);
-                                        if (u.is_string() && toQString(u.get_string()) == *signerId) return true;
-                                    }
-                                    return false;
-                                }());
+    // A shared login signs only for the people on duty with it.
+    const bool stationMayHelp = !me || !me->isStation() || (signerId && StationRules::onDuty(repo, *me, QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)).contains(*signerId));
     if (signer && me && !mine && !valid && stationMayHelp) {
         const QString first = signer->firstName().trimmed().isEmpty() ? signer->fullName() : signer->firstName().trimmed();
         auto* forBtn = new QPushButton(QStringLiteral("Sign for ") + first, this);
