@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -414,4 +415,27 @@ TEST(FormsEditor, AStationSignsOnlyForThePeopleOnDutyWithIt)
         f.open(id);
         EXPECT_EQ(f.maybe<QPushButton>(id + "/pre_cmd/sign-for") != nullptr, c.offered) << c.name;
     }
+}
+
+// A date is picked from its calendar button, no earlier than 2020 and at most a year ahead, and
+// stored as an ISO date.
+TEST(FormsEditor, ADateIsPickedFromItsCalendarWithinItsRange)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const QString id = f.formId("prepost_checklist");
+    f.open(id);
+    f.click("section-toggle/Checklist");
+    f.click(id + "/date/calendar");
+    auto* dialog = UiTest::waitForShown<AskDialog>("ask-dialog");
+    ASSERT_TRUE(dialog);
+    auto* calendar = dialog->findChild<QCalendarWidget*>("date-picker");
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 5, 1)) << "it starts at the duty's date";
+    EXPECT_EQ(calendar->maximumDate(), QDate::currentDate().addDays(365));
+    calendar->setSelectedDate(QDate(2024, 4, 30));
+    dialog->actionButton()->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.form(id) && f.form(id)->str("f.date"); }));
+    EXPECT_EQ(f.form(id)->str("f.date"), "2024-04-30");
 }

@@ -9,6 +9,7 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_look.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
@@ -218,6 +219,13 @@ QWidget* fwDateInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWid
     if (QWidget* marks = LinkedLook::trailing(fwLinked(ctx, f), nullptr, fwCanReset(ctx, f) ? fwReset(repo, ctx, f) : std::function<void()>{},
                                               fwLinkSource, inner))
         row->addWidget(marks);
+    auto* calendar = new QToolButton(inner);
+    calendar->setObjectName(fwKey(ctx, f, QStringLiteral("/calendar")));
+    calendar->setIcon(materialIcon(QStringLiteral("calendar_today")));
+    calendar->setAutoRaise(true);
+    calendar->setToolTip(QStringLiteral("Choose a date"));
+    QObject::connect(calendar, &QToolButton::clicked, inner, [inner, &repo, ctx, f] { fwPickDate(inner, repo, ctx, f); });
+    row->addWidget(calendar);
     return fwLabelled(ctx, f, inner, LinkedLook::helper(fwLinked(ctx, f), fwCanReset(ctx, f)), parent);
 }
 
