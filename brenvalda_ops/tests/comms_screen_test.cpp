@@ -40,6 +40,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -942,4 +944,45 @@ TEST_F(CommsScreenTest, ALongPressOnAChatRowOffersDeleteChat)
     UiTest::pump();
     EXPECT_EQ(maybe(QStringLiteral("chat-row-") + chat, screen), nullptr);
     EXPECT_NE(maybe(QStringLiteral("comms-no-direct"), screen), nullptr);
+}
+
+TEST_F(CommsScreenTest, TheMessagesStayAtTheNewestWhileThePersonIsThereAndWhereTheyReadOtherwise)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 60);
+    CommsScreen* screen = open(1200);
+    screen->openChat(chat);
+    UiTest::pump();
+    auto* view = screen->findChild<ChatView*>();
+    ASSERT_NE(view, nullptr);
+    view->composer()->setFocus();
+    QTest::keyClicks(view->composer(), QStringLiteral("Typing"));
+    const auto bar = [view] { return view->findChild<QScrollArea*>(QStringLiteral("chat-messages"))->verticalScrollBar(); };
+
+    // Messages arrive until the list no longer fits (its scroll bar shows), and on: the newest
+    // is in view each time.
+    int sent = 0;
+    const auto arrive = [&] {
+        ++sent;
+        s.message(chat, QStringLiteral("u-pia"), QStringLiteral("News ") + QString::number(sent), 50 - sent);
+        UiTest::pump(5);
+    };
+    while (bar()->maximum() < 200 && sent < 40) {
+        arrive();
+        EXPECT_EQ(bar()->value(), bar()->maximum()) << "after message " << sent;
+    }
+    ASSERT_GE(bar()->maximum(), 200);
+
+    // Reading older ones, the place stays while more arrive; back at the end, it follows again.
+    bar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int reading = bar()->value();
+    ASSERT_LT(reading, bar()->maximum());
+    arrive();
+    EXPECT_EQ(bar()->value(), reading);
+    bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    arrive();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
 }

@@ -33,6 +33,19 @@
 
 namespace {
 
+// Holds the list at its newest message until the person scrolls it: the new build grows over
+// its first layouts (past its first range, when its scroll bar first shows) and as pictures
+// load, after the place of the build before was put back.
+void holdAtEnd(QScrollBar* bar)
+{
+    auto* keeper = new QObject(bar);
+    const auto toEnd = [bar] { bar->setValue(bar->maximum()); };
+    // Queued: after whatever else follows the range (the place kept from the build before).
+    QObject::connect(bar, &QScrollBar::rangeChanged, keeper, toEnd, Qt::QueuedConnection);
+    QObject::connect(bar, &QScrollBar::actionTriggered, keeper, &QObject::deleteLater);
+    QTimer::singleShot(0, keeper, toEnd);
+}
+
 QWidget* chatRoundIcon(const QString& icon, const QColor& background, const QColor& foreground, QWidget* parent)
 {
     auto* box = new QLabel(parent);
@@ -329,7 +342,7 @@ QWidget* ChatView::buildMessages()
         const QScrollBar* bar = shown->verticalScrollBar();
         follow = bar->value() >= bar->maximum() - 4;
     }
-    if (follow) QTimer::singleShot(0, scroll, [scroll] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); });
+    if (follow) holdAtEnd(scroll->verticalScrollBar());
     return scroll;
 }
 
