@@ -3,6 +3,9 @@
 // and flight plan, the duty ended.
 #include "journey_harness.h"
 
+#include "demo/demo_context.h"
+
+#include "ui/widgets/list_parts.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"
@@ -176,6 +179,23 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     go(QStringLiteral("logbook"));
     ASSERT_NE(find(QStringLiteral("logbook-day-") + today, 15'000), nullptr) << "the logbook lacks the flight";
     screenshot(QStringLiteral("pilot-logbook"));
+
+    // The crew notices: the crane beside the hospital pad concerns her base and waits to be read;
+    // once she has read it, it leaves what she still has to read.
+    go(QStringLiteral("ntc"));
+    const QString crane = QStringLiteral("ntc:") + DevServer::Demo::demoId("ntc-crane");
+    ASSERT_NE(find(QStringLiteral("ntc-") + crane, 15'000), nullptr) << "the notice for her base is not listed";
+    auto* firstGroup = find<GearHeading>(QStringLiteral("ntc-group"));
+    ASSERT_NE(firstGroup, nullptr);
+    EXPECT_TRUE(firstGroup->text().startsWith(QStringLiteral("To read"), Qt::CaseInsensitive)) << firstGroup->text().toStdString();
+    click(QStringLiteral("ntc-") + crane);
+    ASSERT_TRUE(waitForText(QStringLiteral("Crane next to the Bolzano hospital pad"))) << "the notice does not open";
+    click(QStringLiteral("ntc-read"));
+    ASSERT_TRUE(waitForText(QStringLiteral("You read it on "))) << "reading the notice is not confirmed";
+    const SyncRecord* notice = repo().get(crane);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->has(QStringLiteral("r.") + QString::fromStdString(person().userId))) << "no read stamp on the notice";
+    click(QStringLiteral("page-back"));
 
     // The technical log of the day: the page number, her pre-flight inspection and acceptance,
     // her signatures. What is left is the technician's daily check.
