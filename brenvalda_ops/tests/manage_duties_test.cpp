@@ -3,6 +3,7 @@
 #include "model/lookups.h"
 #include "ui/theme/display_theme.h"
 #include "ui/today/manage_duties.h"
+#include "ui/today/today_choice.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/repo_builder.h"
@@ -140,4 +141,38 @@ TEST(ManageDuties, AManagerWalksTheDaysAndDeletesOnlyWhatWasNotFlown)
     UiTest::pump(10);
     EXPECT_TRUE(!f.repo.get("d-1") || f.repo.get("d-1")->isDeleted());
     EXPECT_TRUE(f.rows().isEmpty());
+}
+
+TEST(ManageDuties, ShowInTheDutyTabLandsOnTheDutysOwnDayAtAnyHour)
+{
+    struct Case {
+        const char* name;
+        QTime at;
+        const char* viewer;
+        QString nightDutyOf; // a night duty of the viewer's, the current one while it runs
+        QString shownDutyDate;
+        bool byHand; // the tab's day is picked by hand, as it is not the one it shows by itself
+    } cases[] = {
+        {"before the day starts, yesterday's duty", QTime(7, 0), "u-olga", {}, "2024-04-30", true},
+        {"during last night's duty, today's duty", QTime(9, 0), "u-anna", "2024-04-30", "2024-05-01", true},
+        {"a duty of today, nothing current", QTime(10, 0), "u-anna", {}, "2024-05-01", false},
+    };
+    for (const Case& c : cases) {
+        ManageDutiesFixture f(QDateTime(QDate(2024, 5, 1), c.at, localZone()));
+        if (!c.nightDutyOf.isEmpty())
+            f.repo.patch("duty", "d-night", {{"activityId", "a-1"}, {"date", toJson(c.nightDutyOf)}, {"shift", "night"},
+                                             {"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+        f.repo.patch("duty", "d-shown", {{"activityId", "a-1"}, {"date", toJson(c.shownDutyDate)}, {"shift", "day"}});
+        f.signIn(c.viewer);
+        f.open();
+        auto* show = f.page->findChild<QPushButton*>("manage-duty-open-d-shown");
+        ASSERT_NE(show, nullptr) << c.name;
+        show->click();
+        UiTest::pump();
+        const TodayChoice choice = TodayChoice::of(f.repo, f.prefs, f.now);
+        EXPECT_EQ(choice.shownDay, c.shownDutyDate) << c.name;
+        ASSERT_TRUE(choice.duty) << c.name;
+        EXPECT_EQ(choice.duty->id(), "d-shown") << c.name;
+        EXPECT_EQ(f.prefs.missionDate().has_value(), c.byHand) << c.name;
+    }
 }

@@ -246,7 +246,7 @@ TEST(TodayScreenshot, EachLookOfTheOpenDutyIsSaved)
     applyDisplayTheme(ResolvedDisplay::night);
 }
 
-TEST(TodayScreen, TheShellOpensItAsTheDutySection)
+TEST(TodayScreen, TheShellOpensItAsTheDutySectionUnderItsTitle)
 {
     CollapsibleSection::forgetAll();
     TodayScreenFixture f;
@@ -271,17 +271,21 @@ TEST(TodayScreen, TheShellOpensItAsTheDutySection)
     EXPECT_TRUE(tab->isVisible());
     EXPECT_EQ(tab->choice().notStarted.size(), 1) << tab->choice().shownDay.toStdString() << " " << tab->choice().dutyDay.toStdString();
     EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("assigned-roster:a-1:2024-05-01:day")));
-    auto* title = tab->findChild<QLabel*>(QStringLiteral("page-title"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "Duty");
 
-    // Narrow: the page's title bar carries the synchronisation badge.
+    // Both sections of the person's day have their title bar, which carries the synchronisation
+    // badge on a narrow window.
     window->resize(700, 800);
-    UiTest::pump();
-    QWidget* badge = shell->syncBadge();
-    ASSERT_NE(badge, nullptr);
-    EXPECT_TRUE(tab->isAncestorOf(badge));
-    EXPECT_EQ(badge->parentWidget()->objectName(), "title-bar");
+    for (const auto& [section, title] : {std::pair{"today", "Duty"}, std::pair{"foryou", "For you"}}) {
+        shell->select(QString::fromLatin1(section));
+        UiTest::pump();
+        auto* label = shell->page()->findChild<QLabel*>(QStringLiteral("page-title"));
+        ASSERT_NE(label, nullptr) << section;
+        EXPECT_EQ(label->text(), title);
+        QWidget* badge = shell->syncBadge();
+        ASSERT_NE(badge, nullptr) << section;
+        EXPECT_TRUE(shell->page()->isAncestorOf(badge)) << section;
+        EXPECT_EQ(badge->parentWidget()->objectName(), "title-bar") << section;
+    }
 }
 
 TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)

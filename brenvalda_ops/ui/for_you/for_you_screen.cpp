@@ -1,4 +1,6 @@
 #include "ui/for_you/for_you_screen.h"
+
+#include "ui/widgets/page_stack.h"
 #include "ui/theme/display_theme.h"
 
 #include "services/session.h"
@@ -93,16 +95,9 @@ ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock cl
     setObjectName(QStringLiteral("foryou-screen"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("For you"));
-    title->setObjectName(QStringLiteral("foryou-title"));
-    QFont f = title->font();
-    f = scaledFont(f, 1.4);
-    f.setBold(true);
-    title->setFont(f);
-    title->setContentsMargins(16, 10, 16, 4);
-    l->addWidget(title);
     builder_ = new RepoBuilder(repo_, [this] { return build(); });
-    l->addWidget(builder_, 1);
+    // The title bar is where the shell puts the synchronisation badge on a narrow window.
+    l->addWidget(new PageScaffold(QStringLiteral("For you"), builder_), 1);
 }
 
 QDateTime ForYouScreen::now() const

@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "ui/theme/display_theme.h"
+#include "ui/today/today_choice.h"
 #include "ui/widgets/row_parts.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -113,13 +114,16 @@ QString ManageDuties::crewLine(const RecordLookup& lookup, const Duty& duty)
     return names.join(QStringLiteral(", "));
 }
 
-void ManageDuties::show(UiPrefs& prefs, const RecordLookup& lookup, const Duty& duty, const QDateTime& now)
+void ManageDuties::show(UiPrefs& prefs, const Repo& repo, const Duty& duty, const QDateTime& now)
 {
     const std::optional<GenericMission> kind = genericMissionOf(duty);
     prefs.missionKind = kind ? std::optional(name(*kind)) : std::nullopt;
     const std::optional<QDate> day = tryParseIsoDay(duty.date());
     prefs.preselectedDate = day;
-    prefs.setMissionDate(duty.date() == manageDutiesCurrentDay(lookup, now) ? std::nullopt : day);
+    // No day by hand only where the tab lands on the duty's day by itself: the current duty's
+    // date, else the calendar's. The current duty date differs before the day starts, and during
+    // last night's duty after it has, and would show another day than the duty's.
+    prefs.setMissionDate(duty.date() == TodayRules::autoDate(repo, now) ? std::nullopt : day);
     prefs.setActivity(duty.activityId());
     if (const std::optional<QString> extra = duty.extraId()) prefs.setMissionExtra(*extra);
     else prefs.setMissionShift(duty.shift());

@@ -31,7 +31,7 @@ QString detailLine(const RecordLookup& lookup, const Duty& duty, int flownLegs);
 // The crew names in role order, then the additional crew.
 QString crewLine(const RecordLookup& lookup, const Duty& duty);
 // Points the Duty tab at the duty.
-void show(UiPrefs& prefs, const RecordLookup& lookup, const Duty& duty, const QDateTime& now);
+void show(UiPrefs& prefs, const Repo& repo, const Duty& duty, const QDateTime& now);
 
 } // namespace ManageDuties
 
