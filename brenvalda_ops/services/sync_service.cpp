@@ -141,6 +141,49 @@ std::optional<std::int64_t> wholeOf(const JsonObject& answer, std::string_view k
     return static_cast<std::int64_t>(value->as_double());
 }
 
+// One post of the outbox, made off the interface thread (thousands of records after an
+// import): the records that fit in the server's request size, cut set when the rest must wait
+// for the next round, and the body that carries them.
+struct SyncPost {
+    std::vector<SyncRecord> posted;
+    bool cut = false;
+    QByteArray body;
+};
+
+SyncPost makePost(std::vector<SyncRecord> posted, std::int64_t seq, const QString& deviceId, std::size_t maxBodyBytes)
+{
+    SyncPost out;
+    // Counted as posted: the body's own members ("seq", "partial", "device", the array) and
+    // each record with its patch id (,"patch":"<id>") and separator.
+    constexpr std::size_t bodyMembersBytes = 96 + PatchId::maxLength;
+    constexpr std::size_t patchIdBytes = 12 + PatchId::maxLength;
+    std::size_t bodyBytes = bodyMembersBytes;
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        bodyBytes += static_cast<std::size_t>(RecordText::encode(posted[i]).size()) + patchIdBytes + 1;
+        if (bodyBytes > maxBodyBytes && i > 0) {
+            posted.resize(i);
+            out.cut = true;
+            break;
+        }
+    }
+    JsonArray patches;
+    patches.reserve(posted.size());
+    for (const SyncRecord& record : posted) {
+        Json json = record.toJson();
+        json.as_object()["patch"] = toJsonString(PatchId::of(record));
+        patches.push_back(std::move(json));
+    }
+    JsonObject body;
+    body["seq"] = seq;
+    // Records may come with only their fields changed since seq.
+    body["partial"] = true;
+    body["device"] = toJsonString(deviceId);
+    body["patches"] = std::move(patches);
+    out.body = JsonText::serialize(body);
+    out.posted = std::move(posted);
+    return out;
+}
+
 } // namespace
 
 QString key(SyncState state)
@@ -340,27 +383,11 @@ QCoro::Task<> SyncService::uploadBlobs(std::shared_ptr<ApiClient> client)
     }
 }
 
-std::vector<SyncRecord> SyncService::nextPatches(bool& cut)
+std::vector<SyncRecord> SyncService::nextPatches()
 {
     // Only the signed-in user's own changes: the rest wait on the device for their authors.
     const std::optional<QString>& user = repo_.userId();
-    std::vector<SyncRecord> posted = user ? repo_.pendingPatches(maxPatches_, *user) : std::vector<SyncRecord>();
-    cut = false;
-    // The body stays within the server's request size; what does not fit goes next round.
-    // Counted as posted: the body's own members ("seq", "partial", "device", the array) and
-    // each record with its patch id (,"patch":"<id>") and separator.
-    constexpr std::size_t bodyMembersBytes = 96 + PatchId::maxLength;
-    constexpr std::size_t patchIdBytes = 12 + PatchId::maxLength;
-    std::size_t bodyBytes = bodyMembersBytes;
-    for (std::size_t i = 0; i < posted.size(); ++i) {
-        bodyBytes += static_cast<std::size_t>(RecordText::encode(posted[i]).size()) + patchIdBytes + 1;
-        if (bodyBytes > maxBodyBytes_ && i > 0) {
-            posted.resize(i);
-            cut = true;
-            break;
-        }
-    }
-    return posted;
+    return user ? repo_.pendingPatches(maxPatches_, *user) : std::vector<SyncRecord>();
 }
 
 QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
@@ -373,33 +400,26 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         device = PatchId::newDeviceId();
         repo_.setMeta(kMetaSyncDevice, *device);
     }
-    const auto post = [&client, deviceId = *device](std::int64_t seq, const std::vector<SyncRecord>& posted) {
-        JsonArray patches;
-        patches.reserve(posted.size());
-        for (const SyncRecord& record : posted) {
-            Json json = record.toJson();
-            json.as_object()["patch"] = toJsonString(PatchId::of(record));
-            patches.push_back(std::move(json));
-        }
-        JsonObject body;
-        body["seq"] = seq;
-        // Records may come with only their fields changed since seq.
-        body["partial"] = true;
-        body["device"] = toJsonString(deviceId);
-        body["patches"] = std::move(patches);
+    const auto post = [&client](QByteArray body) {
         // Asked for in gzip by name, the answer comes as it was sent and is inflated where it
         // is read, off this thread, instead of by the network stack on it.
-        return client->send("POST", QStringLiteral("/api/sync"), std::nullopt, JsonText::serialize(body), {},
+        return client->send("POST", QStringLiteral("/api/sync"), std::nullopt, std::move(body), {},
                             {.repeatable = true, .headers = {{"Accept-Encoding", "gzip"}}});
+    };
+    // The body of a post is written off this thread; the records come back with it.
+    const auto prepare = [deviceId = *device, maxBodyBytes = maxBodyBytes_](std::int64_t seq, std::vector<SyncRecord> posted) {
+        return QtConcurrent::run(makePost, std::move(posted), seq, deviceId, maxBodyBytes);
     };
 
     // The outbox goes out only once it is on the disk; the wait runs off this thread.
     co_await repo_.outboxWritten();
     if (!*alive) co_return;
-    bool cut = false;
-    std::vector<SyncRecord> posted = nextPatches(cut);
     std::int64_t postedSeq = repo_.lastServerSeq().value_or(0);
-    std::optional<QCoro::Task<ApiResponse>> request = post(postedSeq, posted);
+    SyncPost first = co_await prepare(postedSeq, nextPatches());
+    if (!*alive) co_return;
+    bool cut = first.cut;
+    std::vector<SyncRecord> posted = std::move(first.posted);
+    std::optional<QCoro::Task<ApiResponse>> request = post(std::move(first.body));
     // Once the server says more is coming, the screens hear of the pages together.
     std::optional<Repo::BulkNotices> bulk;
     for (int round = 0; round < kMaxRounds; ++round) {
@@ -469,7 +489,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         // nothing and resets nothing that the next post would carry.
         if (again && postedCount == 0 && repo_.outboxCount() == 0) {
             postedSeq = nextSeq;
-            request = post(postedSeq, posted);
+            request = post(makePost({}, postedSeq, *device, maxBodyBytes_).body);
         }
 
         auto work = std::make_shared<AnswerRecords>();
@@ -493,9 +513,12 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         repo_.applySync(std::move(apply));
         if (!again) co_return;
         if (!request) {
-            posted = nextPatches(cut);
             postedSeq = repo_.lastServerSeq().value_or(0);
-            request = post(postedSeq, posted);
+            SyncPost next = co_await prepare(postedSeq, nextPatches());
+            if (!*alive) co_return;
+            cut = next.cut;
+            posted = std::move(next.posted);
+            request = post(std::move(next.body));
         }
     }
 }

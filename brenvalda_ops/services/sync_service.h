@@ -105,8 +105,8 @@ private:
     QCoro::Task<> runOnce();
     QCoro::Task<> uploadBlobs(std::shared_ptr<ApiClient> client);
     QCoro::Task<> exchange(std::shared_ptr<ApiClient> client);
-    // The next outbox records to post, cut (cut set) where the body would pass the server's size.
-    std::vector<SyncRecord> nextPatches(bool& cut);
+    // The next outbox records to post, before the post cuts them to the server's request size.
+    std::vector<SyncRecord> nextPatches();
     void sessionChanged();
 
     Repo& repo_;

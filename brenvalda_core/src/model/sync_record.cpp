@@ -179,6 +179,20 @@ QStringList SyncRecord::mergeFromServer(SyncRecord&& server, bool* reordered)
     QStringList changed;
     if (server.seq > seq) seq = server.seq;
     if (type.isEmpty()) type = std::move(server.type);
+    // Mostly the server sends back what this copy holds (its own changes, numbered): the same
+    // keys in the same order, no stamp newer. Then nothing moves.
+    if (server.fields_.size() == fields_.size()) {
+        bool same = true;
+        for (std::size_t i = 0; same && i < fields_.size(); ++i) {
+            const FieldMap::EntryRef mine = fields_.at(i);
+            const FieldMap::EntryRef theirs = server.fields_.at(i);
+            same = mine.key.id() == theirs.key.id() && !(mine.value.t < theirs.value.t);
+        }
+        if (same) {
+            if (reordered) *reordered = false;
+            return changed;
+        }
+    }
     FieldMap ordered;
     ordered.reserve(fields_.size() + server.fields_.size());
     for (auto& entry : server.fields_.release()) {

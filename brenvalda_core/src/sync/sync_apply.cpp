@@ -5,10 +5,18 @@ namespace SyncApply {
 QStringList acknowledge(SyncRecord& queued, const SyncRecord& sent)
 {
     QStringList taken;
+    taken.reserve(static_cast<qsizetype>(sent.fields().size()));
     for (const auto& entry : sent.fields()) {
         const FieldValue* field = queued.field(entry.key);
-        if (field && field->t == entry.value.t && queued.removeField(entry.key)) taken << entry.key;
+        if (field && field->t == entry.value.t) taken << entry.key;
     }
+    // Mostly the whole queued copy was posted and nothing patched since: it empties at once
+    // instead of field by field (each removal moves the rest and rebuilds the key index).
+    if (static_cast<std::size_t>(taken.size()) == queued.fields().size()) {
+        queued = SyncRecord(std::move(queued.id), std::move(queued.type), queued.seq);
+        return taken;
+    }
+    for (const QString& key : std::as_const(taken)) queued.removeField(key);
     return taken;
 }
 

@@ -106,6 +106,10 @@ TEST(SyncRecordMerge, TheServersCopyGivesItsFieldOrderAndUnsentFieldsFollowInThe
         {"newer local value keeps the server's place", withFields({{"b", s3}, {"a", s1}}),
          withFields({{"a", s1}, {"b", s2}}), {"a", "b"}, {}, true},
         {"new record", SyncRecord(), withFields({{"b", s1}, {"a", s2}}), {"b", "a"}, {"b", "a"}, false},
+        {"same keys, one newer on the server", withFields({{"a", s1}, {"b", s1}}), withFields({{"a", s1}, {"b", s2}}),
+         {"a", "b"}, {"b"}, false},
+        {"same keys, the server's older", withFields({{"a", s2}, {"b", s3}}), withFields({{"a", s1}, {"b", s2}}),
+         {"a", "b"}, {}, false},
     };
     for (Case& c : cases) {
         SyncRecord local = c.local;

@@ -34,6 +34,13 @@ TEST(SyncApply, AFieldPatchedAgainWhileThePostRanStaysQueuedAndKeepsItsValue)
     EXPECT_EQ(SyncApply::acknowledge(queued, sent), QStringList{"name"});
     EXPECT_EQ(applyKeys(queued), (QStringList{"phone", "mail"}));
 
+    // A queued copy posted whole and not patched since empties, and stays the same record.
+    queued = applyRecord({{"phone", applyPosted}, {"name", applyPosted}});
+    EXPECT_EQ(SyncApply::acknowledge(queued, sent), (QStringList{"name", "phone"}));
+    EXPECT_TRUE(queued.fields().empty());
+    EXPECT_EQ(queued.id, sent.id);
+    EXPECT_EQ(queued.type, sent.type);
+
     queued = applyRecord({{"name", applyPosted}, {"phone", applyLater}});
     const SyncRecord kept = SyncApply::takeRefused(queued, sent);
     EXPECT_EQ(applyKeys(kept), QStringList{"name"});
