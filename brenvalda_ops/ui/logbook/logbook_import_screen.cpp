@@ -182,10 +182,9 @@ void LogImportScreen::startPreview()
     });
     watcher->setFuture(QtConcurrent::run(&LogImportPreview::make, parsed, text_, *category_, fileName_, userId_,
                                          std::move(present)));
-    // A preview already shown stays while the new one is worked out, its button held; without
-    // one the page shows that the file is being read.
-    if (preview_) holdGo();
-    else builder_->rebuild();
+    // A preview already shown stays while the new one is worked out (its button was held when
+    // asked for); without one the page shows that the file is being read.
+    if (!preview_) builder_->rebuild();
 }
 
 void LogImportScreen::pick()
