@@ -2,6 +2,7 @@
 #include "forms/form_print.h"
 #include "forms/loadsheet_form.h"
 #include "mb/cg_chart.h"
+#include "pdf/common.h"
 #include "pdf/resources.h"
 
 #include <QFont>
@@ -95,17 +96,8 @@ public:
         const QSizeF fitted = QSizeF(img.size()).scaled(box.size(), Qt::KeepAspectRatio);
         p_.drawImage(QRectF(box.left(), box.top() + (box.height() - fitted.height()) / 2, fitted.width(), fitted.height()), img);
     }
-    void check(double x, double y, bool ticked)
-    {
-        const QRectF r(x, y, 8, 8);
-        p_.setPen(QPen(ticked ? Qt::black : lsLight, 0.75));
-        p_.setBrush(ticked ? QBrush(Qt::black) : QBrush(Qt::white));
-        p_.drawRoundedRect(r, 1.2, 1.2);
-        if (ticked) {
-            p_.setPen(QPen(Qt::white, 1.2));
-            p_.drawPolyline(QPolygonF{QPointF(x + 1.8, y + 4.2), QPointF(x + 3.4, y + 5.8), QPointF(x + 6.4, y + 2.2)});
-        }
-    }
+    // The common check box, centred in a table row 12 high whose top is y.
+    void check(double x, double y, bool ticked) { paintCheckBox(p_, QPointF(x, y + 1.5), ticked); }
     QPainter& painter() { return p_; }
 
 private:
@@ -234,10 +226,10 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     p.text(197.4, T + 1, "(max " + lsInt(d.def.baggageMaxKg) + " kg)", 6, false, Qt::black, 50);
     p.numbers(T + 1, d.result.baggage);
     p.text(40.7, T + 13, QStringLiteral("floats"));
-    p.check(216.5, T + 14, d.floats);
+    p.check(216.5, T + 12, d.floats);
     p.numbers(T + 13, lsInt(d.result.floats.mass), lsInt(d.result.floats.arm), lsInt(d.result.floats.moment));
     p.text(40.7, T + 25, QStringLiteral("life rafts"));
-    p.check(216.5, T + 26, d.liferafts);
+    p.check(216.5, T + 24, d.liferafts);
     p.numbers(T + 25, lsInt(d.result.liferafts.mass), lsInt(d.result.liferafts.arm), lsInt(d.result.liferafts.moment));
     p.text(40.7, T + 37, QStringLiteral("Taxi Fuel¹:"));
     p.right(193, T + 37, lsInt(d.result.taxiFuel));
@@ -364,7 +356,8 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     p.rect(40, 636, 554.5, std::max(y, 640.0), std::nullopt, 0, lsFrame, 0.5);
 
     // 17. Generation line.
-    p.text(40, 815, d.generated, 5.5, false, lsGrey, 514);
+    // The generation note: 3 of space above its text, in the note colour.
+    p.text(40, 815, d.generated, 5.5, false, PdfPalette::noteText, 514);
 }
 
 } // namespace

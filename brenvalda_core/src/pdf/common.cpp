@@ -40,26 +40,53 @@ El lineField(const QString& value, double width, const LineFieldOptions& o)
                        .bottom = true, .alignment = {HAlign::center, VAlign::bottom}});
 }
 
+namespace {
+
+// The white tick of a ticked box inside `r`, a square of `size`.
+void commonCheckTick(QPainter& painter, const QRectF& r, double size)
+{
+    QPen pen(PdfPalette::white, 0.14 * size);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Points measured from the bottom-left corner, y upwards.
+    auto at = [&](double x, double y) { return QPointF(r.left() + x * size, r.bottom() - y * size); };
+    QPainterPath path(at(0.22, 0.52));
+    path.lineTo(at(0.42, 0.30));
+    path.lineTo(at(0.80, 0.72));
+    painter.drawPath(path);
+}
+
+} // namespace
+
 El checkBox(std::optional<bool> ticked, double size)
 {
     if (ticked != true) {
         return Pdf::box(BoxSpec{.width = size, .height = size, .fill = PdfPalette::white,
                            .border = PdfPalette::checkBorder, .borderWidth = 0.75, .radius = 1.6});
     }
-    El tick = Pdf::canvas(size, size, [size](QPainter& painter, const QRectF& r) {
-        QPen pen(PdfPalette::white, 0.14 * size);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        // Points measured from the bottom-left corner, y upwards.
-        auto at = [&](double x, double y) { return QPointF(r.left() + x * size, r.bottom() - y * size); };
-        QPainterPath path(at(0.22, 0.52));
-        path.lineTo(at(0.42, 0.30));
-        path.lineTo(at(0.80, 0.72));
-        painter.drawPath(path);
-    });
+    El tick = Pdf::canvas(size, size, [size](QPainter& painter, const QRectF& r) { commonCheckTick(painter, r, size); });
     return Pdf::box(BoxSpec{.child = tick, .width = size, .height = size, .fill = PdfPalette::checkFill, .radius = 1.6});
+}
+
+void paintCheckBox(QPainter& painter, const QPointF& topLeft, std::optional<bool> ticked, double size)
+{
+    const QRectF r(topLeft, QSizeF(size, size));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (ticked == true) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(PdfPalette::checkFill);
+        painter.drawRoundedRect(r, 1.6, 1.6);
+        commonCheckTick(painter, r, size);
+    } else {
+        // The border inside the square, as a box draws it.
+        painter.setPen(QPen(PdfPalette::checkBorder, 0.75));
+        painter.setBrush(PdfPalette::white);
+        painter.drawRoundedRect(r.adjusted(0.375, 0.375, -0.375, -0.375), 1.6, 1.6);
+    }
+    painter.restore();
 }
 
 El signatureBox(const std::optional<QByteArray>& bytes, double height, double width, Alignment alignment)

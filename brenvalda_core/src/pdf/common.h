@@ -22,6 +22,9 @@
 
 #include <optional>
 
+class QPainter;
+class QPointF;
+
 namespace PdfPalette {
 
 inline QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
@@ -82,6 +85,8 @@ Pdf::El lineField(const QString& text, double width, const LineFieldOptions& opt
 
 // Ticked only for true; none and false are unticked.
 Pdf::El checkBox(std::optional<bool> ticked, double size = 9);
+// The same check box painted by hand at `topLeft`, for pages drawn item by item.
+void paintCheckBox(QPainter& painter, const QPointF& topLeft, std::optional<bool> ticked, double size = 9);
 
 // A box exactly width by height; the image (when the bytes decode) fitted inside it.
 Pdf::El signatureBox(const std::optional<QByteArray>& image, double height, double width,

@@ -130,6 +130,36 @@ TEST(LoadsheetPdf, PrintsTheFiguresWarningsAndGenerationLine)
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase;
 }
 
+namespace {
+
+// Pixels of the ticked check-box blue in the column of the floats and life-raft boxes.
+int loadsheetTickedBlue(const QByteArray& bytes)
+{
+    const QImage page = PdfFixture::render(bytes).first;
+    int blue = 0;
+    for (int y = 200; y < 600; ++y)
+        for (int x = 214; x < 228; ++x) {
+            const QColor c = page.pixelColor(x * page.width() / 595, y * page.height() / 842);
+            if (c.blue() > 220 && c.red() < 60 && c.green() > 90 && c.green() < 150) ++blue;
+        }
+    return blue;
+}
+
+} // namespace
+
+TEST(LoadsheetPdf, FloatsAndLifeRaftsShowTheCommonCheckBoxes)
+{
+    LoadsheetPdfFixture f;
+    EXPECT_EQ(loadsheetTickedBlue(f.build(f.sheet(f.leg1))), 0);
+    f.input(f.leg1, "floats", true);
+    const int one = loadsheetTickedBlue(f.build(f.sheet(f.leg1)));
+    EXPECT_GT(one, 20);
+    f.input(f.leg1, "liferafts", true);
+    const QByteArray both = f.build(f.sheet(f.leg1));
+    PdfFixture::keep("loadsheet-ticked.pdf", both);
+    EXPECT_GT(loadsheetTickedBlue(both), one + 20);
+}
+
 TEST(LoadsheetPdf, NoDefinitionNoPdf)
 {
     LoadsheetPdfFixture f;
