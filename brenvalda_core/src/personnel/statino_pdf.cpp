@@ -114,7 +114,9 @@ struct StCell {
 
 El statinoCellEl(const StCell& c, const StCol& col, bool first)
 {
-    El content = c.text.isEmpty() ? El() : txt(c.text, {.align = c.align, .bold = c.bold, .maxLines = 2, .size = c.size});
+    // An empty cell holds a blank, so that a blank row keeps the height of a line to write on.
+    El content = txt(c.text.isEmpty() ? QStringLiteral(" ") : c.text,
+                     {.align = c.align, .bold = c.bold, .maxLines = 2, .size = c.size});
     El cell = Pdf::box(BoxSpec{.child = content, .width = col.flex > 0 ? std::nullopt : std::optional<double>(col.width),
                                .padding = Insets{3, 2.2, 3, 2.2},
                                .fill = c.fill ? std::optional<QColor>(statinoFill) : std::nullopt,

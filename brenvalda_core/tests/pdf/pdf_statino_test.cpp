@@ -173,3 +173,25 @@ TEST(StatinoPdf, APageThatRunsPastItsFootGoesOnOverAnotherSheet)
     EXPECT_TRUE(PdfFixture::flat(pages[2]).contains(QStringLiteral("TOT.")));
     EXPECT_TRUE(PdfFixture::flat(pages[3]).contains(QStringLiteral("RIEPILOGO ATTIVITA' ADDESTRATIVA")));
 }
+
+TEST(StatinoPdf, BlankRowsKeepTheHeightOfAWrittenRow)
+{
+    // The totals stand at the same height whether the body rows are written or left blank for the pen.
+    auto totals = [](int costs, int training) {
+        StatinoTestMonth fx(costs, training);
+        const QByteArray bytes = StatinoPdf::build(PdfFixture::resources(), fx.store, QStringLiteral("u-p"),
+                                                   QStringLiteral("2025-03"), fx.month, StatinoBlob());
+        std::pair<double, double> y{-1, -1};
+        for (const PdfFixture::PlacedWord& w : PdfFixture::placedWords(bytes)) {
+            if (w.page == 1 && w.text == QLatin1String("TOT.")) y.first = w.box.top();
+            if (w.page == 2 && w.text == QLatin1String("TOTALE")) y.second = w.box.top();
+        }
+        return y;
+    };
+    const auto written = totals(12, 18);
+    const auto blank = totals(1, 1);
+    ASSERT_GT(written.first, 0);
+    ASSERT_GT(written.second, 0);
+    EXPECT_NEAR(blank.first, written.first, 1.5);
+    EXPECT_NEAR(blank.second, written.second, 1.5);
+}
