@@ -26,7 +26,8 @@ struct AtoCell {
 
 El atoCell(const QString& value, const AtoCell& o = {})
 {
-    El cell = cellBox(txt(value, {.align = o.align.h, .bold = o.bold || o.head, .size = o.size}),
+    // The cells do not grow: a text that needs more lines than the cell holds is set smaller.
+    El cell = cellBox(txt(value, {.align = o.align.h, .bold = o.bold || o.head, .size = o.size, .fitHeight = o.h - 4}),
                       {.alignment = o.align,
                        .fill = o.head ? std::optional<QColor>(atoShade) : std::nullopt,
                        .height = o.h,

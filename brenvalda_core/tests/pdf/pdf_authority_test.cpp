@@ -148,6 +148,47 @@ TEST(AtoPdf, ApplicantFormShowsTheLicenceInItsRowAndTheConfirmation)
     EXPECT_FALSE(bare.contains(QStringLiteral("IT.FCL")));
 }
 
+TEST(AtoPdf, LongLabelsFitTheirFixedCells)
+{
+    AuthorityTestStore fx;
+    AuthorityFill fill = fx.fill();
+    fill.fields.clear();
+    fill.confirmed.reset();
+    Pdf::Document doc = pdfDocument(PdfFixture::resources(), QString(), QString());
+    doc.add(AtoPdf::page(fill, authorityBuildTime, std::nullopt));
+    const std::vector<PdfFixture::PlacedWord> words = PdfFixture::placedWords(doc.save());
+    // From the first word of a label to its last, every line stays inside the cell's height
+    // less its inner space, so no line is cut off by the cell under it.
+    auto heights = [&](const QStringList& label) {
+        QList<double> out;
+        for (std::size_t i = 0; i + label.size() <= words.size(); ++i) {
+            bool match = true;
+            for (qsizetype k = 0; k < label.size() && match; ++k) match = words[i + std::size_t(k)].text == label[k];
+            if (!match) continue;
+            double top = words[i].box.top(), bottom = words[i].box.bottom();
+            for (qsizetype k = 1; k < label.size(); ++k) {
+                top = std::min(top, words[i + std::size_t(k)].box.top());
+                bottom = std::max(bottom, words[i + std::size_t(k)].box.bottom());
+            }
+            out << bottom - top;
+        }
+        return out;
+    };
+    const struct {
+        QStringList label;
+        double cell;
+    } cases[] = {
+        {{"DEPARTMENT", "/", "AOC", "REQUESTING", "TRAINING"}, 16},
+        {{"Last", "12", "months"}, 16},
+        {{"Flight", "time", "on", "types", "held"}, 32},
+    };
+    for (const auto& c : cases) {
+        const QList<double> found = heights(c.label);
+        ASSERT_FALSE(found.isEmpty()) << qPrintable(c.label.join(u' '));
+        for (double h : found) EXPECT_LE(h, c.cell - 4 + 0.5) << qPrintable(c.label.join(u' '));
+    }
+}
+
 TEST(ReportFileNames, MadeFromContentAndSafeEverywhere)
 {
     AuthorityTestStore fx;
