@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -22,10 +22,6 @@ const QColor lsFrame(0x80, 0x80, 0x80);
 const QColor lsLight(0xC8, 0xC8, 0xC8);
 const QColor lsGrey(0x6B, 0x72, 0x80);
 const QRgb lsColumnColours[] = {0x15803D, 0x22C55E, 0x86EFAC, 0xFDBA74, 0xF97316, 0xC2410C};
-
-QString lsMass(double v) { return QString::number(v, 'f', 2); }
-QString lsInt(double v) { return QString::number(static_cast<qint64>(std::llround(v))); }
-QString lsFloor(double v) { return QString::number(static_cast<qint64>(std::floor(v))); }
 
 // Draws on the page in points; texts stand with the top-left corner of their box at (x, y).
 class LoadsheetPainter
@@ -87,7 +83,7 @@ public:
         right(333.4, y, arm);
         right(381.4, y, moment);
     }
-    void numbers(double y, const MbLine& l) { numbers(y, lsMass(l.mass), lsInt(l.arm), lsInt(l.moment)); }
+    void numbers(double y, const MbLine& l) { numbers(y, fmtMass(l.mass), fmtInt(l.arm), fmtInt(l.moment)); }
     void image(const std::optional<QByteArray>& bytes, const QRectF& box)
     {
         if (!bytes) return;
@@ -193,7 +189,7 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
         if (line.mass > 0)
             p.numbers(Y + 11.2, line);
         else
-            p.numbers(Y + 11.2, QStringLiteral("0.00"), lsInt(row.arm), QStringLiteral("0"));
+            p.numbers(Y + 11.2, QStringLiteral("0.00"), fmtInt(row.arm), QStringLiteral("0"));
         if (row.stations.size() == 1 && row.stations[0].kind == MbStationKind::stretcher) {
             const MbStation& s = row.stations[0];
             p.rect(100, Y + 1, 230, Y + 30, std::nullopt, 6);
@@ -221,21 +217,21 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     for (double dy : {12.0, 24.0, 36.0, 48.0}) p.line(37.9, T + dy, 384.2, T + dy);
     for (double x : {247.2, 290.4, 335.4}) p.line(x, T, x, T + 60);
     p.text(40.7, T + 1, QStringLiteral("Baggage/s"));
-    p.right(137.9, T + 1, lsInt(d.bagFront));
-    p.right(191.6, T + 1, lsInt(d.bagRear));
-    p.text(197.4, T + 1, "(max " + lsInt(d.def.baggageMaxKg) + " kg)", 6, false, Qt::black, 50);
+    p.right(137.9, T + 1, fmtInt(d.bagFront));
+    p.right(191.6, T + 1, fmtInt(d.bagRear));
+    p.text(197.4, T + 1, "(max " + fmtInt(d.def.baggageMaxKg) + " kg)", 6, false, Qt::black, 50);
     p.numbers(T + 1, d.result.baggage);
     p.text(40.7, T + 13, QStringLiteral("floats"));
     p.check(216.5, T + 12, d.floats);
-    p.numbers(T + 13, lsInt(d.result.floats.mass), lsInt(d.result.floats.arm), lsInt(d.result.floats.moment));
+    p.numbers(T + 13, fmtInt(d.result.floats.mass), fmtInt(d.result.floats.arm), fmtInt(d.result.floats.moment));
     p.text(40.7, T + 25, QStringLiteral("life rafts"));
     p.check(216.5, T + 24, d.liferafts);
-    p.numbers(T + 25, lsInt(d.result.liferafts.mass), lsInt(d.result.liferafts.arm), lsInt(d.result.liferafts.moment));
+    p.numbers(T + 25, fmtInt(d.result.liferafts.mass), fmtInt(d.result.liferafts.arm), fmtInt(d.result.liferafts.moment));
     p.text(40.7, T + 37, QStringLiteral("Taxi Fuel¹:"));
-    p.right(193, T + 37, lsInt(d.result.taxiFuel));
+    p.right(193, T + 37, fmtInt(d.result.taxiFuel));
     p.rect(195.1, T + 35.7, 245.4, T + 47.7, lsYellow, 0, std::nullopt);
     p.right(243.3, T + 37, QStringLiteral("F.O.B.:"), 7, true);
-    p.numbers(T + 37, lsInt(d.result.fob.mass), lsFloor(d.result.fob.arm), lsInt(d.result.fob.moment));
+    p.numbers(T + 37, fmtInt(d.result.fob.mass), fmtFloor(d.result.fob.arm), fmtInt(d.result.fob.moment));
     p.text(40.7, T + 49, QStringLiteral("L.M.C.²"));
     if (d.result.lmc)
         p.numbers(T + 49, *d.result.lmc);
@@ -247,14 +243,14 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     p.rect(247.2, U, 384.2, U + 12);
     p.line(290.4, U, 290.4, U + 12);
     p.line(335.4, U, 335.4, U + 12);
-    p.numbers(U + 0.8, lsMass(d.result.aum.mass), lsFloor(d.result.aum.arm), lsInt(d.result.aum.moment));
+    p.numbers(U + 0.8, fmtMass(d.result.aum.mass), fmtFloor(d.result.aum.arm), fmtInt(d.result.aum.moment));
     p.right(243.3, U + 12.8, QStringLiteral("Taxi Fuel Burnt"));
-    p.right(288.3, U + 12.8, lsMass(d.result.taxiFuel));
+    p.right(288.3, U + 12.8, fmtMass(d.result.taxiFuel));
     p.centred((290.4 + 335.4) / 2, U + 12.8, QStringLiteral("C.G."), 6.5, false, 45);
     p.centred((335.4 + 384.2) / 2, U + 12.8, QStringLiteral("Mom."), 6.5, false, 49);
     p.right(243.3, U + 24.8, QStringLiteral("T.O.M."), 7, true);
     p.rect(247.2, U + 24, 290.4, U + 36);
-    p.right(288.3, U + 24.8, lsMass(d.result.tom), 7, true);
+    p.right(288.3, U + 24.8, fmtMass(d.result.tom), 7, true);
 
     // 11. Fuel-burn table.
     p.line(37.9, V + 10.8, 384.2, V + 10.8, lsLight);
@@ -268,10 +264,10 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
         const double x = edges[k];
         const std::optional<MbFuelStep> step = k < d.result.steps.size() ? d.result.steps[k] : std::nullopt;
         if (step) {
-            p.right(x, V, lsFloor(step->fuel));
-            p.right(x, V + 12.1, lsFloor(step->mass));
-            p.right(x, V + 23.3, lsInt(step->cg), 7, !step->inLimits, step->inLimits ? QColor(Qt::black) : lsRed);
-            p.right(x, V + 34.6, lsFloor(step->margin), 7, false, step->margin < 0 ? lsRed : QColor(Qt::black));
+            p.right(x, V, fmtFloor(step->fuel));
+            p.right(x, V + 12.1, fmtFloor(step->mass));
+            p.right(x, V + 23.3, fmtInt(step->cg), 7, !step->inLimits, step->inLimits ? QColor(Qt::black) : lsRed);
+            p.right(x, V + 34.6, fmtFloor(step->margin), 7, false, step->margin < 0 ? lsRed : QColor(Qt::black));
         } else {
             p.rect(x - 46, V + 11.5, x + 2, V + 45.5, lsPlate, 0, std::nullopt);
             p.right(x, V, QStringLiteral("-"));
@@ -284,7 +280,7 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     }
 
     // 12-13. Consumption, endurance and the lateral C.G.
-    p.text(40, V + 59.2, "average fuel consumption³ = " + lsInt(d.def.fuelConsumptionKgH) + " kg/hr");
+    p.text(40, V + 59.2, "average fuel consumption³ = " + fmtInt(d.def.fuelConsumptionKgH) + " kg/hr");
     p.rect(240, V + 58.3, 335.4, V + 67.5, lsYellow, 0, std::nullopt);
     p.right(333.4, V + 59.2, QStringLiteral("endurance with T.O.M.:"), 7, false, Qt::black, 95);
     p.text(346.4, V + 59.2, QString::number(d.result.enduranceMin) + " min.", 7, false, Qt::black, 60, Qt::AlignLeft, true);
@@ -311,8 +307,8 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     const QRectF box(392, 164, CgChartGeom::boxWidth, CgChartGeom::boxHeight);
     geom.paint(painter, box);
     // Ending 3.5 pt short of the axis keeps the lowest mass clear of the first C.G. label below it.
-    for (double m : geom.massTicks()) p.right(415.5, 386 - geom.py(m) - 3.5, lsInt(m), 5.5, false, lsGrey, 26.5);
-    for (double cg : geom.cgTicks()) p.centred(392 + geom.px(cg), 366, lsInt(cg), 5, false, 30, lsGrey);
+    for (double m : geom.massTicks()) p.right(415.5, 386 - geom.py(m) - 3.5, fmtInt(m), 5.5, false, lsGrey, 26.5);
+    for (double cg : geom.cgTicks()) p.centred(392 + geom.px(cg), 366, fmtInt(cg), 5, false, 30, lsGrey);
     p.centred(392 + 30 + CgChartGeom::w / 2, 376, QStringLiteral("STA (mm)"), 6, false, 60, lsGrey);
     p.text(394, 158, QStringLiteral("weight (kg)"), 6, false, lsGrey, 60);
     const qsizetype legend = std::min<qsizetype>(6, d.result.steps.size());
@@ -335,9 +331,9 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     p.centred((501.5 + 557.1) / 2, 438.7, QStringLiteral("aft.limit"), 6, true, 55);
     for (qsizetype k = 0; k < N; ++k) {
         const double y = 436 + 12.0 * (k + 1) + 2.6;
-        p.centred((420.5 + 462.5) / 2, y, lsInt(env[k].mass), 6, false, 42);
-        p.centred((462.5 + 501.5) / 2, y, lsInt(env[k].min), 6, false, 39);
-        p.centred((501.5 + 557.1) / 2, y, lsInt(env[k].max), 6, false, 55);
+        p.centred((420.5 + 462.5) / 2, y, fmtInt(env[k].mass), 6, false, 42);
+        p.centred((462.5 + 501.5) / 2, y, fmtInt(env[k].min), 6, false, 39);
+        p.centred((501.5 + 557.1) / 2, y, fmtInt(env[k].max), 6, false, 55);
     }
 
     // 16. Notes and footnotes.
@@ -393,7 +389,7 @@ QCoro::Task<QByteArray> LoadsheetForm::buildPdf(const FormContext& ctx, const Pd
         d.liferafts = ctx.checked(QStringLiteral("liferafts"));
         for (const MbStation& s : def->stations())
             if (const auto l = load(ctx, s.id))
-                if (const auto kg = loadKg(ctx, *l, *def)) d.stationMass.insert(s.id, lsMass(*kg));
+                if (const auto kg = loadKg(ctx, *l, *def)) d.stationMass.insert(s.id, fmtMass(*kg));
         d.generated = generatedLine(ctx) + fobSourceNote(ctx);
     }
 
