@@ -6,6 +6,7 @@
 #include "services/api_client.h"
 #include "services/api_exception.h"
 #include "services/app_services.h"
+#include "services/pdf_resources.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/store_state.h"
@@ -66,12 +67,6 @@ struct AuthorityPackageSending {
 };
 
 QSet<QString>& authorityPackageSending(const Repo& repo) { return StoreState::of<AuthorityPackageSending>(repo).ids; }
-
-const PdfResources& authorityPackageResources()
-{
-    static const PdfResources resources = PdfResources::builtIn();
-    return resources;
-}
 
 QString authorityPackageError(const ApiResponse& answer)
 {
@@ -182,7 +177,7 @@ QCoro::Task<QByteArray> buildRequestPdf(Repo& repo, QString requestId, std::shar
     if (!fill) throw std::runtime_error("The request was deleted");
     // Laid out here from the records; painted and compressed on a worker.
     PdfWork saved =
-        co_await saveOnWorker(AuthorityPackagePdf::document(fill->toPdf(), drawn.value, authorityPackageResources(), signature), control);
+        co_await saveOnWorker(AuthorityPackagePdf::document(fill->toPdf(), drawn.value, appPdfResources(), signature), control);
     if (saved.cancelled) throw WorkCancelled();
     if (!saved.error.isEmpty()) throw std::runtime_error(saved.error.toStdString());
     co_return saved.value;

@@ -5,6 +5,7 @@
 #include "forms/form_context.h"
 #include "pdf/embed.h"
 #include "pdf/resources.h"
+#include "services/pdf_resources.h"
 #include "personnel/request_forms.h"
 #include "ui/data_flow/doc_diagram.h"
 #include "ui/data_flow/flow_model.h"
@@ -36,12 +37,6 @@
 namespace {
 
 constexpr int docEditorWideFrom = 760;
-
-const PdfResources& docEditorResources()
-{
-    static const PdfResources resources = PdfResources::builtIn();
-    return resources;
-}
 
 // The derive function of a field when it is one of the named ones.
 bool docEditorDerives(const FieldDef& field, Json (*function)(const FormContext&))
@@ -172,7 +167,7 @@ QCoro::Task<QByteArray> templatePdf(const FormType* formType)
     if (!made.context) throw std::runtime_error("no template for " + formType->id().toStdString());
     // Stored pictures stay out: signatures and photos print empty.
     LoadBlob noImages = [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
-    const QByteArray pdf = co_await formType->buildPdf(*made.context, docEditorResources(), std::move(noImages));
+    const QByteArray pdf = co_await formType->buildPdf(*made.context, appPdfResources(), std::move(noImages));
     co_return pdf;
 }
 

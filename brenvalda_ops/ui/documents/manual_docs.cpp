@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/documents_api.h"
+#include "services/pdf_resources.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
@@ -30,12 +31,6 @@
 #include <stdexcept>
 
 namespace {
-
-const PdfResources& manualDocsResources()
-{
-    static const PdfResources resources = PdfResources::builtIn();
-    return resources;
-}
 
 std::shared_ptr<ApiClient> manualDocsClient(const PeopleServices& services)
 {
@@ -294,7 +289,7 @@ QCoro::Task<> ManualDocEditorScreen::save()
     const QString target = replace ? *fileName_ : ManualDoc::fileName(title, now);
     const std::optional<QString> old = note_ && fileName_ && !replace ? fileName_ : std::nullopt;
     const auto steps = [&]() -> QCoro::Task<> {
-        const QByteArray pdf = ManualDoc::buildText(note, manualDocsResources());
+        const QByteArray pdf = ManualDoc::buildText(note, appPdfResources());
         const QString path = DocumentsApi::filePath(folder_, target) + (replace ? QStringLiteral("?replace=1") : QString());
         RequestOptions request{.waitMillis = ManualDocs::uploadMillis};
         co_await client->putBytes(path, pdf, QStringLiteral("application/pdf"), std::move(request));

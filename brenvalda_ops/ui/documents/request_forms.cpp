@@ -4,6 +4,7 @@
 #include "pdf/resources.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
+#include "services/pdf_resources.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/theme/screen_colours.h"
@@ -41,12 +42,6 @@
 
 namespace {
 
-const PdfResources& requestFormsResources()
-{
-    static const PdfResources resources = PdfResources::builtIn();
-    return resources;
-}
-
 QString requestFormsFailure(std::exception_ptr failure)
 {
     try {
@@ -63,7 +58,7 @@ QString requestFormsFailure(std::exception_ptr failure)
 QCoro::Task<PdfWork> requestFormsBuild(RequestFill fill, RequestForm form, std::shared_ptr<WorkControl> control = {})
 {
     std::function<QByteArray()> work = [fill = std::move(fill), form = std::move(form)] {
-        return RequestFormPdf::build(fill, form, requestFormsResources());
+        return RequestFormPdf::build(fill, form, appPdfResources());
     };
     if (control) co_return co_await runPdfWork(std::move(work), std::move(control));
     co_return co_await runPdfWork(std::move(work));

@@ -6,6 +6,7 @@
 #include "model/person.h"
 #include "pdf/fcl050_pdf.h"
 #include "services/app_services.h"
+#include "services/pdf_resources.h"
 #include "services/repo.h"
 #include "ui/logbook/currency_overview.h"
 #include "ui/logbook/logbook_editor.h"
@@ -643,7 +644,7 @@ QCoro::Task<> LogbookScreen::exportPdf(bool whole)
         // Laid out here from the records; the pages are painted on a worker.
         WorkBusy busy(this, QStringLiteral("Making the PDF"));
         try {
-            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, PdfResources::builtIn(), to), busy.control());
+            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, appPdfResources(), to), busy.control());
         } catch (const std::exception& e) {
             saved.error = QString::fromUtf8(e.what());
         }

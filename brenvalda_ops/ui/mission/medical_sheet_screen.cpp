@@ -14,6 +14,7 @@
 #include "forms/form_print.h"
 #include "medical/medical_pdf.h"
 #include "pdf/resources.h"
+#include "services/pdf_resources.h"
 #include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
@@ -445,7 +446,7 @@ QCoro::Task<> MedicalSheetScreen::openPdf()
         if (!isSupportedImage(signature)) signature.reset();
     }
     if (!self) co_return;
-    static const PdfResources resources = PdfResources::builtIn();
+    const PdfResources& resources = appPdfResources();
     const MedicalSheet sheet(record);
     const QString fileName = MedicalSheetPdf::fileName(sheet);
     // Laid out here from the sheet; painted on a worker.

@@ -7,6 +7,7 @@
 #include "personnel/pay.h"
 #include "personnel/statino.h"
 #include "services/api_exception.h"
+#include "services/pdf_resources.h"
 #include "services/repo.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
@@ -39,12 +40,6 @@
 #include <map>
 
 namespace {
-
-const PdfResources& statinoCardResources()
-{
-    static const PdfResources resources = PdfResources::builtIn();
-    return resources;
-}
 
 QString statinoCardDuration(const std::optional<qint64>& minutes)
 {
@@ -92,8 +87,8 @@ QCoro::Task<> openStatino(QWidget* context, Repo& repo, QString userId, QString 
             return it == images.end() ? std::nullopt : std::optional<QByteArray>(it->second);
         };
         // Laid out here from the records; painted on a worker.
-        Pdf::Document laidOut = modern ? StatinoModernPdf::document(statinoCardResources(), repo, userId, month, statement, blob)
-                                       : StatinoPdf::document(statinoCardResources(), repo, userId, month, statement, blob);
+        Pdf::Document laidOut = modern ? StatinoModernPdf::document(appPdfResources(), repo, userId, month, statement, blob)
+                                       : StatinoPdf::document(appPdfResources(), repo, userId, month, statement, blob);
         WorkBusy busy(context, QStringLiteral("Making the PDF"));
         PdfWork saved = co_await saveOnWorker(std::move(laidOut), busy.control());
         if (saved.cancelled) co_return;

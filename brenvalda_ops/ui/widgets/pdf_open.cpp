@@ -5,6 +5,7 @@
 #include "services/app_services.h"
 #include "services/documents_api.h"
 #include "services/offline_cache.h"
+#include "services/pdf_resources.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/widgets/message_bar.h"
@@ -16,16 +17,6 @@
 
 #include <QDateTime>
 #include <QPointer>
-
-namespace {
-
-const PdfResources& pdfOpenResources()
-{
-    static const PdfResources resources = PdfResources::builtIn();
-    return resources;
-}
-
-} // namespace
 
 QCoro::Task<> previewLocal(QWidget* page, Repo& repo, QString formId)
 {
@@ -46,7 +37,7 @@ QCoro::Task<> previewLocal(QWidget* page, Repo& repo, QString formId)
             // when the person cancels and this goes on without it.
             auto context = std::make_shared<const FormContext>(*ctx);
             const LoadBlob loadBlob = [store = &repo](QString id) { return store->blob(std::move(id)); };
-            QCoro::Task<QByteArray> building = context->formType().buildPdf(*context, pdfOpenResources(), loadBlob);
+            QCoro::Task<QByteArray> building = context->formType().buildPdf(*context, appPdfResources(), loadBlob);
             std::optional<QByteArray> built = co_await unlessCancelled(std::move(building), busy.control(), context);
             cancelled = !built;
             if (built) bytes = std::move(*built);
