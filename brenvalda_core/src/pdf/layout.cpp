@@ -288,6 +288,10 @@ public:
             else
                 painter.drawRect(r);
         }
+        painter.restore();
+        paintChild(ctx, painter, r);
+        // The border last, so that a child's fill (a header strip, a shaded cell) never covers it.
+        painter.save();
         if (spec_.borderWidth > 0) {
             QPen pen(spec_.border, spec_.borderWidth);
             pen.setCapStyle(Qt::SquareCap);
@@ -309,6 +313,10 @@ public:
             }
         }
         painter.restore();
+    }
+
+    void paintChild(const Ctx& ctx, QPainter& painter, const QRectF& r) const
+    {
         if (!spec_.child)
             return;
         const QRectF inner = r.adjusted(spec_.padding.left, spec_.padding.top, -spec_.padding.right,

@@ -132,6 +132,21 @@ TEST(PdfCommon, HeadersShowTheirTextsAndLeaveAnEmptyRightLabelOut)
     EXPECT_DOUBLE_EQ(header.width(), 506);
 }
 
+TEST(PdfCommon, HeaderFramesStayClosedAroundTheirFilledStrip)
+{
+    const PdfResources& res = PdfFixture::resources();
+    for (const El& header : {simpleHeader(res, QStringLiteral("a"), QStringLiteral("b")),
+                             omHeader(QStringLiteral("S"), 1, 1, QStringLiteral("R"), res, QStringLiteral("0"), QString())}) {
+        const PaintedBlock block = paintBlock(header, 506);
+        // Halfway down the strip: the frame's left and right lines, not the strip's fill.
+        const int y = int((38 + 13.5 / 2) * commonTestScale);
+        EXPECT_TRUE(darkAt(block.image, 2, y));
+        EXPECT_TRUE(darkAt(block.image, int(506 * commonTestScale) - 3, y));
+        // The bottom line under the strip, away from the logo cell's line.
+        EXPECT_TRUE(darkAt(block.image, int(300 * commonTestScale), int((38 + 13.5) * commonTestScale) - 3));
+    }
+}
+
 TEST(PdfCommon, Formatters)
 {
     struct Case {
