@@ -160,6 +160,37 @@ TEST(LoadsheetPdf, FloatsAndLifeRaftsShowTheCommonCheckBoxes)
     EXPECT_GT(loadsheetTickedBlue(both), one + 20);
 }
 
+TEST(LoadsheetPdf, BlocksUnderTheCabinMoveDownByARowPitchAndTheRightColumnStays)
+{
+    // The tops of the words that stand for each block: y of the sample's four rows, and with a fifth.
+    auto tops = [](LoadsheetPdfFixture& f) {
+        f.input(f.leg1, "bagRear", 400); // a warning box
+        QHash<QString, double> at;
+        for (const PdfFixture::PlacedWord& w : PdfFixture::placedWords(f.build(f.sheet(f.leg1))))
+            if (!at.contains(w.text)) at.insert(w.text, w.box.top());
+        return at;
+    };
+    LoadsheetPdfFixture four;
+    const auto a = tops(four);
+    LoadsheetPdfFixture five;
+    MbDefinition def = sampleMbDefinition();
+    def.rows.append(MbRow{.label = QStringLiteral("row 4"), .arm = 6100, .stations = {MbStation{.id = QStringLiteral("S6"), .label = QStringLiteral("S6")}}});
+    five.put("helicopter", "heli", {{"mb", def.toJson()}});
+    const auto b = tops(five);
+    // Baggage table at 374, totals at 438, fuel-burn table at 489.7, warnings at 564.7; text a little lower.
+    const struct {
+        const char* word;
+        double y;
+        double shift;
+    } cases[] = {{"Baggage/s", 375, 32}, {"A.U.M.", 438.8, 32}, {"TOM", 501.8, 32}, {"ATTENTION", 569.7, 32},
+                 {"A.T.O.M.", 438.7, 0}, {"Range", 423, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(a.contains(c.word) && b.contains(c.word)) << c.word;
+        EXPECT_NEAR(a.value(c.word), c.y, 3) << c.word;
+        EXPECT_NEAR(b.value(c.word) - a.value(c.word), c.shift, 0.5) << c.word;
+    }
+}
+
 TEST(LoadsheetPdf, NoDefinitionNoPdf)
 {
     LoadsheetPdfFixture f;
