@@ -90,6 +90,14 @@ protected:
         UiTest::pump();
     }
 
+    // The record of that type whose field reads so; none when there is none.
+    const SyncRecord* recordReading(const QString& type, const QString& field, const QString& value)
+    {
+        for (const SyncRecord* r : records(type))
+            if (!r->isDeleted() && r->str(field) == value) return r;
+        return nullptr;
+    }
+
     const Defect* defectReading(const QString& description)
     {
         for (const SyncRecord* r : records(Defect::recordType))
@@ -201,6 +209,79 @@ TEST_P(TechnicianJourney, TheDailyCheckADeferredDefectAndTheReleaseTheCrewFliesO
     ASSERT_NE(tile, nullptr) << "the pilot does not see the deferred defect";
     EXPECT_TRUE(tile->findChild<QLabel*>(QStringLiteral("defect-state"))->text().startsWith(QStringLiteral("Dispatch with MEL")));
     screenshot(QStringLiteral("technician-pilot-sees-release"));
+}
+
+// The rest of the technician's week: the CAMO's parts requested and ordered, his own planned work
+// done and listed as repaired, the expiries looked over, the test flight a pilot reported read.
+TEST_P(TechnicianJourney, ThePartsOrderThePlannedWorkAndTheTestFlight)
+{
+    const DevServer::DemoUser fritz = company("fritz.technician");
+    openProgram(fritz);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The CAMO needs two rotor dampers on the lake base's helicopter: he requests them.
+    const SyncRecord* damper = recordReading(MxPart::recordType, QStringLiteral("name"), QStringLiteral("Main rotor damper"));
+    ASSERT_NE(damper, nullptr) << "the demo company has no damper to order";
+    const QString partId = damper->id;
+    const QString lakeHeli = MxPart(*damper).helicopterId();
+    go(QStringLiteral("mx-camo"));
+    click(QStringLiteral("mx-heli-") + lakeHeli);
+    ASSERT_NE(find(QStringLiteral("mx-camo-part-") + partId), nullptr) << "the CAMO screen does not list the damper";
+    screenshot(QStringLiteral("technician-camo"));
+    click(QStringLiteral("mx-camo-request-all"));
+    const auto statusOf = [&](const QString& id) {
+        const SyncRecord* r = repo().get(id);
+        return r ? MxPart(*r).status() : MxPartStatus::needed;
+    };
+    ASSERT_TRUE(waitFor([&] { return statusOf(partId) == MxPartStatus::toOrder; })) << "the damper was not requested";
+    afterFirstStep();
+
+    // In the parts order it waits to be ordered; he orders it.
+    go(QStringLiteral("mx-parts"));
+    ASSERT_NE(find(QStringLiteral("mx-part-") + partId), nullptr) << "the requested damper is not in the parts order";
+    EXPECT_EQ(text(QStringLiteral("mx-part-next-") + partId), QStringLiteral("Mark ordered"));
+    click(QStringLiteral("mx-part-next-") + partId);
+    ASSERT_TRUE(waitFor([&] { return statusOf(partId) == MxPartStatus::ordered; })) << "the damper was not ordered";
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("mx-part-next-") + partId) == QStringLiteral("Mark arrived"); }));
+    screenshot(QStringLiteral("technician-parts-order"));
+
+    midway();
+
+    // The search light motor has arrived: he fits it and marks the planned work done.
+    const SyncRecord* motor = recordReading(MxItem::recordType, QStringLiteral("title"), QStringLiteral("Replace the search light motor"));
+    ASSERT_NE(motor, nullptr) << "the demo company plans no motor replacement";
+    const QString itemId = motor->id;
+    go(QStringLiteral("mx-programmed"));
+    ASSERT_NE(find(QStringLiteral("mx-prog-") + itemId), nullptr) << "the planned work is not listed";
+    click(QStringLiteral("mx-done-") + itemId);
+    ASSERT_TRUE(waitFor([&] {
+        const SyncRecord* r = repo().get(itemId);
+        return r && MxItem(*r).isDone();
+    })) << "the work was not marked done";
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("mx-prog-") + itemId) == nullptr; })) << "done work stays planned";
+    go(QStringLiteral("mx-repaired"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Replace the search light motor"))) << "the work done is not listed as repaired";
+    EXPECT_TRUE(seesText(QStringLiteral(" · work done by ")));
+    screenshot(QStringLiteral("technician-repaired"));
+
+    // The expiries of the fleet, each helicopter with its airframe hours.
+    go(QStringLiteral("mx-expiries"));
+    ASSERT_NE(findStartingWith(QStringLiteral("mx-exp-")), nullptr) << "no helicopter's expiries are listed";
+    EXPECT_TRUE(text(QStringLiteral("mx-usage")).startsWith(QStringLiteral("Airframe "))) << text(QStringLiteral("mx-usage")).toStdString();
+    screenshot(QStringLiteral("technician-expiries"));
+
+    // The test flight after the damper change on the north base's helicopter, as its crew reported it.
+    go(QStringLiteral("mx-flights"));
+    QWidget* flight = findStartingWith(QStringLiteral("mx-flight-duty:"));
+    ASSERT_NE(flight, nullptr) << "no maintenance flight is listed";
+    EXPECT_TRUE(seesText(QStringLiteral("Serviceable · LIBF → LIBF"))) << "the row lacks the outcome and the route";
+    click(flight);
+    ASSERT_TRUE(waitForText(QStringLiteral("Check flight after the main rotor damper was replaced."))) << "the report does not open";
+    EXPECT_TRUE(seesText(QStringLiteral("LIBF → LIBF")));
+    screenshot(QStringLiteral("technician-maintenance-flight"));
+
+    beforeLastStep();
+    finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, TechnicianJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);

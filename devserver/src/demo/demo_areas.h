@@ -15,6 +15,8 @@ void peopleAndSkills(Context& demo);
 void basesAndFleet(Context& demo);
 void maintenance(Context& demo);
 void rostersAndDuties(Context& demo);
+// A maintenance flight, after the activities of the missions tied to no base.
+void maintenanceFlights(Context& demo);
 // The weather source of the data set, and the briefing of the duties open today.
 void weather(Context& demo);
 void missionsAndMedical(Context& demo);
@@ -43,6 +45,7 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"bases and fleet", basesAndFleet},
     {"maintenance", maintenance},
     {"rosters and duties", rostersAndDuties},
+    {"maintenance flights", maintenanceFlights},
     {"weather", weather},
     {"missions and medical", missionsAndMedical},
     {"flights and logbooks", flightsAndLogbooks},

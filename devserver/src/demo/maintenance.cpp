@@ -8,11 +8,14 @@
 
 #include "demo/demo_areas.h"
 
+#include "duty/generic_mission.h"
 #include "flight/fuel_tanks.h"
 #include "maintenance/daily_check.h"
 #include "maintenance/gear.h"
+#include "maintenance/maintenance_flight.h"
 #include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
+#include "model/duty.h"
 #include "skills/skills.h"
 
 #include <QTime>
@@ -582,6 +585,28 @@ void maintenance(Context& demo)
         }
         ++index;
     }
+}
+
+// The test flight after the main rotor damper of the north base's helicopter was changed, as
+// its crew reported it: the report, the outcome and the figures typed in from the tech log.
+void maintenanceFlights(Context& demo)
+{
+    const Author marco = demo.as("marco.pilot");
+    const QString date = isoDate(demo.today.addDays(-4));
+    const QString dutyId = QStringLiteral("duty:") + activityId(GenericMission::maintenanceFlight) + u':' + date +
+                           QStringLiteral(":maintenanceflight-") + demoId("mx-flight-damper").left(8);
+    FieldChanges duty = dutyFields(GenericMission::maintenanceFlight, date, marco.userId(),
+                                   QDateTime(demo.today.addDays(-4), QTime(14, 10), localZone()));
+    duty.set("helicopterId", toJson(demoId("heli-a")));
+    duty.set(Duty::slotKey(CrewRole::commander), JsonObject{{"userId", toJson(marco.userId())}});
+    duty.set("mxf.report", QStringLiteral("Check flight after the main rotor damper was replaced. Track and balance checked in the "
+                                          "hover and at 120 kt; vibration levels within limits, no leaks after landing."));
+    duty.set("mxf.outcome", QStringLiteral("ok"));
+    duty.set(MaintenanceFlight::dataKey(QStringLiteral("route")), QStringLiteral("LIBF → LIBF"));
+    duty.set(MaintenanceFlight::dataKey(QStringLiteral("block")), QStringLiteral("0:35"));
+    duty.set(MaintenanceFlight::dataKey(QStringLiteral("air")), QStringLiteral("0:25"));
+    duty.set(MaintenanceFlight::dataKey(QStringLiteral("landings")), QStringLiteral("2"));
+    marco.put(Duty::recordType, dutyId, duty);
 }
 
 } // namespace DevServer::Demo
