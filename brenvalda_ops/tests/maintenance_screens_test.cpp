@@ -731,6 +731,27 @@ TEST(MxFlightsTest, VideoNamesSizesAndTheTemporaryFileName)
     // A synced record cannot steer the file out of the folder or make it a program.
     EXPECT_EQ(MxMedia::videoTempName("../../etc/pa", "x.mp4"), ".._.._etc_pa-x.mp4");
     EXPECT_EQ(MxMedia::videoTempName("abc", "run.mp4.exe"), std::nullopt);
+
+    // A tile's name: broken anywhere, two lines at most, each within the tile.
+    QFont font;
+    font.setPixelSize(11);
+    const QFontMetrics fm(font);
+    EXPECT_EQ(MxMedia::nameLines(font, "a.mp4", 98), QStringList{"a.mp4"});
+    const QString phone = "VID_20261224_141502_hover_check_after_the_damper_change.mp4";
+    const QStringList lines = MxMedia::nameLines(font, phone, 98);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(phone.startsWith(lines[0]));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), 98) << line.toStdString();
+    const QStringList two = MxMedia::nameLines(font, "VID_20261224_141502.mp4", 98);
+    EXPECT_EQ(two.join(QString()), "VID_20261224_141502.mp4");
+
+    MxWorkshop w;
+    MxMedia media(*w.repo, {{"blob1", phone}}, false, {});
+    auto* name = media.findChild<QLabel*>("mx-file-name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), lines.join('\n'));
+    EXPECT_EQ(name->parentWidget()->toolTip(), phone);
 }
 
 #include "ui/shell/nav_table.h"

@@ -23,6 +23,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +89,24 @@ std::optional<QString> MxMedia::videoTempName(const QString& blobId, const QStri
     return file;
 }
 
+QStringList MxMedia::nameLines(const QFont& font, const QString& name, int width)
+{
+    QTextLayout layout(name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << name.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    if (lines.size() <= 2) return lines;
+    const QString rest = name.mid(lines[0].size());
+    return {lines[0], QFontMetrics(font).elidedText(rest, Qt::ElideRight, width)};
+}
+
 std::function<bool(const QUrl&)>& MxMedia::opener()
 {
     static std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -140,9 +159,24 @@ MxMedia::MxMedia(Repo& repo, const QList<MaintenanceFlightFile>& files, bool edi
         tile->setObjectName(QStringLiteral("mx-file-") + QString::number(i));
         tile->setFixedSize(110, 110);
         if (MaintenanceFlight::isVideo(file)) {
-            tile->setIcon(materialIcon(QStringLiteral("play_circle")));
-            tile->setIconSize(QSize(36, 36));
-            tile->setText(file.name);
+            // The icon above the name: beside it, a phone's clip name does not fit the tile.
+            auto* inside = new QVBoxLayout(tile);
+            inside->setContentsMargins(6, 10, 6, 6);
+            inside->setSpacing(4);
+            auto* play = new IconLabel(QStringLiteral("play_circle"), 36);
+            play->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(play, 0, Qt::AlignHCenter);
+            auto* name = new QLabel;
+            name->setObjectName(QStringLiteral("mx-file-name"));
+            QFont small = name->font();
+            small.setPixelSize(11);
+            name->setFont(small);
+            name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            name->setText(nameLines(small, file.name, 110 - 12).join(u'\n'));
+            name->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(name, 1);
+            tile->setToolTip(file.name);
+            tile->setAccessibleName(file.name);
             connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { mxFlightOpenVideo(tile, repo, file); });
         } else {
             auto* image = new BlobImage(repo, file.blob, {}, tile);

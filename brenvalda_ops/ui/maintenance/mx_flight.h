@@ -5,6 +5,7 @@
 
 #include "maintenance/maintenance_flight.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <QUrl>
@@ -29,6 +30,9 @@ public:
     // everything but letters, digits, ".", "_" and "-" replaced; none when the result does not
     // end in a video extension, so that nothing else is handed to the system.
     static std::optional<QString> videoTempName(const QString& blobId, const QString& name);
+    // A video tile's name in the font, broken anywhere to the width, on two lines at most: the
+    // second cut with an ellipsis when the name goes on.
+    static QStringList nameLines(const QFont& font, const QString& name, int width);
     // Opens a file with the system's default application; replaced in tests.
     static std::function<bool(const QUrl&)>& opener();
 };
