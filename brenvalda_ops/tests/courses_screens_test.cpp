@@ -134,7 +134,9 @@ TEST(CourseInfoCardTest, ThePlaceOnlyForCoursesMetInPerson)
         CourseInfoCard card(f.repo, QStringLiteral("c-1"));
         auto* location = card.findChild<QLabel*>("course-info-location");
         EXPECT_EQ(location != nullptr, c.place);
-        if (location) EXPECT_EQ(location->text(), "Hangar 2");
+        if (location) {
+            EXPECT_EQ(location->text(), "Hangar 2");
+        }
         EXPECT_EQ(card.findChild<QLabel*>("course-info-link") != nullptr, c.link);
         EXPECT_EQ(card.findChild<QLabel*>("course-info-instructions") != nullptr, c.link);
     }

@@ -151,8 +151,9 @@ TEST(ForYouItems, TheDocumentsOfTheLastThreeDaysAndTheUnreadMissionsCount)
         EXPECT_EQ(documents, c.documents) << titlesOf(items).join(", ").toStdString();
         const bool counted = c.missionsTitle && itemTitled(items, QString::fromLatin1(c.missionsTitle));
         EXPECT_EQ(counted, c.missionsTitle != nullptr) << titlesOf(items).join(", ").toStdString();
-        if (!c.missionsTitle)
+        if (!c.missionsTitle) {
             for (const ForYouItem& i : items) EXPECT_FALSE(i.title.contains("not read yet")) << i.title.toStdString();
+        }
     }
 }
 

@@ -126,11 +126,16 @@ TEST_F(LiveRebuild, TypingAfterASaveOrAnArrivalStaysInItsField)
             EXPECT_EQ(QApplication::focusWidget(), editor) << "the same editor keeps the focus";
             QTest::keyClicks(editor, QStringLiteral("def"));
             QTest::keyClick(editor, Qt::Key_Tab);
-            if (which + 1 < kKeys.size()) EXPECT_EQ(QApplication::focusWidget(), fields(builder).at(which + 1)->editor()) << "Tab goes on to the next field, not " << (QApplication::focusWidget() ? LiveSwap::pathOf(window.get(), QApplication::focusWidget()).replace(QChar(0x1f), u'/').toStdString() : std::string("nowhere"));
+            if (which + 1 < kKeys.size()) {
+                EXPECT_EQ(QApplication::focusWidget(), fields(builder).at(which + 1)->editor()) << "Tab goes on to the next field, not " << (QApplication::focusWidget() ? LiveSwap::pathOf(window.get(), QApplication::focusWidget()).replace(QChar(0x1f), u'/').toStdString() : std::string("nowhere"));
+            }
             settle();
             EXPECT_EQ(stored(kKeys.at(which)), QStringLiteral("abcdef"));
-            for (int other = 0; other < kKeys.size(); ++other)
-                if (other != which && !(otherDevice && other == (which + 1) % kKeys.size())) EXPECT_EQ(stored(kKeys.at(other)), QString());
+            for (int other = 0; other < kKeys.size(); ++other) {
+                if (other != which && !(otherDevice && other == (which + 1) % kKeys.size())) {
+                    EXPECT_EQ(stored(kKeys.at(other)), QString());
+                }
+            }
             delete builder;
         }
     }

@@ -186,8 +186,11 @@ TEST(UnassignedFilter, OneFilterForBothScreensWithItsBadgeAndTooltip)
     // Every entry is a touch target 48 high.
     Q_EMIT a.menu()->aboutToShow();
     a.menu()->ensurePolished();
-    for (QAction* action : a.menu()->actions())
-        if (!action->isSeparator()) EXPECT_EQ(a.menu()->actionGeometry(action).height(), 48) << action->text().toStdString();
+    for (QAction* action : a.menu()->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_EQ(a.menu()->actionGeometry(action).height(), 48) << action->text().toStdString();
+        }
+    }
 
     Company company(false);
     company.person("oc", "Olli", "Centre", "coc");

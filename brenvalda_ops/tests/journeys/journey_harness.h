@@ -707,9 +707,10 @@ protected:
             positionFeed_->push(second);
             // Qt hands a second over once it has read all of it, at the latest with the next one
             // (a fix's time keeps hundredths of a second).
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_TRUE(UiTest::waitUntil([&] { return lastFix.isValid() && lastFix >= now.addMSecs(-1100); }))
                     << "the fix of second " << i << " did not come";
+            }
             UiTest::pump();
         }
         const QDateTime last = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);
