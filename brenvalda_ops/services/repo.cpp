@@ -1090,8 +1090,14 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
         if (incomingSeq != 0) live->seq = incomingSeq;
         if (keys.isEmpty() && seq == live->seq && !reordered) continue;
         touched(*live);
-        if (seq == live->seq && !reordered) putRecordFields(change, *live, keys);
-        else putRecord(change, *live);
+        if (reordered) {
+            putRecord(change, *live);
+        } else {
+            // A record the server only numbered keeps its stored row: re-encoding thousands of
+            // them after an import held the interface thread.
+            if (seq != live->seq) change.push_back(StoreOp::PutRecordSeq{live->id, live->seq});
+            if (!keys.isEmpty()) putRecordFields(change, *live, keys);
+        }
         changed = true;
     }
     return changed;

@@ -16,6 +16,7 @@
 #include "util/string_pool.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 
 #include <QSet>
 #include <QTimeZone>
@@ -23,6 +24,7 @@
 
 #include <boost/json/monotonic_resource.hpp>
 
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -513,6 +515,10 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         repo_.applySync(std::move(apply));
         if (!again) co_return;
         if (!request) {
+            // Gathering the next round of patches waits for the next pass: with the applying of
+            // a large answer before it, the two held the interface thread too long.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!*alive) co_return;
             postedSeq = repo_.lastServerSeq().value_or(0);
             SyncPost next = co_await prepare(postedSeq, nextPatches());
             if (!*alive) co_return;

@@ -853,6 +853,33 @@ TEST_F(RepoTest, PatchesWriteOnlyTheirFieldsAndReadBackTheSame)
     EXPECT_TRUE(snapshotOf(*open(), ids) == acknowledged);
     ASSERT_EQ(acknowledged.outbox.size(), 1u);
     EXPECT_EQ(acknowledged.outbox.front().fields().size(), 1u);
+
+    // Records the server sends back only numbered (one with field rows beside its row) keep
+    // their rows; their numbers are there after a reopen.
+    Snapshot numbered;
+    {
+        auto repo = open();
+        const QByteArray d1Row = rowData(path, "d1");
+        const QByteArray d2Row = rowData(path, "d2");
+        SyncApplication answer;
+        std::int64_t seq = 70;
+        for (const char* id : {"d1", "d2"}) {
+            SyncRecord copy = repo->get(id)->copy();
+            copy.seq = ++seq;
+            answer.records.push_back(std::move(copy));
+        }
+        repo->applySync(std::move(answer));
+        ASSERT_TRUE(repo->flush());
+        EXPECT_EQ(repo->get("d1")->seq, 71);
+        EXPECT_EQ(repo->get("d2")->seq, 72);
+        EXPECT_EQ(rowData(path, "d1"), d1Row);
+        EXPECT_EQ(rowData(path, "d2"), d2Row);
+        numbered = snapshotOf(*repo, ids);
+    }
+    EXPECT_EQ(countRows(path, "SELECT seq FROM records WHERE id = 'd2'"), 72);
+    auto again = open();
+    EXPECT_TRUE(snapshotOf(*again, ids) == numbered);
+    EXPECT_EQ(again->get("d1")->seq, 71);
 }
 
 // A file of the first format (whole rows only, as JSON) opens, reads as before and takes

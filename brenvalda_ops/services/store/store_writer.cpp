@@ -19,6 +19,7 @@ struct StoreWriter::Statements {
         : putRecord(db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, ?5) "
                                "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
                                "seq = excluded.seq, data = excluded.data, sum = excluded.sum")),
+          putRecordSeq(db.prepare("UPDATE records SET seq = ?2 WHERE id = ?1")),
           dropRecord(db.prepare("DELETE FROM records WHERE id = ?1")),
           putRecordField(db.prepare("INSERT INTO recordFields (id, key, data) VALUES (?1, ?2, ?3) "
                                     "ON CONFLICT (id, key) DO UPDATE SET data = excluded.data")),
@@ -43,7 +44,7 @@ struct StoreWriter::Statements {
     {
     }
 
-    Sqlite::Statement putRecord, dropRecord, putRecordField, dropRecordFields;
+    Sqlite::Statement putRecord, putRecordSeq, dropRecord, putRecordField, dropRecordFields;
     Sqlite::Statement putOutbox, dropOutbox, putOutboxField, dropOutboxFields, putMeta, dropMeta;
     Sqlite::Statement putBlob, queueBlob, dequeueBlob, readBlob;
 };
@@ -187,6 +188,8 @@ void StoreWriter::apply(Statements& st, const StoreOperation& op)
             if constexpr (std::is_same_v<T, PutRecord>) {
                 st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindBlob(4, o.data).bind(5, StoreFile::sumOf(toStdView(o.data)));
                 st.putRecord.run();
+            } else if constexpr (std::is_same_v<T, PutRecordSeq>) {
+                st.putRecordSeq.run(o.id, o.seq);
             } else if constexpr (std::is_same_v<T, DropRecord>) {
                 st.dropRecord.run(o.id);
             } else if constexpr (std::is_same_v<T, PutRecordField>) {

@@ -29,6 +29,11 @@ struct PutRecord {
     std::int64_t seq = 0;
     QByteArray data; // the packed form of its fields (PackedFields), kept as a BLOB
 };
+// The server's number of a stored record whose fields did not change: its row keeps its data.
+struct PutRecordSeq {
+    QString id;
+    std::int64_t seq = 0;
+};
 struct DropRecord {
     QString id;
 };
@@ -82,7 +87,7 @@ struct DropAll {};
 
 } // namespace StoreOp
 
-using StoreOperation = std::variant<StoreOp::PutRecord, StoreOp::DropRecord, StoreOp::PutRecordField,
+using StoreOperation = std::variant<StoreOp::PutRecord, StoreOp::PutRecordSeq, StoreOp::DropRecord, StoreOp::PutRecordField,
                                     StoreOp::DropRecordFields, StoreOp::PutOutbox, StoreOp::DropOutbox,
                                     StoreOp::PutOutboxField, StoreOp::DropOutboxFields, StoreOp::PutMeta,
                                     StoreOp::DropMeta, StoreOp::PutBlob, StoreOp::QueueBlob,
