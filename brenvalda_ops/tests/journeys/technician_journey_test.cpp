@@ -5,6 +5,7 @@
 
 #include "click_as_seen.h"
 #include "maintenance/daily_check.h"
+#include "maintenance/gear.h"
 #include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
 #include "model/lookups.h"
@@ -212,7 +213,8 @@ TEST_P(TechnicianJourney, TheDailyCheckADeferredDefectAndTheReleaseTheCrewFliesO
 }
 
 // The rest of the technician's week: the CAMO's parts requested and ordered, his own planned work
-// done and listed as repaired, the expiries looked over, the test flight a pilot reported read.
+// done and listed as repaired, the expiries, the MEL and the gear looked over, the test flight a
+// pilot reported read.
 TEST_P(TechnicianJourney, ThePartsOrderThePlannedWorkAndTheTestFlight)
 {
     const DevServer::DemoUser fritz = company("fritz.technician");
@@ -269,6 +271,22 @@ TEST_P(TechnicianJourney, ThePartsOrderThePlannedWorkAndTheTestFlight)
     ASSERT_NE(findStartingWith(QStringLiteral("mx-exp-")), nullptr) << "no helicopter's expiries are listed";
     EXPECT_TRUE(text(QStringLiteral("mx-usage")).startsWith(QStringLiteral("Airframe "))) << text(QStringLiteral("mx-usage")).toStdString();
     screenshot(QStringLiteral("technician-expiries"));
+
+    // The MEL of the fleet, searched for the passenger address, and the gear register.
+    go(QStringLiteral("mel"));
+    typeWithoutEnter(QStringLiteral("mel-search"), QStringLiteral("23-30"));
+    ASSERT_TRUE(waitForText(QStringLiteral("23-30-01 Passenger address system"))) << "the MEL search does not find the item";
+    EXPECT_FALSE(seesText(QStringLiteral("Nothing matches.")));
+    go(QStringLiteral("gear"));
+    const SyncRecord* type = nullptr;
+    for (const SyncRecord* r : records(GearType::recordType))
+        if (!r->isDeleted()) type = r;
+    ASSERT_NE(type, nullptr) << "the demo company keeps no gear";
+    click(QStringLiteral("gear-type-") + type->id);
+    ASSERT_NE(find(QStringLiteral("gear-type-page")), nullptr) << "the gear type does not open";
+    screenshot(QStringLiteral("technician-gear-type"));
+    click(QStringLiteral("page-back"));
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("gear-type-page")) == nullptr; })) << "the gear type page stays";
 
     // The test flight after the damper change on the north base's helicopter, as its crew reported it.
     go(QStringLiteral("mx-flights"));
