@@ -143,7 +143,16 @@ TEST(EngineWindow, LoadsTheApplicationAndPassesItsArguments)
 
 TEST(EngineWindow, StartsTheBuiltApplicationLibrary)
 {
-    // The application's database and caches go to the test locations, not the user's.
+    // The application's database and caches go to the test locations of a home of the test's
+    // own, not the user's: the application takes one store per home, and another run of the
+    // suite at the same time would otherwise hold it.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    struct HomeSwap {
+        QByteArray before = qgetenv("HOME");
+        explicit HomeSwap(const QString& path) { qputenv("HOME", QFile::encodeName(path)); }
+        ~HomeSwap() { qputenv("HOME", before); }
+    } swap(home.path());
     QStandardPaths::setTestModeEnabled(true);
     EngineWindow window(QStringLiteral(REAL_PROJECT_DIR), {});
     ASSERT_TRUE(window.create()) << window.errorText().toStdString();
