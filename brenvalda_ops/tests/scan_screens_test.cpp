@@ -206,7 +206,8 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     EXPECT_EQ(captureShot.pixelColor(4, 4), QColor(Qt::black)) << "the capture screen is black";
     click(QStringLiteral("scan-capture-done"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return root->findChild<ScanCaptureScreen*>() == nullptr; }));
-    ASSERT_TRUE(UiTest::waitUntil([&] { return detail()->scan().photoCount == 30; }));
+    // The new status card shows on the pass after the one that built it.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return detail()->scan().photoCount == 30 && !text("scan-status-label").isEmpty(); }));
     EXPECT_EQ(text("scan-status-label"), "Photos uploaded");
     EXPECT_EQ(text("scan-status-body"), "30 photos on the server.");
     EXPECT_TRUE(find(QStringLiteral("scan-look-photos")));
@@ -249,7 +250,8 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     // The 5 s poll follows the server through the build.
     ASSERT_TRUE(waitForStatus(ScanStatus::processing)) << key(detail()->scan().status).toStdString() << " "
                                                         << detail()->errorText().toStdString();
-    EXPECT_EQ(text("scan-status-label"), "Building the 3D model");
+    EXPECT_TRUE(UiTest::waitUntil([&] { return text("scan-status-label") == "Building the 3D model"; }))
+        << text("scan-status-label").toStdString();
     EXPECT_NE(find<QProgressBar>(QStringLiteral("scan-progress")), nullptr);
     ASSERT_TRUE(waitForStatus(ScanStatus::ready));
     EXPECT_TRUE(seen.count(ScanStatus::finishing)) << "the rooms are found after the model";
