@@ -61,10 +61,12 @@ FieldChanges dutyFields(GenericMission kind, const QString& isoDate, const std::
     return out;
 }
 
-QString newDutyId(GenericMission kind, const QString& isoDate)
+QString dutyId(GenericMission kind, const QString& isoDate, const QString& suffix)
 {
-    return QStringLiteral("duty:") + activityId(kind) + u':' + isoDate + u':' + name(kind).toLower() + u'-' + newId();
+    return QStringLiteral("duty:") + activityId(kind) + u':' + isoDate + u':' + name(kind).toLower() + u'-' + suffix;
 }
+
+QString newDutyId(GenericMission kind, const QString& isoDate) { return dutyId(kind, isoDate, newId()); }
 
 QList<Duty> GenericMissionLookups::genericMissions(const RecordLookup& lookup, const GenericMissionsOptions& options)
 {

@@ -35,8 +35,10 @@ std::optional<GenericMission> genericMissionOfActivity(const QString& activityId
 // The fields of a new generic duty of the kind; "createdBy" only when known.
 FieldChanges dutyFields(GenericMission kind, const QString& isoDate, const std::optional<QString>& createdBy,
                         const QDateTime& now = QDateTime::currentDateTimeUtc());
-// "duty:" + reserved activity id + ":" + date + ":" + the name in lower case + "-" + a new
-// random id, so that one day can hold several duties of a kind.
+// "duty:" + reserved activity id + ":" + date + ":" + the name in lower case + "-" + the
+// suffix, so that one day can hold several duties of a kind.
+QString dutyId(GenericMission kind, const QString& isoDate, const QString& suffix);
+// dutyId with a new random suffix.
 QString newDutyId(GenericMission kind, const QString& isoDate);
 
 namespace GenericMissionLookups {

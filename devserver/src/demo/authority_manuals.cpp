@@ -88,8 +88,7 @@ QString proficiencyCheck(Context& demo)
     for (const SyncRecord* record : demo.records().ofType(QStringLiteral("checklist")))
         if (!record->isDeleted() && (checklist.isEmpty() || record->id < checklist)) checklist = record->id;
     const QString date = isoDate(demo.today.addDays(-14));
-    const QString dutyId = QStringLiteral("duty:") + activityId(GenericMission::training) + u':' + date + QStringLiteral(":training-") +
-                           demoId("training:anna-pc").left(8);
+    const QString dutyId = ::dutyId(GenericMission::training, date, demoId("training:anna-pc").left(8));
     FieldChanges duty = dutyFields(GenericMission::training, date, marco, demo.now.addDays(-14));
     duty.set("helicopterId", toJson(demoId("heli-a")));
     duty.set(TrainingFlight::roleKey(anna), QStringLiteral("trainee"));

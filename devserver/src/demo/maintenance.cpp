@@ -593,8 +593,7 @@ void maintenanceFlights(Context& demo)
 {
     const Author marco = demo.as("marco.pilot");
     const QString date = isoDate(demo.today.addDays(-4));
-    const QString dutyId = QStringLiteral("duty:") + activityId(GenericMission::maintenanceFlight) + u':' + date +
-                           QStringLiteral(":maintenanceflight-") + demoId("mx-flight-damper").left(8);
+    const QString dutyId = ::dutyId(GenericMission::maintenanceFlight, date, demoId("mx-flight-damper").left(8));
     FieldChanges duty = dutyFields(GenericMission::maintenanceFlight, date, marco.userId(),
                                    QDateTime(demo.today.addDays(-4), QTime(14, 10), localZone()));
     duty.set("helicopterId", toJson(demoId("heli-a")));
