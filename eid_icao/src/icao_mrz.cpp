@@ -89,6 +89,52 @@ QString toString(IcaoMrzField field)
     return QStringLiteral("IcaoMrzField.composite");
 }
 
+int lineCount(IcaoMrzFormat format) { return format == IcaoMrzFormat::td1 ? 3 : 2; }
+
+int lineLength(IcaoMrzFormat format)
+{
+    switch (format) {
+    case IcaoMrzFormat::td1: return 30;
+    case IcaoMrzFormat::td2: return 36;
+    case IcaoMrzFormat::td3: break;
+    }
+    return 44;
+}
+
+QString toString(IcaoMrzFormat format)
+{
+    switch (format) {
+    case IcaoMrzFormat::td1: return QStringLiteral("IcaoMrzFormat.td1");
+    case IcaoMrzFormat::td2: return QStringLiteral("IcaoMrzFormat.td2");
+    case IcaoMrzFormat::td3: break;
+    }
+    return QStringLiteral("IcaoMrzFormat.td3");
+}
+
+QString toString(IcaoDocumentType type)
+{
+    switch (type) {
+    case IcaoDocumentType::passport: return QStringLiteral("IcaoDocumentType.passport");
+    case IcaoDocumentType::identityCard: return QStringLiteral("IcaoDocumentType.identityCard");
+    case IcaoDocumentType::visa: return QStringLiteral("IcaoDocumentType.visa");
+    case IcaoDocumentType::other: break;
+    }
+    return QStringLiteral("IcaoDocumentType.other");
+}
+
+IcaoDocumentType IcaoMrz::documentType() const
+{
+    if (_documentCode.isEmpty()) return IcaoDocumentType::other;
+    switch (_documentCode[0].unicode()) {
+    case 'P': return IcaoDocumentType::passport;
+    case 'I':
+    case 'A':
+    case 'C': return IcaoDocumentType::identityCard;
+    case 'V': return IcaoDocumentType::visa;
+    default: return IcaoDocumentType::other;
+    }
+}
+
 int mrzCheckDigit(const QString& text)
 {
     static const int weights[3] = {7, 3, 1};
@@ -127,14 +173,14 @@ IcaoMrz IcaoMrz::parse(const QString& input)
         joined = lines.join(QString());
     }
     IcaoMrz m;
-    qsizetype width = 0;
-    if (joined.size() == 90) { m._format = Format::td1; width = 30; }
-    else if (joined.size() == 72) { m._format = Format::td2; width = 36; }
-    else if (joined.size() == 88) { m._format = Format::td3; width = 44; }
+    if (joined.size() == 90) m._format = Format::td1;
+    else if (joined.size() == 72) m._format = Format::td2;
+    else if (joined.size() == 88) m._format = Format::td3;
     else throw FormatError::ofText(QStringLiteral("No MRZ has %1 characters").arg(joined.size()), joined);
     static const QRegularExpression allowed(QStringLiteral("^[A-Z0-9<]+$"));
     if (!allowed.match(joined).hasMatch()) throw FormatError::ofText(QStringLiteral("An MRZ holds only A-Z, 0-9 and <"), joined);
 
+    const qsizetype width = lineLength(m._format);
     QStringList rows;
     for (qsizetype i = 0; i < joined.size(); i += width) rows.append(joined.mid(i, width));
     m._text = rows.join(QLatin1Char('\n'));

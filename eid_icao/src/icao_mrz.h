@@ -16,6 +16,18 @@ int mrzCheckDigit(const QString& text);
 // YYMMDD with "<<" for an unknown month or day.
 QString mrzDate(const PartialDate& date);
 
+// The three layouts: TD1 identity cards, TD2 and TD3 passports.
+enum class IcaoMrzFormat { td1, td2, td3 };
+int lineCount(IcaoMrzFormat format);
+int lineLength(IcaoMrzFormat format);
+// "IcaoMrzFormat.td1" and so on.
+QString toString(IcaoMrzFormat format);
+
+// What the document code names.
+enum class IcaoDocumentType { passport, identityCard, visa, other };
+// "IcaoDocumentType.identityCard" and so on.
+QString toString(IcaoDocumentType type);
+
 // The fields a check digit protects.
 enum class IcaoMrzField { documentNumber, birthDate, expiryDate, personalNumber, composite };
 // "IcaoMrzField.documentNumber" and so on.
@@ -24,7 +36,7 @@ QString toString(IcaoMrzField field);
 class IcaoMrz
 {
 public:
-    enum class Format { td1, td2, td3 };
+    using Format = IcaoMrzFormat;
 
     // FormatError "No MRZ has N characters" or "An MRZ holds only A-Z, 0-9 and <".
     static IcaoMrz parse(const QString& text);
@@ -32,6 +44,8 @@ public:
     const QString& text() const { return _text; }
     Format format() const { return _format; }
     const QString& documentCode() const { return _documentCode; }
+    // By the code's first letter: P passport; I, A or C identity card; V visa.
+    IcaoDocumentType documentType() const;
     const QString& issuingState() const { return _issuingState; }
     const QString& documentNumber() const { return _documentNumber; }
     const QString& primaryIdentifier() const { return _primaryIdentifier; }
