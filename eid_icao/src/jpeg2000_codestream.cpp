@@ -59,11 +59,20 @@ struct J2kStyle
     int ppy(int r) const { return hasPrecincts ? precincts[size_t(r)] >> 4 : 15; }
 };
 
+struct J2kQuantization
+{
+    int style = 0;    // 0 none, 1 derived, 2 expounded
+    int steps = 0;    // exponents given
+    int exponent = 0; // the first one
+};
+
 struct J2kCoding
 {
     std::optional<J2kStyle> cod;
+    int componentTransform = 0;
     std::map<int, J2kStyle> coc;
-    bool qcd = false;
+    std::optional<J2kQuantization> qcd;
+    std::map<int, J2kQuantization> qcc;
 };
 
 struct J2kSize
@@ -96,11 +105,27 @@ J2kStyle j2kParseStyle(J2kSegment& s, bool withPrecincts)
     return style;
 }
 
-void j2kParseQuantization(J2kSegment& s)
+J2kQuantization j2kParseQuantization(J2kSegment& s)
 {
-    const uint32_t style = s.u8() & 0x1F;
-    if (style > 2) j2kFail("Unknown quantization style");
-    if (s.remaining() < (style == 0 ? 1 : 2)) j2kFail("Empty quantization");
+    J2kQuantization q;
+    q.style = int(s.u8() & 0x1F);
+    if (q.style > 2) j2kFail("Unknown quantization style");
+    const int width = q.style == 0 ? 1 : 2;
+    if (s.remaining() < width) j2kFail("Empty quantization");
+    q.steps = int(s.remaining() / width);
+    q.exponent = int(s.read(width) >> (width == 1 ? 3 : 11));
+    return q;
+}
+
+// The quantization must give every band of the tile-component an exponent of 0 or more: the
+// derived style lowers the first one by a level per resolution.
+void j2kCheckQuantization(const J2kQuantization& q, const J2kStyle& style)
+{
+    if (q.style == 1) {
+        if (q.exponent + 1 - style.levels < 0) j2kFail("Bad quantization");
+    } else if (q.steps < 3 * style.levels + 1) {
+        j2kFail("Too few quantization steps");
+    }
 }
 
 void j2kParseCoding(uint32_t marker, J2kSegment& s, J2kCoding& coding, int components)
@@ -110,7 +135,7 @@ void j2kParseCoding(uint32_t marker, J2kSegment& s, J2kCoding& coding, int compo
         const uint32_t scod = s.u8();
         if (s.u8() > 4) j2kFail("Bad progression");
         if (s.u16() == 0) j2kFail("No layers");
-        s.u8();
+        coding.componentTransform = int(s.u8());
         coding.cod = j2kParseStyle(s, scod & 1);
         break;
     }
@@ -122,13 +147,14 @@ void j2kParseCoding(uint32_t marker, J2kSegment& s, J2kCoding& coding, int compo
         break;
     }
     case 0xFF5C: // QCD
-        j2kParseQuantization(s);
-        coding.qcd = true;
+        coding.qcd = j2kParseQuantization(s);
         break;
-    case 0xFF5D: // QCC
-        if (int(s.u8()) >= components) break;
-        j2kParseQuantization(s);
+    case 0xFF5D: { // QCC
+        const int c = int(s.u8());
+        if (c >= components) break;
+        coding.qcc[c] = j2kParseQuantization(s);
         break;
+    }
     case 0xFF5E: // RGN
         s.u8();
         if (s.u8() != 0) j2kUnsupported("region of interest style");
@@ -179,8 +205,8 @@ J2kSize j2kParseSiz(J2kSegment& s)
     return size;
 }
 
-// Counts the precincts and code-blocks of one tile-component, as the decoder will lay them out.
-void j2kCountWork(const J2kSize& size, int64_t tile, int component, const J2kStyle& style, int64_t& work)
+// The rectangle of one tile-component on its component's sample grid.
+std::array<int64_t, 4> j2kTileComponent(const J2kSize& size, int64_t tile, int component)
 {
     const int64_t column = tile % size.tilesWide, row = tile / size.tilesWide;
     const int64_t tx0 = std::max(size.tileX0 + column * size.tileWidth, size.x0);
@@ -188,7 +214,13 @@ void j2kCountWork(const J2kSize& size, int64_t tile, int component, const J2kSty
     const int64_t tx1 = std::min(size.tileX0 + (column + 1) * size.tileWidth, size.x1);
     const int64_t ty1 = std::min(size.tileY0 + (row + 1) * size.tileHeight, size.y1);
     const auto [dx, dy] = size.sampling[size_t(component)];
-    const int64_t cx0 = j2kCeilDiv(tx0, dx), cy0 = j2kCeilDiv(ty0, dy), cx1 = j2kCeilDiv(tx1, dx), cy1 = j2kCeilDiv(ty1, dy);
+    return {j2kCeilDiv(tx0, dx), j2kCeilDiv(ty0, dy), j2kCeilDiv(tx1, dx), j2kCeilDiv(ty1, dy)};
+}
+
+// Counts the precincts and code-blocks of one tile-component, as the decoder will lay them out.
+void j2kCountWork(const J2kSize& size, int64_t tile, int component, const J2kStyle& style, int64_t& work)
+{
+    const auto [cx0, cy0, cx1, cy1] = j2kTileComponent(size, tile, component);
     for (int r = 0; r <= style.levels; ++r) {
         const int n = style.levels - r;
         const int64_t scale = int64_t(1) << n;
@@ -331,15 +363,31 @@ std::optional<qsizetype> checkCodestream(QByteArrayView b)
         n = end;
     }
     int64_t work = 0;
-    for (const auto& [tile, coding] : seen)
+    for (const auto& [tile, coding] : seen) {
         for (int c = 0; c < components; ++c) {
             const J2kStyle* style = nullptr;
             if (const auto it = coding.coc.find(c); it != coding.coc.end()) style = &it->second;
             else if (coding.cod) style = &*coding.cod;
             else if (const auto m = main.coc.find(c); m != main.coc.end()) style = &m->second;
             else style = &*main.cod;
+            const J2kQuantization* quantization = nullptr;
+            if (const auto it = coding.qcc.find(c); it != coding.qcc.end()) quantization = &it->second;
+            else if (coding.qcd) quantization = &*coding.qcd;
+            else if (const auto m = main.qcc.find(c); m != main.qcc.end()) quantization = &m->second;
+            else quantization = &*main.qcd;
+            j2kCheckQuantization(*quantization, *style);
             j2kCountWork(size, tile, c, *style, work);
         }
+        // The component transform works on the first three tile-components sample by sample.
+        const int transform = coding.cod ? coding.componentTransform : main.componentTransform;
+        if (transform == 1 && components >= 3) {
+            const auto extent = [&](int c) {
+                const auto [x0, y0, x1, y1] = j2kTileComponent(size, tile, c);
+                return std::pair{x1 - x0, y1 - y0};
+            };
+            if (extent(1) != extent(0) || extent(2) != extent(0)) j2kFail("Colour transform over unequal components");
+        }
+    }
     return cut;
 }
 

@@ -47,7 +47,10 @@ struct J2kHeader
     int components = 1;
     int ssiz = 7;
     int dx = 1;
+    int chromaDx = 0; // the components after the first, when set
     int levels = 1;
+    int componentTransform = 0;
+    QByteArray quantization; // the QCD content, when set
     int blockStyle = 0;
     int transform = 1;
     QByteArray precincts;
@@ -57,16 +60,19 @@ struct J2kHeader
     {
         QByteArray siz = be16(0) + be32(width) + be32(height) + be32(x0) + be32(y0) + be32(tileWidth) + be32(tileHeight) + be32(0) + be32(0)
             + be16(quint16(components));
-        for (int c = 0; c < components; ++c) siz += bytesOf({ssiz, dx, 1});
+        for (int c = 0; c < components; ++c) siz += bytesOf({ssiz, c > 0 && chromaDx ? chromaDx : dx, 1});
         QByteArray out = QByteArray::fromHex("FF4FFF51") + be16(quint16(2 + siz.size())) + siz;
         if (withCod) {
-            const QByteArray cod = bytesOf({precincts.isEmpty() ? 0 : 1, 0, 0, 1, 0, levels, 4, 4, blockStyle, transform})
+            const QByteArray cod = bytesOf({precincts.isEmpty() ? 0 : 1, 0, 0, 1, componentTransform, levels, 4, 4, blockStyle, transform})
                 + precincts;
             out += QByteArray::fromHex("FF52") + be16(quint16(2 + cod.size())) + cod;
         }
         if (withQcd) {
-            QByteArray qcd(1, char(0x40));
-            for (int i = 0; i < 3 * levels + 1; ++i) qcd.append(char(0x48));
+            QByteArray qcd = quantization;
+            if (qcd.isEmpty()) {
+                qcd.append(char(0x40));
+                for (int i = 0; i < 3 * levels + 1; ++i) qcd.append(char(0x48));
+            }
             out += QByteArray::fromHex("FF5C") + be16(quint16(2 + qcd.size())) + qcd;
         }
         return out;
@@ -344,6 +350,15 @@ TEST(DecodeJpeg2000, CodestreamHeadersAreCheckedBeforeDecoding)
         {"millions of one-point precincts", with([](J2kHeader& h) { h.width = 2048; h.height = 2048; h.tileWidth = 2048; h.tileHeight = 2048;
                                                                    h.levels = 0; h.precincts = QByteArray::fromHex("00"); }),
          "Unsupported JPEG 2000 precinct count"},
+        // Every band needs its own step, or, derived from the first one, an exponent of 0 or more.
+        {"one step short", with([](J2kHeader& h) { h.levels = 2; h.quantization = QByteArray::fromHex("40484848484848"); }),
+         "Too few quantization steps"},
+        {"one expounded pair short", with([](J2kHeader& h) { h.levels = 1; h.quantization = QByteArray::fromHex("4240004000"); }),
+         "Too few quantization steps"},
+        {"a derived exponent below 0", with([](J2kHeader& h) { h.levels = 5; h.quantization = QByteArray::fromHex("411800"); }),
+         "Bad quantization"},
+        {"the component transform over subsampled chroma", with([](J2kHeader& h) { h.components = 3; h.chromaDx = 2; h.componentTransform = 1; }),
+         "Colour transform over unequal components"},
         {"a tile-part header length of 9", J2kHeader{}.bytes() + j2kTilePart(0, 9), "Bad SOT"},
         {"a tile that does not exist", J2kHeader{}.bytes() + j2kTilePart(1), "Bad tile index"},
     };
