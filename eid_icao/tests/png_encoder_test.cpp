@@ -11,13 +11,19 @@ namespace {
 
 int pngColourType(const QByteArray& png) { return static_cast<unsigned char>(png[25]); }
 
-// The filtered rows, read back by inflating the IDAT.
-QByteArray pngInflatedRows(const QByteArray& png)
+// The zlib stream in the IDAT chunk.
+QByteArray pngIdat(const QByteArray& png)
 {
     const qsizetype at = png.indexOf("IDAT");
     const quint32 length = quint32(static_cast<unsigned char>(png[at - 4])) << 24 | quint32(static_cast<unsigned char>(png[at - 3])) << 16
         | quint32(static_cast<unsigned char>(png[at - 2])) << 8 | quint32(static_cast<unsigned char>(png[at - 1]));
-    const QByteArray zlib = png.mid(at + 4, length);
+    return png.mid(at + 4, length);
+}
+
+// The filtered rows, read back by inflating the IDAT.
+QByteArray pngInflatedRows(const QByteArray& png)
+{
+    const QByteArray zlib = pngIdat(png);
     // qUncompress wants the expected size in front of the zlib stream.
     QByteArray framed(4, '\0');
     framed[0] = char(0x00);
@@ -93,6 +99,49 @@ TEST(EncodePng, CompressesLargeImagesAndEmptyOnes)
     EXPECT_TRUE(empty.startsWith(QByteArray::fromHex("89504E470D0A1A0A")));
     EXPECT_TRUE(empty.endsWith(QByteArray::fromHex("0000000049454E44AE426082")));
     EXPECT_TRUE(pngInflatedRows(empty).isEmpty());
+}
+
+TEST(EncodePng, WritesItsOwnDynamicBlocksThatAStandardInflaterReads)
+{
+    // No rows: the zlib header, one final dynamic block with the end of block alone, Adler-32 1.
+    const QByteArray empty = pngIdat(encodePng(3, 0, 1, {}));
+    EXPECT_TRUE(empty.startsWith(QByteArray::fromHex("789C")));
+    EXPECT_EQ(static_cast<unsigned char>(empty[2]) & 0x7, 0x5) << "BFINAL 1, BTYPE 2";
+    EXPECT_TRUE(empty.endsWith(QByteArray::fromHex("00000001")));
+
+    // Pictures of every kind come back byte for byte: runs (matches of 258 at distance 1),
+    // repeats far apart, noise of more than one block (32768 symbols each) and tiny rows.
+    QRandomGenerator random(11);
+    struct Case { const char* name; int width, height, channels; QByteArray samples; };
+    std::vector<Case> cases;
+    cases.push_back({"one value", 700, 300, 1, QByteArray(700 * 300, '\x42')});
+    QByteArray stripes(300 * 200 * 3, Qt::Uninitialized);
+    for (qsizetype i = 0; i < stripes.size(); ++i) stripes[i] = char((i / 3 % 300) < 150 ? 20 * (i % 3) : 250 - (i % 3));
+    cases.push_back({"stripes", 300, 200, 3, stripes});
+    QByteArray noise(256 * 256 * 4, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char(random.bounded(256));
+    cases.push_back({"noise", 256, 256, 4, noise});
+    QByteArray tile(64 * 512 * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < tile.size(); ++i) tile[i] = char(random.bounded(4) == 0 ? random.bounded(256) : (i % 97) * 2);
+    cases.push_back({"mostly a pattern", 64, 512, 2, tile});
+    cases.push_back({"a column", 1, 9, 1, QByteArray::fromHex("000102030405060708")});
+    for (const Case& c : cases) {
+        const QByteArray png = encodePng(c.width, c.height, c.channels, c.samples);
+        const QByteArray rows = pngInflatedRows(png);
+        ASSERT_EQ(rows.size(), qsizetype(c.width * c.channels + 1) * c.height) << c.name;
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(png, "PNG")) << c.name;
+        ASSERT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
+        if (c.channels == 1) {
+            const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+            for (int y = 0; y < c.height; ++y)
+                ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(grey.constScanLine(y)), c.width), c.samples.mid(qsizetype(y) * c.width, c.width)) << c.name;
+        }
+    }
+    // A run compresses to almost nothing; noise of 262144 bytes needs several blocks, the first
+    // one not final.
+    EXPECT_LT(pngIdat(encodePng(700, 300, 1, cases[0].samples)).size(), 1500);
+    EXPECT_EQ(static_cast<unsigned char>(pngIdat(encodePng(256, 256, 4, noise))[2]) & 0x7, 0x4) << "BFINAL 0, BTYPE 2";
 }
 
 TEST(EncodePng, RefusesBadArguments)
