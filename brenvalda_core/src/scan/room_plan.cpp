@@ -9,6 +9,9 @@
 namespace {
 
 constexpr double kRoomPlanCell = 0.05;
+// Two rooms that span more cells than this (about 100 m by 100 m) are no one room of a building:
+// a corner far away (a misplaced point, a room dragged off) must not take all the memory.
+constexpr double kRoomPlanMaxCells = 4'000'000;
 
 double roomPlanMm(double v) { return std::round(v * 1000.0) / 1000.0; }
 
@@ -204,6 +207,10 @@ QList<PlanPoint> unionOutline(const QList<PlanPoint>& a, const QList<PlanPoint>&
             minZ = std::min(minZ, p.z);
             maxZ = std::max(maxZ, p.z);
         }
+    QList<PlanPoint> all = a;
+    all.append(b);
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minZ) || !std::isfinite(maxZ)) return a;
+    if (((maxX - minX) / kRoomPlanCell + 4) * ((maxZ - minZ) / kRoomPlanCell + 4) > kRoomPlanMaxCells) return convexHull(all);
     const double x0 = minX - kRoomPlanCell;
     const double z0 = minZ - kRoomPlanCell;
     const int columns = static_cast<int>(std::ceil((maxX + kRoomPlanCell - x0) / kRoomPlanCell)) + 1;
@@ -223,8 +230,6 @@ QList<PlanPoint> unionOutline(const QList<PlanPoint>& a, const QList<PlanPoint>&
     if (traced.size() < 3) return a;
     if (std::abs(polygonArea(traced)) >= filledCount * kRoomPlanCell * kRoomPlanCell * 0.97)
         return simplifyPolygon(traced, 0.075);
-    QList<PlanPoint> all = a;
-    all.append(b);
     return convexHull(all);
 }
 

@@ -48,7 +48,8 @@ namespace RoomGeometry {
 double polygonArea(const QList<PlanPoint>& points);
 PlanPoint centroid(const QList<PlanPoint>& points);
 bool pointInPolygon(const QList<PlanPoint>& points, double x, double z);
-// The union of two outlines traced on a 5 cm grid; the convex hull when they do not meet.
+// The union of two outlines traced on a 5 cm grid; the convex hull when they do not meet, or
+// when together they span more than about 100 m by 100 m.
 QList<PlanPoint> unionOutline(const QList<PlanPoint>& a, const QList<PlanPoint>& b);
 // The largest boundary loop of the filled cells (row after row, cell = columns * row + column).
 QList<PlanPoint> traceOutline(const QList<bool>& cells, int columns, int rows, double x0, double z0);

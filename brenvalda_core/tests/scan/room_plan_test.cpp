@@ -114,6 +114,9 @@ TEST(RoomPlan, MergingTwoRooms)
         {"overlapping into an L", rect(0, 0, 4, 3), rect(3, 2, 6, 6),
          {{0, 0}, {4, 0}, {4, 2}, {6, 2}, {6, 6}, {3, 6}, {3, 3}, {0, 3}}},
         {"a metre apart", rect(0, 0, 4, 3), rect(5, 0, 9, 3), {{0, 0}, {9, 0}, {9, 3}, {0, 3}}},
+        // Far beyond any building: no grid of that size is made.
+        {"thousands of kilometres apart", rect(0, 0, 4, 3), rect(2e6, 2e6, 2e6 + 4, 2e6 + 3),
+         {{0, 0}, {4, 0}, {2e6 + 4, 2e6}, {2e6 + 4, 2e6 + 3}, {2e6, 2e6 + 3}, {0, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
