@@ -89,9 +89,9 @@ QString toString(IcaoMrzField field)
     return QStringLiteral("IcaoMrzField.composite");
 }
 
-int lineCount(IcaoMrzFormat format) { return format == IcaoMrzFormat::td1 ? 3 : 2; }
+int mrzLineCount(IcaoMrzFormat format) { return format == IcaoMrzFormat::td1 ? 3 : 2; }
 
-int lineLength(IcaoMrzFormat format)
+int mrzLineLength(IcaoMrzFormat format)
 {
     switch (format) {
     case IcaoMrzFormat::td1: return 30;
@@ -180,7 +180,7 @@ IcaoMrz IcaoMrz::parse(const QString& input)
     static const QRegularExpression allowed(QStringLiteral("^[A-Z0-9<]+$"));
     if (!allowed.match(joined).hasMatch()) throw FormatError::ofText(QStringLiteral("An MRZ holds only A-Z, 0-9 and <"), joined);
 
-    const qsizetype width = lineLength(m._format);
+    const qsizetype width = mrzLineLength(m._format);
     QStringList rows;
     for (qsizetype i = 0; i < joined.size(); i += width) rows.append(joined.mid(i, width));
     m._text = rows.join(QLatin1Char('\n'));

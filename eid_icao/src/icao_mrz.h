@@ -18,8 +18,8 @@ QString mrzDate(const PartialDate& date);
 
 // The three layouts: TD1 identity cards, TD2 and TD3 passports.
 enum class IcaoMrzFormat { td1, td2, td3 };
-int lineCount(IcaoMrzFormat format);
-int lineLength(IcaoMrzFormat format);
+int mrzLineCount(IcaoMrzFormat format);
+int mrzLineLength(IcaoMrzFormat format);
 // "IcaoMrzFormat.td1" and so on.
 QString toString(IcaoMrzFormat format);
 

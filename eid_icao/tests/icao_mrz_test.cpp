@@ -48,8 +48,8 @@ TEST(IcaoMrz, FitsLinesAndRefusesWhatIsNoZone)
     EXPECT_EQ(oneLine.text(), mrzTd3);
     EXPECT_EQ(oneLine.documentNumber(), QStringLiteral("L898902C3"));
     EXPECT_EQ(toString(oneLine.format()), QStringLiteral("IcaoMrzFormat.td3"));
-    EXPECT_EQ(lineCount(IcaoMrzFormat::td1), 3);
-    EXPECT_EQ(lineLength(IcaoMrzFormat::td2), 36);
+    EXPECT_EQ(mrzLineCount(IcaoMrzFormat::td1), 3);
+    EXPECT_EQ(mrzLineLength(IcaoMrzFormat::td2), 36);
 
     const QString single = QString(mrzTd3).remove(QLatin1Char('\n'));
     EXPECT_EQ(mrzFailure(single.left(87)), QStringLiteral("No MRZ has 87 characters"));

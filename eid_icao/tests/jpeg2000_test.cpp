@@ -135,6 +135,19 @@ TEST(DecodeJpeg2000, DataThatEndsEarlyIsShownAsFarAsItCame)
     ASSERT_TRUE(face.displayBytes());
     EXPECT_EQ(QImage::fromData(*face.displayBytes(), "PNG").size(), QSize(40, 30));
 
+    // A tile that never came stays black; the others are whole.
+    const QByteArray missing = file.left(last) + QByteArray::fromHex("FFD9");
+    const DecodedImage partial = decodeJpeg2000(missing);
+    ASSERT_EQ(partial.pixels.size(), image.pixels.size());
+    EXPECT_EQ(partial.pixels.left(20 * 40 * 3), original.left(20 * 40 * 3));
+    EXPECT_EQ(partial.pixels.mid(20 * 40 * 3), QByteArray(10 * 40 * 3, '\0')) << "the missing tile";
+    const qsizetype middle = file.lastIndexOf(QByteArray::fromHex("FF90000A0001"));
+    ASSERT_GT(middle, 0);
+    const DecodedImage gap = decodeJpeg2000(file.left(middle) + file.mid(last));
+    EXPECT_EQ(gap.pixels.left(10 * 40 * 3), original.left(10 * 40 * 3));
+    EXPECT_EQ(gap.pixels.mid(10 * 40 * 3, 10 * 40 * 3), QByteArray(10 * 40 * 3, '\0')) << "the missing middle tile";
+    EXPECT_EQ(gap.pixels.mid(20 * 40 * 3), original.mid(20 * 40 * 3));
+
     // A tile-part that claims far more than there is allocates nothing for what never came.
     QByteArray claims = cut;
     claims.replace(last + 6, 4, be32(0xB6000021));
