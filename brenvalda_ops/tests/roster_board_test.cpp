@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
 #include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -30,6 +33,9 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 using namespace RosterBoardTest;
 
 namespace {
@@ -40,8 +46,10 @@ struct Screen {
     RosterOverview* board = nullptr;
 
     // With services, the window reaches them as the program's own window does.
-    explicit Screen(AppServices* services = nullptr, bool review = false)
+    // `prepare` adds to the company before the board opens.
+    explicit Screen(AppServices* services = nullptr, bool review = false, const std::function<void(Company&)>& prepare = {})
     {
+        if (prepare) prepare(company);
         if (services) AppScope::install(window.get(), services);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -191,6 +199,51 @@ TEST(RosterBoard, PaintDragResizeAndPinchWithThePointer)
     EXPECT_FALSE(s.company.repo->isStaging());
     EXPECT_EQ(s.company.peopleOn("a2", day(20)), QStringList{"pil20"});
     EXPECT_TRUE(s.company.repo->hasPending(Ids::roster("a2", day(20), "day")));
+}
+
+TEST(RosterBoard, AHelicopterMovedToAnotherBaseShowsInTheMonthRowAndOnItsShift)
+{
+    // I-ABCD flies the HEMS day shift at North on the 13th, then the line shift at South on the
+    // 14th; I-WXYZ stays at South.
+    Screen s(nullptr, false, [](Company& company) {
+        company.repo->patch("helicopter", "h2", {{"registration", Json("I-WXYZ")}});
+        company.repo->patch("roster", Ids::roster("a1", day(12), "day"), {{"helicopterId", Json("h1")}});
+        const auto lineShift = [&](int d, const char* heli) {
+            company.shift("a2", day(d), "day", {{"captain", company.pilots[19]}});
+            company.repo->patch("roster", Ids::roster("a2", day(d), "day"), {{"helicopterId", Json(heli)}});
+        };
+        lineShift(13, "h1");
+        lineShift(12, "h2");
+        lineShift(15, "h2");
+    });
+
+    auto* moves = s.board->findChild<QPushButton*>("roster-heli-moves");
+    ASSERT_NE(moves, nullptr);
+    EXPECT_TRUE(moves->isVisible());
+    EXPECT_EQ(moves->text(), "Moves (1)");
+    const int a1 = s.line("a1"), a2 = s.line("a2");
+    for (const auto& [line, d, arriving] : {std::tuple{a2, 13, true}, {a1, 12, false}, {a2, 12, false}, {a2, 15, false}})
+        EXPECT_EQ(s.model().cachedCell(line, s.dayIndex(d)).arrivingMove, arriving) << line << " " << d;
+
+    QTest::mouseClick(moves, Qt::LeftButton);
+    UiTest::pump();
+    QPointer<QDialog> dialog = s.window->findChild<QDialog*>("roster-moves-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Helicopter moves");
+    auto* list = dialog->findChild<QListWidget*>("roster-moves-list");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemWidget(list->item(0))->findChild<QLabel*>("roster-move-title")->text(), "I-ABCD: North -> South");
+    s.board->grid()->horizontalScrollBar()->setValue(s.board->grid()->horizontalScrollBar()->maximum());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    UiTest::pump();
+    EXPECT_TRUE(!dialog || !dialog->isVisible()) << "a row closes the dialog";
+    EXPECT_LE(s.board->grid()->scrollX(), s.dayIndex(13) * s.model().dayWidth()) << "and shows the move's day";
+
+    // Tabs without helicopters show neither the button nor the border.
+    s.board->setTab(RosterPart::flightCrew);
+    UiTest::pump();
+    EXPECT_FALSE(moves->isVisible());
+    EXPECT_FALSE(s.model().cachedCell(s.line("a2"), s.dayIndex(13)).arrivingMove);
 }
 
 TEST(RosterBoard, PastDaysFadeAndTheBackLimitHolds)

@@ -20,6 +20,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -267,6 +269,49 @@ TEST(RosterRulesPage, TheRuleDialogReadsDecimalCommasAndRefusesNoNumbers)
     EXPECT_TRUE(rule->description().contains("1.5")) << rule->description().toStdString();
     EXPECT_EQ(RosterRulesScreen::notes(*rule), "Only Off is rest");
     EXPECT_EQ(RosterRulesScreen::notes(RosterRule::newRule(RosterRuleKind::maxInARow)), "");
+}
+
+TEST(RosterRulesPage, TheWarningsDialogListsEachWarningAndLeadsPlannersToTheRules)
+{
+    for (const bool planner : {true, false}) {
+        SCOPED_TRACE(planner ? "planner" : "base manager");
+        Company company;
+        for (int d = 0; d < 8; ++d) company.repo->patch("roster", Ids::roster("a2", day(d), "day"),
+                                                       {{"baseId", Json("b2")}, {"activityId", Json("a2")}, {"date", toJson(day(d))},
+                                                        {"shift", Json("day")}, {"p.cop10", Json(true)}});
+        // A base manager who does not manage people sees the warnings but plans nothing.
+        if (!planner) company.repo->patch("user", "boss", {{"accessRemove", Json(JsonArray{"fn.managePeople"})}});
+        auto window = UiTest::shownWindow(1280, 900);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* stack = new PageStack(window.get());
+        layout->addWidget(stack);
+        auto* board = new RosterOverview(*company.repo, RosterOverview::Options{.now = fixedNow});
+        stack->setRoot(board);
+        UiTest::pump();
+        board->flushRuleWarnings();
+        UiTest::pump();
+        ASSERT_FALSE(board->model().breaks().isEmpty());
+        QTest::mouseClick(window->findChild<QToolButton*>("roster-rule-warnings"), Qt::LeftButton);
+        UiTest::pump();
+        QPointer<QDialog> dialog = window->findChild<QDialog*>("roster-breaks-dialog");
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>("roster-breaks-list");
+        ASSERT_EQ(list->count(), board->model().breaks().size());
+        EXPECT_FALSE(list->item(0)->icon().isNull()) << "each warning has its sign";
+        EXPECT_TRUE(list->item(0)->text().startsWith(Lookups::person(*company.repo, "cop10")->fullName() + " · "));
+        auto* rules = dialog->findChild<QPushButton*>("roster-breaks-rules");
+        if (!planner) {
+            EXPECT_EQ(rules, nullptr) << "only a planner is led to the rules";
+            dialog->reject();
+            continue;
+        }
+        ASSERT_NE(rules, nullptr);
+        QTest::mouseClick(rules, Qt::LeftButton);
+        UiTest::pump();
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
+        EXPECT_NE(qobject_cast<RosterRulesScreen*>(stack->top()), nullptr);
+    }
 }
 
 TEST(RosterRulesPage, TheBoardsWarningsFollowTheRulesAtOnce)

@@ -215,6 +215,12 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
     // The server plans the next month; the review opens on its proposals.
     go(QStringLiteral("roster"));
     ASSERT_NE(board(), nullptr);
+    // The lake's helicopter has its dampers replaced: the spare of North Valley flies there that
+    // day, and the month row counts the move.
+    EXPECT_EQ(text(QStringLiteral("roster-heli-moves")), QStringLiteral("Moves (1)"));
+    click(QStringLiteral("roster-heli-moves"));
+    EXPECT_TRUE(waitForText(QStringLiteral("I-BRVD: North Valley -> Lakeside"))) << "the move is not listed";
+    click(dialogButton(QStringLiteral("roster-moves-dialog"), QStringLiteral("Close")));
     click(QStringLiteral("roster-auto"));
     ASSERT_NE(find(QStringLiteral("roster-range-picker")), nullptr);
     // The whole of next month, as the picker offers it.

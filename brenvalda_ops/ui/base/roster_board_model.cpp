@@ -1,5 +1,6 @@
 #include "ui/base/roster_board_model.h"
 
+#include "line/line_swap.h"
 #include "line/line_types.h"
 #include "model/hangar.h"
 #include "model/helicopter.h"
@@ -540,7 +541,7 @@ bool RosterBoardModel::update(const QList<const SyncRecord*>& changed)
     });
     if (rostersChanged && !derived_.movesWindow.isEmpty()) {
         const QHash<QString, HeliMove> before = derived_.moves;
-        derived_.moves = movesOfWindow();
+        setMoves(movesOfWindow());
         QSet<QString> keys;
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             if (derived_.moves.value(it.key()) != *it) keys.insert(it.key());
@@ -1048,21 +1049,37 @@ bool RosterBoardModel::laned(const BoardLine& line) const
     }
 }
 
-QHash<QString, HeliMove> RosterBoardModel::movesOfWindow() const
+QList<HeliMove> RosterBoardModel::movesOfWindow() const
 {
-    QHash<QString, HeliMove> out;
-    if (days_.isEmpty()) return out;
-    for (const HeliMove& m : HeliMoves::of(lookup_, days_.first(), days_.last())) out.insert(m.key() + u'|' + m.heliId, m);
-    return out;
+    if (days_.isEmpty()) return {};
+    return HeliMoves::of(lookup_, days_.first(), days_.last());
+}
+
+void RosterBoardModel::setMoves(QList<HeliMove> moves)
+{
+    derived_.moves.clear();
+    for (const HeliMove& m : moves) derived_.moves.insert(m.key() + u'|' + m.heliId, m);
+    derived_.moveList = std::move(moves);
+}
+
+void RosterBoardModel::readMovesOfWindow()
+{
+    const QString window = days_.isEmpty() ? QString() : days_.first() + u'|' + days_.last();
+    if (derived_.movesWindow == window) return;
+    setMoves(movesOfWindow());
+    derived_.movesWindow = window;
+}
+
+QList<HeliMove> RosterBoardModel::moves()
+{
+    if (!RosterParts::helicopters(inputs_.tab)) return {};
+    readMovesOfWindow();
+    return derived_.moveList;
 }
 
 std::optional<HeliMove> RosterBoardModel::arrivingMove(const QString& date, Shift shift, const QString& heliId)
 {
-    const QString window = days_.isEmpty() ? QString() : days_.first() + u'|' + days_.last();
-    if (derived_.movesWindow != window) {
-        derived_.moves = movesOfWindow();
-        derived_.movesWindow = window;
-    }
+    readMovesOfWindow();
     const auto it = derived_.moves.constFind(HeliMoves::shiftKey(date, shift) + u'|' + heliId);
     if (it == derived_.moves.constEnd()) return std::nullopt;
     return *it;
@@ -1317,9 +1334,21 @@ CellContent RosterBoardModel::cell(int index, int day)
             break;
         }
         const auto roster = Lookups::roster(lookup_, line.activity->id(), date, line.shift);
+        // A helicopter of the shift that arrives from another base for it (tabs with helicopters).
+        std::optional<HeliMove> move;
+        if (roster && RosterParts::helicopters(inputs_.tab)) {
+            QStringList helis;
+            if (const auto own = roster->helicopterId()) helis.append(*own);
+            for (const HeliTime& change : RosterHelicopterTimes::helicopterTimes(*roster))
+                if (!helis.contains(change.helicopterId)) helis.append(change.helicopterId);
+            for (const QString& heli : helis) {
+                move = arrivingMove(date, line.shift, heli);
+                if (move && move->toBaseId == line.activity->record().str(u"baseId").value_or(QString())) break;
+                move.reset();
+            }
+            c.arrivingMove = move.has_value();
+        }
         if (headLines(index) > 0 && roster) {
-            std::optional<HeliMove> move;
-            if (const auto heli = roster->helicopterId()) move = arrivingMove(date, line.shift, *heli);
             c.heliTag = HeliTag::of(lookup_, roster, move, dayWidth_ < 60);
             if (c.heliTag) c.headTip = c.heliTag->tooltip();
         }

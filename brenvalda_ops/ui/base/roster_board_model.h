@@ -232,6 +232,8 @@ public:
     double totalHeight() const;
     double lineTop(int line) const;
     const QList<RuleBreak>& breaks() const { return derived_.breaks; }
+    // The helicopter moves of the window, in order; none on a tab without helicopters.
+    QList<HeliMove> moves();
     QList<RuleBreak> breaksOf(const QString& personId, const QString& date) const;
     const std::optional<RosterDraft>& draft() const { return draft_; }
     const QSet<QString>& draftDuties() const { return draftDuties_; }
@@ -311,10 +313,13 @@ private:
         // Helicopter moves arriving in the window: "<date>|<shift>|<helicopter>", for the window key.
         QString movesWindow;
         QHash<QString, HeliMove> moves;
+        QList<HeliMove> moveList;  // the same, in their order
     };
     // The move by which the helicopter arrives for that shift, if it does.
     std::optional<HeliMove> arrivingMove(const QString& date, Shift shift, const QString& heliId);
-    QHash<QString, HeliMove> movesOfWindow() const;
+    QList<HeliMove> movesOfWindow() const;
+    void setMoves(QList<HeliMove> moves);
+    void readMovesOfWindow();
 
     quint64 fingerprint(const BoardInputs& inputs, quint64 records) const;
     // The records the board's lines come from, by type; only the types the notice touches are

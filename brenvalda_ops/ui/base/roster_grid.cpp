@@ -516,9 +516,16 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     if (c.eventColour) p.fillRect(rect, withAlpha(QColor::fromRgba(*c.eventColour), 0.14));
     else if (c.today) p.fillRect(rect, withAlpha(s.primaryContainer, 0.45));
     else if (c.weekend) p.fillRect(rect, withAlpha(s.surfaceContainerHighest, 0.6));
-    p.setPen(QPen(s.outlineVariant, 0.5));
-    p.drawLine(rect.topLeft(), rect.bottomLeft());
-    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (c.arrivingMove) {
+        // A helicopter comes from another base for this shift.
+        p.setPen(QPen(ScreenColours::now().orange, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(0.75, 0.75, -0.75, -0.75));
+    } else {
+        p.setPen(QPen(s.outlineVariant, 0.5));
+        p.drawLine(rect.topLeft(), rect.bottomLeft());
+        p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
 
     p.save();
     if (c.past) p.setOpacity(0.45);

@@ -25,6 +25,7 @@
 #include "ui/base/roster_view_picker.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -283,6 +284,17 @@ void RosterOverview::buildMonthRow(QVBoxLayout* layout)
     todayButton->setProperty("tonal", true);
     connect(todayButton, &QPushButton::clicked, this, &RosterOverview::goToday);
     monthLayout->addWidget(todayButton);
+    moves_ = new QPushButton(materialIcon(QStringLiteral("swap_horiz"), ScreenColours::now().onFill), QString(), monthRow);
+    moves_->setObjectName(QStringLiteral("roster-heli-moves"));
+    moves_->setIconSize(QSize(18, 18));
+    {
+        const ScreenColours& c = ScreenColours::now();
+        moves_->setStyleSheet(QStringLiteral("QPushButton#roster-heli-moves { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; padding: 4px 12px; }")
+                                  .arg(c.darkChip.name(), c.onFill.name(), c.orange.name()));
+    }
+    moves_->hide();
+    connect(moves_, &QPushButton::clicked, this, &RosterOverview::showMovesDialog);
+    monthLayout->addWidget(moves_);
     monthLayout->addStretch();
     layout->addWidget(monthRow);
 }
@@ -515,6 +527,9 @@ void RosterOverview::refreshFrame()
         filter_->setIcon(QIcon(icon));
         filter_->setProperty("dot", !view_.isEmpty());
     }
+    const int moves = static_cast<int>(model_->moves().size());
+    moves_->setText(QStringLiteral("Moves (") + QString::number(moves) + u')');
+    moves_->setVisible(moves > 0);
     const int n = static_cast<int>(model_->breaks().size());
     warnings_->setVisible(n > 0);
     warnings_->setToolTip(counted(n, QStringLiteral("rule warning")) + QStringLiteral(" this month"));
@@ -1032,13 +1047,15 @@ void RosterOverview::toggleSection(const QString& sectionKey)
     rebuild();
 }
 
-void RosterOverview::goToday()
+void RosterOverview::goToday() { goTo(toLocal(now()).date()); }
+
+void RosterOverview::goTo(QDate day)
 {
     const QDate today = toLocal(now()).date();
     model_->setToday(today, toLocal(rosterBackLimit(now())).date());
     const int span = model_->span();
     const QDate from = model_->from();
-    const int i = model_->goTo(today);
+    const int i = model_->goTo(day);
     if (span != model_->span() || from != model_->from()) rebuild();
     grid_->jumpToDay(i);
 }
@@ -1137,17 +1154,90 @@ void RosterOverview::showBreaksDialog()
     heading->setProperty("textStyle", QStringLiteral("titleLarge"));
     layout->addWidget(heading);
     auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("roster-breaks-list"));
     list->setMinimumWidth(460);
+    const QIcon warning = materialIcon(QStringLiteral("warning"), displayThemeOf(this).scheme.error);
     for (const RuleBreak& b : model_->breaks()) {
         const auto p = Lookups::person(repo_, b.personId);
-        list->addItem(materialIcon(QStringLiteral("warning")).isNull() ? QString() : QString());
-        list->item(list->count() - 1)->setText((p ? p->fullName() : QString()) + QStringLiteral(" · ") + formDate(b.date) + u'\n' + b.text +
-                                               u'\n' + b.rule.description());
+        list->addItem(new QListWidgetItem(warning, (p ? p->fullName() : QString()) + QStringLiteral(" · ") + formDate(b.date) + u'\n' + b.text +
+                                                       u'\n' + b.rule.description()));
     }
     layout->addWidget(list);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    if (model_->inputs().planner) {
+        auto* rules = new QPushButton(QStringLiteral("Rules"), dialog);
+        rules->setObjectName(QStringLiteral("roster-breaks-rules"));
+        connect(rules, &QPushButton::clicked, this, [this, dialog] {
+            dialog->accept();
+            pushPage(this, new RosterRulesScreen(repo_));
+        });
+        buttons->addWidget(rules);
+    }
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
     connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignRight);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    dialog->open();
+}
+
+void RosterOverview::showMovesDialog()
+{
+    const ScreenColours& c = ScreenColours::now();
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("roster-moves-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Helicopter moves"));
+    dialog->setStyleSheet(QStringLiteral("QDialog#roster-moves-dialog { background: %1; } QLabel#roster-moves-title { color: %2; }")
+                              .arg(c.darkChip.name(), c.onFill.name()));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(QStringLiteral("Helicopter moves"), dialog);
+    heading->setObjectName(QStringLiteral("roster-moves-title"));
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("roster-moves-list"));
+    list->setFixedWidth(360);
+    list->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: none; }").arg(c.darkChip.name()));
+    const auto nameOr = [](const std::optional<QString>& name) { return name && !name->isEmpty() ? *name : QStringLiteral("?"); };
+    const QIcon flight = materialIcon(QStringLiteral("flight"), c.orange);
+    for (const HeliMove& m : model_->moves()) {
+        const auto heli = Lookups::helicopter(repo_, m.heliId);
+        const auto from = Lookups::base(repo_, m.fromBaseId);
+        const auto to = Lookups::base(repo_, m.toBaseId);
+        const QString title = nameOr(heli ? std::optional(heli->registration()) : std::nullopt) + QStringLiteral(": ") +
+                              nameOr(from ? std::optional(from->name()) : std::nullopt) + QStringLiteral(" -> ") +
+                              nameOr(to ? std::optional(to->name()) : std::nullopt);
+        auto* row = new QWidget(list);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(8, 4, 8, 4);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(flight.pixmap(20, 20));
+        rowLayout->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* top = new QLabel(title, row);
+        top->setObjectName(QStringLiteral("roster-move-title"));
+        top->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(c.onFill.name()));
+        auto* sub = new QLabel(formDate(m.date) + QStringLiteral(" · ") + label(m.shift), row);
+        sub->setStyleSheet(QStringLiteral("color: %1;").arg(c.quiet.name()));
+        texts->addWidget(top);
+        texts->addWidget(sub);
+        rowLayout->addLayout(texts, 1);
+        auto* item = new QListWidgetItem(list);
+        item->setData(Qt::UserRole, m.date);
+        item->setSizeHint(row->sizeHint());
+        list->setItemWidget(item, row);
+    }
+    connect(list, &QListWidget::itemClicked, this, [this, dialog](QListWidgetItem* item) {
+        const auto day = tryParseIsoDay(item->data(Qt::UserRole).toString());
+        dialog->accept();
+        if (day) goTo(*day);
+    });
+    layout->addWidget(list);
+    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
     dialog->open();
 }
 

@@ -68,6 +68,7 @@ public:
     void setView(const RosterView& view);
     void toggleSection(const QString& key);
     void goToday();
+    void goTo(QDate day);
     void unlock();
 
 protected:
@@ -110,6 +111,7 @@ private:
     QCoro::Task<> editEvent(QString kind, QString day);
     QCoro::Task<> pickView();
     void showBreaksDialog();
+    void showMovesDialog();
     void showGapsDialog();
     QCoro::Task<> reviewByPerson();
     // Asks the server for an automatic roster and opens its review.
@@ -148,6 +150,7 @@ private:
     QHBoxLayout* filterLayout_ = nullptr;
     QLabel* month_ = nullptr;
     QToolButton* lock_ = nullptr;
+    QPushButton* moves_ = nullptr;
     QWidget* tabs_ = nullptr;
     QList<QToolButton*> tabButtons_;
     QWidget* brushSlot_ = nullptr;

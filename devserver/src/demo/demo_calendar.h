@@ -13,6 +13,9 @@ namespace DevServer::Demo::Calendar {
 inline int firstDay(const Context& demo) { return demo.large() ? -5 * 365 : -56; }
 inline constexpr int lastDay = 23;
 inline constexpr int keptDays = 9;
+// The lake helicopter's rotor dampers are replaced on this day; the spare of North Valley, on
+// today's line, covers the lake base and so moves between the bases on the roster.
+inline constexpr int lakeDamperDay = 9;
 inline int firstFlownDay(const Context& demo) { return firstDay(demo); }
 // Before its last four months the large company flies one duty in four, so that its years of
 // missions, flights and legs stay within the size of an operator's store.

@@ -7,6 +7,7 @@
 // uplifts of the helicopters.
 
 #include "demo/demo_areas.h"
+#include "demo/demo_calendar.h"
 
 #include "duty/generic_mission.h"
 #include "flight/fuel_tanks.h"
@@ -182,7 +183,8 @@ struct ProgrammedDef {
 };
 
 const ProgrammedDef programmed[] = {
-    {"heli-b", "Main rotor damper replacement", MxCategory::component, 9, "site-lake-centre", true, "Both dampers, parts ordered."},
+    {"heli-b", "Main rotor damper replacement", MxCategory::component, Calendar::lakeDamperDay, "site-lake-centre", true,
+     "Both dampers, parts ordered."},
     {"heli-a", "Avionics software update (phase 8)", MxCategory::directive, 20, "site-north-hangar", true},
     {"heli-d", "Weighing after the cabin refit", MxCategory::other, 30, "site-lake-centre", true,
      "A new mass and balance chart follows from the CAMO."},

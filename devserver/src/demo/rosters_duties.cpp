@@ -428,6 +428,7 @@ void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
                                     {"date", toJson(date)},
                                     {"shift", toJson(shiftKey)},
                                     {"helicopterId", toJson(activity.heliId)}};
+                if (first + day == Calendar::lakeDamperDay && activity.key == u"act-hems-lake") fields.set("helicopterId", toJson(demoId("heli-d")));
                 // Today's crew of the northern base fly a saved route, shown as the route of the day.
                 if (first + day == 0 && activity.key == u"act-hems-north") fields.set("routeId", toJson(QStringLiteral("presetRoute:line-fenice")));
                 const std::vector<QString>& seated = team[std::size_t(day)][std::size_t(shift)][a];
@@ -496,6 +497,7 @@ void writeDayStates(Context& demo)
         FieldChanges fields = DayStatus::fields(iso, states);
         // The spare helicopter of North Valley goes through its 600-hour check.
         if (day >= -10 && day <= -6) fields.set("h." + demoId("heli-d"), true);
+        if (day == Calendar::lakeDamperDay) fields.set("h." + demoId("heli-b"), true);
         office.put(DayStatus::recordType, Ids::dayStatus(iso), fields);
     }
 }
