@@ -299,7 +299,7 @@ TEST(RosterBoard, AScreenshotPerLook)
     applyDisplayTheme(ResolvedDisplay::night);
 }
 
-TEST(RosterBoard, TheSyncBadgeShowsInANarrowWindowOnly)
+TEST(RosterBoard, TheSyncBadgeAndIconOnlyTabsShowInANarrowWindowOnly)
 {
     const auto dir = makeTestDir();
     MemorySecretStore secrets;
@@ -316,6 +316,9 @@ TEST(RosterBoard, TheSyncBadgeShowsInANarrowWindowOnly)
             s.window->resize(width, 900);
             UiTest::pump();
             EXPECT_EQ(narrow->badgeShown(), shown) << width << " review " << review;
+            auto* tab = s.board->findChild<QToolButton*>("roster-tab-flightCrew");
+            EXPECT_EQ(tab->toolButtonStyle(), shown ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon) << width;
+            EXPECT_EQ(tab->toolTip(), "Flight Crew") << "the label stays as the hint";
         }
         auto* badge = narrow->findChild<SyncBadge*>();
         ASSERT_NE(badge, nullptr);

@@ -313,6 +313,7 @@ void RosterOverview::buildTabs(QVBoxLayout* layout)
         b->setText(label(part));
         b->setToolTip(label(part));
         b->setIcon(materialIcon(icon(part)));
+        b->setIconSize(QSize(18, 18));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(b, &QToolButton::clicked, this, [this, part] { setTab(part); });
         tabLayout->addWidget(b);
@@ -471,6 +472,9 @@ void RosterOverview::placeBrushBar()
 void RosterOverview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A narrow window shows the tabs as icons, each with its label as the hint.
+    const bool wide = window()->width() >= 760;
+    for (QToolButton* b : tabButtons_) b->setToolButtonStyle(wide ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     const double label = model_->labelWidth();
     model_->size(width());
     if (label != model_->labelWidth()) rebuild();
