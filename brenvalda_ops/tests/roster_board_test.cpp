@@ -2,6 +2,9 @@
 // painted with the brush, dragged, resized and pinched with real pointer events, the resulting
 // records, rule warnings, the locked past, and a picture per display look.
 #include "model/lookups.h"
+#include "roster/roster_events.h"
+#include "skills/skills.h"
+#include "ui/base/brush_bar.h"
 #include "model/day_status.h"
 #include "travel/stay.h"
 #include "ui/widgets/tap_area.h"
@@ -244,6 +247,46 @@ TEST(RosterBoard, AHelicopterMovedToAnotherBaseShowsInTheMonthRowAndOnItsShift)
     UiTest::pump();
     EXPECT_FALSE(moves->isVisible());
     EXPECT_FALSE(s.model().cachedCell(s.line("a2"), s.dayIndex(13)).arrivingMove);
+}
+
+TEST(RosterBoard, TheBrushOffersEveryEventKindAndOnlyRegisteredHelicopters)
+{
+    Screen s(nullptr, false, [](Company& company) {
+        company.repo->patch("rosterLabel", RosterLabel::recordId("l1"), {{"name", Json(" Office day ")}, {"color", Json(0xff1e88e5)}});
+        company.repo->patch("rosterLabel", RosterLabel::recordId("l2"), {{"name", Json("Old")}, {"removed", Json(true)}});
+        company.repo->patch("aircraft", "ac1", {{"registration", Json("I-PLNE")}});
+        company.repo->patch("simulator", "sim1", {{"name", Json("FFS")}});
+        company.repo->patch("helicopter", "h0", {{"registration", Json("I-AAAA")}});
+        company.repo->patch("helicopter", "h9", {{"model", Json("AW139")}});
+    });
+    s.startEditing();
+    auto* bar = s.board->findChild<BrushBar*>();
+    ASSERT_NE(bar, nullptr);
+
+    // No event of them is in the window yet: the meeting, every course, the label in use and the
+    // aircraft are offered all the same; simulators are lines of their own, not brush events.
+    QStringList expected{"meeting"};
+    for (const SkillNode& course : SkillLookups::courseList(*s.company.repo).courses()) expected.append("course:" + course.id);
+    ASSERT_GT(expected.size(), 1) << "the company has courses";
+    expected << "label:l1" << "aircraft:ac1";
+    QStringList kinds;
+    for (const BrushEventKind& e : bar->values().eventKinds) kinds.append(e.kind);
+    EXPECT_EQ(kinds, expected);
+    const BrushEventKind& label = bar->values().eventKinds[expected.indexOf("label:l1")];
+    EXPECT_EQ(label.name, "Office day");
+    EXPECT_EQ(label.colour, 0xff1e88e5u);
+    EXPECT_EQ(bar->values().eventKinds.first().colour, 0xff3949abu);
+    EXPECT_EQ(bar->values().eventKinds.last().colour, 0xff0277bdu);
+
+    const auto registrations = [&] {
+        QStringList out;
+        for (const Helicopter& h : bar->values().helicopters) out.append(h.registration());
+        return out;
+    };
+    EXPECT_EQ(registrations(), (QStringList{"I-AAAA", "I-ABCD"})) << "sorted, without the one lacking a registration";
+    s.board->setTab(RosterPart::flightCrew);
+    UiTest::pump();
+    EXPECT_TRUE(registrations().isEmpty()) << "a tab without helicopters offers none";
 }
 
 TEST(RosterBoard, PastDaysFadeAndTheBackLimitHolds)

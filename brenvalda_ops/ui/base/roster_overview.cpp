@@ -5,11 +5,14 @@
 
 #include "model/access.h"
 #include "model/ids.h"
+#include "model/hangar.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/day_status.h"
 #include "roster/draft_decision.h"
+#include "roster/roster_events.h"
 #include "roster/roster_planner.h"
+#include "skills/skills.h"
 #include "ui/base/roster_draft.h"
 #include "ui/base/roster_rules_screen.h"
 #include "ui/base/roster_screen.h"
@@ -955,15 +958,22 @@ void RosterOverview::refreshBrushBar()
     for (const QString& id : editor_->teamExtras)
         if (auto p = personOf(id)) v.teamExtras.append(*p);
     v.teamHelicopters = tab_ == RosterPart::overview;
-    v.helicopters = Lookups::helicopters(lookup);
+    if (RosterParts::helicopters(tab_)) {
+        for (const Helicopter& h : Lookups::helicopters(lookup))
+            if (!h.registration().isEmpty()) v.helicopters.append(h);
+        std::stable_sort(v.helicopters.begin(), v.helicopters.end(),
+                         [](const Helicopter& a, const Helicopter& b) { return a.registration() < b.registration(); });
+    }
     v.helicopterId = editor_->heli;
-    QSet<QString> seen;
-    for (const BoardLine& line : model_->lines())
-        if (line.kind == BoardLine::Kind::event && !seen.contains(line.eventKind)) {
-            seen.insert(line.eventKind);
-            v.eventKinds.append({RosterEventLookups::eventColor(lookup, line.eventKind), line.eventKind,
-                                 RosterEventLookups::eventName(lookup, line.eventKind)});
-        }
+    // Every kind that may be painted, also those the window holds no event of yet: the meeting,
+    // each course, each label in use and each aircraft of the hangar.
+    QStringList kinds{QStringLiteral("meeting")};
+    for (const SkillNode& course : SkillLookups::courseList(lookup).courses()) kinds.append(QStringLiteral("course:") + course.id);
+    for (const RosterLabel& l : RosterEventLookups::rosterLabels(lookup))
+        kinds.append(RosterEventKind::label(l.id().mid(RosterLabel::recordId(QString()).size())));
+    for (const Aircraft& a : HangarLookups::aircraftList(lookup)) kinds.append(RosterEventKind::aircraft(a.id()));
+    for (const QString& kind : kinds)
+        v.eventKinds.append({RosterEventLookups::eventColor(lookup, kind), kind, RosterEventLookups::eventName(lookup, kind)});
     v.eventKind = editor_->event;
     for (const SyncRecord* r : repo_.ofType(PresetRoute::recordType))
         if (!r->isDeleted()) v.presets.append(PresetRoute(*r));
