@@ -18,7 +18,13 @@
 #include "model/roster.h"
 #include "personnel/authority.h"
 #include "personnel/authority_fill.h"
+#include "roster/mission_on_roster.h"
+#include "roster/roster_events.h"
+#include "roster/roster_notices.h"
+#include "roster/roster_planner.h"
 #include "roster/roster_rules.h"
+#include "roster/unassigned_people.h"
+#include "skills/skills.h"
 #include "util/dates.h"
 
 #include <QTimeZone>
@@ -79,6 +85,54 @@ TEST_F(DevServerDemoRosters, KeepTheRosterRulesAndFillEverySeat)
     std::sort(dates.begin(), dates.end());
     const QList<RuleBreak> breaks = RosterRuleLookups::ruleBreaks(*lookup, dates.first(), dates.last());
     EXPECT_TRUE(breaks.isEmpty()) << breaks.size() << " warnings, the first: " << (breaks.isEmpty() ? std::string() : (breaks.first().personId + u' ' + breaks.first().date + u' ' + breaks.first().text).toStdString());
+}
+
+// The roster's other days: the courses with their descriptions, the simulator sessions that
+// count as training, and the days people asked to have off, which the office kept.
+TEST_F(DevServerDemoRosters, HoldCoursesSimulatorDaysAndTheWishesOfTheCrews)
+{
+    const std::unique_ptr<MemoryLookup> lookup = everything(*server);
+    // The seed's day, in the company's time.
+    const QDate today = toLocal(QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc())).date();
+    const auto day = [&today](int offset) { return isoDate(today.addDays(offset)); };
+
+    const std::optional<RosterEvent> classroom = RosterEventLookups::rosterEvent(*lookup, QStringLiteral("course:crm"), day(10));
+    ASSERT_TRUE(classroom);
+    const QStringList crmLines = CourseBlueprints::courseBlueprint(*lookup, QStringLiteral("crm")).infoLines();
+    EXPECT_TRUE(crmLines.contains(u"In person") && crmLines.contains(u"Duration: 4 h")) << crmLines.join(u'|').toStdString();
+    EXPECT_TRUE(crmLines.contains(u"Where: Crew room, North Valley base"));
+    for (const char* name : {"hans.rescuer", "paul.copilot"}) {
+        EXPECT_TRUE(classroom->includes(demoUser(name))) << name;
+        EXPECT_FALSE(MissionOnRoster::of(*lookup, demoUser(name), day(10)).value_or(MissionOnRoster{}).roster) << name << " rostered on the course day";
+    }
+    // The self-paced course goes to the technicians by their category.
+    const std::optional<RosterEvent> online = RosterEventLookups::rosterEvent(*lookup, QStringLiteral("course:sms"), day(16));
+    ASSERT_TRUE(online);
+    QStringList attendees;
+    for (const Person& p : RosterEventLookups::attendeesOf(*lookup, *online)) attendees << p.id();
+    EXPECT_TRUE(attendees.contains(demoUser("fritz.technician")));
+    EXPECT_EQ(CourseBlueprints::courseBlueprint(*lookup, QStringLiteral("sms")).mode, CourseMode::selfPaced);
+    // The partner's online course hangs under the partner's branch of the skill tree.
+    const SkillTree tree = SkillLookups::skillTree(*lookup);
+    ASSERT_TRUE(tree.node(QStringLiteral("dgr-cat-10")));
+    EXPECT_EQ(tree.node(QStringLiteral("dgr-cat-10"))->parent, QStringLiteral("partner-dorv-aviation"));
+
+    // A simulator session on a simulator trip is training, and no shift that day.
+    const std::optional<MissionOnRoster> lena = MissionOnRoster::of(*lookup, demoUser("lena.pilot"), day(13));
+    ASSERT_TRUE(lena);
+    EXPECT_EQ(lena->genericMission, GenericMission::training);
+    EXPECT_FALSE(lena->roster);
+
+    // The days off that Marco must have and Anna would like: on no roster, offered to nobody.
+    const std::optional<Person> marco = Lookups::person(*lookup, demoUser("marco.pilot"));
+    const std::optional<Person> anna = Lookups::person(*lookup, demoUser("anna.pilot"));
+    ASSERT_TRUE(marco && anna);
+    EXPECT_EQ(OperationalPrefs(*marco).mustOff(), (QSet<QString>{day(4), day(5)}));
+    EXPECT_EQ(OperationalPrefs(*anna).preferOff(), QSet<QString>{day(6)});
+    for (const auto& [person, offset] : {std::pair{*marco, 4}, {*marco, 5}, {*anna, 6}}) {
+        EXPECT_FALSE(MissionOnRoster::of(*lookup, person.id(), day(offset))) << person.fullName().toStdString() << " on day " << offset;
+        for (const Person& free : DayStatusLookups::unassignedOn(*lookup, day(offset), RosterCategory::flightCrew)) EXPECT_NE(free.id(), person.id());
+    }
 }
 
 // Seeded at six, at one and at nine in the evening: the README's day for each role.

@@ -263,6 +263,84 @@ const DetailsDef details[] = {
 
 QString dayFrom(const QDate& today, int days) { return today.addDays(days).toString(Qt::ISODate); }
 
+// How three of the courses are taken: a classroom course at the northern base, the partner's
+// online course and the company's own self-paced one.
+void writeCourseDescriptions(Context& demo)
+{
+    CourseBlueprint crm;
+    crm.description = QStringLiteral("Threat and error management, briefings and the sterile cockpit, with the cases of the last season.");
+    crm.location = QStringLiteral("Crew room, North Valley base");
+    crm.minutes = 240;
+    CourseBlueprint dgr;
+    dgr.mode = CourseMode::online;
+    dgr.partner = QStringLiteral("Dorv Aviation");
+    dgr.description = QStringLiteral("Dangerous goods on board: classes, packing, the pilot's notice and what to do after a spill.");
+    dgr.link = QStringLiteral("https://learn.dorv-aviation.example/dgr-cat-10");
+    dgr.instructions = QStringLiteral("Sign in with your company e-mail address; the course code comes with the invitation.");
+    dgr.minutes = 90;
+    CourseBlueprint sms;
+    sms.mode = CourseMode::selfPaced;
+    sms.description = QStringLiteral("The company's safety management: reporting, the risk register and how a report is followed up.");
+    sms.link = QStringLiteral("https://learn.brenvalda.example/sms");
+    sms.minutes = 45;
+    demo.as("olga.office")
+        .put(QStringLiteral("settings"), Ids::settings,
+             {{CourseBlueprint::key(QStringLiteral("crm")), crm.toJson()},
+              {CourseBlueprint::key(QStringLiteral("dgr-cat-10")), dgr.toJson()},
+              {CourseBlueprint::key(QStringLiteral("sms")), sms.toJson()}});
+}
+
+// What a few crew members wish of the roster, as each types it on the profile; the office's
+// rosters keep the days they asked to have off.
+struct PrefsDef {
+    const char* username;
+    std::initializer_list<int> mustOff;
+    std::initializer_list<int> preferOff;
+    std::initializer_list<int> preferOn;
+    std::initializer_list<int> weekdaysOff;
+    const char* primaryBase;
+    const char* secondaryBase;
+    const char* shift;
+    int maxConsecutive;
+    const char* notes;
+};
+const PrefsDef prefs[] = {
+    {"anna.pilot", {}, {6}, {8}, {}, "base-north", nullptr, "day", 5, "Happy to swap a night with Marco."},
+    {"marco.pilot", {4, 5}, {}, {}, {}, "base-north", "base-pass", nullptr, 6, "A wedding in the family on the 2 days off."},
+    {"lena.pilot", {}, {}, {}, {7}, "base-lake", nullptr, "day", 6, ""},
+    {"paul.copilot", {}, {11}, {}, {}, "base-north", "base-lake", "night", 4, ""},
+};
+
+void writeOperationalPrefs(Context& demo)
+{
+    const auto days = [&demo](std::initializer_list<int> offsets) {
+        JsonArray out;
+        for (const int d : offsets) out.emplace_back(toJson(dayFrom(demo.today, d)));
+        return out;
+    };
+    for (const PrefsDef& p : prefs) {
+        const Author person = demo.as(p.username);
+        FieldChanges fields;
+        if (p.mustOff.size()) fields.set("pref.mustOff", days(p.mustOff));
+        if (p.preferOff.size()) fields.set("pref.preferOff", days(p.preferOff));
+        if (p.preferOn.size()) fields.set("pref.preferOn", days(p.preferOn));
+        if (p.weekdaysOff.size()) {
+            JsonArray weekdays;
+            for (const int d : p.weekdaysOff) weekdays.emplace_back(d);
+            fields.set("pref.weekdaysOff", std::move(weekdays));
+        }
+        fields.set("pref.primaryBase", toJson(demoId(p.primaryBase)));
+        if (p.secondaryBase) {
+            fields.set("pref.secondaryBase", toJson(demoId(p.secondaryBase)));
+            fields.set("pref.switchBases", true);
+        }
+        if (p.shift) fields.set("pref.shift", QString::fromLatin1(p.shift));
+        fields.set("pref.maxConsecutive", p.maxConsecutive);
+        if (*p.notes) fields.set("pref.notes", QString::fromUtf8(p.notes));
+        person.put(Person::recordType, person.userId(), fields);
+    }
+}
+
 bool isWoman(std::string_view username) { return username == "anna.pilot" || username == "lena.pilot" || username == "dora.doctor"; }
 
 } // namespace PeopleDetailsArea
@@ -322,6 +400,8 @@ void peopleDetails(Context& demo)
                        CourseTask::assignJson(dayFrom(demo.today, -10), dayFrom(demo.today, std::max(*first->expiresInDays, 7))));
         office.put(Person::recordType, personId, fields);
     }
+    writeCourseDescriptions(demo);
+    writeOperationalPrefs(demo);
 }
 
 } // namespace DevServer::Demo

@@ -237,6 +237,20 @@ const TripDef trips[] = {
     {"trip-ben-lake", "ben.tcm", -30, 2, "base-lake", "base-north", nullptr, "company_car", "denied", false, nullptr},
 };
 
+// The crews' simulator sessions, in days from today, on the simulator trips above: a simulator
+// day counts as duty under the roster rules.
+const struct HangarDay {
+    const char* person;
+    int day;
+    const char* simulator;
+} hangarDays[] = {{"lena.pilot", 13, "sim-aw139"}, {"marco.pilot", 26, "sim-aw169"}};
+
+// A classroom course of the northern base for two people named on it, and the self-paced
+// course the technicians take online by its day.
+constexpr int crmCourseDay = 10;
+constexpr const char* crmCoursePeople[] = {"hans.rescuer", "paul.copilot"};
+constexpr int smsCourseDay = 16;
+
 // The days of each person's accepted trips, in days from today: the person is away, and
 // travelling is no rest.
 QHash<QString, QSet<int>> travelDays(Context& demo)
@@ -368,6 +382,16 @@ void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
     const QHash<QString, QSet<int>> away = travelDays(demo);
     for (auto it = away.cbegin(); it != away.cend(); ++it)
         for (const int day : *it) rota.block(it.key(), day - first);
+    // The days people asked to have off, and those on a course, go to nobody's seat.
+    for (const Person& p : people) {
+        const OperationalPrefs wishes(p);
+        for (const QSet<QString>& days : {wishes.mustOff(), wishes.preferOff()})
+            for (const QString& iso : days)
+                if (const auto day = tryParseIsoDay(iso); day && *day > demo.today) rota.block(p.id(), int(demo.today.daysTo(*day)) - first);
+    }
+    for (const char* name : crmCoursePeople) rota.block(demo.userId(name), crmCourseDay - first);
+    for (const HangarDay& h : hangarDays)
+        if (h.day - first < span) rota.take(demo.userId(h.person), h.day - first, 0);
 
     // team[day][shift][activity][slot]
     std::vector<std::array<std::vector<std::vector<QString>>, 2>> team(static_cast<std::size_t>(span));
@@ -549,6 +573,27 @@ void writeLabelsAndEvents(Context& demo)
     check.set("note", QStringLiteral("Class 1 medical renewal at the aeromedical centre"));
     for (const char* name : {"marco.pilot", "lena.pilot"}) check.set("p." + demoId(name), true);
     office.put(RosterEvent::recordType, RosterEvent::id(medical, checkDate), check);
+
+    for (const HangarDay& h : hangarDays) {
+        const QString kind = RosterEventKind::simulator(demoId(h.simulator));
+        const QString date = isoDate(demo.today.addDays(h.day));
+        FieldChanges session = RosterEvent::keyFields(kind, date);
+        session.set("time", QStringLiteral("08:00–12:00"));
+        session.set("note", QStringLiteral("Recurrent training: engine failures and Category A profiles"));
+        session.set("p." + demoId(h.person), true);
+        office.put(RosterEvent::recordType, RosterEvent::id(kind, date), session);
+    }
+    const QString crm = QStringLiteral("course:crm");
+    const QString crmDate = isoDate(demo.today.addDays(crmCourseDay));
+    FieldChanges classroom = RosterEvent::keyFields(crm, crmDate);
+    classroom.set("time", QStringLiteral("09:00"));
+    for (const char* name : crmCoursePeople) classroom.set("p." + demoId(name), true);
+    office.put(RosterEvent::recordType, RosterEvent::id(crm, crmDate), classroom);
+    const QString sms = QStringLiteral("course:sms");
+    const QString smsDate = isoDate(demo.today.addDays(smsCourseDay));
+    FieldChanges online = RosterEvent::keyFields(sms, smsDate);
+    online.set("groups", JsonArray{toJson(QStringLiteral("cat:") + key(RosterCategory::maintenance))});
+    office.put(RosterEvent::recordType, RosterEvent::id(sms, smsDate), online);
 }
 
 // Places to stay near the bases, trips of the crews between bases and to the simulator, and
