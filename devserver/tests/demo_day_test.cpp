@@ -20,6 +20,7 @@
 #include "personnel/authority_fill.h"
 #include "roster/mission_on_roster.h"
 #include "roster/roster_events.h"
+#include "roster/roster_moves.h"
 #include "roster/roster_notices.h"
 #include "roster/roster_planner.h"
 #include "roster/roster_rules.h"
@@ -133,6 +134,25 @@ TEST_F(DevServerDemoRosters, HoldCoursesSimulatorDaysAndTheWishesOfTheCrews)
         EXPECT_FALSE(MissionOnRoster::of(*lookup, person.id(), day(offset))) << person.fullName().toStdString() << " on day " << offset;
         for (const Person& free : DayStatusLookups::unassignedOn(*lookup, day(offset), RosterCategory::flightCrew)) EXPECT_NE(free.id(), person.id());
     }
+}
+
+// Hours of their own that crew members keep on a shift, as the board shows them.
+TEST_F(DevServerDemoRosters, HoldOwnHoursOnAShift)
+{
+    const std::unique_ptr<MemoryLookup> lookup = everything(*server);
+    const QDate today = toLocal(QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc())).date();
+    const auto day = [&today](int offset) { return isoDate(today.addDays(offset)); };
+
+    const auto ownTime = [&](const char* activity, int offset, TeamSlot slot) -> std::optional<RosterTime> {
+        const std::optional<Roster> roster = Lookups::roster(*lookup, Demo::demoId(activity), day(offset), Shift::day);
+        if (!roster) return std::nullopt;
+        for (const TeamMember& member : roster->team())
+            if (member.slot == slot) return RosterPersonTimes::timeOf(*roster, member.personId);
+        return std::nullopt;
+    };
+    EXPECT_EQ(ownTime("act-hems-north", 1, TeamSlot::medic).value_or(RosterTime{}).label(), QStringLiteral("until 16:00"));
+    EXPECT_EQ(ownTime("act-hems-lake", 3, TeamSlot::technician).value_or(RosterTime{}).label(), QStringLiteral("from 09:30"));
+
 }
 
 // Seeded at six, at one and at nine in the evening: the README's day for each role.

@@ -15,6 +15,7 @@
 #include "roster/roster_autoplan.h"
 #include "roster/roster_category.h"
 #include "roster/roster_events.h"
+#include "roster/roster_moves.h"
 #include "roster/roster_planner.h"
 #include "roster/roster_rules.h"
 #include "server_clock.h"
@@ -251,6 +252,14 @@ constexpr int crmCourseDay = 10;
 constexpr const char* crmCoursePeople[] = {"hans.rescuer", "paul.copilot"};
 constexpr int smsCourseDay = 16;
 
+// Hours of their own that the seat of a day shift keeps, in days from today.
+const struct OwnHours {
+    int day;
+    const char* activity;
+    const char* slot;
+    const char* hours;
+} ownHours[] = {{1, "act-hems-north", "medic", "-16:00"}, {3, "act-hems-lake", "technician", "09:30-"}};
+
 // The days of each person's accepted trips, in days from today: the person is away, and
 // travelling is no rest.
 QHash<QString, QSet<int>> travelDays(Context& demo)
@@ -460,6 +469,11 @@ void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
                     if (seated[slot].isEmpty()) continue;
                     fields.set("p." + seated[slot], true);
                     fields.set("team." + activity.teamSlots[int(slot)], toJson(seated[slot]));
+                    // A few crew members keep hours of their own on a shift.
+                    for (const OwnHours& own : ownHours)
+                        if (first + day == own.day && shift == 0 && activity.key == QLatin1String(own.activity)
+                            && activity.teamSlots[int(slot)] == QLatin1String(own.slot))
+                            fields.set(RosterPersonTimes::timeKey(seated[slot]), QString::fromLatin1(own.hours));
                 }
                 office.put(Roster::recordType, Ids::roster(activityId, date, shiftKey), fields);
             }
