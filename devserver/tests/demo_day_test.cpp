@@ -26,6 +26,8 @@
 #include "roster/roster_rules.h"
 #include "roster/unassigned_people.h"
 #include "skills/skills.h"
+#include "travel/travel.h"
+#include "travel/travel_queue.h"
 #include "util/dates.h"
 
 #include <QTimeZone>
@@ -153,6 +155,19 @@ TEST_F(DevServerDemoRosters, HoldOwnHoursOnAShift)
     EXPECT_EQ(ownTime("act-hems-north", 1, TeamSlot::medic).value_or(RosterTime{}).label(), QStringLiteral("until 16:00"));
     EXPECT_EQ(ownTime("act-hems-lake", 3, TeamSlot::technician).value_or(RosterTime{}).label(), QStringLiteral("from 09:30"));
 
+}
+
+// The travel desk has a proposal to answer, and a trip's other costs count in the totals.
+TEST_F(DevServerDemoRosters, GiveTheTravelDeskItsWorkAndTheTripsTheirCosts)
+{
+    const std::unique_ptr<MemoryLookup> lookup = everything(*server);
+    const std::optional<Person> desk = Lookups::person(*lookup, demoUser("otto.other"));
+    ASSERT_TRUE(desk);
+    EXPECT_TRUE(PersonTravel::isTravelDesk(*desk));
+    EXPECT_TRUE(TravelLookups::travelAttention(*lookup, *desk, 0));
+    const std::optional<Trip> trip = TravelLookups::trip(*lookup, QStringLiteral("trip:") + Demo::demoId("trip-jonas-north"));
+    ASSERT_TRUE(trip);
+    EXPECT_DOUBLE_EQ(trip->otherCost(), 46.8 + 12.4);
 }
 
 // Seeded at six, at one and at nine in the evening: the README's day for each role.

@@ -21,6 +21,7 @@
 #include "server_clock.h"
 #include "server_records.h"
 #include "store_lookup.h"
+#include "travel/paycheck_cost.h"
 #include "travel/stay.h"
 #include "travel/travel.h"
 #include "travel/travel_days.h"
@@ -615,6 +616,8 @@ void writeLabelsAndEvents(Context& demo)
 void writeTravel(Context& demo)
 {
     const Author office = demo.as("olga.office");
+    // Lakeside's office hand books the crews' travel.
+    office.put(Person::recordType, demo.userId("otto.other"), {{"travelDesk", true}});
     const struct {
         const char* key;
         const char* name;
@@ -689,6 +692,10 @@ void writeTravel(Context& demo)
                                               {"hotelId", toJson(QStringLiteral("hotel:") + demoId(t.hotel))}});
             fields.set("bookings", std::move(bookings));
         }
+        // What the crew car's driver paid on the way, besides the bookings.
+        if (std::string_view(t.key) == "trip-jonas-north")
+            fields.set("costs", JsonArray{PaycheckCost{QStringLiteral("c1"), QStringLiteral("Fuel for the crew car"), Number(46.8), std::nullopt}.toJson(),
+                                          PaycheckCost{QStringLiteral("c2"), QStringLiteral("Motorway toll"), Number(12.4), std::nullopt}.toJson()});
         office.put(Trip::recordType, id, fields);
         // The travel days the saved trip marks, as the travel screen writes them.
         const std::optional<Trip> saved = TravelLookups::trip(demo.records(), id);
