@@ -125,6 +125,14 @@ TEST(EncodePng, WritesItsOwnDynamicBlocksThatAStandardInflaterReads)
     for (qsizetype i = 0; i < tile.size(); ++i) tile[i] = char(random.bounded(4) == 0 ? random.bounded(256) : (i % 97) * 2);
     cases.push_back({"mostly a pattern", 64, 512, 2, tile});
     cases.push_back({"a column", 1, 9, 1, QByteArray::fromHex("000102030405060708")});
+    // Values of geometric frequencies: a Huffman tree deeper than 15 bits, which must be flattened.
+    QByteArray skewed(400 * 500, Qt::Uninitialized);
+    for (qsizetype i = 0; i < skewed.size(); ++i) {
+        int v = 0;
+        while (v < 40 && random.bounded(2) == 0) ++v;
+        skewed[i] = char(v * 6);
+    }
+    cases.push_back({"skewed", 400, 500, 1, skewed});
     for (const Case& c : cases) {
         const QByteArray png = encodePng(c.width, c.height, c.channels, c.samples);
         const QByteArray rows = pngInflatedRows(png);
