@@ -157,7 +157,8 @@ TEST_F(DevServerDemoRosters, HoldOwnHoursOnAShift)
 
 }
 
-// The travel desk has a proposal to answer, and a trip's other costs count in the totals.
+// The travel desk has a proposal to answer; a trip's booking runs between its bases and its
+// other costs count in the totals.
 TEST_F(DevServerDemoRosters, GiveTheTravelDeskItsWorkAndTheTripsTheirCosts)
 {
     const std::unique_ptr<MemoryLookup> lookup = everything(*server);
@@ -168,6 +169,8 @@ TEST_F(DevServerDemoRosters, GiveTheTravelDeskItsWorkAndTheTripsTheirCosts)
     const std::optional<Trip> trip = TravelLookups::trip(*lookup, QStringLiteral("trip:") + Demo::demoId("trip-jonas-north"));
     ASSERT_TRUE(trip);
     EXPECT_DOUBLE_EQ(trip->otherCost(), 46.8 + 12.4);
+    ASSERT_FALSE(trip->bookings().isEmpty());
+    EXPECT_EQ(trip->bookings().front().title(), QStringLiteral("Crew car · High Pass → North Valley"));
 }
 
 // Seeded at six, at one and at nine in the evening: the README's day for each role.

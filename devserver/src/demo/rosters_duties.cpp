@@ -648,10 +648,15 @@ void writeTravel(Context& demo)
     }
     demo.flush();
 
-    const auto booking = [](const char* id, const char* means, const char* carrier, const char* from, const char* to,
+    const auto booking = [](const char* id, const char* means, const char* carrier, const QString& from, const QString& to,
                             const QString& departs, const QString& arrives, double cost) {
-        return JsonObject{{"id", id},      {"means", means},           {"carrier", carrier},       {"from", from},
-                          {"to", to},      {"departs", toJson(departs)}, {"arrives", toJson(arrives)}, {"cost", cost}};
+        return JsonObject{{"id", id},      {"means", means},           {"carrier", carrier},       {"from", toJson(from)},
+                          {"to", toJson(to)}, {"departs", toJson(departs)}, {"arrives", toJson(arrives)}, {"cost", cost}};
+    };
+    // A booked journey runs between the base names or to the place, as the desk types them.
+    const auto baseName = [&demo](const char* key) {
+        const std::optional<Base> base = Lookups::base(demo.records(), demoId(key));
+        return base ? base->name() : QString();
     };
     const auto dayAt = [&demo](int day, const char* time) { return isoDate(demo.today.addDays(day)) + u'T' + QLatin1String(time); };
     for (const TripDef& t : trips) {
@@ -681,8 +686,8 @@ void writeTravel(Context& demo)
                                                                       : "Approved by the office"));
         if (status == "accepted") fields.set("allowance", 35 * t.days);
         if (t.booked) {
-            JsonArray bookings{booking("b1", t.means, t.means == std::string_view("train") ? "Trenitalia" : "Crew car", "Base",
-                                       t.to ? "Base" : t.toPlace, dayAt(t.day, "07:30"), dayAt(t.day, "10:00"), 48)};
+            JsonArray bookings{booking("b1", t.means, t.means == std::string_view("train") ? "Regional rail" : "Crew car", baseName(t.from),
+                                       t.to ? baseName(t.to) : QString::fromUtf8(t.toPlace), dayAt(t.day, "07:30"), dayAt(t.day, "10:00"), 48)};
             if (t.hotel)
                 bookings.push_back(JsonObject{{"id", "b2"},
                                               {"means", "hotel"},
