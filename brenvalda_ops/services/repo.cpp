@@ -8,6 +8,7 @@
 #include "sync/record_text.h"
 #include "sync/sync_apply.h"
 #include "util/string_pool.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -723,7 +724,7 @@ QFuture<bool> Repo::outboxWritten()
     outboxWaits_.removeIf([](const QFuture<bool>& wait) { return wait.isFinished(); });
     if (writer_->writtenTicket() >= outboxTicket_) return QtFuture::makeReadyFuture(true);
     StoreWriter* writer = writer_.get();
-    QFuture<bool> wait = QtConcurrent::run([writer, ticket = outboxTicket_] { return writer->waitUntilWritten(ticket); });
+    QFuture<bool> wait = QtConcurrent::run(WorkThreads::pool(), [writer, ticket = outboxTicket_] { return writer->waitUntilWritten(ticket); });
     outboxWaits_.append(wait);
     return wait;
 }

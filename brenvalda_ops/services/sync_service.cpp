@@ -14,6 +14,7 @@
 #include "sync/record_text.h"
 #include "util/dates.h"
 #include "util/string_pool.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -410,7 +411,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
     };
     // The body of a post is written off this thread; the records come back with it.
     const auto prepare = [deviceId = *device, maxBodyBytes = maxBodyBytes_](std::int64_t seq, std::vector<SyncRecord> posted) {
-        return QtConcurrent::run(makePost, std::move(posted), seq, deviceId, maxBodyBytes);
+        return QtConcurrent::run(WorkThreads::pool(), makePost, std::move(posted), seq, deviceId, maxBodyBytes);
     };
 
     // The outbox goes out only once it is on the disk; the wait runs off this thread.
@@ -434,7 +435,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         // Reading the answer runs off this thread: first the tree, then its records, the next
         // round already on its way in between.
         QFuture<std::shared_ptr<JsonObject>> parsing =
-            QtConcurrent::run(parseAnswer, response.body, response.header("content-encoding").trimmed().toLower() == "gzip");
+            QtConcurrent::run(WorkThreads::pool(), parseAnswer, response.body, response.header("content-encoding").trimmed().toLower() == "gzip");
         const std::shared_ptr<JsonObject> parsed = co_await parsing;
         if (!*alive) co_return;
         const JsonObject& answer = *parsed;
@@ -498,7 +499,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         work->answer = parsed;
         // Lost only when a decoding threw.
         work->pool = strings_ ? std::move(strings_) : std::make_unique<StringPool>();
-        QFuture<std::shared_ptr<AnswerRecords>> decoding = QtConcurrent::run(decodeRecords, std::move(work));
+        QFuture<std::shared_ptr<AnswerRecords>> decoding = QtConcurrent::run(WorkThreads::pool(), decodeRecords, std::move(work));
         const std::shared_ptr<AnswerRecords> decoded = co_await decoding;
         if (!*alive) co_return;
         strings_ = std::move(decoded->pool);

@@ -1,5 +1,7 @@
 #include "services/text_reader.h"
 
+#include "util/work_threads.h"
+
 #include <QCoroFuture>
 #include <QtConcurrent>
 
@@ -24,7 +26,7 @@ QCoro::Task<QString> read(const PluginRegistry* plugins, CameraFrame frame, int 
         throw PlatformChannelError("No handler for the platform channel brenvalda/text");
     const CameraFrame::Plane plane = frame.planes.first();
     // Reading a frame takes a good part of a second: the screen goes on meanwhile.
-    QFuture<TextReaderAnswer> running = QtConcurrent::run([handler, plane, width = frame.width, height = frame.height, rotation] {
+    QFuture<TextReaderAnswer> running = QtConcurrent::run(WorkThreads::pool(), [handler, plane, width = frame.width, height = frame.height, rotation] {
         TextReaderAnswer answer;
         try {
             answer.text = handler->read(plane.bytes, width, height, plane.bytesPerRow, rotation, QStringLiteral("bgra"));

@@ -29,6 +29,7 @@
 #include "ui/widgets/zoom_pan.h"
 
 #include "util/dates.h"
+#include "util/work_threads.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -476,7 +477,7 @@ TEST(DocumentsPdfLayout, ACancelledPrintLeavesNoFile)
     EXPECT_EQ(*answer, "") << "a cancel is no error";
     EXPECT_FALSE(window->findChild<QWidget*>("work-busy"));
     // The worker stops at its next page and takes the file away.
-    ASSERT_TRUE(UiTest::waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 30000));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return WorkThreads::pool()->activeThreadCount() == 0; }, 30000));
     EXPECT_FALSE(QFile::exists(printed));
 }
 

@@ -20,6 +20,7 @@
 #include "ui_test_support.h"
 #include "util/dates.h"
 #include "service_test_support.h"
+#include "util/work_threads.h"
 
 #include <QFile>
 #include <QLabel>
@@ -498,7 +499,7 @@ TEST_F(LogbookScreens, ACancelledLogbookPdfWritesNoFile)
     ASSERT_TRUE(cancel) << "the busy state offers to cancel";
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(UiTest::waitUntil([&] { return !screen->findChild<QWidget*>("work-busy"); }, 2000));
-    ASSERT_TRUE(UiTest::waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 30000));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return WorkThreads::pool()->activeThreadCount() == 0; }, 30000));
     UiTest::pump(3);
     EXPECT_FALSE(asked);
     EXPECT_FALSE(QFile::exists(path));

@@ -8,6 +8,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
+#include "util/work_threads.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -52,7 +53,7 @@ std::shared_ptr<const ScanModel> scanViewerTextured(QByteArray atlas)
 // The decoding runs on a worker; its result comes back through the event loop.
 void scanViewerDecoded()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    WorkThreads::pool()->waitForDone();
     UiTest::pump();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui_stall_watch.h"
 #include "ui_test_support.h"
+#include "util/work_threads.h"
 
 #include <QProcess>
 #include <QSemaphore>
@@ -109,7 +110,7 @@ TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
     // A pool thread, as the program's workers are: it lives on after the work.
     QSemaphore done;
     QTimer::singleShot(0, [&worked, &done, cpu] {
-        QThreadPool::globalInstance()->start([&worked, &done, cpu] {
+        WorkThreads::pool()->start([&worked, &done, cpu] {
             cpu_set_t one;
             CPU_ZERO(&one);
             CPU_SET(cpu, &one);

@@ -5,6 +5,7 @@
 #include "pdf/embed.h"
 #include "pdf/layout.h"
 #include "pdf/resources.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -57,7 +58,7 @@ QCoro::Task<QByteArray> renderFormSections(const FormContext& ctx, const PdfReso
     auto promise = std::make_shared<QPromise<QByteArray>>();
     QFuture<QByteArray> saved = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([held, promise, reference = form.reference(), formId = ctx.formId()] {
+    WorkThreads::pool()->start([held, promise, reference = form.reference(), formId = ctx.formId()] {
         try {
             promise->addResult(Pdf::withSubjectAndKeywords(held->save(), reference, formId));
         } catch (...) {

@@ -4,6 +4,7 @@
 #include "model/value_memory.h"
 #include "services/store/store_file.h"
 #include "util/string_pool.h"
+#include "util/work_threads.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -358,7 +359,7 @@ FieldStamp loadRows(Sqlite::Statement& rows, const Sink& sink, const Unreadable&
         };
         auto dispatch = [&] {
             if (batch.rows.empty()) return;
-            inFlight.push_back(QtConcurrent::run([b = std::move(batch), pack, findLatest] { return decode(b, pack, findLatest); }));
+            inFlight.push_back(QtConcurrent::run(WorkThreads::pool(), [b = std::move(batch), pack, findLatest] { return decode(b, pack, findLatest); }));
             startBatch();
             while (inFlight.size() > maxInFlight) handOverFront();
         };
@@ -415,9 +416,9 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     try {
         // The calling thread reads too, so one connection fewer is opened.
         const int helpers =
-            std::min<int>(QThreadPool::globalInstance()->maxThreadCount(), static_cast<int>(ranges.count())) - 1;
+            std::min<int>(WorkThreads::pool()->maxThreadCount(), static_cast<int>(ranges.count())) - 1;
         for (int i = 0; i < helpers; ++i) {
-            workers.push_back(QtConcurrent::run([&ranges, path] {
+            workers.push_back(QtConcurrent::run(WorkThreads::pool(), [&ranges, path] {
                 try {
                     Sqlite::Database own = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
                     own.exec("PRAGMA busy_timeout = 5000");

@@ -11,6 +11,7 @@
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
+#include "util/work_threads.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -180,7 +181,7 @@ void LogImportScreen::startPreview()
         builder_->rebuild();
         Q_EMIT previewReady();
     });
-    watcher->setFuture(QtConcurrent::run(&LogImportPreview::make, parsed, text_, *category_, fileName_, userId_,
+    watcher->setFuture(QtConcurrent::run(WorkThreads::pool(), &LogImportPreview::make, parsed, text_, *category_, fileName_, userId_,
                                          std::move(present)));
     // A preview already shown stays while the new one is worked out (its button was held when
     // asked for); without one the page shows that the file is being read.

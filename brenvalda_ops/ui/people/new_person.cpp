@@ -19,6 +19,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/server_call.h"
+#include "util/work_threads.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
@@ -401,7 +402,7 @@ QCoro::Task<> NewPersonCard::fromIdCardPicture()
     }
     if (!picked || !self) co_return;
     const QByteArray original = *picked;
-    QFuture<std::optional<QByteArray>> prepared = QtConcurrent::run([original] { return prepareIdCardPhoto(original); });
+    QFuture<std::optional<QByteArray>> prepared = QtConcurrent::run(WorkThreads::pool(), [original] { return prepareIdCardPhoto(original); });
     const std::optional<QByteArray> ready = co_await prepared;
     if (!self) co_return;
     const QByteArray jpeg = ready ? *ready : original;
@@ -526,7 +527,7 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray
     const QString userId = JsonMembers::stringOr(answer, "userId");
     if (photo && !userId.isEmpty() && services_.repo) {
         const QByteArray face = *photo;
-        QFuture<std::optional<QByteArray>> squared = QtConcurrent::run([face] { return prepareProfilePhoto(face); });
+        QFuture<std::optional<QByteArray>> squared = QtConcurrent::run(WorkThreads::pool(), [face] { return prepareProfilePhoto(face); });
         const std::optional<QByteArray> jpeg = co_await squared;
         if (!self) co_return;
         // A picture that does not decode is left out; the account exists without it.

@@ -26,6 +26,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 
@@ -513,7 +514,7 @@ QCoro::Task<> ProcedureEditor::pickImage()
         // Started in its own statement: a lambda inside an awaited expression is destroyed
         // twice by the compiler in use.
         QFuture<std::optional<QByteArray>> preparing =
-            QtConcurrent::run([raw] { return prepareDocumentPhoto(raw, ProcedureEditor::imageMaxSide); });
+            QtConcurrent::run(WorkThreads::pool(), [raw] { return prepareDocumentPhoto(raw, ProcedureEditor::imageMaxSide); });
         const std::optional<QByteArray> jpeg = co_await preparing;
         if (!self) co_return;
         if (!jpeg) {

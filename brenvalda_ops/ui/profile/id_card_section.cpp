@@ -19,6 +19,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 #include <QDialog>
@@ -144,7 +145,7 @@ QCoro::Task<std::optional<QByteArray>> idCardChooseJpeg(QWidget* context)
     const std::optional<QByteArray> picked = co_await PhotoSources::choose(context);
     if (!picked) co_return std::nullopt;
     const QByteArray raw = *picked;
-    QFuture<std::optional<QByteArray>> prepared = QtConcurrent::run([raw] { return prepareDocumentPhoto(raw, 2800); });
+    QFuture<std::optional<QByteArray>> prepared = QtConcurrent::run(WorkThreads::pool(), [raw] { return prepareDocumentPhoto(raw, 2800); });
     const std::optional<QByteArray> jpeg = co_await prepared;
     if (!jpeg) throw std::invalid_argument(PhotoPickTexts::unsupported.toStdString());
     co_return jpeg;

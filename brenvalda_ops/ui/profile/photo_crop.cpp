@@ -4,6 +4,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/zoom_pan.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 
@@ -268,7 +269,7 @@ QCoro::Task<> PhotoCropScreen::done()
     // Started in its own statement: a lambda inside the awaited expression is destroyed twice
     // by the compiler in use.
     QFuture<std::optional<QByteArray>> cutting =
-        QtConcurrent::run([jpeg, square] { return cropProfilePhoto(jpeg, square.side, square.x, square.y); });
+        QtConcurrent::run(WorkThreads::pool(), [jpeg, square] { return cropProfilePhoto(jpeg, square.side, square.x, square.y); });
     const std::optional<QByteArray> bytes = co_await cutting;
     if (!alive) co_return;
     result.complete(bytes);

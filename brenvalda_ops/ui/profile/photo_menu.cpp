@@ -11,6 +11,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/photo_pick.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 #include <QMenu>
@@ -51,7 +52,7 @@ QCoro::Task<std::optional<QByteArray>> photoMenuCrop(QWidget* context, CropSourc
 
 QCoro::Task<std::optional<CropSource>> photoMenuPrepare(QByteArray bytes)
 {
-    QFuture<std::optional<CropSource>> prepared = QtConcurrent::run([bytes] { return prepareForCrop(bytes, 1600); });
+    QFuture<std::optional<CropSource>> prepared = QtConcurrent::run(WorkThreads::pool(), [bytes] { return prepareForCrop(bytes, 1600); });
     const std::optional<CropSource> source = co_await prepared;
     co_return source;
 }

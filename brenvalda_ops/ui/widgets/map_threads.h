@@ -1,8 +1,8 @@
 #pragma once
 
 // The threads that draw for the maps off the interface thread: vector tiles and the pictures
-// of the layers' shapes. Apart from the shared pool, which the synchronisation reads its
-// answers on.
+// of the layers' shapes. Apart from the other work threads (util/work_threads.h), which build
+// PDFs and read the synchronisation's answers.
 
 class QThreadPool;
 

@@ -8,6 +8,7 @@
 #include "ui/widgets/standard_keys.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/zoom_pan.h"
+#include "util/work_threads.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -114,7 +115,7 @@ private:
             scaledFor_ = wanted;
             update();
         });
-        watcher->setFuture(QtConcurrent::run([images = images_, wanted, ratio] {
+        watcher->setFuture(QtConcurrent::run(WorkThreads::pool(), [images = images_, wanted, ratio] {
             QList<QImage> out;
             for (int i = 0; i < images.size() && i < wanted.size(); ++i) {
                 QImage page = images[i].scaled(wanted[i], Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

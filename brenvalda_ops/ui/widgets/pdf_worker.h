@@ -6,6 +6,7 @@
 
 #include "pdf/document.h"
 #include "ui/widgets/modal_result.h"
+#include "util/work_threads.h"
 
 #include <QByteArray>
 #include <QCoroFuture>
@@ -73,7 +74,7 @@ namespace PdfWorker {
 template <typename T>
 QFuture<WorkerResult<T>> start(std::function<T()> work)
 {
-    return QtConcurrent::run([work = std::move(work)]() -> WorkerResult<T> {
+    return QtConcurrent::run(WorkThreads::pool(), [work = std::move(work)]() -> WorkerResult<T> {
         try {
             return {work(), {}, false};
         } catch (const WorkCancelled&) {

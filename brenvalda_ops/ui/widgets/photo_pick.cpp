@@ -7,6 +7,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/tap_area.h"
+#include "util/work_threads.h"
 
 #include <QCoroFuture>
 
@@ -160,7 +161,7 @@ QCoro::Task<std::optional<QString>> pickAndStorePhoto(QWidget* context, Repo& re
         // The worker is started in its own statement: a lambda made inside the awaited
         // expression would be destroyed twice by the compiler in use.
         QFuture<std::optional<QByteArray>> prepared =
-            QtConcurrent::run([raw, maxSide] { return prepareDocumentPhoto(raw, maxSide); });
+            QtConcurrent::run(WorkThreads::pool(), [raw, maxSide] { return prepareDocumentPhoto(raw, maxSide); });
         const std::optional<QByteArray> photo = co_await prepared;
         if (!page) co_return std::nullopt;
         if (!photo) {

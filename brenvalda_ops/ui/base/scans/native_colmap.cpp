@@ -1,6 +1,7 @@
 #include "ui/base/scans/native_colmap.h"
 
 #include "services/signal_await.h"
+#include "util/work_threads.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -594,7 +595,7 @@ QCoro::Task<QString> NativeColmap::install(NativeRelease release, QNetworkAccess
         throw LocalBuildException(QStringLiteral("Could not write ") + zipPath);
     }
     const QString unpacked = homeDir.filePath(QStringLiteral("unpacked"));
-    QFuture<QString> unpacking = QtConcurrent::run([zipPath, unpacked] { return NativeColmap::unpack(zipPath, unpacked); });
+    QFuture<QString> unpacking = QtConcurrent::run(WorkThreads::pool(), [zipPath, unpacked] { return NativeColmap::unpack(zipPath, unpacked); });
     const QString unpackFailure = co_await unpacking;
     QFile::remove(zipPath);
     if (!unpackFailure.isEmpty()) throw LocalBuildException(unpackFailure);

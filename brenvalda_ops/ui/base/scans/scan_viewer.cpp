@@ -7,6 +7,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "util/work_threads.h"
 
 #include <QButtonGroup>
 #include <QFutureWatcher>
@@ -241,7 +242,7 @@ void ScanViewer::loadAtlas()
         camera_->notify();
     });
     const QByteArray bytes = *model_->atlas;
-    watcher->setFuture(QtConcurrent::run([bytes] { return QImage::fromData(bytes); }));
+    watcher->setFuture(QtConcurrent::run(WorkThreads::pool(), [bytes] { return QImage::fromData(bytes); }));
 }
 
 void ScanViewer::paintEvent(QPaintEvent*)
