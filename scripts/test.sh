@@ -43,6 +43,7 @@ stage "setup"
 bash scripts/setup.sh
 bash scripts/check_coroutine_lambdas.sh
 bash scripts/check_include_edges.sh
+bash scripts/check_work_threads.sh
 bash scripts/count_colour_literals.sh --check
 
 # CI's debug build keeps no debug information, which nothing in the run reads (the sanitizer
