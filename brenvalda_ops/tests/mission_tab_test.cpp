@@ -10,6 +10,7 @@
 #include "services/ui_prefs.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 #include "ui/widgets/weight_wheel.h"
@@ -159,6 +160,50 @@ TEST(MissionTab, NoPatientAndRemoval)
     EXPECT_TRUE(t.f.repo.get("medical:d-1:1")->isDeleted()) << "the unsigned sheet goes with the patient";
     missionClick(s, "add-patient");
     EXPECT_NE(t.f.repo.get("medsum:d-1:2"), nullptr) << "a removed number is not used again";
+}
+
+TEST(MissionTab, DemoPatientsForCreatorsAlternateWomanAndMan)
+{
+    MissionTab t("u-nur");
+    QWidget* s = t.screen;
+    auto* none = missionNamed(s, "mission-patients");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->findChild<QPushButton*>(QStringLiteral("generate-test-data")), nullptr) << "a nurse gets no demo button";
+    missionClick(s, "no-patient");
+    auto* mark = missionNamed(s, "no-patient-set");
+    ASSERT_NE(mark, nullptr);
+    auto* tick = mark->findChild<IconLabel*>();
+    ASSERT_NE(tick, nullptr) << "the line carries its check";
+    EXPECT_EQ(tick->iconName(), QStringLiteral("check_circle"));
+    missionClick(s, "no-patient-undo");
+
+    t.f.person("u-cre", "Cora", "Crea", JsonArray{"creator"});
+    t.f.repo.patch("duty", "d-1", {{"crew.nurse", JsonObject{{"userId", "u-cre"}}}});
+    t.f.repo.setUser(QStringLiteral("u-cre"));
+    UiTest::pump(10);
+    for (int k = 0; k < 2; ++k) {
+        auto* demo = missionNamed(s, "mission-patients")->findChild<QPushButton*>(QStringLiteral("generate-test-data"));
+        ASSERT_NE(demo, nullptr);
+        demo->click();
+        UiTest::pump(10);
+    }
+    const struct {
+        const char* id;
+        const char* sex;
+        int kg;
+    } expected[] = {{"medsum:d-1:1", "F", 68}, {"medsum:d-1:2", "M", 84}};
+    for (const auto& e : expected) {
+        const SyncRecord* sum = t.f.repo.get(QString::fromLatin1(e.id));
+        ASSERT_NE(sum, nullptr) << e.id;
+        EXPECT_EQ(sum->str("missionId"), "d-1");
+        EXPECT_EQ(sum->str("sex"), QString::fromLatin1(e.sex)) << e.id;
+        EXPECT_EQ(sum->number("overrideKg"), Number(e.kg)) << e.id;
+        EXPECT_TRUE(sum->flag("weightAuto")) << e.id;
+        EXPECT_EQ(MedicalSummary(*sum).recoveredAt(), t.f.now.toUTC().addSecs(-720)) << e.id;
+    }
+    auto* badge = missionNamed<QLabel>(s, "patient-2-badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), QStringLiteral("2"));
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
+#include <QSet>
+
 using namespace Journey;
 
 namespace {
@@ -149,6 +151,28 @@ TEST_P(TcmJourney, HisSeatOnTheDutyTheHoistTheCargoAndTheChecklists)
     loadCargo(QStringLiteral("Rescue bag"), QStringLiteral("12"));
     ASSERT_FALSE(HasFatalFailure());
     screenshot(QStringLiteral("tcm-cargo"));
+
+    // The rescue done, he closes the mission on the tab: it leaves the active ones and stays
+    // listed as closed, for his crew to reopen.
+    const auto closedMissions = [&] {
+        QSet<QString> out;
+        for (const SyncRecord* m : records(QStringLiteral("chatMessage")))
+            if (m->str(QStringLiteral("kind")) == QStringLiteral("mission") && m->has(QStringLiteral("closedAt"))) out.insert(m->id);
+        return out;
+    };
+    const QSet<QString> closedBefore = closedMissions();
+    click(QStringLiteral("mission-close"));
+    click(QStringLiteral("dialog-action"));
+    QString closedId;
+    ASSERT_TRUE(waitFor([&] {
+        const QSet<QString> now = closedMissions() - closedBefore;
+        if (!now.isEmpty()) closedId = *now.begin();
+        return !closedId.isEmpty();
+    })) << "the mission is not closed";
+    ASSERT_NE(find(QStringLiteral("mission-closed-") + closedId), nullptr) << "the closed mission is not listed";
+    EXPECT_TRUE(text(QStringLiteral("mission-closed-") + closedId + QStringLiteral("-title")).startsWith(QStringLiteral("Closed: ")));
+    EXPECT_NE(find(QStringLiteral("mission-reopen-") + closedId), nullptr) << "his crew may not reopen it";
+    screenshot(QStringLiteral("tcm-mission-closed"));
 
     midway();
 

@@ -19,6 +19,7 @@
 #include "model/roles.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/todo_tiles.h"
@@ -287,6 +288,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             line->setObjectName(QStringLiteral("no-patient-set"));
             auto* h = new QHBoxLayout(line);
             h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(new IconLabel(QStringLiteral("check_circle"), 20, ScreenColours::now().green));
             h->addWidget(new QLabel(QStringLiteral("No patient: the medical sheet is not required")), 1);
             if (announced != 0) {
                 auto* undo = new QPushButton(QStringLiteral("Undo"));
@@ -309,6 +311,13 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(0, 6, 0, 6);
         auto* head = new QHBoxLayout;
+        auto* badge = new QLabel(QString::number(n));
+        badge->setObjectName(p + QStringLiteral("-badge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFixedSize(26, 26);
+        badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 13px; background: palette(highlight); color: palette(highlighted-text);"
+                                            " font-weight: bold; }"));
+        head->addWidget(badge);
         auto* name = new QLabel(QStringLiteral("<b>Patient ") + QString::number(n) + QStringLiteral("</b>"));
         head->addWidget(name, 1);
         if (canOpen) {
@@ -421,7 +430,23 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
         }
         card->addWidget(box);
     }
+    card->addWidget(new SampleDataButton(repo_, [this, sc, dutyId] { addDemoPatient(sc, dutyId); }));
     return card;
+}
+
+// A recovered patient with a sex and a typed weight, alternating woman and man.
+void MissionScreen::addDemoPatient(const QString& scope, const QString& dutyId)
+{
+    int next = 1;
+    for (const MedicalSummary& s : MedicalSummaries::medicalSummaries(repo_, dutyId))
+        if (s.missionId() == scope) next = std::max(next, s.patientNo() + 1);
+    while (repo_.get(MedicalSummary::idFor(scope, next))) ++next;
+    const bool odd = next % 2 == 1;
+    FieldChanges c{{"missionId", toJson(scope)}, {"dutyId", toJson(dutyId)}, {"patientNo", Json(next)}};
+    c.set("recoveredAt", FlightTime::isoUtc(now().addSecs(-720)));
+    for (const auto& [k, v] : MedicalSummaryFields::sexFields(std::nullopt, odd ? QStringLiteral("F") : QStringLiteral("M"))) c.set(k, v);
+    c.set("overrideKg", Json(odd ? 68 : 84));
+    repo_.patch(MedicalSummary::recordType, MedicalSummary::idFor(scope, next), c);
 }
 
 // The patients the centre announced are there for the crew to take over. Written once the card
@@ -562,16 +587,16 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
     buttons->setContentsMargins(0, 0, 0, 0);
     for (auto [down, label, icon, key] : {std::tuple{true, "Descent", "south", "add-hoist-descent"},
                                           std::tuple{false, "Ascent", "north", "add-hoist-ascent"}}) {
-        auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon)), QString::fromLatin1(label));
-        b->setObjectName(QString::fromLatin1(key));
-        b->setMinimumHeight(56);
-        connect(b, &QPushButton::clicked, this, [this, dutyId, down] {
+        QPointer<MissionScreen> self(this);
+        auto* b = MissionControls::bigButton(QString::fromLatin1(icon), QString::fromLatin1(label), [self, dutyId, down = down] {
+            if (!self) return;
             // The duty as stored now: a second tap before the card is drawn again comes after the first.
-            const std::optional<Duty> current = Lookups::duty(repo_, dutyId);
+            const std::optional<Duty> current = Lookups::duty(self->repo_, dutyId);
             if (!current) return;
-            const HoistCycle c = HoistCycles::appended(*current, newId(), down, now(), links().ofpFlightId(repo_));
-            repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, c));
-        });
+            const HoistCycle c = HoistCycles::appended(*current, newId(), down, self->now(), self->links().ofpFlightId(self->repo_));
+            self->repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, c));
+        }, false);
+        b->setObjectName(QString::fromLatin1(key));
         buttons->addWidget(b, 1);
     }
     card->addWidget(row);

@@ -64,6 +64,7 @@ private:
     QWidget* stillToFill(const QString& dutyId);
     QWidget* hoistCard(const QString& dutyId);
     void addDemoHoistCycles(const Duty& duty);
+    void addDemoPatient(const QString& scope, const QString& dutyId);
     void openSheet(const QString& scope, const QString& dutyId, int patientNo);
     QDateTime now() const;
 
