@@ -86,6 +86,12 @@ TEST(MissionTab, DoctorRunsRescue)
     missionClick(s, "patient-1-sex-F");
     EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-weight")->text(), "78 kg · standard");
     EXPECT_NE(missionNamed(s, "still-sheet-d-1-1"), nullptr) << "the unsigned sheet is still to fill";
+    if (QWidget* line = missionNamed(s, "still-sheet-d-1-1")) {
+        auto* title = line->findChild<QLabel*>(QStringLiteral("still-sheet-title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QStringLiteral("<b>Medical sheet · Patient 1</b>"));
+        EXPECT_NE(line->findChild<IconLabel*>(), nullptr) << "the line leads on with its chevron";
+    }
 
     missionClick(s, "add-hoist-descent");
     missionClick(s, "add-hoist-ascent");

@@ -530,9 +530,25 @@ QWidget* MissionScreen::stillToFill(const QString& dutyId)
         section->addWidget(nothing);
     }
     for (const auto& [missionId, n] : pending) {
-        auto* line = new QPushButton(QStringLiteral("Medical sheet · Patient %1\nNot signed yet. Without a patient, press No patient.").arg(n));
+        auto* line = new QPushButton;
         line->setObjectName(QStringLiteral("still-sheet-%1-%2").arg(missionId).arg(n));
         line->setFlat(true);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(4, 4, 4, 4);
+        auto* texts = new QVBoxLayout;
+        auto* title = new QLabel(QStringLiteral("<b>Medical sheet · Patient %1</b>").arg(n));
+        title->setObjectName(QStringLiteral("still-sheet-title"));
+        auto* subtitle = new QLabel(QStringLiteral("Not signed yet. Without a patient, press No patient."));
+        subtitle->setEnabled(false);
+        for (QLabel* l : {title, subtitle}) {
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(l);
+        }
+        row->addLayout(texts, 1);
+        auto* chevron = new IconLabel(QStringLiteral("chevron_right"), 20, QColor());
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(chevron);
+        line->setMinimumHeight(row->sizeHint().height());
         connect(line, &QPushButton::clicked, this, [this, missionId, dutyId, n] { openSheet(missionId, dutyId, n); });
         section->addWidget(line);
     }
