@@ -946,6 +946,26 @@ TEST_F(CommsScreenTest, ALongPressOnAChatRowOffersDeleteChat)
     EXPECT_NE(maybe(QStringLiteral("comms-no-direct"), screen), nullptr);
 }
 
+// Opening a chat with more unread messages than fit marks them read, which builds the list again
+// before the first build has reached its end: the list still opens at the newest.
+TEST_F(CommsScreenTest, AChatOpenedWithManyUnreadMessagesShowsTheNewest)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    for (int i = 0; i < 40; ++i) s.message(chat, QStringLiteral("u-pia"), QStringLiteral("News ") + QString::number(i), 90 - i);
+    CommsScreen* screen = open(1200);
+    screen->openChat(chat);
+    UiTest::pump(5);
+    auto* view = screen->findChild<ChatView*>();
+    ASSERT_NE(view, nullptr);
+    const QScrollBar* bar = view->findChild<QScrollArea*>(QStringLiteral("chat-messages"))->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the messages do not fit";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(CommsLookups::chatReadAt(*s.repo, QStringLiteral("u-me"), chat).has_value()) << "opening marked the chat read";
+}
+
 TEST_F(CommsScreenTest, TheMessagesStayAtTheNewestWhileThePersonIsThereAndWhereTheyReadOtherwise)
 {
     s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});

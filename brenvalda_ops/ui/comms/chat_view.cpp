@@ -36,15 +36,25 @@ namespace {
 // Holds the list at its newest message until the person scrolls it: the new build grows over
 // its first layouts (past its first range, when its scroll bar first shows) and as pictures
 // load, after the place of the build before was put back.
+constexpr char kHeldAtEnd[] = "chatHeldAtEnd";
+
 void holdAtEnd(QScrollBar* bar)
 {
     auto* keeper = new QObject(bar);
     const auto toEnd = [bar] { bar->setValue(bar->maximum()); };
     // Queued: after whatever else follows the range (the place kept from the build before).
     QObject::connect(bar, &QScrollBar::rangeChanged, keeper, toEnd, Qt::QueuedConnection);
-    QObject::connect(bar, &QScrollBar::actionTriggered, keeper, &QObject::deleteLater);
+    QObject::connect(bar, &QScrollBar::actionTriggered, keeper, [bar, keeper] {
+        bar->setProperty(kHeldAtEnd, false);
+        keeper->deleteLater();
+    });
+    bar->setProperty(kHeldAtEnd, true);
     QTimer::singleShot(0, keeper, toEnd);
 }
+
+// A list still held at its end follows on, also before its first layout has put it there (the
+// build that marks a chat read comes before that).
+bool followsNewest(const QScrollBar* bar) { return bar->property(kHeldAtEnd).toBool() || bar->value() >= bar->maximum() - 4; }
 
 QWidget* chatRoundIcon(const QString& icon, const QColor& background, const QColor& foreground, QWidget* parent)
 {
@@ -339,8 +349,7 @@ QWidget* ChatView::buildMessages()
     // they read while new ones arrive (the rebuild keeps their place).
     bool follow = true;
     if (auto* shown = qobject_cast<QScrollArea*>(messages_ ? messages_->content() : nullptr)) {
-        const QScrollBar* bar = shown->verticalScrollBar();
-        follow = bar->value() >= bar->maximum() - 4;
+        follow = followsNewest(shown->verticalScrollBar());
     }
     if (follow) holdAtEnd(scroll->verticalScrollBar());
     return scroll;
