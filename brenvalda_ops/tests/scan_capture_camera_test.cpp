@@ -13,7 +13,10 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,8 @@ struct ScanCaptureTestCameraState {
     QString failure;
     std::function<void(const CameraFrame&)> onFrame;
     bool released = false;
+    // While set, opening waits until it fires (it must be running).
+    std::shared_ptr<QTimer> answerLate;
 };
 
 class ScanCaptureTestCamera final : public CardCamera {
@@ -32,6 +37,7 @@ public:
     explicit ScanCaptureTestCamera(std::shared_ptr<ScanCaptureTestCameraState> state) : state_(std::move(state)) {}
     QCoro::Task<> open() override
     {
+        if (const std::shared_ptr<QTimer> late = state_->answerLate) co_await *late;
         if (!state_->failure.isEmpty()) throw std::runtime_error(state_->failure.toStdString());
         co_return;
     }
@@ -193,6 +199,35 @@ TEST_F(ScanCaptureCamera, ACameraThatFailsGivesTheFileView)
         ASSERT_TRUE(closedWith.has_value()) << "nothing taken: the back key closes it";
         EXPECT_FALSE(*closedWith);
     }
+}
+
+TEST_F(ScanCaptureCamera, ACameraThatDoesNotAnswerGivesTheFileViewAndIsReleasedWhenItDoes)
+{
+    // Waiting for a running timer that only the test fires early.
+    camera->answerLate = std::make_shared<QTimer>();
+    camera->answerLate->setSingleShot(true);
+    camera->answerLate->start(3'600'000);
+    auto screen = std::make_unique<ScanCaptureScreen>(api, scan);
+    screen->onClosed = [this](bool sent) { closedWith = sent; };
+    screen->show();
+    EXPECT_NE(child<QWidget>(screen.get(), "scan-camera-starting"), nullptr);
+    clock.advance(ScanCaptureScreen::cameraLimitMillis - 1);
+    EXPECT_TRUE(screen->cameraError().isEmpty()) << "still starting";
+    clock.advance(1);
+    auto* error = child<QLabel>(screen.get(), "scan-camera-error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), "The camera did not answer.");
+    EXPECT_EQ(child<QWidget>(screen.get(), "scan-camera-starting"), nullptr);
+    EXPECT_NE(child<QPushButton>(screen.get(), "scan-choose-files"), nullptr);
+
+    // The camera answering after all is let go; the file view stays.
+    camera->answerLate->start(0);
+    ASSERT_TRUE(spinUntil([&] { return camera->released; }));
+    EXPECT_FALSE(screen->hasCamera());
+    EXPECT_EQ(child<QWidget>(screen.get(), "scan-shutter"), nullptr);
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    ASSERT_TRUE(closedWith.has_value());
+    EXPECT_FALSE(*closedWith);
 }
 
 } // namespace

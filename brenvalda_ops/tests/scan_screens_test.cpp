@@ -196,6 +196,16 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     auto* capture = root->findChild<ScanCaptureScreen*>();
     ASSERT_NE(capture, nullptr);
     EXPECT_EQ(text("scan-camera-error"), "No camera found on this device.");
+    {
+        // Light text on the black screen: the lightest ink of the line is near white.
+        auto* error = find<QLabel>(QStringLiteral("scan-camera-error"));
+        pump();
+        const QImage shot = error->grab().toImage();
+        int lightest = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) lightest = std::max(lightest, shot.pixelColor(x, y).value());
+        EXPECT_GT(lightest, 200) << "the camera's reason can be read";
+    }
     EXPECT_EQ(find<QPushButton>(QStringLiteral("scan-capture-done"))->text(), "OK");
     click(QStringLiteral("scan-choose-files"));
     EXPECT_EQ(capture->takenThisVisit(), 30);

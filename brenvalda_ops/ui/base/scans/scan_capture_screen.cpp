@@ -56,6 +56,10 @@ ScanCaptureScreen::ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan 
 {
     setObjectName(QStringLiteral("scan-capture"));
     setAutoFillBackground(true);
+    // The texts of the black screen in its own ink, whatever the look gives labels elsewhere.
+    styleFromLook(this, [](const DisplayTheme& theme) {
+        return QStringLiteral("QWidget#scan-no-camera QLabel { color: %1; }").arg(cssColour(ScreenColours::of(theme).onStage));
+    });
     followLook(this, [this](const DisplayTheme& theme) {
         QPalette black = palette();
         black.setColor(QPalette::Window, ScreenColours::of(theme).stage);
@@ -89,12 +93,25 @@ ScanCaptureScreen::ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan 
 QCoro::Task<> ScanCaptureScreen::startCamera()
 {
     QPointer<ScanCaptureScreen> self(this);
-    auto* spinner = new QProgressBar;
+    QPointer<QProgressBar> spinner = new QProgressBar;
     spinner->setObjectName(QStringLiteral("scan-camera-starting"));
     spinner->setRange(0, 0);
     spinner->setFixedWidth(120);
     static_cast<QVBoxLayout*>(layout())->addWidget(spinner, 0, Qt::AlignCenter);
     std::unique_ptr<CardCamera> camera = CardScannerPlatform::makeCamera();
+    // The layer lists the cameras (10 s) and opens one (15 s) in one step; a camera that answers
+    // neither leaves the files to choose from.
+    const auto answered = std::make_shared<bool>(false);
+    const std::unique_ptr<ServiceTimer> limit = api_->clock().makeTimer();
+    connect(limit.get(), &ServiceTimer::timeout, this, [this, answered, spinner] {
+        if (*answered) return;
+        *answered = true;
+        delete spinner.data();
+        cameraError_ = QStringLiteral("The camera did not answer.");
+        buildNoCameraView();
+        rebuild();
+    });
+    limit->start(cameraLimitMillis);
     QString error;
     try {
         co_await camera->open();
@@ -103,11 +120,13 @@ QCoro::Task<> ScanCaptureScreen::startCamera()
     } catch (...) {
         error = QStringLiteral("unknown failure");
     }
-    if (!self) {
+    if (!self || *answered) {
         camera->release();
         co_return;
     }
-    delete spinner;
+    *answered = true;
+    limit->stop();
+    delete spinner.data();
     if (!error.isEmpty()) {
         const QString none = QStringLiteral("No camera found on this device.");
         cameraError_ = error == none ? none : QStringLiteral("No camera could be opened (") + error + QStringLiteral(").");
@@ -132,7 +151,7 @@ void ScanCaptureScreen::buildNoCameraView()
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch();
     auto* icon = new QLabel;
-    icon->setPixmap(materialIcon(QStringLiteral("no_photography")).pixmap(64, 64));
+    icon->setPixmap(materialIcon(QStringLiteral("no_photography"), ScreenColours::now().onStage).pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto* error = new QLabel(cameraError_);

@@ -42,6 +42,9 @@ CameraCheck& cameraCheck();
 class ScanCaptureScreen : public QWidget {
     Q_OBJECT
 public:
+    // How long the camera may take to be found and opened.
+    static constexpr std::int64_t cameraLimitMillis = 25'000;
+
     ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan scan, QWidget* parent = nullptr);
     ~ScanCaptureScreen() override;
 
