@@ -9,6 +9,7 @@
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/native_colmap.h"
 #include "services/scan_api.h"
+#include "ui/widgets/dialogs.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -469,9 +471,18 @@ protected:
             for (int i = 1; i <= photoCount; ++i) numbers << QByteArray::number(i * 2);
             return StubReply::json(200, "{\"photos\":[" + numbers.join(',') + "]}");
         }
+        if (path == "/api/scans/s1/photos/2" && holdFirstPhoto) return StubReply::held();
         if (path.startsWith("/api/scans/s1/photos/")) return StubReply{StubReply::Kind::answer, 200, "jpeg " + path.mid(21), "image/jpeg", {}};
         if (path == "/api/scans/s1/local-done") return StubReply::json(200, R"({"id":"s1","baseId":"b1","status":"finishing","builder":"local"})");
         if (path == "/api/scans/s1/local-progress" && progressStatus != 200) return StubReply::json(progressStatus, R"({"error":"not building"})");
+        if (path == "/api/scans/s1/start") {
+            started = true;
+            return StubReply::json(200, R"({"id":"s1","baseId":"b1","status":"processing","builder":"local","photoCount":30})");
+        }
+        if (path == "/api/scans/s1")
+            return StubReply::json(200, started ? R"({"id":"s1","baseId":"b1","status":"processing","builder":"local",)"
+                                                  R"("photoCount":30,"stage":"Waiting for the computer"})"
+                                                : R"({"id":"s1","baseId":"b1","status":"uploaded","photoCount":30})");
         if (r.method == "PUT") work.insert(path.mid(path.lastIndexOf('/') + 1), r.body);
         return StubReply::json(200, "{}");
     }
@@ -495,6 +506,8 @@ protected:
     std::shared_ptr<ScanApi> api;
     int photoCount = 30;
     bool holdPhotoList = false;
+    bool holdFirstPhoto = false;
+    bool started = false;
     int progressStatus = 200;
     QHash<QByteArray, QByteArray> work;
     QStringList statuses;
@@ -594,6 +607,53 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
     EXPECT_EQ(engine->value->reason,
               "COLMAP is not installed on this computer; install the colmap package (sudo apt install colmap) and try again");
     EXPECT_FALSE(engine->value->canInstall) << "the release is a Windows archive, and none is pinned";
+}
+
+TEST_F(LocalBuildTest, TheScreenThatStartedABuildHereShowsItsStepsThroughThePolls)
+{
+    const ScanProcessing::EngineCheck savedEngine = ScanProcessing::engineCheck();
+    ScanProcessing::engineCheck() = []() -> QCoro::Task<ScanLocalEngine> {
+        co_return ScanLocalEngine{ScanLocalEngine::Kind::native, {}, false};
+    };
+    holdFirstPhoto = true;
+    scan.status = ScanStatus::uploaded;
+    scan.photoCount = 30;
+    auto page = std::make_unique<ScanDetailScreen>(api, scan, true);
+    page->resize(800, 700);
+    page->show();
+    auto shown = [&](const char* name) -> QWidget* { return page->findChild<QWidget*>(QString::fromLatin1(name)); };
+    auto body = [&] {
+        auto* label = page->findChild<QLabel*>("scan-status-body");
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return shown("scan-make-model") != nullptr; }));
+    qobject_cast<QPushButton*>(shown("scan-make-model"))->click();
+    AskDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = page->findChild<AskDialog*>()) && dialog->isVisible(); }));
+    dialog->findChild<QPushButton*>("scan-build-here")->click();
+    dialog->actionButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return body() == "Downloading photos (1 of 30)..."; })) << body().toStdString();
+
+    // The server's copy of the stage lags behind; a person on "Stop" stays there.
+    auto* stop = shown("scan-stop");
+    ASSERT_NE(stop, nullptr);
+    stop->setFocus();
+    const auto polls = requestsTo("/api/scans/s1").size();
+    clock.advance(ScanDetailScreen::pollMillis);
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/scans/s1").size() > polls && page->scan().stage == "Waiting for the computer"; }));
+    UiTest::pump();
+    EXPECT_EQ(body(), "Downloading photos (1 of 30)...");
+    ASSERT_NE(page->focusWidget(), nullptr);
+    EXPECT_EQ(page->focusWidget()->objectName(), "scan-stop") << "the rebuilt card keeps the focus";
+
+    finish(LocalBuild::cancel("s1"));
+    server.answerHeld(answer(StubRequest{"GET", "/api/scans/s1/photos/3", {}, {}}));
+    // Once the build here has ended, the page reads the scan again and shows the server's stage.
+    ASSERT_TRUE(spinUntil([&] { return !LocalBuild::isRunning("s1") && body() == "Waiting for the computer..."; })) << body().toStdString();
+    EXPECT_TRUE(page->errorText().isEmpty()) << "a stop is no failure";
+    page.reset();
+    ScanProcessing::engineCheck() = savedEngine;
 }
 
 TEST(LocalBuildDocker, TheServiceAndTheImageMustBothAnswer)

@@ -297,7 +297,11 @@ QWidget* ScanDetailScreen::statusCard()
         row->addWidget(b);
     };
     auto builderLine = [&] { return ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(scan_.id)); };
-    auto stageText = [&] { return scan_.stage.isEmpty() ? label(scan_.status) : scan_.stage; };
+    // A build here says its own steps; the server's copy of them lags a report behind.
+    auto stageText = [&] {
+        if (scan_.builder == QLatin1String("local") && LocalBuild::isRunning(scan_.id) && !localStage_.isEmpty()) return localStage_;
+        return scan_.stage.isEmpty() ? label(scan_.status) : scan_.stage;
+    };
     QString body;
     switch (scan_.status) {
     case ScanStatus::capturing:
@@ -408,8 +412,13 @@ void ScanDetailScreen::rebuild()
         fillMenu();
         QWidget* card = statusCard();
         if (card_) {
+            // A poll rebuilds the card; whoever was on one of its buttons stays on it.
+            QWidget* focused = focusWidget();
+            const QString focusName = focused && card_->isAncestorOf(focused) ? focused->objectName() : QString();
             column_->replaceWidget(card_, card);
             delete card_;
+            if (QWidget* again = focusName.isEmpty() ? nullptr : card->findChild<QWidget*>(focusName))
+                again->setFocus(Qt::OtherFocusReason);
         } else {
             column_->insertWidget(0, card);
         }
@@ -643,7 +652,7 @@ QCoro::Task<> ScanDetailScreen::buildHere()
     QPointer<ScanDetailScreen> self(this);
     const LocalBuild::StatusHandler onStatus = [self](const QString& text) {
         if (!self) return;
-        self->scan_.stage = text;
+        self->localStage_ = text;
         self->rebuild();
     };
     const CallResult<void> built = co_await tryCall(LocalBuild::run(api_, scan_, onStatus));

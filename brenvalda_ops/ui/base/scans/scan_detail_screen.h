@@ -101,6 +101,8 @@ private:
     std::optional<ScanModel> model_;
     QString error_;
     QString saveState_;
+    // The latest step a build on this computer reported to this screen.
+    QString localStage_;
     std::unique_ptr<ServiceTimer> pollTimer_;
     std::unique_ptr<ServiceTimer> saveTimer_;
     RoomEditController rooms_;
