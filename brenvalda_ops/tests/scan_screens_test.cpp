@@ -24,7 +24,9 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/zoom_pan.h"
 #include "support/screen_harness.h"
 
 #include <QBuffer>
@@ -180,7 +182,7 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     ASSERT_NE(dialog(), nullptr);
     auto* name = dialog()->findChild<QLineEdit*>(QStringLiteral("ask-text-field"));
     name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Hangar 2"));
+    QTest::keyClicks(name, QStringLiteral("Hangar %2"));
     QTest::mouseClick(dialog()->actionButton(), Qt::LeftButton);
     ASSERT_TRUE(UiTest::waitUntil([&] { return detail() != nullptr && detail()->isVisible(); }));
     ASSERT_TRUE(UiTest::waitUntil([&] { return !text("scan-status-body").isEmpty(); }));
@@ -232,7 +234,26 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     pump();
     auto* pager = root->findChild<ScanPhotoPager*>();
     ASSERT_NE(pager, nullptr);
-    EXPECT_EQ(pager->title(), "Hangar 2: photo 2 (3 of 30)");
+    EXPECT_EQ(pager->title(), "Hangar %2: photo 2 (3 of 30)");
+    // The photo whole inside the black page, under a black title bar.
+    auto* zoom = pager->findChild<ZoomPanImage*>();
+    ASSERT_NE(zoom, nullptr);
+    QWidget* picture = zoom->view()->child();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->objectName(), "scan-photo-picture");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return picture->property("photoState").toString() == "shown"; }));
+    pump();
+    const QImage page = picture->grab().toImage();
+    EXPECT_GT(picture->width(), 800);
+    const QColor photoColour = QColor::fromHsv(24, 200, 200);
+    for (const QPoint at : {QPoint(page.width() / 2, page.height() / 2), QPoint(page.width() / 2, page.height() / 10)}) {
+        const QColor shown = page.pixelColor(at);
+        EXPECT_NEAR(shown.hue(), photoColour.hue(), 8) << at.x() << "," << at.y() << " " << shown.name().toStdString();
+        EXPECT_GT(shown.value(), 150) << "the photo fills the page, not a small copy of it in the middle";
+    }
+    QWidget* bar = pager->findChild<PageScaffold*>()->titleBar();
+    EXPECT_EQ(bar->grab().toImage().pixelColor(bar->width() / 2, 3), ScreenColours::now().stage);
+    EXPECT_EQ(grid->findChild<QLabel*>(QStringLiteral("page-title"))->text(), "Hangar %2: 30 photos") << "the name as typed";
     ASSERT_TRUE(popPage(pager));
     ASSERT_TRUE(popPage(grid));
     pump();
@@ -322,7 +343,7 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     ScanApi other(bob->session.client(), std::make_shared<QNetworkAccessManager>());
     const auto listed = finish(other.list("b1"));
     ASSERT_EQ(listed->get().size(), 1);
-    EXPECT_EQ(listed->get().front().name, "Hangar 2");
+    EXPECT_EQ(listed->get().front().name, "Hangar %2");
     EXPECT_EQ(listed->get().front().status, ScanStatus::ready);
     EXPECT_EQ(listed->get().front().roomCount, 3);
     EXPECT_EQ(finish(other.photoIndices(listed->get().front().id))->get().size(), 30);

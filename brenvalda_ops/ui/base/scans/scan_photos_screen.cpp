@@ -5,6 +5,7 @@
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/blob_image.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -66,6 +68,54 @@ void scanPhotoShow(QLabel* label, const std::shared_ptr<ScanPhotoDownload>& down
         if (guard) paint();
     });
 }
+
+// A page of the pager: the photo whole inside the page at any size, a spinner while it loads, a
+// broken-image icon when it failed.
+class ScanPhotoPicture final : public QWidget {
+public:
+    explicit ScanPhotoPicture(std::shared_ptr<ScanPhotoDownload> download) : download_(std::move(download))
+    {
+        setObjectName(QStringLiteral("scan-photo-picture"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setMinimumSize(200, 200);
+        if (download_->done) {
+            take();
+            return;
+        }
+        QPointer<ScanPhotoPicture> guard(this);
+        download_->waiting.push_back([guard] {
+            if (guard) guard->take();
+        });
+    }
+    QString state() const { return !download_->done ? QStringLiteral("loading") : image_.isNull() ? QStringLiteral("failed") : QStringLiteral("shown"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!image_.isNull()) return paintFitted(p, rect(), image_, ImageFit::contain);
+        const QColor ink = ScreenColours::now().onStage;
+        if (!download_->done) {
+            p.setPen(ink);
+            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("…"));
+            return;
+        }
+        const QPixmap broken = materialIcon(QStringLiteral("broken_image"), ink).pixmap(48, 48);
+        p.drawPixmap(QPointF(width() / 2.0 - 24, height() / 2.0 - 24), broken);
+    }
+
+private:
+    void take()
+    {
+        if (!download_->failed) image_ = QImage::fromData(download_->bytes);
+        setProperty("photoState", state());
+        update();
+    }
+
+    std::shared_ptr<ScanPhotoDownload> download_;
+    QImage image_;
+};
 
 } // namespace
 
@@ -131,7 +181,7 @@ std::shared_ptr<ScanPhotoDownload> ScanPhotosScreen::photo(int index)
 void ScanPhotosScreen::rebuild()
 {
     const qsizetype count = indices_ ? indices_->size() : scan_.photoCount;
-    scaffold_->setTitle(QStringLiteral("%1: %2 photos").arg(scan_.name).arg(count));
+    scaffold_->setTitle(QStringLiteral("%1: %2 photos").arg(scan_.name, QString::number(count)));
     QLayout* layout = body_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
@@ -202,16 +252,26 @@ ScanPhotoPager::ScanPhotoPager(QList<int> indices, int position, ScanPhotoSource
     auto* body = new QWidget;
     new QVBoxLayout(body);
     scaffold_ = new PageScaffold(QString(), body, this);
+    styleFromLook(scaffold_->titleBar(), [](const DisplayTheme& theme) {
+        const ScreenColours& c = ScreenColours::of(theme);
+        return QStringLiteral("background: %1; color: %2;").arg(cssColour(c.stage), cssColour(c.onStage));
+    });
     auto* previous = new QToolButton;
     previous->setObjectName(QStringLiteral("scan-photo-previous"));
-    previous->setIcon(materialIcon(QStringLiteral("chevron_left")));
     connect(previous, &QToolButton::clicked, this, [this] { turnTo(position_ - 1); });
     auto* next = new QToolButton;
     next->setObjectName(QStringLiteral("scan-photo-next"));
-    next->setIcon(materialIcon(QStringLiteral("chevron_right")));
     connect(next, &QToolButton::clicked, this, [this] { turnTo(position_ + 1); });
     scaffold_->addAction(previous);
     scaffold_->addAction(next);
+    styleFromLook(scaffold_->backButton(), [](const DisplayTheme& theme) {
+        return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).onStage));
+    });
+    followLook(this, [previous, next](const DisplayTheme& theme) {
+        const QColor ink = ScreenColours::of(theme).onStage;
+        previous->setIcon(materialIcon(QStringLiteral("chevron_left"), ink));
+        next->setIcon(materialIcon(QStringLiteral("chevron_right"), ink));
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
@@ -221,7 +281,8 @@ ScanPhotoPager::ScanPhotoPager(QList<int> indices, int position, ScanPhotoSource
 
 QString ScanPhotoPager::title() const
 {
-    return QStringLiteral("%1: photo %2 (%3 of %4)").arg(name_).arg(indices_[position_]).arg(position_ + 1).arg(indices_.size());
+    return QStringLiteral("%1: photo %2 (%3 of %4)")
+        .arg(name_, QString::number(indices_[position_]), QString::number(position_ + 1), QString::number(indices_.size()));
 }
 
 void ScanPhotoPager::turnTo(int position)
@@ -234,13 +295,9 @@ void ScanPhotoPager::turnTo(int position)
         layout->removeWidget(page_);
         page_->deleteLater();
     }
-    auto* picture = new QLabel;
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setMinimumSize(200, 200);
-    page_ = new ZoomPanImage(picture, 1, 6);
+    page_ = new ZoomPanImage(new ScanPhotoPicture(source_(indices_[position_])), 1, 6);
     page_->setObjectName(QStringLiteral("scan-photo-%1").arg(indices_[position_]));
     layout->addWidget(page_);
-    scanPhotoShow(picture, source_(indices_[position_]), 1600, false);
 }
 
 void ScanPhotoPager::keyPressEvent(QKeyEvent* event)
