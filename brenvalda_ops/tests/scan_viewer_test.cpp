@@ -4,6 +4,8 @@
 #include "scan/room_plan.h"
 #include "scan/scan_model.h"
 #include "scan/scan_model_painter.h"
+#include "scan/room_edit_controller.h"
+#include "ui/base/scans/room_plan_editor.h"
 #include "ui/base/scans/scan_viewer.h"
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
@@ -322,4 +324,53 @@ TEST_F(ScanViewerTest, TheMovePadTakesTheSurfaceColourOfEachLook)
         EXPECT_EQ(forward->toolTip(), "Forward");
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+// The floor plan under fingers: a lone finger taps and drags as the mouse does; two fingers
+// zoom about the point between them and never move a corner, also when one went down on it.
+TEST(RoomPlanEditorFingers, OneFingerEditsAndTwoZoomAboutTheirMidpoint)
+{
+    int changes = 0;
+    RoomEditController rooms([&changes] { ++changes; });
+    rooms.reset(scanViewerRooms());
+    RoomPlanEditor editor(&rooms, nullptr, true);
+    editor.resize(600, 400);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QPointingDevice* fingers = scanViewerFingers();
+    const QPoint inHall = editor.toScreen(-1.5, 0).toPoint();
+    QTest::touchEvent(&editor, fingers).press(0, inHall);
+    QTest::touchEvent(&editor, fingers).release(0, inHall);
+    ASSERT_EQ(rooms.selectedId(), "hall") << "a finger's tap selects";
+
+    const ScanRoom before = *rooms.plan()->room("hall");
+    const QPoint corner = editor.toScreen(-4, -3).toPoint();
+    const QPoint beside = corner + QPoint(100, 0);
+    const QPointF focal = (QPointF(corner) + QPointF(beside)) / 2;
+    const QPointF world = editor.toWorld(focal);
+    const double scale = editor.scale();
+    QTest::touchEvent(&editor, fingers).press(0, corner);
+    QTest::touchEvent(&editor, fingers).stationary(0).press(1, beside);
+    QTest::touchEvent(&editor, fingers).move(0, corner - QPoint(50, 0)).move(1, beside + QPoint(50, 0));
+    QTest::touchEvent(&editor, fingers).release(0, corner - QPoint(50, 0)).release(1, beside + QPoint(50, 0));
+    EXPECT_NEAR(editor.scale(), 2 * scale, 1e-9);
+    EXPECT_NEAR(editor.toWorld(focal).x(), world.x(), 1e-9);
+    EXPECT_NEAR(editor.toWorld(focal).y(), world.y(), 1e-9);
+    EXPECT_EQ(*rooms.plan()->room("hall"), before) << "two fingers move no corner";
+    EXPECT_FALSE(rooms.canUndo());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(rooms.selectedId(), "hall") << "and are no tap";
+
+    // One finger on a corner drags it onto the grid, one change.
+    const QPoint from = editor.toScreen(-4, -3).toPoint();
+    const QPoint to = editor.toScreen(-4.33, -3.21).toPoint();
+    QTest::touchEvent(&editor, fingers).press(0, from);
+    QTest::touchEvent(&editor, fingers).move(0, from + QPoint(8, 8));
+    QTest::touchEvent(&editor, fingers).move(0, to);
+    QTest::touchEvent(&editor, fingers).release(0, to);
+    const PlanPoint moved = rooms.plan()->room("hall")->outline[0];
+    EXPECT_NEAR(moved.x, RoomPlanEditor::roundToGrid(editor.toWorld(to).x()), 1e-9);
+    EXPECT_NEAR(moved.z, RoomPlanEditor::roundToGrid(editor.toWorld(to).y()), 1e-9);
+    EXPECT_TRUE(rooms.canUndo());
+    EXPECT_EQ(changes, 1);
 }

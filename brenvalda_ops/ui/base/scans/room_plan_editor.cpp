@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ RoomPlanEditor::RoomPlanEditor(RoomEditController* controller, const ScanModel* 
     setObjectName(QStringLiteral("room-plan-editor"));
     setMinimumSize(120, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     backdrop_ = footprint(model_);
     listener_ = controller_->addListener([this] { update(); });
     longPressTimer_->setSingleShot(true);
@@ -183,24 +185,18 @@ void RoomPlanEditor::dragEnd()
     drag_ = Drag::none;
 }
 
-void RoomPlanEditor::mousePressEvent(QMouseEvent* event)
+void RoomPlanEditor::pointerDown(QPointF p)
 {
-    if (event->button() == Qt::RightButton) {
-        longPress(event->position());
-        return;
-    }
-    if (event->button() != Qt::LeftButton) return;
     pressed_ = true;
     dragging_ = false;
     longPressed_ = false;
-    pressAt_ = lastAt_ = event->position();
+    pressAt_ = lastAt_ = p;
     longPressTimer_->start();
 }
 
-void RoomPlanEditor::mouseMoveEvent(QMouseEvent* event)
+void RoomPlanEditor::pointerMove(QPointF p)
 {
     if (!pressed_ || longPressed_) return;
-    const QPointF p = event->position();
     if (!dragging_) {
         if (planEditorDistance(p, pressAt_) < kPlanEditorDragSlop) return;
         longPressTimer_->stop();
@@ -211,19 +207,97 @@ void RoomPlanEditor::mouseMoveEvent(QMouseEvent* event)
     lastAt_ = p;
 }
 
-void RoomPlanEditor::mouseReleaseEvent(QMouseEvent* event)
+void RoomPlanEditor::pointerUp(QPointF p)
 {
-    if (event->button() != Qt::LeftButton || !pressed_) return;
+    if (!pressed_) return;
     pressed_ = false;
     longPressTimer_->stop();
     if (dragging_) {
-        const QPointF p = event->position();
         if (p != lastAt_) dragUpdate(p, p - lastAt_);
         dragging_ = false;
         dragEnd();
     } else if (!longPressed_) {
-        tap(event->position());
+        tap(p);
     }
+}
+
+void RoomPlanEditor::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        longPress(event->position());
+        return;
+    }
+    if (event->button() == Qt::LeftButton) pointerDown(event->position());
+}
+
+void RoomPlanEditor::mouseMoveEvent(QMouseEvent* event) { pointerMove(event->position()); }
+
+void RoomPlanEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) pointerUp(event->position());
+}
+
+bool RoomPlanEditor::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        touched(*static_cast<QTouchEvent*>(event));
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void RoomPlanEditor::touched(const QTouchEvent& touch)
+{
+    // Each finger by its id; one that did not move keeps the place it was last seen at.
+    if (touch.type() == QEvent::TouchBegin) fingers_.clear();
+    for (const QEventPoint& point : touch.points()) {
+        if (point.state() == QEventPoint::Released) fingers_.remove(point.id());
+        else if (point.state() != QEventPoint::Stationary || !fingers_.contains(point.id())) fingers_.insert(point.id(), point.position());
+    }
+    if (touch.type() == QEvent::TouchEnd || touch.type() == QEvent::TouchCancel) fingers_.clear();
+    const QList<QPointF> down = fingers_.values();
+    const bool over = down.isEmpty();
+    if (!over && down.size() >= 2) {
+        // Two fingers zoom about the point between them and move the view with it; a drag that
+        // began with one finger keeps its mode until the fingers lift.
+        const QPointF focal = (down[0] + down[1]) / 2;
+        const double spread = planEditorDistance(down[0], down[1]);
+        longPressTimer_->stop();
+        if (!pinching_) {
+            pinching_ = true;
+            if (!dragging_) drag_ = Drag::pan;
+            dragging_ = true;
+        } else {
+            if (pinchSpread_ > 1) zoomAt(focal, spread / pinchSpread_);
+            originX_ -= (focal.x() - pinchFocal_.x()) / scale_;
+            originZ_ -= (focal.y() - pinchFocal_.y()) / scale_;
+            update();
+        }
+        pinchSpread_ = spread;
+        pinchFocal_ = focal;
+        return;
+    }
+    if (pinching_) {
+        // Once two fingers were down the gesture is no tap; it ends when the last one lifts.
+        if (!over) return;
+        pinching_ = false;
+        pressed_ = false;
+        dragging_ = false;
+        dragEnd();
+        return;
+    }
+    if (over) {
+        if (!touch.points().isEmpty()) pointerUp(touch.points().first().position());
+        return;
+    }
+    if (touch.type() == QEvent::TouchBegin) pointerDown(down.first());
+    else pointerMove(down.first());
 }
 
 void RoomPlanEditor::wheelEvent(QWheelEvent* event)

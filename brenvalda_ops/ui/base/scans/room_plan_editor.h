@@ -2,10 +2,12 @@
 
 // The floor plan of a scan's rooms seen from above (world x to the right, z down): pan and
 // zoom, tap to select, drag a corner (onto a 5 cm grid), drag a "+" to insert a corner, drag
-// inside to move the room, hold (or right-click) a corner to remove it. All edits go through
+// inside to move the room, hold (or right-click) a corner to remove it; two fingers zoom and
+// move the view. All edits go through
 // the room edit controller; a drag is one change.
 
 #include <QList>
+#include <QMap>
 #include <QPointF>
 #include <QWidget>
 
@@ -51,8 +53,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void pointerDown(QPointF p);
+    void pointerMove(QPointF p);
+    void pointerUp(QPointF p);
+    void touched(const class QTouchEvent& touch);
     void tap(QPointF p);
     void longPress(QPointF p);
     void dragStart(QPointF p);
@@ -78,4 +85,9 @@ private:
     QPointF pressAt_;
     QPointF lastAt_;
     QTimer* longPressTimer_;
+    // Two fingers: their spread and midpoint at the last update.
+    QMap<int, QPointF> fingers_;
+    bool pinching_ = false;
+    double pinchSpread_ = 0;
+    QPointF pinchFocal_;
 };
