@@ -11,6 +11,7 @@
 #include "ui/widgets/form_signing.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/turning_arrow.h"
 #include "support/png_fixture.h"
 
 #include <QCoroTask>
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +128,42 @@ TEST(FormsEditor, APilotFillsTheRefuellingNoteByKeyboardAndMouse)
     f.type(id + "/ticket", "");
     EXPECT_FALSE(f.form(id)->str("f.ticket"));
     EXPECT_EQ(f.form(id)->str("formType"), "refuelling") << "later writes leave the scope fields alone";
+}
+
+TEST(FormsEditor, TheSectionArrowTurnsOnlyWhenItsHeaderIsTapped)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const QString id = f.formId("refuelling");
+    f.open(id);
+    const auto arrow = [&] {
+        auto* toggle = f.find<QPushButton>("section-toggle/Delivery note");
+        return toggle ? toggle->findChild<TurningArrow*>() : nullptr;
+    };
+    ASSERT_TRUE(arrow());
+    EXPECT_EQ(arrow()->angle(), 0.0) << "a closed card points down";
+    EXPECT_NE(arrow()->turn()->state(), QAbstractAnimation::Running);
+
+    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{0, 180}, {180, 0}}) {
+        f.click("section-toggle/Delivery note");
+        QVariantAnimation* turn = arrow()->turn();
+        EXPECT_TRUE(turn->state() == QAbstractAnimation::Running || turn->currentTime() == TurningArrow::turnMs);
+        EXPECT_EQ(turn->duration(), 150);
+        EXPECT_EQ(turn->startValue().toDouble(), from);
+        EXPECT_EQ(turn->endValue().toDouble(), to);
+        turn->setCurrentTime(75);
+        EXPECT_GT(arrow()->angle(), std::min(from, to));
+        EXPECT_LT(arrow()->angle(), std::max(from, to));
+        turn->setCurrentTime(150);
+        EXPECT_EQ(arrow()->angle(), to);
+        if (to == 180) {
+            // A write rebuilds the page: the open card's arrow stands still, pointing up.
+            f.type(id + "/ticket", "DN-1");
+            ASSERT_TRUE(arrow());
+            EXPECT_EQ(arrow()->angle(), 180.0);
+            EXPECT_NE(arrow()->turn()->state(), QAbstractAnimation::Running);
+        }
+    }
 }
 
 TEST(FormsEditor, TheDerivedValueComesBackAndACopyOfItIsNotStored)

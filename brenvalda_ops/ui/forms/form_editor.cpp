@@ -30,6 +30,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/turning_arrow.h"
 #include "util/dates.h"
 #include "util/json.h"
 
@@ -265,6 +266,7 @@ QWidget* FormEditorScreen::build()
     l->addWidget(statusBanner(*ctx));
     for (const SectionDef& s : ctx->sections())
         if (s.isVisible(*ctx)) l->addWidget(section(*ctx, s));
+    turning_.clear();
     l->addStretch();
     return content;
 }
@@ -308,7 +310,9 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(state);
     titleRow->addWidget(title, 1);
-    auto* arrow = new IconLabel(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24, {}, toggle);
+    // Only the build right after a tap on this header turns the arrow; others draw it at rest.
+    auto* arrow = new TurningArrow(open, turning_.contains(cardKey) ? !open : open, 24, toggle);
+    arrow->setObjectName(cardKey + QStringLiteral("/arrow"));
     titleRow->addWidget(arrow);
     tl->addLayout(titleRow);
     QStringList sub;
@@ -326,6 +330,7 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
     hl->addWidget(toggle, 1);
     connect(toggle, &QPushButton::clicked, this, [this, cardKey] {
         open_[cardKey] = !open_.value(cardKey);
+        turning_.insert(cardKey);
         builder_->scheduleRebuild();
     });
     if (open && s.checklist && checks.size() >= 2) {

@@ -8,6 +8,7 @@
 #include "forms/form_context.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -45,6 +46,8 @@ private:
     class QToolButton* serverPdf_ = nullptr;
     // The open state of each section card while the page shows it.
     QHash<QString, bool> open_;
+    // Cards toggled since the last build: their new arrow turns from where the old one stood.
+    QSet<QString> turning_;
     // Whether the status banner's list of what is missing is unfolded.
     bool missingOpen_ = false;
     // What the section editors keep while the page shows them, by section card.
