@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,6 +234,54 @@ TEST(FormsEditor, TheCommanderTicksTheChecklistAndSignsWithAFirstDrawnSignature)
     f.click(id + "/pre_cmd/unsign");
     EXPECT_FALSE(formContext(f.repo, id)->signature("pre_cmd"));
     EXPECT_EQ(f.find<SignatureTile>(id + "/pre_cmd")->statusText(), "Anna Rossi - not signed");
+}
+
+TEST(FormsEditor, TheSignatureTileWrapsItsActionUnlessWideOrBesideASignature)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    f.repo.patch("user", "u-anna", {{"signature", toJson(f.repo.addBlob(SignatureCanvas().png(), "image/png"))}});
+    const QString id = f.formId("prepost_checklist");
+    const auto field = [&]() -> FieldDef {
+        for (const SectionDef& s : formContext(f.repo, id)->sections())
+            for (const FieldDef& d : s.fields)
+                if (d.key == "pre_cmd") return d;
+        return {};
+    }();
+    ASSERT_EQ(field.key, "pre_cmd");
+    struct Case {
+        bool signed_;
+        int width;
+        bool wrapped;
+    };
+    for (const Case& c : {Case{false, 400, true}, Case{false, 440, true}, Case{false, 441, false}, Case{false, 700, false},
+                          Case{true, 400, false}, Case{true, 700, false}}) {
+        f.repo.patch("form", id, {{"formType", "prepost_checklist"}, {"dutyId", toJson(f.dutyId)},
+                                  {"sig.pre_cmd", c.signed_ ? Json(JsonObject{{"userId", "u-anna"}, {"at", "2024-05-01T07:00:00.000Z"}}) : Json()}});
+        const auto ctx = formContext(f.repo, id);
+        ASSERT_EQ(ctx->signature("pre_cmd").has_value(), c.signed_);
+        QWidget host;
+        auto* box = new QVBoxLayout(&host);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* tile = new SignatureTile(f.repo, *ctx, field, true, &host);
+        box->addWidget(tile);
+        host.resize(c.width, 300);
+        host.show();
+        UiTest::pump();
+        const std::string at = std::to_string(c.width) + (c.signed_ ? " signed" : " unsigned");
+        ASSERT_EQ(tile->width(), c.width) << at;
+        auto* main = tile->findChild<QWidget*>(id + "/pre_cmd/main");
+        auto* actions = tile->findChild<QWidget*>(id + "/pre_cmd/actions");
+        ASSERT_TRUE(main && actions) << at;
+        ASSERT_TRUE(tile->findChild<QWidget*>(id + (c.signed_ ? "/pre_cmd/unsign" : "/pre_cmd/sign"))) << at;
+        if (c.wrapped) {
+            EXPECT_GT(actions->y(), main->geometry().bottom()) << at << ": the action goes to a row of its own";
+            EXPECT_EQ(actions->geometry().right(), tile->layout()->contentsRect().right()) << at << ": aligned to the end";
+        } else {
+            EXPECT_EQ(actions->y(), main->y()) << at;
+            EXPECT_LT(main->geometry().right(), actions->x()) << at;
+        }
+    }
 }
 
 TEST(FormsEditor, SigningOnBehalfIsMarkedAndForeignOrTestMarksDoNotCount)

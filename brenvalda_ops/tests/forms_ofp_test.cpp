@@ -457,3 +457,39 @@ TEST(FormsOfp, InTheDutyTabTheCardShowsTimesAndBothFuelsWithoutPassengers)
     OfpLegCard again(f.repo, *ctx, f.leg(leg), {.number = 2, .dutyView = true, .state = &state});
     EXPECT_FALSE(again.findChild<QWidget*>("leg-group/" + leg + "/times")->property("open").toBool());
 }
+
+TEST(FormsOfp, TheHeaderActionsWrapUnderTheTextsBelow520Pixels)
+{
+    OfpFixture f;
+    const QString leg = f.legs().first().id();
+    f.repo.patch("leg", leg, {{"lid", "4"}, {"from", "Base North"}, {"to", "Ospedale Maggiore"}, {"takeoff", "10:00"}, {"landing", "10:40"}});
+    const auto ctx = formContext(f.repo, f.flightId);
+    ASSERT_TRUE(ctx);
+    for (const bool dutyView : {false, true}) {
+        OfpLegCard card(f.repo, *ctx, f.leg(leg), {.number = 1, .expanded = false, .onTap = [] {}, .dutyView = dutyView});
+        card.resize(900, 200);
+        card.show();
+        UiTest::pump();
+        auto* head = card.findChild<QWidget*>("ofp-leg-header-" + leg);
+        ASSERT_TRUE(head);
+        const int margins = card.width() - head->width();
+        for (const auto& [width, wrapped] : std::vector<std::pair<int, bool>>{{360, true}, {519, true}, {520, false}, {800, false}}) {
+            card.resize(width + margins, card.height());
+            UiTest::pump();
+            ASSERT_EQ(head->width(), width);
+            auto* texts = head->findChild<QWidget*>("ofp-leg-header-main");
+            auto* actions = head->findChild<QWidget*>("ofp-leg-actions");
+            ASSERT_TRUE(texts && actions);
+            const std::string at = std::to_string(width) + (dutyView ? " in the Duty tab" : " in the form");
+            EXPECT_EQ(actions->geometry().right(), head->layout()->contentsRect().right()) << at << ": the actions stand at the end";
+            if (wrapped) {
+                EXPECT_GT(actions->y(), texts->geometry().bottom()) << at;
+                EXPECT_EQ(texts->width(), width) << at << ": the texts take the whole row";
+            } else {
+                EXPECT_EQ(actions->y(), texts->y()) << at;
+                EXPECT_LT(texts->geometry().right(), actions->x()) << at;
+            }
+            EXPECT_GE(head->height(), wrapped ? texts->height() + actions->height() : std::max(texts->height(), actions->height())) << at;
+        }
+    }
+}

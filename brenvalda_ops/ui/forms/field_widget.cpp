@@ -1,4 +1,5 @@
 #include "ui/forms/field_widget.h"
+#include "ui/widgets/actions_wrap.h"
 
 #include "duty/station_rules.h"
 #include "model/lookups.h"
@@ -346,7 +347,17 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
     const auto behalfBy = valid && valid->isOnBehalf() ? ctx.person(valid->onBehalfBy) : std::nullopt;
     const bool canRemove = valid && me && (me->id() == valid->userId || (valid->onBehalfBy && *valid->onBehalfBy == me->id()));
 
-    auto* row = new QHBoxLayout(this);
+    // Wider than 440 pixels, or with a lone action beside the signature, the actions stay in the
+    // row; else they wrap under it.
+    auto* wrap = new ActionsWrapLayout(this, 441);
+    auto* main = new QWidget(this);
+    main->setObjectName(objectName() + QStringLiteral("/main"));
+    auto* row = new QHBoxLayout(main);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* actionsBox = new QWidget(this);
+    actionsBox->setObjectName(objectName() + QStringLiteral("/actions"));
+    auto* actions = new QHBoxLayout(actionsBox);
+    actions->setContentsMargins(0, 0, 0, 0);
     if (showAvatar && signer) row->addWidget(new PersonAvatar(repo, &signer->record(), 32, signer->fullName(), this));
     auto* texts = new QVBoxLayout;
     auto* label = new QLabel(fieldLabel(ctx, field), this);
@@ -376,7 +387,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         auto* sign = new QPushButton(QStringLiteral("Sign"), this);
         sign->setObjectName(objectName() + QStringLiteral("/sign"));
         connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), repo, ctx, {field}); });
-        row->addWidget(sign);
+        actions->addWidget(sign);
     }
     // A shared login signs only for the people on duty with it.
     const bool stationMayHelp = !me || !me->isStation() || (signerId && StationRules::onDuty(repo, *me, QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)).contains(*signerId));
@@ -386,7 +397,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         forBtn->setObjectName(objectName() + QStringLiteral("/sign-for"));
         const Person who = *signer;
         connect(forBtn, &QPushButton::clicked, this, [this, &repo, ctx, field, who] { signFor(window(), repo, ctx, field, who); });
-        row->addWidget(forBtn);
+        actions->addWidget(forBtn);
     }
     if (canRemove) {
         auto* undo = new QToolButton(this);
@@ -394,8 +405,12 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         undo->setText(QStringLiteral("↶"));
         undo->setToolTip(mine ? QStringLiteral("Remove my signature") : QStringLiteral("Remove the signature I gave"));
         connect(undo, &QToolButton::clicked, this, [&repo, ctx, field] { unsign(repo, ctx, field); });
-        row->addWidget(undo);
+        actions->addWidget(undo);
     }
+    wrap->setContent(main);
+    wrap->setAlwaysInline(valid && actions->count() == 1);
+    if (actions->count() > 0) wrap->setActions(actionsBox);
+    else delete actionsBox;
     const ScreenColours& colours = ScreenColours::now();
     const QString frameColor = !valid ? QStringLiteral("palette(mid)")
                                : behalfBy || valid->isOnBehalf() ? cssColour(withOpacity(colours.orange, 128 / 255.0))

@@ -1,4 +1,5 @@
 #include "ui/forms/ofp_leg_card.h"
+#include "ui/widgets/actions_wrap.h"
 #include "ui/mission/leg_passengers_link.h"
 
 #include "ui/flight/leg_from_flight.h"
@@ -201,7 +202,12 @@ QWidget* OfpLegCard::header(const Leg& leg)
     auto* head = new TapArea(this);
     head->setObjectName(QStringLiteral("ofp-leg-header-") + leg.id());
     if (options_.onTap) connect(head, &TapArea::tapped, this, [tap = options_.onTap] { tap(); });
-    auto* row = new QHBoxLayout(head);
+    // Narrower than 520 pixels the actions wrap under the badge and texts, aligned to the end.
+    auto* wrap = new ActionsWrapLayout(head, 520);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    auto* main = new QWidget(head);
+    main->setObjectName(QStringLiteral("ofp-leg-header-main"));
+    auto* row = new QHBoxLayout(main);
     row->setContentsMargins(0, 0, 0, 0);
     auto* badge = new QLabel(QString::number(options_.number), head);
     badge->setObjectName(QStringLiteral("ofp-leg-badge"));
@@ -263,7 +269,10 @@ QWidget* OfpLegCard::header(const Leg& leg)
         }
     }
 
-    auto* actions = new QHBoxLayout;
+    auto* actionsBox = new QWidget(head);
+    actionsBox->setObjectName(QStringLiteral("ofp-leg-actions"));
+    auto* actions = new QHBoxLayout(actionsBox);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
     if (options_.onMergePrevious) {
         auto* merge = iconButton(QStringLiteral("ofp-leg-merge"), QStringLiteral("merge"),
@@ -315,7 +324,8 @@ QWidget* OfpLegCard::header(const Leg& leg)
         arrow->setObjectName(QStringLiteral("ofp-leg-arrow"));
         actions->addWidget(arrow);
     }
-    row->addLayout(actions);
+    wrap->setContent(main);
+    wrap->setActions(actionsBox);
     return head;
 }
 
