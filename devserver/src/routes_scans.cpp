@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <cmath>
 
 namespace DevServer {
@@ -101,27 +102,61 @@ std::int64_t photoCountOf(LockedDb& db, const std::string& id)
     return stmt.integer(0);
 }
 
-// A small valid binary glTF: the floor under the stand-in's rooms as two triangles, where the
-// real builder would leave its model.
-std::string standInModel(const std::string& scanId)
+// A small valid binary glTF where the real builder would leave its model: the floor and walls of
+// the stand-in's two rooms, with the 1.2 m opening between them, coloured per vertex.
+struct StandInModel {
+    std::string glb;
+    std::int64_t triangles = 0;
+};
+
+StandInModel standInModel(const std::string& scanId)
 {
     auto u32 = [](std::string& out, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
     };
-    const float positions[] = {-2, 0, -1.5f, 6, 0, -1.5f, 6, 0, 1.5f, -2, 0, 1.5f};
-    const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
-    std::string bin;
-    for (float f : positions) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &f, 4);
-        u32(bin, bits);
+    struct Quad {
+        float corners[4][3];
+        unsigned char rgb[3];
+    };
+    const float h = 2.7f;
+    const Quad quads[] = {
+        {{{-2, 0, -1.5f}, {6, 0, -1.5f}, {6, 0, 1.5f}, {-2, 0, 1.5f}}, {150, 138, 118}},  // floor
+        {{{-2, 0, -1.5f}, {6, 0, -1.5f}, {6, h, -1.5f}, {-2, h, -1.5f}}, {214, 212, 204}}, // outer walls
+        {{{6, 0, -1.5f}, {6, 0, 1.5f}, {6, h, 1.5f}, {6, h, -1.5f}}, {196, 194, 186}},
+        {{{6, 0, 1.5f}, {-2, 0, 1.5f}, {-2, h, 1.5f}, {6, h, 1.5f}}, {222, 220, 212}},
+        {{{-2, 0, 1.5f}, {-2, 0, -1.5f}, {-2, h, -1.5f}, {-2, h, 1.5f}}, {188, 186, 178}},
+        {{{2, 0, -1.5f}, {2, 0, -0.6f}, {2, h, -0.6f}, {2, h, -1.5f}}, {176, 172, 164}},    // the wall between, its opening
+        {{{2, 0, 0.6f}, {2, 0, 1.5f}, {2, h, 1.5f}, {2, h, 0.6f}}, {176, 172, 164}},
+        {{{2, 2.1f, -0.6f}, {2, 2.1f, 0.6f}, {2, h, 0.6f}, {2, h, -0.6f}}, {168, 164, 156}},
+    };
+    const std::uint32_t count = static_cast<std::uint32_t>(std::size(quads));
+    std::string positions, colors, indices;
+    for (std::uint32_t q = 0; q < count; ++q) {
+        for (const float* corner : quads[q].corners)
+            for (int k = 0; k < 3; ++k) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &corner[k], 4);
+                u32(positions, bits);
+            }
+        for (int v = 0; v < 4; ++v) {
+            // A little darker towards the floor, as a room's light falls.
+            const int shade = v < 2 ? 18 : 0;
+            for (unsigned char c : quads[q].rgb) colors += static_cast<char>(std::max(0, c - shade));
+            colors += static_cast<char>(255);
+        }
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) u32(indices, 4 * q + i);
     }
-    for (std::uint32_t i : indices) u32(bin, i);
-    std::string json = R"({"asset":{"version":"2.0","generator":"devserver stand-in )" + scanId +
-                       R"("},"buffers":[{"byteLength":72}],"bufferViews":[{"buffer":0,"byteLength":48},)"
-                       R"({"buffer":0,"byteOffset":48,"byteLength":24}],"accessors":[{"bufferView":0,"componentType":5126,)"
-                       R"("count":4,"type":"VEC3"},{"bufferView":1,"componentType":5125,"count":6,"type":"SCALAR"}],)"
-                       R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})";
+    const std::string bin = positions + colors + indices;
+    const std::string vertices = std::to_string(4 * count);
+    std::string json = R"({"asset":{"version":"2.0","generator":"devserver stand-in )" + scanId + R"("},"buffers":[{"byteLength":)" +
+                       std::to_string(bin.size()) + R"(}],"bufferViews":[{"buffer":0,"byteLength":)" + std::to_string(positions.size()) +
+                       R"(},{"buffer":0,"byteOffset":)" + std::to_string(positions.size()) + R"(,"byteLength":)" +
+                       std::to_string(colors.size()) + R"(},{"buffer":0,"byteOffset":)" + std::to_string(positions.size() + colors.size()) +
+                       R"(,"byteLength":)" + std::to_string(indices.size()) +
+                       R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":)" + vertices +
+                       R"(,"type":"VEC3"},{"bufferView":1,"componentType":5121,"normalized":true,"count":)" + vertices +
+                       R"(,"type":"VEC4"},{"bufferView":2,"componentType":5125,"count":)" + std::to_string(6 * count) +
+                       R"(,"type":"SCALAR"}],"meshes":[{"primitives":[{"attributes":{"POSITION":0,"COLOR_0":1},"indices":2}]}]})";
     while (json.size() % 4) json += ' ';
     std::string glb = "glTF";
     u32(glb, 2);
@@ -132,7 +167,7 @@ std::string standInModel(const std::string& scanId)
     u32(glb, static_cast<std::uint32_t>(bin.size()));
     glb += std::string("BIN\0", 4);
     glb += bin;
-    return glb;
+    return {glb, 2 * count};
 }
 
 // The rooms the stand-in finds: two rooms joined by a 1.2 m opening, one room when the
@@ -155,10 +190,17 @@ RoomPlanPtr standInRooms(double doorWidth, double minRoomArea)
 void finishBuild(LockedDb& db, StoredScan& s)
 {
     std::string model;
+    std::int64_t triangles = 0;
     {
         auto work = db.prepare("SELECT data FROM scan_work WHERE scan_id = ? AND file LIKE '%.glb' ORDER BY file LIMIT 1");
         work.bind(1, s.scan.id.toStdString());
-        model = work.step() ? work.blob(0) : standInModel(s.scan.id.toStdString());
+        if (work.step()) {
+            model = work.blob(0);
+        } else {
+            StandInModel standIn = standInModel(s.scan.id.toStdString());
+            model = std::move(standIn.glb);
+            triangles = standIn.triangles;
+        }
     }
     const std::string etag = "\"" + Secrets::sha256Hex(model).substr(0, 32) + "\"";
     db.prepare("INSERT OR REPLACE INTO scan_models(scan_id, data, etag) VALUES(?, ?, ?)")
@@ -176,7 +218,7 @@ void finishBuild(LockedDb& db, StoredScan& s)
     s.scan.progress = 1;
     s.scan.roomCount = rooms->rooms().size();
     s.scan.modelBytes = static_cast<std::int64_t>(model.size());
-    s.scan.triangles = 0;
+    s.scan.triangles = triangles;
 }
 
 // Moves a build on by the time that passed since its phase began.

@@ -4,6 +4,7 @@
 #include "server_fixture.h"
 
 #include "record_store.h"
+#include "scan/scan_model.h"
 
 #include <httplib.h>
 
@@ -113,6 +114,15 @@ TEST_F(ScanRoutes, ABuildWalksThroughItsStatesOnTheClock)
     const auto model = c.Get((path + "/model").c_str(), headers(manager));
     ASSERT_EQ(model->status, 200);
     EXPECT_EQ(model->body.substr(0, 4), "glTF");
+    // The stand-in's model is a building the program can show: the floor and walls of its rooms.
+    const ScanModel read = ScanModel::fromGlb(QByteArray::fromStdString(model->body));
+    ASSERT_TRUE(read.indices.has_value());
+    EXPECT_EQ(read.positions.size() / 3, 32);
+    EXPECT_EQ(read.indices->size() / 3, ready.json.at("triangles").as_int64());
+    EXPECT_EQ(ready.json.at("triangles").as_int64(), 16);
+    const std::array<double, 6> bounds = read.bounds(), expected{-2, 0, -1.5, 6, 2.7, 1.5};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(bounds[k], expected[k], 1e-6) << k;
+    EXPECT_NE(read.colors, QByteArray(read.colors.size(), char(0xff))) << "coloured, not all white";
     const std::string etag = model->get_header_value("ETag");
     ASSERT_FALSE(etag.empty());
     httplib::Headers again = headers(manager);
