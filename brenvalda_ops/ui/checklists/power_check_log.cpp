@@ -2,6 +2,7 @@
 
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/checklists/checklist_widgets.h"
 #include "ui/theme/display_theme.h"
@@ -77,9 +78,9 @@ QString powerReadingText(const Json& stored)
     double v = 0;
     if (stored.is_double()) v = stored.as_double();
     else if (stored.is_string()) {
-        bool ok = false;
-        v = toQString(stored.as_string()).trimmed().replace(u',', u'.').toDouble(&ok);
-        if (!ok) return QStringLiteral("—");
+        const std::optional<Number> typed = Numbers::parse(toQString(stored.as_string()));
+        if (!typed) return QStringLiteral("—");
+        v = typed->toDouble();
     } else
         return QStringLiteral("—");
     QString text = QString::number(v, 'g', 15);
@@ -258,17 +259,8 @@ QWidget* PowerCheckForm::build()
             auto* field = new AutoField(
                 powerLogFieldText(engine, value.key),
                 [&repo, id, key](const QString& text) {
-                    const QString cleaned = text.trimmed().replace(u',', u'.');
-                    Json stored;
-                    bool ok = false;
-                    if (!cleaned.contains(u'.')) {
-                        const qint64 whole = cleaned.toLongLong(&ok);
-                        if (ok) stored = Json(whole);
-                    } else {
-                        const double real = cleaned.toDouble(&ok);
-                        if (ok && std::isfinite(real)) stored = Json(real);
-                    }
-                    repo.patch(PowerCheck::recordType, id, {{key, stored}});
+                    const std::optional<Number> typed = Numbers::parse(text);
+                    repo.patch(PowerCheck::recordType, id, {{key, typed ? typed->toJson() : Json()}});
                 },
                 AutoFieldOptions{.label = QString::fromUtf8(value.label),
                                  .unit = QString::fromUtf8(value.unit),

@@ -5,6 +5,7 @@
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "forms/form_catalog.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_writers.h"
@@ -210,9 +211,8 @@ AlpinePatientsEditor::AlpinePatientsEditor(Repo& repo, const FormContext& ctx, Q
             return ok ? Json(n) : Json();
         });
         field(QStringLiteral("Weight"), "weight", 100, QStringLiteral("kg"), KeyboardKind::decimal, [](const QString& t) -> Json {
-            bool ok = false;
-            const double n = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            return ok && std::isfinite(n) ? Json(n) : Json();
+            const std::optional<Number> typed = Numbers::parse(t);
+            return typed ? Json(typed->toDouble()) : Json();
         });
         field(QStringLiteral("Short note (no name)"), "note", 260, {}, KeyboardKind::text, [](const QString& t) -> Json { return toJson(t); });
         if (may) {

@@ -1,5 +1,6 @@
 #include "ui/mission/cargo_card.h"
 
+#include "model/number.h"
 #include "ui/widgets/field_check.h"
 
 #include "forms/form_catalog.h"
@@ -94,10 +95,9 @@ QString CargoCardRules::whereIs(const CargoLine& piece, const std::optional<MbDe
 
 std::optional<double> CargoCardRules::weightOf(const QString& text)
 {
-    bool ok = false;
-    const double kg = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !std::isfinite(kg) || kg <= 0) return std::nullopt;
-    return kg;
+    const std::optional<Number> typed = Numbers::parse(text);
+    if (!typed || typed->toDouble() <= 0) return std::nullopt;
+    return typed->toDouble();
 }
 
 QList<FieldChanges> CargoCardRules::samplePatches(const Duty& duty, const QDateTime& now)

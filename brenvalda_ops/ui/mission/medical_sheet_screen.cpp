@@ -7,6 +7,7 @@
 #include "model/duty.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/mission/body_map.h"
 #include "comms/coc_mission.h"
@@ -400,14 +401,12 @@ void MedicalSheetScreen::shareSummary()
     const std::optional<MedicalSummary> summary = sumRec ? std::optional(MedicalSummary(*sumRec)) : std::nullopt;
     FieldChanges changes = MedicalSummaryFields::sexFields(summary, sheet.text("sesso"));
     changes.set("missionId", scope_).set("dutyId", dutyId_).set("patientNo", Json(patientNo_));
-    bool ok = false;
-    const double kg = sheet.text("peso").trimmed().replace(u',', u'.').toDouble(&ok);
-    if (ok) {
-        changes.set("weightKg", Json(kg));
+    if (const std::optional<Number> kg = Numbers::parse(sheet.text("peso"))) {
+        changes.set("weightKg", Json(kg->toDouble()));
         changes.clear("weightAuto");
     }
-    const double age = sheet.text("eta").trimmed().replace(u',', u'.').toDouble(&ok);
-    changes.set("ageYears", ok ? Json(age) : Json());
+    const std::optional<Number> age = Numbers::parse(sheet.text("eta"));
+    changes.set("ageYears", age ? Json(age->toDouble()) : Json());
     repo_.patch(MedicalSummary::recordType, sumId, changes);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/people/new_person.h"
+#include "model/number.h"
 #include "ui/theme/display_theme.h"
 
 #include "model/json_members.h"
@@ -82,9 +83,8 @@ JsonObject accountRequest(const NewPersonForm& form)
     if (!tax.isEmpty()) body["taxCode"] = tax.toStdString();
     body["privateEmail"] = form.privateEmail.trimmed().toStdString();
     body["phone"] = form.phone.trimmed().toStdString();
-    bool ok = false;
-    const double w = QString(form.weight.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    body["weight"] = ok ? w : 80.0;
+    const std::optional<Number> weight = Numbers::parse(form.weight);
+    body["weight"] = weight ? weight->toDouble() : 80.0;
     return body;
 }
 
