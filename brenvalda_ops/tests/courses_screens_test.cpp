@@ -354,3 +354,23 @@ TEST(CoursesScreen, APartnerGroupCountsOnlyAuthorisedCourses)
     UiTest::pump();
     EXPECT_EQ(f.find("group-brenvalda")->findChild<QLabel*>("group-summary")->text(), "All 1 done");
 }
+
+// On a tall window the groups follow the "To do" list at once; the room left over stays
+// below them.
+TEST(CoursesScreen, TheGroupsFollowTheToDoListOnATallWindow)
+{
+    CoursesScreens f;
+    f.repo.patch("settings", "settings", {{"courses", JsonArray{JsonObject{{"id", "c-1"}, {"name", "Mountain flying"}, {"order", 0}}}}});
+    f.repo.patch("user", "u-anna", {{"courseTask.c-1", Json(JsonObject{{"assigned", "2024-04-01"}})}});
+    f.signIn("u-anna");
+    auto* screen = new CoursesScreen(f.repo);
+    f.show(screen);
+    screen->window()->resize(1200, 1400);
+    UiTest::pump();
+    QWidget* todo = f.find("courses-todo");
+    QWidget* group = f.find("group-brenvalda");
+    ASSERT_TRUE(todo && group);
+    const int todoBottom = todo->mapTo(screen, QPoint(0, todo->height())).y();
+    const int groupTop = group->mapTo(screen, QPoint(0, 0)).y();
+    EXPECT_LT(groupTop - todoBottom, 60) << "the To do list ends at " << todoBottom << ", the first group starts at " << groupTop;
+}

@@ -305,7 +305,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
             cl->addWidget(row);
         }
         body->addWidget(card);
-        body->columnLayout()->addSpacing(12);
+        body->addSpacing(12);
     }
 
     QList<CourseGroup> groups;
@@ -429,7 +429,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
             row->setObjectName(QStringLiteral("course-") + listNode.id);
             cl->addWidget(row);
         }
-        body->columnLayout()->addSpacing(4);
+        body->addSpacing(4);
         body->addWidget(card);
     }
     l->addWidget(body, 1);

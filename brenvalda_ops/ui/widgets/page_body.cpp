@@ -42,3 +42,5 @@ void PageBody::addWidget(QWidget* child)
     // Keep the closing stretch last so the children stay at the top.
     layout_->insertWidget(layout_->count() - 1, child);
 }
+
+void PageBody::addSpacing(int size) { layout_->insertSpacing(layout_->count() - 1, size); }

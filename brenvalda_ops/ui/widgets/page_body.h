@@ -18,6 +18,8 @@ public:
              QWidget* parent = nullptr);
 
     void addWidget(QWidget* child);
+    // A gap after the children so far, kept above the closing stretch like addWidget.
+    void addSpacing(int size);
     QWidget* column() const { return column_; }
     QVBoxLayout* columnLayout() const { return layout_; }
 
