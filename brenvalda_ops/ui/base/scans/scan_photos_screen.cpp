@@ -267,8 +267,9 @@ ScanPhotoPager::ScanPhotoPager(QList<int> indices, int position, ScanPhotoSource
     styleFromLook(scaffold_->backButton(), [](const DisplayTheme& theme) {
         return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).onStage));
     });
-    followLook(this, [previous, next](const DisplayTheme& theme) {
+    followLook(this, [this, previous, next](const DisplayTheme& theme) {
         const QColor ink = ScreenColours::of(theme).onStage;
+        scaffold_->backButton()->setIcon(materialIcon(QStringLiteral("arrow_back"), ink));
         previous->setIcon(materialIcon(QStringLiteral("chevron_left"), ink));
         next->setIcon(materialIcon(QStringLiteral("chevron_right"), ink));
     });
