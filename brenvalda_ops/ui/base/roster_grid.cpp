@@ -12,6 +12,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/roster_event_icon.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
@@ -329,11 +330,7 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
         text = labelText(index);
         break;
     case BoardLine::Kind::event:
-        iconName = line.eventKind == QLatin1String("meeting")                ? QStringLiteral("groups")
-                   : RosterEventKind::courseId(line.eventKind).has_value()    ? QStringLiteral("school")
-                   : RosterEventKind::simulatorId(line.eventKind).has_value() ? QStringLiteral("monitor")
-                   : RosterEventKind::aircraftId(line.eventKind).has_value()  ? QStringLiteral("airplanemode_active")
-                                                                              : QStringLiteral("label_outline");
+        iconName = rosterEventIcon(line.eventKind);
         text = labelText(index);
         colour = QColor::fromRgba(RosterEventLookups::eventColor(model_.lookup(), line.eventKind));
         break;

@@ -7,6 +7,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/roster_event_icon.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString personalCalendarEventIcon(const QString& kind)
-{
-    if (kind == u"meeting") return QStringLiteral("groups");
-    if (RosterEventKind::courseId(kind)) return QStringLiteral("school");
-    if (RosterEventKind::simulatorId(kind)) return QStringLiteral("monitor");
-    if (RosterEventKind::aircraftId(kind)) return QStringLiteral("airplanemode_active");
-    return QStringLiteral("label_outline");
-}
 
 QLabel* personalCalendarIcon(const PersonalLook& look, int size, QWidget* parent)
 {
@@ -74,7 +66,7 @@ PersonalLook PersonalCalendar::look(const QWidget* context, const Repo& repo, co
     case PersonalKind::maintenance: return {s.outline, QStringLiteral("build_outlined")};
     case PersonalKind::event:
         return {QColor::fromRgba(RosterEventLookups::eventColor(repo, entry.eventKind.value_or(QString()))),
-                entry.eventKind ? personalCalendarEventIcon(*entry.eventKind) : QStringLiteral("event_note_outlined")};
+                entry.eventKind ? rosterEventIcon(*entry.eventKind) : QStringLiteral("event_note_outlined")};
     case PersonalKind::travelling: return {s.secondary, QStringLiteral("luggage_outlined")};
     case PersonalKind::standby: return {third, QStringLiteral("hourglass_bottom")};
     case PersonalKind::off: return {third, QStringLiteral("event_busy_outlined")};
