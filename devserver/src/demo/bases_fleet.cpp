@@ -623,6 +623,9 @@ void basesAndFleet(Context& demo)
         fields.set("logo", Media::storeBlob(demo, office, Media::logoPng(QColor(base.colour)), QStringLiteral("image/png")));
         fields.set("cityPhoto", Media::storeBlob(demo, office, Media::landscapeJpeg(static_cast<quint32>(qHash(name))), QStringLiteral("image/jpeg")));
         fields.set("cityPhotoLookup", PhotoLookup{name, demo.now.toString(Qt::ISODateWithMs), QStringLiteral("manual"), {}}.toJson());
+        // One base with a tour of its buildings, the others without: both looks of the base page.
+        if (order == 0)
+            fields.set("buildingUrl", toJson(QStringLiteral("https://tour.demo.brenvalda.example/") + QString::fromLatin1(base.code)));
         office.put(Base::recordType, demoId(base.key), fields);
         ++order;
     }

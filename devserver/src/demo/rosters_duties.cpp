@@ -475,6 +475,8 @@ void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
                         if (first + day == own.day && shift == 0 && activity.key == QLatin1String(own.activity)
                             && activity.teamSlots[int(slot)] == QLatin1String(own.slot))
                             fields.set(RosterPersonTimes::timeKey(seated[slot]), QString::fromLatin1(own.hours));
+                    // The first of the team carries the base phone, as painting a shift gives it.
+                    if (!fields.contains(u"phoneUserId")) fields.set("phoneUserId", toJson(seated[slot]));
                 }
                 office.put(Roster::recordType, Ids::roster(activityId, date, shiftKey), fields);
             }
