@@ -179,7 +179,10 @@ TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
     auto* also = p.window->findChild<QWidget*>("base-also");
     ASSERT_NE(also, nullptr);
     QStringList chips;
-    for (QPushButton* b : also->findChildren<QPushButton*>()) chips << b->text();
+    for (QPushButton* b : also->findChildren<QPushButton*>()) {
+        chips << b->text();
+        EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString() << " has no avatar";
+    }
     EXPECT_EQ(chips.size(), 4) << chips.join(", ").toStdString();
     EXPECT_FALSE(chips.contains("Cleo Creator")) << "the holder is not repeated";
     const QString cop = Lookups::person(*c.repo, "cop01")->fullName();

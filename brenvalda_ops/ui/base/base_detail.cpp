@@ -355,6 +355,10 @@ void BaseDetail::addAlsoAtBase(SectionCard* card, const DayPeople& people)
         auto* b = new QPushButton(text, chips);
         b->setObjectName(QStringLiteral("also-") + id);
         b->setProperty("chip", true);
+        // The chip shows the person's avatar in front of the name.
+        PersonAvatar avatar(repo_, &p.record(), 12);
+        b->setIcon(QIcon(avatar.grab()));
+        b->setIconSize(QSize(12, 12));
         connect(b, &QPushButton::clicked, this, [this, id] { openPerson(this, repo_, id); });
         flow->addWidget(b);
     }
