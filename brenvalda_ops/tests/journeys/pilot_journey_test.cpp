@@ -12,11 +12,14 @@
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
+#include "ui/paychecks/personal_calendar.h"
 #include "util/dates.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QLabel>
+#include <QSet>
 #include <QUrlQuery>
 
 using namespace Journey;
@@ -413,6 +416,56 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
         EXPECT_FALSE(value(taskingId, "aroSentAt").empty());
     }
     finish();
+}
+
+// Her month beside her pay: the days she is on the roster marked in the calendar, counted above
+// it, and a day's description when she taps it.
+TEST_P(PilotJourney, HerMonthOnTheRosterBesideHerPay)
+{
+    const DevServer::DemoUser anna = company("anna.pilot");
+    openProgram(anna);
+    ASSERT_FALSE(HasFatalFailure());
+    afterFirstStep();
+    const QString me = QString::fromStdString(anna.userId);
+    const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC));
+    int shiftDays = 0;
+    {
+        QSet<QString> days;
+        for (const SyncRecord* r : records(QStringLiteral("roster")))
+            if (!r->isDeleted() && r->str(QStringLiteral("date")).value_or(QString()).left(7) == today.left(7) &&
+                r->flag(QStringLiteral("p.") + me) && !r->flag(QStringLiteral("extra")))
+                days.insert(r->str(QStringLiteral("date")).value_or(QString()));
+        shiftDays = int(days.size());
+    }
+    ASSERT_GT(shiftDays, 0) << "she is on no roster this month";
+
+    go(QStringLiteral("paychecks"));
+    auto* calendar = find<PersonalCalendar>(QStringLiteral("personal-calendar"));
+    ASSERT_NE(calendar, nullptr) << "no roster of the month beside the pay";
+    ASSERT_TRUE(waitForText(QStringLiteral("Roster this month")));
+    QWidget* cell = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (cell = calendar->dayCell(today)) != nullptr; })) << "no cell for today";
+    QStringList icons;
+    for (QLabel* icon : cell->findChildren<QLabel*>(QStringLiteral("day-icon"))) icons << icon->property("icon").toString();
+    EXPECT_TRUE(icons.contains(QStringLiteral("flight"))) << "today's shift has no mark: " << icons.join(u',').toStdString();
+    EXPECT_TRUE(cell->property("filled").toBool());
+    QWidget* count = find(QStringLiteral("calendar-count-Duty"));
+    ASSERT_NE(count, nullptr) << "her duty days are not counted";
+    const QString counted = count->findChild<QLabel*>(QStringLiteral("count-text"))->text();
+    EXPECT_TRUE(counted.startsWith(QStringLiteral("Duty "))) << counted.toStdString();
+    EXPECT_GE(counted.mid(5).toInt(), 1) << counted.toStdString();
+    screenshot(QStringLiteral("pilot-month-calendar"));
+
+    click(cell);
+    if (calendar->wide()) {
+        ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("calendar-selected-date")) == formDate(today); })) << "the day is not shown first";
+    } else {
+        ASSERT_NE(find(QStringLiteral("calendar-day-sheet")), nullptr) << "the day does not open";
+        EXPECT_EQ(text(QStringLiteral("sheet-date")), formDate(today));
+    }
+    EXPECT_TRUE(waitFor([&] { return visible(QStringLiteral("entry-title")) != nullptr; })) << "the day is not described";
+    midway();
+    beforeLastStep();
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, PilotJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);

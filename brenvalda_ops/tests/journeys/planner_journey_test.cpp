@@ -8,8 +8,12 @@
 
 #include "click_as_seen.h"
 
+#include "model/lookups.h"
 #include "roster/roster_planner.h"
+#include "ui/base/building_page.h"
+#include "ui/base/month_grid.h"
 #include "ui/base/roster_overview.h"
+#include "ui/base/roster_screen.h"
 #include "ui/people/new_person.h"
 #include "ui/skills/skill_tree_view.h"
 
@@ -18,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QTimer>
 
 using namespace Journey;
@@ -437,6 +442,133 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
     EXPECT_TRUE(waitForText(QStringLiteral("Your roster changed on 3 days"))) << "she is not told of her shifts";
     EXPECT_TRUE(seesText(QStringLiteral("MCC"))) << "she is not told of her course";
     screenshot(QStringLiteral("planner-colleague-told"));
+}
+
+// The base chief's look at one base: who has the base phone today and who else is there, a
+// step to tomorrow and back, the tour of its buildings; then the month of its roster, the day
+// opened from it, who is still free, and a colleague painted onto a day of it.
+TEST_P(PlannerJourney, TheBasePageAndTheRosterOfOneBase)
+{
+    const DevServer::DemoUser olga = company("olga.office");
+    openProgram(olga);
+    ASSERT_FALSE(HasFatalFailure());
+    afterFirstStep();
+    const QString north = recordNamed(QStringLiteral("base"), QStringLiteral("name"), QStringLiteral("North Valley"));
+    ASSERT_FALSE(north.isEmpty()) << "no North Valley base";
+    const QString todayText = isoDate(today());
+
+    // The base page on today: its phone, who carries it, the others on duty there.
+    go(QStringLiteral("base"));
+    click(QStringLiteral("base-tile-") + north);
+    ASSERT_NE(find(QStringLiteral("base-detail")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("base-name")), QStringLiteral("North Valley"));
+    EXPECT_EQ(text(QStringLiteral("base-callsign")), QStringLiteral("Brenvalda 1"));
+    EXPECT_TRUE(text(QStringLiteral("base-day-chip")).endsWith(QStringLiteral(" · today"))) << text(QStringLiteral("base-day-chip")).toStdString();
+    EXPECT_EQ(visible(QStringLiteral("base-today")), nullptr) << "a Today button on today";
+    EXPECT_EQ(text(QStringLiteral("base-phone")), QStringLiteral("+39 0471 000 000"));
+    QString holder;
+    for (const SyncRecord* r : records(QStringLiteral("roster")))
+        if (!r->isDeleted() && r->str(QStringLiteral("baseId")) == north && r->str(QStringLiteral("date")) == todayText &&
+            r->str(QStringLiteral("shift")) == QStringLiteral("day") && r->has(QStringLiteral("phoneUserId")))
+            holder = r->str(QStringLiteral("phoneUserId")).value_or(QString());
+    ASSERT_FALSE(holder.isEmpty()) << "nobody of today's crew carries the base phone";
+    const std::optional<Person> holderPerson = Lookups::person(repo(), holder);
+    ASSERT_TRUE(holderPerson);
+    EXPECT_EQ(text(QStringLiteral("holder-name")), holderPerson->fullName());
+    EXPECT_TRUE(text(QStringLiteral("holder-roles")).startsWith(QStringLiteral("Has the base phone · ")));
+    ASSERT_NE(find(QStringLiteral("base-also")), nullptr) << "nobody else at the base";
+    EXPECT_EQ(visible(QStringLiteral("also-") + holder), nullptr) << "the phone holder is listed twice";
+    screenshot(QStringLiteral("planner-base-day"));
+
+    // Tomorrow, and back to today.
+    click(QStringLiteral("base-next-day"));
+    ASSERT_TRUE(waitFor([&] { return !text(QStringLiteral("base-day-chip")).endsWith(QStringLiteral(" · today")); })) << "the day does not move on";
+    EXPECT_TRUE(text(QStringLiteral("base-day-chip")).contains(formDate(isoDate(today().addDays(1)))));
+    click(QStringLiteral("base-today"));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("base-day-chip")).endsWith(QStringLiteral(" · today")); })) << "Today does not come back";
+
+    // The tour of its buildings: this computer has no page view of its own, so the browser shows it.
+    {
+        QList<QUrl> opened;
+        const BuildingLinks::Launcher saved = BuildingLinks::launcher();
+        BuildingLinks::launcher() = [&](const QUrl& url) { opened.append(url); };
+        click(QStringLiteral("watch-base"));
+        const bool launched = waitFor([&] { return !opened.isEmpty(); });
+        BuildingLinks::launcher() = saved;
+        ASSERT_TRUE(launched) << "the tour does not open";
+        EXPECT_EQ(opened.first().scheme(), QStringLiteral("https"));
+        EXPECT_FALSE(opened.first().host().isEmpty());
+        ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("building-page")) == nullptr; })) << "the empty page stays";
+        EXPECT_NE(visible(QStringLiteral("base-detail")), nullptr) << "the base page is gone";
+    }
+    click(QStringLiteral("page-back"));
+
+    // The month of the base's roster, from the board while editing.
+    go(QStringLiteral("roster"));
+    ASSERT_NE(board(), nullptr);
+    click(QStringLiteral("roster-edit-start"));
+    click(QStringLiteral("roster-change-view"));
+    ASSERT_NE(find(QStringLiteral("roster-base-sheet")), nullptr) << "no choice of base";
+    click(QStringLiteral("roster-base-") + north);
+    auto* screen = find<RosterScreen>(QStringLiteral("roster-screen"));
+    ASSERT_NE(screen, nullptr) << "the roster of the base does not open";
+    EXPECT_EQ(text(QStringLiteral("roster-screen-title")), QStringLiteral("Roster North Valley"));
+    EXPECT_EQ(text(QStringLiteral("roster-screen-month")), QLocale::c().standaloneMonthName(today().month()) + u' ' + QString::number(today().year()));
+    ASSERT_TRUE(screen->canEdit());
+    ASSERT_NE(screen->grid(), nullptr);
+
+    // Today's day opened from its cell: the day card and the extra duties.
+    QTest::mouseClick(screen->grid(), Qt::LeftButton, {}, screen->grid()->centreOf(todayText));
+    UiTest::pump();
+    ASSERT_NE(find(QStringLiteral("roster-day-card")), nullptr) << "the day does not open";
+    EXPECT_NE(find(QStringLiteral("roster-day-person-") + holder), nullptr) << "the day card leaves out today's phone holder";
+    screenshot(QStringLiteral("planner-roster-base-day"));
+    // A tap on the shade above the sheet puts it away.
+    QTest::mouseClick(find(QStringLiteral("bottom-sheet")), Qt::LeftButton, {}, QPoint(5, 5));
+    UiTest::pump();
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("roster-day-card")) == nullptr; })) << "the day stays open";
+
+    // Who is still free, pilots only.
+    click(QStringLiteral("roster-screen-unassigned"));
+    chooseFromMenu(QStringLiteral("unassigned-filter"), QStringLiteral("Pilot"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("unassigned-filter"))->toolTip() == QStringLiteral("Unassigned: Pilot"); }))
+        << find(QStringLiteral("unassigned-filter"))->toolTip().toStdString();
+    screenshot(QStringLiteral("planner-roster-base-free"));
+    chooseFromMenu(QStringLiteral("unassigned-filter"), QStringLiteral("Show all"));
+    click(QStringLiteral("roster-screen-unassigned"));
+
+    // A colleague on a day of next week, tapped with the brush, held until accepted.
+    QDate day = today().addDays(7);
+    QString colleague, colleagueName;
+    for (const char* name : {"marco.pilot", "nico.pilot", "anna.pilot", "lena.pilot"}) {
+        const QString id = recordNamed(QStringLiteral("user"), QStringLiteral("username"), QString::fromLatin1(name));
+        if (id.isEmpty() || onRoster(id, day)) continue;
+        colleague = id;
+        colleagueName = Lookups::person(repo(), id)->fullName();
+        break;
+    }
+    ASSERT_FALSE(colleague.isEmpty()) << "every pilot is on the roster that day";
+    click(QStringLiteral("brush-add-person"));
+    click(QStringLiteral("seat-person"));
+    pickPersonNamed(colleagueName, colleague);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return screen->brushOn(); })) << "the brush holds nobody";
+    if (day.month() != today().month()) {
+        click(QStringLiteral("roster-screen-next"));
+        screen = find<RosterScreen>(QStringLiteral("roster-screen"));
+    }
+    QTest::mouseClick(screen->grid(), Qt::LeftButton, {}, screen->grid()->centreOf(isoDate(day)));
+    UiTest::pump();
+    ASSERT_TRUE(waitFor([&] { return onRoster(colleague, day); })) << "the tap paints nothing";
+    EXPECT_TRUE(repo().isStaging()) << "the change is not held";
+    EXPECT_EQ(visible(QStringLiteral("roster-day-card")), nullptr) << "a tap with the brush opens the day";
+    click(QStringLiteral("roster-edit-accept"));
+    ASSERT_TRUE(waitFor([&] { return !repo().isStaging(); })) << "the change is not accepted";
+    midway();
+    beforeLastStep();
+    ASSERT_TRUE(settle()) << "the roster does not reach the server";
+    EXPECT_TRUE(onRoster(colleague, day));
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, PlannerJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);
