@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include <cstring>
+
 namespace DevServer {
 
 Statement::~Statement()
@@ -103,6 +105,8 @@ std::int64_t LockedDb::changes() const { return sqlite3_changes64(db_.db_); }
 
 sqlite3* LockedDb::handle() const { return db_.db_; }
 
+std::uint64_t LockedDb::recordWrites() const { return db_.recordWrites_; }
+
 Transaction::Transaction(LockedDb& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction()
@@ -132,6 +136,12 @@ Database::Database(const std::string& path)
         throw DatabaseError("Cannot open the database " + path + ": " + text);
     }
     sqlite3_busy_timeout(db_, 5000);
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int, const char*, const char* table, sqlite3_int64) {
+            if (std::strcmp(table, "records") == 0) ++static_cast<Database*>(self)->recordWrites_;
+        },
+        this);
     auto db = lock();
     db.exec("PRAGMA journal_mode=WAL");
     db.exec("PRAGMA synchronous=NORMAL");

@@ -63,6 +63,9 @@ public:
     std::int64_t changes() const;
     // The connection itself, for SQLite's online backup.
     sqlite3* handle() const;
+    // How many rows of the records table this connection inserted, changed or deleted since it
+    // opened, rolled back ones included: a row written without a new sequence counts too.
+    std::uint64_t recordWrites() const;
 
 private:
     friend class Database;
@@ -101,6 +104,8 @@ private:
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+    // Counted by the connection's update hook, which runs with the lock held.
+    std::uint64_t recordWrites_ = 0;
 };
 
 } // namespace DevServer

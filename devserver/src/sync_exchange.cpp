@@ -174,7 +174,8 @@ bool isChatType(const QString& type)
 SyncExchange::SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits,
                            const WriteRules& writeRules, const ReadFilters& readFilters)
     : db_(db), clock_(clock), comms_(comms), limits_(limits), writeRules_(writeRules), readFilters_(readFilters),
-      stamps_(std::make_unique<HlcClock>(QString::fromStdString(limits_.node), [&clock] { return clock.nowMillis(); }))
+      stamps_(std::make_unique<HlcClock>(QString::fromStdString(limits_.node), [&clock] { return clock.nowMillis(); })),
+      keptLookups_(std::make_unique<KeptLookups>())
 {
     if (!Hlc::isValidNode(stamps_->node()))
         throw std::invalid_argument("The node name must be 1 to 32 lower-case letters and digits");
@@ -252,7 +253,12 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
 
         const QString userId = toQString(caller.userId);
         // The rules read the records as they were before this post, the writer's own included.
-        StoreLookup lookup(db);
+        // An answer that posts nothing goes on from what the last such answer read of the same
+        // records; one that writes reads afresh, so that its own writes are what it serves.
+        const bool postsNothing = patches.empty();
+        const std::optional<KeptLookups::State> readState =
+            postsNothing ? std::optional(KeptLookups::stateOf(db)) : std::nullopt;
+        StoreLookup lookup(db, readState ? keptLookups_->take(*readState) : nullptr);
         std::optional<Person> writer;
         if (const SyncRecord* me = lookup.get(userId); me && me->type == Person::recordType && !me->isDeleted())
             writer = Person(*me);
@@ -367,6 +373,7 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
         dataId = readMeta(db, "dataId").value_or("");
         restoreId = readMeta(db, "restoreId").value_or("");
         tx.commit();
+        if (readState && KeptLookups::stateOf(db) == *readState) keptLookups_->keep(*readState, lookup.release());
     }
 
     if (current != seqBefore) comms_.recordsChanged(current, chatChanged);

@@ -49,6 +49,7 @@ struct SyncLimits {
     std::size_t patchMemoryPerDevice = 20'000;
 };
 
+class KeptLookups;
 class MailOutbox;
 class ReadFilters;
 struct ReadFields;
@@ -80,6 +81,8 @@ public:
     void saveStamps(LockedDb& db) { saveClock(db); }
     // Where the server's own mail goes (the operation-centre reports); none sends nothing.
     void setMail(MailOutbox* mail) { mail_ = mail; }
+    // What answers that post nothing read of the records, kept for the next such answer.
+    const KeptLookups& keptLookups() const { return *keptLookups_; }
 
 private:
     void answer(const JsonObject& request, const Caller& caller, AnswerPieces& pieces, std::optional<std::int64_t> judgedAt);
@@ -184,6 +187,7 @@ private:
     const ReadFilters& readFilters_;
     std::unique_ptr<HlcClock> stamps_;
     MailOutbox* mail_ = nullptr;
+    std::unique_ptr<KeptLookups> keptLookups_;
     // The size of the last answer.
     std::atomic<std::size_t> answerBytes_{0};
     // The stored texts already found to go out as they are.
