@@ -28,7 +28,17 @@ public:
     QString date() const { return date_; }
 
 private:
+    struct DayFacts;
     QWidget* build(BuiltPage* page);
+    void addDayStepActions(BuiltPage* page);
+    QWidget* dayLockLine(const DayFacts& f);
+    QWidget* dayServicesCard(const DayFacts& f);
+    QWidget* dayServiceChips(const DayFacts& f);
+    QWidget* dayPayCard(const DayFacts& f);
+    QWidget* dayDrivingCard(const DayFacts& f);
+    QWidget* dayTripRow(const DayFacts& f, const PaycheckTrip& trip);
+    QWidget* dayCostsCard(const DayFacts& f);
+    QWidget* dayNotesCard(const DayFacts& f);
     void step(int delta);
     void save(const PaycheckDay& day);
 
