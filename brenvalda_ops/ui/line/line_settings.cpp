@@ -328,7 +328,18 @@ QWidget* LineTypePage::build()
     }
     const QColor warn = displayThemeOf(this).look.warn;
     auto* page = new PageBody(900);
+    addTripTypeBox(page);
+    const QList<PresetRoute> flyable = lineSettingsFlyable(repo_);
+    const std::optional<PresetRoute> pilots = addPilotsRouteBox(page, flyable, warn);
+    QVBoxLayout* box = addPaxRouteBox(page, flyable, pilots);
+    const LineRoute now = routeNow();
+    addPaxStops(box, now, website, warn);
+    addLegTimes(box, now, website);
+    return page;
+}
 
+void LineTypePage::addTripTypeBox(PageBody* page)
+{
     QVBoxLayout* box = nullptr;
     page->addWidget(lineSettingsBox(QStringLiteral("TRIP TYPE"),
                                     QStringLiteral("Its name, the label of its trips on the Line roster and, for a round trip, the way round."), &box));
@@ -365,12 +376,15 @@ QWidget* LineTypePage::build()
     preview_ = new QWidget;
     box->addWidget(preview_);
     refreshPreview();
+}
 
-    // Pilots' route.
+// What the crew flies; gives the pilots' route the page is set to.
+std::optional<PresetRoute> LineTypePage::addPilotsRouteBox(PageBody* page, const QList<PresetRoute>& flyable, const QColor& warn)
+{
+    QVBoxLayout* box = nullptr;
     page->addWidget(lineSettingsBox(QStringLiteral("PILOTS' ROUTE"),
                                     QStringLiteral("What the crew flies: the Map trip, its sectors with their reporting points and LIDs."), &box));
     const QString defaultId = LinePlanner::presetId(type());
-    const QList<PresetRoute> flyable = lineSettingsFlyable(repo_);
     auto* trip = new QComboBox;
     trip->setObjectName(QStringLiteral("line-type-trip"));
     trip->setPlaceholderText(QStringLiteral("None: make one on the Map"));
@@ -418,7 +432,12 @@ QWidget* LineTypePage::build()
     box->addWidget(lineSettingsText(QStringLiteral("To change it on the Map: plan each leg from one stop to the next with its reporting points between, "
                                                    "Save it as a Sector with its LID; then Load > Trips builds the trip from the sectors in order.")));
 
-    // Passengers' route.
+    return pilots;
+}
+
+QVBoxLayout* LineTypePage::addPaxRouteBox(PageBody* page, const QList<PresetRoute>& flyable, const std::optional<PresetRoute>& pilots)
+{
+    QVBoxLayout* box = nullptr;
     page->addWidget(lineSettingsBox(QStringLiteral("PASSENGERS' ROUTE"),
                                     QStringLiteral("What the website shows: from stop to stop, without the reporting points. Pick it from the Map "
                                                    "presets, or leave it automatic."),
@@ -467,7 +486,11 @@ QWidget* LineTypePage::build()
         typed->setObjectName(QStringLiteral("line-type-pax-note"));
         box->addWidget(typed);
     }
-    const LineRoute now = routeNow();
+    return box;
+}
+
+void LineTypePage::addPaxStops(QVBoxLayout* box, const LineRoute& now, const WebsiteSettings& website, const QColor& warn)
+{
     auto* stopsLine = now.stops.size() > 1 ? lineSettingsText(now.stopsLine())
                                             : lineSettingsText(QStringLiteral("No stops yet: choose a Map preset or the pilots' route"), warn);
     stopsLine->setObjectName(QStringLiteral("line-type-stops"));
@@ -477,6 +500,10 @@ QWidget* LineTypePage::build()
     for (const QString& key : now.stops)
         if (!siteStops.contains(key) && !key.startsWith(u"landingSite:")) siteStops.append(key);
     for (const QString& key : siteStops) box->addWidget(stopSiteRow(key, now.stopName(key), website));
+}
+
+void LineTypePage::addLegTimes(QVBoxLayout* box, const LineRoute& now, const WebsiteSettings& website)
+{
     box->addWidget(new QLabel(QStringLiteral("Flight time of each leg (minutes)")));
     QList<std::pair<QString, QString>> pairs;
     for (qsizetype i = 0; i + 1 < now.stops.size(); ++i) {
@@ -503,7 +530,6 @@ QWidget* LineTypePage::build()
     }
     box->addWidget(lineSettingsText(QStringLiteral("Landing sites and flight times are shared by the trip types and the Website settings. With "
                                                    "every leg time set, the website shows the time at each stop.")));
-    return page;
 }
 
 QWidget* LineTypePage::stopSiteRow(const QString& key, const QString& name, const WebsiteSettings& website)

@@ -14,6 +14,9 @@
 
 #include <optional>
 
+class PageBody;
+class PresetRoute;
+class QColor;
 class QVBoxLayout;
 class Repo;
 class RepoBuilder;
@@ -49,6 +52,11 @@ public:
 private:
     void scheduleRebuild();
     QWidget* build();
+    void addTripTypeBox(PageBody* page);
+    std::optional<PresetRoute> addPilotsRouteBox(PageBody* page, const QList<PresetRoute>& flyable, const QColor& warn);
+    QVBoxLayout* addPaxRouteBox(PageBody* page, const QList<PresetRoute>& flyable, const std::optional<PresetRoute>& pilots);
+    void addPaxStops(QVBoxLayout* box, const LineRoute& now, const WebsiteSettings& website, const QColor& warn);
+    void addLegTimes(QVBoxLayout* box, const LineRoute& now, const WebsiteSettings& website);
     LineRoute type() const;
     std::optional<LineRoute> builtIn() const;
     std::pair<QStringList, QMap<QString, QString>> stopsNow() const;
