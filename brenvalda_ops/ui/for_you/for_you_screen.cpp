@@ -170,78 +170,21 @@ QWidget* ForYouScreen::build()
         return new EmptyHint(QStringLiteral("task_alt"), QStringLiteral("Nothing to do for you right now."));
     }
 
-    QPointer<ForYouScreen> self(this);
-    const auto open = [self](const QString& tab) {
-        if (self) self->select(tab);
-    };
-    const auto run = [self](const ForYouItem& item) {
-        if (self && item.action) item.action(self);
-    };
-    const auto hideItem = [repo](const ForYouItem& item) { HiddenItems::hide(*repo, item); };
-
-    auto* page = new PageBody(900, {12, 12, 12, 12});
-    if (!warnings.isEmpty()) {
-        QPushButton* all = nullptr;
-        if (warnings.size() >= 2) {
-            all = new QPushButton(QStringLiteral("Acknowledge all"));
-            all->setObjectName(QStringLiteral("acknowledge-all"));
-            all->setFlat(true);
-            connect(all, &QPushButton::clicked, all, [repo, warnings, self] {
-                if (self) markRead(*repo, warnings, self->now());
-            });
-        }
-        auto* card = new SectionCard(warnings.size() == 1 ? QStringLiteral("Warning") : QStringLiteral("Warnings (%1)").arg(warnings.size()),
-                                     {.icon = QStringLiteral("warning_amber"), .trailing = all});
-        card->setObjectName(QStringLiteral("foryou-warnings"));
-        for (const AppNotification& w : warnings) {
-            auto* ack = new QPushButton(QStringLiteral("Acknowledge"));
-            ack->setObjectName("acknowledge-" + w.id());
-            ack->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 4px 12px; border-radius: 4px;")
-                           .arg(cssColour(ScreenColours::now().red), cssColour(ScreenColours::now().onFill)));
-            connect(ack, &QPushButton::clicked, ack, [repo, w, self] {
-                if (self) markRead(*repo, {w}, self->now());
-            });
-            const QString link = w.tab();
-            card->addWidget(forYouRow("warning-" + w.id(), QStringLiteral("warning_amber"), ScreenColours::now().red, w.title(),
-                                      forYouMeta(w, w.kind() == NotificationKind::overwrite), ack,
-                                      [open, link] {
-                                          if (!link.isEmpty()) open(link);
-                                      },
-                                      true));
-        }
-        page->addWidget(card);
-    }
+    const ForYouCalls calls = forYouCalls();
     const auto groupOf = [&](const QString& section) {
         QList<ForYouItem> out;
         for (const ForYouItem& item : undated)
             if (item.section == section) out.append(item);
         return out;
     };
-    if (const QList<ForYouItem> mission = groupOf(QStringLiteral("Mission")); !mission.isEmpty()) {
-        QList<DocTask> tasks;
-        for (const ForYouItem& item : mission)
-            if (item.task) tasks.append(*item.task);
-        auto* card = new SectionCard(QStringLiteral("To do for your missions"),
-                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(repo_, clock_, tasks)});
-        card->setObjectName(QStringLiteral("foryou-group-Mission"));
-        QList<QWidget*> tiles;
-        for (const ForYouItem& item : mission) {
-            const QString tip = item.subtitle ? item.title + "\n" + *item.subtitle : item.title;
-            auto* tile = new TodoTile(item.icon, item.title, false,
-                                      {.onTap = [item, open, run] {
-                                           if (item.action) run(item);
-                                           else open(item.tab);
-                                       },
-                                       .tooltip = tip, .badge = item.badge});
-            tile->setObjectName("foryou-" + item.tab + "-" + item.title);
-            tiles.append(new HideOnSecondaryTap([hideItem, item] { hideItem(item); }, tile, false));
-        }
-        card->addWidget(new TodoGrid(tiles));
-        page->addWidget(card);
-    }
+
+    auto* page = new PageBody(900, {12, 12, 12, 12});
+    if (!warnings.isEmpty()) page->addWidget(forYouWarningsCard(warnings, calls));
+    if (const QList<ForYouItem> mission = groupOf(QStringLiteral("Mission")); !mission.isEmpty())
+        page->addWidget(forYouMissionCard(mission, calls));
     if (tasksCard) page->addWidget(tasksCard);
     if (!timeline.isEmpty())
-        page->addWidget(expiryTimelineCard(timeline, {.onOpen = open, .scope = DataScope::mine, .onHide = hideItem}));
+        page->addWidget(expiryTimelineCard(timeline, {.onOpen = calls.open, .scope = DataScope::mine, .onHide = calls.hide}));
     QList<AppNotification> shown;
     int unread = 0;
     for (const AppNotification& n : notifications)
@@ -253,68 +196,161 @@ QWidget* ForYouScreen::build()
         const std::optional<QDateTime> at = n.at();
         if (n.read() && at && *at > t.addSecs(-1209600)) shown.append(n);
     }
-    if (!shown.isEmpty()) {
-        QPushButton* all = nullptr;
-        if (unread >= 2) {
-            all = new QPushButton(QStringLiteral("Mark all read"));
-            all->setObjectName(QStringLiteral("mark-all-read"));
-            all->setFlat(true);
-            connect(all, &QPushButton::clicked, all, [repo, notifications, self] {
-                if (self) markRead(*repo, notifications, self->now());
-            });
-        }
-        auto* card = new SectionCard(unread > 0 ? QStringLiteral("Notifications (%1 new)").arg(unread) : QStringLiteral("Notifications"),
-                                     {.icon = QStringLiteral("notifications"), .trailing = all});
-        card->setObjectName(QStringLiteral("foryou-notifications"));
-        for (const AppNotification& n : shown) {
-            QPushButton* read = nullptr;
-            if (!n.read()) {
-                read = new QPushButton(QStringLiteral("Read"));
-                read->setObjectName("read-" + n.id());
-                read->setFlat(true);
-                connect(read, &QPushButton::clicked, read, [repo, n, self] {
-                    if (self) markRead(*repo, {n}, self->now());
-                });
-            }
-            const QString link = n.tab();
-            card->addWidget(forYouRow("notification-" + n.id(), forYouNotificationIcon(n), n.read() ? QColor() : ScreenColours::now().orange,
-                                      n.title(), forYouMeta(n, true), read,
-                                      [repo, n, self, open, link] {
-                                          if (!self) return;
-                                          markRead(*repo, {n}, self->now());
-                                          if (!link.isEmpty()) open(link);
-                                      },
-                                      !n.read()));
-        }
-        page->addWidget(card);
-    }
+    if (!shown.isEmpty()) page->addWidget(forYouNotificationsCard(notifications, shown, unread, calls));
     const std::pair<const char*, const char*> others[] = {
         {"Messages", "forum"}, {"Company", "business"}, {"You", "account_circle"}};
     for (const auto& [section, icon] : others) {
         const QList<ForYouItem> group = groupOf(QString::fromLatin1(section));
         if (group.isEmpty()) continue;
-        auto* card = new SectionCard(QString::fromLatin1(section), {.icon = QString::fromLatin1(icon)});
-        card->setObjectName("foryou-group-" + QString::fromLatin1(section));
-        for (const ForYouItem& item : group) {
-            QWidget* trailing = nullptr;
-            if (item.action) {
-                auto* b = new QPushButton(item.actionLabel.value_or(QString()).isEmpty() ? QStringLiteral("Open") : *item.actionLabel);
-                b->setObjectName("foryou-action-" + item.tab + "-" + item.title);
-                connect(b, &QPushButton::clicked, b, [run, item] { run(item); });
-                trailing = b;
-            } else {
-                trailing = new IconLabel(QStringLiteral("chevron_right"), 20);
-            }
-            QWidget* row = forYouRow("foryou-" + item.tab + "-" + item.title, item.icon, item.urgent ? ScreenColours::now().orange : QColor(),
-                                     item.title, item.subtitle.value_or(QString()), trailing, [item, open, run] {
-                                         if (item.action && item.tapRunsAction) run(item);
-                                         else open(item.tab);
-                                     });
-            card->addWidget(new HideOnSecondaryTap([hideItem, item] { hideItem(item); }, row, true));
-        }
-        page->addWidget(card);
+        page->addWidget(forYouSectionCard(QString::fromLatin1(section), QString::fromLatin1(icon), group, calls));
     }
     if (!hidden.isEmpty()) page->addWidget(hiddenItemsCard(hidden, [repo](const ForYouItem& item) { HiddenItems::unhide(*repo, item); }));
     page->columnLayout()->addStretch();
     return page;
+}
+
+ForYouScreen::ForYouCalls ForYouScreen::forYouCalls()
+{
+    QPointer<ForYouScreen> self(this);
+    Repo* repo = &repo_;
+    return {
+        .open = [self](const QString& tab) {
+            if (self) self->select(tab);
+        },
+        .run = [self](const ForYouItem& item) {
+            if (self && item.action) item.action(self);
+        },
+        .hide = [repo](const ForYouItem& item) { HiddenItems::hide(*repo, item); },
+    };
+}
+
+QWidget* ForYouScreen::forYouWarningsCard(const QList<AppNotification>& warnings, const ForYouCalls& calls)
+{
+    QPointer<ForYouScreen> self(this);
+    Repo* repo = &repo_;
+    const auto& open = calls.open;
+    QPushButton* all = nullptr;
+    if (warnings.size() >= 2) {
+        all = new QPushButton(QStringLiteral("Acknowledge all"));
+        all->setObjectName(QStringLiteral("acknowledge-all"));
+        all->setFlat(true);
+        connect(all, &QPushButton::clicked, all, [repo, warnings, self] {
+            if (self) markRead(*repo, warnings, self->now());
+        });
+    }
+    auto* card = new SectionCard(warnings.size() == 1 ? QStringLiteral("Warning") : QStringLiteral("Warnings (%1)").arg(warnings.size()),
+                                 {.icon = QStringLiteral("warning_amber"), .trailing = all});
+    card->setObjectName(QStringLiteral("foryou-warnings"));
+    for (const AppNotification& w : warnings) {
+        auto* ack = new QPushButton(QStringLiteral("Acknowledge"));
+        ack->setObjectName("acknowledge-" + w.id());
+        ack->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 4px 12px; border-radius: 4px;")
+                       .arg(cssColour(ScreenColours::now().red), cssColour(ScreenColours::now().onFill)));
+        connect(ack, &QPushButton::clicked, ack, [repo, w, self] {
+            if (self) markRead(*repo, {w}, self->now());
+        });
+        const QString link = w.tab();
+        card->addWidget(forYouRow("warning-" + w.id(), QStringLiteral("warning_amber"), ScreenColours::now().red, w.title(),
+                                  forYouMeta(w, w.kind() == NotificationKind::overwrite), ack,
+                                  [open, link] {
+                                      if (!link.isEmpty()) open(link);
+                                  },
+                                  true));
+    }
+    return card;
+}
+
+QWidget* ForYouScreen::forYouMissionCard(const QList<ForYouItem>& mission, const ForYouCalls& calls)
+{
+    const auto& open = calls.open;
+    const auto& run = calls.run;
+    const auto& hideItem = calls.hide;
+    QList<DocTask> tasks;
+    for (const ForYouItem& item : mission)
+        if (item.task) tasks.append(*item.task);
+    auto* card = new SectionCard(QStringLiteral("To do for your missions"),
+                                 {.icon = QStringLiteral("today"), .trailing = signTickAllButton(repo_, clock_, tasks)});
+    card->setObjectName(QStringLiteral("foryou-group-Mission"));
+    QList<QWidget*> tiles;
+    for (const ForYouItem& item : mission) {
+        const QString tip = item.subtitle ? item.title + "\n" + *item.subtitle : item.title;
+        auto* tile = new TodoTile(item.icon, item.title, false,
+                                  {.onTap = [item, open, run] {
+                                       if (item.action) run(item);
+                                       else open(item.tab);
+                                   },
+                                   .tooltip = tip, .badge = item.badge});
+        tile->setObjectName("foryou-" + item.tab + "-" + item.title);
+        tiles.append(new HideOnSecondaryTap([hideItem, item] { hideItem(item); }, tile, false));
+    }
+    card->addWidget(new TodoGrid(tiles));
+    return card;
+}
+
+QWidget* ForYouScreen::forYouNotificationsCard(const QList<AppNotification>& notifications, const QList<AppNotification>& shown, int unread,
+                                               const ForYouCalls& calls)
+{
+    QPointer<ForYouScreen> self(this);
+    Repo* repo = &repo_;
+    const auto& open = calls.open;
+    QPushButton* all = nullptr;
+    if (unread >= 2) {
+        all = new QPushButton(QStringLiteral("Mark all read"));
+        all->setObjectName(QStringLiteral("mark-all-read"));
+        all->setFlat(true);
+        connect(all, &QPushButton::clicked, all, [repo, notifications, self] {
+            if (self) markRead(*repo, notifications, self->now());
+        });
+    }
+    auto* card = new SectionCard(unread > 0 ? QStringLiteral("Notifications (%1 new)").arg(unread) : QStringLiteral("Notifications"),
+                                 {.icon = QStringLiteral("notifications"), .trailing = all});
+    card->setObjectName(QStringLiteral("foryou-notifications"));
+    for (const AppNotification& n : shown) {
+        QPushButton* read = nullptr;
+        if (!n.read()) {
+            read = new QPushButton(QStringLiteral("Read"));
+            read->setObjectName("read-" + n.id());
+            read->setFlat(true);
+            connect(read, &QPushButton::clicked, read, [repo, n, self] {
+                if (self) markRead(*repo, {n}, self->now());
+            });
+        }
+        const QString link = n.tab();
+        card->addWidget(forYouRow("notification-" + n.id(), forYouNotificationIcon(n), n.read() ? QColor() : ScreenColours::now().orange,
+                                  n.title(), forYouMeta(n, true), read,
+                                  [repo, n, self, open, link] {
+                                      if (!self) return;
+                                      markRead(*repo, {n}, self->now());
+                                      if (!link.isEmpty()) open(link);
+                                  },
+                                  !n.read()));
+    }
+    return card;
+}
+
+QWidget* ForYouScreen::forYouSectionCard(const QString& section, const QString& icon, const QList<ForYouItem>& group, const ForYouCalls& calls)
+{
+    const auto& open = calls.open;
+    const auto& run = calls.run;
+    const auto& hideItem = calls.hide;
+    auto* card = new SectionCard(section, {.icon = icon});
+    card->setObjectName("foryou-group-" + section);
+    for (const ForYouItem& item : group) {
+        QWidget* trailing = nullptr;
+        if (item.action) {
+            auto* b = new QPushButton(item.actionLabel.value_or(QString()).isEmpty() ? QStringLiteral("Open") : *item.actionLabel);
+            b->setObjectName("foryou-action-" + item.tab + "-" + item.title);
+            connect(b, &QPushButton::clicked, b, [run, item] { run(item); });
+            trailing = b;
+        } else {
+            trailing = new IconLabel(QStringLiteral("chevron_right"), 20);
+        }
+        QWidget* row = forYouRow("foryou-" + item.tab + "-" + item.title, item.icon, item.urgent ? ScreenColours::now().orange : QColor(),
+                                 item.title, item.subtitle.value_or(QString()), trailing, [item, open, run] {
+                                     if (item.action && item.tapRunsAction) run(item);
+                                     else open(item.tab);
+                                 });
+        card->addWidget(new HideOnSecondaryTap([hideItem, item] { hideItem(item); }, row, true));
+    }
+    return card;
 }

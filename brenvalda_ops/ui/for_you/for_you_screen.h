@@ -16,6 +16,7 @@ class CardCache;
 class Repo;
 class RepoBuilder;
 class UiPrefs;
+struct ForYouItem;
 
 class ForYouScreen : public QWidget {
     Q_OBJECT
@@ -30,7 +31,19 @@ public:
     static void markRead(Repo& repo, const QList<AppNotification>& notifications, const QDateTime& now);
 
 private:
+    // What a row does when tapped: open a section, run its action, hide it.
+    struct ForYouCalls {
+        std::function<void(const QString&)> open;
+        std::function<void(const ForYouItem&)> run;
+        std::function<void(const ForYouItem&)> hide;
+    };
     QWidget* build();
+    ForYouCalls forYouCalls();
+    QWidget* forYouWarningsCard(const QList<AppNotification>& warnings, const ForYouCalls& calls);
+    QWidget* forYouMissionCard(const QList<ForYouItem>& mission, const ForYouCalls& calls);
+    QWidget* forYouNotificationsCard(const QList<AppNotification>& notifications, const QList<AppNotification>& shown, int unread,
+                                     const ForYouCalls& calls);
+    QWidget* forYouSectionCard(const QString& section, const QString& icon, const QList<ForYouItem>& group, const ForYouCalls& calls);
     void select(const QString& id);
     QDateTime now() const;
 
