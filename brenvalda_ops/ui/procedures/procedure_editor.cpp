@@ -276,6 +276,24 @@ QWidget* ProcedureEditor::buildForm()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(14);
 
+    addProcedureNameFields(column);
+    const ProcedureSiteFields site = addProcedureSiteFields(column);
+    addProcedureCourseFields(column);
+    addProcedureHeliType(column);
+    RepoBuilder* catA = addProcedureCatA(column);
+    connectProcedureSiteFill(site, catA);
+    addProcedureProfileBox(column);
+    addProcedureTextBoxes(column);
+    addProcedureVisionBox(column);
+    addProcedureFixesHead(column);
+    if (!draft_.unreadable.isEmpty()) addProcedureUnreadable(column);
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void ProcedureEditor::addProcedureNameFields(QVBoxLayout* column)
+{
     field(QStringLiteral("procedure-name"), QStringLiteral("Name (e.g. RNP RWY 24, Heliport PinS)"), &ProcedureDraft::name, column);
     auto* kind = new QComboBox;
     kind->setObjectName(QStringLiteral("procedure-kind"));
@@ -283,40 +301,50 @@ QWidget* ProcedureEditor::buildForm()
     kind->setCurrentIndex(kind->findData(key(draft_.kind)));
     connect(kind, &QComboBox::activated, this, [this, kind] { draft_.kind = parseProcedureKind(kind->currentData().toString()); });
     column->addWidget(procEditorLabelled(QStringLiteral("Type"), kind));
+}
 
-    auto* ident = field(QStringLiteral("procedure-ident"), {}, &ProcedureDraft::ident, nullptr);
-    auto* site = field(QStringLiteral("procedure-site"), {}, &ProcedureDraft::site, nullptr);
+ProcedureEditor::ProcedureSiteFields ProcedureEditor::addProcedureSiteFields(QVBoxLayout* column)
+{
+    ProcedureSiteFields f;
+    auto* ident = f.ident = field(QStringLiteral("procedure-ident"), {}, &ProcedureDraft::ident, nullptr);
+    auto* site = f.site = field(QStringLiteral("procedure-site"), {}, &ProcedureDraft::site, nullptr);
     column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Aerodrome / heliport code"), ident), 1},
                                      {procEditorLabelled(QStringLiteral("Aerodrome / heliport name"), site), 2}}));
 
-    auto* sites = new QComboBox;
+    auto* sites = f.sites = new QComboBox;
     sites->setObjectName(QStringLiteral("procedure-landing-site"));
     sites->addItem(QStringLiteral("None"), QString());
     for (const LandingSite& s : LandingSiteLookups::landingSites(repo_)) sites->addItem(s.displayName(), s.id());
     sites->setCurrentIndex(std::max(0, sites->findData(draft_.siteId)));
     column->addWidget(procEditorLabelled(QStringLiteral("Landing site of the app (optional)"), sites));
 
-    auto* coords = field(QStringLiteral("procedure-coords"), {}, &ProcedureDraft::coords, nullptr);
+    auto* coords = f.coords = field(QStringLiteral("procedure-coords"), {}, &ProcedureDraft::coords, nullptr);
     auto* coordsBox = procEditorLabelled(QStringLiteral("Position (40.7375, 15.0535 or N40°44.25' E015°03.21')"), coords);
     coordsError_ = new QLabel(QStringLiteral("Not a position"));
     coordsError_->setObjectName(QStringLiteral("procedure-coords-error"));
     styleFromLook(coordsError_, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).red)); });
     coordsBox->layout()->addWidget(coordsError_);
     column->addWidget(coordsBox);
-    auto coordsState = [this] {
+    const auto coordsState = [this] {
         coordsError_->setVisible(!draft_.coords.trimmed().isEmpty() && !draft_.point());
     };
     coordsState();
+    f.coordsState = coordsState;
     connect(coords, &QLineEdit::textEdited, this, [this, coordsState] {
         coordsState();
         changed();
     });
 
-    auto* elev = field(QStringLiteral("procedure-elevation"), {}, &ProcedureDraft::elev, nullptr);
+    auto* elev = f.elev = field(QStringLiteral("procedure-elevation"), {}, &ProcedureDraft::elev, nullptr);
     auto* tdp = field(QStringLiteral("procedure-tdp"), {}, &ProcedureDraft::tdp, nullptr);
     connect(elev, &QLineEdit::textEdited, this, [this] { refreshMap(); });
     column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Elevation (ft)"), elev), 1},
                                      {procEditorLabelled(QStringLiteral("TDP/LDP AGL (ft)"), tdp), 1}}));
+    return f;
+}
+
+void ProcedureEditor::addProcedureCourseFields(QVBoxLayout* column)
+{
     field(QStringLiteral("procedure-courses"), QStringLiteral("Approach / departure courses (060, 265)"), &ProcedureDraft::courses, column);
     auto* from = field(QStringLiteral("procedure-sector-from"), {}, &ProcedureDraft::secFrom, nullptr);
     auto* to = field(QStringLiteral("procedure-sector-to"), {}, &ProcedureDraft::secTo, nullptr);
@@ -324,7 +352,10 @@ QWidget* ProcedureEditor::buildForm()
     column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Approach sector from (°)"), from), 1},
                                      {procEditorLabelled(QStringLiteral("to (°, clockwise)"), to), 1},
                                      {procEditorLabelled(QStringLiteral("Radius (NM)"), nm), 1}}));
+}
 
+void ProcedureEditor::addProcedureHeliType(QVBoxLayout* column)
+{
     auto* heli = new QComboBox;
     heli->setObjectName(QStringLiteral("procedure-heli-type"));
     heli->addItem(QStringLiteral("All helicopters"), QString());
@@ -332,8 +363,11 @@ QWidget* ProcedureEditor::buildForm()
     heli->setCurrentIndex(std::max(0, heli->findData(draft_.heliType)));
     connect(heli, &QComboBox::activated, this, [this, heli] { draft_.heliType = heli->currentData().toString(); });
     column->addWidget(procEditorLabelled(QStringLiteral("Helicopter type (a variant for one type; none = all)"), heli));
+}
 
-    // The Category A choices of the chosen landing site, drawn here by their eye buttons.
+// The Category A choices of the chosen landing site, drawn here by their eye buttons.
+RepoBuilder* ProcedureEditor::addProcedureCatA(QVBoxLayout* column)
+{
     auto* catA = new RepoBuilder(repo_, [this]() -> QWidget* {
         if (draft_.siteId.isEmpty()) return new QWidget;
         return new CatASiteCard(repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
@@ -346,27 +380,36 @@ QWidget* ProcedureEditor::buildForm()
     });
     catA->setObjectName(QStringLiteral("procedure-cat-a"));
     column->addWidget(catA);
+    return catA;
+}
 
-    connect(sites, &QComboBox::activated, this, [this, sites, site, ident, coords, elev, coordsState, catA] {
-        draft_.siteId = sites->currentData().toString();
-        catA->scheduleRebuild();
-        if (const SyncRecord* r = draft_.siteId.isEmpty() ? nullptr : repo_.get(draft_.siteId)) {
-            const LandingSite s(*r);
-            auto fill = [](QLineEdit* edit, QString& value, const QString& from) {
-                if (!value.trimmed().isEmpty()) return;
-                value = from;
-                edit->setText(from);
-            };
-            fill(site, draft_.site, r->str(u"name").value_or(QString()).trimmed());
-            fill(ident, draft_.ident, s.code());
-            fill(coords, draft_.coords, fmt(s.point()));
-            fill(elev, draft_.elev, num(r->real(u"elevationFt")));
-            coordsState();
-        }
-        changed();
-    });
+// Picking a landing site fills the site fields still empty from it.
+void ProcedureEditor::connectProcedureSiteFill(const ProcedureSiteFields& f, RepoBuilder* catA)
+{
+    connect(f.sites, &QComboBox::activated, this,
+            [this, sites = f.sites, site = f.site, ident = f.ident, coords = f.coords, elev = f.elev, coordsState = f.coordsState, catA] {
+                draft_.siteId = sites->currentData().toString();
+                catA->scheduleRebuild();
+                if (const SyncRecord* r = draft_.siteId.isEmpty() ? nullptr : repo_.get(draft_.siteId)) {
+                    const LandingSite s(*r);
+                    auto fill = [](QLineEdit* edit, QString& value, const QString& from) {
+                        if (!value.trimmed().isEmpty()) return;
+                        value = from;
+                        edit->setText(from);
+                    };
+                    fill(site, draft_.site, r->str(u"name").value_or(QString()).trimmed());
+                    fill(ident, draft_.ident, s.code());
+                    fill(coords, draft_.coords, fmt(s.point()));
+                    fill(elev, draft_.elev, num(r->real(u"elevationFt")));
+                    coordsState();
+                }
+                changed();
+            });
+}
 
-    // The interpreted profile.
+// The interpreted profile.
+void ProcedureEditor::addProcedureProfileBox(QVBoxLayout* column)
+{
     auto* profile = new QFrame;
     profile->setObjectName(QStringLiteral("procedure-profile"));
     profile->setFrameShape(QFrame::StyledPanel);
@@ -397,7 +440,10 @@ QWidget* ProcedureEditor::buildForm()
     connect(rebuild, &QPushButton::clicked, this, [this] { rebuildPath(); });
     profileColumn->addWidget(rebuild);
     column->addWidget(profile);
+}
 
+void ProcedureEditor::addProcedureTextBoxes(QVBoxLayout* column)
+{
     auto textBox = [&](const QString& key, const QString& label, QString ProcedureDraft::*member, int lines) {
         auto* edit = new QPlainTextEdit(draft_.*member);
         edit->setObjectName(key);
@@ -408,7 +454,10 @@ QWidget* ProcedureEditor::buildForm()
     textBox(QStringLiteral("procedure-minima"), QStringLiteral("Minima (DA/MDA, visibility, ceiling)"), &ProcedureDraft::minima, 2);
     textBox(QStringLiteral("procedure-missed"), QStringLiteral("Missed approach"), &ProcedureDraft::missed, 2);
     textBox(QStringLiteral("procedure-notes"), QStringLiteral("Notes and limitations"), &ProcedureDraft::notes, 6);
+}
 
+void ProcedureEditor::addProcedureVisionBox(QVBoxLayout* column)
+{
     auto* visionTitle = new QLabel(QStringLiteral("Approach vision"));
     visionTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     column->addWidget(visionTitle);
@@ -422,7 +471,10 @@ QWidget* ProcedureEditor::buildForm()
     imageBox_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(imageHolder);
     refreshImage();
+}
 
+void ProcedureEditor::addProcedureFixesHead(QVBoxLayout* column)
+{
     auto* fixHead = new QHBoxLayout;
     auto* fixTitle = new QLabel(QStringLiteral("Fixes and legs"));
     fixTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -437,24 +489,22 @@ QWidget* ProcedureEditor::buildForm()
     fixList_->setContentsMargins(0, 0, 0, 0);
     fixList_->setSpacing(6);
     column->addWidget(fixHolder);
+}
 
-    if (!draft_.unreadable.isEmpty()) {
-        auto* unreadableTitle = new QLabel(QStringLiteral("Not readable on the chart (left empty)"));
-        unreadableTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        column->addWidget(unreadableTitle);
-        for (const QString& item : draft_.unreadable) {
-            auto* chip = new QPushButton(item + QStringLiteral("  ✕"));
-            chip->setObjectName(QStringLiteral("procedure-unreadable-") + item);
-            connect(chip, &QPushButton::clicked, this, [this, chip, item] {
-                draft_.unreadable.removeAll(item);
-                chip->hide();
-            });
-            column->addWidget(chip);
-        }
+void ProcedureEditor::addProcedureUnreadable(QVBoxLayout* column)
+{
+    auto* unreadableTitle = new QLabel(QStringLiteral("Not readable on the chart (left empty)"));
+    unreadableTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    column->addWidget(unreadableTitle);
+    for (const QString& item : draft_.unreadable) {
+        auto* chip = new QPushButton(item + QStringLiteral("  ✕"));
+        chip->setObjectName(QStringLiteral("procedure-unreadable-") + item);
+        connect(chip, &QPushButton::clicked, this, [this, chip, item] {
+            draft_.unreadable.removeAll(item);
+            chip->hide();
+        });
+        column->addWidget(chip);
     }
-    column->addStretch();
-    scroll->setWidget(content);
-    return scroll;
 }
 
 void ProcedureEditor::refreshImage()

@@ -106,7 +106,27 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The fields a picked landing site fills.
+    struct ProcedureSiteFields {
+        QLineEdit* ident = nullptr;
+        QLineEdit* site = nullptr;
+        QComboBox* sites = nullptr;
+        QLineEdit* coords = nullptr;
+        QLineEdit* elev = nullptr;
+        std::function<void()> coordsState;
+    };
     QWidget* buildForm();
+    void addProcedureNameFields(QVBoxLayout* column);
+    ProcedureSiteFields addProcedureSiteFields(QVBoxLayout* column);
+    void addProcedureCourseFields(QVBoxLayout* column);
+    void addProcedureHeliType(QVBoxLayout* column);
+    RepoBuilder* addProcedureCatA(QVBoxLayout* column);
+    void connectProcedureSiteFill(const ProcedureSiteFields& f, RepoBuilder* catA);
+    void addProcedureProfileBox(QVBoxLayout* column);
+    void addProcedureTextBoxes(QVBoxLayout* column);
+    void addProcedureVisionBox(QVBoxLayout* column);
+    void addProcedureFixesHead(QVBoxLayout* column);
+    void addProcedureUnreadable(QVBoxLayout* column);
     QWidget* buildMapPane();
     // The server's tiles under the 2D map, once a server client is known.
     void attachTiles();
