@@ -218,41 +218,20 @@ QIcon fuelWidgetsDutyIcon()
     return QIcon(pm);
 }
 
-QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
-{
-    const SyncRecord* rec = repo.get(id);
-    self->setActions({});
-    if (!rec || rec->type != FuelUplift::recordType || rec->isDeleted()) {
-        self->scaffold()->setTitle(QString());
-        return new EmptyHint(QStringLiteral("delete"), QStringLiteral("This fuel uplift was removed."));
-    }
-    const FuelUplift uplift(*rec);
-    const auto me = fuelWidgetsMe(repo);
-    const bool mayEdit = FuelUpliftRecord::mayEdit(me);
-    const auto heli = Lookups::helicopter(repo, uplift.helicopterId());
-    self->scaffold()->setTitle(QStringLiteral("Fuel uplift ") + (heli ? heli->registration() : QString()));
-    if (mayEdit) {
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("fuel-remove"));
-        remove->setIcon(materialIcon(QStringLiteral("delete")));
-        remove->setToolTip(QStringLiteral("Remove"));
-        QObject::connect(remove, &QToolButton::clicked, self, [self, &repo, id] { fuelWidgetsRemove(self, repo, id); });
-        self->setActions({remove});
-    }
-    const QDateTime now = MxRepo::now(repo);
-    const FuelUpliftValues values = FuelUpliftValues::of(repo, uplift, now);
-    const auto set = [&repo, id](const QString& key, const Json& value) {
-        if (FuelUpliftRecord::mayEdit(MxRepo::me(repo))) repo.patch(FuelUplift::recordType, id, {{key, value}});
-    };
-    const auto number = [set](const QString& key) {
-        return [set, key](const QString& text) {
-            const auto n = parseNumber(text);
-            set(key, n ? Json(*n) : Json());
-        };
-    };
-    auto* body = new PageBody(720);
+// Writes one field of the uplift, when the signed-in person may still change it.
+using FuelWidgetsSet = std::function<void(const QString& key, const Json& value)>;
 
-    // The photo of the report.
+std::function<void(const QString&)> fuelWidgetsNumber(const FuelWidgetsSet& set, const QString& key)
+{
+    return [set, key](const QString& text) {
+        const auto n = parseNumber(text);
+        set(key, n ? Json(*n) : Json());
+    };
+}
+
+// The photo of the report.
+QWidget* fuelWidgetsPhotoCard(BuiltPage* self, Repo& repo, const FuelUplift& uplift, const QString& id, bool mayEdit)
+{
     auto* photoCard = new QFrame;
     photoCard->setObjectName(QStringLiteral("fuel-photo-card"));
     photoCard->setFrameShape(QFrame::StyledPanel);
@@ -283,10 +262,12 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
         photoRow->addWidget(add);
     }
     pc->addLayout(photoRow);
-    body->addWidget(photoCard);
+    return photoCard;
+}
 
-    // The values.
-    auto* card = new SectionCard(QStringLiteral("Values from the report"), {.icon = kFuelPumpIcon});
+void fuelWidgetsAddHeliChoice(SectionCard* card, BuiltPage* self, Repo& repo, const FuelUplift& uplift, const std::optional<Helicopter>& heli,
+                              const QString& id, const QDateTime& now, bool mayEdit)
+{
     auto* helis = new QComboBox;
     const QString heliId = uplift.helicopterId().value_or(QString());
     helis->setObjectName(QStringLiteral("fuel-heli-") + heliId);
@@ -307,6 +288,10 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
     });
     card->addWidget(fuelWidgetsText(QStringLiteral("Helicopter")));
     card->addWidget(helis);
+}
+
+void fuelWidgetsAddTankChoice(SectionCard* card, BuiltPage* self, Repo& repo, const FuelUplift& uplift, const FuelWidgetsSet& set, bool mayEdit)
+{
     const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(repo, uplift.baseId());
     if (!uplift.baseId().isEmpty() && tanks.size() >= 2) {
         auto* tank = new QComboBox;
@@ -319,6 +304,11 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
         card->addWidget(fuelWidgetsText(QStringLiteral("From tank")));
         card->addWidget(tank);
     }
+}
+
+void fuelWidgetsAddWhenRow(SectionCard* card, BuiltPage* self, const FuelUpliftValues& values, const QDateTime& now, const FuelWidgetsSet& set,
+                           bool mayEdit)
+{
     auto* when = new QHBoxLayout;
     auto* date = new QPushButton(materialIcon(QStringLiteral("event")), QStringLiteral("Date ") + formDate(isoDate(values.time)));
     date->setObjectName(QStringLiteral("fuel-date"));
@@ -340,7 +330,12 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
     when->addWidget(date);
     when->addWidget(clock);
     card->bodyLayout()->addLayout(when);
+}
 
+void fuelWidgetsAddAmounts(SectionCard* card, Repo& repo, const FuelUplift& uplift, const FuelUpliftValues& values, const FuelWidgetsSet& set,
+                           bool mayEdit)
+{
+    const auto number = [&set](const QString& key) { return fuelWidgetsNumber(set, key); };
     const auto field = [&](const QString& name, const QString& value, AutoFieldOptions options, std::function<void(const QString&)> commit) {
         options.enabled = mayEdit;
         options.inputAt = storeInputAt(repo);
@@ -388,6 +383,10 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
                           number(QStringLiteral("fobAfter"))));
     card->addWidget(field(QStringLiteral("fuel-notes"), uplift.notes(), {.label = QStringLiteral("Notes"), .lines = 3},
                           [set](const QString& text) { set(QStringLiteral("notes"), toJson(text.trimmed())); }));
+}
+
+void fuelWidgetsAddRecordFoot(SectionCard* card, Repo& repo, const FuelUplift& uplift, const QString& id, bool mayEdit)
+{
     card->addWidget(fuelWidgetsText(QStringLiteral("Recorded by ") + fuelWidgetsRecorder(repo, uplift), QStringLiteral("font-size:12px;"),
                                     QStringLiteral("fuel-recorded-by")));
     auto* sample = new SampleDataButton(repo, [&repo, id] {
@@ -401,7 +400,50 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
     if (!mayEdit)
         card->addWidget(fuelWidgetsText(QStringLiteral("Only technicians and fuel technicians change fuel uplifts."),
                                         QStringLiteral("font-size:12px;"), QStringLiteral("fuel-rights-hint")));
-    body->addWidget(card);
+}
+
+// The values.
+QWidget* fuelWidgetsValuesCard(BuiltPage* self, Repo& repo, const FuelUplift& uplift, const std::optional<Helicopter>& heli, const QString& id,
+                               const FuelWidgetsSet& set, bool mayEdit)
+{
+    const QDateTime now = MxRepo::now(repo);
+    const FuelUpliftValues values = FuelUpliftValues::of(repo, uplift, now);
+    auto* card = new SectionCard(QStringLiteral("Values from the report"), {.icon = kFuelPumpIcon});
+    fuelWidgetsAddHeliChoice(card, self, repo, uplift, heli, id, now, mayEdit);
+    fuelWidgetsAddTankChoice(card, self, repo, uplift, set, mayEdit);
+    fuelWidgetsAddWhenRow(card, self, values, now, set, mayEdit);
+    fuelWidgetsAddAmounts(card, repo, uplift, values, set, mayEdit);
+    fuelWidgetsAddRecordFoot(card, repo, uplift, id, mayEdit);
+    return card;
+}
+
+QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
+{
+    const SyncRecord* rec = repo.get(id);
+    self->setActions({});
+    if (!rec || rec->type != FuelUplift::recordType || rec->isDeleted()) {
+        self->scaffold()->setTitle(QString());
+        return new EmptyHint(QStringLiteral("delete"), QStringLiteral("This fuel uplift was removed."));
+    }
+    const FuelUplift uplift(*rec);
+    const auto me = fuelWidgetsMe(repo);
+    const bool mayEdit = FuelUpliftRecord::mayEdit(me);
+    const auto heli = Lookups::helicopter(repo, uplift.helicopterId());
+    self->scaffold()->setTitle(QStringLiteral("Fuel uplift ") + (heli ? heli->registration() : QString()));
+    if (mayEdit) {
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("fuel-remove"));
+        remove->setIcon(materialIcon(QStringLiteral("delete")));
+        remove->setToolTip(QStringLiteral("Remove"));
+        QObject::connect(remove, &QToolButton::clicked, self, [self, &repo, id] { fuelWidgetsRemove(self, repo, id); });
+        self->setActions({remove});
+    }
+    const FuelWidgetsSet set = [&repo, id](const QString& key, const Json& value) {
+        if (FuelUpliftRecord::mayEdit(MxRepo::me(repo))) repo.patch(FuelUplift::recordType, id, {{key, value}});
+    };
+    auto* body = new PageBody(720);
+    body->addWidget(fuelWidgetsPhotoCard(self, repo, uplift, id, mayEdit));
+    body->addWidget(fuelWidgetsValuesCard(self, repo, uplift, heli, id, set, mayEdit));
     body->columnLayout()->addStretch();
     return body;
 }
