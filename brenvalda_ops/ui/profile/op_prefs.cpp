@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -116,23 +117,12 @@ void OperationalPrefsSection::mark(const QString& day, DayMark mark)
     repo_.patch(Person::recordType, userId_, changes);
 }
 
-QWidget* OperationalPrefsSection::build()
-{
-    const std::optional<Person> person = Lookups::person(repo_, userId_);
-    if (!person) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Not found"));
-    const OperationalPrefs prefs(*person);
-    Repo& repo = repo_;
-    const QString id = userId_;
-    auto set = [&repo, id](const QString& key, const Json& value) {
-        FieldChanges c;
-        c.set(key, value);
-        repo.patch(Person::recordType, id, c);
-    };
-    auto* col = new QWidget;
-    auto* v = new QVBoxLayout(col);
-    v->setContentsMargins(0, 0, 0, 0);
-    const QList<Base> bases = Lookups::bases(repo_);
+namespace {
 
+using OpPrefsSet = std::function<void(const QString& key, const Json& value)>;
+
+QWidget* opPrefsBasesCard(const OperationalPrefs& prefs, const QList<Base>& bases, const OpPrefsSet& set)
+{
     auto* basesCard = new SectionCard(QStringLiteral("Bases"), {.icon = QStringLiteral("location_city")});
     for (const auto& [key, text, stored] : {std::tuple{"pref.primaryBase", "Primary preferred base", prefs.primaryBase()},
                                             std::tuple{"pref.secondaryBase", "Secondary preferred base", prefs.secondaryBase()}}) {
@@ -143,7 +133,7 @@ QWidget* OperationalPrefsSection::build()
             box->addItem(b.name(), b.id());
             if (stored == b.id()) box->setCurrentIndex(box->count() - 1);
         }
-        connect(box, qOverload<int>(&QComboBox::activated), box, [box, set, k = QString::fromLatin1(key)](int i) {
+        QObject::connect(box, qOverload<int>(&QComboBox::activated), box, [box, set, k = QString::fromLatin1(key)](int i) {
             const QString chosen = box->itemData(i).toString();
             set(k, chosen.isEmpty() ? Json(nullptr) : toJson(chosen));
         });
@@ -153,18 +143,19 @@ QWidget* OperationalPrefsSection::build()
     auto* toggle = new ToggleSwitch;
     toggle->setObjectName(QStringLiteral("pref.switchBases"));
     toggle->setChecked(prefs.switchBases());
-    connect(toggle, &ToggleSwitch::toggled, toggle, [set](bool on) { set(QStringLiteral("pref.switchBases"), Json(on)); });
+    QObject::connect(toggle, &ToggleSwitch::toggled, toggle, [set](bool on) { set(QStringLiteral("pref.switchBases"), Json(on)); });
     basesCard->addWidget(new ListEntry(QStringLiteral("I like switching bases"),
                                        {.subtitle = QStringLiteral("Also send me to other bases than my preferred ones"), .trailing = toggle,
                                         .tappable = false}));
-    v->addWidget(basesCard);
+    return basesCard;
+}
 
-    auto* shifts = new SectionCard(QStringLiteral("Shifts"), {.icon = QStringLiteral("schedule")});
-    shifts->addWidget(prefsText(QStringLiteral("Preferred shift")));
+QWidget* opPrefsShiftChoice(const Person& person, const OpPrefsSet& set)
+{
     auto* seg = new QWidget;
     auto* segRow = new QHBoxLayout(seg);
     segRow->setContentsMargins(0, 0, 0, 0);
-    const QString shift = person->record().str("pref.shift").value_or(QString());
+    const QString shift = person.record().str("pref.shift").value_or(QString());
     const QString current = shift == u"day" || shift == u"night" ? shift : QStringLiteral("any");
     for (const auto& [value, text, icon] : {std::tuple{"any", "Either", ""}, std::tuple{"day", "Day", "light_mode"},
                                             std::tuple{"night", "Night", "dark_mode"}}) {
@@ -173,24 +164,17 @@ QWidget* OperationalPrefsSection::build()
         b->setObjectName(QStringLiteral("pref.shift-") + QString::fromLatin1(value));
         b->setCheckable(true);
         b->setChecked(current == QLatin1String(value));
-        connect(b, &QPushButton::clicked, b, [set, value = QString::fromLatin1(value)] {
+        QObject::connect(b, &QPushButton::clicked, b, [set, value = QString::fromLatin1(value)] {
             set(QStringLiteral("pref.shift"), value == u"any" ? Json(nullptr) : toJson(value));
         });
         segRow->addWidget(b);
     }
     segRow->addStretch(1);
-    shifts->addWidget(seg);
-    auto* most = new AutoField(QString::number(prefs.maxConsecutive()),
-                               [set](const QString& t) {
-                                   bool ok = false;
-                                   const int n = t.trimmed().toInt(&ok);
-                                   set(QStringLiteral("pref.maxConsecutive"), ok && n >= 1 ? Json(n) : Json(nullptr));
-                               },
-                               {.label = QStringLiteral("Most duty days in a row"), .helperText = QStringLiteral("Default 6"),
-                                .keyboard = KeyboardKind::number});
-    most->setObjectName(QStringLiteral("pref.maxConsecutive"));
-    shifts->addWidget(most);
-    shifts->addWidget(prefsText(QStringLiteral("Weekdays I prefer off")));
+    return seg;
+}
+
+QWidget* opPrefsWeekdaysOff(const OperationalPrefs& prefs, const OpPrefsSet& set)
+{
     auto* days = new QWidget;
     auto* dayRow = new QHBoxLayout(days);
     dayRow->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +184,7 @@ QWidget* OperationalPrefsSection::build()
         chip->setObjectName(QStringLiteral("pref.weekday-%1").arg(d));
         chip->setCheckable(true);
         chip->setChecked(off.contains(d));
-        connect(chip, &QPushButton::clicked, chip, [set, off, d] {
+        QObject::connect(chip, &QPushButton::clicked, chip, [set, off, d] {
             QSet<int> next = off;
             if (next.contains(d)) next.remove(d);
             else next.insert(d);
@@ -213,13 +197,100 @@ QWidget* OperationalPrefsSection::build()
         dayRow->addWidget(chip);
     }
     dayRow->addStretch(1);
-    shifts->addWidget(days);
-    v->addWidget(shifts);
+    return days;
+}
 
+QWidget* opPrefsShiftsCard(const Person& person, const OperationalPrefs& prefs, const OpPrefsSet& set)
+{
+    auto* shifts = new SectionCard(QStringLiteral("Shifts"), {.icon = QStringLiteral("schedule")});
+    shifts->addWidget(prefsText(QStringLiteral("Preferred shift")));
+    shifts->addWidget(opPrefsShiftChoice(person, set));
+    auto* most = new AutoField(QString::number(prefs.maxConsecutive()),
+                               [set](const QString& t) {
+                                   bool ok = false;
+                                   const int n = t.trimmed().toInt(&ok);
+                                   set(QStringLiteral("pref.maxConsecutive"), ok && n >= 1 ? Json(n) : Json(nullptr));
+                               },
+                               {.label = QStringLiteral("Most duty days in a row"), .helperText = QStringLiteral("Default 6"),
+                                .keyboard = KeyboardKind::number});
+    most->setObjectName(QStringLiteral("pref.maxConsecutive"));
+    shifts->addWidget(most);
+    shifts->addWidget(prefsText(QStringLiteral("Weekdays I prefer off")));
+    shifts->addWidget(opPrefsWeekdaysOff(prefs, set));
+    return shifts;
+}
+
+QWidget* opPrefsMarkLegend()
+{
+    auto* legend = new QWidget;
+    auto* lr = new QHBoxLayout(legend);
+    lr->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [mark, text] : {std::pair{DayMark::mustOff, "Must be off"}, std::pair{DayMark::preferOff, "Prefer off"},
+                                     std::pair{DayMark::preferOn, "Prefer on"}}) {
+        auto* sq = new QLabel;
+        sq->setFixedSize(14, 14);
+        sq->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(markColour(mark)));
+        lr->addWidget(sq);
+        lr->addWidget(prefsText(QString::fromLatin1(text), "small"));
+        lr->addSpacing(12);
+    }
+    lr->addStretch(1);
+    return legend;
+}
+
+QWidget* opPrefsNotesCard(const Person& person, const OpPrefsSet& set)
+{
+    auto* notesCard = new SectionCard(QStringLiteral("Anything else"), {.icon = QStringLiteral("notes")});
+    auto* notes = new AutoField(person.record().str("pref.notes").value_or(QString()),
+                                [set](const QString& t) {
+                                    set(QStringLiteral("pref.notes"), t.trimmed().isEmpty() ? Json(nullptr) : toJson(t.trimmed()));
+                                },
+                                {.label = QStringLiteral("Notes for the roster"), .hint = QStringLiteral("e.g. not two weekends in a row"),
+                                 .lines = 3});
+    notes->setObjectName(QStringLiteral("pref.notes"));
+    notesCard->addWidget(notes);
+    return notesCard;
+}
+
+} // namespace
+
+QWidget* OperationalPrefsSection::build()
+{
+    const std::optional<Person> person = Lookups::person(repo_, userId_);
+    if (!person) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Not found"));
+    const OperationalPrefs prefs(*person);
+    Repo& repo = repo_;
+    const QString id = userId_;
+    const OpPrefsSet set = [&repo, id](const QString& key, const Json& value) {
+        FieldChanges c;
+        c.set(key, value);
+        repo.patch(Person::recordType, id, c);
+    };
+    auto* col = new QWidget;
+    auto* v = new QVBoxLayout(col);
+    v->setContentsMargins(0, 0, 0, 0);
+    const QList<Base> bases = Lookups::bases(repo_);
+    v->addWidget(opPrefsBasesCard(prefs, bases, set));
+    v->addWidget(opPrefsShiftsCard(*person, prefs, set));
+    v->addWidget(daysCard());
+    v->addWidget(opPrefsNotesCard(*person, set));
+    return col;
+}
+
+QWidget* OperationalPrefsSection::daysCard()
+{
     auto* daysCard = new SectionCard(QStringLiteral("Days"),
                                      {.subtitle = QStringLiteral("Tap a day to mark it: must be off (a request that is always "
                                                                  "respected), prefer off, prefer on. Tap again for the next mark."),
                                       .icon = QStringLiteral("event_busy")});
+    daysCard->addWidget(monthHeader());
+    daysCard->addWidget(monthGrid());
+    daysCard->addWidget(opPrefsMarkLegend());
+    return daysCard;
+}
+
+QWidget* OperationalPrefsSection::monthHeader()
+{
     auto* header = new QWidget;
     auto* hr = new QHBoxLayout(header);
     hr->setContentsMargins(0, 0, 0, 0);
@@ -242,7 +313,11 @@ QWidget* OperationalPrefsSection::build()
     hr->addWidget(title);
     hr->addWidget(next);
     hr->addStretch(1);
-    daysCard->addWidget(header);
+    return header;
+}
+
+QWidget* OperationalPrefsSection::monthGrid()
+{
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("prefs-grid"));
     auto* g = new QGridLayout(grid);
@@ -272,32 +347,5 @@ QWidget* OperationalPrefsSection::build()
             connect(cell, &QPushButton::clicked, this, [this, iso, m] { mark(iso, DayMark((int(m) + 1) % 4)); });
             g->addWidget(cell, r + 1, c);
         }
-    daysCard->addWidget(grid);
-    auto* legend = new QWidget;
-    auto* lr = new QHBoxLayout(legend);
-    lr->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [mark, text] : {std::pair{DayMark::mustOff, "Must be off"}, std::pair{DayMark::preferOff, "Prefer off"},
-                                     std::pair{DayMark::preferOn, "Prefer on"}}) {
-        auto* sq = new QLabel;
-        sq->setFixedSize(14, 14);
-        sq->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(markColour(mark)));
-        lr->addWidget(sq);
-        lr->addWidget(prefsText(QString::fromLatin1(text), "small"));
-        lr->addSpacing(12);
-    }
-    lr->addStretch(1);
-    daysCard->addWidget(legend);
-    v->addWidget(daysCard);
-
-    auto* notesCard = new SectionCard(QStringLiteral("Anything else"), {.icon = QStringLiteral("notes")});
-    auto* notes = new AutoField(person->record().str("pref.notes").value_or(QString()),
-                                [set](const QString& t) {
-                                    set(QStringLiteral("pref.notes"), t.trimmed().isEmpty() ? Json(nullptr) : toJson(t.trimmed()));
-                                },
-                                {.label = QStringLiteral("Notes for the roster"), .hint = QStringLiteral("e.g. not two weekends in a row"),
-                                 .lines = 3});
-    notes->setObjectName(QStringLiteral("pref.notes"));
-    notesCard->addWidget(notes);
-    v->addWidget(notesCard);
-    return col;
+    return grid;
 }

@@ -24,6 +24,9 @@ public:
 
 private:
     QWidget* build();
+    QWidget* daysCard();
+    QWidget* monthHeader();
+    QWidget* monthGrid();
 
     Repo& repo_;
     QString userId_;
