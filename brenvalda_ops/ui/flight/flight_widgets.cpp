@@ -328,63 +328,100 @@ QSize EventTile::sizeHint() const
 
 QSize EventTile::minimumSizeHint() const { return {60, 60}; }
 
-void EventTile::buildContent(double scale)
-{
-    delete content_;
-    scale_ = scale;
-    const auto px = [scale](double v) { return std::max(1, static_cast<int>(std::lround(v * scale))); };
-    const QString k = key(event_);
-    const DisplayTheme& theme = displayThemeOf(parentWidget() ? parentWidget() : this);
-    const QColor good = theme.look.ok, bad = theme.look.bad, warn = theme.look.warn;
-    const QColor primary = theme.scheme.primary, text = theme.scheme.onSurface, dimText = theme.scheme.onSurfaceVariant;
-    const std::optional<FlightLog>& log = log_;
-    const FlightEvent event = event_;
-    const EventActions& actions = actions_;
-    const std::optional<QDateTime> at = log ? log->time(event) : std::nullopt;
-    const bool orderProblem = property("orderProblem").toBool();
-    const bool compact = maxWidth_ && *maxWidth_ < 240;
-    const qreal dpr = devicePixelRatioF();
-
-    content_ = new QWidget(this);
-    content_->setObjectName(QStringLiteral("flight-tile-content"));
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(px(10), px(compact ? 8 : 14), px(10), px(compact ? 6 : 10));
-    column->setSpacing(px(4));
-    const auto font = [&](QWidget* w, double points, int weight) {
+// The sizes, fonts and colours of one build of a tile's content, at its scale.
+struct EventTile::TileStyle {
+    double scale = 1.0;
+    bool compact = false;
+    qreal dpr = 1.0;
+    QColor good, bad, warn, primary, text, dimText;
+    QColor onSurface;
+    int px(double v) const { return std::max(1, static_cast<int>(std::lround(v * scale))); }
+    void font(QWidget* w, double points, int weight) const
+    {
         QFont f = w->font();
         f.setPointSizeF(std::max(1.0, points * scale));
         f.setWeight(static_cast<QFont::Weight>(weight));
         w->setFont(f);
-    };
-    const auto colour = [](QWidget* w, const QColor& c) {
+    }
+    static void colour(QWidget* w, const QColor& c)
+    {
         QPalette pal = w->palette();
         pal.setColor(QPalette::WindowText, c);
         pal.setColor(QPalette::ButtonText, c);
         w->setPalette(pal);
-    };
+    }
+};
+
+void EventTile::buildContent(double scale)
+{
+    delete content_;
+    scale_ = scale;
+    const QString k = key(event_);
+    const DisplayTheme& theme = displayThemeOf(parentWidget() ? parentWidget() : this);
+    TileStyle st;
+    st.scale = scale;
+    st.compact = maxWidth_ && *maxWidth_ < 240;
+    st.dpr = devicePixelRatioF();
+    st.good = theme.look.ok;
+    st.bad = theme.look.bad;
+    st.warn = theme.look.warn;
+    st.primary = theme.scheme.primary;
+    st.text = theme.scheme.onSurface;
+    st.dimText = theme.scheme.onSurfaceVariant;
+    st.onSurface = theme.scheme.onSurface;
+    const std::optional<FlightLog>& log = log_;
+    const FlightEvent event = event_;
+    const std::optional<QDateTime> at = log ? log->time(event) : std::nullopt;
+    const bool orderProblem = property("orderProblem").toBool();
+    const bool compact = st.compact;
+    const QColor bad = st.bad, text = st.text, dimText = st.dimText;
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("flight-tile-content"));
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(st.px(10), st.px(compact ? 8 : 14), st.px(10), st.px(compact ? 6 : 10));
+    column->setSpacing(st.px(4));
 
     auto* symbol = new QLabel(content_);
     symbol->setObjectName(QStringLiteral("flight-symbol-") + k);
-    const QColor symbolColour = orderProblem ? bad : recorded_ ? good : highlight_ ? primary : dimText;
-    symbol->setPixmap(materialIconPixmap(flightTrackSymbol(event), px(compact ? 30 : 40), symbolColour, dpr));
+    const QColor symbolColour = orderProblem ? bad : recorded_ ? st.good : highlight_ ? st.primary : dimText;
+    symbol->setPixmap(materialIconPixmap(flightTrackSymbol(event), st.px(compact ? 30 : 40), symbolColour, st.dpr));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto* labelText = new TileElidedLabel(labelOf(event, log) + (orderProblem ? QStringLiteral("  !") : QString()), content_);
     labelText->setObjectName(orderProblem ? QStringLiteral("flight-order-") + k : QStringLiteral("flight-label-") + k);
-    font(labelText, 18, QFont::Black);
+    st.font(labelText, 18, QFont::Black);
     QFont spaced = labelText->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2 * scale);
     labelText->setFont(spaced);
-    colour(labelText, orderProblem ? bad : (highlight_ || recorded_) ? text : dimText);
+    st.colour(labelText, orderProblem ? bad : (highlight_ || recorded_) ? text : dimText);
     column->addWidget(labelText);
 
     auto* timeText = new QLabel(flightTime(at), content_);
     timeText->setObjectName(QStringLiteral("flight-time-") + k);
-    font(timeText, compact ? 40 : 46, QFont::Bold);
+    st.font(timeText, compact ? 40 : 46, QFont::Bold);
     // The "--:--" of an event still to come recedes, but stays readable in every look.
-    colour(timeText, orderProblem ? bad : recorded_ ? text : dimText);
+    st.colour(timeText, orderProblem ? bad : recorded_ ? text : dimText);
     column->addWidget(timeText, 0, Qt::AlignHCenter);
 
+    column->addLayout(tileActionRow(st, k));
+    if (recorded_) addTileFuelRow(column, st, k);
+    if (!recorded_ && !planned_.isEmpty()) addTilePlannedRow(column, st, k);
+    if (recorded_) addTileSiteLine(column, st, k);
+    column->addStretch();
+    if (naturalHeight_ == 0) naturalHeight_ = column->sizeHint().height();
+    content_->show();
+    placeContent();
+}
+
+// Under the time: the minute steps of a recorded event, the APU offer at engine off, or the tap hint.
+QHBoxLayout* EventTile::tileActionRow(const TileStyle& st, const QString& k)
+{
+    const std::optional<FlightLog>& log = log_;
+    const FlightEvent event = event_;
+    const EventActions& actions = actions_;
+    const bool compact = st.compact;
+    const QColor warn = st.warn, primary = st.primary;
     const bool apuOffer = !recorded_ && event == FlightEvent::engineOff && actions.onApuMode && log &&
                           FlightLog::hasApuMode(Lookups::helicopter(repo_, log->helicopterId()));
     auto* actionRow = new QHBoxLayout;
@@ -394,12 +431,12 @@ void EventTile::buildContent(double scale)
             if (!adjust) return {};
             return [adjust, event, minutes] { adjust(event, minutes); };
         };
-        auto* minus = new HoldStep(QStringLiteral("\u22121"), step(-1), px(64), px(52), content_);
+        auto* minus = new HoldStep(QStringLiteral("\u22121"), step(-1), st.px(64), st.px(52), content_);
         minus->setObjectName(QStringLiteral("flight-minus-") + k);
-        auto* plus = new HoldStep(QStringLiteral("+1"), step(1), px(64), px(52), content_);
+        auto* plus = new HoldStep(QStringLiteral("+1"), step(1), st.px(64), st.px(52), content_);
         plus->setObjectName(QStringLiteral("flight-plus-") + k);
-        font(minus, 17, QFont::Bold);
-        font(plus, 17, QFont::Bold);
+        st.font(minus, 17, QFont::Bold);
+        st.font(plus, 17, QFont::Bold);
         actionRow->addStretch();
         actionRow->addWidget(minus);
         actionRow->addWidget(plus);
@@ -407,105 +444,115 @@ void EventTile::buildContent(double scale)
     } else if (apuOffer) {
         auto* apu = new QPushButton(materialIcon(QStringLiteral("power_settings_new"), warn), QStringLiteral("APU MODE"), content_);
         apu->setObjectName(QStringLiteral("flight-apu-mode"));
-        apu->setMinimumHeight(std::max(48, px(48)));
+        apu->setMinimumHeight(std::max(48, st.px(48)));
         apu->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; padding: 0 12px;").arg(tileColourCss(warn)));
         connect(apu, &QPushButton::clicked, this, [f = actions.onApuMode] { f(); });
         actionRow->addWidget(apu);
     } else {
         auto* hint = new QLabel(highlight_ ? QStringLiteral("TAP NOW") : QString(), content_);
         hint->setObjectName(QStringLiteral("flight-hint-") + k);
-        hint->setMinimumHeight(px(compact ? 48 : 52));
-        font(hint, 14, QFont::Bold);
-        colour(hint, primary);
+        hint->setMinimumHeight(st.px(compact ? 48 : 52));
+        st.font(hint, 14, QFont::Bold);
+        st.colour(hint, primary);
         actionRow->addWidget(hint, 0, Qt::AlignHCenter);
     }
-    column->addLayout(actionRow);
+    return actionRow;
+}
 
-    if (recorded_) {
-        const QString source = fuelKg_ ? FlightFuel::sourceOf(repo_, *log, event) : QString();
-        const bool linked = fuelKg_ && source.startsWith(QLatin1String("Linked"));
-        const bool computed = fuelKg_ && fuelComputed_;
-        auto* fuelRow = new QHBoxLayout;
-        fuelRow->setSpacing(px(6));
-        const auto fuelStep = actions.onFuelStep;
-        const auto fuelFn = [fuelStep, event](int step) -> std::function<void()> {
-            if (!fuelStep) return {};
-            return [fuelStep, event, step] { fuelStep(event, step); };
-        };
-        auto* fuelMinus = new HoldStep(QStringLiteral("\u22121"), fuelFn(-1), px(compact ? 44 : 64), px(compact ? 48 : 44), content_);
-        fuelMinus->setObjectName(QStringLiteral("flight-fuel-minus-") + k);
-        font(fuelMinus, compact ? 15 : 17, QFont::Bold);
-        auto* pump = new QLabel(content_);
-        pump->setPixmap(materialIconPixmap(QStringLiteral("local_gas_station"), px(compact ? 14 : 18), warn, dpr));
-        QString value;
-        if (fuelKg_) value = (computed ? QStringLiteral("~") : QString()) + QString::number(*fuelKg_) + QStringLiteral(" kg");
-        else if (defaultFuel_) value = QStringLiteral("DEFAULT FUEL ") + QString::number(*defaultFuel_) + QStringLiteral(" kg");
-        else value = QStringLiteral("\u2014 kg");
-        auto* fuelValue = new TileFitLabel(value, content_);
-        fuelValue->setObjectName((defaultFuel_ ? QStringLiteral("flight-fuel-default-") : QStringLiteral("flight-fuel-value-")) + k);
-        font(fuelValue, 20, QFont::Black);
-        colour(fuelValue, fuelKg_ ? text : dimText);
-        auto* fuelPlus = new HoldStep(QStringLiteral("+1"), fuelFn(1), px(compact ? 44 : 64), px(compact ? 48 : 44), content_);
-        fuelPlus->setObjectName(QStringLiteral("flight-fuel-plus-") + k);
-        font(fuelPlus, compact ? 15 : 17, QFont::Bold);
-        fuelRow->addWidget(fuelMinus);
-        fuelRow->addWidget(pump);
-        fuelRow->addWidget(fuelValue, 1);
-        if (linked) {
-            QWidget* bolt = LinkedLook::bolt(source, content_);
-            bolt->setObjectName(QStringLiteral("flight-fuel-source-") + k);
-            fuelRow->addWidget(bolt);
-        }
-        fuelRow->addWidget(fuelPlus);
-        column->addLayout(fuelRow);
-        if (fuelKg_ && !linked && !(compact && computed)) {
-            auto* sourceText = new TileElidedLabel(source, content_);
-            sourceText->setObjectName(QStringLiteral("flight-fuel-source-") + k);
-            font(sourceText, 9, QFont::Normal);
-            colour(sourceText, dimText);
-            column->addWidget(sourceText);
-        }
+void EventTile::addTileFuelRow(QVBoxLayout* column, const TileStyle& st, const QString& k)
+{
+    const std::optional<FlightLog>& log = log_;
+    const FlightEvent event = event_;
+    const EventActions& actions = actions_;
+    const bool compact = st.compact;
+    const QColor warn = st.warn, text = st.text, dimText = st.dimText;
+    const QString source = fuelKg_ ? FlightFuel::sourceOf(repo_, *log, event) : QString();
+    const bool linked = fuelKg_ && source.startsWith(QLatin1String("Linked"));
+    const bool computed = fuelKg_ && fuelComputed_;
+    auto* fuelRow = new QHBoxLayout;
+    fuelRow->setSpacing(st.px(6));
+    const auto fuelStep = actions.onFuelStep;
+    const auto fuelFn = [fuelStep, event](int step) -> std::function<void()> {
+        if (!fuelStep) return {};
+        return [fuelStep, event, step] { fuelStep(event, step); };
+    };
+    auto* fuelMinus = new HoldStep(QStringLiteral("\u22121"), fuelFn(-1), st.px(compact ? 44 : 64), st.px(compact ? 48 : 44), content_);
+    fuelMinus->setObjectName(QStringLiteral("flight-fuel-minus-") + k);
+    st.font(fuelMinus, compact ? 15 : 17, QFont::Bold);
+    auto* pump = new QLabel(content_);
+    pump->setPixmap(materialIconPixmap(QStringLiteral("local_gas_station"), st.px(compact ? 14 : 18), warn, st.dpr));
+    QString value;
+    if (fuelKg_) value = (computed ? QStringLiteral("~") : QString()) + QString::number(*fuelKg_) + QStringLiteral(" kg");
+    else if (defaultFuel_) value = QStringLiteral("DEFAULT FUEL ") + QString::number(*defaultFuel_) + QStringLiteral(" kg");
+    else value = QStringLiteral("\u2014 kg");
+    auto* fuelValue = new TileFitLabel(value, content_);
+    fuelValue->setObjectName((defaultFuel_ ? QStringLiteral("flight-fuel-default-") : QStringLiteral("flight-fuel-value-")) + k);
+    st.font(fuelValue, 20, QFont::Black);
+    st.colour(fuelValue, fuelKg_ ? text : dimText);
+    auto* fuelPlus = new HoldStep(QStringLiteral("+1"), fuelFn(1), st.px(compact ? 44 : 64), st.px(compact ? 48 : 44), content_);
+    fuelPlus->setObjectName(QStringLiteral("flight-fuel-plus-") + k);
+    st.font(fuelPlus, compact ? 15 : 17, QFont::Bold);
+    fuelRow->addWidget(fuelMinus);
+    fuelRow->addWidget(pump);
+    fuelRow->addWidget(fuelValue, 1);
+    if (linked) {
+        QWidget* bolt = LinkedLook::bolt(source, content_);
+        bolt->setObjectName(QStringLiteral("flight-fuel-source-") + k);
+        fuelRow->addWidget(bolt);
     }
+    fuelRow->addWidget(fuelPlus);
+    column->addLayout(fuelRow);
+    if (fuelKg_ && !linked && !(compact && computed)) {
+        auto* sourceText = new TileElidedLabel(source, content_);
+        sourceText->setObjectName(QStringLiteral("flight-fuel-source-") + k);
+        st.font(sourceText, 9, QFont::Normal);
+        st.colour(sourceText, dimText);
+        column->addWidget(sourceText);
+    }
+}
 
-    if (!recorded_ && !planned_.isEmpty()) {
-        auto* plannedRow = new QHBoxLayout;
-        auto* flag = new QLabel(content_);
-        flag->setPixmap(materialIconPixmap(QStringLiteral("flag"), px(16), dimText, dpr));
-        plannedRow->addWidget(flag);
-        auto* plannedText = new TileElidedLabel(QStringLiteral("PLANNED  ") + planned_, content_);
-        plannedText->setObjectName(QStringLiteral("flight-expected-") + k);
-        font(plannedText, 11, QFont::Bold);
-        colour(plannedText, dimText);
-        plannedRow->addWidget(plannedText, 1);
-        column->addLayout(plannedRow);
-    }
+void EventTile::addTilePlannedRow(QVBoxLayout* column, const TileStyle& st, const QString& k)
+{
+    const QColor dimText = st.dimText;
+    auto* plannedRow = new QHBoxLayout;
+    auto* flag = new QLabel(content_);
+    flag->setPixmap(materialIconPixmap(QStringLiteral("flag"), st.px(16), dimText, st.dpr));
+    plannedRow->addWidget(flag);
+    auto* plannedText = new TileElidedLabel(QStringLiteral("PLANNED  ") + planned_, content_);
+    plannedText->setObjectName(QStringLiteral("flight-expected-") + k);
+    st.font(plannedText, 11, QFont::Bold);
+    st.colour(plannedText, dimText);
+    plannedRow->addWidget(plannedText, 1);
+    column->addLayout(plannedRow);
+}
 
-    if (recorded_) {
-        const QStringList choices = log->siteChoices(event);
-        const auto site = LandingSiteLookups::landingSite(repo_, log->siteId(event));
-        const auto place = log->place(event);
-        if (choices.size() >= 2) {
-            auto* ask = new QPushButton(materialIcon(QStringLiteral("help"), theme.scheme.onSurface),
-                                        QStringLiteral("Which site? ") + (site ? site->routeName() : QString()), content_);
-            ask->setObjectName(QStringLiteral("flight-site-") + k);
-            ask->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 4px 8px;").arg(tileColourCss(warn)));
-            ask->setEnabled(static_cast<bool>(actions.onSite));
-            connect(ask, &QPushButton::clicked, this, [f = actions.onSite, event] { f(event); });
-            column->addWidget(ask);
-        } else if (site || place) {
-            auto* line = new QPushButton(site ? materialIcon(QStringLiteral("place"), primary) : materialIcon(QStringLiteral("my_location"), dimText),
-                                         site ? site->displayName() : formatPosition(place->point()), content_);
-            line->setObjectName(QStringLiteral("flight-place-") + k);
-            line->setFlat(true);
-            line->setEnabled(static_cast<bool>(actions.onSite));
-            connect(line, &QPushButton::clicked, this, [f = actions.onSite, event] { f(event); });
-            column->addWidget(line);
-        }
+// Where the event happened, or the question which of two sites it was.
+void EventTile::addTileSiteLine(QVBoxLayout* column, const TileStyle& st, const QString& k)
+{
+    const std::optional<FlightLog>& log = log_;
+    const FlightEvent event = event_;
+    const EventActions& actions = actions_;
+    const QColor warn = st.warn, primary = st.primary, dimText = st.dimText;
+    const QStringList choices = log->siteChoices(event);
+    const auto site = LandingSiteLookups::landingSite(repo_, log->siteId(event));
+    const auto place = log->place(event);
+    if (choices.size() >= 2) {
+        auto* ask = new QPushButton(materialIcon(QStringLiteral("help"), st.onSurface),
+                                    QStringLiteral("Which site? ") + (site ? site->routeName() : QString()), content_);
+        ask->setObjectName(QStringLiteral("flight-site-") + k);
+        ask->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 4px 8px;").arg(tileColourCss(warn)));
+        ask->setEnabled(static_cast<bool>(actions.onSite));
+        connect(ask, &QPushButton::clicked, this, [f = actions.onSite, event] { f(event); });
+        column->addWidget(ask);
+    } else if (site || place) {
+        auto* line = new QPushButton(site ? materialIcon(QStringLiteral("place"), primary) : materialIcon(QStringLiteral("my_location"), dimText),
+                                     site ? site->displayName() : formatPosition(place->point()), content_);
+        line->setObjectName(QStringLiteral("flight-place-") + k);
+        line->setFlat(true);
+        line->setEnabled(static_cast<bool>(actions.onSite));
+        connect(line, &QPushButton::clicked, this, [f = actions.onSite, event] { f(event); });
+        column->addWidget(line);
     }
-    column->addStretch();
-    if (naturalHeight_ == 0) naturalHeight_ = column->sizeHint().height();
-    content_->show();
-    placeContent();
 }
 
 void EventTile::placeContent()

@@ -18,7 +18,9 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class Repo;
 
 // "--:--" without a time, else the local hours and minutes.
@@ -141,7 +143,12 @@ private:
     void tap();
     void cancelHold();
     void setPressed(bool on);
+    struct TileStyle;
     void buildContent(double scale);
+    QHBoxLayout* tileActionRow(const TileStyle& st, const QString& k);
+    void addTileFuelRow(QVBoxLayout* column, const TileStyle& st, const QString& k);
+    void addTilePlannedRow(QVBoxLayout* column, const TileStyle& st, const QString& k);
+    void addTileSiteLine(QVBoxLayout* column, const TileStyle& st, const QString& k);
     void placeContent();
     static inline int pressedTiles_ = 0;
 
