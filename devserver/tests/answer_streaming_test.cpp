@@ -205,10 +205,12 @@ public:
         routes->get("/refused", Access::open, [](const Request&) {
             return Reply::streamed([](AnswerPieces&) -> void { throw badRequest("no such thing"); });
         });
-        routes->get("/broken", Access::open, [](const Request&) {
-            return Reply::streamed([](AnswerPieces& pieces) {
+        // Fails only once the client holds the first piece: a failure before the answer is on its
+        // way is answered as an error of its own.
+        routes->get("/broken", Access::open, [this](const Request&) {
+            return Reply::streamed([this](AnswerPieces& pieces) {
                 pieces.add(R"({"x":")" + std::string(AnswerPieces::pieceBytes, 'a'));
-                std::this_thread::sleep_for(20ms);
+                sentBeforeTheRest = firstArrived.get_future().wait_for(10s) == std::future_status::ready;
                 throw std::runtime_error("the disk went away");
             });
         });
@@ -316,11 +318,17 @@ TEST_F(StreamedRoutes, SmallAnswersGoWithTheirLengthAndEarlyRefusalsAsErrors)
 
 TEST_F(StreamedRoutes, AFailureAfterTheFirstPieceCutsTheAnswerOffAndIsLogged)
 {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one core writes an answer whole before it goes";
     for (const std::string coding : {"identity", "gzip"}) {
+        firstArrived = {};
+        sentBeforeTheRest = false;
         std::string body;
-        const httplib::Result result = fetch("/broken", coding, body);
+        const httplib::Result result = fetch("/broken", coding, body, true);
+        EXPECT_TRUE(sentBeforeTheRest) << coding;
         EXPECT_FALSE(result) << coding << ": a part must not arrive as the whole answer";
-        EXPECT_TRUE(logged("fault in GET /broken while sending: the disk went away")) << coding;
+        EXPECT_TRUE(loggedSoon("fault in GET /broken while sending: the disk went away")) << coding;
+        std::lock_guard lock(logMutex);
+        log.clear();
     }
 }
 
