@@ -447,6 +447,7 @@ TEST(ForYouScreen, TheMissionsGroupSignsEveryWaitingDocumentAtOnce)
     CollapsibleSection::forgetAll();
     ForYouScreenFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
+    f.repo.patch("user", "u-anna", {{"signature", "blob-anna"}});
     f.signIn("u-anna");
     const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")),
                                                      *Lookups::person(f.repo, QStringLiteral("u-anna")));

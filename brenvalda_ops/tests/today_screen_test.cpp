@@ -331,6 +331,7 @@ TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
     TodayScreenFixture f;
     // The loadsheet alone: one document a leg.
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
+    f.repo.patch("user", "u-anna", {{"signature", "blob-anna"}});
     f.signIn("u-anna");
     const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
     const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
@@ -347,6 +348,33 @@ TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
         EXPECT_EQ(ctx->signature("pic_sig")->userId, "u-anna");
     }
     EXPECT_FALSE(f.has("sign-tick-all"));
+}
+
+TEST(TodayScreen, SignAndTickAllSignsOnlyThroughThePersonsOwnSignature)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    const QString second = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.open();
+    f.click("sign-tick-all");
+    f.confirmDialog();
+    // No signature in her profile yet: she is asked to draw it, and closing the pad signs nothing.
+    auto* pad = UiTest::waitForShown<AskDialog>("signature-pad");
+    ASSERT_TRUE(pad);
+    pad->reject();
+    UiTest::pump();
+    for (const QString& leg : {first, second}) {
+        const SyncRecord* sheet = f.repo.get("form:loadsheet:" + leg);
+        EXPECT_FALSE(sheet && sheet->has("sig.pic_sig")) << leg.toStdString();
+    }
+    bool padAgain = false;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<AskDialog*>(w); d && d != pad && d->objectName() == u"signature-pad" && d->isVisible()) padAgain = true;
+    EXPECT_FALSE(padAgain) << "a closed pad is not asked for again for the next document";
 }
 
 TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)

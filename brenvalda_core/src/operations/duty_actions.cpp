@@ -220,11 +220,9 @@ std::optional<QString> DutyActions::addDocument(const Duty& duty, const FormType
     return std::nullopt;
 }
 
-void DutyActions::signAndTick(const DutyDocs::SignTickAll& all, const QString& userId)
+void DutyActions::tickOpen(const QList<OpenChecks>& checks)
 {
-    for (const OpenChecks& c : all.checks) repo_.patch(FormRecord::recordType, c.context.formId(), FormWrites::ticks(c.context, c.fields));
-    for (const DocTask& t : all.toSign)
-        repo_.patch(FormRecord::recordType, t.context.formId(), FormWrites::signatures(t.context, t.pending, userId, now()));
+    for (const OpenChecks& c : checks) repo_.patch(FormRecord::recordType, c.context.formId(), FormWrites::ticks(c.context, c.fields));
 }
 
 bool DutyActions::completeTestDuty(const Duty& duty, const Person& person)

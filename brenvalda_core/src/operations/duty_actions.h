@@ -57,8 +57,8 @@ public:
     // Documents.
     QString startPeriod(const Activity& activity, const Duty& duty, const QString& formTypeId);
     std::optional<QString> addDocument(const Duty& duty, const FormType& form);
-    // The ticks of every open check, then the person's signature on every document waiting for it.
-    void signAndTick(const DutyDocs::SignTickAll& all, const QString& userId);
+    // The ticks of every open check; the signatures are made by the signing operation after them.
+    void tickOpen(const QList<OpenChecks>& checks);
     // A sample duty's paperwork done in one go (DutyTesting): the period forms it lacks started,
     // then every open check ticked and every signature marked. Writes nothing and answers false
     // unless the person may run it.

@@ -240,17 +240,14 @@ TEST(DutyDocs, SignAndTickAllIsOfferedForTwoSignaturesOrOneWithOpenChecks)
     }
 }
 
-TEST(DutyDocs, SignAndTickAllTicksTheOpenChecksAndSignsUnderTheSignedInPerson)
+TEST(DutyDocs, SignAndTickAllTicksTheOpenChecksOnTheirDuty)
 {
     ChecksFixture f;
     const QDateTime at(QDate(2024, 3, 5), QTime(7, 30), QTimeZone("Europe/Rome"));
     DutyActions actions(f.store, [at] { return at; });
     const auto offer = DutyDocs::signTickAll({f.signing("form-open")});
     ASSERT_TRUE(offer);
-    // Signed in as the signer: a signature counts only under its own author.
-    f.store.setAuthor(QStringLiteral("cap"));
-    actions.signAndTick(*offer, "cap");
-    f.store.setAuthor(std::nullopt);
+    actions.tickOpen(offer->checks);
     const SyncRecord* r = f.store.get("form-open");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->str("formType"), "table") << "the new record is placed on its duty";
@@ -259,8 +256,7 @@ TEST(DutyDocs, SignAndTickAllTicksTheOpenChecksAndSignsUnderTheSignedInPerson)
     EXPECT_EQ(r->field("f.belts")->v, Json(true));
     EXPECT_FALSE(r->field("f.fuel")) << "a computed check is not ticked by hand";
     EXPECT_FALSE(r->field("f.extra")) << "a check outside the checklist stays";
-    EXPECT_EQ(JsonText::serialize(r->field("sig.cap_sig")->v.as_object()), R"({"userId":"cap","at":"2024-03-05T06:30:00.000Z"})");
-    EXPECT_TRUE(f.ctx("form-open").pendingSignaturesFor("cap").isEmpty());
+    EXPECT_FALSE(r->field("sig.cap_sig")) << "signatures are left to the signing operation";
 }
 
 TEST(DutyTasksOfAPerson, SignaturesOwedAndForTheLeadTheDocumentsNotComplete)

@@ -2,6 +2,7 @@
 
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/form_signing.h"
 #include "ui/widgets/row_parts.h"
 
 #include <QCoroTask>
@@ -21,9 +22,14 @@ QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo& repo, DutyDocs::SignT
         message += "\n\nand tick the " + QString::number(open) + " open checklist item(s) of:\n\n" + checkLines.join(u'\n');
     }
     const bool yes = co_await confirm(page, QStringLiteral("Sign and tick all?"), message, QStringLiteral("Sign and tick"));
-    const std::optional<QString> me = repo.userId();
-    if (!yes || !page || !me) co_return;
-    DutyActions(repo, clock).signAndTick(all, *me);
+    if (!yes || !page) co_return;
+    DutyActions(repo, clock).tickOpen(all.checks);
+    // Each signature goes through the signing operation, which makes sure the person has one
+    // (or draws it) and refuses shared logins; a refusal or a cancelled pad ends the run.
+    for (const DocTask& t : all.toSign) {
+        if (!page) co_return;
+        if (!co_await signSlots(page, repo, t.context, t.pending)) co_return;
+    }
 }
 
 } // namespace
