@@ -118,6 +118,23 @@ TEST(ForYouItems, APilotGetsHerDutySkillsCoursesNoticeAndProfileInOrder)
     EXPECT_FALSE(itemTitled(forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}), "Assigned duty: HEMS North · Day"));
 }
 
+TEST(ForYouItems, StartingAnAssignedDutyStampsTheMomentItIsPressed)
+{
+    ForYouFixture f;
+    f.signIn("u-anna");
+    const auto activity = Lookups::activity(f.repo, "a-1");
+    const QString yesterday = f.actions().ensureDuty(*activity, "2024-04-30", Shift::day);
+    const auto item = itemTitled(forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}), "Assigned duty: HEMS North · Day");
+    ASSERT_TRUE(item && item->action);
+    // The list stays on screen for two hours before the button is pressed.
+    f.now = f.now.addSecs(2 * 3600);
+    item->action(nullptr);
+    const auto earlier = Lookups::duty(f.repo, yesterday);
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->record().str("finishedBy"), "Next duty started");
+    EXPECT_EQ(earlier->record().str("finishedAt"), f.now.toUTC().toString(Qt::ISODateWithMs));
+}
+
 // The duty documents reach back three calendar days and no further; the unread missions are
 // counted in the singular for one.
 TEST(ForYouItems, TheDocumentsOfTheLastThreeDaysAndTheUnreadMissionsCount)

@@ -53,8 +53,7 @@ void forYouAssignedDuties(Repo& repo, const Person& person, const ForYouInputs& 
 {
     const QDate day = inputs.prefs ? inputs.prefs->dateFor(repo, now) : QDate::fromString(currentDutyDate({
         .dayStartHour = double(GlobalSettings::dayStartHour(repo)), .now = now}), Qt::ISODate);
-    const DutyActions::Clock clock = [now] { return now; };
-    const DutyActions actions(repo, clock);
+    const DutyActions actions(repo, [now] { return now; });
     for (const Roster& roster : actions.assignedRosters(isoDate(day), person.id())) {
         const SyncRecord* existing = repo.get(DutyStart::dutyIdOf(roster));
         if (existing && existing->type == u"duty" && !existing->isDeleted()) continue;
@@ -74,6 +73,8 @@ void forYouAssignedDuties(Repo& repo, const Person& person, const ForYouInputs& 
         const QString personId = person.id();
         UiPrefs* prefs = inputs.prefs;
         Repo* store = &repo;
+        // Stamped when pressed, not when the list was built: the list may have waited a while.
+        const DutyActions::Clock clock = [store] { return QDateTime::fromMSecsSinceEpoch(store->wallMillis(), Qt::UTC); };
         item.action = [store, prefs, rosterId, personId, clock](QWidget* page) {
             const SyncRecord* r = store->get(rosterId);
             const std::optional<Person> me = Lookups::person(*store, personId);
