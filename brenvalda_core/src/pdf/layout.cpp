@@ -295,6 +295,10 @@ public:
         if (spec_.borderWidth > 0) {
             QPen pen(spec_.border, spec_.borderWidth);
             pen.setCapStyle(Qt::SquareCap);
+            if (spec_.borderDash) {
+                pen.setCapStyle(Qt::FlatCap);
+                pen.setDashPattern({spec_.borderDash->first / spec_.borderWidth, spec_.borderDash->second / spec_.borderWidth});
+            }
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             const double half = spec_.borderWidth / 2;

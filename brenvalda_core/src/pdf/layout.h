@@ -130,6 +130,8 @@ struct BoxSpec {
     QColor border = Qt::black;
     // 0: no border.
     double borderWidth = 0;
+    // Dash and gap lengths of the border; none for a solid one.
+    std::optional<std::pair<double, double>> borderDash;
     bool left = true, top = true, right = true, bottom = true;
     double radius = 0;
     Alignment alignment;

@@ -79,6 +79,33 @@ TEST(PdfCommon, CellsDrawTheirTopLineOnlyWhenAskedSoStackedRowsShareOneLine)
         EXPECT_LE(to - from + 1, 7) << "a line 0.75 thick, never two on top of each other";
 }
 
+TEST(PdfCommon, ABoxBorderIsDottedOnlyWhenAskedAndStaysClosedOnEverySide)
+{
+    // Dark pixel runs along the top and the left edge: one run for a solid line, many for a dotted one.
+    const auto edgeRuns = [](const QImage& image, bool top) {
+        int runs = 0;
+        bool inRun = false;
+        const int length = top ? image.width() - 2 : image.height() - 2;
+        for (int i = 0; i < length; ++i) {
+            const bool dark = top ? darkAt(image, i, 1) : darkAt(image, 1, i);
+            if (dark && !inRun) ++runs;
+            inRun = dark;
+        }
+        return runs;
+    };
+    const El solid = box({.width = 40, .height = 20, .border = Qt::black, .borderWidth = 0.5});
+    const El dotted =
+        box({.width = 40, .height = 20, .border = Qt::black, .borderWidth = 0.5, .borderDash = std::pair{1.0, 1.5}});
+    const PaintedBlock s = paintBlock(solid, 40);
+    const PaintedBlock d = paintBlock(dotted, 40);
+    EXPECT_EQ(edgeRuns(s.image, true), 1);
+    EXPECT_EQ(edgeRuns(s.image, false), 1);
+    // 40 pt of 1 pt dots 1.5 pt apart.
+    EXPECT_GE(edgeRuns(d.image, true), 14);
+    EXPECT_GE(edgeRuns(d.image, false), 7);
+    EXPECT_TRUE(darkAt(d.image, 1, d.image.height() - 3) || darkAt(d.image, 4, d.image.height() - 3)) << "bottom edge";
+}
+
 TEST(PdfCommon, BlocksKeepTheirGivenMeasures)
 {
     // A fill-in line with a child ignores text, size and bold but keeps width, inset and line.

@@ -151,7 +151,8 @@ QCoro::Task<QByteArray> StartEndDutyForm::buildPdf(const FormContext& ctx, const
     const auto notes = [&](const QString& key) {
         return Pdf::column({txt(QStringLiteral("NOTES"), {.bold = true, .size = 8}), Pdf::vgap(2),
                             Pdf::box({.child = txt(ctx.text(key), {.size = 8}), .height = 60, .padding = Pdf::Insets::all(4),
-                                      .border = Qt::black, .borderWidth = 0.5, .expand = true})},
+                                      .border = Qt::black, .borderWidth = 0.5, .borderDash = std::pair{1.0, 1.5},
+                                      .expand = true})},
                            Pdf::Cross::stretch);
     };
     const auto footerLine = [&](const QString& dateKey, const QString& timeKey, const QString& sigKey) {

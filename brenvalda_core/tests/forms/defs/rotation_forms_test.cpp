@@ -111,6 +111,7 @@ TEST(StartEndDutyForm, PdfPrintsTheChecksAndLeavesTheEndEmptyUntilFilled)
     f.input(f.rotation, "startNotes", "Base register read");
     f.sign(f.rotation, "start", "cap", "cap");
     const QByteArray bytes = FormDefsFixture::pdfOf(f.rot());
+    PdfFixture::keep("start_end_duty.pdf", bytes);
     const PdfFixture::Opened opened = PdfFixture::checkReport(bytes, 1);
     EXPECT_EQ(opened.images[0], 2); // logo and the start signature
     const QString text = PdfFixture::flat(PdfFixture::textLayer(bytes));
