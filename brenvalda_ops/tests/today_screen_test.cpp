@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
+#include "ui/widgets/form_signing.h"
 #include "ui/shell/shell_view.h"
 #include "ui/documents/day_view.h"
 #include "ui/theme/display_theme.h"
@@ -26,6 +27,7 @@
 #include "ui/widgets/todo_tiles.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -375,6 +377,36 @@ TEST(TodayScreen, SignAndTickAllSignsOnlyThroughThePersonsOwnSignature)
     for (QWidget* w : QApplication::allWidgets())
         if (auto* d = qobject_cast<AskDialog*>(w); d && d != pad && d->objectName() == u"signature-pad" && d->isVisible()) padAgain = true;
     EXPECT_FALSE(padAgain) << "a closed pad is not asked for again for the next document";
+}
+
+TEST(TodayScreen, SignAndTickAllGoesOnAfterTheCardIsRebuiltUnderThePad)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet", "prepost_checklist"}}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    const QString leg = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.open();
+    f.click("sign-tick-all");
+    f.confirmDialog();
+    // The ticks rebuild the tab while she draws her first signature.
+    auto* pad = UiTest::waitForShown<AskDialog>("signature-pad");
+    ASSERT_TRUE(pad);
+    UiTest::pump();
+    auto* canvas = pad->findChild<SignatureCanvas*>();
+    ASSERT_TRUE(canvas);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(20, 60));
+    for (int x = 30; x < 200; x += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 60 + (x % 40)), canvas->mapToGlobal(QPointF(x, 60)), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(200, 70));
+    pad->actionButton()->click();
+    UiTest::pump();
+    const auto sheet = formContext(f.repo, "form:loadsheet:" + leg);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->pendingSignaturesFor("u-anna").isEmpty()) << "the loadsheet is left unsigned";
 }
 
 TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)

@@ -40,6 +40,9 @@ QWidget* signTickAllButton(Repo& repo, DutyActions::Clock clock, const QList<Doc
     if (!all) return nullptr;
     auto* b = TodayParts::button(QStringLiteral("sign-tick-all"), QStringLiteral("done_all"), QStringLiteral("Sign and tick all"), {}, true);
     b->setMaximumWidth(170);
-    QObject::connect(b, &QPushButton::clicked, b, [b, &repo, all = *all, clock] { runSignTickAll(b, repo, all, clock); });
+    QObject::connect(b, &QPushButton::clicked, b, [b, &repo, all = *all, clock] {
+        // The window, not the button: the ticks and each signature rebuild the card that holds it.
+        runSignTickAll(b->window(), repo, all, clock);
+    });
     return b;
 }
