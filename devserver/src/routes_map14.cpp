@@ -174,7 +174,7 @@ void addMap14Routes(Routes& routes, Server& server)
     });
 
     // The nearest place within 30 km; "place" null when there is none.
-    routes.get("/api/geocode/reverse", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/geocode/reverse", Access::signedIn, [](const Request& request) {
         const double lat = map14Number(request, "lat", true);
         const double lon = map14Number(request, "lon", true);
         map14CheckPoint(lat, lon);

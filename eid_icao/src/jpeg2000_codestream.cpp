@@ -381,8 +381,8 @@ std::optional<qsizetype> checkCodestream(QByteArrayView b)
         // The component transform works on the first three tile-components sample by sample.
         const int transform = coding.cod ? coding.componentTransform : main.componentTransform;
         if (transform == 1 && components >= 3) {
-            const auto extent = [&](int c) {
-                const auto [x0, y0, x1, y1] = j2kTileComponent(size, tile, c);
+            const auto extent = [&size, index = tile](int c) {
+                const auto [x0, y0, x1, y1] = j2kTileComponent(size, index, c);
                 return std::pair{x1 - x0, y1 - y0};
             };
             if (extent(1) != extent(0) || extent(2) != extent(0)) j2kFail("Colour transform over unequal components");
