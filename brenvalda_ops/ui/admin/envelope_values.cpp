@@ -1,5 +1,7 @@
 #include "ui/admin/envelope_values.h"
 
+#include "model/number.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -8,21 +10,10 @@
 
 std::optional<Json> MbEdit::parse(const QString& text)
 {
-    QString t = text.trimmed();
-    t.remove(QRegularExpression(QStringLiteral("\\s")));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) return std::nullopt;
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
-    bool ok = false;
-    if (whole.match(t).hasMatch()) {
-        const qlonglong v = t.toLongLong(&ok);
-        if (ok) return Json(static_cast<std::int64_t>(v));
-    }
-    static const QRegularExpression real(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!real.match(t).hasMatch()) return std::nullopt;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return Json(v);
+    // Masses are typed with blanks between the thousands ("3 603,5").
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    const std::optional<Number> typed = Numbers::parse(QString(text).remove(blanks));
+    return typed ? std::optional(typed->toJson()) : std::nullopt;
 }
 
 std::optional<double> MbEdit::parseNumber(const QString& text)
