@@ -2,6 +2,7 @@
 
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/admin/fleet_common.h"
 #include "ui/admin/helicopter_editor.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,20 +174,8 @@ void heliTypeAddRemove(PageBody* body, QPointer<Repo> store, const HeliType& typ
 
 std::optional<Json> HeliTypeEditor::burnValue(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.\\d*|\\.\\d+)$"));
-    bool ok = false;
-    if (whole.match(t).hasMatch()) {
-        const qlonglong v = t.toLongLong(&ok);
-        if (ok) return Json(static_cast<std::int64_t>(v));
-    }
-    if (decimal.match(t).hasMatch()) {
-        const double v = t.toDouble(&ok);
-        if (ok) return Json(v);
-    }
-    return std::nullopt;
+    const std::optional<Number> typed = Numbers::parse(text);
+    return typed ? std::optional(typed->toJson()) : std::nullopt;
 }
 
 HeliTypeEditor::HeliTypeEditor(Repo& repo, const QString& typeId, QWidget* parent)

@@ -12,6 +12,6 @@ class HeliTypeEditor : public FleetPage {
 public:
     HeliTypeEditor(Repo& repo, const QString& typeId, QWidget* parent = nullptr);
 
-    // A fuel burn typed: trimmed, "," read as "."; whole or decimal; none for anything else.
+    // A fuel burn typed, as Numbers::parse reads it: whole stays whole, a decimal is real.
     static std::optional<Json> burnValue(const QString& text);
 };
