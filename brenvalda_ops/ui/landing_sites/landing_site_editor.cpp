@@ -4,6 +4,7 @@
 #include "model/access.h"
 #include "model/base.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/landing_sites/landing_site_sheet.h"
@@ -49,13 +50,8 @@ bool matches(const LandingSite& site, const QString& search, std::optional<Landi
 
 Json typedNumber(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const qlonglong whole = t.toLongLong(&ok);
-    if (ok) return Json(static_cast<std::int64_t>(whole));
-    const std::optional<double> value = parseDecimal(t);
-    return value ? Json(*value) : Json();
+    const std::optional<Number> typed = Numbers::parse(text);
+    return typed ? typed->toJson() : Json();
 }
 
 QString rowLine(const LandingSite& site, const Repo& repo)

@@ -2,6 +2,7 @@
 
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
@@ -335,9 +336,7 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString>
     }
     const QString placeName = typed.value(QStringLiteral("name")).trimmed();
     if (placeName.isEmpty()) co_return;
-    QString priceText = typed.value(QStringLiteral("price")).trimmed();
-    priceText.replace(u',', u'.');
-    const std::optional<double> perNightValue = parseDecimal(priceText);
+    const std::optional<Number> perNightValue = Numbers::parse(typed.value(QStringLiteral("price")));
     repo.patch(Hotel::recordType, stored ? stored->id : Hotel::newRecordId(),
                 {{QStringLiteral("kind"), toJson(key(kind))},
                  {QStringLiteral("baseId"), baseId ? toJson(*baseId) : Json()},
@@ -348,7 +347,7 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString>
                  {QStringLiteral("lon"), lon ? Json(*lon) : Json()},
                  {QStringLiteral("phone"), stayScreenText(typed.value(QStringLiteral("phone")))},
                  {QStringLiteral("email"), stayScreenText(typed.value(QStringLiteral("email")))},
-                 {QStringLiteral("pricePerNight"), perNightValue ? Json(*perNightValue) : Json()},
+                 {QStringLiteral("pricePerNight"), perNightValue ? Json(perNightValue->toDouble()) : Json()},
                  {QStringLiteral("notes"), stayScreenText(typed.value(QStringLiteral("notes")))}});
 }
 

@@ -1,4 +1,5 @@
 #include "ui/base/scans/scan_detail_screen.h"
+#include "model/number.h"
 
 #include "services/api_exception.h"
 #include "services/service_clock.h"
@@ -537,9 +538,7 @@ QCoro::Task<> ScanDetailScreen::process(bool again)
     column->addWidget(scanDetailText(QStringLiteral("Photos have no scale: this gives the model its size"), {}, true));
     auto ceilingRead = std::make_shared<double>(ceiling);
     connect(field, &QLineEdit::textEdited, body, [ceilingRead](const QString& text) {
-        bool ok = false;
-        const double v = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-        if (ok && std::isfinite(v)) *ceilingRead = v;
+        if (const std::optional<Number> v = Numbers::parse(text)) *ceilingRead = v->toDouble();
     });
     auto* turn = new QCheckBox(QStringLiteral("Turn the model upside down"));
     turn->setObjectName(QStringLiteral("scan-flip"));
