@@ -356,7 +356,10 @@ TEST(PaychecksScreensTest, TrainingRowsAreAddedWithTheirDurationAndRemoved)
 TEST(PaychecksScreensTest, TypedHoursReadAsMinutes)
 {
     const std::vector<std::pair<const char*, std::optional<qint64>>> cases{
-        {"4:00", 240}, {"1:30", 90}, {"1,5", 90}, {"1.5", 90}, {"2:5", 125}, {" 0:99 ", 99}, {"", std::nullopt}, {"abc", std::nullopt}, {"1:", std::nullopt}};
+        {"4:00", 240}, {"1:30", 90}, {"1,5", 90}, {"1.5", 90}, {"2:5", 125}, {" 0:99 ", 99}, {"", std::nullopt}, {"abc", std::nullopt}, {"1:", std::nullopt},
+        // Nothing that would overflow the minutes: none, never a wrapped count.
+        {"1e300", std::nullopt}, {"99999999999999999999", std::nullopt}, {"99999999999999999999:00", std::nullopt},
+        {"nan", std::nullopt}, {"1:30h", std::nullopt}};
     for (const auto& [text, minutes] : cases) EXPECT_EQ(StatinoMonths::minutesOf(text), minutes) << text;
 }
 

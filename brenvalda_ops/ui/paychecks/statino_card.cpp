@@ -2,6 +2,7 @@
 
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "pdf/resources.h"
 #include "personnel/statino_modern_pdf.h"
 #include "personnel/pay.h"
@@ -52,13 +53,17 @@ namespace StatinoMonths {
 
 std::optional<qint64> minutesOf(const QString& typed)
 {
-    QString t = typed.trimmed();
-    t.replace(u',', u'.');
-    if (t.isEmpty()) return std::nullopt;
+    // Hours beyond this are no working time; they would also overflow the minute count.
+    constexpr qint64 maxHours = 1'000'000;
     static const QRegularExpression clock(QStringLiteral("^(\\d+):(\\d{1,2})$"));
-    if (const auto m = clock.match(t); m.hasMatch()) return m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong();
-    if (const std::optional<double> hours = parseDecimal(t)) return static_cast<qint64>(std::llround(*hours * 60));
-    return std::nullopt;
+    if (const auto m = clock.match(typed.trimmed()); m.hasMatch()) {
+        const std::optional<Number> h = Numbers::parse(m.captured(1));
+        if (!h || !h->isWhole() || h->toInt() > maxHours) return std::nullopt;
+        return h->toInt() * 60 + m.captured(2).toInt();
+    }
+    const std::optional<Number> hours = Numbers::parse(typed);
+    if (!hours || std::abs(hours->toDouble()) > maxHours) return std::nullopt;
+    return std::llround(hours->toDouble() * 60);
 }
 
 } // namespace StatinoMonths
