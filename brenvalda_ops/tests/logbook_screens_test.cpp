@@ -364,6 +364,9 @@ TEST_F(LogbookScreens, TypedDurations)
     const std::pair<const char*, std::optional<qint64>> cases[] = {
         {"1:30", 90}, {":30", 30}, {"1.5", 90}, {"1,5", 90}, {"1:5", 65}, {"1:60", std::nullopt}, {"1:75", std::nullopt},
         {"-1", std::nullopt}, {"", std::nullopt}, {"1:2:3", std::nullopt}, {"abc", std::nullopt}, {" 2 ", 120},
+        // No wrapped minute counts from numbers too large for them.
+        {"1e300", std::nullopt}, {"99999999999999999999", std::nullopt}, {"999999999999999999:00", std::nullopt},
+        {"nan", std::nullopt}, {"1.5:30", std::nullopt}, {"2h", std::nullopt},
     };
     for (const auto& [text, minutes] : cases) EXPECT_EQ(parseHm(QString::fromLatin1(text)), minutes) << text;
 }

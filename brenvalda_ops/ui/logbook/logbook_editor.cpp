@@ -2,6 +2,7 @@
 
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -83,31 +84,29 @@ QString lineText(const LogbookLine& l, const QString& key)
 
 std::optional<qint64> wholeOf(const QString& text)
 {
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional(n) : std::nullopt;
+    const std::optional<Number> n = Numbers::parse(text);
+    return n && n->isWhole() ? std::optional(n->toInt()) : std::nullopt;
 }
 
 } // namespace
 
 std::optional<qint64> parseHm(const QString& typed)
 {
-    QString text = typed.trimmed();
-    text.replace(u',', u'.');
-    if (text.isEmpty()) return std::nullopt;
+    // Hours beyond this are no logbook time; they would also overflow the minute count.
+    constexpr qint64 maxHours = 1'000'000;
+    const QString text = typed.trimmed();
     if (!text.contains(u':')) {
-        bool ok = false;
-        const double hours = text.toDouble(&ok);
-        if (!ok || !std::isfinite(hours) || hours < 0) return std::nullopt;
-        return qint64(std::llround(hours * 60));
+        const std::optional<Number> hours = Numbers::parse(text);
+        if (!hours || hours->toDouble() < 0 || hours->toDouble() > maxHours) return std::nullopt;
+        return std::llround(hours->toDouble() * 60);
     }
     const QStringList parts = text.split(u':');
     if (parts.size() != 2) return std::nullopt;
-    bool okH = true, okM = false;
-    const qint64 h = parts[0].isEmpty() ? 0 : parts[0].toLongLong(&okH);
-    const qint64 m = parts[1].toLongLong(&okM);
-    if (!okH || !okM || h < 0 || m < 0 || m > 59) return std::nullopt;
-    return h * 60 + m;
+    const std::optional<Number> h = parts[0].isEmpty() ? std::optional(Number(0)) : Numbers::parse(parts[0]);
+    const std::optional<Number> m = Numbers::parse(parts[1]);
+    if (!h || !m || !h->isWhole() || !m->isWhole()) return std::nullopt;
+    if (h->toInt() < 0 || h->toInt() > maxHours || m->toInt() < 0 || m->toInt() > 59) return std::nullopt;
+    return h->toInt() * 60 + m->toInt();
 }
 
 // ---- one line ---------------------------------------------------------------------------------
