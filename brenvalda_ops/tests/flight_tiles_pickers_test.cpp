@@ -243,8 +243,8 @@ TEST(EventTileFuel, TheValueSaysWhereItComesFromAndTheDialogSetsOrRelinksIt)
 {
     EXPECT_EQ(readFuelEntry(" 420,6 "), 421);
     EXPECT_EQ(readFuelEntry("380"), 380);
-    EXPECT_FALSE(readFuelEntry("").has_value());
-    EXPECT_FALSE(readFuelEntry("abc").has_value());
+    for (const char* unreadable : {"", "abc", "nan", "inf", "1e400", "1e300", "99999999999999999999", "420 kg"})
+        EXPECT_FALSE(readFuelEntry(QString::fromLatin1(unreadable)).has_value()) << unreadable;
 
     TilesPickFixture f;
     f.open();

@@ -7,6 +7,7 @@
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/paint_kit.h"
@@ -709,13 +710,10 @@ void EventTile::openEditSheet()
 
 std::optional<qint64> readFuelEntry(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double kg = t.toDouble(&ok);
-    if (!ok || !std::isfinite(kg)) return std::nullopt;
-    return static_cast<qint64>(std::llround(kg));
+    const std::optional<Number> kg = Numbers::parse(text);
+    // Beyond a whole count the kilograms would wrap.
+    if (!kg || std::abs(kg->toDouble()) >= 0x1p63) return std::nullopt;
+    return std::llround(kg->toDouble());
 }
 
 void askEventFuel(QWidget* parent, FlightEvent event, std::optional<qint64> prefill, std::function<void(std::optional<double>)> set)
