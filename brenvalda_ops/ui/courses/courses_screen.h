@@ -14,6 +14,8 @@
 
 class Repo;
 class BuiltPage;
+class PageBody;
+class SyncRecord;
 
 class CoursesScreen : public QWidget {
     Q_OBJECT
@@ -31,7 +33,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct CoursesFacts;
+    struct CourseGroup;
     QWidget* build(BuiltPage* page);
+    CoursesFacts coursesFacts(const SyncRecord& meRecord) const;
+    QWidget* coursesSegments(const CoursesFacts& f);
+    QWidget* coursesPersonBar(const CoursesFacts& f);
+    QWidget* coursesTodoCard(const CoursesFacts& f);
+    QWidget* coursesTodoRow(const CoursesFacts& f, const CourseTask& t);
+    QWidget* coursesTodoAction(const CoursesFacts& f, const CourseTask& t, const CourseBlueprint& b, const SkillNode& listNode);
+    QList<CourseGroup> courseGroups(const CoursesFacts& f) const;
+    void addCourseGroup(PageBody* body, const CoursesFacts& f, const CourseGroup& g);
+    QWidget* courseGroupHeader(const CoursesFacts& f, const CourseGroup& g);
+    QWidget* courseRow(const CoursesFacts& f, const CourseGroup& g, qsizetype i);
+    QWidget* courseMenuButton(const SkillNode& listNode, bool canMoveUp, bool canMoveDown);
     void save(const SkillTree& list);
     Repo& repo_;
     BuiltPage* page_;
