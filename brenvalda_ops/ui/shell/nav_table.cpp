@@ -121,10 +121,9 @@ QWidget* placesPage(const ShellContext& c)
     return page;
 }
 
-std::vector<SectionSpec> makeTable()
+// Primary sections, in bar order.
+void addPrimarySections(std::vector<SectionSpec>& t)
 {
-    std::vector<SectionSpec> t;
-    // Primary sections, in bar order.
     SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
     flight.page = screenOf<FlightScreen>;
     t.push_back(flight);
@@ -155,16 +154,22 @@ std::vector<SectionSpec> makeTable()
         return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("warning_amber") : QStringLiteral("task_alt");
     };
     t.push_back(forYou);
+}
 
-    // Map pages. Procedures: the overview map of sites, the editor in place for editors.
+// Map pages. Procedures: the overview map of sites, the editor in place for editors.
+void addMapPages(std::vector<SectionSpec>& t)
+{
     SectionSpec procedures = entry("procedures", "Procedure Editor", "alt_route", Group::map);
     procedures.page = screenOf<ProceduresScreen>;
     t.push_back(procedures);
     SectionSpec places = entry("places", "Places", "place", Group::map);
     places.page = placesPage;
     t.push_back(places);
+}
 
-    // The person's own pages.
+// The person's own pages.
+void addOwnPages(std::vector<SectionSpec>& t)
+{
     SectionSpec me = entry("me", "Me", "account_circle", Group::you);
     me.dynamicLabel = [](const ShellContext& c) {
         const QString first = c.person ? Person(*c.person).firstName().trimmed() : QString();
@@ -178,8 +183,11 @@ std::vector<SectionSpec> makeTable()
     SectionSpec paychecks = entry("paychecks", "Paychecks", "payments", Group::you);
     paychecks.page = screenOf<PaychecksScreen>;
     t.push_back(paychecks);
+}
 
-    // Crew and bases.
+// Crew and bases.
+void addCrewSections(std::vector<SectionSpec>& t)
+{
     SectionSpec roster = entry("roster", "Roster", "calendar_month", Group::crew);
     roster.page = screenOf<RosterTab>;
     t.push_back(roster);
@@ -202,8 +210,11 @@ std::vector<SectionSpec> makeTable()
     voting.dot = [](const ShellContext& c) { return c.repo && VotingScreen::attentionDot(*c.repo); };
     voting.page = screenOf<VotingScreen>;
     t.push_back(voting);
+}
 
-    // Aircraft and ops.
+// Aircraft and ops.
+void addAircraftSections(std::vector<SectionSpec>& t)
+{
     SectionSpec fuel = entry("fuel", "Fuel", "local_gas_station", Group::ops);
     fuel.page = screenOf<FuelScreen>;
     t.push_back(fuel);
@@ -239,8 +250,11 @@ std::vector<SectionSpec> makeTable()
     SectionSpec engine = entry("engine", "Engine", "speed", Group::ops);
     engine.page = [](const ShellContext&) -> QWidget* { return new EngineScreen; };
     t.push_back(engine);
+}
 
-    // Maintenance: the daily page for everybody, the others for those with the right.
+// Maintenance: the daily page for everybody, the others for those with the right.
+void addMaintenanceSections(std::vector<SectionSpec>& t)
+{
     const auto maintenanceRight = [](const ShellContext& c) { return !c.person || hasRight(c, Access::pageMaintenance); };
     SectionSpec daily = entry("maintenance", "Daily", "build", Group::maintenance);
     daily.dot = [](const ShellContext& c) { return c.repo && MaintenanceScreen::attention(*c.repo); };
@@ -276,8 +290,11 @@ std::vector<SectionSpec> makeTable()
     locations.shows = maintenanceRight;
     locations.page = screenOf<MxLocationsScreen>;
     t.push_back(locations);
+}
 
-    // Documents.
+// Documents.
+void addDocumentSections(std::vector<SectionSpec>& t)
+{
     SectionSpec documents = entry("documents", "Documents", "description", Group::docs);
     documents.page = [](const ShellContext& c) -> QWidget* { return new DocumentsScreen(PeopleServices{.repo = c.repo}); };
     t.push_back(documents);
@@ -295,22 +312,31 @@ std::vector<SectionSpec> makeTable()
     SectionSpec manuals = entry("manuals", "Manuals", "library_books", Group::docs);
     manuals.page = screenOf<ManualsScreen>;
     t.push_back(manuals);
+}
 
-    // ATO: skills and courses (their copy names a training group, which the navigation lacks).
+// ATO: skills and courses (their copy names a training group, which the navigation lacks).
+void addAtoSections(std::vector<SectionSpec>& t)
+{
     SectionSpec skills = entry("skills", "Skills", "workspace_premium", Group::ato);
     skills.page = screenOf<SkillsScreen>;
     t.push_back(skills);
     SectionSpec courses = entry("courses", "Courses", "school", Group::ato);
     courses.page = screenOf<CoursesScreen>;
     t.push_back(courses);
+}
 
-    // Safety: the SMS home, with what waits for a safety manager as its badge.
+// Safety: the SMS home, with what waits for a safety manager as its badge.
+void addSafetySections(std::vector<SectionSpec>& t)
+{
     SectionSpec sms = entry("sms", "SMS", "health_and_safety", Group::safety);
     sms.badge = [](const ShellContext& c) { return c.repo ? SmsScreen::attention(*c.repo) : 0; };
     sms.page = screenOf<SmsScreen>;
     t.push_back(sms);
+}
 
-    // System.
+// System.
+void addSystemSections(std::vector<SectionSpec>& t)
+{
     SectionSpec settings = entry("settings", "Settings", "settings", Group::system);
     settings.page = [](const ShellContext&) -> QWidget* { return new SettingsScreen; };
     t.push_back(settings);
@@ -342,8 +368,11 @@ std::vector<SectionSpec> makeTable()
     backup.warn = [](const ShellContext& c) { return c.repo && BackupScreen::attention(*c.repo); };
     backup.page = [](const ShellContext& c) -> QWidget* { return new BackupScreen(PeopleServices{.repo = c.repo}); };
     t.push_back(backup);
+}
 
-    // Map tools: the landing sites, the company's weather minima and this device's offline map packs.
+// Map tools: the landing sites, the company's weather minima and this device's offline map packs.
+void addMapTools(std::vector<SectionSpec>& t)
+{
     SectionSpec sites = entry("landing-sites", "Landing sites", "add_location_alt", Group::map);
     sites.page = screenOf<LandingSitesScreen>;
     t.push_back(sites);
@@ -353,6 +382,22 @@ std::vector<SectionSpec> makeTable()
     SectionSpec offlineMaps = entry("offline-maps", "Offline maps", "download_for_offline", Group::map);
     offlineMaps.page = screenOf<OfflineMapsScreen>;
     t.push_back(offlineMaps);
+}
+
+std::vector<SectionSpec> makeTable()
+{
+    std::vector<SectionSpec> t;
+    addPrimarySections(t);
+    addMapPages(t);
+    addOwnPages(t);
+    addCrewSections(t);
+    addAircraftSections(t);
+    addMaintenanceSections(t);
+    addDocumentSections(t);
+    addAtoSections(t);
+    addSafetySections(t);
+    addSystemSections(t);
+    addMapTools(t);
     return t;
 }
 
