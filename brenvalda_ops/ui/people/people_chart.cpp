@@ -439,18 +439,11 @@ void PeopleChart::fitIfNeeded()
     controller_->set(fit.offset, fit.scale);
 }
 
-QWidget* PeopleChart::build()
-{
-    boxes_.clear();
-    const PeopleChartTree chart = PeopleChartLookups::peopleChart(repo_);
-    const QHash<QString, QList<Person>> groups = peopleChartGroups(repo_, chart, query_);
-    const PeopleChartLayout layout(chart, [&groups](const QString& id) { return groups.value(id); });
-    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
-    const bool manager = viewer && PersonAccess::can(viewer->record(), Access::managePeople);
-    const SkillTree tree = skills_.isEmpty() ? SkillTree() : SkillLookups::skillTree(repo_);
-    const QString today = options_.today ? options_.today() : todayIso();
-    const QString rootId = chart.root().id;
+namespace {
 
+// The links from each branch's header to those of its children.
+QList<std::pair<QPointF, QPointF>> peopleChartLines(const PeopleChartTree& chart, const PeopleChartLayout& layout)
+{
     QList<std::pair<QPointF, QPointF>> lines;
     for (const PeopleChartBox& b : layout.boxes())
         for (const ChartNode& child : chart.childrenOf(b.node.id)) {
@@ -459,144 +452,197 @@ QWidget* PeopleChart::build()
             lines.append({QPointF(b.centre.x() + c.side * 115, b.topLeft().y() + 22),
                           QPointF(c.centre.x() - c.side * 115, c.topLeft().y() + 22)});
         }
-    auto* canvas = new PeopleChartCanvas(lines);
+    return lines;
+}
+
+} // namespace
+
+// What every branch box is built from, read once before building.
+struct PeopleChart::BoxFacts {
+    bool manager = false;
+    SkillTree tree;
+    QString today;
+};
+
+QWidget* PeopleChart::build()
+{
+    boxes_.clear();
+    const PeopleChartTree chart = PeopleChartLookups::peopleChart(repo_);
+    const QHash<QString, QList<Person>> groups = peopleChartGroups(repo_, chart, query_);
+    const PeopleChartLayout layout(chart, [&groups](const QString& id) { return groups.value(id); });
+    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    BoxFacts f;
+    f.manager = viewer && PersonAccess::can(viewer->record(), Access::managePeople);
+    f.tree = skills_.isEmpty() ? SkillTree() : SkillLookups::skillTree(repo_);
+    f.today = options_.today ? options_.today() : todayIso();
+    const QString rootId = chart.root().id;
+
+    auto* canvas = new PeopleChartCanvas(peopleChartLines(chart, layout));
     canvas->setObjectName(QStringLiteral("people-chart-canvas"));
     canvas->setFixedSize(layout.size().toSize());
-
-    for (const PeopleChartBox& b : layout.boxes()) {
-        auto* frame = new PeopleChartBranch(this, b.node.id, manager);
-        frame->setObjectName(QStringLiteral("chart-box-") + b.node.id);
-        frame->setParent(canvas);
-        frame->setGeometry(QRectF(b.topLeft(), QSizeF(PeopleChartLayout::boxWidth, b.height)).toRect());
-        auto* col = new QVBoxLayout(frame);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        std::function<void(const QPoint&)> menu;
-        if (manager) {
-            QPointer<PeopleChart> self(this);
-            const QString id = b.node.id;
-            menu = [self, id](const QPoint& at) {
-                if (self) self->openBranchMenu(id, at);
-            };
-        }
-        auto* header = new PeopleChartHeader(menu);
-        header->setObjectName(QStringLiteral("chart-header-") + b.node.id);
-        header->setFixedHeight(44);
-        header->setAttribute(Qt::WA_StyledBackground);
-        const bool isRoot = b.depth == 0;
-        const ScreenColours& colours = ScreenColours::now();
-        const QString fill = isRoot ? QStringLiteral("palette(highlight)")
-                             : b.depth == 1 ? cssColour(withOpacity(colours.periwinkle, 0.35))
-                                            : cssColour(withOpacity(colours.neutral, 0.18));
-        header->setStyleSheet(QStringLiteral("#chart-header-%1 { background: %2; border-radius: 12px; %3 }")
-                                  .arg(b.node.id, fill, isRoot ? QString() : QStringLiteral("border: 1.2px solid palette(highlight);")));
-        auto* hrow = new QHBoxLayout(header);
-        hrow->setContentsMargins(10, 0, 10, 0);
-        hrow->setSpacing(8);
-        auto* icon = new QLabel;
-        if (isRoot) {
-            QPixmap mark(assetPath(QStringLiteral("assets/branding/mark.png")));
-            icon->setPixmap(mark.isNull() ? materialIconPixmap(QStringLiteral("business"), 24, colours.onFill)
-                                          : mark.scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        } else {
-            icon->setPixmap(materialIconPixmap(peopleChartIcon(b.node.icon), 20, palette().color(QPalette::Highlight)));
-        }
-        hrow->addWidget(icon);
-        auto* name = new QLabel(b.node.name);
-        name->setObjectName(QStringLiteral("chart-name-") + b.node.id);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        if (isRoot) name->setStyleSheet(QStringLiteral("color: palette(highlighted-text);"));
-        hrow->addWidget(name, 1);
-        if (!b.people.isEmpty()) {
-            auto* pill = new QLabel(QString::number(b.people.size()));
-            pill->setObjectName(QStringLiteral("chart-count-") + b.node.id);
-            // On the company's head, filled with the primary colour, the count takes the name's colour.
-            pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 0 6px; %2")
-                                    .arg(cssColour(withOpacity(colours.neutral, 0.25)),
-                                         isRoot ? QStringLiteral("color: palette(highlighted-text);") : QString()));
-            hrow->addWidget(pill);
-        }
-        col->addWidget(header);
-        if (!b.people.isEmpty()) {
-            col->addSpacing(8);
-            auto* people = new QWidget;
-            QLayout* peopleLayout = nullptr;
-            const bool rows = b.people.size() <= 6;
-            if (rows) {
-                auto* v = new QVBoxLayout(people);
-                v->setContentsMargins(4, 0, 4, 0);
-                v->setSpacing(0);
-                peopleLayout = v;
-            } else {
-                peopleLayout = new FlowLayout(people, 4, 4);
-                peopleLayout->setContentsMargins(4, 0, 4, 0);
-            }
-            for (const Person& p : b.people) {
-                auto* tile = new TapArea;
-                tile->setObjectName(QStringLiteral("chart-person-") + p.id());
-                tile->setProperty("personName", p.fullName());
-                if (rows) {
-                    tile->setFixedHeight(40);
-                    auto* r = new QHBoxLayout(tile);
-                    r->setContentsMargins(0, 0, 0, 0);
-                    r->setSpacing(8);
-                    r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 16));
-                    auto* label = new QLabel(p.fullName());
-                    r->addWidget(label, 1);
-                } else {
-                    auto* r = new QHBoxLayout(tile);
-                    r->setContentsMargins(0, 0, 0, 0);
-                    r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 20));
-                    tile->setToolTip(p.fullName());
-                }
-                if (!skills_.isEmpty() && manager) {
-                    const int held = PeopleSkills::skillsHeld(tree, p, skills_, today);
-                    if (held > 0) tile->setToolTip(PeopleSkills::skillsNote(held, int(skills_.size())));
-                    else {
-                        tile->setProperty("faded", true);
-                        new PeopleChartFade(tile);
-                    }
-                }
-                const QString personId = p.id();
-                connect(tile, &TapArea::tapped, this, [this, personId] {
-                    if (options_.openPerson) options_.openPerson(personId);
-                });
-                if (manager) {
-                    const QString from = b.node.id;
-                    QPointer<TapArea> source(tile);
-                    Repo& repo = repo_;
-                    connect(tile, &TapArea::longPressed, this, [source, personId, from, &repo] {
-                        if (!source) return;
-                        auto* drag = new QDrag(source);
-                        drag->setMimeData(peopleChartPayload(personId, from));
-                        if (const SyncRecord* record = repo.get(personId)) {
-                            PersonAvatar avatar(repo, record, 44);
-                            drag->setPixmap(avatar.grab());
-                        }
-                        source->setProperty("moving", true);
-                        source->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(withOpacity(ScreenColours::now().neutral, 0.35))));
-                        drag->exec(Qt::MoveAction);
-                        if (source) {
-                            source->setProperty("moving", false);
-                            source->setStyleSheet(QString());
-                        }
-                    });
-                }
-                peopleLayout->addWidget(tile);
-            }
-            col->addWidget(people);
-        }
-        col->addStretch(1);
-        boxes_.insert(b.node.id, frame);
-    }
+    for (const PeopleChartBox& b : layout.boxes()) boxes_.insert(b.node.id, chartBox(canvas, b, f));
 
     chartSize_ = layout.size();
     rootCentre_ = layout.boxes().value(rootId).centre;
     fitKey_ = QString::number(chart.nodes().size()) + u'|' + query_ + u'|' + QString::number(chartSize_.width()) + u'x' +
               QString::number(chartSize_.height());
+    return chartPage(canvas, f.manager);
+}
 
+// A branch on the canvas: its header, then its people.
+QWidget* PeopleChart::chartBox(QWidget* canvas, const PeopleChartBox& b, const BoxFacts& f)
+{
+    auto* frame = new PeopleChartBranch(this, b.node.id, f.manager);
+    frame->setObjectName(QStringLiteral("chart-box-") + b.node.id);
+    frame->setParent(canvas);
+    frame->setGeometry(QRectF(b.topLeft(), QSizeF(PeopleChartLayout::boxWidth, b.height)).toRect());
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(chartBoxHeader(b, f.manager));
+    if (!b.people.isEmpty()) {
+        col->addSpacing(8);
+        col->addWidget(chartPeople(b, f));
+    }
+    col->addStretch(1);
+    return frame;
+}
+
+// The branch's icon (the company's mark on the head), name and head count; managers open its
+// menu from it.
+QWidget* PeopleChart::chartBoxHeader(const PeopleChartBox& b, bool manager)
+{
+    std::function<void(const QPoint&)> menu;
+    if (manager) {
+        QPointer<PeopleChart> self(this);
+        const QString id = b.node.id;
+        menu = [self, id](const QPoint& at) {
+            if (self) self->openBranchMenu(id, at);
+        };
+    }
+    auto* header = new PeopleChartHeader(menu);
+    header->setObjectName(QStringLiteral("chart-header-") + b.node.id);
+    header->setFixedHeight(44);
+    header->setAttribute(Qt::WA_StyledBackground);
+    const bool isRoot = b.depth == 0;
+    const ScreenColours& colours = ScreenColours::now();
+    const QString fill = isRoot ? QStringLiteral("palette(highlight)")
+                         : b.depth == 1 ? cssColour(withOpacity(colours.periwinkle, 0.35))
+                                        : cssColour(withOpacity(colours.neutral, 0.18));
+    header->setStyleSheet(QStringLiteral("#chart-header-%1 { background: %2; border-radius: 12px; %3 }")
+                              .arg(b.node.id, fill, isRoot ? QString() : QStringLiteral("border: 1.2px solid palette(highlight);")));
+    auto* hrow = new QHBoxLayout(header);
+    hrow->setContentsMargins(10, 0, 10, 0);
+    hrow->setSpacing(8);
+    auto* icon = new QLabel;
+    if (isRoot) {
+        QPixmap mark(assetPath(QStringLiteral("assets/branding/mark.png")));
+        icon->setPixmap(mark.isNull() ? materialIconPixmap(QStringLiteral("business"), 24, colours.onFill)
+                                      : mark.scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        icon->setPixmap(materialIconPixmap(peopleChartIcon(b.node.icon), 20, palette().color(QPalette::Highlight)));
+    }
+    hrow->addWidget(icon);
+    auto* name = new QLabel(b.node.name);
+    name->setObjectName(QStringLiteral("chart-name-") + b.node.id);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    if (isRoot) name->setStyleSheet(QStringLiteral("color: palette(highlighted-text);"));
+    hrow->addWidget(name, 1);
+    if (!b.people.isEmpty()) {
+        auto* pill = new QLabel(QString::number(b.people.size()));
+        pill->setObjectName(QStringLiteral("chart-count-") + b.node.id);
+        // On the company's head, filled with the primary colour, the count takes the name's colour.
+        pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 0 6px; %2")
+                                .arg(cssColour(withOpacity(colours.neutral, 0.25)),
+                                     isRoot ? QStringLiteral("color: palette(highlighted-text);") : QString()));
+        hrow->addWidget(pill);
+    }
+    return header;
+}
+
+// The branch's people: a row each for up to six, else their avatars flowing.
+QWidget* PeopleChart::chartPeople(const PeopleChartBox& b, const BoxFacts& f)
+{
+    auto* people = new QWidget;
+    QLayout* peopleLayout = nullptr;
+    const bool rows = b.people.size() <= 6;
+    if (rows) {
+        auto* v = new QVBoxLayout(people);
+        v->setContentsMargins(4, 0, 4, 0);
+        v->setSpacing(0);
+        peopleLayout = v;
+    } else {
+        peopleLayout = new FlowLayout(people, 4, 4);
+        peopleLayout->setContentsMargins(4, 0, 4, 0);
+    }
+    for (const Person& p : b.people) peopleLayout->addWidget(chartPersonTile(b, p, rows, f));
+    return people;
+}
+
+// A person of a branch, faded for a manager when they hold none of the chosen skills.
+QWidget* PeopleChart::chartPersonTile(const PeopleChartBox& b, const Person& p, bool rows, const BoxFacts& f)
+{
+    auto* tile = new TapArea;
+    tile->setObjectName(QStringLiteral("chart-person-") + p.id());
+    tile->setProperty("personName", p.fullName());
+    if (rows) {
+        tile->setFixedHeight(40);
+        auto* r = new QHBoxLayout(tile);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->setSpacing(8);
+        r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 16));
+        auto* label = new QLabel(p.fullName());
+        r->addWidget(label, 1);
+    } else {
+        auto* r = new QHBoxLayout(tile);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->addWidget(PersonAvatar::withRadius(repo_, &p.record(), 20));
+        tile->setToolTip(p.fullName());
+    }
+    if (!skills_.isEmpty() && f.manager) {
+        const int held = PeopleSkills::skillsHeld(f.tree, p, skills_, f.today);
+        if (held > 0) tile->setToolTip(PeopleSkills::skillsNote(held, int(skills_.size())));
+        else {
+            tile->setProperty("faded", true);
+            new PeopleChartFade(tile);
+        }
+    }
+    const QString personId = p.id();
+    connect(tile, &TapArea::tapped, this, [this, personId] {
+        if (options_.openPerson) options_.openPerson(personId);
+    });
+    if (f.manager) wirePersonDrag(tile, personId, b.node.id);
+    return tile;
+}
+
+// Press and hold drags the person to another branch, the tile dimmed while it moves.
+void PeopleChart::wirePersonDrag(TapArea* tile, const QString& personId, const QString& from)
+{
+    QPointer<TapArea> source(tile);
+    Repo& repo = repo_;
+    connect(tile, &TapArea::longPressed, this, [source, personId, from, &repo] {
+        if (!source) return;
+        auto* drag = new QDrag(source);
+        drag->setMimeData(peopleChartPayload(personId, from));
+        if (const SyncRecord* record = repo.get(personId)) {
+            PersonAvatar avatar(repo, record, 44);
+            drag->setPixmap(avatar.grab());
+        }
+        source->setProperty("moving", true);
+        source->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(withOpacity(ScreenColours::now().neutral, 0.35))));
+        drag->exec(Qt::MoveAction);
+        if (source) {
+            source->setProperty("moving", false);
+            source->setStyleSheet(QString());
+        }
+    });
+}
+
+// The zoomable view of the canvas over a line of hints and the fit button.
+QWidget* PeopleChart::chartPage(QWidget* canvas, bool manager)
+{
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);

@@ -22,6 +22,7 @@ class QMimeData;
 class RecordLookup;
 class Repo;
 class RepoBuilder;
+class TapArea;
 class ZoomPanController;
 class ZoomPanView;
 
@@ -111,7 +112,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct BoxFacts;
     QWidget* build();
+    QWidget* chartBox(QWidget* canvas, const PeopleChartBox& b, const BoxFacts& f);
+    QWidget* chartBoxHeader(const PeopleChartBox& b, bool manager);
+    QWidget* chartPeople(const PeopleChartBox& b, const BoxFacts& f);
+    QWidget* chartPersonTile(const PeopleChartBox& b, const Person& p, bool rows, const BoxFacts& f);
+    void wirePersonDrag(TapArea* tile, const QString& personId, const QString& from);
+    QWidget* chartPage(QWidget* canvas, bool manager);
     void fitIfNeeded();
     // 0 add a branch below, 1 rename, 2 remove; the settings record is read again afterwards.
     QCoro::Task<> branchChoice(int choice, QString nodeId, QString name);
