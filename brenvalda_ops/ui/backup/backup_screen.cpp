@@ -227,8 +227,14 @@ QWidget* BackupBody::build()
     const Json* makingValue = listing_ ? listing_->if_contains("making") : nullptr;
     const bool busy = requested_ || (makingValue && makingValue->is_bool() && makingValue->as_bool());
     auto* body = new PageBody(900);
+    body->addWidget(fullBackupCard(status, busy, hasClient));
+    body->addWidget(serverBackupsCard(status));
+    body->addWidget(backupWarningCard(status));
+    return body;
+}
 
-    // Full backup.
+QWidget* BackupBody::fullBackupCard(const std::optional<BackupStatus>& status, bool busy, bool hasClient)
+{
     auto* full = new SectionCard(QStringLiteral("Full backup"),
                                  {.subtitle = QStringLiteral("One zip with all company data and the apps, to copy to an external disk. "
                                                              "If data is ever lost, the server starts again from that copy (RESTORE.txt inside says how)."),
@@ -254,6 +260,24 @@ QWidget* BackupBody::build()
     madeLine->setObjectName(QStringLiteral("backup-last-made"));
     full->addWidget(madeLine);
     full->addWidget(new QLabel(QStringLiteral("1. Make a backup.  2. Download it.  3. Copy the zip to the external disk.")));
+    full->bodyLayout()->addLayout(fullBackupMakeRow(busy, hasClient));
+    if (listing_)
+        if (const Json* err = listing_->if_contains("error"); err && err->is_string()) {
+            auto* failed = new QLabel(QStringLiteral("The last backup failed: ") + toQString(err->as_string()));
+            failed->setObjectName(QStringLiteral("backup-failed"));
+            failed->setProperty("error", true);
+            failed->setWordWrap(true);
+            full->addWidget(failed);
+        }
+    full->addWidget(backupSmall(QStringLiteral("The zip holds everyone's personal data, the password hashes of all logins and the passwords "
+                                               "and keys of the server settings: keep the external disk private. Sign-ins are not in it "
+                                               "(everyone signs in again after a restore).")));
+    return full;
+}
+
+// "Make a full backup now", or while one is being made, "Cancel".
+QLayout* BackupBody::fullBackupMakeRow(bool busy, bool hasClient)
+{
     auto* makeButton = new QPushButton(busy ? QIcon() : materialIcon(QStringLiteral("backup")),
                                        busy ? QStringLiteral("Making the backup...") : QStringLiteral("Make a full backup now"));
     makeButton->setObjectName(QStringLiteral("backup-make"));
@@ -271,21 +295,12 @@ QWidget* BackupBody::build()
         makeRow->addWidget(backupSmall(QStringLiteral("This takes a few minutes; you can keep working.")));
     }
     makeRow->addStretch();
-    full->bodyLayout()->addLayout(makeRow);
-    if (listing_)
-        if (const Json* err = listing_->if_contains("error"); err && err->is_string()) {
-            auto* failed = new QLabel(QStringLiteral("The last backup failed: ") + toQString(err->as_string()));
-            failed->setObjectName(QStringLiteral("backup-failed"));
-            failed->setProperty("error", true);
-            failed->setWordWrap(true);
-            full->addWidget(failed);
-        }
-    full->addWidget(backupSmall(QStringLiteral("The zip holds everyone's personal data, the password hashes of all logins and the passwords "
-                                               "and keys of the server settings: keep the external disk private. Sign-ins are not in it "
-                                               "(everyone signs in again after a restore).")));
-    body->addWidget(full);
+    return makeRow;
+}
 
-    // Backups on the server.
+// The backups kept on the server: an error, a busy bar until they are listed, or a tile each.
+QWidget* BackupBody::serverBackupsCard(const std::optional<BackupStatus>& status)
+{
     QToolButton* refresh = iconButton(QStringLiteral("backup-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     markRefreshButton(refresh);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
@@ -315,55 +330,66 @@ QWidget* BackupBody::build()
         if (const Json* list = listing_->if_contains("backups"); list && list->is_array())
             for (const Json& item : list->as_array()) {
                 if (!item.is_object()) continue;
-                const JsonObject& b = item.as_object();
-                const QString name = JsonMembers::text(b, "name");
-                const bool isSaved = status && status->savedName() == name;
-                auto* tile = new QWidget;
-                tile->setObjectName(QStringLiteral("backup-tile-") + name);
-                auto* row = new QHBoxLayout(tile);
-                row->setContentsMargins(0, 2, 0, 2);
-                row->addWidget(isSaved ? new IconLabel(QStringLiteral("check_circle"), 22, ScreenColours::now().green)
-                                       : new IconLabel(QStringLiteral("folder_zip"), 22));
-                auto* texts = new QVBoxLayout;
-                texts->addWidget(new QLabel(name));
-                QStringList parts;
-                const QDateTime at = QDateTime::fromString(JsonMembers::text(b, "at"), Qt::ISODateWithMs);
-                if (at.isValid()) parts << backupTime(at);
-                const Json* size = b.if_contains("size");
-                parts << backupSize(size && size->is_number() ? static_cast<qint64>(size->to_number<double>()) : 0);
-                if (isSaved) parts << QStringLiteral("saved");
-                auto* sub = backupSmall(parts.join(QStringLiteral(" · ")));
-                sub->setObjectName(QStringLiteral("backup-tile-subtitle"));
-                texts->addWidget(sub);
-                row->addLayout(texts, 1);
-                QToolButton* down = iconButton(QStringLiteral("backup-download"), QStringLiteral("download"),
-                                               QStringLiteral("Download"));
-                connect(down, &QToolButton::clicked, this, [this, name] { download(name); });
-                QToolButton* copied = iconButton(QStringLiteral("backup-copied"), QStringLiteral("save"),
-                                                 QStringLiteral("I copied it to an external disk"));
-                connect(copied, &QToolButton::clicked, this, [this, name] { markCopied(name); });
-                row->addWidget(down);
-                row->addWidget(copied);
-                onServer->addWidget(tile);
+                onServer->addWidget(serverBackupTile(item.as_object(), status));
                 ++shown;
             }
         if (shown == 0) onServer->addWidget(new QLabel(QStringLiteral("None yet.")));
-        if (const Json* folder = listing_->if_contains("folder"); folder && folder->is_string()) {
-            const QString path = toQString(folder->as_string());
-            auto* copy = new QPushButton(materialIcon(QStringLiteral("content_copy")),
-                                         QStringLiteral("Copy the folder path (for copying on the server computer)"));
-            copy->setObjectName(QStringLiteral("backup-copy-folder"));
-            copy->setFlat(true);
-            connect(copy, &QPushButton::clicked, this, [this, path] {
-                QApplication::clipboard()->setText(path);
-                say(QStringLiteral("Folder path copied"));
-            });
-            onServer->addWidget(copy);
-        }
+        if (const Json* folder = listing_->if_contains("folder"); folder && folder->is_string())
+            onServer->addWidget(copyFolderButton(toQString(folder->as_string())));
     }
-    body->addWidget(onServer);
+    return onServer;
+}
 
-    // Warning.
+// One backup on the server: its name, time and size, with download and "copied" buttons.
+QWidget* BackupBody::serverBackupTile(const JsonObject& b, const std::optional<BackupStatus>& status)
+{
+    const QString name = JsonMembers::text(b, "name");
+    const bool isSaved = status && status->savedName() == name;
+    auto* tile = new QWidget;
+    tile->setObjectName(QStringLiteral("backup-tile-") + name);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->addWidget(isSaved ? new IconLabel(QStringLiteral("check_circle"), 22, ScreenColours::now().green)
+                           : new IconLabel(QStringLiteral("folder_zip"), 22));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(name));
+    QStringList parts;
+    const QDateTime at = QDateTime::fromString(JsonMembers::text(b, "at"), Qt::ISODateWithMs);
+    if (at.isValid()) parts << backupTime(at);
+    const Json* size = b.if_contains("size");
+    parts << backupSize(size && size->is_number() ? static_cast<qint64>(size->to_number<double>()) : 0);
+    if (isSaved) parts << QStringLiteral("saved");
+    auto* sub = backupSmall(parts.join(QStringLiteral(" · ")));
+    sub->setObjectName(QStringLiteral("backup-tile-subtitle"));
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    QToolButton* down = iconButton(QStringLiteral("backup-download"), QStringLiteral("download"),
+                                   QStringLiteral("Download"));
+    connect(down, &QToolButton::clicked, this, [this, name] { download(name); });
+    QToolButton* copied = iconButton(QStringLiteral("backup-copied"), QStringLiteral("save"),
+                                     QStringLiteral("I copied it to an external disk"));
+    connect(copied, &QToolButton::clicked, this, [this, name] { markCopied(name); });
+    row->addWidget(down);
+    row->addWidget(copied);
+    return tile;
+}
+
+QWidget* BackupBody::copyFolderButton(const QString& path)
+{
+    auto* copy = new QPushButton(materialIcon(QStringLiteral("content_copy")),
+                                 QStringLiteral("Copy the folder path (for copying on the server computer)"));
+    copy->setObjectName(QStringLiteral("backup-copy-folder"));
+    copy->setFlat(true);
+    connect(copy, &QPushButton::clicked, this, [this, path] {
+        QApplication::clipboard()->setText(path);
+        say(QStringLiteral("Folder path copied"));
+    });
+    return copy;
+}
+
+// After how many days without a saved backup the creators are warned.
+QWidget* BackupBody::backupWarningCard(const std::optional<BackupStatus>& status)
+{
     auto* warning = new SectionCard(QStringLiteral("Warning"),
                                     {.subtitle = QStringLiteral("Creators see a warning when no backup was saved away from the server for this long."),
                                      .icon = QStringLiteral("notifications_active")});
@@ -380,8 +406,7 @@ QWidget* BackupBody::build()
     }
     connect(days, &QComboBox::activated, this, [this, days](int index) { setWarnDays(days->itemData(index).toInt()); });
     warning->addWidget(days);
-    body->addWidget(warning);
-    return body;
+    return warning;
 }
 
 BackupScreen::BackupScreen(PeopleServices services, QWidget* parent) : QWidget(parent)

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class BackupStatus;
+class QLayout;
 class Repo;
 class RepoBuilder;
 
@@ -52,6 +54,12 @@ protected:
 
 private:
     QWidget* build();
+    QWidget* fullBackupCard(const std::optional<BackupStatus>& status, bool busy, bool hasClient);
+    QLayout* fullBackupMakeRow(bool busy, bool hasClient);
+    QWidget* serverBackupsCard(const std::optional<BackupStatus>& status);
+    QWidget* serverBackupTile(const JsonObject& b, const std::optional<BackupStatus>& status);
+    QWidget* copyFolderButton(const QString& path);
+    QWidget* backupWarningCard(const std::optional<BackupStatus>& status);
     void say(const QString& text);
 
     PeopleServices services_;
