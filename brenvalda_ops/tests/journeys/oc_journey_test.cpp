@@ -16,10 +16,15 @@
 #include "util/dates.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTimer>
 #include <QTabBar>
+
+#include <algorithm>
 
 using namespace Journey;
 
@@ -469,6 +474,86 @@ TEST_P(OcJourney, TheSouthCentreSeesItsRegionAndItsPreAlertEndsWithTheMission)
 
     beforeLastStep();
     finish();
+}
+
+// The app does not reach the crew: she works through the phone checklist for North Valley,
+// the captain on duty first on her list of whom to call, ticks the steps as she goes and saves
+// what was agreed; the run reaches the server, with the server away in between too.
+TEST_P(OcJourney, ThePhoneChecklistWhenTheAppDoesNotReachTheCrew)
+{
+    const DevServer::DemoUser gina = company("gina.coc");
+    openProgram(gina);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString north = DevServer::Demo::demoId("base-north");
+
+    go(QStringLiteral("comms"));
+    click(QStringLiteral("fallback-open"));
+    ASSERT_NE(find(QStringLiteral("fallback-page")), nullptr) << "the fallback checklist does not open";
+    auto* base = find<QComboBox>(QStringLiteral("fallback-base"));
+    ASSERT_NE(base, nullptr);
+    const int index = base->findData(north);
+    ASSERT_GE(index, 0) << "North Valley is not offered";
+    base->setCurrentIndex(index);
+    Q_EMIT base->activated(index);
+    UiTest::pump();
+
+    // Whom to call: the base phone, then the crew with the captains of its open duties first.
+    QWidget* contacts = find(QStringLiteral("fallback-contacts"));
+    ASSERT_NE(contacts, nullptr) << "no one to call";
+    EXPECT_TRUE(seesText(QStringLiteral("Base phone · North Valley")));
+    QStringList order;
+    for (QWidget* line : contacts->findChildren<QWidget*>())
+        if (line->objectName().startsWith(QLatin1String("fallback-crew-"))) order << line->objectName().mid(14);
+    ASSERT_FALSE(order.isEmpty()) << "nobody of the base's crew to call";
+    const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC));
+    QStringList captains;
+    for (const SyncRecord* d : records(QStringLiteral("duty")))
+        if (d->str(QStringLiteral("baseId")) == north && d->str(QStringLiteral("date")) == today && !d->isDeleted())
+            if (const Json* holder = d->map(QStringLiteral("crew.commander")).if_contains("userId"); holder && holder->is_string())
+                captains << toQString(holder->as_string());
+    // The captains come first, whatever their names; the rest of the crew after them.
+    const qsizetype seated = std::count_if(order.begin(), order.end(), [&](const QString& id) { return captains.contains(id); });
+    ASSERT_GT(seated, 0) << "no captain on duty to call";
+    for (qsizetype i = 0; i < seated; ++i)
+        EXPECT_TRUE(captains.contains(order[i])) << order.join(u' ').toStdString() << ": a captain is called after the crew";
+    screenshot(QStringLiteral("oc-fallback"));
+    afterFirstStep();
+
+    // She notes what did not get through and calls the base: the run starts with the first tick.
+    QSet<QString> earlier;
+    for (const SyncRecord* r : records(QStringLiteral("ocFallback"))) earlier.insert(r->id);
+    // Each box ticked where its mark is; the page is built again after each tick.
+    for (const char* step : {"fallback-step-note", "fallback-step-base"}) {
+        auto* box = find<QCheckBox>(QString::fromLatin1(step));
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        UiTest::pump();
+    }
+    const auto run = [&]() -> const SyncRecord* {
+        for (const SyncRecord* r : records(QStringLiteral("ocFallback")))
+            if (!earlier.contains(r->id) && r->id.startsWith(QLatin1String("ocFallback:run:"))) return r;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return run() && run()->has(QStringLiteral("tick.base")); })) << "the ticks are not kept";
+    EXPECT_EQ(run()->str(QStringLiteral("baseId")), north);
+    EXPECT_TRUE(run()->has(QStringLiteral("tick.note")));
+    typeWithoutEnter(QStringLiteral("fallback-outcome"), QStringLiteral("  Captain reached on the base phone at once, takes the mission.  "));
+    click(QStringLiteral("fallback-finish"));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Saved")));
+    ASSERT_TRUE(waitFor([&] { return run()->has(QStringLiteral("finishedAt")); })) << "the run is not finished";
+    EXPECT_EQ(run()->str(QStringLiteral("outcome")), QStringLiteral("Captain reached on the base phone at once, takes the mission."));
+    EXPECT_FALSE(visible(QStringLiteral("fallback-step-base"))->isEnabled()) << "a finished run can still be ticked";
+    screenshot(QStringLiteral("oc-fallback-saved"));
+
+    midway();
+    ASSERT_NE(run(), nullptr) << "the run is lost with the restart";
+
+    beforeLastStep();
+    finish();
+    const auto onServer = serverChanges({"ocFallback"});
+    const auto stored = onServer.find(run()->id.toStdString());
+    ASSERT_NE(stored, onServer.end()) << "the run did not reach the server";
+    EXPECT_TRUE(stored->second.contains("finishedAt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, OcJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);

@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 using namespace Journey;
 
 namespace {
@@ -284,6 +286,21 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     })) << "a loadsheet is left unsigned";
     screenshot(QStringLiteral("pilot-documents-signed"));
 
+    // Her base reports to its operation centre: the flight ended, she reads the flight data she
+    // is to send, adds a word for the centre and confirms; the server mails it.
+    click(QStringLiteral("todo-") + ofp);
+    ASSERT_NE(find(QStringLiteral("oc-report-sheet")), nullptr) << "the flight data to the operations centre do not open";
+    typeWithoutEnter(QStringLiteral("oc-report-note"), QStringLiteral("Patient handed over at the hospital pad"));
+    const QString report = text(QStringLiteral("oc-report-preview"));
+    for (const char* words : {"Commander: Anna Berger", "Note of the commander: Patient handed over at the hospital pad",
+                              "Confirmed by Anna Berger on ", "Sent by Brenvalda Ops."})
+        EXPECT_TRUE(report.contains(QString::fromLatin1(words))) << "the report lacks " << words << ": " << report.toStdString();
+    screenshot(QStringLiteral("pilot-oc-report"));
+    click(QStringLiteral("oc-report-confirm"));
+    ASSERT_TRUE(waitFor([&] { return repo().get(ofp) && repo().get(ofp)->has(QStringLiteral("oc.confirmedAt")); }))
+        << "the report is not confirmed";
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("todo-") + ofp) == nullptr; })) << "the report stays to do";
+
     // The map: a flight from the base to Ortisei and on to Passo Sella, drawn from the point
     // menu, saved as tomorrow's flight of her helicopter.
     go(QStringLiteral("map"));
@@ -414,6 +431,17 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
         EXPECT_EQ(value(taskingId, "helicopterId"), "\"" + helicopter.toStdString() + "\"") << "not her duty's helicopter";
         EXPECT_EQ(value(taskingId, "aroTo"), "\"ARO Roma <aro.roma@example.org>\"") << "the flight plan is not marked sent";
         EXPECT_FALSE(value(taskingId, "aroSentAt").empty());
+        // The report went to the base's operation centre for the confirmation she made.
+        EXPECT_FALSE(value(ofp, "oc.sentAt").empty()) << "the server did not send the report";
+        EXPECT_EQ(value(ofp, "oc.sentFor"), value(ofp, "oc.confirmedAt"));
+        EXPECT_TRUE(value(ofp, "oc.error").empty()) << value(ofp, "oc.error");
+        const std::vector<DevServer::Mail> mails = server->server().mail().sent();
+        const auto mailed = std::find_if(mails.begin(), mails.end(), [](const DevServer::Mail& m) {
+            return m.text.find("Note of the commander: Patient handed over at the hospital pad") != std::string::npos;
+        });
+        ASSERT_NE(mailed, mails.end()) << "no mail of her report";
+        EXPECT_EQ(value(ofp, "oc.sentTo"), "\"" + mailed->to + "\"");
+        EXPECT_NE(mailed->subject.find("HEMS North Valley"), std::string::npos) << mailed->subject;
     }
     finish();
 }
