@@ -15,6 +15,7 @@
 #include "ui/shell/shell_view.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
@@ -423,7 +424,7 @@ TEST(ProcedureEditorTexts, NumbersReadWithACommaAndWriteWithoutTrailingZeros)
         std::optional<double> value;
     } cases[] = {{" 12,5 ", 12.5}, {"1,500", 1.5}, {"1500", 1500}, {"abc", std::nullopt}, {"", std::nullopt},
                  {"nan", std::nullopt}, {"inf", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(dbl(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(courseTexts("060, 265/ 330;"), (QStringList{"060", "265", "330"}));
     EXPECT_EQ(firstCourse("rwy, 060, 265"), 60);
 }

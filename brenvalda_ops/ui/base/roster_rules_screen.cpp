@@ -299,7 +299,7 @@ QCoro::Task<std::optional<RosterRule>> RosterRulesScreen::edit(QWidget* context,
     layout->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, [dialog, number, working] {
-        const std::optional<double> value = parseDecimal(number->text().trimmed().replace(u',', u'.'));
+        const std::optional<double> value = parseDecimal(number->text());
         // Not a number, or not above 0: the dialog stays.
         if (!value || !(*value > 0) || !std::isfinite(*value)) return;
         working->number = std::floor(*value) == *value && *value < 1e15 ? Number(static_cast<qint64>(*value)) : Number(*value);

@@ -3,6 +3,7 @@
 #include "model/landing_site.h"
 #include "model/record_lookup.h"
 #include "model/sync_record.h"
+#include "ui/widgets/dialogs.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -19,10 +20,10 @@ std::optional<GeoPoint> parseCoordinates(const QString& text)
     static const QRegularExpression pair(QStringLiteral("^(-?\\d{1,2}(?:[.,]\\d+)?)\\s*[,;\\s]\\s*(-?\\d{1,3}(?:[.,]\\d+)?)$"));
     const auto m = pair.match(t);
     if (!m.hasMatch()) return std::nullopt;
-    const double lat = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    const double lon = m.captured(2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    if (std::fabs(lat) > 90 || std::fabs(lon) > 180) return std::nullopt;
-    return GeoPoint{lat, lon};
+    const std::optional<double> lat = parseDecimal(m.captured(1));
+    const std::optional<double> lon = parseDecimal(m.captured(2));
+    if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) return std::nullopt;
+    return GeoPoint{*lat, *lon};
 }
 
 QString num(const std::optional<double>& value)
@@ -36,16 +37,6 @@ QString fmt(const std::optional<GeoPoint>& point)
 {
     if (!point) return {};
     return QString::number(point->lat, 'f', 5) + QStringLiteral(", ") + QString::number(point->lon, 'f', 5);
-}
-
-std::optional<double> dbl(const QString& text)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
 }
 
 QStringList courseTexts(const QString& text)
@@ -62,7 +53,7 @@ QStringList courseTexts(const QString& text)
 std::optional<double> firstCourse(const QString& text)
 {
     for (const QString& piece : courseTexts(text))
-        if (const auto v = dbl(piece)) return v;
+        if (const auto v = parseDecimal(piece)) return v;
     return std::nullopt;
 }
 
@@ -143,19 +134,19 @@ std::optional<GeoPoint> ProcedureDraft::centre() const
 ProfileParams ProcedureDraft::params() const
 {
     ProfileParams p;
-    p.initialDeg = dbl(pInitial).value_or(p.initialDeg);
-    p.finalRateFpm = dbl(pRate).value_or(p.finalRateFpm);
-    p.finalGsKt = dbl(pGs).value_or(p.finalGsKt);
-    p.ipNm = dbl(pIp).value_or(p.ipNm);
-    p.iafNm = dbl(pIaf).value_or(p.iafNm);
+    p.initialDeg = parseDecimal(pInitial).value_or(p.initialDeg);
+    p.finalRateFpm = parseDecimal(pRate).value_or(p.finalRateFpm);
+    p.finalGsKt = parseDecimal(pGs).value_or(p.finalGsKt);
+    p.ipNm = parseDecimal(pIp).value_or(p.ipNm);
+    p.iafNm = parseDecimal(pIaf).value_or(p.iafNm);
     return p;
 }
 
 std::optional<QString> ProcedureDraft::rebuildPath()
 {
     const auto position = point();
-    const auto elevation = dbl(elev);
-    const auto height = dbl(tdp);
+    const auto elevation = parseDecimal(elev);
+    const auto height = parseDecimal(tdp);
     const auto course = firstCourse(courses);
     if (!position || !elevation || !height || !course
         || (kind != ProcedureKind::approach && kind != ProcedureKind::departure))
@@ -173,7 +164,7 @@ std::optional<QString> ProcedureDraft::previewCatA(const QString& typeKey, const
     const auto course = firstCourse(courses);
     if (!choice.procedure || !position || !course)
         return QStringLiteral("Needs the position, a course and a landing procedure for ") + typeKey + u'.';
-    fixes = CatAProfile::landing(*choice.procedure, *position, choice.ft ? choice.ft : dbl(tdp), params(), *course, dbl(elev).value_or(0));
+    fixes = CatAProfile::landing(*choice.procedure, *position, choice.ft ? choice.ft : parseDecimal(tdp), params(), *course, parseDecimal(elev).value_or(0));
     return std::nullopt;
 }
 
@@ -186,7 +177,7 @@ std::optional<QString> ProcedureDraft::saveProblem() const
 FieldChanges ProcedureDraft::changes() const
 {
     const auto position = point();
-    const auto from = dbl(secFrom);
+    const auto from = parseDecimal(secFrom);
     JsonArray courseList;
     for (const QString& c : courseTexts(courses)) courseList.push_back(toJson(c));
     JsonArray fixList;
@@ -201,9 +192,9 @@ FieldChanges ProcedureDraft::changes() const
     c.set(QStringLiteral("siteId"), procDraftText(siteId));
     c.set(QStringLiteral("lat"), position ? Json(position->lat) : Json());
     c.set(QStringLiteral("lon"), position ? Json(position->lon) : Json());
-    c.set(QStringLiteral("elevationFt"), procDraftNumber(dbl(elev)));
+    c.set(QStringLiteral("elevationFt"), procDraftNumber(parseDecimal(elev)));
     c.set(QStringLiteral("courses"), Json(std::move(courseList)));
-    c.set(QStringLiteral("tdpAglFt"), procDraftNumber(dbl(tdp)));
+    c.set(QStringLiteral("tdpAglFt"), procDraftNumber(parseDecimal(tdp)));
     c.set(QStringLiteral("minima"), procDraftText(minima.trimmed()));
     c.set(QStringLiteral("missedApproach"), procDraftText(missed.trimmed()));
     c.set(QStringLiteral("notes"), procDraftText(notes.trimmed()));
@@ -213,8 +204,8 @@ FieldChanges ProcedureDraft::changes() const
     c.set(QStringLiteral("unreadable"), Json(std::move(unreadableList)));
     c.set(QStringLiteral("heliTypeId"), procDraftText(heliType));
     c.set(QStringLiteral("sectorFrom"), procDraftNumber(from));
-    c.set(QStringLiteral("sectorTo"), procDraftNumber(dbl(secTo)));
-    c.set(QStringLiteral("sectorNm"), from ? Json(dbl(secNm).value_or(1)) : Json());
+    c.set(QStringLiteral("sectorTo"), procDraftNumber(parseDecimal(secTo)));
+    c.set(QStringLiteral("sectorNm"), from ? Json(parseDecimal(secNm).value_or(1)) : Json());
     if (profile) c.set(QStringLiteral("profile"), params().toJson());
     return c;
 }

@@ -22,8 +22,6 @@ std::optional<GeoPoint> parseCoordinates(const QString& text);
 QString num(const std::optional<double>& value);
 // Both with exactly five decimals, joined by ", ".
 QString fmt(const std::optional<GeoPoint>& point);
-// A comma is always a decimal separator: "1,500" is 1.5.
-std::optional<double> dbl(const QString& text);
 // Pieces split at ",", "/" and ";", trimmed, empty ones dropped.
 QStringList courseTexts(const QString& text);
 std::optional<double> firstCourse(const QString& text);

@@ -15,6 +15,7 @@
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/place_search.h"
 #include "ui/widgets/cat_a_settings.h"
+#include "ui/widgets/dialogs.h"
 #include "model/sync_record.h"
 #include "ui/procedures/procedure_map.h"
 #include "services/image_prep.h"
@@ -175,10 +176,10 @@ void ProcedureFixDialog::finish()
         f.lat = point->lat;
         f.lon = point->lon;
     }
-    f.altFt = dbl(alt_->text());
+    f.altFt = parseDecimal(alt_->text());
     f.altRule = parseAltRule(rule_->currentData().toString());
-    f.courseDeg = dbl(course_->text());
-    f.speedKt = dbl(speed_->text());
+    f.courseDeg = parseDecimal(course_->text());
+    f.speedKt = parseDecimal(speed_->text());
     f.missed = missed_->isChecked();
     f.note = note_->text().trimmed();
     result_ = f;
@@ -772,7 +773,7 @@ void ProcedureEditor::refresh3d()
             return;
         }
     }
-    profileHolder_->layout()->addWidget(new Procedure3dView(draft_.fixes, dbl(draft_.elev).value_or(0)));
+    profileHolder_->layout()->addWidget(new Procedure3dView(draft_.fixes, parseDecimal(draft_.elev).value_or(0)));
 }
 
 void ProcedureEditor::showEvent(QShowEvent* event)

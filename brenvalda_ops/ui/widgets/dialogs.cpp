@@ -1,5 +1,6 @@
 #include "ui/widgets/dialogs.h"
 
+#include "model/number.h"
 #include "ui/widgets/modal_result.h"
 
 #include <QCalendarWidget>
@@ -11,8 +12,6 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 AskDialog::AskDialog(QWidget* context, const QString& title, const QString& actionLabel)
     : QDialog(context ? context->window() : nullptr), layout_(new QVBoxLayout(this)),
@@ -97,12 +96,8 @@ QCoro::Task<std::optional<QString>> runFieldDialog(AskDialog* dialog, QLineEdit*
 
 std::optional<double> parseDecimal(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
+    return std::nullopt;
 }
 
 QCoro::Task<bool> confirm(QWidget* context, const QString& title, const QString& message, const QString& actionLabel)
