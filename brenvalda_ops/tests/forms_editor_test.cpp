@@ -99,11 +99,15 @@ TEST(FormsEditor, APilotFillsTheRefuellingNoteByKeyboardAndMouse)
     EXPECT_EQ(rec->str("formType"), "refuelling");
     EXPECT_EQ(rec->str("dutyId"), f.dutyId);
 
-    // Numbers: a decimal comma becomes a point, unreadable text stays as typed.
+    // Numbers: a decimal comma becomes a point, a whole number keeps every digit, unreadable
+    // text stays exactly as typed.
+    for (const auto& [typed, stored] : std::vector<std::pair<QString, Json>>{
+             {"1,5", Json(1.5)}, {"3.0", Json(3)}, {"-2", Json(-2)}, {"12345678901234567", Json(12345678901234567)},
+             {"1.2.3", Json("1.2.3")}, {"1,2,3", Json("1,2,3")}, {"--1", Json("--1")}}) {
+        f.type(id + "/meterEnd", typed);
+        EXPECT_EQ((*f.form(id))["f.meterEnd"], stored) << typed.toStdString();
+    }
     f.type(id + "/meterStart", "1,5");
-    EXPECT_EQ(f.form(id)->real("f.meterStart"), 1.5);
-    f.type(id + "/meterEnd", "1.2.3");
-    EXPECT_EQ(f.form(id)->str("f.meterEnd"), "1.2.3");
     // A step on a field with a unit may go below zero.
     f.click(id + "/meterStart/minus");
     f.click(id + "/meterStart/minus");

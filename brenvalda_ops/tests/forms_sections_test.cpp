@@ -158,7 +158,8 @@ TEST(FormsSections, TheCrewTableListsTheNeededRolesAndStoresWeightsAsNumbers)
         const char* typed;
         Json stored;
     };
-    for (const Case& c : {Case{"75,5", Json(75.5)}, Case{"", Json()}, Case{"about 80", Json("about 80")}}) {
+    for (const Case& c : {Case{"75,5", Json(75.5)}, Case{"", Json()}, Case{"about 80", Json("about 80")},
+                              Case{"80,5 kg", Json("80,5 kg")}}) {
         auto* edit = qobject_cast<QLineEdit*>(field->editor());
         edit->setFocus();
         edit->selectAll();

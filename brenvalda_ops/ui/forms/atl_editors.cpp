@@ -2,6 +2,7 @@
 
 #include "forms/defs/atl_rows.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
@@ -128,11 +129,10 @@ AutoField* atlCrewField(Repo& repo, const FormContext& ctx, const FieldDef& f, c
 
 Json crewWeightValue(const QString& text)
 {
-    const QString t = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString t = text.trimmed();
     if (t.isEmpty()) return nullptr;
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (ok && std::isfinite(n)) return n;
+    if (const std::optional<Number> n = Numbers::parse(t)) return n->toDouble();
+    // Not a number: kept as typed, so nothing the person wrote is lost.
     return toJson(t);
 }
 

@@ -3,6 +3,7 @@
 
 #include "duty/station_rules.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_signing.h"
@@ -77,14 +78,15 @@ QWidget* fwTextInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWid
 
 Json fwNumberValue(QString text)
 {
-    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    text = text.trimmed();
     if (text.isEmpty()) return nullptr;
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (ok && std::isfinite(n)) {
-        if (n == std::floor(n) && std::abs(n) < 1e15) return Json(static_cast<std::int64_t>(n));
-        return Json(n);
+    if (const std::optional<Number> n = Numbers::parse(text)) {
+        // A typed "3.0" is stored as 3, the same as "3".
+        const double v = n->toDouble();
+        if (!n->isWhole() && v == std::floor(v) && std::abs(v) < 1e15) return Json(static_cast<std::int64_t>(v));
+        return n->toJson();
     }
+    // Not a number: kept as typed, so nothing the person wrote is lost.
     return toJson(text);
 }
 

@@ -12,6 +12,7 @@
 #include "line/leg_auto.h"
 #include "line/planned_links.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "planning/ntc_fuel.h"
 #include "services/repo.h"
 #include "ui/fuel/fuel_widgets.h"
@@ -119,13 +120,10 @@ QString olcNumberText(const std::optional<double>& v)
     return QString::number(*v, 'g', 12);
 }
 
-Json olcParseNumber(QString text)
+Json olcParseNumber(const QString& text)
 {
-    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (text.isEmpty() || !ok || !std::isfinite(n)) return nullptr;
-    return n;
+    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
+    return nullptr;
 }
 
 bool olcLinked(const RecordLookup& repo, const Leg& leg)
