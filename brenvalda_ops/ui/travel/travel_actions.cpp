@@ -3,6 +3,7 @@
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "personnel/pay.h"
 #include "services/repo.h"
@@ -283,13 +284,7 @@ QString travelAmountText(double value)
 
 std::optional<Number> travelNumber(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool whole = false;
-    const qint64 n = t.toLongLong(&whole);
-    if (whole) return Number(n);
-    if (const std::optional<double> d = parseDecimal(t)) return Number(*d);
-    return std::nullopt;
+    return Numbers::parse(text);
 }
 
 TripStateChip::TripStateChip(TripState state, QWidget* parent)
