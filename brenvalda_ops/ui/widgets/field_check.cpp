@@ -1,5 +1,6 @@
 #include "ui/widgets/field_check.h"
 
+#include "model/number.h"
 #include "ui/theme/display_theme.h"
 
 #include <QApplication>
@@ -43,14 +44,14 @@ std::optional<QTime> FieldCheck::readTime(const QString& text)
 
 std::optional<double> FieldCheck::readNumber(const QString& text, const NumberRule& rule)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString t = text.trimmed();
     // Digits with one optional decimal part: no exponents, signs of their own or "inf".
-    static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
     if (!plain.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v) || v < rule.min || v > rule.max) return std::nullopt;
+    const std::optional<Number> n = Numbers::parse(t);
+    if (!n) return std::nullopt;
+    const double v = n->toDouble();
+    if (v < rule.min || v > rule.max) return std::nullopt;
     if (rule.whole && v != std::trunc(v)) return std::nullopt;
     return v;
 }
