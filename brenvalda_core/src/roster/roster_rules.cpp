@@ -212,8 +212,9 @@ void checkRestPerDuty(const RosterRule& rule, const QString& personId, const QSt
         qint64 t = 0;
         for (; m < n && !duty[m]; ++m)
             if (rest[m]) ++t;
-        // The tolerance keeps products such as 10 x 1.1 from rounding up past 11.
-        const auto need = static_cast<qint64>(std::ceil(static_cast<double>(o) * rule.number.toDouble() - 1e-9));
+        // The tolerance keeps products such as 10 x 1.1 from rounding up past 11. A need too large
+        // for a day count saturates, so it is still more rest than any run holds.
+        const qint64 need = Number(std::ceil(static_cast<double>(o) * rule.number.toDouble() - 1e-9)).toInt();
         if (m < n && t < need && m >= first && m <= last)
             out.append(RuleBreak{rule, personId, days[m],
                                  QStringLiteral("Only ") + counted(t, "day") + QStringLiteral(" of rest after ") + counted(o, "duty day")

@@ -95,6 +95,8 @@ TEST(RosterRulesBreaks, CraftedFortnight)
          "DHD...........", {}},
         {"fractional rest rounds up", JsonArray{rule("restPerDuty", 1.5)}, "DDD....D......",
          {"05-08 Only 4 days of rest after 3 duty days (needs 5)"}},
+        {"rest too large for a day count is never enough", JsonArray{rule("restPerDuty", 1e300)}, "DDD...D.......",
+         {"05-07 Only 3 days of rest after 3 duty days (needs 9223372036854775807)"}},
         {"a fractional limit is passed by the next whole day", JsonArray{rule("maxInARow", 2.5)}, "DDD...........",
          {"05-03 Duty day 3 in a row (most 2)"}},
         {"a run still going at the end gives no rest break", JsonArray{rest1}, "..........DDDD", {}},
