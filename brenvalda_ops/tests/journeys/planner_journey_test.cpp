@@ -16,6 +16,7 @@
 #include "ui/base/roster_screen.h"
 #include "ui/people/new_person.h"
 #include "ui/skills/skill_tree_view.h"
+#include "ui/widgets/dialogs.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -569,6 +570,61 @@ TEST_P(PlannerJourney, TheBasePageAndTheRosterOfOneBase)
     beforeLastStep();
     ASSERT_TRUE(settle()) << "the roster does not reach the server";
     EXPECT_TRUE(onRoster(colleague, day));
+}
+
+// The office sends the new revision of the AW169 chapter to the authority and records its
+// answer. Manuals live on the server alone: while it is away the page says so and the state
+// stays as it was.
+TEST_P(PlannerJourney, TheManualsNewRevisionSentToTheAuthorityAndApproved)
+{
+    const DevServer::DemoUser olga = company("olga.office");
+    openProgram(olga);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString point = QStringLiteral("om-b.aw169");
+    const QString manage = QStringLiteral("manage-") + point;
+    const QString approval = QStringLiteral("approval-") + point;
+
+    go(QStringLiteral("manuals"));
+    ASSERT_NE(find(QStringLiteral("manuals-screen")), nullptr);
+    ASSERT_NE(find(QStringLiteral("manuals-to-send")), nullptr) << "the revision waiting for the authority is not pointed out";
+    EXPECT_EQ(text(approval), QStringLiteral("Approval: to send"));
+    EXPECT_EQ(text(QStringLiteral("approval-om-a.hems")), QStringLiteral("Approved"));
+    screenshot(QStringLiteral("planner-manuals"));
+
+    chooseFromMenu(manage, QStringLiteral("Mark as sent to the authority"));
+    ASSERT_FALSE(HasFatalFailure());
+    typeWithoutEnter(QStringLiteral("manual-note"), QStringLiteral("PEC 2026/4411"));
+    auto* ask = find<AskDialog>(QStringLiteral("ask-dialog"));
+    ASSERT_NE(ask, nullptr);
+    click(ask->actionButton());
+    ASSERT_TRUE(waitForMessage(QStringLiteral("OM-B AW169: sent to the authority")));
+    ASSERT_TRUE(waitFor([&] { return visible(approval) && text(approval) == QStringLiteral("Approval: sent"); })) << text(approval).toStdString();
+    EXPECT_TRUE(waitFor([&] { return visible(QStringLiteral("manuals-to-send")) == nullptr; })) << "the sent revision is still to send";
+    afterFirstStep();
+
+    if (offline()) {
+        chooseFromMenu(manage, QStringLiteral("Mark as approved"));
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(waitForMessage(QStringLiteral("No server can be reached at ")));
+        EXPECT_EQ(text(approval), QStringLiteral("Approval: sent"));
+    }
+    midway();
+    beforeLastStep();
+
+    // The authority's answer comes: approved.
+    go(QStringLiteral("manuals"));
+    chooseFromMenu(manage, QStringLiteral("Mark as approved"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForMessage(QStringLiteral("OM-B AW169: approved by the authority")));
+    ASSERT_TRUE(waitFor([&] { return visible(approval) && text(approval) == QStringLiteral("Approved"); })) << text(approval).toStdString();
+    screenshot(QStringLiteral("planner-manual-approved"));
+
+    const auto onServer = serverChanges({"manual"});
+    const auto stored = onServer.find("manual:" + point.toStdString());
+    ASSERT_NE(stored, onServer.end()) << "the server did not record the approval";
+    EXPECT_EQ(stored->second.at("approval"), "\"approved\"");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(repo().pendingCount(), 0) << "the manuals are the server's: nothing of them waits to be sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, PlannerJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);
