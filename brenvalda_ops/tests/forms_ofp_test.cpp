@@ -458,6 +458,21 @@ TEST(FormsOfp, InTheDutyTabTheCardShowsTimesAndBothFuelsWithoutPassengers)
     EXPECT_FALSE(again.findChild<QWidget*>("leg-group/" + leg + "/times")->property("open").toBool());
 }
 
+TEST(FormsOfp, AStoredFuelShowsAsTheNumberItIsHoweverLarge)
+{
+    OfpFixture f;
+    const QString leg = f.legs().first().id();
+    const auto ctx = formContext(f.repo, f.flightId);
+    ASSERT_TRUE(ctx);
+    for (const auto& [stored, shown] : std::vector<std::pair<double, QString>>{{500, "500"}, {450.5, "450.5"}, {1e300, "1e+300"}}) {
+        f.repo.patch("leg", leg, {{"fobEnd", stored}});
+        OfpLegCard card(f.repo, *ctx, f.leg(leg), {.number = 1, .expanded = true, .dutyView = true});
+        const auto* field = card.findChild<AutoField*>(f.name(leg, "fobEnd"));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), shown) << stored;
+    }
+}
+
 TEST(FormsOfp, TheHeaderActionsWrapUnderTheTextsBelow520Pixels)
 {
     OfpFixture f;

@@ -116,7 +116,7 @@ QWidget* olcFramed(QWidget* field, bool missing)
 QString olcNumberText(const std::optional<double>& v)
 {
     if (!v || *v == 0) return {};
-    if (std::floor(*v) == *v) return QString::number(static_cast<qint64>(*v));
+    if (std::floor(*v) == *v && std::abs(*v) < 1e15) return QString::number(static_cast<qint64>(*v));
     return QString::number(*v, 'g', 12);
 }
 
