@@ -161,6 +161,15 @@ TripView::TripView(Repo& repo, QString tripId, std::function<void()> onRemoved, 
     layout->addWidget(builder_);
 }
 
+// Who looks at the trip and where it stands, read once before building.
+struct TripView::TripFacts {
+    const Trip& trip;
+    std::optional<Person> person;
+    bool manager = false;
+    bool traveller = false;
+    TripState state = TripState::proposed;
+};
+
 QWidget* TripView::build()
 {
     const std::optional<Trip> found = TravelLookups::trip(repo_, tripId_);
@@ -170,9 +179,30 @@ QWidget* TripView::build()
     const bool manager = me && PersonTravel::canManageTravel(*me);
     const bool traveller = me && me->id() == trip.userId();
     const TripState state = trip.state();
-    const std::optional<Person> person = Lookups::person(repo_, trip.userId());
+    const TripFacts f{.trip = trip, .person = Lookups::person(repo_, trip.userId()), .manager = manager, .traveller = traveller, .state = state};
 
     auto* body = new PageBody(760);
+    body->addWidget(tripCard(f));
+    if (state == TripState::proposed) body->addWidget(tripProposalCard(f));
+    if (state == TripState::denied) body->addWidget(tripDeniedCard(f));
+    if ((state == TripState::accepted || state == TripState::booked) && !trip.reviewNote().isEmpty()) {
+        auto* note = new SectionCard(trip.reviewNote(), {.subtitle = tripViewName(repo_, trip.reviewedBy()), .icon = QStringLiteral("comment")});
+        note->setObjectName(QStringLiteral("trip-review-note"));
+        body->addWidget(note);
+    }
+    if (manager && state == TripState::proposed) body->addWidget(tripDecisionRow());
+    if (state != TripState::proposed || manager) body->addWidget(tripBookingsCard(f));
+    if (state != TripState::denied) body->addWidget(costsCard(trip, manager));
+    if (manager || (traveller && (state == TripState::proposed || state == TripState::denied))) body->addWidget(tripEditRow(manager));
+    if (trip.createdBy() || trip.reviewedAt()) body->addWidget(tripFooter(f));
+    return body;
+}
+
+// Who travels, the route, the facts of the trip, its notes and files.
+QWidget* TripView::tripCard(const TripFacts& f)
+{
+    const Trip& trip = f.trip;
+    const std::optional<Person>& person = f.person;
     auto* card = new SectionCard(QString());
     card->setObjectName(QStringLiteral("trip-card"));
     auto* head = new QWidget;
@@ -183,16 +213,33 @@ QWidget* TripView::build()
     names->addWidget(tripViewText(person ? person->fullName() : QStringLiteral("Unknown person"), QStringLiteral("trip-person"), false, true));
     if (person) names->addWidget(tripViewText(tripViewRoles(*person), QStringLiteral("trip-roles"), true));
     hl->addLayout(names, 1);
-    hl->addWidget(new TripStateChip(state));
+    hl->addWidget(new TripStateChip(f.state));
     card->addWidget(head);
     auto* routeRow = new QWidget;
     auto* rl = new QHBoxLayout(routeRow);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(new IconLabel(meansIcon(trip.means()), 26, tripStateColor(state)));
+    rl->addWidget(new IconLabel(meansIcon(trip.means()), 26, tripStateColor(f.state)));
     auto* route = tripViewText(TravelLookups::tripRoute(repo_, trip), QStringLiteral("trip-route"));
     route->setProperty("textStyle", QStringLiteral("titleLarge"));
     rl->addWidget(route, 1);
     card->addWidget(routeRow);
+    card->addWidget(tripFacts(trip));
+    if (!trip.notes().isEmpty()) card->addWidget(tripViewText(trip.notes(), QStringLiteral("trip-notes")));
+    if (!trip.files().isEmpty() || f.manager) {
+        std::function<void(const TravelFile&)> remove;
+        std::function<void()> add;
+        if (f.manager) {
+            remove = [this](const TravelFile& file) { removeFile(file.blob, file.name); };
+            add = [this] { addFile(); };
+        }
+        card->addWidget(new TravelFileChips(repo_, trip.files(), remove, add));
+    }
+    return card;
+}
+
+// Dates, means, hotel, travel days and the simulators at either end.
+QWidget* TripView::tripFacts(const Trip& trip)
+{
     auto* facts = new QWidget;
     facts->setObjectName(QStringLiteral("trip-facts"));
     auto* fl = new FlowLayout(facts, 8, 4);
@@ -212,123 +259,125 @@ QWidget* TripView::build()
         parts.removeAll(QString());
         fl->addWidget(tripViewFact(QStringLiteral("flight_class"), parts.join(QStringLiteral(" · ")), QStringLiteral("trip-fact-sim")));
     }
-    card->addWidget(facts);
-    if (!trip.notes().isEmpty()) card->addWidget(tripViewText(trip.notes(), QStringLiteral("trip-notes")));
-    if (!trip.files().isEmpty() || manager) {
-        std::function<void(const TravelFile&)> remove;
-        std::function<void()> add;
-        if (manager) {
-            remove = [this](const TravelFile& f) { removeFile(f.blob, f.name); };
-            add = [this] { addFile(); };
-        }
-        card->addWidget(new TravelFileChips(repo_, trip.files(), remove, add));
-    }
-    body->addWidget(card);
+    return facts;
+}
 
-    if (state == TripState::proposed) {
-        const QString title = traveller ? QStringLiteral("Proposed - waiting for the company")
-                                        : QStringLiteral("Proposed by ") + (person ? person->firstName() : QStringLiteral("the person"));
-        auto* proposal = new SectionCard(title, {.subtitle = trip.estimate() ? QStringLiteral("Cost given: ") + tripViewEuro(trip.estimate())
-                                                                              : QStringLiteral("No cost given"),
-                                                 .icon = QStringLiteral("hourglass_empty")});
-        proposal->setObjectName(QStringLiteral("trip-proposal"));
-        body->addWidget(proposal);
-    }
-    if (state == TripState::denied) {
-        const QString reviewer = tripViewName(repo_, trip.reviewedBy());
-        const QString reason = !trip.reviewNote().isEmpty() ? QStringLiteral("Reason: ") + trip.reviewNote()
-                               : traveller                  ? QStringLiteral("You can change the proposal and send it again.")
-                                                            : QStringLiteral("No reason given.");
-        auto* denied = new SectionCard(QStringLiteral("Denied") + (reviewer.isEmpty() ? QString() : QStringLiteral(" by ") + reviewer),
-                                       {.subtitle = reason, .icon = QStringLiteral("cancel")});
-        denied->setObjectName(QStringLiteral("trip-denied"));
-        denied->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
-        body->addWidget(denied);
-    }
-    if ((state == TripState::accepted || state == TripState::booked) && !trip.reviewNote().isEmpty()) {
-        auto* note = new SectionCard(trip.reviewNote(), {.subtitle = tripViewName(repo_, trip.reviewedBy()), .icon = QStringLiteral("comment")});
-        note->setObjectName(QStringLiteral("trip-review-note"));
-        body->addWidget(note);
-    }
-    if (manager && state == TripState::proposed) {
-        auto* row = new QWidget;
-        auto* bl = new QHBoxLayout(row);
-        bl->addStretch();
-        auto* accept = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Accept"));
-        accept->setObjectName(QStringLiteral("trip-accept"));
-        accept->setProperty("filled", true);
-        accept->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(cssColour(ScreenColours::now().tripBooked), cssColour(ScreenColours::now().onFill)));
-        auto* deny = new QPushButton(materialIcon(QStringLiteral("close"), Hud::red()), QStringLiteral("Deny"));
-        deny->setObjectName(QStringLiteral("trip-deny"));
-        deny->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
-        bl->addWidget(accept);
-        bl->addWidget(deny);
-        bl->addStretch();
-        connect(accept, &QPushButton::clicked, this, [this] { this->accept(); });
-        connect(deny, &QPushButton::clicked, this, [this] { this->deny(); });
-        body->addWidget(row);
-    }
-    if (state != TripState::proposed || manager) {
-        QToolButton* addMenu = nullptr;
-        if (manager && state != TripState::denied) {
-            addMenu = new QToolButton;
-            addMenu->setObjectName(QStringLiteral("trip-add-booking"));
-            addMenu->setIcon(materialIcon(QStringLiteral("add")));
-            addMenu->setToolTip(QStringLiteral("Add a booking"));
-            addMenu->setPopupMode(QToolButton::InstantPopup);
-            auto* menu = new QMenu(addMenu);
-            for (TravelMeans m : tripViewMeans) {
-                QAction* a = menu->addAction(materialIcon(meansIcon(m)), label(m));
-                a->setObjectName(QStringLiteral("trip-add-booking-") + key(m));
-                connect(a, &QAction::triggered, this, [this, m] { addBooking(int(m)); });
-            }
-            addMenu->setMenu(menu);
+QWidget* TripView::tripProposalCard(const TripFacts& f)
+{
+    const Trip& trip = f.trip;
+    const QString title = f.traveller ? QStringLiteral("Proposed - waiting for the company")
+                                      : QStringLiteral("Proposed by ") + (f.person ? f.person->firstName() : QStringLiteral("the person"));
+    auto* proposal = new SectionCard(title, {.subtitle = trip.estimate() ? QStringLiteral("Cost given: ") + tripViewEuro(trip.estimate())
+                                                                          : QStringLiteral("No cost given"),
+                                             .icon = QStringLiteral("hourglass_empty")});
+    proposal->setObjectName(QStringLiteral("trip-proposal"));
+    return proposal;
+}
+
+QWidget* TripView::tripDeniedCard(const TripFacts& f)
+{
+    const Trip& trip = f.trip;
+    const QString reviewer = tripViewName(repo_, trip.reviewedBy());
+    const QString reason = !trip.reviewNote().isEmpty() ? QStringLiteral("Reason: ") + trip.reviewNote()
+                           : f.traveller                ? QStringLiteral("You can change the proposal and send it again.")
+                                                        : QStringLiteral("No reason given.");
+    auto* denied = new SectionCard(QStringLiteral("Denied") + (reviewer.isEmpty() ? QString() : QStringLiteral(" by ") + reviewer),
+                                   {.subtitle = reason, .icon = QStringLiteral("cancel")});
+    denied->setObjectName(QStringLiteral("trip-denied"));
+    denied->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
+    return denied;
+}
+
+// "Accept" and "Deny", for a manager while the trip is proposed.
+QWidget* TripView::tripDecisionRow()
+{
+    auto* row = new QWidget;
+    auto* bl = new QHBoxLayout(row);
+    bl->addStretch();
+    auto* accept = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Accept"));
+    accept->setObjectName(QStringLiteral("trip-accept"));
+    accept->setProperty("filled", true);
+    accept->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(cssColour(ScreenColours::now().tripBooked), cssColour(ScreenColours::now().onFill)));
+    auto* deny = new QPushButton(materialIcon(QStringLiteral("close"), Hud::red()), QStringLiteral("Deny"));
+    deny->setObjectName(QStringLiteral("trip-deny"));
+    deny->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
+    bl->addWidget(accept);
+    bl->addWidget(deny);
+    bl->addStretch();
+    connect(accept, &QPushButton::clicked, this, [this] { this->accept(); });
+    connect(deny, &QPushButton::clicked, this, [this] { this->deny(); });
+    return row;
+}
+
+// The bookings of the trip; a manager adds one by its means from the card's menu.
+QWidget* TripView::tripBookingsCard(const TripFacts& f)
+{
+    const Trip& trip = f.trip;
+    const bool manager = f.manager;
+    QToolButton* addMenu = nullptr;
+    if (manager && f.state != TripState::denied) {
+        addMenu = new QToolButton;
+        addMenu->setObjectName(QStringLiteral("trip-add-booking"));
+        addMenu->setIcon(materialIcon(QStringLiteral("add")));
+        addMenu->setToolTip(QStringLiteral("Add a booking"));
+        addMenu->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(addMenu);
+        for (TravelMeans m : tripViewMeans) {
+            QAction* a = menu->addAction(materialIcon(meansIcon(m)), label(m));
+            a->setObjectName(QStringLiteral("trip-add-booking-") + key(m));
+            connect(a, &QAction::triggered, this, [this, m] { addBooking(int(m)); });
         }
-        const QList<TravelBooking> bookings = trip.bookings();
-        QString subtitle;
-        if (bookings.isEmpty())
-            subtitle = manager ? QStringLiteral("Add the tickets and the hotel once they are booked.") : QStringLiteral("Nothing booked yet.");
-        auto* section = new SectionCard(QStringLiteral("Bookings"),
-                                        {.subtitle = subtitle, .icon = QStringLiteral("confirmation_number"), .trailing = addMenu});
-        section->setObjectName(QStringLiteral("trip-bookings"));
-        for (const TravelBooking& b : bookings)
-            section->addWidget(tripViewBookingTile(repo_, this, trip, b, manager,
-                                                   [this](QString id, QString title) { removeBooking(id, title); }));
-        body->addWidget(section);
+        addMenu->setMenu(menu);
     }
-    if (state != TripState::denied) body->addWidget(costsCard(trip, manager));
-    if (manager || (traveller && (state == TripState::proposed || state == TripState::denied))) {
-        auto* row = new QWidget;
-        auto* al = new QHBoxLayout(row);
-        al->addStretch();
-        auto* edit = new QPushButton(materialIcon(QStringLiteral("edit")), manager ? QStringLiteral("Edit trip") : QStringLiteral("Change proposal"));
-        edit->setObjectName(QStringLiteral("trip-edit"));
-        auto* remove = new QPushButton(materialIcon(QStringLiteral("delete"), Hud::red()),
-                                       manager ? QStringLiteral("Remove trip") : QStringLiteral("Withdraw"));
-        remove->setObjectName(QStringLiteral("trip-remove"));
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
-        al->addWidget(edit);
-        al->addWidget(remove);
-        al->addStretch();
-        connect(edit, &QPushButton::clicked, this, [this] { this->edit(); });
-        connect(remove, &QPushButton::clicked, this, [this] { removeOrWithdraw(); });
-        body->addWidget(row);
+    const QList<TravelBooking> bookings = trip.bookings();
+    QString subtitle;
+    if (bookings.isEmpty())
+        subtitle = manager ? QStringLiteral("Add the tickets and the hotel once they are booked.") : QStringLiteral("Nothing booked yet.");
+    auto* section = new SectionCard(QStringLiteral("Bookings"),
+                                    {.subtitle = subtitle, .icon = QStringLiteral("confirmation_number"), .trailing = addMenu});
+    section->setObjectName(QStringLiteral("trip-bookings"));
+    for (const TravelBooking& b : bookings)
+        section->addWidget(tripViewBookingTile(repo_, this, trip, b, manager,
+                                               [this](QString id, QString title) { removeBooking(id, title); }));
+    return section;
+}
+
+// Edit or remove the trip (a traveller changes or withdraws their proposal).
+QWidget* TripView::tripEditRow(bool manager)
+{
+    auto* row = new QWidget;
+    auto* al = new QHBoxLayout(row);
+    al->addStretch();
+    auto* edit = new QPushButton(materialIcon(QStringLiteral("edit")), manager ? QStringLiteral("Edit trip") : QStringLiteral("Change proposal"));
+    edit->setObjectName(QStringLiteral("trip-edit"));
+    auto* remove = new QPushButton(materialIcon(QStringLiteral("delete"), Hud::red()),
+                                   manager ? QStringLiteral("Remove trip") : QStringLiteral("Withdraw"));
+    remove->setObjectName(QStringLiteral("trip-remove"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(Hud::red().name()));
+    al->addWidget(edit);
+    al->addWidget(remove);
+    al->addStretch();
+    connect(edit, &QPushButton::clicked, this, [this] { this->edit(); });
+    connect(remove, &QPushButton::clicked, this, [this] { removeOrWithdraw(); });
+    return row;
+}
+
+// Who made the trip, and who answered it when.
+QWidget* TripView::tripFooter(const TripFacts& f)
+{
+    const Trip& trip = f.trip;
+    QStringList parts;
+    if (const QString maker = tripViewName(repo_, trip.createdBy()); !maker.isEmpty()) parts << QStringLiteral("Made by ") + maker;
+    const QString reviewer = tripViewName(repo_, trip.reviewedBy());
+    if (!reviewer.isEmpty() && trip.reviewedAt()) {
+        const QDateTime at = QDateTime::fromString(*trip.reviewedAt(), Qt::ISODateWithMs);
+        const QDateTime local = toLocal(at);
+        parts << (f.state == TripState::denied ? QStringLiteral("Denied") : QStringLiteral("Accepted")) + QStringLiteral(" by ") + reviewer +
+                     u' ' + (at.isValid() ? formDate(isoDate(local)) + u' ' + hhmm(local) : QString());
     }
-    if (trip.createdBy() || trip.reviewedAt()) {
-        QStringList parts;
-        if (const QString maker = tripViewName(repo_, trip.createdBy()); !maker.isEmpty()) parts << QStringLiteral("Made by ") + maker;
-        const QString reviewer = tripViewName(repo_, trip.reviewedBy());
-        if (!reviewer.isEmpty() && trip.reviewedAt()) {
-            const QDateTime at = QDateTime::fromString(*trip.reviewedAt(), Qt::ISODateWithMs);
-            const QDateTime local = toLocal(at);
-            parts << (state == TripState::denied ? QStringLiteral("Denied") : QStringLiteral("Accepted")) + QStringLiteral(" by ") + reviewer +
-                         u' ' + (at.isValid() ? formDate(isoDate(local)) + u' ' + hhmm(local) : QString());
-        }
-        auto* footer = tripViewText(parts.join(QStringLiteral(" · ")), QStringLiteral("trip-footer"), true);
-        footer->setAlignment(Qt::AlignCenter);
-        body->addWidget(footer);
-    }
-    return body;
+    auto* footer = tripViewText(parts.join(QStringLiteral(" · ")), QStringLiteral("trip-footer"), true);
+    footer->setAlignment(Qt::AlignCenter);
+    return footer;
 }
 
 QWidget* TripView::costsCard(const Trip& trip, bool manager)

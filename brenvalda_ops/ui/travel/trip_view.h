@@ -34,7 +34,16 @@ public:
     QCoro::Task<> editAllowance();
 
 private:
+    struct TripFacts;
     QWidget* build();
+    QWidget* tripCard(const TripFacts& f);
+    QWidget* tripFacts(const Trip& trip);
+    QWidget* tripProposalCard(const TripFacts& f);
+    QWidget* tripDeniedCard(const TripFacts& f);
+    QWidget* tripDecisionRow();
+    QWidget* tripBookingsCard(const TripFacts& f);
+    QWidget* tripEditRow(bool manager);
+    QWidget* tripFooter(const TripFacts& f);
     QWidget* costsCard(const Trip& trip, bool manager);
     QCoro::Task<> addFile();
     QCoro::Task<> removeFile(QString blob, QString name);
