@@ -289,6 +289,15 @@ QWidget* StatsScreen::header(const StatsPeriod& current)
     return box;
 }
 
+// The widths the panels are laid out in: the content column, its number of columns and the
+// width of one.
+struct StatsScreen::StatsGrid {
+    int content = 0;
+    int columns = 1;
+    int gap = 14;
+    int colWidth = 0;
+};
+
 void StatsScreen::rebuild()
 {
     builtWidth_ = width();
@@ -299,15 +308,7 @@ void StatsScreen::rebuild()
     const std::optional<QString>& user = repo_.userId();
     const std::optional<Person> person = user ? Lookups::person(repo_, *user) : std::nullopt;
     if (!person || !PersonAccess::can(person->record(), Access::managePeople)) {
-        auto* column = new QVBoxLayout(page);
-        auto* text = new QLabel(accessText);
-        text->setObjectName(QStringLiteral("stats-access"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(this).scheme.onSurfaceVariant.name()));
-        column->addWidget(text);
-        delete scroll_->takeWidget();
-        scroll_->setWidget(page);
+        showStatsAccess(page);
         return;
     }
 
@@ -317,10 +318,11 @@ void StatsScreen::rebuild()
 
     const int w = std::max(width() - scroll_->verticalScrollBar()->sizeHint().width(), 200);
     const int pad = StatsLayout::padding(w);
-    const int c = StatsLayout::contentWidth(w);
-    const int n = StatsLayout::columns(c);
-    const int gap = 14;
-    const int colWidth = (c - (n - 1) * gap) / n;
+    StatsGrid grid;
+    grid.content = StatsLayout::contentWidth(w);
+    grid.columns = StatsLayout::columns(grid.content);
+    grid.colWidth = (grid.content - (grid.columns - 1) * grid.gap) / grid.columns;
+    const int c = grid.content;
 
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(pad, pad, pad, pad);
@@ -337,46 +339,84 @@ void StatsScreen::rebuild()
     column->addWidget(StatsPanels::kpis(stats, c));
     column->addSpacing(14);
 
-    // The timeline's body: the plot, then the caption of the selected step and the legend.
-    QWidget* timeline = nullptr;
-    if (stats.timeline.isEmpty()) {
-        timeline = StatsPanels::empty(QStringLiteral("No period"));
-    } else {
-        timeline = new QWidget;
-        auto* lines = new QVBoxLayout(timeline);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->addWidget(new StatsTimelinePlot(stats.timeline, kinds, selectedStep_, [this](std::optional<int> step) {
-            selectedStep_ = step;
-            rebuildSoon_.start(0);
-        }));
-        lines->addSpacing(8);
-        auto* legendRow = new QHBoxLayout;
-        legendRow->setSpacing(14);
-        if (selectedStep_ && *selectedStep_ >= 0 && *selectedStep_ < stats.timeline.size()) {
-            auto* caption = new QLabel(StatsChartMath::stepCaption(stats.timeline[*selectedStep_]));
-            caption->setObjectName(QStringLiteral("stats-step-caption"));
-            caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
-            legendRow->addWidget(caption);
-        }
-        for (const auto& [kind, colour] : kinds) legendRow->addWidget(StatsPanels::legend(colour, kind));
-        legendRow->addStretch();
-        lines->addLayout(legendRow);
+    QWidget* timeline = statsTimelineBody(stats, kinds);
+    QWidget* hours = statsHoursBody(stats, theme);
+    addStatsPanelRows(column, statsPanels(stats, kinds, grid, timeline, hours), grid);
+    column->addSpacing(12);
+    column->addWidget(StatsPanels::footnote(stats));
+    column->addSpacing(12);
+    column->addStretch();
+
+    delete scroll_->takeWidget();
+    scroll_->setWidget(page);
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+// For those who may not see the figures: the line saying who may, alone on the page.
+void StatsScreen::showStatsAccess(QWidget* page)
+{
+    auto* column = new QVBoxLayout(page);
+    auto* text = new QLabel(accessText);
+    text->setObjectName(QStringLiteral("stats-access"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(this).scheme.onSurfaceVariant.name()));
+    column->addWidget(text);
+    delete scroll_->takeWidget();
+    scroll_->setWidget(page);
+}
+
+// The timeline's body: the plot, then the caption of the selected step and the legend.
+QWidget* StatsScreen::statsTimelineBody(const FlightStats& stats, const StatsKindColours& kinds)
+{
+    if (stats.timeline.isEmpty()) return StatsPanels::empty(QStringLiteral("No period"));
+    auto* timeline = new QWidget;
+    auto* lines = new QVBoxLayout(timeline);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(new StatsTimelinePlot(stats.timeline, kinds, selectedStep_, [this](std::optional<int> step) {
+        selectedStep_ = step;
+        rebuildSoon_.start(0);
+    }));
+    lines->addSpacing(8);
+    auto* legendRow = new QHBoxLayout;
+    legendRow->setSpacing(14);
+    if (selectedStep_ && *selectedStep_ >= 0 && *selectedStep_ < stats.timeline.size()) {
+        auto* caption = new QLabel(StatsChartMath::stepCaption(stats.timeline[*selectedStep_]));
+        caption->setObjectName(QStringLiteral("stats-step-caption"));
+        caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        legendRow->addWidget(caption);
     }
-    QWidget* hours = nullptr;
+    for (const auto& [kind, colour] : kinds) legendRow->addWidget(StatsPanels::legend(colour, kind));
+    legendRow->addStretch();
+    lines->addLayout(legendRow);
+    return timeline;
+}
+
+// The take-offs by hour with the busiest hour under them.
+QWidget* StatsScreen::statsHoursBody(const FlightStats& stats, const DisplayTheme& theme)
+{
     const QString busiest = StatsChartMath::busiestHour(stats.takeoffHours);
-    if (busiest.isEmpty()) {
-        hours = StatsPanels::empty(QStringLiteral("No takeoffs in this period"));
-    } else {
-        hours = new QWidget;
-        auto* lines = new QVBoxLayout(hours);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->addWidget(new StatsHourPlot(stats.takeoffHours));
-        lines->addSpacing(6);
-        auto* caption = new QLabel(busiest);
-        caption->setObjectName(QStringLiteral("stats-busiest"));
-        caption->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(theme.scheme.onSurfaceVariant.name()));
-        lines->addWidget(caption);
-    }
+    if (busiest.isEmpty()) return StatsPanels::empty(QStringLiteral("No takeoffs in this period"));
+    auto* hours = new QWidget;
+    auto* lines = new QVBoxLayout(hours);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(new StatsHourPlot(stats.takeoffHours));
+    lines->addSpacing(6);
+    auto* caption = new QLabel(busiest);
+    caption->setObjectName(QStringLiteral("stats-busiest"));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(theme.scheme.onSurfaceVariant.name()));
+    lines->addWidget(caption);
+    return hours;
+}
+
+// Every panel of the report in reading order, each as wide as it spans; a tap on a ranked
+// bar filters by it, a second tap clears the filter.
+QList<QWidget*> StatsScreen::statsPanels(const FlightStats& stats, const StatsKindColours& kinds, const StatsGrid& grid, QWidget* timeline,
+                                         QWidget* hours)
+{
+    const int n = grid.columns;
+    const int gap = grid.gap;
+    const int colWidth = grid.colWidth;
     const QString stepName = stats.step == StatsStep::month ? QStringLiteral("per month")
                              : stats.step == StatsStep::week ? QStringLiteral("per week")
                                                              : QStringLiteral("per day");
@@ -391,7 +431,7 @@ void StatsScreen::rebuild()
     };
     const int span2 = std::min(n, 2) * colWidth + (std::min(n, 2) - 1) * gap;
     const int full = n * colWidth + (n - 1) * gap;
-    const QList<QWidget*> panels{
+    return {
         statsScreenPanel(QStringLiteral("Flight time"), stepName, QStringLiteral("bar_chart"), timeline, span2),
         statsScreenPanel(QStringLiteral("Mission mix"), QStringLiteral("flight time by activity"), QStringLiteral("donut_large"),
                          StatsPanels::mix(stats, kinds), colWidth),
@@ -418,7 +458,13 @@ void StatsScreen::rebuild()
                          StatsPanels::destinations(stats), colWidth),
         statsScreenPanel(QStringLiteral("Fuel uplifts"), {}, QStringLiteral("local_gas_station"), StatsPanels::fuel(stats, repo_), colWidth),
     };
-    // Left to right, wrapped into rows of the content width.
+}
+
+// The panels left to right, wrapped into rows of the content width.
+void StatsScreen::addStatsPanelRows(QVBoxLayout* column, const QList<QWidget*>& panels, const StatsGrid& grid)
+{
+    const int c = grid.content;
+    const int gap = grid.gap;
     QHBoxLayout* row = nullptr;
     int used = 0;
     for (QWidget* panel : panels) {
@@ -437,12 +483,4 @@ void StatsScreen::rebuild()
         used += (used > 0 ? gap : 0) + pw;
     }
     if (row) row->addStretch();
-    column->addSpacing(12);
-    column->addWidget(StatsPanels::footnote(stats));
-    column->addSpacing(12);
-    column->addStretch();
-
-    delete scroll_->takeWidget();
-    scroll_->setWidget(page);
-    scroll_->verticalScrollBar()->setValue(scrolled);
 }

@@ -14,6 +14,8 @@
 #include <optional>
 
 class QScrollArea;
+class QVBoxLayout;
+struct DisplayTheme;
 class Repo;
 
 namespace StatsLayout {
@@ -46,7 +48,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct StatsGrid;
     void rebuild();
+    void showStatsAccess(QWidget* page);
+    QWidget* statsTimelineBody(const FlightStats& stats, const StatsKindColours& kinds);
+    QWidget* statsHoursBody(const FlightStats& stats, const DisplayTheme& theme);
+    QList<QWidget*> statsPanels(const FlightStats& stats, const StatsKindColours& kinds, const StatsGrid& grid, QWidget* timeline,
+                                QWidget* hours);
+    void addStatsPanelRows(QVBoxLayout* column, const QList<QWidget*>& panels, const StatsGrid& grid);
     QWidget* header(const StatsPeriod& current);
     QWidget* filterChip(const QString& name, const QString& icon, const QString& catchAll, const QList<std::pair<QString, QString>>& options,
                         const std::optional<QString>& value, std::function<void(std::optional<QString>)> onChange);
