@@ -1,6 +1,7 @@
 // Voice and video calls: POST /api/calls/start, and POST /api/calls/<id>/<action> for join,
 // decline, leave, speaker and signal. The server keeps the calls and relays the devices'
-// connection set-up messages; the calls wait room (routes_polls.cpp) carries the events.
+// connection set-up messages; the calls wait room (routes_polls.cpp) carries the events. A
+// chat call that ends is recorded in its chat as a message of kind call.
 // Only the people a call rings or invites may join or decline it, only a device in the call
 // may send its signals, and a signal goes only to another device of the same call.
 
@@ -10,11 +11,13 @@
 #include "request_json.h"
 #include "secrets.h"
 #include "server.h"
+#include "server_records.h"
 #include "server_routes.h"
 #include "store_lookup.h"
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"
+#include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
 
@@ -49,6 +52,7 @@ struct CallsEntry {
     std::optional<std::string> answeredAt;
     std::optional<std::string> endedAt;
     std::int64_t startedMillis = 0;
+    std::int64_t answeredMillis = 0;
     std::int64_t endedMillis = 0;
     std::vector<CallsMember> members;
     std::vector<std::string> ring;
@@ -165,10 +169,27 @@ public:
     {
         call.endedMillis = server_.clock().nowMillis();
         call.endedAt = isoTime(call.endedMillis);
+        recordInChat(call);
         publish(call, type, std::move(extra));
     }
 
 private:
+    // A chat call leaves a message of its own in the chat, written by the server alone: missed
+    // while nobody answered it, else held with its length from the answer to the end.
+    void recordInChat(const CallsEntry& call)
+    {
+        if (!call.chatId) return;
+        JsonObject event{{"missed", !call.answeredAt.has_value()}, {"video", call.video}};
+        if (call.answeredAt) event["durationMs"] = std::max<std::int64_t>(0, call.endedMillis - call.answeredMillis);
+        const FieldChanges fields{{QStringLiteral("chatId"), toJson(QString::fromStdString(*call.chatId))},
+                                  {QStringLiteral("kind"), toJson(key(ChatKind::call))},
+                                  {QStringLiteral("from"), toJson(QString::fromStdString(call.by))},
+                                  {QStringLiteral("at"), toJson(QString::fromStdString(isoTime(call.startedMillis)))},
+                                  {QStringLiteral("call"), Json(std::move(event))}};
+        auto db = server_.database().lock();
+        ServerRecords::write(server_, db, ChatMessage::recordType, QStringLiteral("chatMessage:") + newId(), fields, "server");
+    }
+
     void sweep()
     {
         std::unique_lock lock(mutex_);
@@ -304,7 +325,10 @@ void addCallRoutes(Routes& routes, Server& server)
             throw HttpError(403, "you may only listen to this call");
         std::erase_if(call.members, [&](const CallsMember& m) { return m.device == device; });
         call.members.push_back(CallsMember{device, me, listen});
-        if (!listen && me != call.by && !call.answeredAt) call.answeredAt = isoTime(server.clock().nowMillis());
+        if (!listen && me != call.by && !call.answeredAt) {
+            call.answeredMillis = server.clock().nowMillis();
+            call.answeredAt = isoTime(call.answeredMillis);
+        }
         registry->publish(call, "joined");
         return Reply::json(callsAnswer(call));
     });

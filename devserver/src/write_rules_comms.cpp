@@ -27,6 +27,10 @@ using namespace WriteRuleKit;
 QString commsChatMessageRule(const WriteRequest& w)
 {
     if (!w.writer) return QStringLiteral("you may not write chat messages");
+    // Calls are recorded in their chats by the server when they end, never by a device.
+    if (w.patch.field(QStringLiteral("call")) || ChatMessage(w.merged).kind() == ChatKind::call ||
+        (w.stored && ChatMessage(*w.stored).kind() == ChatKind::call))
+        return QStringLiteral("only the server records calls");
     const Person& writer = *w.writer;
     const auto namesWriter = [&](const QString& key) {
         const FieldValue* value = w.patch.field(key);

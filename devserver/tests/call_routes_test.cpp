@@ -1,7 +1,11 @@
 // Calls through the server: who may start, join, decline, leave and hand over, that signals go
-// only between devices of the same call, and that a call nobody answers ends by itself.
+// only between devices of the same call, that a call nobody answers ends by itself, and that a
+// chat call that ended is a message of its chat.
 
 #include "server_fixture.h"
+#include "store_lookup.h"
+
+#include "comms/comms.h"
 
 #include <future>
 
@@ -180,6 +184,35 @@ TEST_F(DevServerCalls, AnAnsweredCallDoesNotTimeOut)
     const JsonObject anna = waitFor("anna");
     EXPECT_EQ(anna.at("calls").as_array().size(), 1u);
     EXPECT_EQ(types(anna), (std::vector<std::string>{"started", "joined"}));
+}
+
+TEST_F(DevServerCalls, AChatCallEndsAsACallMessageOfItsChat)
+{
+    const std::string chatId = direct(ids["anna"], ids["bert"]);
+    // Answered after 3 s, held for 65 s: a video call of 1:05.
+    const std::string held = annaCallsBert(true);
+    clock.advance(3'000);
+    ASSERT_EQ(action("bert", held, "join", {{"device", "bert-1"}, {"listen", false}}).status, 200);
+    clock.advance(65'000);
+    ASSERT_EQ(action("bert", held, "leave", {{"device", "bert-1"}}).status, 200);
+    // Declined, and given up before anybody answered: both missed.
+    ASSERT_EQ(action("bert", annaCallsBert(), "decline", {}).status, 200);
+    const std::string givenUp = annaCallsBert();
+    ASSERT_EQ(action("anna", givenUp, "leave", {{"device", "anna-1"}}).status, 200);
+
+    auto db = server->database().lock();
+    const StoreLookup lookup(db);
+    QStringList previews;
+    for (const SyncRecord* record : lookup.ofType(ChatMessage::recordType)) {
+        const ChatMessage message(*record);
+        EXPECT_EQ(message.chatId().toStdString(), chatId);
+        EXPECT_EQ(message.kind(), ChatKind::call);
+        EXPECT_EQ(message.from().toStdString(), ids["anna"]) << "the caller";
+        EXPECT_TRUE(message.at()) << "the time the call started";
+        previews << message.preview(lookup);
+    }
+    previews.sort();
+    EXPECT_EQ(previews, (QStringList{"Missed call", "Missed call", "Video call 1:05"}));
 }
 
 } // namespace

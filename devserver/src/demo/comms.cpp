@@ -1,9 +1,10 @@
 // What the company said over the last days: the company chat, the chats of the bases and of the
 // operation centres' regions, direct chats, and the crew's talk with the centre about today's
-// mission; each user's read marks, one base chat joined as a guest; the company and base radio
-// frequencies, the notices to crew with their read stamps, roster notifications, and the phone
-// fallback of the operation centre with its runs. Who is in which chat follows from the rules
-// (regions, bases, rosters): each line is said by a member of that chat with the role it needs.
+// mission; two calls recorded in a direct chat; each user's read marks, one base chat joined as
+// a guest; the company and base radio frequencies, the notices to crew with their read stamps,
+// roster notifications, and the phone fallback of the operation centre with its runs. Who is in
+// which chat follows from the rules (regions, bases, rosters): each line is said by a member of
+// that chat with the role it needs.
 
 #include "demo/demo_areas.h"
 
@@ -207,6 +208,34 @@ void talkAboutTodaysMission(Context& demo, Chatter& chatter)
                     {{"text", "Patient stable, splinted. We fly to the hospital in about ten minutes."}});
 }
 
+// Yesterday's calls between Anna and Marco, as the server records a chat call when it ends: a
+// video call of Marco's she missed, then hers that he answered.
+void recordCalls(Context& demo)
+{
+    const QString chatId = ChatIds::direct(demo.userId("anna.pilot"), demo.userId("marco.pilot"));
+    const struct {
+        int n;
+        const char* from;
+        int minutesAgo;
+        bool video;
+        std::optional<int> heldSeconds;
+    } calls[] = {
+        {1, "marco.pilot", days + 2 * hours, true, std::nullopt},
+        {2, "anna.pilot", days + 90, false, 134},
+    };
+    for (const auto& c : calls) {
+        JsonObject call{{"missed", !c.heldSeconds.has_value()}, {"video", c.video}};
+        if (c.heldSeconds) call["durationMs"] = 1000LL * *c.heldSeconds;
+        demo.writeAsServer(ChatMessage::recordType,
+                           QStringLiteral("chatMessage:") + demoId(("chat:" + chatId + ":call" + QString::number(c.n)).toStdString()),
+                           {{"chatId", toJson(chatId)},
+                            {"kind", toJson(key(ChatKind::call))},
+                            {"from", toJson(demo.userId(c.from))},
+                            {"at", FlightTime::isoUtcJson(demo.now.addSecs(-60LL * c.minutesAgo))},
+                            {"call", Json(std::move(call))}});
+    }
+}
+
 // Each writer has read a chat up to their own last message; Anna and Olga have read everything
 // of theirs since.
 void markRead(Context& demo, const LastSaid& lastSaid)
@@ -376,6 +405,7 @@ void comms(Context& demo)
     for (const ChatDef& chat : chats(demo)) chatter.write(chat);
     talkAboutTodaysMission(demo, chatter);
     demo.flush();
+    recordCalls(demo);
     markRead(demo, chatter.lastSaid());
     writeFrequencies(demo);
     writeNotices(demo);
