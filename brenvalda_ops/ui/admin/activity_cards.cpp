@@ -27,12 +27,6 @@ namespace {
 
 QString activityCardsNumber(double v) { return QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest); }
 
-std::optional<double> activityCardsAmount(const QString& typed)
-{
-    if (typed.trimmed().isEmpty()) return std::nullopt;
-    return parseDecimal(typed);
-}
-
 void activityCardsRebuild(QWidget* from)
 {
     for (QWidget* w = from; w; w = w->parentWidget())
@@ -98,7 +92,7 @@ QWidget* activityCardsFuelFields(Repo& repo, const Activity& activity, const QSt
         const QString fuelKey = f.key;
         auto* field = new AutoField(stored ? activityCardsNumber(*stored) : QString(),
                                     [store, state, activityId, heliId, fuelKey](const QString& typed) {
-                                        const std::optional<double> amount = activityCardsAmount(typed);
+                                        const std::optional<double> amount = parseDecimal(typed);
                                         state->committed.insert(heliId + u'|' + fuelKey, amount);
                                         if (store)
                                             store->patch(Activity::recordType, activityId,
