@@ -210,7 +210,15 @@ QWidget* StatsScreen::header(const StatsPeriod& current)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
+    column->addLayout(headerTitleRow(current, theme));
+    column->addLayout(headerPeriods(current));
+    column->addLayout(headerFilters());
+    return box;
+}
 
+// The report's title with the period it covers.
+QLayout* StatsScreen::headerTitleRow(const StatsPeriod& current, const DisplayTheme& theme)
+{
     auto* titleRow = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     auto* small = new QLabel(QStringLiteral("STATISTICS"));
@@ -225,8 +233,12 @@ QWidget* StatsScreen::header(const StatsPeriod& current)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
     titleRow->addWidget(label, 0, Qt::AlignBottom);
     titleRow->addStretch();
-    column->addLayout(titleRow);
+    return titleRow;
+}
 
+// A chip for each preset period, then the custom range.
+QLayout* StatsScreen::headerPeriods(const StatsPeriod& current)
+{
     auto* periods = new QHBoxLayout;
     periods->setSpacing(8);
     bool preset = false;
@@ -246,8 +258,12 @@ QWidget* StatsScreen::header(const StatsPeriod& current)
     });
     periods->addWidget(custom);
     periods->addStretch();
-    column->addLayout(periods);
+    return periods;
+}
 
+// The base, activity and helicopter filters; the activities are those of the chosen base.
+QLayout* StatsScreen::headerFilters()
+{
     auto* filters = new QHBoxLayout;
     filters->setSpacing(8);
     QList<std::pair<QString, QString>> bases;
@@ -285,8 +301,7 @@ QWidget* StatsScreen::header(const StatsPeriod& current)
         filters->addWidget(clear);
     }
     filters->addStretch();
-    column->addLayout(filters);
-    return box;
+    return filters;
 }
 
 // The widths the panels are laid out in: the content column, its number of columns and the

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 struct DisplayTheme;
@@ -57,6 +58,9 @@ private:
                                 QWidget* hours);
     void addStatsPanelRows(QVBoxLayout* column, const QList<QWidget*>& panels, const StatsGrid& grid);
     QWidget* header(const StatsPeriod& current);
+    QLayout* headerTitleRow(const StatsPeriod& current, const DisplayTheme& theme);
+    QLayout* headerPeriods(const StatsPeriod& current);
+    QLayout* headerFilters();
     QWidget* filterChip(const QString& name, const QString& icon, const QString& catchAll, const QList<std::pair<QString, QString>>& options,
                         const std::optional<QString>& value, std::function<void(std::optional<QString>)> onChange);
 
