@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -106,6 +107,10 @@ void FieldMessage::place(bool shown)
         QSizePolicy policy = sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         setSizePolicy(policy);
+    } else if (sizePolicy().retainSizeWhenHidden() && isVisible()) {
+        // The text is already gone, so the size it asks for is that of an empty line: hold the
+        // height it was shown at.
+        setMinimumHeight(std::max(minimumHeight(), height()));
     }
     setVisible(shown);
 }
