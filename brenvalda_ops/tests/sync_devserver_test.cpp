@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ServiceTest;
 
 namespace {
@@ -302,11 +304,13 @@ TEST_F(DevServerTest, TheLongPollWakesOnChatChangesAndPausesAfterFailures)
     server->stop();
     pump();
     clock.advance(ApiClient::longPollAttemptMillis);
+    // A request of the device's own sync may still wait out its time limit: look for the pause.
+    const auto pausePending = [&](std::int64_t millis) { return std::ranges::count(clock.pendingDelays(), millis) == 1; };
     ASSERT_TRUE(spinUntil([&] { return poll.failures() == 1; }));
-    EXPECT_EQ(clock.pendingDelays().back(), 2'000);
+    EXPECT_TRUE(pausePending(2'000));
     clock.advance(2'000);
     ASSERT_TRUE(spinUntil([&] { return poll.failures() == 2; }));
-    EXPECT_EQ(clock.pendingDelays().back(), 4'000);
+    EXPECT_TRUE(pausePending(4'000));
     poll.stop();
 }
 
