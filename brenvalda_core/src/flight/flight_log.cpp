@@ -4,6 +4,7 @@
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -590,6 +591,24 @@ std::optional<QDateTime> parse(const Json& value)
     // A text without zone is a wall-clock time of the company's zone.
     if (time.timeSpec() == Qt::LocalTime) time = QDateTime(time.date(), time.time(), localZone());
     return time.toUTC();
+}
+
+std::optional<qint64> parseMicros(const Json& value)
+{
+    const auto text = jsonText(value);
+    if (!text) return std::nullopt;
+    static const QRegularExpression fraction(QStringLiteral("(T\\d{2}:\\d{2}:\\d{2})[.,](\\d+)"));
+    const QRegularExpressionMatch m = fraction.match(*text);
+    if (!m.hasMatch()) {
+        const std::optional<QDateTime> time = parse(value);
+        return time ? std::optional<qint64>(time->toMSecsSinceEpoch() * 1000) : std::nullopt;
+    }
+    // The whole seconds read as any time does, the fraction added to the microsecond.
+    QString whole = *text;
+    whole.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1));
+    const std::optional<QDateTime> seconds = parse(toJson(whole));
+    if (!seconds || !parse(value)) return std::nullopt;
+    return seconds->toMSecsSinceEpoch() * 1000 + (m.captured(2) + QStringLiteral("00000")).left(6).toLongLong();
 }
 
 QString isoUtc(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }

@@ -230,6 +230,9 @@ namespace FlightTime {
 
 // Any ISO 8601 text as UTC; a text without zone is local time. Nullopt when it does not read.
 std::optional<QDateTime> parse(const Json& value);
+// The same as microseconds since the epoch: a fraction of a second keeps the digits below the
+// millisecond that the date-time type rounds away (other devices stamp microseconds).
+std::optional<qint64> parseMicros(const Json& value);
 // UTC ISO 8601 with milliseconds and a trailing "Z".
 QString isoUtc(const QDateTime& time);
 Json isoUtcJson(const QDateTime& time);

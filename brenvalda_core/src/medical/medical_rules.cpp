@@ -14,9 +14,9 @@
 bool MedicalRules::archived(const std::optional<QString>& createdAt, const std::optional<QDateTime>& now)
 {
     if (!createdAt) return false;
-    const std::optional<QDateTime> created = FlightTime::parse(toJson(*createdAt));
+    const std::optional<qint64> created = FlightTime::parseMicros(toJson(*createdAt));
     if (!created) return false;
-    return created->msecsTo(now.value_or(QDateTime::currentDateTimeUtc())) >= 10LL * 86'400'000;
+    return now.value_or(QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch() * 1000 - *created >= 10LL * 86'400'000'000;
 }
 
 bool MedicalRules::canAccess(const std::optional<Person>& person, const std::optional<QString>& dutyId,

@@ -6,6 +6,8 @@
 #include "model/lookups.h"
 #include "model/roster.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 
 namespace {
@@ -148,24 +150,42 @@ QList<std::pair<QString, QStringList>> Poll::voters() const
     return out;
 }
 
-std::optional<QDateTime> Poll::endedAt(const QDateTime& now) const
+std::optional<qint64> Poll::microsOf(FieldKey key) const
 {
-    const std::optional<QDateTime> closed = closedAt();
-    std::optional<QDateTime> end = endAt();
-    if (end && now < *end) end.reset();
+    const std::optional<QString> text = record().str(key);
+    if (!text || text->isEmpty()) return std::nullopt;
+    return FlightTime::parseMicros(record()[key]);
+}
+
+// Compared to the microsecond: a time stamped a microsecond after another is later.
+std::optional<qint64> Poll::endedMicros(const QDateTime& now) const
+{
+    const qint64 at = now.toMSecsSinceEpoch() * 1000;
+    const std::optional<qint64> closed = microsOf("closedAt");
+    std::optional<qint64> end = microsOf("endAt");
+    if (end && at < *end) end.reset();
     if (!closed) return end;
     if (!end) return closed;
     return *closed < *end ? closed : end;
 }
 
+std::optional<QDateTime> Poll::endedAt(const QDateTime& now) const
+{
+    const std::optional<qint64> ended = endedMicros(now);
+    if (!ended) return std::nullopt;
+    const qint64 ms = *ended / 1000 - (*ended % 1000 < 0 ? 1 : 0);
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
 PollState Poll::state(const QDateTime& now) const
 {
-    const std::optional<QDateTime> ended = endedAt(now);
+    const qint64 at = now.toMSecsSinceEpoch() * 1000;
+    const std::optional<qint64> ended = endedMicros(now);
     if (!ended) {
-        const std::optional<QDateTime> start = startAt();
-        return start && now < *start ? PollState::upcoming : PollState::open;
+        const std::optional<qint64> start = microsOf("startAt");
+        return start && at < *start ? PollState::upcoming : PollState::open;
     }
-    return now < ended->addSecs(604800) ? PollState::closed : PollState::archived;
+    return at < *ended + 604'800'000'000LL ? PollState::closed : PollState::archived;
 }
 
 bool Poll::visibleFor(const Person& person, const RecordLookup& store) const

@@ -81,6 +81,9 @@ public:
 
 private:
     std::optional<QDateTime> timeOf(FieldKey key) const;
+    // The field's time to the microsecond.
+    std::optional<qint64> microsOf(FieldKey key) const;
+    std::optional<qint64> endedMicros(const QDateTime& now) const;
 };
 
 // One person's vote on one poll ("pollVote:<poll id>|<user id>").

@@ -15,6 +15,9 @@ TEST(MedicalRulesTest, RetentionAndAccess)
     const QString tenDays = "2024-05-01T12:00:00Z";
     EXPECT_TRUE(MedicalRules::archived(tenDays, now));
     EXPECT_FALSE(MedicalRules::archived(tenDays, now.addMSecs(-1)));
+    // A sheet stamped a microsecond later than exactly ten days ago, by a device that keeps them.
+    EXPECT_FALSE(MedicalRules::archived(QString("2024-05-01T12:00:00.000001Z"), now));
+    EXPECT_TRUE(MedicalRules::archived(QString("2024-05-01T11:59:59.999999Z"), now));
     EXPECT_FALSE(MedicalRules::archived(QString("soon"), now));
     EXPECT_FALSE(MedicalRules::archived(std::nullopt, now));
 

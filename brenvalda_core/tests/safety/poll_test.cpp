@@ -26,6 +26,10 @@ TEST(PollStateTest, EndsAndStates)
         {"seven days after the end", {{"endAt", "2024-05-01T12:00:00Z"}}, pollAt(8), PollState::archived},
         {"just before seven days", {{"endAt", "2024-05-01T12:00:00Z"}}, pollAt(8).addMSecs(-1), PollState::closed},
         {"empty end", {{"endAt", ""}}, pollAt(1), PollState::open},
+        // Stamps of devices that keep microseconds: the date-time type alone would round them away.
+        {"end a microsecond after now", {{"endAt", "2024-05-01T12:00:00.000001Z"}}, pollAt(1), PollState::open},
+        {"a microsecond before seven days", {{"endAt", "2024-05-01T12:00:00.000001Z"}}, pollAt(8), PollState::closed},
+        {"start a microsecond after now", {{"startAt", "2024-05-01T12:00:00.000001Z"}}, pollAt(1), PollState::upcoming},
     };
     int n = 0;
     for (const Case& c : cases)
