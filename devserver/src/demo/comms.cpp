@@ -1,12 +1,13 @@
 // What the company said over the last days: the company chat, the chats of the bases and of the
 // operation centres' regions, direct chats, and the crew's talk with the centre about today's
-// mission; two calls recorded in a direct chat; each user's read marks, one base chat joined as
-// a guest; the company and base radio frequencies, the notices to crew with their read stamps,
-// roster notifications, and the phone fallback of the operation centre with its runs. Who is in
-// which chat follows from the rules (regions, bases, rosters): each line is said by a member of
-// that chat with the role it needs.
+// mission; a photo in a base chat and two calls recorded in a direct chat; each user's read
+// marks, one base chat joined as a guest; the company and base radio frequencies, the notices
+// to crew with their read stamps, roster notifications, and the phone fallback of the operation
+// centre with its runs. Who is in which chat follows from the rules (regions, bases, rosters):
+// each line is said by a member of that chat with the role it needs.
 
 #include "demo/demo_areas.h"
+#include "demo/demo_media.h"
 
 #include "comms/alarm.h"
 #include "comms/coc_person.h"
@@ -208,6 +209,17 @@ void talkAboutTodaysMission(Context& demo, Chatter& chatter)
                     {{"text", "Patient stable, splinted. We fly to the hospital in about ten minutes."}});
 }
 
+// A pilot of North Valley shares a photo of the morning's valley in the base chat.
+void sharePhoto(Context& demo, Chatter& chatter)
+{
+    const QString chatId = baseChat("base-north");
+    const std::optional<Person> pilot = chatter.speaker(chatId, "pilot");
+    if (!pilot) return;
+    const QString blob = Media::storeBlob(demo, demo.asUser(pilot->id()), Media::landscapeJpeg(7), QStringLiteral("image/jpeg"));
+    chatter.say(chatId, 50, *pilot, demo.now.addSecs(-4LL * 3600), ChatKind::image,
+                {{"image", toJson(blob)}, {"text", toJson(QStringLiteral("The valley from the pad: no wind, clear up to the pass."))}});
+}
+
 // Yesterday's calls between Anna and Marco, as the server records a chat call when it ends: a
 // video call of Marco's she missed, then hers that he answered.
 void recordCalls(Context& demo)
@@ -404,6 +416,7 @@ void comms(Context& demo)
     Chatter chatter(demo);
     for (const ChatDef& chat : chats(demo)) chatter.write(chat);
     talkAboutTodaysMission(demo, chatter);
+    sharePhoto(demo, chatter);
     demo.flush();
     recordCalls(demo);
     markRead(demo, chatter.lastSaid());
