@@ -120,175 +120,217 @@ QCoro::Task<> gearItemRemove(QPointer<QWidget> page, Repo& repo, QString itemId,
     if (page) popPage(page);
 }
 
-QWidget* gearItemFieldView(QWidget* self, Repo& repo, const GearType& type, const GearItem& item, const GearField& field, bool mayEdit)
+// Writes one field's value on the item, while the person may still edit.
+struct GearItemWrite {
+    Repo* repo;
+    QString itemId;
+    QString valueKey;
+    void operator()(const Json& value) const
+    {
+        if (gearMayEdit(*repo)) repo->patch(GearItem::recordType, itemId, {{valueKey, value}});
+    }
+};
+
+// What a field's view needs, read once before building it.
+struct GearFieldFacts {
+    Repo& repo;
+    const GearItem& item;
+    const GearField& field;
+    QString stored;
+    bool mayEdit = false;
+    GearItemWrite write;
+};
+
+// Text, notes and numbers: one line (four for notes) that saves as it is typed.
+QWidget* gearItemTextView(const GearFieldFacts& f)
 {
-    const QString itemId = item.id();
-    const QString valueKey = GearItem::valueKey(field.id);
-    const auto write = [&repo, itemId, valueKey](const Json& value) {
-        if (gearMayEdit(repo)) repo.patch(GearItem::recordType, itemId, {{valueKey, value}});
-    };
-    const QString stored = item.text(field.id);
+    const GearField& field = f.field;
+    const auto write = f.write;
+    const bool numeric = field.kind == GearFieldKind::number || field.kind == GearFieldKind::itemNumber;
+    const GearFieldKind kind = field.kind;
+    AutoFieldOptions o{.label = field.label,
+                       .lines = field.kind == GearFieldKind::notes ? 4 : 1,
+                       .keyboard = numeric ? KeyboardKind::decimal : KeyboardKind::text,
+                       .enabled = f.mayEdit,
+                       .inputAt = storeInputAt(f.repo)};
+    if (field.kind == GearFieldKind::itemNumber) o.helperText = QStringLiteral("Given automatically to each new item");
+    return new AutoField(f.stored, [write, kind](const QString& text) { write(GearLists::valueOf(kind, text)); }, o);
+}
+
+// The day, with "Set"/"Change" and a clear button for an editor.
+QWidget* gearItemDateView(const GearFieldFacts& f)
+{
+    const QString& stored = f.stored;
+    const auto write = f.write;
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel* value = stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not set")) : new QLabel(formDate(stored));
+    value->setObjectName(QStringLiteral("gear-date-value"));
+    row->addWidget(value, 1);
+    if (f.mayEdit) {
+        auto* set = new QPushButton(stored.isEmpty() ? QStringLiteral("Set") : QStringLiteral("Change"));
+        set->setObjectName(QStringLiteral("gear-date-set"));
+        set->setFlat(true);
+        const QDate today = localNow().date();
+        const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(f.repo)).date());
+        QObject::connect(set, &QPushButton::clicked, line, [line, write, current, today] {
+            gearPickDay(line, current, QDate(today.year() - 20, 1, 1), QDate(today.year() + 30, 1, 1),
+                        [write](const QDate& d) { write(toJson(isoDate(d))); });
+        });
+        row->addWidget(set);
+        if (!stored.isEmpty()) {
+            auto* clear = new QToolButton;
+            clear->setObjectName(QStringLiteral("gear-date-clear"));
+            clear->setIcon(materialIcon(QStringLiteral("close")));
+            clear->setToolTip(QStringLiteral("Clear"));
+            QObject::connect(clear, &QToolButton::clicked, line, [write] { write(Json()); });
+            row->addWidget(clear);
+        }
+    }
+    return gearItemLabelled(f.field.label, line);
+}
+
+// Where the item is: a base from the list, or a point picked on the map.
+QWidget* gearItemPositionView(const GearFieldFacts& f)
+{
+    Repo& repo = f.repo;
+    const GearField& field = f.field;
+    const auto write = f.write;
+    const auto position = GearPosition::fromJson(f.item.value(field.id));
+    if (!f.mayEdit) return gearItemLabelled(field.label, new QLabel(GearLists::gearPlace(repo, position)));
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    const bool isPoint = position && !position->baseId && position->point;
+    auto* bases = new QComboBox;
+    const QString storedBase = position && position->baseId ? *position->baseId : QString();
+    bases->setObjectName(QStringLiteral("gear-base-") + field.id + u'-' + storedBase);
+    bases->addItem(isPoint ? QStringLiteral("Map point") : QStringLiteral("No base"), QString());
+    for (const Base& b : Lookups::bases(repo)) bases->addItem(b.name(), b.id());
+    bases->setCurrentIndex(std::max(0, bases->findData(storedBase)));
+    QObject::connect(bases, &QComboBox::activated, box, [bases, write](int i) {
+        const QString id = bases->itemData(i).toString();
+        write(id.isEmpty() ? Json() : Json(JsonObject{{"baseId", toJson(id)}}));
+    });
+    column->addWidget(new QLabel(QStringLiteral("Base")));
+    column->addWidget(bases);
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(isPoint ? GearLists::gearPlace(repo, position) : QString()), 1);
+    auto* pick = new QPushButton(materialIcon(QStringLiteral("place")), QStringLiteral("Point on the map"));
+    pick->setObjectName(QStringLiteral("gear-pick-point"));
+    pick->setFlat(true);
+    const std::optional<GeoPoint> start = isPoint ? position->point : std::nullopt;
+    QObject::connect(pick, &QPushButton::clicked, box, [box, write, start] {
+        QPointer<QWidget> guard(box);
+        GearMapPick::point(box, QStringLiteral("Where is this item?"), start, [write](std::optional<GeoPoint> p) {
+            if (p) write(Json(JsonObject{{"lat", p->lat}, {"lon", p->lon}}));
+        });
+    });
+    line->addWidget(pick);
+    column->addLayout(line);
+    return gearItemLabelled(field.label, box);
+}
+
+// The status as a tag, or as a row of buttons where pressing the chosen one clears it.
+QWidget* gearItemStatusView(const GearFieldFacts& f)
+{
+    const auto write = f.write;
+    const auto status = tryParseGearStatus(f.item.value(f.field.id));
+    if (!f.mayEdit) {
+        QWidget* tag = status ? static_cast<QWidget*>(new GearTag(label(*status), GearColours::of(GearLists::toneOf(status))))
+                              : new GearTag(QStringLiteral("Not set"), GearColours::neutral());
+        auto* holder = new QWidget;
+        auto* h = new QHBoxLayout(holder);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(tag);
+        h->addStretch();
+        return gearItemLabelled(f.field.label, holder);
+    }
+    auto* segments = new QWidget;
+    auto* row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (GearStatus s : allGearStatuses) {
+        auto* b = new QPushButton(label(s));
+        b->setObjectName(QStringLiteral("gear-status-") + key(s));
+        b->setCheckable(true);
+        b->setChecked(status == s);
+        const bool selected = status == s;
+        const QString k = key(s);
+        QObject::connect(b, &QPushButton::clicked, segments, [write, selected, k] { write(selected ? Json() : toJson(k)); });
+        row->addWidget(b);
+    }
+    row->addStretch();
+    return gearItemLabelled(f.field.label, segments);
+}
+
+// One of the field's options; a stored value no longer offered stays in the list.
+QWidget* gearItemChoiceView(const GearFieldFacts& f)
+{
+    const GearField& field = f.field;
+    const QString& stored = f.stored;
+    const auto write = f.write;
+    if (!f.mayEdit) return gearItemLabelled(field.label, stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not set")) : new QLabel(stored));
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("gear-choice-") + field.id + u'-' + stored);
+    box->addItem(QStringLiteral("Not set"), QString());
+    for (const QString& o : field.options) box->addItem(o, o);
+    if (!stored.isEmpty() && !field.options.contains(stored)) box->addItem(stored, stored);
+    box->setCurrentIndex(std::max(0, box->findData(stored)));
+    QObject::connect(box, &QComboBox::activated, box, [box, write](int i) {
+        const QString v = box->itemData(i).toString();
+        write(v.isEmpty() ? Json() : toJson(v));
+    });
+    return gearItemLabelled(field.label, box);
+}
+
+// The helicopter the item is on, shown by its registration.
+QWidget* gearItemHelicopterView(const GearFieldFacts& f)
+{
+    const GearField& field = f.field;
+    const QString& stored = f.stored;
+    const auto write = f.write;
+    const QList<Helicopter> helis = Lookups::helicopters(f.repo);
+    QString shown;
+    for (const Helicopter& h : helis)
+        if (h.id() == stored) shown = h.registration().isEmpty() ? h.id() : h.registration();
+    if (!f.mayEdit)
+        return gearItemLabelled(field.label, stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not assigned"))
+                                                              : new QLabel(shown.isEmpty() ? stored : shown));
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("gear-heli-") + field.id + u'-' + stored);
+    box->addItem(QStringLiteral("Not assigned"), QString());
+    for (const Helicopter& h : helis) box->addItem(h.registration().isEmpty() ? h.id() : h.registration(), h.id());
+    box->setCurrentIndex(std::max(0, box->findData(stored)));
+    QObject::connect(box, &QComboBox::activated, box, [box, write](int i) {
+        const QString v = box->itemData(i).toString();
+        write(v.isEmpty() ? Json() : toJson(v));
+    });
+    return gearItemLabelled(field.label, box);
+}
+
+QWidget* gearItemFieldView(Repo& repo, const GearItem& item, const GearField& field, bool mayEdit)
+{
+    const GearFieldFacts f{.repo = repo,
+                           .item = item,
+                           .field = field,
+                           .stored = item.text(field.id),
+                           .mayEdit = mayEdit,
+                           .write = GearItemWrite{&repo, item.id(), GearItem::valueKey(field.id)}};
     QWidget* view = nullptr;
     switch (field.kind) {
     case GearFieldKind::text:
     case GearFieldKind::notes:
     case GearFieldKind::number:
-    case GearFieldKind::itemNumber: {
-        const bool numeric = field.kind == GearFieldKind::number || field.kind == GearFieldKind::itemNumber;
-        const GearFieldKind kind = field.kind;
-        AutoFieldOptions o{.label = field.label,
-                           .lines = field.kind == GearFieldKind::notes ? 4 : 1,
-                           .keyboard = numeric ? KeyboardKind::decimal : KeyboardKind::text,
-                           .enabled = mayEdit,
-                           .inputAt = storeInputAt(repo)};
-        if (field.kind == GearFieldKind::itemNumber) o.helperText = QStringLiteral("Given automatically to each new item");
-        view = new AutoField(stored, [write, kind](const QString& text) { write(GearLists::valueOf(kind, text)); }, o);
-        break;
-    }
+    case GearFieldKind::itemNumber: view = gearItemTextView(f); break;
     case GearFieldKind::date:
-    case GearFieldKind::expiry: {
-        auto* line = new QWidget;
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        QLabel* value = stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not set")) : new QLabel(formDate(stored));
-        value->setObjectName(QStringLiteral("gear-date-value"));
-        row->addWidget(value, 1);
-        if (mayEdit) {
-            auto* set = new QPushButton(stored.isEmpty() ? QStringLiteral("Set") : QStringLiteral("Change"));
-            set->setObjectName(QStringLiteral("gear-date-set"));
-            set->setFlat(true);
-            const QDate today = localNow().date();
-            const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(repo)).date());
-            QObject::connect(set, &QPushButton::clicked, line, [line, write, current, today] {
-                gearPickDay(line, current, QDate(today.year() - 20, 1, 1), QDate(today.year() + 30, 1, 1),
-                            [write](const QDate& d) { write(toJson(isoDate(d))); });
-            });
-            row->addWidget(set);
-            if (!stored.isEmpty()) {
-                auto* clear = new QToolButton;
-                clear->setObjectName(QStringLiteral("gear-date-clear"));
-                clear->setIcon(materialIcon(QStringLiteral("close")));
-                clear->setToolTip(QStringLiteral("Clear"));
-                QObject::connect(clear, &QToolButton::clicked, line, [write] { write(Json()); });
-                row->addWidget(clear);
-            }
-        }
-        view = gearItemLabelled(field.label, line);
-        break;
+    case GearFieldKind::expiry: view = gearItemDateView(f); break;
+    case GearFieldKind::position: view = gearItemPositionView(f); break;
+    case GearFieldKind::status: view = gearItemStatusView(f); break;
+    case GearFieldKind::choice: view = gearItemChoiceView(f); break;
+    case GearFieldKind::helicopter: view = gearItemHelicopterView(f); break;
     }
-    case GearFieldKind::position: {
-        const auto position = GearPosition::fromJson(item.value(field.id));
-        if (!mayEdit) {
-            view = gearItemLabelled(field.label, new QLabel(GearLists::gearPlace(repo, position)));
-            break;
-        }
-        auto* box = new QWidget;
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        const bool isPoint = position && !position->baseId && position->point;
-        auto* bases = new QComboBox;
-        const QString storedBase = position && position->baseId ? *position->baseId : QString();
-        bases->setObjectName(QStringLiteral("gear-base-") + field.id + u'-' + storedBase);
-        bases->addItem(isPoint ? QStringLiteral("Map point") : QStringLiteral("No base"), QString());
-        for (const Base& b : Lookups::bases(repo)) bases->addItem(b.name(), b.id());
-        bases->setCurrentIndex(std::max(0, bases->findData(storedBase)));
-        QObject::connect(bases, &QComboBox::activated, box, [bases, write](int i) {
-            const QString id = bases->itemData(i).toString();
-            write(id.isEmpty() ? Json() : Json(JsonObject{{"baseId", toJson(id)}}));
-        });
-        column->addWidget(new QLabel(QStringLiteral("Base")));
-        column->addWidget(bases);
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(isPoint ? GearLists::gearPlace(repo, position) : QString()), 1);
-        auto* pick = new QPushButton(materialIcon(QStringLiteral("place")), QStringLiteral("Point on the map"));
-        pick->setObjectName(QStringLiteral("gear-pick-point"));
-        pick->setFlat(true);
-        const std::optional<GeoPoint> start = isPoint ? position->point : std::nullopt;
-        QObject::connect(pick, &QPushButton::clicked, box, [box, write, start] {
-            QPointer<QWidget> guard(box);
-            GearMapPick::point(box, QStringLiteral("Where is this item?"), start, [write](std::optional<GeoPoint> p) {
-                if (p) write(Json(JsonObject{{"lat", p->lat}, {"lon", p->lon}}));
-            });
-        });
-        line->addWidget(pick);
-        column->addLayout(line);
-        view = gearItemLabelled(field.label, box);
-        break;
-    }
-    case GearFieldKind::status: {
-        const auto status = tryParseGearStatus(item.value(field.id));
-        if (!mayEdit) {
-            QWidget* tag = status ? static_cast<QWidget*>(new GearTag(label(*status), GearColours::of(GearLists::toneOf(status))))
-                                  : new GearTag(QStringLiteral("Not set"), GearColours::neutral());
-            auto* holder = new QWidget;
-            auto* h = new QHBoxLayout(holder);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addWidget(tag);
-            h->addStretch();
-            view = gearItemLabelled(field.label, holder);
-            break;
-        }
-        auto* segments = new QWidget;
-        auto* row = new QHBoxLayout(segments);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        for (GearStatus s : allGearStatuses) {
-            auto* b = new QPushButton(label(s));
-            b->setObjectName(QStringLiteral("gear-status-") + key(s));
-            b->setCheckable(true);
-            b->setChecked(status == s);
-            const bool selected = status == s;
-            const QString k = key(s);
-            QObject::connect(b, &QPushButton::clicked, segments, [write, selected, k] { write(selected ? Json() : toJson(k)); });
-            row->addWidget(b);
-        }
-        row->addStretch();
-        view = gearItemLabelled(field.label, segments);
-        break;
-    }
-    case GearFieldKind::choice: {
-        if (!mayEdit) {
-            view = gearItemLabelled(field.label, stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not set")) : new QLabel(stored));
-            break;
-        }
-        auto* box = new QComboBox;
-        box->setObjectName(QStringLiteral("gear-choice-") + field.id + u'-' + stored);
-        box->addItem(QStringLiteral("Not set"), QString());
-        for (const QString& o : field.options) box->addItem(o, o);
-        if (!stored.isEmpty() && !field.options.contains(stored)) box->addItem(stored, stored);
-        box->setCurrentIndex(std::max(0, box->findData(stored)));
-        QObject::connect(box, &QComboBox::activated, box, [box, write](int i) {
-            const QString v = box->itemData(i).toString();
-            write(v.isEmpty() ? Json() : toJson(v));
-        });
-        view = gearItemLabelled(field.label, box);
-        break;
-    }
-    case GearFieldKind::helicopter: {
-        const QList<Helicopter> helis = Lookups::helicopters(repo);
-        QString shown;
-        for (const Helicopter& h : helis)
-            if (h.id() == stored) shown = h.registration().isEmpty() ? h.id() : h.registration();
-        if (!mayEdit) {
-            view = gearItemLabelled(field.label, stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not assigned"))
-                                                                  : new QLabel(shown.isEmpty() ? stored : shown));
-            break;
-        }
-        auto* box = new QComboBox;
-        box->setObjectName(QStringLiteral("gear-heli-") + field.id + u'-' + stored);
-        box->addItem(QStringLiteral("Not assigned"), QString());
-        for (const Helicopter& h : helis) box->addItem(h.registration().isEmpty() ? h.id() : h.registration(), h.id());
-        box->setCurrentIndex(std::max(0, box->findData(stored)));
-        QObject::connect(box, &QComboBox::activated, box, [box, write](int i) {
-            const QString v = box->itemData(i).toString();
-            write(v.isEmpty() ? Json() : toJson(v));
-        });
-        view = gearItemLabelled(field.label, box);
-        break;
-    }
-    }
-    Q_UNUSED(self);
-    Q_UNUSED(type);
     view->setObjectName(QStringLiteral("gear-field-") + field.id);
     return view;
 }
@@ -320,7 +362,7 @@ GearItemPage::GearItemPage(Repo& repo, const QString& itemId, QWidget* parent) :
             body->addWidget(line);
         }
         auto* card = new SectionCard(type->name(), {.icon = QStringLiteral("inventory_2")});
-        for (const GearField& f : type->fields()) card->addWidget(gearItemFieldView(self, repo, *type, *item, f, mayEdit));
+        for (const GearField& f : type->fields()) card->addWidget(gearItemFieldView(repo, *item, f, mayEdit));
         body->addWidget(card);
         if (mayEdit) {
             auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove item"));
