@@ -137,8 +137,22 @@ void LineFlightEditor::rebuild()
     content_ = page;
     const bool wide = window() && window()->width() >= 760;
 
-    // Route segments.
     page->addWidget(BookingFormat::heading(QStringLiteral("Route")));
+    page->addWidget(routeSegments());
+    page->addWidget(routeEnds(wide));
+    page->addWidget(departureRow(wide));
+    page->addWidget(helicopterRow(wide));
+    page->addWidget(faresRow());
+    page->addWidget(BookingFormat::heading(QStringLiteral("On the website")));
+    page->addWidget(websiteStatusRow());
+    page->addWidget(taskingField());
+    page->addWidget(noteField());
+    layout_->addWidget(content_);
+}
+
+// One button for each passengers' route, the flight's own if it is no longer listed, and "Other".
+QWidget* LineFlightEditor::routeSegments()
+{
     auto* segments = new QWidget;
     segments->setObjectName(QStringLiteral("line-route"));
     auto* sh = new QHBoxLayout(segments);
@@ -168,8 +182,12 @@ void LineFlightEditor::rebuild()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(segments->sizeHint().height() + 6);
-    page->addWidget(scroll);
+    return scroll;
+}
 
+// The end sites to pick for an "Other" flight, else the stops of its route.
+QWidget* LineFlightEditor::routeEnds(bool wide)
+{
     const std::optional<LineRoute> r = route();
     if (!r) {
         const auto sites = flightEditorSites(repo_);
@@ -184,28 +202,30 @@ void LineFlightEditor::rebuild()
             connect(box, &QComboBox::activated, this, [box, bound](int i) { *bound = box->itemData(i).toString(); });
             return box;
         };
-        page->addWidget(flightEditorPair(wide, flightEditorLabelled(QStringLiteral("From"), picker(QStringLiteral("line-from"), &fromSite_)),
-                                         flightEditorLabelled(QStringLiteral("To"), picker(QStringLiteral("line-to"), &toSite_))));
-    } else {
-        QString line;
-        if (r->stops.size() >= 2) {
-            QStringList parts;
-            for (const QString& s : r->stops) {
-                QString name = r->stopName(s);
-                if (!LineTypeLookups::lineStopPoint(repo_, s)) name += QStringLiteral(" (no landing site yet)");
-                parts.append(name);
-            }
-            line = parts.join(QStringLiteral(" → "));
-        } else {
-            line = QStringLiteral("No passengers' route yet: choose it in the Line settings");
-        }
-        auto* stops = new QLabel(line);
-        stops->setObjectName(QStringLiteral("line-stops"));
-        stops->setWordWrap(true);
-        page->addWidget(stops);
+        return flightEditorPair(wide, flightEditorLabelled(QStringLiteral("From"), picker(QStringLiteral("line-from"), &fromSite_)),
+                                flightEditorLabelled(QStringLiteral("To"), picker(QStringLiteral("line-to"), &toSite_)));
     }
+    QString line;
+    if (r->stops.size() >= 2) {
+        QStringList parts;
+        for (const QString& s : r->stops) {
+            QString name = r->stopName(s);
+            if (!LineTypeLookups::lineStopPoint(repo_, s)) name += QStringLiteral(" (no landing site yet)");
+            parts.append(name);
+        }
+        line = parts.join(QStringLiteral(" → "));
+    } else {
+        line = QStringLiteral("No passengers' route yet: choose it in the Line settings");
+    }
+    auto* stops = new QLabel(line);
+    stops->setObjectName(QStringLiteral("line-stops"));
+    stops->setWordWrap(true);
+    return stops;
+}
 
-    // Departure and flight time.
+// Departure day and time, and the flight time.
+QWidget* LineFlightEditor::departureRow(bool wide)
+{
     auto* when = new QWidget;
     auto* wh = new QHBoxLayout(when);
     wh->setContentsMargins(0, 0, 0, 0);
@@ -222,9 +242,12 @@ void LineFlightEditor::rebuild()
     for (int m : kFlightEditorMinutes) minutes->addItem(QStringLiteral("%1 min").arg(m), m);
     minutes->setCurrentIndex(minutes->findData(minutes_));
     connect(minutes, &QComboBox::activated, this, [this, minutes](int i) { minutes_ = minutes->itemData(i).toInt(); });
-    page->addWidget(flightEditorPair(wide, when, flightEditorLabelled(QStringLiteral("Flight time"), minutes)));
+    return flightEditorPair(wide, when, flightEditorLabelled(QStringLiteral("Flight time"), minutes));
+}
 
-    // Helicopter and seats.
+// The helicopter, whose choice lists its flight plans, and the seats.
+QWidget* LineFlightEditor::helicopterRow(bool wide)
+{
     auto* heli = new QComboBox;
     heli->setObjectName(QStringLiteral("line-heli"));
     for (const Helicopter& h : Lookups::helicopters(repo_)) heli->addItem(h.registration() + u' ' + h.model(), h.id());
@@ -236,9 +259,12 @@ void LineFlightEditor::rebuild()
     });
     auto* seats = flightEditorField(QStringLiteral("line-maxpax"), &maxPax_);
     seats->setInputMethodHints(Qt::ImhDigitsOnly);
-    page->addWidget(flightEditorPair(wide, flightEditorLabelled(QStringLiteral("Helicopter"), heli),
-                                     flightEditorLabelled(QStringLiteral("Maximum passengers (seats)"), seats)));
+    return flightEditorPair(wide, flightEditorLabelled(QStringLiteral("Helicopter"), heli),
+                            flightEditorLabelled(QStringLiteral("Maximum passengers (seats)"), seats));
+}
 
+QWidget* LineFlightEditor::faresRow()
+{
     auto* prices = new QWidget;
     auto* ph = new QHBoxLayout(prices);
     ph->setContentsMargins(0, 0, 0, 0);
@@ -248,10 +274,12 @@ void LineFlightEditor::rebuild()
         f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         ph->addWidget(flightEditorLabelled(QString::fromLatin1(label) + QStringLiteral(" €"), f), 1);
     }
-    page->addWidget(prices);
+    return prices;
+}
 
-    // Status on the website.
-    page->addWidget(BookingFormat::heading(QStringLiteral("On the website")));
+// Whether and how the flight is sold on the website.
+QWidget* LineFlightEditor::websiteStatusRow()
+{
     auto* statusRow = new QWidget;
     auto* sr = new QHBoxLayout(statusRow);
     sr->setContentsMargins(0, 0, 0, 0);
@@ -269,9 +297,12 @@ void LineFlightEditor::rebuild()
         sr->addWidget(b);
     }
     sr->addStretch(1);
-    page->addWidget(statusRow);
+    return statusRow;
+}
 
-    // The crew's flight plan.
+// The crew's flight plan: the helicopter's active ones, and the linked one even when done.
+QWidget* LineFlightEditor::taskingField()
+{
     auto* tasking = new QComboBox;
     tasking->setObjectName(QStringLiteral("line-tasking"));
     tasking->addItem(QStringLiteral("None yet"), QString());
@@ -290,14 +321,16 @@ void LineFlightEditor::rebuild()
         const QString id = tasking->itemData(i).toString();
         taskingId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
-    page->addWidget(flightEditorLabelled(QStringLiteral("Preplanned flight (flight plan, crew only)"), tasking));
+    return flightEditorLabelled(QStringLiteral("Preplanned flight (flight plan, crew only)"), tasking);
+}
 
+QWidget* LineFlightEditor::noteField()
+{
     auto* note = new QPlainTextEdit(note_);
     note->setObjectName(QStringLiteral("line-note"));
     note->setFixedHeight(note->fontMetrics().lineSpacing() * 3 + 16);
     connect(note, &QPlainTextEdit::textChanged, this, [this, note] { note_ = note->toPlainText(); });
-    page->addWidget(flightEditorLabelled(QStringLiteral("Note for the crew (not shown to passengers)"), note));
-    layout_->addWidget(content_);
+    return flightEditorLabelled(QStringLiteral("Note for the crew (not shown to passengers)"), note);
 }
 
 void LineFlightEditor::pickDate()

@@ -29,6 +29,14 @@ public:
 
 private:
     void rebuild();
+    QWidget* routeSegments();
+    QWidget* routeEnds(bool wide);
+    QWidget* departureRow(bool wide);
+    QWidget* helicopterRow(bool wide);
+    QWidget* faresRow();
+    QWidget* websiteStatusRow();
+    QWidget* taskingField();
+    QWidget* noteField();
     std::optional<LineRoute> route() const;
     QCoro::Task<> remove();
     void pickDate();
