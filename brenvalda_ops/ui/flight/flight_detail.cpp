@@ -189,27 +189,69 @@ void FlightDetailScreen::typeTime(FlightEvent event)
     dialog->open();
 }
 
+// Who looks at the flight and where its recording stands, read once before building.
+struct FlightDetailScreen::DetailFacts {
+    const std::optional<FlightLog>& log;
+    bool editable = false;
+    std::optional<Helicopter> heli;
+    bool isActive = false;
+    bool live = false;
+    QString id;
+};
+
 void FlightDetailScreen::rebuild()
 {
     detailClearLayout(column_);
     const std::optional<FlightLog> log = LandingSiteLookups::flightLog(repo_, id_);
     if (!log) {
-        auto* bar = new QLabel(QStringLiteral("Flight"), body_);
-        bar->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 16pt;"));
-        column_->addWidget(bar);
-        auto* gone = new QLabel(QStringLiteral("This flight was deleted."), body_);
-        gone->setObjectName(QStringLiteral("flight-deleted"));
-        column_->addWidget(new EmptyHint(QStringLiteral("folder_off"), QString(), nullptr, body_));
-        column_->addWidget(gone, 0, Qt::AlignCenter);
-        note_->hide();
+        showDeleted();
         return;
     }
     const bool editable = mayEdit(repo_, *log);
     const auto heli = Lookups::helicopter(repo_, log->helicopterId().value_or(QString()));
     const bool isActive = recorder_ && recorder_->activeId == id_;
     const bool live = isActive && !log->time(FlightEvent::engineOff);
-    const QString id = id_;
+    const DetailFacts f{.log = log, .editable = editable, .heli = heli, .isActive = isActive, .live = live, .id = id_};
 
+    addTitleRow(f);
+    addChips(f);
+
+    const QDateTime now = recorder_ ? recorder_->now() : QDateTime::currentDateTimeUtc();
+    column_->addWidget(new FlightTimes(*log, now, body_));
+
+    addEventGrid(f);
+    addSourcesAndMerged(*log);
+    addTrack(f);
+
+    column_->addWidget(flightSensorSummary(repo_, *log, body_));
+
+    addFlightPlan(*log);
+    addFolder(*log);
+
+    note_->show();
+    note_->setEnabled(editable);
+    note_->setValue(log->record().str("note").value_or(QString()));
+}
+
+// What stays of a flight deleted while it is open.
+void FlightDetailScreen::showDeleted()
+{
+    auto* bar = new QLabel(QStringLiteral("Flight"), body_);
+    bar->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 16pt;"));
+    column_->addWidget(bar);
+    auto* gone = new QLabel(QStringLiteral("This flight was deleted."), body_);
+    gone->setObjectName(QStringLiteral("flight-deleted"));
+    column_->addWidget(new EmptyHint(QStringLiteral("folder_off"), QString(), nullptr, body_));
+    column_->addWidget(gone, 0, Qt::AlignCenter);
+    note_->hide();
+}
+
+// Back, the day and helicopter, and "Delete" for who may edit.
+void FlightDetailScreen::addTitleRow(const DetailFacts& f)
+{
+    const std::optional<FlightLog>& log = f.log;
+    const std::optional<Helicopter>& heli = f.heli;
+    const bool editable = f.editable;
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new PageBackButton(body_));
     auto* title = new QLabel(formDate(log->date()) + QStringLiteral("  ") + (heli ? heli->registration() : QString()), body_);
@@ -224,7 +266,17 @@ void FlightDetailScreen::rebuild()
         titleRow->addWidget(remove);
     }
     column_->addLayout(titleRow);
+}
 
+// The helicopter to change, who recorded it, and the recording's state.
+void FlightDetailScreen::addChips(const DetailFacts& f)
+{
+    const std::optional<FlightLog>& log = f.log;
+    const std::optional<Helicopter>& heli = f.heli;
+    const bool editable = f.editable;
+    const bool isActive = f.isActive;
+    const bool live = f.live;
+    const QString& id = f.id;
     auto* chips = new QHBoxLayout;
     auto* chip = new QPushButton(heli ? heli->registration() + QStringLiteral("  ") + heli->model()
                                       : QStringLiteral("Choose the helicopter"), body_);
@@ -254,10 +306,15 @@ void FlightDetailScreen::rebuild()
     }
     chips->addStretch();
     column_->addLayout(chips);
+}
 
-    const QDateTime now = recorder_ ? recorder_->now() : QDateTime::currentDateTimeUtc();
-    column_->addWidget(new FlightTimes(*log, now, body_));
-
+// The event tiles: pressed while live, typed and corrected afterwards.
+void FlightDetailScreen::addEventGrid(const DetailFacts& f)
+{
+    const std::optional<FlightLog>& log = f.log;
+    const bool editable = f.editable;
+    const bool live = f.live;
+    const QString& id = f.id;
     EventActions actions;
     if (editable && recorder_) {
         QPointer<FlightRecorder> r = recorder_;
@@ -289,18 +346,28 @@ void FlightDetailScreen::rebuild()
     grid->animateFrom(grid_);
     grid_ = grid;
     column_->addWidget(grid);
+}
 
-    if (QWidget* sources = flightSourcesSection(repo_, *log, body_)) column_->addWidget(sources);
+// Where the times came from, and the recordings merged into this flight.
+void FlightDetailScreen::addSourcesAndMerged(const FlightLog& log)
+{
+    if (QWidget* sources = flightSourcesSection(repo_, log, body_)) column_->addWidget(sources);
     const auto person = Lookups::person(repo_, repo_.userId());
     bool mayUse = person.has_value();
-    const FlightMerge group = FlightMerge::of(repo_, *log);
+    const FlightMerge group = FlightMerge::of(repo_, log);
     for (const FlightLog& member : group.recordings()) mayUse = mayUse && mayEdit(repo_, member);
     QPointer<FlightRecorder> rec = recorder_;
-    if (QWidget* merged = flightMergedSection(repo_, *log, mayUse, [this, rec](const QString& other) {
+    if (QWidget* merged = flightMergedSection(repo_, log, mayUse, [this, rec](const QString& other) {
             openFlight(this, repo_, rec, other);
         }, body_))
         column_->addWidget(merged);
+}
 
+void FlightDetailScreen::addTrack(const DetailFacts& f)
+{
+    const std::optional<FlightLog>& log = f.log;
+    const std::optional<Helicopter>& heli = f.heli;
+    const QString& id = f.id;
     auto* trackRow = new QHBoxLayout;
     trackRow->addWidget(new HudSectionTitle(QStringLiteral("route"), QStringLiteral("TRACK"), body_), 1);
     auto* onMap = new QPushButton(QStringLiteral("View on map"), body_);
@@ -321,17 +388,22 @@ void FlightDetailScreen::rebuild()
             tiles = new MapTileLayer(ServerTiles::fetch(client, services->offlineCache()));
     column_->addWidget(new FlightTrackMap(repo_, *log, tiles, body_));
     column_->addWidget(flightTrackLegend(repo_, *log, body_));
+}
 
-    column_->addWidget(flightSensorSummary(repo_, *log, body_));
-
+void FlightDetailScreen::addFlightPlan(const FlightLog& log)
+{
     column_->addWidget(new HudSectionTitle(QStringLiteral("description"), QStringLiteral("OPERATIONAL FLIGHT PLAN"), body_));
-    auto* ofp = new QLabel(FlightDetailTexts::ofpLine(repo_, *log), body_);
+    auto* ofp = new QLabel(FlightDetailTexts::ofpLine(repo_, log), body_);
     ofp->setObjectName(QStringLiteral("flight-ofp-line"));
     ofp->setWordWrap(true);
     column_->addWidget(ofp);
+}
 
+// The flight's folder on the server, or why it is not there yet.
+void FlightDetailScreen::addFolder(const FlightLog& log)
+{
     column_->addWidget(new HudSectionTitle(QStringLiteral("folder"), QStringLiteral("FOLDER ON THE SERVER"), body_));
-    const std::optional<QString> folder = log->folder();
+    const std::optional<QString> folder = log.folder();
     if (!folder || folder->isEmpty()) {
         auto* waiting = new QLabel(repo_.hasPending(id_)
                                        ? QStringLiteral("Saved on this device. The folder is made when the device reaches the server.")
@@ -362,8 +434,4 @@ void FlightDetailScreen::rebuild()
             column_->addLayout(links);
         }
     }
-
-    note_->show();
-    note_->setEnabled(editable);
-    note_->setValue(log->record().str("note").value_or(QString()));
 }

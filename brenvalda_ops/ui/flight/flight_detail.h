@@ -37,6 +37,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct DetailFacts;
+    void showDeleted();
+    void addTitleRow(const DetailFacts& f);
+    void addChips(const DetailFacts& f);
+    void addEventGrid(const DetailFacts& f);
+    void addSourcesAndMerged(const FlightLog& log);
+    void addTrack(const DetailFacts& f);
+    void addFlightPlan(const FlightLog& log);
+    void addFolder(const FlightLog& log);
     void deleteFlight();
     void typeTime(FlightEvent event);
 
