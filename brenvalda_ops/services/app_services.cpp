@@ -5,6 +5,7 @@
 #include "services/device_sensors.h"
 #include "services/offline_cache.h"
 #include "services/repo.h"
+#include "services/section_memory.h"
 #include "services/secret_store.h"
 #include "services/service_clock.h"
 #include "services/session.h"
@@ -61,6 +62,7 @@ AppServices::AppServices(AppServicesOptions options, QObject* parent)
     sync_ = std::make_unique<SyncService>(*repo_, *session_, *clock_);
     uiPrefs_ = std::make_unique<UiPrefs>(*repo_);
     cardCache_ = std::make_unique<CardCache>();
+    sectionMemory_ = std::make_unique<SectionMemory>();
     const auto followOwner = [this] {
         cardCache_->setOwner(session_->serverAddress().value_or(QString()) + u' ' + session_->userId().value_or(QString()));
     };
@@ -203,6 +205,7 @@ QString AppServices::platformKey()
 void AppScope::install(QWidget* root, AppServices* services)
 {
     root->setProperty(kScopeProperty, QVariant::fromValue(static_cast<QObject*>(services)));
+    SectionMemory::install(root, &services->sectionMemory());
 }
 
 AppServices* AppScope::of(const QWidget* widget)

@@ -2,7 +2,7 @@
 
 // The services of the running program, built once at start in this order and kept for its
 // whole life: local store, session, synchronisation, UI preferences, what the server holds of
-// the person's cards, version, updater, flight recorder (set by its own subsystem), offline
+// the person's cards, the sections opened on screens, version, updater, flight recorder (set by its own subsystem), offline
 // cache (built once the recorder is set, or on first use where none is). Screens reach them
 // through AppScope.
 
@@ -26,6 +26,7 @@ class CardCache;
 class OfflineCache;
 class Repo;
 class SecretStore;
+struct SectionMemory;
 class ServiceClock;
 class ServiceTimer;
 class Session;
@@ -73,6 +74,8 @@ public:
     CardCache& cardCache() const { return *cardCache_; }
     const std::shared_ptr<QNetworkAccessManager>& network() const { return network_; }
     const ServiceClock& clock() const { return *clock_; }
+    // The sections the person opened on screens while this program runs.
+    SectionMemory& sectionMemory() const { return *sectionMemory_; }
 
     // The flight recorder of its own subsystem; owned from then on. The offline cache follows it.
     void setFlightRecorder(QObject* recorder);
@@ -116,6 +119,7 @@ private:
     QPointer<QObject> flightRecorder_;
     mutable std::unique_ptr<OfflineCache> offlineCache_;
     std::unique_ptr<CardCache> cardCache_;
+    std::unique_ptr<SectionMemory> sectionMemory_;
     std::unique_ptr<ServiceTimer> prefetchTimer_;
     std::function<QCoro::Task<>()> prefetch_;
     QString startNotice_;
@@ -125,7 +129,8 @@ private:
 // The services of the window a widget lives in.
 namespace AppScope {
 
-// Makes the services reachable from the widget and everything inside it.
+// Makes the services, and their memory of opened sections, reachable from the widget and
+// everything inside it.
 void install(QWidget* root, AppServices* services);
 // The services of the nearest widget up the parent chain that has them; nullptr when none.
 AppServices* of(const QWidget* widget);

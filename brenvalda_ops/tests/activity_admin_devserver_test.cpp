@@ -33,7 +33,6 @@ TEST_F(ActivityAdminDevServer, EditsReachTheCrewsDeviceAndAPilotCannotMakeThem)
     office->repo.patch("activity", "a-1", {{"name", "HEMS"}, {"baseId", "b-1"}, {"shifts", JsonArray{"day"}}});
     office->syncOnce();
 
-    CollapsibleSection::forgetAll();
     auto window = UiTest::shownWindow(900, 1400);
     auto* layout = new QVBoxLayout(window.get());
     auto* stack = new PageStack;

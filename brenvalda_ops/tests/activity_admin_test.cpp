@@ -45,12 +45,7 @@
 namespace {
 
 struct ActivityAdminFixture : TodayFixture, UiTest::ScreenHarness {
-    ActivityAdminFixture()
-    {
-        CollapsibleSection::forgetAll();
-        signIn("u-olga");
-    }
-    ~ActivityAdminFixture() { CollapsibleSection::forgetAll(); }
+    ActivityAdminFixture() { signIn("u-olga"); }
 
     void open(QWidget* page, int width = 900, int height = 1400) { show(page, width, height); }
     // A line of a field is left with Enter, as a person at a keyboard does.

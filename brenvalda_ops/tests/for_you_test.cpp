@@ -11,7 +11,6 @@
 #include "ui/for_you/hidden_items.h"
 #include "ui/ntc/ntc_screen.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 #include "ui/shell/nav_table.h"
 #include "ui/shell/shell_view.h"
@@ -339,7 +338,6 @@ TEST(ExpiryTimeline, EdgesOfTheWindowDetailsColoursAndLanes)
 
 TEST(ForYouScreen, ItemsLeadToTheirTabsAndHidingMovesThemToTheHiddenCard)
 {
-    CollapsibleSection::forgetAll();
     ForYouScreenFixture f;
     f.open();
     EXPECT_EQ(f.screen->objectName(), "foryou-screen");
@@ -401,7 +399,6 @@ TEST(ForYouScreen, ItemsLeadToTheirTabsAndHidingMovesThemToTheHiddenCard)
 
 TEST(ForYouScreen, ATaskTickedInTheCompactCardMovesToTheArchiveAndBack)
 {
-    CollapsibleSection::forgetAll();
     ForYouScreenFixture f;
     f.signIn("u-anna");
     f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, "u-anna"));
@@ -429,7 +426,6 @@ TEST(ForYouScreen, ATaskTickedInTheCompactCardMovesToTheArchiveAndBack)
 
 TEST(ForYouScreen, TheShellOpensItAsTheForYouSectionWithItsBadge)
 {
-    CollapsibleSection::forgetAll();
     ForYouFixture f;
     f.signIn("u-anna");
     auto window = UiTest::shownWindow(1000, 800);
@@ -461,7 +457,6 @@ TEST(ForYouScreen, TheShellOpensItAsTheForYouSectionWithItsBadge)
 
 TEST(ForYouScreen, TheMissionsGroupSignsEveryWaitingDocumentAtOnce)
 {
-    CollapsibleSection::forgetAll();
     ForYouScreenFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
     f.repo.patch("user", "u-anna", {{"signature", "blob-anna"}});

@@ -396,7 +396,6 @@ TEST_F(LineScreenTest, ThePassengerViewShowsFlightsOnSaleAndIsRemembered)
 
 TEST_F(LineScreenTest, StandardMassesAreCheckedSavedAsDraftAndConfirmed)
 {
-    CollapsibleSection::forgetAll();
     s.signIn(QStringLiteral("u-lia"), {QStringLiteral("creator")});
     BookingScreen* screen = booking();
     auto* settings = named<CollapsibleSection>(screen, QStringLiteral("booking-settings"));

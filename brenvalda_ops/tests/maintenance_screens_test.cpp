@@ -291,7 +291,6 @@ TEST(MxExpiriesScreenTest, ALongListOfQuietExpiriesStartsFolded)
     };
     for (const Case c : {Case{4, false, true}, Case{5, false, false}, Case{4, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.ok << " ok" << (c.soon ? " and one soon" : ""));
-        CollapsibleSection::forgetAll();
         MxWorkshop w;
         for (int i = 0; i < c.ok; ++i)
             w.repo->patch(MxItem::recordType, QStringLiteral("mxItem:ok%1").arg(i),
@@ -304,12 +303,10 @@ TEST(MxExpiriesScreenTest, ALongListOfQuietExpiriesStartsFolded)
         auto window = UiTest::windowWith(screen);
         EXPECT_EQ(UiTest::findIn<CollapsibleSection>(window.get(), "mx-exp-h1")->isOpen(), c.open);
     }
-    CollapsibleSection::forgetAll();
 }
 
 TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
 {
-    CollapsibleSection::forgetAll();
     MxWorkshop w;
     w.repo->patch(MxHours::recordType, MxHours::idFor("h1"), {{"hours", Json(1000)}, {"date", Json("2024-04-20")}, {"helicopterId", Json("h1")}});
     // 30 hours in the last 30 days: one hour a day.
@@ -629,7 +626,6 @@ TEST(MxPartsTest, ACamoPartIsRequestedThenMovedOnInThePartsOrder)
 
 TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
 {
-    CollapsibleSection::forgetAll();
     MxWorkshop w;
     w.repo->patch("helicopter", "h2", {{"registration", Json("I-ROTO")}, {"model", Json("AW139")}});
     w.repo->patch(MxHours::recordType, MxHours::idFor("h1"), {{"hours", Json(2000)}, {"date", Json("2024-05-01")}});
@@ -852,7 +848,6 @@ TEST(MxShellTest, TheSectionsOpenTheScreensWithTheirMarks)
 
 TEST(MxTimelineTest, EditorsOpenAnItemFromItsMarkAndOthersCannot)
 {
-    CollapsibleSection::forgetAll();
     MxWorkshop w;
     w.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
     auto window = UiTest::windowWith(new MxExpiriesScreen(*w.repo));

@@ -112,7 +112,6 @@ TEST(MeteoCard, SaysWhatTheWeatherRecordHoldsOnTheCompanysClock)
 {
     // Tokyo: 07:30 UTC reads 16:30 there, 09:30 in the company's zone.
     const MeteoMachineZone zone("JST-9");
-    CollapsibleSection::forgetAll();
     MeteoLocal f;
 
     const MeteoCardView none = f.open(meteoCardDuty);
@@ -162,7 +161,6 @@ TEST(MeteoCard, SaysWhatTheWeatherRecordHoldsOnTheCompanysClock)
 
 TEST(MeteoCard, TheDutyTabShowsItAfterTheMassAndBalanceCard)
 {
-    CollapsibleSection::forgetAll();
     TodayFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"ofp", "loadsheet", "meteo"}}});
     std::unique_ptr<QWidget> window;
@@ -245,7 +243,6 @@ protected:
 
 TEST_F(MeteoCardServer, RefreshAsksTheServerAndShowsTheRecordThatArrives)
 {
-    CollapsibleSection::forgetAll();
     seedDay();
     signedInAndSynced({"pilot"});
     const MeteoCardView card = open();

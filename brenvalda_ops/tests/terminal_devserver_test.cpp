@@ -19,7 +19,6 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -140,7 +139,6 @@ void terminalClick(QWidget* root, const QString& name)
 
 TEST_F(TerminalDevServerTest, ADeskChecksInAFlightAndTheCrewSeesItOnTheDutyTab)
 {
-    CollapsibleSection::forgetAll();
     company();
     advance(3600 * 1000); // 08:30
     auto desk = signedIn("tina");

@@ -13,7 +13,6 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QAbstractButton>
@@ -34,7 +33,6 @@ struct TodayCrewLegsFixture : TodayFixture, UiTest::ScreenHarness {
 
     TodayCrewLegsFixture()
     {
-        CollapsibleSection::forgetAll();
         signIn("u-anna");
         dutyId = actions().startAssigned(Roster(*repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(repo, QStringLiteral("u-anna")));
     }

@@ -9,7 +9,6 @@
 #include "services/ui_prefs.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 #include "ui_test_support.h"
 
@@ -82,7 +81,6 @@ void todayDayConfirm(QWidget* root)
 
 TEST_F(TodayDayTest, APilotsWholeDayReachesTheOperationCentreAndTheServerRefusesTheRest)
 {
-    CollapsibleSection::forgetAll();
     company();
     advance(2 * 3600 * 1000); // 09:30, within the day shift
     auto pilot = signedIn("anna");

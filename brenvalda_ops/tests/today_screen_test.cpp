@@ -63,7 +63,6 @@ struct TodayScreenFixture : TodayFixture, UiTest::ScreenHarness {
 
 TEST(TodayScreen, APilotStartsTheAssignedDutyAndFinishesAndReopensIt)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.signIn("u-anna");
     f.open();
@@ -120,7 +119,6 @@ TEST(TodayScreen, APilotStartsTheAssignedDutyAndFinishesAndReopensIt)
 
 TEST(TodayScreen, WhatEachPersonIsOfferedFollowsTheirRights)
 {
-    CollapsibleSection::forgetAll();
     {
         TodayScreenFixture f;
         f.signIn("u-olga");
@@ -163,7 +161,6 @@ TEST(TodayScreen, WhatEachPersonIsOfferedFollowsTheirRights)
 
 TEST(TodayScreen, TheTestGestureTicksAndMarksForOthersWithoutSigningForThem)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("settings", "settings", {{"gsSignAllGesture", true}});
     f.repo.patch("user", "u-anna", {{"sample", true}});
@@ -224,7 +221,6 @@ TEST(TodayScreen, TheChoiceFollowsTheCurrentDutyAndFramesEverythingElse)
 TEST(TodayScreenshot, EachLookOfTheOpenDutyIsSaved)
 {
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
-        CollapsibleSection::forgetAll();
         applyDisplayTheme(look);
         TodayScreenFixture f;
         f.signIn("u-anna");
@@ -250,7 +246,6 @@ TEST(TodayScreenshot, EachLookOfTheOpenDutyIsSaved)
 
 TEST(TodayScreen, TheShellOpensItAsTheDutySectionUnderItsTitle)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.signIn("u-anna");
     auto window = UiTest::shownWindow(1000, 800);
@@ -292,7 +287,6 @@ TEST(TodayScreen, TheShellOpensItAsTheDutySectionUnderItsTitle)
 
 TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.signIn("u-anna");
     f.open();
@@ -329,7 +323,6 @@ TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)
 
 TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     // The loadsheet alone: one document a leg.
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
@@ -354,7 +347,6 @@ TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
 
 TEST(TodayScreen, SignAndTickAllSignsOnlyThroughThePersonsOwnSignature)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
     f.signIn("u-anna");
@@ -381,7 +373,6 @@ TEST(TodayScreen, SignAndTickAllSignsOnlyThroughThePersonsOwnSignature)
 
 TEST(TodayScreen, SignAndTickAllGoesOnAfterTheCardIsRebuiltUnderThePad)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet", "prepost_checklist"}}});
     f.signIn("u-anna");
@@ -411,7 +402,6 @@ TEST(TodayScreen, SignAndTickAllGoesOnAfterTheCardIsRebuiltUnderThePad)
 
 TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("user", "u-anna", {{"weight", 80}});
     f.signIn("u-anna");
@@ -440,7 +430,6 @@ TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)
 
 TEST(TodayScreen, AWeightOfTheDayNobodyWeighsIsAskedAgainAndChangesNothing)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("user", "u-anna", {{"weight", 80}});
     f.signIn("u-anna");
@@ -479,7 +468,6 @@ TEST(TodayScreen, AWeightOfTheDayNobodyWeighsIsAskedAgainAndChangesNothing)
 
 TEST(TodayScreen, RemovingAllCrewCanBeUndone)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.signIn("u-anna");
     const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
@@ -501,7 +489,6 @@ TEST(TodayScreen, RemovingAllCrewCanBeUndone)
 
 TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("helicopter", "h-2", {{"registration", "I-EFGH"}, {"active", true}, {"baseId", "b-1"}});
     f.signIn("u-anna");
@@ -522,7 +509,6 @@ TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
 
 TEST(TodayScreen, TheCrewCardShowsTheHelicopterAndChoosesItsConfigurationAndTellsWhereWeightsComeFrom)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("base", "b-1", {{"callsign", "Pelikan 1"}});
     f.repo.patch("base", "b-2", {{"name", "South"}});
@@ -571,7 +557,6 @@ TEST(TodayScreen, TheCrewCardShowsTheHelicopterAndChoosesItsConfigurationAndTell
 
 TEST(TodayScreen, AnOpenDutyShowsItsCardsInTheirOrderWithTheRouteOfTheDayAndThePersonsDutyTasks)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("presetRoute", "r-1",
                  PresetRoute::fields("Valley round", {TaskPoint{.lat = 46.5, .lon = 11.3, .name = "North", .lid = "12"},
@@ -619,7 +604,6 @@ TEST(TodayScreen, TheRosterTickStaysReadableOnTheChosenSegmentInEveryLook)
         return std::abs(a.redF() - b.redF()) + std::abs(a.greenF() - b.greenF()) + std::abs(a.blueF() - b.blueF());
     };
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
-        CollapsibleSection::forgetAll();
         applyDisplayTheme(look);
         TodayScreenFixture f;
         f.signIn("u-anna");
@@ -639,7 +623,6 @@ TEST(TodayScreen, TheRosterTickStaysReadableOnTheChosenSegmentInEveryLook)
 
 TEST(TodayScreen, TheMissionKindsOpenTheMissionsTiedToNoBaseAndBackToTheBase)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     for (GenericMission kind : allGenericMissions) f.repo.patch("activity", activityId(kind), {{"name", toJson(label(kind))}, {"active", false}});
     f.signIn("u-anna");
@@ -676,7 +659,6 @@ TEST(TodayScreen, TheMissionKindsOpenTheMissionsTiedToNoBaseAndBackToTheBase)
 
 TEST(TodayScreen, TheReadingCardShowsItsConfirmationAndStaysClosedThroughStoreChanges)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("heliType", "t-1", {{"name", "AW169"}});
     f.repo.patch("helicopter", "h-1", {{"typeId", "t-1"}});
@@ -699,7 +681,6 @@ TEST(TodayScreen, TheReadingCardShowsItsConfirmationAndStaysClosedThroughStoreCh
 
 TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
     f.repo.patch("activity", "a-2", {{"name", "Line"}, {"baseId", "b-1"}, {"active", true}, {"forms", JsonArray{"loadsheet"}}});
@@ -731,7 +712,6 @@ TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
 
 TEST(TodayScreen, AnOfficeOverviewTileOpensTheDaysDocumentsOfItsActivityAndAnEmptyOneIsInTheOutlineColour)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
     f.signIn("u-olga");
@@ -749,7 +729,6 @@ TEST(TodayScreen, AnOfficeOverviewTileOpensTheDaysDocumentsOfItsActivityAndAnEmp
 
 TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.repo.patch("dayStatus", "dayStatus:2024-05-01", {{"date", "2024-05-01"}, {"p.u-anna", "off"}});
     f.signIn("u-anna");
@@ -780,7 +759,6 @@ TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)
 
 TEST(TodayScreen, StartingByHandSeatsThePersonAndFinishesTheEarlierDuty)
 {
-    CollapsibleSection::forgetAll();
     TodayScreenFixture f;
     f.signIn("u-anna");
     const QString day = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));

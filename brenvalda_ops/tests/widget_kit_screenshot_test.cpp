@@ -72,7 +72,6 @@ QWidget* gallery(ResolvedDisplay look)
 
 TEST(WidgetKitScreenshot, DayNightAndNvisLooksAreSaved)
 {
-    CollapsibleSection::forgetAll();
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
         applyDisplayTheme(look);
         auto window = UiTest::shownWindow(900, 700);

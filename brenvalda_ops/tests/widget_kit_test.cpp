@@ -457,21 +457,15 @@ TEST(SectionCard, PlainCollapsibleAndUnderACollapsedSectionsMarker)
     EXPECT_FALSE(marked->isOpen());
 }
 
-TEST(CollapsibleSection, OpenStateIsRememberedByKeyAndFixedClosedNeverOpens)
+// What a program remembers of opened sections is in section_memory_test.
+TEST(CollapsibleSection, StartsAsAskedAndFixedClosedNeverOpens)
 {
-    CollapsibleSection::forgetAll();
     auto window = UiTest::shownWindow();
-    {
-        auto* section = new CollapsibleSection(QStringLiteral("fuel"), QStringLiteral("Fuel"), {}, window.get());
-        section->show();
-        EXPECT_FALSE(section->isOpen());
-        QTest::mouseClick(section->header(), Qt::LeftButton);
-        EXPECT_TRUE(section->isOpen());
-        delete section;
-    }
-    // The choice wins over the initial flag of a later section with the same key.
-    auto* again = new CollapsibleSection(QStringLiteral("fuel"), QStringLiteral("Fuel"), {.initiallyOpen = false}, window.get());
-    EXPECT_TRUE(again->isOpen());
+    auto* closed = new CollapsibleSection(QStringLiteral("fuel"), QStringLiteral("Fuel"), {}, window.get());
+    closed->show();
+    EXPECT_FALSE(closed->isOpen());
+    QTest::mouseClick(closed->header(), Qt::LeftButton);
+    EXPECT_TRUE(closed->isOpen());
     auto* fresh = new CollapsibleSection(QStringLiteral("notes"), QStringLiteral("Notes"), {.initiallyOpen = true}, window.get());
     EXPECT_TRUE(fresh->isOpen());
 

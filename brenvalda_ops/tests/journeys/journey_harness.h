@@ -728,9 +728,6 @@ protected:
 private:
     void startProgram(const QStringList& arguments, int width, int height)
     {
-        // A program starts with none of the sections a person opened in an earlier one: each
-        // journey is a program of its own, though they share this process.
-        CollapsibleSection::forgetAll();
         services_ = new AppServices(AppServicesOptions{.databasePath = programFolder_->filePath(QStringLiteral("brenvalda_ops.db")),
                                                        .cacheFolder = programFolder_->filePath(QStringLiteral("offline")),
                                                        .secrets = &programSecrets_,

@@ -11,6 +11,7 @@
 //   EXPECT_EQ(text("my-title"), "Saved");
 //   ASSERT_TRUE(waitForText("my-status", "Sent"));
 
+#include "services/section_memory.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -220,6 +221,7 @@ public:
     T* show(T* screen, int width = 1000, int height = 900)
     {
         window = shownWindow(width, height);
+        SectionMemory::install(window.get(), &sections);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         stack = new PageStack;
@@ -328,6 +330,8 @@ public:
             maxMillis);
     }
 
+    // The harness is one program: a section opened stays open across its screens, and no further.
+    SectionMemory sections;
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;
     QPointer<QWidget> scope;

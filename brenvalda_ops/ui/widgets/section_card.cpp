@@ -1,28 +1,19 @@
 #include "ui/widgets/section_card.h"
 
+#include "services/section_memory.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include <optional>
-
 namespace {
 constexpr const char* kCollapsedMark = "collapsedSections";
 constexpr const char* kCollapsedKey = "collapsedSectionsKey";
-
-// The cards opened under a keyed marker, by screen key and title.
-QHash<QString, bool>& sectionCardOpenUnderMarker()
-{
-    static QHash<QString, bool> table;
-    return table;
-}
 } // namespace
 
 void markCollapsedSections(QWidget* page) { page->setProperty(kCollapsedMark, true); }
@@ -153,8 +144,11 @@ void SectionCard::showEvent(QShowEvent* event)
         if (marked && !askedCollapsible_) {
             if (const QString screen = collapsedSectionsKeyAt(parentWidget()); !screen.isEmpty()) {
                 rememberKey_ = screen + u'/' + title();
-                if (sectionCardOpenUnderMarker().value(rememberKey_, false)) setOpen(true);
-                connect(this, &SectionCard::toggled, this, [this](bool isOpen) { sectionCardOpenUnderMarker().insert(rememberKey_, isOpen); });
+                if (const SectionMemory* memory = SectionMemory::of(this); memory && memory->markedCards.value(rememberKey_, false))
+                    setOpen(true);
+                connect(this, &SectionCard::toggled, this, [this](bool isOpen) {
+                    if (SectionMemory* memory = SectionMemory::of(this)) memory->markedCards.insert(rememberKey_, isOpen);
+                });
             }
         }
     }
@@ -184,17 +178,6 @@ void SectionCard::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
 }
 
-namespace {
-
-// The open state chosen per key, for the life of the program.
-QHash<QString, bool>& openTable()
-{
-    static QHash<QString, bool> table;
-    return table;
-}
-
-} // namespace
-
 CollapsibleSection::CollapsibleSection(const QString& key, const QString& title, CollapsibleSectionOptions options,
                                        QWidget* parent)
     : SectionCard(title, {.subtitle = options.summary, .icon = options.icon, .trailing = options.trailing, .collapsible = true},
@@ -209,20 +192,27 @@ CollapsibleSection::CollapsibleSection(const QString& key, const QString& title,
         insertHeaderWidget(-1, warning);
     }
     makeCollapsible(true);
-    const bool open = !fixedClosed_ && rememberedOpen(key).value_or(options.initiallyOpen);
-    setOpen(open);
-    connect(this, &SectionCard::toggled, this, [this](bool isOpen) { openTable().insert(key_, isOpen); });
+    setOpen(!fixedClosed_ && options.initiallyOpen);
+    connect(this, &SectionCard::toggled, this, [this](bool isOpen) {
+        // A choice made before the program's memory was reached is the section's own.
+        recalled_ = true;
+        if (SectionMemory* memory = SectionMemory::of(this)) memory->sections.insert(key_, isOpen);
+    });
+    recall();
 }
 
-std::optional<bool> CollapsibleSection::rememberedOpen(const QString& key)
+void CollapsibleSection::recall()
 {
-    const auto it = openTable().constFind(key);
-    if (it == openTable().constEnd()) return std::nullopt;
-    return *it;
+    if (recalled_) return;
+    // Most sections are made before they are placed; they find their program when first shown.
+    const SectionMemory* memory = SectionMemory::of(this);
+    if (!memory) return;
+    recalled_ = true;
+    if (const auto it = memory->sections.constFind(key_); it != memory->sections.constEnd()) setOpen(!fixedClosed_ && *it);
 }
 
-void CollapsibleSection::forgetAll()
+void CollapsibleSection::showEvent(QShowEvent* event)
 {
-    openTable().clear();
-    sectionCardOpenUnderMarker().clear();
+    recall();
+    SectionCard::showEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The titled card of a page, plain or collapsible, and the collapsible section that remembers
-// its open state by key while the program runs.
+// its open state by key while the program runs (in the program's SectionMemory, found through the
+// window the section lives in).
 
 #include <QFrame>
 
@@ -70,6 +71,7 @@ private:
 void markCollapsedSections(QWidget* page);
 // The same, and the cards remember which of them the user opened under the screen's key (and
 // each card's title) while the program runs, so that a rebuild of the page keeps them open.
+// Outside a program's window nothing is remembered.
 void markCollapsedSections(QWidget* page, const QString& screenKey);
 bool collapsedSectionsAt(const QWidget* widget);
 // The key of the nearest keyed marker above the widget; empty when there is none.
@@ -91,14 +93,16 @@ public:
                        QWidget* parent = nullptr);
 
     QString key() const { return key_; }
-    // The open state chosen by the user under a key, if any (kept while the program runs).
-    static std::optional<bool> rememberedOpen(const QString& key);
-    static void forgetAll();
 
 protected:
     bool canToggle() const override { return !fixedClosed_; }
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Takes the open state the person last chose under the key in this program, if any.
+    void recall();
+
     QString key_;
     bool fixedClosed_;
+    bool recalled_ = false;
 };
