@@ -437,6 +437,37 @@ QCoro::Task<> PollScreen::menu(QString action)
     }
 }
 
+namespace {
+
+// One line of text under the poll's head.
+void pollScreenNote(PageBody* body, const QString& key, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(key);
+    l->setWordWrap(true);
+    body->addWidget(l);
+}
+
+} // namespace
+
+// What the poll page shows and who may do what on it, read once before building.
+struct PollScreen::ViewFacts {
+    const Poll& poll;
+    QDateTime now;
+    PollState state;
+    bool managing = false;
+    bool mayVote = false;
+    bool open = false;
+    bool voted = false;
+    QSet<QString> savedChoices;
+    bool choosing = false;
+    QSet<QString> current;
+    bool results = false;
+    bool names = false;
+    bool closedEarly = false;
+    qint64 voterCount = 0;
+};
+
 QWidget* PollScreen::build(BuiltPage* page)
 {
     const std::optional<Person> me = votingMe(repo_);
@@ -447,102 +478,19 @@ QWidget* PollScreen::build(BuiltPage* page)
         return new EmptyHint(QStringLiteral("how_to_vote"), QStringLiteral("This poll is not available any more."));
     }
     page->scaffold()->setTitle(QStringLiteral("Poll"));
-    const QDateTime now = pollNow(repo_);
-    const PollState state = poll->state(now);
-    const bool managing = PollRules::canManage(me);
-    const bool mayVote = poll->canVote(*me, repo_);
-    const bool open = state == PollState::open;
-    const std::optional<PollVote> saved = PollLookups::pollVote(repo_, pollId_, me->id());
-    const bool voted = saved && saved->hasVoted();
-    const QStringList savedList = saved ? saved->choices() : QStringList();
-    const QSet<QString> savedChoices(savedList.begin(), savedList.end());
-    const bool choosing = open && mayVote && (!voted || picked_.has_value());
-    const QSet<QString> current = picked_ ? *picked_ : voted ? savedChoices : QSet<QString>();
-    const bool results = managing || state == PollState::closed || state == PollState::archived || voted;
-    const bool names = results && poll->votersVisibleFor(*me);
-    const bool closedEarly = poll->closedAt() && (!poll->endAt() || *poll->closedAt() < *poll->endAt());
-
-    if (managing) {
-        auto* menuButton = new QToolButton;
-        menuButton->setObjectName(QStringLiteral("poll-menu"));
-        menuButton->setIcon(materialIcon(QStringLiteral("more_vert")));
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        auto* m = new QMenu(menuButton);
-        const auto item = [&](const QString& text, const QString& value) {
-            QAction* a = m->addAction(text);
-            a->setObjectName(QStringLiteral("poll-menu-") + value);
-            connect(a, &QAction::triggered, this, [this, value] { menu(value); });
-        };
-        item(QStringLiteral("Edit"), QStringLiteral("edit"));
-        if (open) item(QStringLiteral("Close now"), QStringLiteral("close"));
-        if (closedEarly && (!poll->endAt() || *poll->endAt() > now)) item(QStringLiteral("Open again"), QStringLiteral("reopen"));
-        if (poll->hidden()) item(QStringLiteral("Show again"), QStringLiteral("unhide"));
-        else item(QStringLiteral("Hide"), QStringLiteral("hide"));
-        item(QStringLiteral("Remove"), QStringLiteral("remove"));
-        menuButton->setMenu(m);
-        page->setActions({menuButton});
-    } else {
-        page->setActions({});
-    }
+    const ViewFacts f = viewFacts(*me, *poll);
+    page->setActions(f.managing ? QList<QWidget*>{menuButton(f)} : QList<QWidget*>{});
 
     auto* body = new PageBody(760);
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("poll-head"));
-    auto* cl = new QVBoxLayout(card);
-    if (poll->questionImage()) {
-        auto* pic = new BlobImage(repo_, poll->questionImage(), {.fit = ImageFit::contain, .height = 320});
-        cl->addWidget(pic);
-    }
-    auto* question = new QLabel(poll->question());
-    question->setObjectName(QStringLiteral("poll-question"));
-    question->setWordWrap(true);
-    question->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 20px;"));
-    cl->addWidget(question);
-    auto* chips = new QWidget;
-    auto* flow = new FlowLayout(chips, 8, 8);
-    const PollStateLook look = pollStateLook(state);
-    auto* stateChip = new StatusChip(look.colour, label(state), look.icon);
-    stateChip->setObjectName(QStringLiteral("poll-state"));
-    flow->addWidget(stateChip);
-    if (poll->hidden()) flow->addWidget(new StatusChip(ScreenColours::now().idle, QStringLiteral("Hidden"), QStringLiteral("visibility_off")));
-    flow->addWidget(new StatusChip(Hud::s().primary, poll->multiple() ? QStringLiteral("Multiple choice") : QStringLiteral("Single choice"),
-                                   poll->multiple() ? QStringLiteral("checklist") : QStringLiteral("radio_button_checked")));
-    cl->addWidget(chips);
-    cl->addWidget(new PollTimeLabel(repo_, pollId_, true));
-    QStringList when;
-    if (poll->startAt()) when << QStringLiteral("From ") + pollTime(*poll->startAt());
-    when << (poll->endAt() ? QStringLiteral("until ") + pollTime(*poll->endAt()) : QStringLiteral("until closed by the office"));
-    if (closedEarly) {
-        const std::optional<Person> closer = Lookups::person(repo_, poll->closedBy());
-        when << QStringLiteral("· closed by ") + (closer ? closer->fullName() : QStringLiteral("the office")) + QStringLiteral(" on ") +
-                    pollTime(*poll->closedAt());
-    }
-    auto* whenLabel = new QLabel(when.join(u' '));
-    whenLabel->setObjectName(QStringLiteral("poll-when"));
-    whenLabel->setWordWrap(true);
-    cl->addWidget(whenLabel);
-    if (managing) {
-        cl->addWidget(new QLabel(QStringLiteral("Seen by: ") + PollAudience::describe(poll->visibleTo(), repo_) + QStringLiteral(" · Votes: ") +
-                                 PollAudience::describe(poll->votableBy(), repo_)));
-        cl->addWidget(new QLabel(poll->showVoters() ? QStringLiteral("Everybody who sees the poll sees who voted.")
-                                                    : QStringLiteral("Only the office, management and creators see who voted.")));
-    }
-    body->addWidget(card);
+    body->addWidget(headCard(f));
+    if (f.open && !f.mayVote) pollScreenNote(body, QStringLiteral("poll-not-yours"), QStringLiteral("You can see this poll, but it is not for your group to vote on."));
+    if (f.choosing)
+        pollScreenNote(body, QStringLiteral("poll-pick"), f.poll.multiple() ? QStringLiteral("Pick one or more answers.") : QStringLiteral("Pick one answer."));
+    if (f.state == PollState::closed || f.state == PollState::archived) body->addWidget(new PollResultChart(f.poll));
 
-    const auto note = [&](const QString& key, const QString& text) {
-        auto* l = new QLabel(text);
-        l->setObjectName(key);
-        l->setWordWrap(true);
-        body->addWidget(l);
-    };
-    if (open && !mayVote) note(QStringLiteral("poll-not-yours"), QStringLiteral("You can see this poll, but it is not for your group to vote on."));
-    if (choosing) note(QStringLiteral("poll-pick"), poll->multiple() ? QStringLiteral("Pick one or more answers.") : QStringLiteral("Pick one answer."));
-    if (state == PollState::closed || state == PollState::archived) body->addWidget(new PollResultChart(*poll));
-
-    const QList<std::pair<QString, qint64>> tally = poll->tally();
-    const QList<std::pair<QString, QStringList>> voters = poll->voters();
-    const qint64 voterCount = poll->voterCount();
-    const QList<PollOption> options = poll->options();
+    const QList<std::pair<QString, qint64>> tally = f.poll.tally();
+    const QList<std::pair<QString, QStringList>> voters = f.poll.voters();
+    const QList<PollOption> options = f.poll.options();
     for (const PollOption& option : options) {
         qint64 count = 0;
         for (const auto& [id, n] : tally)
@@ -550,113 +498,215 @@ QWidget* PollScreen::build(BuiltPage* page)
         QStringList who;
         for (const auto& [id, list] : voters)
             if (id == option.id) who = list;
-        const bool selected = current.contains(option.id);
-        const bool mine = voted && savedChoices.contains(option.id);
-        auto* tile = new TapArea;
-        tile->setObjectName(QStringLiteral("poll-option-") + option.id);
-        tile->setProperty("selected", selected);
-        tile->setProperty("mine", mine);
-        auto* tl = new QVBoxLayout(tile);
-        auto* top = new QHBoxLayout;
-        QString lead;
-        if (choosing) lead = poll->multiple() ? (selected ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"))
-                                              : (selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"));
-        else if (mine) lead = QStringLiteral("check_circle");
-        if (!lead.isEmpty()) top->addWidget(new IconLabel(lead, 22, choosing ? (selected ? Hud::s().primary : Hud::s().outline) : ScreenColours::now().green));
-        if (option.image) {
-            auto* pic = new BlobImage(repo_, option.image, {.width = 72, .height = 72});
-            pic->setFixedSize(72, 72);
-            top->addWidget(pic);
-        }
-        auto* text = new QLabel(option.text.isEmpty() ? QStringLiteral("Answer") : option.text);
-        text->setWordWrap(true);
-        top->addWidget(text, 1);
-        if (results) {
-            const double share = voterCount ? static_cast<double>(count) / static_cast<double>(voterCount) : 0;
-            auto* figure = new QLabel(QString::number(count) + QStringLiteral(" · ") + QString::number(qRound(share * 100)) + u'%');
-            figure->setObjectName(QStringLiteral("poll-option-count"));
-            figure->setStyleSheet(QStringLiteral("font-weight: 700;"));
-            top->addWidget(figure);
-            tl->addLayout(top);
-            auto* bar = new QProgressBar;
-            bar->setRange(0, 1000);
-            bar->setValue(static_cast<int>(share * 1000));
-            bar->setTextVisible(false);
-            bar->setFixedHeight(8);
-            tl->addWidget(bar);
-        } else {
-            tl->addLayout(top);
-        }
-        if (names && !who.isEmpty()) {
-            auto* people = new QWidget;
-            people->setObjectName(QStringLiteral("poll-option-voters"));
-            auto* pf = new FlowLayout(people, 4, 4);
-            for (const QString& userId : who) pf->addWidget(votingScreenVoterAvatar(repo_, userId));
-            tl->addWidget(people);
-        }
-        tile->setTappable(choosing);
-        if (choosing)
-            connect(tile, &TapArea::tapped, this, [this, id = option.id, current, multiple = poll->multiple()] {
-                QSet<QString> next = current;
-                if (multiple) {
-                    if (next.contains(id)) next.remove(id);
-                    else next.insert(id);
-                } else {
-                    next = {id};
-                }
-                picked_ = next;
-                page_->builder()->scheduleRebuild();
-            });
-        body->addWidget(tile);
+        body->addWidget(optionTile(f, option, count, who));
     }
 
-    if (results) {
-        auto* count = new QLabel(votingPeople(voterCount) + QStringLiteral(" voted"));
+    if (f.results) {
+        auto* count = new QLabel(votingPeople(f.voterCount) + QStringLiteral(" voted"));
         count->setObjectName(QStringLiteral("poll-voter-count"));
         count->setStyleSheet(QStringLiteral("font-weight: 600;"));
         body->addWidget(count);
-    } else if (open) {
-        note(QStringLiteral("poll-results-later"), QStringLiteral("The results show once you voted, and to everybody when the poll ends."));
+    } else if (f.open) {
+        pollScreenNote(body, QStringLiteral("poll-results-later"), QStringLiteral("The results show once you voted, and to everybody when the poll ends."));
     }
-
-    if (open && mayVote) {
-        auto* buttons = new QWidget;
-        auto* bl = new QHBoxLayout(buttons);
-        bl->addStretch();
-        if (choosing && voted) {
-            auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-            cancel->setObjectName(QStringLiteral("poll-cancel"));
-            cancel->setFlat(true);
-            connect(cancel, &QPushButton::clicked, this, [this] {
-                picked_.reset();
-                page_->builder()->scheduleRebuild();
-            });
-            bl->addWidget(cancel);
-        }
-        if (choosing) {
-            auto* go = new QPushButton(materialIcon(QStringLiteral("how_to_vote")), voted ? QStringLiteral("Save my new vote") : QStringLiteral("Vote"));
-            go->setObjectName(QStringLiteral("poll-vote"));
-            go->setProperty("filled", true);
-            go->setEnabled(!current.isEmpty());
-            QStringList ordered;
-            for (const PollOption& o : options)
-                if (current.contains(o.id)) ordered << o.id;
-            connect(go, &QPushButton::clicked, this, [this, ordered] { vote(ordered); });
-            bl->addWidget(go);
-        } else if (voted) {
-            auto* back = new QPushButton(materialIcon(QStringLiteral("undo")), QStringLiteral("Take back my vote"));
-            back->setObjectName(QStringLiteral("poll-take-back"));
-            connect(back, &QPushButton::clicked, this, [this] { takeBack(); });
-            auto* change = new QPushButton(materialIcon(QStringLiteral("edit")), QStringLiteral("Change my vote"));
-            change->setObjectName(QStringLiteral("poll-change"));
-            connect(change, &QPushButton::clicked, this, [this, savedChoices] {
-                picked_ = savedChoices;
-                page_->builder()->scheduleRebuild();
-            });
-            bl->addWidget(back);
-            bl->addWidget(change);
-        }
-        body->addWidget(buttons);
-    }
+    if (f.open && f.mayVote) body->addWidget(voteButtons(f, options));
     return body;
+}
+
+PollScreen::ViewFacts PollScreen::viewFacts(const Person& me, const Poll& poll) const
+{
+    ViewFacts f{.poll = poll};
+    f.now = pollNow(repo_);
+    f.state = poll.state(f.now);
+    f.managing = PollRules::canManage(me);
+    f.mayVote = poll.canVote(me, repo_);
+    f.open = f.state == PollState::open;
+    const std::optional<PollVote> saved = PollLookups::pollVote(repo_, pollId_, me.id());
+    f.voted = saved && saved->hasVoted();
+    const QStringList savedList = saved ? saved->choices() : QStringList();
+    f.savedChoices = QSet<QString>(savedList.begin(), savedList.end());
+    f.choosing = f.open && f.mayVote && (!f.voted || picked_.has_value());
+    f.current = picked_ ? *picked_ : f.voted ? f.savedChoices : QSet<QString>();
+    f.results = f.managing || f.state == PollState::closed || f.state == PollState::archived || f.voted;
+    f.names = f.results && poll.votersVisibleFor(me);
+    f.closedEarly = poll.closedAt() && (!poll.endAt() || *poll.closedAt() < *poll.endAt());
+    f.voterCount = poll.voterCount();
+    return f;
+}
+
+// The office's menu: edit, close or open again, hide or show, remove.
+QToolButton* PollScreen::menuButton(const ViewFacts& f)
+{
+    auto* menuButton = new QToolButton;
+    menuButton->setObjectName(QStringLiteral("poll-menu"));
+    menuButton->setIcon(materialIcon(QStringLiteral("more_vert")));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* m = new QMenu(menuButton);
+    const auto item = [&](const QString& text, const QString& value) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QStringLiteral("poll-menu-") + value);
+        connect(a, &QAction::triggered, this, [this, value] { menu(value); });
+    };
+    item(QStringLiteral("Edit"), QStringLiteral("edit"));
+    if (f.open) item(QStringLiteral("Close now"), QStringLiteral("close"));
+    if (f.closedEarly && (!f.poll.endAt() || *f.poll.endAt() > f.now)) item(QStringLiteral("Open again"), QStringLiteral("reopen"));
+    if (f.poll.hidden()) item(QStringLiteral("Show again"), QStringLiteral("unhide"));
+    else item(QStringLiteral("Hide"), QStringLiteral("hide"));
+    item(QStringLiteral("Remove"), QStringLiteral("remove"));
+    menuButton->setMenu(m);
+    return menuButton;
+}
+
+// The question, its picture, the state chips, the time and, for the office, who sees and votes.
+QFrame* PollScreen::headCard(const ViewFacts& f)
+{
+    const Poll& poll = f.poll;
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("poll-head"));
+    auto* cl = new QVBoxLayout(card);
+    if (poll.questionImage()) {
+        auto* pic = new BlobImage(repo_, poll.questionImage(), {.fit = ImageFit::contain, .height = 320});
+        cl->addWidget(pic);
+    }
+    auto* question = new QLabel(poll.question());
+    question->setObjectName(QStringLiteral("poll-question"));
+    question->setWordWrap(true);
+    question->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 20px;"));
+    cl->addWidget(question);
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 8, 8);
+    const PollStateLook look = pollStateLook(f.state);
+    auto* stateChip = new StatusChip(look.colour, label(f.state), look.icon);
+    stateChip->setObjectName(QStringLiteral("poll-state"));
+    flow->addWidget(stateChip);
+    if (poll.hidden()) flow->addWidget(new StatusChip(ScreenColours::now().idle, QStringLiteral("Hidden"), QStringLiteral("visibility_off")));
+    flow->addWidget(new StatusChip(Hud::s().primary, poll.multiple() ? QStringLiteral("Multiple choice") : QStringLiteral("Single choice"),
+                                   poll.multiple() ? QStringLiteral("checklist") : QStringLiteral("radio_button_checked")));
+    cl->addWidget(chips);
+    cl->addWidget(new PollTimeLabel(repo_, pollId_, true));
+    QStringList when;
+    if (poll.startAt()) when << QStringLiteral("From ") + pollTime(*poll.startAt());
+    when << (poll.endAt() ? QStringLiteral("until ") + pollTime(*poll.endAt()) : QStringLiteral("until closed by the office"));
+    if (f.closedEarly) {
+        const std::optional<Person> closer = Lookups::person(repo_, poll.closedBy());
+        when << QStringLiteral("· closed by ") + (closer ? closer->fullName() : QStringLiteral("the office")) + QStringLiteral(" on ") +
+                    pollTime(*poll.closedAt());
+    }
+    auto* whenLabel = new QLabel(when.join(u' '));
+    whenLabel->setObjectName(QStringLiteral("poll-when"));
+    whenLabel->setWordWrap(true);
+    cl->addWidget(whenLabel);
+    if (f.managing) {
+        cl->addWidget(new QLabel(QStringLiteral("Seen by: ") + PollAudience::describe(poll.visibleTo(), repo_) + QStringLiteral(" · Votes: ") +
+                                 PollAudience::describe(poll.votableBy(), repo_)));
+        cl->addWidget(new QLabel(poll.showVoters() ? QStringLiteral("Everybody who sees the poll sees who voted.")
+                                                   : QStringLiteral("Only the office, management and creators see who voted.")));
+    }
+    return card;
+}
+
+// One answer: its mark, picture and text, the count and bar once results show, and who picked it.
+TapArea* PollScreen::optionTile(const ViewFacts& f, const PollOption& option, qint64 count, const QStringList& who)
+{
+    const bool selected = f.current.contains(option.id);
+    const bool mine = f.voted && f.savedChoices.contains(option.id);
+    const bool choosing = f.choosing;
+    auto* tile = new TapArea;
+    tile->setObjectName(QStringLiteral("poll-option-") + option.id);
+    tile->setProperty("selected", selected);
+    tile->setProperty("mine", mine);
+    auto* tl = new QVBoxLayout(tile);
+    auto* top = new QHBoxLayout;
+    QString lead;
+    if (choosing) lead = f.poll.multiple() ? (selected ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"))
+                                           : (selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"));
+    else if (mine) lead = QStringLiteral("check_circle");
+    if (!lead.isEmpty()) top->addWidget(new IconLabel(lead, 22, choosing ? (selected ? Hud::s().primary : Hud::s().outline) : ScreenColours::now().green));
+    if (option.image) {
+        auto* pic = new BlobImage(repo_, option.image, {.width = 72, .height = 72});
+        pic->setFixedSize(72, 72);
+        top->addWidget(pic);
+    }
+    auto* text = new QLabel(option.text.isEmpty() ? QStringLiteral("Answer") : option.text);
+    text->setWordWrap(true);
+    top->addWidget(text, 1);
+    if (f.results) {
+        const double share = f.voterCount ? static_cast<double>(count) / static_cast<double>(f.voterCount) : 0;
+        auto* figure = new QLabel(QString::number(count) + QStringLiteral(" · ") + QString::number(qRound(share * 100)) + u'%');
+        figure->setObjectName(QStringLiteral("poll-option-count"));
+        figure->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        top->addWidget(figure);
+        tl->addLayout(top);
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 1000);
+        bar->setValue(static_cast<int>(share * 1000));
+        bar->setTextVisible(false);
+        bar->setFixedHeight(8);
+        tl->addWidget(bar);
+    } else {
+        tl->addLayout(top);
+    }
+    if (f.names && !who.isEmpty()) {
+        auto* people = new QWidget;
+        people->setObjectName(QStringLiteral("poll-option-voters"));
+        auto* pf = new FlowLayout(people, 4, 4);
+        for (const QString& userId : who) pf->addWidget(votingScreenVoterAvatar(repo_, userId));
+        tl->addWidget(people);
+    }
+    tile->setTappable(choosing);
+    if (choosing)
+        connect(tile, &TapArea::tapped, this, [this, id = option.id, current = f.current, multiple = f.poll.multiple()] {
+            QSet<QString> next = current;
+            if (multiple) {
+                if (next.contains(id)) next.remove(id);
+                else next.insert(id);
+            } else {
+                next = {id};
+            }
+            picked_ = next;
+            page_->builder()->scheduleRebuild();
+        });
+    return tile;
+}
+
+// Vote, or cancel a change; once voted, take back or change the vote.
+QWidget* PollScreen::voteButtons(const ViewFacts& f, const QList<PollOption>& options)
+{
+    auto* buttons = new QWidget;
+    auto* bl = new QHBoxLayout(buttons);
+    bl->addStretch();
+    if (f.choosing && f.voted) {
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setObjectName(QStringLiteral("poll-cancel"));
+        cancel->setFlat(true);
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            picked_.reset();
+            page_->builder()->scheduleRebuild();
+        });
+        bl->addWidget(cancel);
+    }
+    if (f.choosing) {
+        auto* go = new QPushButton(materialIcon(QStringLiteral("how_to_vote")), f.voted ? QStringLiteral("Save my new vote") : QStringLiteral("Vote"));
+        go->setObjectName(QStringLiteral("poll-vote"));
+        go->setProperty("filled", true);
+        go->setEnabled(!f.current.isEmpty());
+        QStringList ordered;
+        for (const PollOption& o : options)
+            if (f.current.contains(o.id)) ordered << o.id;
+        connect(go, &QPushButton::clicked, this, [this, ordered] { vote(ordered); });
+        bl->addWidget(go);
+    } else if (f.voted) {
+        auto* back = new QPushButton(materialIcon(QStringLiteral("undo")), QStringLiteral("Take back my vote"));
+        back->setObjectName(QStringLiteral("poll-take-back"));
+        connect(back, &QPushButton::clicked, this, [this] { takeBack(); });
+        auto* change = new QPushButton(materialIcon(QStringLiteral("edit")), QStringLiteral("Change my vote"));
+        change->setObjectName(QStringLiteral("poll-change"));
+        connect(change, &QPushButton::clicked, this, [this, savedChoices = f.savedChoices] {
+            picked_ = savedChoices;
+            page_->builder()->scheduleRebuild();
+        });
+        bl->addWidget(back);
+        bl->addWidget(change);
+    }
+    return buttons;
 }

@@ -18,6 +18,9 @@
 class Repo;
 class BuiltPage;
 class IconLabel;
+class QFrame;
+class QToolButton;
+class TapArea;
 
 // "2 d 07:05:09", "00:00:59"; a negative duration counts as zero.
 QString pollCountdown(std::chrono::milliseconds remaining);
@@ -83,7 +86,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct ViewFacts;
     QWidget* build(BuiltPage* page);
+    ViewFacts viewFacts(const Person& me, const Poll& poll) const;
+    QToolButton* menuButton(const ViewFacts& f);
+    QFrame* headCard(const ViewFacts& f);
+    TapArea* optionTile(const ViewFacts& f, const PollOption& option, qint64 count, const QStringList& who);
+    QWidget* voteButtons(const ViewFacts& f, const QList<PollOption>& options);
     void markSeen();
     QCoro::Task<> menu(QString action);
     QCoro::Task<> takeBack();
