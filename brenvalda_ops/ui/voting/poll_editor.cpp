@@ -176,6 +176,40 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
     const std::optional<Poll> poll = PollLookups::poll(repo, pollId_);
     existed_ = poll.has_value();
     auto* body = new PageBody(760);
+    addQuestionCard(body, poll);
+    addAnswersCard(body, poll);
+    fillFrom(poll, now);
+    addWhenCard(body, poll);
+    addAudienceCards(body);
+    if (poll)
+        if (const auto by = poll->record().str("createdBy")) {
+            const std::optional<Person> maker = Lookups::person(repo_, *by);
+            auto* made = new QLabel(QStringLiteral("Made by ") + (maker ? maker->fullName() : QStringLiteral("someone")));
+            made->setObjectName(QStringLiteral("poll-edit-made-by"));
+            made->setProperty("muted", true);
+            made->setProperty("textStyle", QStringLiteral("labelSmall"));
+            body->addWidget(made);
+        }
+
+    auto* scaffold = new PageScaffold(pollId_ ? QStringLiteral("Edit poll") : QStringLiteral("New poll"), body);
+    auto* saveButton = new QPushButton(materialIcon(QStringLiteral("check")), pollId_ ? QStringLiteral("Save") : QStringLiteral("Publish"));
+    saveButton->setObjectName(QStringLiteral("poll-edit-save"));
+    saveButton->setProperty("filled", true);
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        if (!save()) return;
+        const bool published = !existed_;
+        QWidget* below = this;
+        showMessage(below, published ? QStringLiteral("Poll published.") : QStringLiteral("Poll saved."));
+        popPage(this);
+    });
+    scaffold->addAction(saveButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+}
+
+void PollEditor::addQuestionCard(PageBody* body, const std::optional<Poll>& poll)
+{
     question_->setObjectName(QStringLiteral("poll-edit-question"));
     question_->setPlaceholderText(QStringLiteral("What should people vote on?"));
     auto* q = new SectionCard(QStringLiteral("Question"), {.icon = QStringLiteral("help_outline")});
@@ -183,32 +217,16 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
     body->addWidget(q);
     if (poll) *questionImage_ = poll->questionImage();
     q->addWidget(pictureRow(QStringLiteral("poll-edit-question-picture"), questionImage_));
+}
 
+// Single or multiple choice, the answers and "Add answer".
+void PollEditor::addAnswersCard(PageBody* body, const std::optional<Poll>& poll)
+{
     auto* a = new SectionCard(QStringLiteral("Answers"), {.subtitle = poll && poll->voterCount() > 0
                                                                           ? QStringLiteral("People already voted: removing an answer also removes its votes.")
                                                                           : QString(),
                                                           .icon = QStringLiteral("list")});
-    {
-        // Single or multiple choice: two segments, exactly one chosen.
-        auto* single = new QPushButton(materialIcon(QStringLiteral("radio_button_checked")), QStringLiteral("Single choice"));
-        single->setObjectName(QStringLiteral("poll-edit-single"));
-        multiple_->setObjectName(QStringLiteral("poll-edit-multiple"));
-        auto* segments = new QWidget;
-        auto* row = new QHBoxLayout(segments);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* group = new QButtonGroup(segments);
-        group->setExclusive(true);
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(single), multiple_}) {
-            b->setCheckable(true);
-            b->setProperty("outlined", true);
-            group->addButton(b);
-            row->addWidget(b);
-        }
-        single->setChecked(true);
-        row->addStretch(1);
-        a->addWidget(segments);
-    }
+    a->addWidget(choiceSegments());
     auto* list = new QWidget;
     answerLayout_ = new QVBoxLayout(list);
     answerLayout_->setContentsMargins(0, 0, 0, 0);
@@ -218,7 +236,34 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
     connect(add, &QPushButton::clicked, this, [this] { addAnswer(newId(), QString(), std::nullopt); });
     a->addWidget(add);
     body->addWidget(a);
+}
 
+// Single or multiple choice: two segments, exactly one chosen.
+QWidget* PollEditor::choiceSegments()
+{
+    auto* single = new QPushButton(materialIcon(QStringLiteral("radio_button_checked")), QStringLiteral("Single choice"));
+    single->setObjectName(QStringLiteral("poll-edit-single"));
+    multiple_->setObjectName(QStringLiteral("poll-edit-multiple"));
+    auto* segments = new QWidget;
+    auto* row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* group = new QButtonGroup(segments);
+    group->setExclusive(true);
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(single), multiple_}) {
+        b->setCheckable(true);
+        b->setProperty("outlined", true);
+        group->addButton(b);
+        row->addWidget(b);
+    }
+    single->setChecked(true);
+    row->addStretch(1);
+    return segments;
+}
+
+// The poll's values, or for a new one a week from now and two empty answers.
+void PollEditor::fillFrom(const std::optional<Poll>& poll, const QDateTime& now)
+{
     if (poll) {
         question_->setText(poll->question());
         for (const PollOption& o : poll->options()) addAnswer(o.id, o.text, o.image);
@@ -234,7 +279,11 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
         addAnswer(newId(), QString(), std::nullopt);
         addAnswer(newId(), QString(), std::nullopt);
     }
+}
 
+// The start, whether and when it ends, and for a stored poll whether it is closed.
+void PollEditor::addWhenCard(PageBody* body, const std::optional<Poll>& poll)
+{
     auto* when = new SectionCard(QStringLiteral("When"), {.icon = QStringLiteral("calendar_month")});
     auto* startLine = new QPushButton(materialIcon(QStringLiteral("play_arrow")), QStringLiteral("Start ") + pollTime(start_));
     startLine->setObjectName(QStringLiteral("poll-edit-start"));
@@ -274,6 +323,11 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
         when->addWidget(closedRow);
     }
     body->addWidget(when);
+}
+
+// Who sees it, who votes, and whether everybody sees who voted what.
+void PollEditor::addAudienceCards(PageBody* body)
+{
     auto* sees = new SectionCard(QStringLiteral("Who sees it"), {.subtitle = QStringLiteral("The office, management and creators always see every poll."),
                                                                  .icon = QStringLiteral("visibility")});
     sees->addWidget(audience(QStringLiteral("poll-edit-sees"), &visibleTo_));
@@ -294,31 +348,6 @@ PollEditor::PollEditor(Repo& repo, std::optional<QString> pollId, QWidget* paren
     connect(showVoters_, &QAbstractButton::toggled, this, votersSubtitle);
     names->addWidget(votersRow);
     body->addWidget(names);
-    if (poll)
-        if (const auto by = poll->record().str("createdBy")) {
-            const std::optional<Person> maker = Lookups::person(repo_, *by);
-            auto* made = new QLabel(QStringLiteral("Made by ") + (maker ? maker->fullName() : QStringLiteral("someone")));
-            made->setObjectName(QStringLiteral("poll-edit-made-by"));
-            made->setProperty("muted", true);
-            made->setProperty("textStyle", QStringLiteral("labelSmall"));
-            body->addWidget(made);
-        }
-
-    auto* scaffold = new PageScaffold(pollId_ ? QStringLiteral("Edit poll") : QStringLiteral("New poll"), body);
-    auto* saveButton = new QPushButton(materialIcon(QStringLiteral("check")), pollId_ ? QStringLiteral("Save") : QStringLiteral("Publish"));
-    saveButton->setObjectName(QStringLiteral("poll-edit-save"));
-    saveButton->setProperty("filled", true);
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (!save()) return;
-        const bool published = !existed_;
-        QWidget* below = this;
-        showMessage(below, published ? QStringLiteral("Poll published.") : QStringLiteral("Poll saved."));
-        popPage(this);
-    });
-    scaffold->addAction(saveButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold);
 }
 
 void PollEditor::addAnswer(const QString& id, const QString& text, const std::optional<QString>& image)

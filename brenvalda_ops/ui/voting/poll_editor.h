@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class PageBody;
+class Poll;
 class Repo;
 class QLineEdit;
 class QVBoxLayout;
@@ -36,6 +38,12 @@ private:
         QLineEdit* field;
         std::shared_ptr<std::optional<QString>> image;
     };
+    void addQuestionCard(PageBody* body, const std::optional<Poll>& poll);
+    void addAnswersCard(PageBody* body, const std::optional<Poll>& poll);
+    QWidget* choiceSegments();
+    void fillFrom(const std::optional<Poll>& poll, const QDateTime& now);
+    void addWhenCard(PageBody* body, const std::optional<Poll>& poll);
+    void addAudienceCards(PageBody* body);
     void addAnswer(const QString& id, const QString& text, const std::optional<QString>& image);
     // A day, then a time of day, from the local day and time of the instant; in UTC.
     QCoro::Task<std::optional<QDateTime>> pickTime(QDateTime from, QString title);
