@@ -232,36 +232,62 @@ void MissionScreen::openSheet(const QString& scope, const QString& dutyId, int p
     pushPage(this, new MedicalSheetScreen(repo_, scope, dutyId, patientNo));
 }
 
+// The fields every write of a patient's summary carries.
+struct MissionScreen::PatientFixed {
+    QString scope;
+    QString dutyId;
+    FieldChanges operator()(int n) const
+    {
+        return FieldChanges{{"missionId", toJson(scope)}, {"dutyId", toJson(dutyId)}, {"patientNo", Json(n)}};
+    }
+};
+
+// The patients of the mission and what the card may offer, read once before building.
+struct MissionScreen::PatientFacts {
+    QString scope;
+    QString dutyId;
+    bool canOpen = false;
+    QList<MedicalSummary> listed;
+    std::optional<int> announced;
+    int next = 1;
+    bool noPatient = false;
+};
+
+MissionScreen::PatientFacts MissionScreen::patientFacts(const QString& dutyId) const
+{
+    PatientFacts f;
+    f.scope = scope();
+    f.dutyId = dutyId;
+    f.canOpen = MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC());
+    for (const MedicalSummary& s : MedicalSummaries::medicalSummaries(repo_, dutyId))
+        if (s.missionId() == f.scope) f.listed.append(s);
+    f.announced = announcedOf(repo_, f.scope, dutyId);
+    for (const MedicalSummary& s : f.listed) f.next = std::max(f.next, s.patientNo() + 1);
+    while (repo_.get(MedicalSummary::idFor(f.scope, f.next))) ++f.next;
+    const SyncRecord* dutyRec = repo_.get(dutyId);
+    f.noPatient = dutyRec && (*dutyRec)[MedicalNeeds::noPatientKey(f.scope)].is_bool() &&
+                  (*dutyRec)[MedicalNeeds::noPatientKey(f.scope)].as_bool();
+    return f;
+}
+
 QWidget* MissionScreen::patientsCard(const QString& dutyId)
 {
-    const QString sc = scope();
-    const bool canOpen = MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC());
-    QList<MedicalSummary> listed;
-    for (const MedicalSummary& s : MedicalSummaries::medicalSummaries(repo_, dutyId))
-        if (s.missionId() == sc) listed.append(s);
-    const std::optional<int> announced = announcedOf(repo_, sc, dutyId);
-    int next = 1;
-    for (const MedicalSummary& s : listed) next = std::max(next, s.patientNo() + 1);
-    while (repo_.get(MedicalSummary::idFor(sc, next))) ++next;
-    const SyncRecord* dutyRec = repo_.get(dutyId);
-    const bool noPatient = dutyRec && (*dutyRec)[MedicalNeeds::noPatientKey(sc)].is_bool() &&
-                           (*dutyRec)[MedicalNeeds::noPatientKey(sc)].as_bool();
+    const PatientFacts f = patientFacts(dutyId);
+    const QString& sc = f.scope;
     if (sc != dutyId)
         if (const std::optional<ChatMessage> mission = CommsLookups::chatMessage(repo_, sc);
             mission && !MedicalNeeds::announcedToCreate(repo_, *mission, dutyId).isEmpty())
             QTimer::singleShot(0, this, [this, sc, dutyId] { createAnnouncedPatients(sc, dutyId); });
 
-    QString subtitle = listed.isEmpty() ? QStringLiteral("None yet") : counted(listed.size(), QStringLiteral("patient"));
-    if (announced && listed.size() < *announced) subtitle += QStringLiteral(" · the centre announced ") + QString::number(*announced);
+    QString subtitle = f.listed.isEmpty() ? QStringLiteral("None yet") : counted(f.listed.size(), QStringLiteral("patient"));
+    if (f.announced && f.listed.size() < *f.announced) subtitle += QStringLiteral(" · the centre announced ") + QString::number(*f.announced);
     auto* card = new SectionCard(QStringLiteral("Patient"), {.subtitle = subtitle, .icon = QStringLiteral("medical_services_outlined")});
     card->setObjectName(QStringLiteral("mission-patients"));
 
-    auto fixed = [sc, dutyId](int n) {
-        return FieldChanges{{"missionId", toJson(sc)}, {"dutyId", toJson(dutyId)}, {"patientNo", Json(n)}};
-    };
+    const PatientFixed fixed{sc, dutyId};
     // The boarding panel's "Add patient": the first listed patient not yet recovered, else a
     // new one, recovered now.
-    auto addPatient = [this, sc, next, fixed, listed]() -> QString {
+    auto addPatient = [this, sc, next = f.next, fixed, listed = f.listed]() -> QString {
         const QString at = FlightTime::isoUtc(now());
         for (const MedicalSummary& s : listed)
             if (!s.record().has("recoveredAt")) {
@@ -275,163 +301,199 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
     };
     card->addWidget(Passengers::boardingPanel(repo_, dutyId, addPatient, [this] { return now(); }));
 
-    if (listed.isEmpty()) {
-        if (!noPatient && announced != 0) {
-            auto* none = new QPushButton(materialIcon(QStringLiteral("block")), QStringLiteral("No patient"));
-            none->setObjectName(QStringLiteral("no-patient"));
-            connect(none, &QPushButton::clicked, this, [this, dutyId, sc] {
-                repo_.patch(QStringLiteral("duty"), dutyId, {{MedicalNeeds::noPatientKey(sc), Json(true)}});
-            });
-            card->addWidget(none);
-        } else {
-            auto* line = new QWidget;
-            line->setObjectName(QStringLiteral("no-patient-set"));
-            auto* h = new QHBoxLayout(line);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addWidget(new IconLabel(QStringLiteral("check_circle"), 20, ScreenColours::now().green));
-            h->addWidget(new QLabel(QStringLiteral("No patient: the medical sheet is not required")), 1);
-            if (announced != 0) {
-                auto* undo = new QPushButton(QStringLiteral("Undo"));
-                undo->setObjectName(QStringLiteral("no-patient-undo"));
-                connect(undo, &QPushButton::clicked, this, [this, dutyId, sc] {
-                    repo_.patch(QStringLiteral("duty"), dutyId, {{MedicalNeeds::noPatientKey(sc), Json()}});
-                });
-                h->addWidget(undo);
-            }
-            card->addWidget(line);
-        }
-    }
-
-    for (const MedicalSummary& s : listed) {
-        const int n = s.patientNo();
-        const QString sumId = s.id();
-        const QString p = QStringLiteral("patient-") + QString::number(n);
-        auto* box = new QFrame;
-        box->setObjectName(p);
-        auto* col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 6, 0, 6);
-        auto* head = new QHBoxLayout;
-        auto* badge = new QLabel(QString::number(n));
-        badge->setObjectName(p + QStringLiteral("-badge"));
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setFixedSize(26, 26);
-        badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 13px; background: palette(highlight); color: palette(highlighted-text);"
-                                            " font-weight: bold; }"));
-        head->addWidget(badge);
-        auto* name = new QLabel(QStringLiteral("<b>Patient ") + QString::number(n) + QStringLiteral("</b>"));
-        head->addWidget(name, 1);
-        if (canOpen) {
-            auto* sheet = new QPushButton(QStringLiteral("Medical sheet"));
-            sheet->setObjectName(p + QStringLiteral("-sheet"));
-            connect(sheet, &QPushButton::clicked, this, [this, sc, dutyId, n] { openSheet(sc, dutyId, n); });
-            head->addWidget(sheet);
-        }
-        auto* remove = new QToolButton;
-        remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
-        remove->setToolTip(QStringLiteral("Remove this patient"));
-        remove->setObjectName(p + QStringLiteral("-remove"));
-        const QString sheetId = MedicalSheet::idFor(s.missionId(), n);
-        connect(remove, &QToolButton::clicked, this, ownedSlot([this, sumId, sheetId, n]() -> QCoro::Task<> {
-            // The button may go while the dialog is open: keep what is needed on the frame.
-            QPointer<MissionScreen> self(this);
-            Repo& repo = repo_;
-            const QString summaryId = sumId;
-            const QString sheetRecord = sheetId;
-            const bool signedSheet = missionSheetDone(repo, sheetRecord);
-            const QString detail = signedSheet
-                                       ? QStringLiteral("The patient leaves the list and the weight. Their medical sheet is signed, so it stays.")
-                                       : QStringLiteral("The patient leaves the list and the weight, and the unsigned medical sheet is dropped with them.");
-            ConfirmDeleteOptions deleteOptions{.detail = detail};
-            const bool ok = co_await confirmDelete(this, QStringLiteral("patient ") + QString::number(n), std::move(deleteOptions));
-            if (!ok || !self) co_return;
-            repo.patch(MedicalSummary::recordType, summaryId, {{"_deleted", Json(true)}});
-            const SyncRecord* sheet = repo.get(sheetRecord);
-            if (sheet && !sheet->isDeleted() && !missionSheetDone(repo, sheetRecord))
-                repo.patch(MedicalRules::sheetRecordType, sheetRecord, {{"_deleted", Json(true)}});
-        }));
-        head->addWidget(remove);
-        col->addLayout(head);
-
-        auto* chips = new QWidget;
-        auto* flow = new FlowLayout(chips, 8, 8);
-        const auto recovered = s.recoveredAt();
-        auto* rec = new QPushButton(materialIcon(QStringLiteral("schedule")),
-                                    recovered ? QStringLiteral("Recovered ") + toLocal(*recovered).toString(QStringLiteral("HH:mm"))
-                                              : QStringLiteral("Set recovery time"));
-        rec->setObjectName(p + QStringLiteral("-recovered"));
-        const std::optional<QDateTime> recoveredLocal = recovered ? std::optional(toLocal(*recovered)) : std::nullopt;
-        connect(rec, &QPushButton::clicked, this, ownedSlot([this, rec, sumId, fixed, n, recoveredLocal]() -> QCoro::Task<> {
-            QPointer<MissionScreen> self(this);
-            Repo& repo = repo_;
-            const QString summaryId = sumId;
-            const FieldChanges base = fixed(n);
-            const QDateTime at = now();
-            const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(rec, recoveredLocal, at);
-            if (!picked || !self) co_return;
-            FieldChanges c = base;
-            c.set("recoveredAt", FlightTime::isoUtc(*picked));
-            repo.patch(MedicalSummary::recordType, summaryId, c);
-        }));
-        flow->addWidget(rec);
-        QPushButton* nowButton = MissionControls::setToNowButton([this, sumId, fixed, n] {
-            FieldChanges c = fixed(n);
-            c.set("recoveredAt", FlightTime::isoUtc(now()));
-            repo_.patch(MedicalSummary::recordType, sumId, c);
-        });
-        nowButton->setObjectName(p + QStringLiteral("-recovered-now"));
-        flow->addWidget(nowButton);
-        for (auto [code, label] : {std::pair{"M", "Male"}, std::pair{"F", "Female"}}) {
-            auto* chip = new QPushButton(QString::fromLatin1(label));
-            chip->setCheckable(true);
-            chip->setChecked(s.sex() == QLatin1String(code));
-            chip->setObjectName(p + QStringLiteral("-sex-") + QLatin1String(code));
-            connect(chip, &QPushButton::toggled, this, [this, sumId, fixed, n, code = QString::fromLatin1(code)](bool on) {
-                const SyncRecord* r = repo_.get(sumId);
-                const std::optional<MedicalSummary> summary = r ? std::optional(MedicalSummary(*r)) : std::nullopt;
-                FieldChanges c = fixed(n);
-                for (const auto& [k, v] : MedicalSummaryFields::sexFields(summary, on ? code : QString())) c.set(k, v);
-                repo_.patch(MedicalSummary::recordType, sumId, c);
-            });
-            flow->addWidget(chip);
-        }
-        const auto kg = s.overrideKg() ? s.overrideKg() : s.weightKg();
-        auto* weight = new QPushButton(materialIcon(QStringLiteral("scale")),
-                                       !kg                    ? QStringLiteral("Set weight")
-                                       : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
-                                                              : missionKg(*kg) + QStringLiteral(" kg"));
-        weight->setObjectName(p + QStringLiteral("-weight"));
-        connect(weight, &QPushButton::clicked, this, ownedSlot([this, weight, sumId, fixed, n, kg]() -> QCoro::Task<> {
-            QPointer<MissionScreen> self(this);
-            Repo& repo = repo_;
-            const QString summaryId = sumId;
-            const FieldChanges base = fixed(n);
-            const QString title = QStringLiteral("Weight of patient ") + QString::number(n);
-            const std::optional<int> picked = co_await askWeightWheel(weight, kg, title);
-            if (!picked || !self) co_return;
-            FieldChanges c = base;
-            c.set("overrideKg", Json(*picked));
-            repo.patch(MedicalSummary::recordType, summaryId, c);
-        }));
-        flow->addWidget(weight);
-        if (s.overrideKg()) {
-            auto* reset = new QToolButton;
-            reset->setIcon(materialIcon(QStringLiteral("restart_alt")));
-            reset->setToolTip(QStringLiteral("Back to the medic's weight"));
-            reset->setObjectName(p + QStringLiteral("-weight-reset"));
-            connect(reset, &QToolButton::clicked, this,
-                    [this, sumId] { repo_.patch(MedicalSummary::recordType, sumId, {{"overrideKg", Json()}}); });
-            flow->addWidget(reset);
-        }
-        col->addWidget(chips);
-        if (s.overrideKg() && s.weightKg()) {
-            auto* typed = new QLabel(QStringLiteral("Weight typed by the crew (the medic wrote %1 kg)").arg(missionKg(*s.weightKg())));
-            typed->setObjectName(p + QStringLiteral("-weight-typed"));
-            col->addWidget(typed);
-        }
-        card->addWidget(box);
-    }
+    if (f.listed.isEmpty()) card->addWidget(noPatientLine(f));
+    for (const MedicalSummary& s : f.listed) card->addWidget(patientBox(f, s));
     card->addWidget(new SampleDataButton(repo_, [this, sc, dutyId] { addDemoPatient(sc, dutyId); }));
     return card;
+}
+
+// Without patients: "No patient", or the mark that none was carried with its undo.
+QWidget* MissionScreen::noPatientLine(const PatientFacts& f)
+{
+    const QString sc = f.scope;
+    const QString dutyId = f.dutyId;
+    if (!f.noPatient && f.announced != 0) {
+        auto* none = new QPushButton(materialIcon(QStringLiteral("block")), QStringLiteral("No patient"));
+        none->setObjectName(QStringLiteral("no-patient"));
+        connect(none, &QPushButton::clicked, this, [this, dutyId, sc] {
+            repo_.patch(QStringLiteral("duty"), dutyId, {{MedicalNeeds::noPatientKey(sc), Json(true)}});
+        });
+        return none;
+    }
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("no-patient-set"));
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new IconLabel(QStringLiteral("check_circle"), 20, ScreenColours::now().green));
+    h->addWidget(new QLabel(QStringLiteral("No patient: the medical sheet is not required")), 1);
+    if (f.announced != 0) {
+        auto* undo = new QPushButton(QStringLiteral("Undo"));
+        undo->setObjectName(QStringLiteral("no-patient-undo"));
+        connect(undo, &QPushButton::clicked, this, [this, dutyId, sc] {
+            repo_.patch(QStringLiteral("duty"), dutyId, {{MedicalNeeds::noPatientKey(sc), Json()}});
+        });
+        h->addWidget(undo);
+    }
+    return line;
+}
+
+// One patient: the head row, the recovery, sex and weight chips, and the weight the medic wrote.
+QFrame* MissionScreen::patientBox(const PatientFacts& f, const MedicalSummary& s)
+{
+    const int n = s.patientNo();
+    const QString p = QStringLiteral("patient-") + QString::number(n);
+    auto* box = new QFrame;
+    box->setObjectName(p);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 6, 0, 6);
+    col->addLayout(patientHead(f, s));
+
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 8, 8);
+    const PatientFixed fixed{f.scope, f.dutyId};
+    addRecoveryChips(flow, s, fixed);
+    const QString sumId = s.id();
+    for (auto [code, label] : {std::pair{"M", "Male"}, std::pair{"F", "Female"}}) {
+        auto* chip = new QPushButton(QString::fromLatin1(label));
+        chip->setCheckable(true);
+        chip->setChecked(s.sex() == QLatin1String(code));
+        chip->setObjectName(p + QStringLiteral("-sex-") + QLatin1String(code));
+        connect(chip, &QPushButton::toggled, this, [this, sumId, fixed, n, code = QString::fromLatin1(code)](bool on) {
+            const SyncRecord* r = repo_.get(sumId);
+            const std::optional<MedicalSummary> summary = r ? std::optional(MedicalSummary(*r)) : std::nullopt;
+            FieldChanges c = fixed(n);
+            for (const auto& [k, v] : MedicalSummaryFields::sexFields(summary, on ? code : QString())) c.set(k, v);
+            repo_.patch(MedicalSummary::recordType, sumId, c);
+        });
+        flow->addWidget(chip);
+    }
+    addWeightChips(flow, s, fixed);
+    col->addWidget(chips);
+    if (s.overrideKg() && s.weightKg()) {
+        auto* typed = new QLabel(QStringLiteral("Weight typed by the crew (the medic wrote %1 kg)").arg(missionKg(*s.weightKg())));
+        typed->setObjectName(p + QStringLiteral("-weight-typed"));
+        col->addWidget(typed);
+    }
+    return box;
+}
+
+// The patient's number badge, name, medical sheet button and remove button.
+QHBoxLayout* MissionScreen::patientHead(const PatientFacts& f, const MedicalSummary& s)
+{
+    const int n = s.patientNo();
+    const QString sumId = s.id();
+    const QString p = QStringLiteral("patient-") + QString::number(n);
+    auto* head = new QHBoxLayout;
+    auto* badge = new QLabel(QString::number(n));
+    badge->setObjectName(p + QStringLiteral("-badge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(26, 26);
+    badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 13px; background: palette(highlight); color: palette(highlighted-text);"
+                                        " font-weight: bold; }"));
+    head->addWidget(badge);
+    auto* name = new QLabel(QStringLiteral("<b>Patient ") + QString::number(n) + QStringLiteral("</b>"));
+    head->addWidget(name, 1);
+    if (f.canOpen) {
+        auto* sheet = new QPushButton(QStringLiteral("Medical sheet"));
+        sheet->setObjectName(p + QStringLiteral("-sheet"));
+        connect(sheet, &QPushButton::clicked, this, [this, sc = f.scope, dutyId = f.dutyId, n] { openSheet(sc, dutyId, n); });
+        head->addWidget(sheet);
+    }
+    auto* remove = new QToolButton;
+    remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
+    remove->setToolTip(QStringLiteral("Remove this patient"));
+    remove->setObjectName(p + QStringLiteral("-remove"));
+    const QString sheetId = MedicalSheet::idFor(s.missionId(), n);
+    connect(remove, &QToolButton::clicked, this, ownedSlot([this, sumId, sheetId, n]() -> QCoro::Task<> {
+        // The button may go while the dialog is open: keep what is needed on the frame.
+        QPointer<MissionScreen> self(this);
+        Repo& repo = repo_;
+        const QString summaryId = sumId;
+        const QString sheetRecord = sheetId;
+        const bool signedSheet = missionSheetDone(repo, sheetRecord);
+        const QString detail = signedSheet
+                                   ? QStringLiteral("The patient leaves the list and the weight. Their medical sheet is signed, so it stays.")
+                                   : QStringLiteral("The patient leaves the list and the weight, and the unsigned medical sheet is dropped with them.");
+        ConfirmDeleteOptions deleteOptions{.detail = detail};
+        const bool ok = co_await confirmDelete(this, QStringLiteral("patient ") + QString::number(n), std::move(deleteOptions));
+        if (!ok || !self) co_return;
+        repo.patch(MedicalSummary::recordType, summaryId, {{"_deleted", Json(true)}});
+        const SyncRecord* sheet = repo.get(sheetRecord);
+        if (sheet && !sheet->isDeleted() && !missionSheetDone(repo, sheetRecord))
+            repo.patch(MedicalRules::sheetRecordType, sheetRecord, {{"_deleted", Json(true)}});
+    }));
+    head->addWidget(remove);
+    return head;
+}
+
+// The recovery time and its "now" button.
+void MissionScreen::addRecoveryChips(FlowLayout* flow, const MedicalSummary& s, const PatientFixed& fixed)
+{
+    const int n = s.patientNo();
+    const QString sumId = s.id();
+    const QString p = QStringLiteral("patient-") + QString::number(n);
+    const auto recovered = s.recoveredAt();
+    auto* rec = new QPushButton(materialIcon(QStringLiteral("schedule")),
+                                recovered ? QStringLiteral("Recovered ") + toLocal(*recovered).toString(QStringLiteral("HH:mm"))
+                                          : QStringLiteral("Set recovery time"));
+    rec->setObjectName(p + QStringLiteral("-recovered"));
+    const std::optional<QDateTime> recoveredLocal = recovered ? std::optional(toLocal(*recovered)) : std::nullopt;
+    connect(rec, &QPushButton::clicked, this, ownedSlot([this, rec, sumId, fixed, n, recoveredLocal]() -> QCoro::Task<> {
+        QPointer<MissionScreen> self(this);
+        Repo& repo = repo_;
+        const QString summaryId = sumId;
+        const FieldChanges base = fixed(n);
+        const QDateTime at = now();
+        const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(rec, recoveredLocal, at);
+        if (!picked || !self) co_return;
+        FieldChanges c = base;
+        c.set("recoveredAt", FlightTime::isoUtc(*picked));
+        repo.patch(MedicalSummary::recordType, summaryId, c);
+    }));
+    flow->addWidget(rec);
+    QPushButton* nowButton = MissionControls::setToNowButton([this, sumId, fixed, n] {
+        FieldChanges c = fixed(n);
+        c.set("recoveredAt", FlightTime::isoUtc(now()));
+        repo_.patch(MedicalSummary::recordType, sumId, c);
+    });
+    nowButton->setObjectName(p + QStringLiteral("-recovered-now"));
+    flow->addWidget(nowButton);
+}
+
+// The weight, picked on the wheel, and the way back to the medic's.
+void MissionScreen::addWeightChips(FlowLayout* flow, const MedicalSummary& s, const PatientFixed& fixed)
+{
+    const int n = s.patientNo();
+    const QString sumId = s.id();
+    const QString p = QStringLiteral("patient-") + QString::number(n);
+    const auto kg = s.overrideKg() ? s.overrideKg() : s.weightKg();
+    auto* weight = new QPushButton(materialIcon(QStringLiteral("scale")),
+                                   !kg                    ? QStringLiteral("Set weight")
+                                   : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
+                                                          : missionKg(*kg) + QStringLiteral(" kg"));
+    weight->setObjectName(p + QStringLiteral("-weight"));
+    connect(weight, &QPushButton::clicked, this, ownedSlot([this, weight, sumId, fixed, n, kg]() -> QCoro::Task<> {
+        QPointer<MissionScreen> self(this);
+        Repo& repo = repo_;
+        const QString summaryId = sumId;
+        const FieldChanges base = fixed(n);
+        const QString title = QStringLiteral("Weight of patient ") + QString::number(n);
+        const std::optional<int> picked = co_await askWeightWheel(weight, kg, title);
+        if (!picked || !self) co_return;
+        FieldChanges c = base;
+        c.set("overrideKg", Json(*picked));
+        repo.patch(MedicalSummary::recordType, summaryId, c);
+    }));
+    flow->addWidget(weight);
+    if (s.overrideKg()) {
+        auto* reset = new QToolButton;
+        reset->setIcon(materialIcon(QStringLiteral("restart_alt")));
+        reset->setToolTip(QStringLiteral("Back to the medic's weight"));
+        reset->setObjectName(p + QStringLiteral("-weight-reset"));
+        connect(reset, &QToolButton::clicked, this,
+                [this, sumId] { repo_.patch(MedicalSummary::recordType, sumId, {{"overrideKg", Json()}}); });
+        flow->addWidget(reset);
+    }
 }
 
 // A recovered patient with a sex and a typed weight, alternating woman and man.
@@ -461,56 +523,17 @@ void MissionScreen::createAnnouncedPatients(const QString& missionId, const QStr
                     {{"missionId", toJson(missionId)}, {"dutyId", toJson(dutyId)}, {"patientNo", Json(n)}});
 }
 
+// A form of the duty with the items it still misses.
+struct MissionScreen::StillForm {
+    QString id;
+    QString title;
+    QStringList items;
+};
+
 QWidget* MissionScreen::stillToFill(const QString& dutyId)
 {
-    const QString sc = scope();
-    QList<std::pair<QString, int>> pending;
-    if (MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC())) {
-        const QList<MedicalSummary> all = MedicalSummaries::medicalSummaries(repo_, dutyId);
-        QList<int> numbers;
-        for (const MedicalSummary& s : all)
-            if (s.missionId() == sc) numbers.append(s.patientNo());
-        if (sc != dutyId) {
-            const SyncRecord* dutyRec = repo_.get(dutyId);
-            const Json& mark = dutyRec ? (*dutyRec)[MedicalNeeds::noPatientKey(sc)] : Json();
-            const int owed = MedicalNeeds::due(mark.is_bool() && mark.as_bool(), announcedOf(repo_, sc, dutyId),
-                                               static_cast<int>(numbers.size()));
-            for (int k = 1; numbers.size() < owed; ++k)
-                if (!numbers.contains(k)) numbers.append(k);
-        }
-        std::sort(numbers.begin(), numbers.end());
-        for (int n : numbers)
-            if (!missionSheetDone(repo_, MedicalSheet::idFor(sc, n))) pending.append({sc, n});
-        for (const MedicalSummary& s : all)
-            if (s.missionId() != sc && !missionSheetDone(repo_, MedicalSheet::idFor(s.missionId(), s.patientNo())))
-                pending.append({s.missionId(), s.patientNo()});
-    }
-    struct StillForm {
-        QString id;
-        QString title;
-        QStringList items;
-    };
-    QList<StillForm> forms;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    const std::optional<Duty> duty = Lookups::duty(repo_, dutyId);
-    const bool creator = me && me->hasRole(UserRole::creator);
-    if (duty) {
-        const std::optional<CrewSlot> rescuer = duty->slot(CrewRole::alpineRescuer);
-        const bool mayReport = creator || (me && rescuer && rescuer->userId == me->id());
-        for (const QString& id : formIdsForDuty(repo_, *duty)) {
-            if (id.startsWith(u"form:alpine_report:") && !mayReport) continue;
-            const std::optional<FormContext> ctx = formContext(repo_, id);
-            if (!ctx) continue;
-            const FormStatus status = ctx->formType().status(*ctx);
-            QStringList items = status.missing + status.optionalMissing;
-            // A creator testing a duty is not held up by signatures only others can give.
-            if (creator) {
-                const QSet<QString> others = DutyTesting::othersOpen(*ctx, *me);
-                items.removeIf([&others](const QString& item) { return others.contains(item); });
-            }
-            if (!items.isEmpty()) forms.append({id, docTitle(*ctx), items});
-        }
-    }
+    const QList<std::pair<QString, int>> pending = stillSheets(dutyId);
+    const QList<StillForm> forms = stillForms(dutyId);
     qsizetype total = pending.size();
     for (const StillForm& form : forms) total += form.items.size();
     const qsizetype documents = pending.size() + forms.size();
@@ -529,63 +552,125 @@ QWidget* MissionScreen::stillToFill(const QString& dutyId)
         h->addWidget(new QLabel(QStringLiteral("Nothing missing in the documents of this duty.")), 1);
         section->addWidget(nothing);
     }
-    for (const auto& [missionId, n] : pending) {
-        auto* line = new QPushButton;
-        line->setObjectName(QStringLiteral("still-sheet-%1-%2").arg(missionId).arg(n));
-        line->setFlat(true);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(4, 4, 4, 4);
-        auto* texts = new QVBoxLayout;
-        auto* title = new QLabel(QStringLiteral("<b>Medical sheet · Patient %1</b>").arg(n));
-        title->setObjectName(QStringLiteral("still-sheet-title"));
-        auto* subtitle = new QLabel(QStringLiteral("Not signed yet. Without a patient, press No patient."));
-        subtitle->setEnabled(false);
-        for (QLabel* l : {title, subtitle}) {
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            texts->addWidget(l);
-        }
-        row->addLayout(texts, 1);
-        auto* chevron = new IconLabel(QStringLiteral("chevron_right"), 20, QColor());
-        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(chevron);
-        line->setMinimumHeight(row->sizeHint().height());
-        connect(line, &QPushButton::clicked, this, [this, missionId, dutyId, n] { openSheet(missionId, dutyId, n); });
-        section->addWidget(line);
-    }
-    for (const StillForm& form : forms) {
-        auto* block = new TapArea;
-        block->setObjectName(QStringLiteral("still-") + form.id);
-        auto* col = new QVBoxLayout(block);
-        col->setContentsMargins(4, 4, 4, 4);
-        auto* head = new QHBoxLayout;
-        auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(form.title.toHtmlEscaped()));
-        title->setObjectName(QStringLiteral("still-%1-title").arg(form.id));
-        head->addWidget(title, 1);
-        auto* badge = new TodoBadge(QString::number(form.items.size()));
-        badge->setObjectName(QStringLiteral("still-%1-count").arg(form.id));
-        head->addWidget(badge);
-        head->addWidget(new IconLabel(QStringLiteral("chevron_right"), 20, QColor()));
-        col->addLayout(head);
-        auto* chips = new QWidget;
-        auto* flow = new FlowLayout(chips, 6, 6);
-        const auto chip = [flow](const QString& text, bool marked) {
-            auto* l = new QLabel(text);
-            l->setObjectName(QStringLiteral("still-chip"));
-            QFont font = l->font();
-            font.setPointSize(11);
-            l->setFont(font);
-            l->setStyleSheet(marked ? QStringLiteral("QLabel { border: 1px solid rgba(255, 138, 61, 0.7); background: rgba(255, 138, 61, 0.1);"
-                                                     " border-radius: 8px; padding: 2px 6px; }")
-                                    : QStringLiteral("QLabel { padding: 2px 6px; }"));
-            flow->addWidget(l);
-        };
-        for (qsizetype i = 0; i < std::min<qsizetype>(5, form.items.size()); ++i) chip(MissionStill::shortItem(form.items[i]), true);
-        if (form.items.size() > 5) chip(QStringLiteral("+%1 more").arg(form.items.size() - 5), false);
-        col->addWidget(chips);
-        connect(block, &TapArea::tapped, this, [this, block, id = form.id] { openForm(block, repo_, id); });
-        section->addWidget(block);
-    }
+    for (const auto& [missionId, n] : pending) section->addWidget(stillSheetLine(missionId, dutyId, n));
+    for (const StillForm& form : forms) section->addWidget(stillFormBlock(form));
     return section;
+}
+
+// The medical sheets not signed yet, this mission's first (with the patients the centre
+// announced), for a person who may open them.
+QList<std::pair<QString, int>> MissionScreen::stillSheets(const QString& dutyId) const
+{
+    const QString sc = scope();
+    QList<std::pair<QString, int>> pending;
+    if (!MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC())) return pending;
+    const QList<MedicalSummary> all = MedicalSummaries::medicalSummaries(repo_, dutyId);
+    QList<int> numbers;
+    for (const MedicalSummary& s : all)
+        if (s.missionId() == sc) numbers.append(s.patientNo());
+    if (sc != dutyId) {
+        const SyncRecord* dutyRec = repo_.get(dutyId);
+        const Json& mark = dutyRec ? (*dutyRec)[MedicalNeeds::noPatientKey(sc)] : Json();
+        const int owed = MedicalNeeds::due(mark.is_bool() && mark.as_bool(), announcedOf(repo_, sc, dutyId),
+                                           static_cast<int>(numbers.size()));
+        for (int k = 1; numbers.size() < owed; ++k)
+            if (!numbers.contains(k)) numbers.append(k);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (int n : numbers)
+        if (!missionSheetDone(repo_, MedicalSheet::idFor(sc, n))) pending.append({sc, n});
+    for (const MedicalSummary& s : all)
+        if (s.missionId() != sc && !missionSheetDone(repo_, MedicalSheet::idFor(s.missionId(), s.patientNo())))
+            pending.append({s.missionId(), s.patientNo()});
+    return pending;
+}
+
+// The duty's forms that still miss items, the alpine report only for its rescuer.
+QList<MissionScreen::StillForm> MissionScreen::stillForms(const QString& dutyId) const
+{
+    QList<StillForm> forms;
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Duty> duty = Lookups::duty(repo_, dutyId);
+    const bool creator = me && me->hasRole(UserRole::creator);
+    if (!duty) return forms;
+    const std::optional<CrewSlot> rescuer = duty->slot(CrewRole::alpineRescuer);
+    const bool mayReport = creator || (me && rescuer && rescuer->userId == me->id());
+    for (const QString& id : formIdsForDuty(repo_, *duty)) {
+        if (id.startsWith(u"form:alpine_report:") && !mayReport) continue;
+        const std::optional<FormContext> ctx = formContext(repo_, id);
+        if (!ctx) continue;
+        const FormStatus status = ctx->formType().status(*ctx);
+        QStringList items = status.missing + status.optionalMissing;
+        // A creator testing a duty is not held up by signatures only others can give.
+        if (creator) {
+            const QSet<QString> others = DutyTesting::othersOpen(*ctx, *me);
+            items.removeIf([&others](const QString& item) { return others.contains(item); });
+        }
+        if (!items.isEmpty()) forms.append({id, docTitle(*ctx), items});
+    }
+    return forms;
+}
+
+// A medical sheet still to sign; a tap opens it.
+QPushButton* MissionScreen::stillSheetLine(const QString& missionId, const QString& dutyId, int n)
+{
+    auto* line = new QPushButton;
+    line->setObjectName(QStringLiteral("still-sheet-%1-%2").arg(missionId).arg(n));
+    line->setFlat(true);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(4, 4, 4, 4);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("<b>Medical sheet · Patient %1</b>").arg(n));
+    title->setObjectName(QStringLiteral("still-sheet-title"));
+    auto* subtitle = new QLabel(QStringLiteral("Not signed yet. Without a patient, press No patient."));
+    subtitle->setEnabled(false);
+    for (QLabel* l : {title, subtitle}) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(l);
+    }
+    row->addLayout(texts, 1);
+    auto* chevron = new IconLabel(QStringLiteral("chevron_right"), 20, QColor());
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron);
+    line->setMinimumHeight(row->sizeHint().height());
+    connect(line, &QPushButton::clicked, this, [this, missionId, dutyId, n] { openSheet(missionId, dutyId, n); });
+    return line;
+}
+
+// A form with its count and its first missing items as chips; a tap opens it.
+TapArea* MissionScreen::stillFormBlock(const StillForm& form)
+{
+    auto* block = new TapArea;
+    block->setObjectName(QStringLiteral("still-") + form.id);
+    auto* col = new QVBoxLayout(block);
+    col->setContentsMargins(4, 4, 4, 4);
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(form.title.toHtmlEscaped()));
+    title->setObjectName(QStringLiteral("still-%1-title").arg(form.id));
+    head->addWidget(title, 1);
+    auto* badge = new TodoBadge(QString::number(form.items.size()));
+    badge->setObjectName(QStringLiteral("still-%1-count").arg(form.id));
+    head->addWidget(badge);
+    head->addWidget(new IconLabel(QStringLiteral("chevron_right"), 20, QColor()));
+    col->addLayout(head);
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 6, 6);
+    const auto chip = [flow](const QString& text, bool marked) {
+        auto* l = new QLabel(text);
+        l->setObjectName(QStringLiteral("still-chip"));
+        QFont font = l->font();
+        font.setPointSize(11);
+        l->setFont(font);
+        l->setStyleSheet(marked ? QStringLiteral("QLabel { border: 1px solid rgba(255, 138, 61, 0.7); background: rgba(255, 138, 61, 0.1);"
+                                                 " border-radius: 8px; padding: 2px 6px; }")
+                                : QStringLiteral("QLabel { padding: 2px 6px; }"));
+        flow->addWidget(l);
+    };
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, form.items.size()); ++i) chip(MissionStill::shortItem(form.items[i]), true);
+    if (form.items.size() > 5) chip(QStringLiteral("+%1 more").arg(form.items.size() - 5), false);
+    col->addWidget(chips);
+    connect(block, &TapArea::tapped, this, [this, block, id = form.id] { openForm(block, repo_, id); });
+    return block;
 }
 
 QWidget* MissionScreen::hoistCard(const QString& dutyId)
@@ -597,6 +682,33 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
                                  {.subtitle = n == 0 ? QStringLiteral("No hoist cycle yet") : counted(n, QStringLiteral("cycle")),
                                   .icon = QStringLiteral("vertical_align_center")});
     card->setObjectName(QStringLiteral("mission-hoist"));
+    card->addWidget(hoistButtons(dutyId));
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("hoist-list"));
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    if (!cycles.isEmpty()) card->addWidget(list);
+    const std::function<void(int, int)> dropped = [this, dutyId](int from, int to) {
+        const std::optional<Duty> current = Lookups::duty(repo_, dutyId);
+        if (!current || from == to) return;
+        const FieldChanges c = HoistCycles::reorder(*current, from, to);
+        if (!c.empty()) repo_.patch(QStringLiteral("duty"), dutyId, c);
+    };
+    for (qsizetype i = 0; i < cycles.size(); ++i) {
+        auto* line = new QWidget;
+        line->setObjectName(QStringLiteral("hoist-") + cycles[i].key);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        addHoistLine(h, duty, dutyId, list, static_cast<int>(i), cycles[i], dropped);
+        listLayout->addWidget(line);
+    }
+    if (duty) card->addWidget(new SampleDataButton(repo_, [this, d = *duty] { addDemoHoistCycles(d); }));
+    return card;
+}
+
+// "Descent" and "Ascent", each adding a cycle at the end.
+QWidget* MissionScreen::hoistButtons(const QString& dutyId)
+{
     auto* buttons = new QHBoxLayout;
     auto* row = new QWidget;
     row->setLayout(buttons);
@@ -615,84 +727,75 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         b->setObjectName(QString::fromLatin1(key));
         buttons->addWidget(b, 1);
     }
-    card->addWidget(row);
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("hoist-list"));
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    if (!cycles.isEmpty()) card->addWidget(list);
-    const auto dropped = [this, dutyId](int from, int to) {
-        const std::optional<Duty> current = Lookups::duty(repo_, dutyId);
-        if (!current || from == to) return;
-        const FieldChanges c = HoistCycles::reorder(*current, from, to);
-        if (!c.empty()) repo_.patch(QStringLiteral("duty"), dutyId, c);
-    };
-    for (qsizetype i = 0; i < cycles.size(); ++i) {
-        const HoistCycle& c = cycles[i];
-        auto* line = new QWidget;
-        line->setObjectName(QStringLiteral("hoist-") + c.key);
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* handle = new IconLabel(QStringLiteral("drag_indicator"), 22);
-        handle->setObjectName(QStringLiteral("hoist-%1-handle").arg(c.key));
-        handle->setCursor(Qt::OpenHandCursor);
-        handle->installEventFilter(new MissionHoistDrag(handle, list, static_cast<int>(i), dropped));
-        h->addWidget(handle);
-        auto* dir = new QLabel(QStringLiteral("<b>%1. %2</b>").arg(i + 1).arg(c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")));
-        dir->setObjectName(QStringLiteral("hoist-%1-dir").arg(c.key));
-        h->addWidget(dir);
-        auto* time = new QPushButton(materialIcon(QStringLiteral("schedule")), toLocal(c.at).toString(QStringLiteral("HH:mm")));
-        time->setObjectName(QStringLiteral("hoist-%1-time").arg(c.key));
-        connect(time, &QPushButton::clicked, this, ownedSlot([this, time, dutyId, c]() -> QCoro::Task<> {
+    return row;
+}
+
+// One cycle: the drag handle, its number and direction, its time, who is hoisted and remove.
+void MissionScreen::addHoistLine(QHBoxLayout* h, const std::optional<Duty>& duty, const QString& dutyId, QWidget* list, int i,
+                                 const HoistCycle& c, const std::function<void(int, int)>& dropped)
+{
+    auto* handle = new IconLabel(QStringLiteral("drag_indicator"), 22);
+    handle->setObjectName(QStringLiteral("hoist-%1-handle").arg(c.key));
+    handle->setCursor(Qt::OpenHandCursor);
+    handle->installEventFilter(new MissionHoistDrag(handle, list, i, dropped));
+    h->addWidget(handle);
+    auto* dir = new QLabel(QStringLiteral("<b>%1. %2</b>").arg(i + 1).arg(c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")));
+    dir->setObjectName(QStringLiteral("hoist-%1-dir").arg(c.key));
+    h->addWidget(dir);
+    auto* time = new QPushButton(materialIcon(QStringLiteral("schedule")), toLocal(c.at).toString(QStringLiteral("HH:mm")));
+    time->setObjectName(QStringLiteral("hoist-%1-time").arg(c.key));
+    connect(time, &QPushButton::clicked, this, ownedSlot([this, time, dutyId, c]() -> QCoro::Task<> {
+        QPointer<MissionScreen> self(this);
+        Repo& repo = repo_;
+        const QString dutyRecord = dutyId;
+        HoistCycle next = c;
+        const std::optional<QDateTime> initial = toLocal(c.at);
+        const QDateTime at = now();
+        const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(time, initial, at);
+        if (!picked || !self) co_return;
+        next.at = picked->toUTC();
+        repo.patch(QStringLiteral("duty"), dutyRecord, HoistCycles::patch(next.key, next));
+    }));
+    h->addWidget(time);
+    QPushButton* nowButton = MissionControls::setToNowButton([this, dutyId, c] {
+        HoistCycle next = c;
+        next.at = now().toUTC();
+        repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, next));
+    });
+    nowButton->setObjectName(QStringLiteral("hoist-%1-now").arg(c.key));
+    h->addWidget(nowButton);
+    h->addWidget(hoistWhoChip(duty, dutyId, c), 1);
+    auto* remove = new QToolButton;
+    remove->setIcon(materialIcon(QStringLiteral("close")));
+    remove->setToolTip(QStringLiteral("Remove this cycle"));
+    remove->setObjectName(QStringLiteral("hoist-%1-remove").arg(c.key));
+    connect(remove, &QToolButton::clicked, this,
+            [this, dutyId, key = c.key] { repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::remove(key)); });
+    h->addWidget(remove);
+}
+
+// Who is hoisted, marked while nobody is picked.
+QPushButton* MissionScreen::hoistWhoChip(const std::optional<Duty>& duty, const QString& dutyId, const HoistCycle& c)
+{
+    const QString who = duty ? HoistCycles::whoLabel(repo_, *duty, c.who) : QString();
+    const QColor hoistOrange(0xFF, 0x8A, 0x3D);
+    auto* whoChip = new QPushButton(who.isEmpty() ? materialIcon(QStringLiteral("person_search"), hoistOrange)
+                                                  : materialIcon(QStringLiteral("person")),
+                                    who.isEmpty() ? QStringLiteral("Who is hoisted?") : who);
+    whoChip->setObjectName(QStringLiteral("hoist-%1-who").arg(c.key));
+    if (who.isEmpty()) whoChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(255, 138, 61, 0.8); }"));
+    if (duty)
+        connect(whoChip, &QPushButton::clicked, this, ownedSlot([this, whoChip, dutyId, c, d = *duty]() -> QCoro::Task<> {
             QPointer<MissionScreen> self(this);
             Repo& repo = repo_;
             const QString dutyRecord = dutyId;
             HoistCycle next = c;
-            const std::optional<QDateTime> initial = toLocal(c.at);
-            const QDateTime at = now();
-            const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(time, initial, at);
+            const std::optional<QString> picked = co_await HoistWho::pick(whoChip, repo, d);
             if (!picked || !self) co_return;
-            next.at = picked->toUTC();
+            next.who = picked;
             repo.patch(QStringLiteral("duty"), dutyRecord, HoistCycles::patch(next.key, next));
         }));
-        h->addWidget(time);
-        QPushButton* nowButton = MissionControls::setToNowButton([this, dutyId, c] {
-            HoistCycle next = c;
-            next.at = now().toUTC();
-            repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, next));
-        });
-        nowButton->setObjectName(QStringLiteral("hoist-%1-now").arg(c.key));
-        h->addWidget(nowButton);
-        const QString who = duty ? HoistCycles::whoLabel(repo_, *duty, c.who) : QString();
-        const QColor hoistOrange(0xFF, 0x8A, 0x3D);
-        auto* whoChip = new QPushButton(who.isEmpty() ? materialIcon(QStringLiteral("person_search"), hoistOrange)
-                                                      : materialIcon(QStringLiteral("person")),
-                                        who.isEmpty() ? QStringLiteral("Who is hoisted?") : who);
-        whoChip->setObjectName(QStringLiteral("hoist-%1-who").arg(c.key));
-        if (who.isEmpty()) whoChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(255, 138, 61, 0.8); }"));
-        if (duty)
-            connect(whoChip, &QPushButton::clicked, this, ownedSlot([this, whoChip, dutyId, c, d = *duty]() -> QCoro::Task<> {
-                QPointer<MissionScreen> self(this);
-                Repo& repo = repo_;
-                const QString dutyRecord = dutyId;
-                HoistCycle next = c;
-                const std::optional<QString> picked = co_await HoistWho::pick(whoChip, repo, d);
-                if (!picked || !self) co_return;
-                next.who = picked;
-                repo.patch(QStringLiteral("duty"), dutyRecord, HoistCycles::patch(next.key, next));
-            }));
-        h->addWidget(whoChip, 1);
-        auto* remove = new QToolButton;
-        remove->setIcon(materialIcon(QStringLiteral("close")));
-        remove->setToolTip(QStringLiteral("Remove this cycle"));
-        remove->setObjectName(QStringLiteral("hoist-%1-remove").arg(c.key));
-        connect(remove, &QToolButton::clicked, this,
-                [this, dutyId, key = c.key] { repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::remove(key)); });
-        h->addWidget(remove);
-        listLayout->addWidget(line);
-    }
-    if (duty) card->addWidget(new SampleDataButton(repo_, [this, d = *duty] { addDemoHoistCycles(d); }));
-    return card;
+    return whoChip;
 }
 
 void MissionScreen::addDemoHoistCycles(const Duty& duty)

@@ -7,6 +7,7 @@
 #include "ui/widgets/page_stack.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,13 @@
 
 class AlpineReportCard;
 class Duty;
+class FlowLayout;
+class MedicalSummary;
+class QFrame;
+class QHBoxLayout;
+class QPushButton;
+class TapArea;
+struct HoistCycle;
 class PageBody;
 class RebuildGate;
 class FlightRecorder;
@@ -59,10 +67,27 @@ private:
     void rebuild();
     void scheduleRebuild();
     FlightRecorder* recorder() const;
+    struct PatientFacts;
+    struct PatientFixed;
+    PatientFacts patientFacts(const QString& dutyId) const;
     QWidget* patientsCard(const QString& dutyId);
+    QWidget* noPatientLine(const PatientFacts& f);
+    QFrame* patientBox(const PatientFacts& f, const MedicalSummary& s);
+    QHBoxLayout* patientHead(const PatientFacts& f, const MedicalSummary& s);
+    void addRecoveryChips(FlowLayout* flow, const MedicalSummary& s, const PatientFixed& fixed);
+    void addWeightChips(FlowLayout* flow, const MedicalSummary& s, const PatientFixed& fixed);
     void createAnnouncedPatients(const QString& missionId, const QString& dutyId);
+    struct StillForm;
     QWidget* stillToFill(const QString& dutyId);
+    QList<std::pair<QString, int>> stillSheets(const QString& dutyId) const;
+    QList<StillForm> stillForms(const QString& dutyId) const;
+    QPushButton* stillSheetLine(const QString& missionId, const QString& dutyId, int n);
+    TapArea* stillFormBlock(const StillForm& form);
     QWidget* hoistCard(const QString& dutyId);
+    QWidget* hoistButtons(const QString& dutyId);
+    void addHoistLine(QHBoxLayout* h, const std::optional<Duty>& duty, const QString& dutyId, QWidget* list, int i, const HoistCycle& c,
+                      const std::function<void(int, int)>& dropped);
+    QPushButton* hoistWhoChip(const std::optional<Duty>& duty, const QString& dutyId, const HoistCycle& c);
     void addDemoHoistCycles(const Duty& duty);
     void addDemoPatient(const QString& scope, const QString& dutyId);
     void openSheet(const QString& scope, const QString& dutyId, int patientNo);
