@@ -159,6 +159,59 @@ struct MedInput {
     std::function<void(const QString&, bool)> refresh;
 };
 
+// The label of a text input, with the mark of a value taken from the patient; returns the mark.
+QLabel* medTextHead(QVBoxLayout* col, const MedField& field, const QString& name, bool fromPatient)
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(field.label + (field.unit.isEmpty() ? QString() : QStringLiteral(" (") + field.unit + u')'));
+    row->addWidget(label);
+    auto* bolt = new QLabel(QStringLiteral("AUTO"));
+    bolt->setObjectName(name + QStringLiteral("-auto"));
+    bolt->setToolTip(QStringLiteral("From the patient"));
+    bolt->setVisible(fromPatient);
+    row->addWidget(bolt);
+    row->addStretch(1);
+    col->addLayout(row);
+    return bolt;
+}
+
+// The editor of a text input, one line or several, and how its text is read and put.
+struct MedTextEditor {
+    QWidget* input = nullptr;
+    std::function<QString()> current;
+    std::function<void(const QString&)> put;
+};
+
+// Typing marks the editor as typed in and starts the pause timer.
+MedTextEditor medTextEditor(const MedField& field, const QString& value, bool locked, QTimer* timer)
+{
+    MedTextEditor e;
+    if (field.kind == MedKind::multiline) {
+        auto* edit = new QPlainTextEdit(value);
+        edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
+        edit->setMaximumHeight(edit->fontMetrics().lineSpacing() * 8 + 12);
+        edit->setReadOnly(locked);
+        e.input = edit;
+        e.current = [edit] { return edit->toPlainText(); };
+        e.put = [edit](const QString& text) { edit->setPlainText(text); };
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, timer] {
+            edit->setProperty(medTypedProp, true);
+            timer->start();
+        });
+    } else {
+        auto* edit = new QLineEdit(value);
+        edit->setReadOnly(locked);
+        e.input = edit;
+        e.current = [edit] { return edit->text(); };
+        e.put = [edit](const QString& text) { edit->setText(text); };
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, timer] {
+            edit->setProperty(medTypedProp, true);
+            timer->start();
+        });
+    }
+    return e;
+}
+
 // A text input that commits 700 ms after the last key, on leaving it, and when the page goes.
 // A text its check refuses is not written: leaving the field shows why, and the text stays
 // there to be corrected.
@@ -170,45 +223,14 @@ MedInput medTextInput(const MedField& field, const QString& value, bool fromPati
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(field.label + (field.unit.isEmpty() ? QString() : QStringLiteral(" (") + field.unit + u')'));
-    row->addWidget(label);
-    auto* bolt = new QLabel(QStringLiteral("AUTO"));
-    bolt->setObjectName(name + QStringLiteral("-auto"));
-    bolt->setToolTip(QStringLiteral("From the patient"));
-    bolt->setVisible(fromPatient);
-    row->addWidget(bolt);
-    row->addStretch(1);
-    col->addLayout(row);
+    QLabel* bolt = medTextHead(col, field, name, fromPatient);
     auto* timer = new QTimer(box);
     timer->setSingleShot(true);
     timer->setInterval(700);
-    QWidget* input = nullptr;
-    std::function<QString()> current;
-    std::function<void(const QString&)> put;
-    if (field.kind == MedKind::multiline) {
-        auto* edit = new QPlainTextEdit(value);
-        edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
-        edit->setMaximumHeight(edit->fontMetrics().lineSpacing() * 8 + 12);
-        edit->setReadOnly(locked);
-        input = edit;
-        current = [edit] { return edit->toPlainText(); };
-        put = [edit](const QString& text) { edit->setPlainText(text); };
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, timer] {
-            edit->setProperty(medTypedProp, true);
-            timer->start();
-        });
-    } else {
-        auto* edit = new QLineEdit(value);
-        edit->setReadOnly(locked);
-        input = edit;
-        current = [edit] { return edit->text(); };
-        put = [edit](const QString& text) { edit->setText(text); };
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, timer] {
-            edit->setProperty(medTypedProp, true);
-            timer->start();
-        });
-    }
+    MedTextEditor editor = medTextEditor(field, value, locked, timer);
+    QWidget* input = editor.input;
+    const std::function<QString()> current = std::move(editor.current);
+    const std::function<void(const QString&)> put = std::move(editor.put);
     input->setObjectName(name);
     input->setAccessibleName(field.label);
     col->addWidget(input);
@@ -536,167 +558,40 @@ void MedicalSheetScreen::commitEdits()
 
 MedicalSheetScreen::~MedicalSheetScreen() { commitEdits(); }
 
+namespace {
+
+// Sex and weight filled in from the patient carry the AUTO mark.
+bool medAutoKey(const MedicalSheet& s, const QString& key)
+{
+    return (key == u"sesso" || key == u"peso") && s.record().flag(key + QStringLiteral("Auto"));
+}
+
+} // namespace
+
 QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const MedicalSheet& sheet, bool locked)
 {
     auto* card = new SectionCard(section.title);
     card->setObjectName(QStringLiteral("med-") + section.id);
-    auto setter = [this](const QString& key, const Json& value) { set(key, value); };
-    auto autoKey = [](const MedicalSheet& s, const QString& key) {
-        return (key == u"sesso" || key == u"peso") && s.record().flag(key + QStringLiteral("Auto"));
-    };
-    if (section.special == u"bodymap") {
-        auto* map = new BodyMap;
-        map->setMarks(sheet.marks());
-        map->setEnabled(!locked);
-        connect(map, &BodyMap::marksChanged, this, [this](const QList<BodyMark>& marks) {
-            JsonArray list;
-            for (const BodyMark& m : marks) list.push_back(m.toJson());
-            set(QStringLiteral("bodyMarks"), Json(list));
-        });
-        card->addWidget(map);
-        refreshers_.push_back([map = QPointer<BodyMap>(map)](const MedicalSheet& s) {
-            if (map) map->setMarks(s.marks());
-        });
-    }
-    if (section.special == u"monitoring") {
-        const QList<JsonObject> rows = sheet.monitoring();
-        const auto& cols = MedTable::monitoringColumns();
-        // Each change starts from the rows as stored now: the controls outlive other changes.
-        auto stored = [this] {
-            const SyncRecord* rec = repo_.get(id_);
-            return rec ? MedicalSheet(*rec).monitoring() : QList<JsonObject>();
-        };
-        auto write = [this](const QList<JsonObject>& next) {
-            JsonArray list;
-            for (const JsonObject& r : next) list.push_back(r);
-            set(QStringLiteral("monitoring"), Json(list));
-        };
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            auto* line = new QWidget;
-            auto* h = new QHBoxLayout(line);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(4);
-            for (const auto& [colKey, colLabel] : cols) {
-                const QString name = QStringLiteral("mon-%1-%2-%3").arg(i).arg(colKey).arg(rows.size());
-                MedInput cell = medTextInput({colKey, colLabel}, JsonMembers::text(rows[i], colKey.toStdString()), false, locked, name,
-                                             medColumnCheck(colKey),
-                                             [stored, i, write](const QString& key, const Json& value) {
-                                                 QList<JsonObject> next = stored();
-                                                 if (i >= next.size()) return;
-                                                 if (value.is_null()) next[i].erase(key.toStdString());
-                                                 else next[i][key.toStdString()] = value;
-                                                 write(next);
-                                             },
-                                             commits_);
-                h->addWidget(cell.box, 1);
-                refreshers_.push_back([refresh = cell.refresh, i, colKey](const MedicalSheet& s) {
-                    const QList<JsonObject> now = s.monitoring();
-                    if (i < now.size()) refresh(JsonMembers::text(now[i], colKey.toStdString()), false);
-                });
-            }
-            auto* remove = new QToolButton;
-            remove->setIcon(materialIcon(QStringLiteral("close")));
-            remove->setToolTip(QStringLiteral("Remove this row"));
-            remove->setObjectName(QStringLiteral("mon-%1-remove").arg(i));
-            remove->setEnabled(!locked);
-            connect(remove, &QToolButton::clicked, this, [stored, i, write] {
-                QList<JsonObject> next = stored();
-                if (i >= next.size()) return;
-                next.removeAt(i);
-                write(next);
-            });
-            h->addWidget(remove);
-            card->addWidget(line);
-        }
-        auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add row"));
-        add->setObjectName(QStringLiteral("mon-add"));
-        add->setEnabled(!locked);
-        connect(add, &QPushButton::clicked, this, [this, stored, write] {
-            QList<JsonObject> next = stored();
-            const QTime local = toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis())).time();
-            next.append(JsonObject{{"t", local.toString(QStringLiteral("HH:mm")).toStdString()}});
-            write(next);
-        });
-        card->addWidget(add);
-    }
+    if (section.special == u"bodymap") addBodyMap(card, sheet, locked);
+    if (section.special == u"monitoring") addMonitoring(card, sheet, locked);
     QList<MedField> checks, others;
     for (const MedField& f : section.fields) (f.kind == MedKind::check ? checks : others).append(f);
-    if (!checks.isEmpty()) {
-        auto* wrap = new QWidget;
-        auto* flow = new FlowLayout(wrap, 8, 8);
-        for (const MedField& f : checks) {
-            auto* chip = medChip(f.label, QStringLiteral("med-") + f.key, sheet.record().flag(f.key), locked);
-            connect(chip, &QPushButton::toggled, this, [this, key = f.key](bool on) { set(key, on ? Json(true) : Json()); });
-            flow->addWidget(chip);
-            refreshers_.push_back([chip = QPointer<QPushButton>(chip), key = f.key](const MedicalSheet& s) {
-                medSetChecked(chip, s.record().flag(key));
-            });
-        }
-        card->addWidget(wrap);
-    }
+    if (!checks.isEmpty()) card->addWidget(checkChips(checks, sheet, locked));
     for (const MedField& f : others) {
-        const bool fromPatient = autoKey(sheet, f.key);
+        const bool fromPatient = medAutoKey(sheet, f.key);
         if (f.kind == MedKind::choice) {
-            auto* box = new QWidget;
-            auto* col = new QVBoxLayout(box);
-            col->setContentsMargins(0, 10, 0, 0);
-            col->setSpacing(4);
-            auto* head = new QHBoxLayout;
-            head->addWidget(new QLabel(f.label));
-            auto* mark = new QLabel(QStringLiteral("AUTO"));
-            mark->setToolTip(QStringLiteral("From the patient"));
-            mark->setObjectName(QStringLiteral("med-") + f.key + QStringLiteral("-auto"));
-            mark->setVisible(fromPatient);
-            head->addWidget(mark);
-            head->addStretch(1);
-            col->addLayout(head);
-            auto* wrap = new QWidget;
-            auto* flow = new FlowLayout(wrap, 8, 8);
-            const QString stored = sheet.text(f.key);
-            QList<std::pair<QPointer<QPushButton>, QString>> chips;
-            for (const auto& [value, label] : f.choices) {
-                auto* chip = medChip(label, QStringLiteral("med-%1-%2").arg(f.key, value), stored == value, locked);
-                connect(chip, &QPushButton::toggled, this,
-                        [this, key = f.key, value](bool on) { set(key, on ? toJson(value) : Json()); });
-                flow->addWidget(chip);
-                chips.append({chip, value});
-            }
-            col->addWidget(wrap);
-            card->addWidget(box);
-            refreshers_.push_back([chips, mark = QPointer<QLabel>(mark), key = f.key, autoKey](const MedicalSheet& s) {
-                const QString now = s.text(key);
-                for (const auto& [chip, value] : chips) medSetChecked(chip, now == value);
-                if (mark) mark->setVisible(autoKey(s, key));
-            });
+            card->addWidget(choiceView(f, sheet, fromPatient, locked));
         } else {
             MedInput input = medTextInput(f, sheet.text(f.key), fromPatient, locked, QStringLiteral("med-%1-%2").arg(f.key, id_),
-                                          medFieldCheck(f), setter, commits_);
+                                          medFieldCheck(f), [this](const QString& key, const Json& value) { set(key, value); }, commits_);
             input.box->setContentsMargins(0, 10, 0, 0);
             card->addWidget(input.box);
-            refreshers_.push_back([refresh = input.refresh, key = f.key, autoKey](const MedicalSheet& s) {
-                refresh(s.text(key), autoKey(s, key));
+            refreshers_.push_back([refresh = input.refresh, key = f.key](const MedicalSheet& s) {
+                refresh(s.text(key), medAutoKey(s, key));
             });
         }
     }
-    if (section.special == u"scores") {
-        auto* wrap = new QWidget;
-        auto* flow = new FlowLayout(wrap, 8, 8);
-        auto* g = new QLabel;
-        g->setObjectName(QStringLiteral("med-gcs-total"));
-        auto* r = new QLabel;
-        r->setObjectName(QStringLiteral("med-rts-total"));
-        flow->addWidget(g);
-        flow->addWidget(r);
-        card->addWidget(wrap);
-        auto totals = [g = QPointer<QLabel>(g), r = QPointer<QLabel>(r)](const MedicalSheet& s) {
-            const auto gcs = s.gcsTotal();
-            const auto rts = s.rtsTotal();
-            if (g) g->setText(QStringLiteral("GCS totale: ") + (gcs ? QString::number(*gcs) : QStringLiteral("-")));
-            if (r) r->setText(QStringLiteral("RTS totale: ") + (rts ? QString::number(*rts) : QStringLiteral("-")));
-        };
-        totals(sheet);
-        refreshers_.push_back(totals);
-    }
+    if (section.special == u"scores") addScoreTotals(card, sheet);
     if (!locked) {
         const MedSection sectionCopy = section;
         auto* sample = new SampleDataButton(repo_, [this, sectionCopy] {
@@ -707,6 +602,166 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
         card->addWidget(sample);
     }
     return card;
+}
+
+void MedicalSheetScreen::addBodyMap(SectionCard* card, const MedicalSheet& sheet, bool locked)
+{
+    auto* map = new BodyMap;
+    map->setMarks(sheet.marks());
+    map->setEnabled(!locked);
+    connect(map, &BodyMap::marksChanged, this, [this](const QList<BodyMark>& marks) {
+        JsonArray list;
+        for (const BodyMark& m : marks) list.push_back(m.toJson());
+        set(QStringLiteral("bodyMarks"), Json(list));
+    });
+    card->addWidget(map);
+    refreshers_.push_back([map = QPointer<BodyMap>(map)](const MedicalSheet& s) {
+        if (map) map->setMarks(s.marks());
+    });
+}
+
+// Each change starts from the rows as stored now: the controls outlive other changes.
+QList<JsonObject> MedicalSheetScreen::storedMonitoring() const
+{
+    const SyncRecord* rec = repo_.get(id_);
+    return rec ? MedicalSheet(*rec).monitoring() : QList<JsonObject>();
+}
+
+void MedicalSheetScreen::writeMonitoring(const QList<JsonObject>& next)
+{
+    JsonArray list;
+    for (const JsonObject& r : next) list.push_back(r);
+    set(QStringLiteral("monitoring"), Json(list));
+}
+
+// The monitoring table: a row of inputs for each reading, and "Add row" stamped with the time.
+void MedicalSheetScreen::addMonitoring(SectionCard* card, const MedicalSheet& sheet, bool locked)
+{
+    const QList<JsonObject> rows = sheet.monitoring();
+    for (qsizetype i = 0; i < rows.size(); ++i) card->addWidget(monitoringRow(rows, i, locked));
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add row"));
+    add->setObjectName(QStringLiteral("mon-add"));
+    add->setEnabled(!locked);
+    connect(add, &QPushButton::clicked, this, [this] {
+        QList<JsonObject> next = storedMonitoring();
+        const QTime local = toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis())).time();
+        next.append(JsonObject{{"t", local.toString(QStringLiteral("HH:mm")).toStdString()}});
+        writeMonitoring(next);
+    });
+    card->addWidget(add);
+}
+
+QWidget* MedicalSheetScreen::monitoringRow(const QList<JsonObject>& rows, qsizetype i, bool locked)
+{
+    const auto& cols = MedTable::monitoringColumns();
+    auto* line = new QWidget;
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(4);
+    for (const auto& [colKey, colLabel] : cols) {
+        const QString name = QStringLiteral("mon-%1-%2-%3").arg(i).arg(colKey).arg(rows.size());
+        MedInput cell = medTextInput({colKey, colLabel}, JsonMembers::text(rows[i], colKey.toStdString()), false, locked, name,
+                                     medColumnCheck(colKey),
+                                     [this, i](const QString& key, const Json& value) {
+                                         QList<JsonObject> next = storedMonitoring();
+                                         if (i >= next.size()) return;
+                                         if (value.is_null()) next[i].erase(key.toStdString());
+                                         else next[i][key.toStdString()] = value;
+                                         writeMonitoring(next);
+                                     },
+                                     commits_);
+        h->addWidget(cell.box, 1);
+        refreshers_.push_back([refresh = cell.refresh, i, key = colKey](const MedicalSheet& s) {
+            const QList<JsonObject> now = s.monitoring();
+            if (i < now.size()) refresh(JsonMembers::text(now[i], key.toStdString()), false);
+        });
+    }
+    auto* remove = new QToolButton;
+    remove->setIcon(materialIcon(QStringLiteral("close")));
+    remove->setToolTip(QStringLiteral("Remove this row"));
+    remove->setObjectName(QStringLiteral("mon-%1-remove").arg(i));
+    remove->setEnabled(!locked);
+    connect(remove, &QToolButton::clicked, this, [this, i] {
+        QList<JsonObject> next = storedMonitoring();
+        if (i >= next.size()) return;
+        next.removeAt(i);
+        writeMonitoring(next);
+    });
+    h->addWidget(remove);
+    return line;
+}
+
+// The yes/no findings of a section as chips.
+QWidget* MedicalSheetScreen::checkChips(const QList<MedField>& checks, const MedicalSheet& sheet, bool locked)
+{
+    auto* wrap = new QWidget;
+    auto* flow = new FlowLayout(wrap, 8, 8);
+    for (const MedField& f : checks) {
+        auto* chip = medChip(f.label, QStringLiteral("med-") + f.key, sheet.record().flag(f.key), locked);
+        connect(chip, &QPushButton::toggled, this, [this, key = f.key](bool on) { set(key, on ? Json(true) : Json()); });
+        flow->addWidget(chip);
+        refreshers_.push_back([chip = QPointer<QPushButton>(chip), key = f.key](const MedicalSheet& s) {
+            medSetChecked(chip, s.record().flag(key));
+        });
+    }
+    return wrap;
+}
+
+// A field with one answer of a few, as chips under its label.
+QWidget* MedicalSheetScreen::choiceView(const MedField& f, const MedicalSheet& sheet, bool fromPatient, bool locked)
+{
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 10, 0, 0);
+    col->setSpacing(4);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(f.label));
+    auto* mark = new QLabel(QStringLiteral("AUTO"));
+    mark->setToolTip(QStringLiteral("From the patient"));
+    mark->setObjectName(QStringLiteral("med-") + f.key + QStringLiteral("-auto"));
+    mark->setVisible(fromPatient);
+    head->addWidget(mark);
+    head->addStretch(1);
+    col->addLayout(head);
+    auto* wrap = new QWidget;
+    auto* flow = new FlowLayout(wrap, 8, 8);
+    const QString stored = sheet.text(f.key);
+    QList<std::pair<QPointer<QPushButton>, QString>> chips;
+    for (const auto& [value, label] : f.choices) {
+        auto* chip = medChip(label, QStringLiteral("med-%1-%2").arg(f.key, value), stored == value, locked);
+        connect(chip, &QPushButton::toggled, this, [this, key = f.key, value](bool on) { set(key, on ? toJson(value) : Json()); });
+        flow->addWidget(chip);
+        chips.append({chip, value});
+    }
+    col->addWidget(wrap);
+    refreshers_.push_back([chips, mark = QPointer<QLabel>(mark), key = f.key](const MedicalSheet& s) {
+        const QString now = s.text(key);
+        for (const auto& [chip, value] : chips) medSetChecked(chip, now == value);
+        if (mark) mark->setVisible(medAutoKey(s, key));
+    });
+    return box;
+}
+
+// The GCS and RTS totals, kept up with the scores.
+void MedicalSheetScreen::addScoreTotals(SectionCard* card, const MedicalSheet& sheet)
+{
+    auto* wrap = new QWidget;
+    auto* flow = new FlowLayout(wrap, 8, 8);
+    auto* g = new QLabel;
+    g->setObjectName(QStringLiteral("med-gcs-total"));
+    auto* r = new QLabel;
+    r->setObjectName(QStringLiteral("med-rts-total"));
+    flow->addWidget(g);
+    flow->addWidget(r);
+    card->addWidget(wrap);
+    auto totals = [g = QPointer<QLabel>(g), r = QPointer<QLabel>(r)](const MedicalSheet& s) {
+        const auto gcs = s.gcsTotal();
+        const auto rts = s.rtsTotal();
+        if (g) g->setText(QStringLiteral("GCS totale: ") + (gcs ? QString::number(*gcs) : QStringLiteral("-")));
+        if (r) r->setText(QStringLiteral("RTS totale: ") + (rts ? QString::number(*rts) : QStringLiteral("-")));
+    };
+    totals(sheet);
+    refreshers_.push_back(totals);
 }
 
 QString MedicalSheetScreen::shapeOf() const
@@ -731,43 +786,113 @@ void MedicalSheetScreen::refresh(const MedicalSheet& sheet)
     for (const auto& update : refreshers) update(sheet);
 }
 
+// Text being typed when the page is built again: which field had the focus, its text and
+// what was said about it.
+struct MedicalSheetScreen::Typing {
+    QString focused;
+    QHash<QString, QString> typing;
+    QHash<QString, QString> told;
+};
+
 void MedicalSheetScreen::rebuild()
 {
     const QString shape = shapeOf();
     const SyncRecord* rec = repo_.get(id_);
-    const auto afterFrame = [this] {
-        QTimer::singleShot(0, this, [self = QPointer<MedicalSheetScreen>(this)] {
-            if (!self) return;
-            self->fillFromPatient();
-            if (self) self->followCentre();
-        });
-    };
     if (page_ && shape == shape_ && rec) {
         refresh(MedicalSheet(*rec));
         afterFrame();
         return;
     }
     shape_ = shape;
-    // Focus leaves the old controls before they go: the page would otherwise scroll to wherever
-    // it lands. Leaving a field commits it.
-    QString focused;
-    if (QWidget* fw = QApplication::focusWidget(); fw && host_->isAncestorOf(fw)) {
-        focused = fw->objectName();
-        fw->clearFocus();
-    }
+    const Typing kept = takeTyping();
     rec = repo_.get(id_);
-    // Text being typed survives the rebuild, with what was said about it and its focus.
-    QHash<QString, QString> typing;
-    for (QLineEdit* e : host_->findChildren<QLineEdit*>())
-        if (e->property(medTypedProp).toBool()) typing.insert(e->objectName(), e->text());
-    QHash<QString, QString> told;
-    for (FieldMessage* m : host_->findChildren<FieldMessage*>())
-        if (m->hasProblem()) told.insert(m->objectName(), m->text());
     commits_.clear();
     refreshers_.clear();
     pdf_->hide();
     const int scrolled = page_ ? page_->verticalScrollBar()->value() : 0;
     const bool sheetShown = shape.startsWith(u"sheet|") && rec;
+    clearHost(sheetShown);
+    if (!sheetShown) {
+        hostLayout_->addWidget(noSheetView(shape));
+        return;
+    }
+    if (!page_) {
+        page_ = new PageBody;
+        hostLayout_->addWidget(page_);
+    }
+    QVBoxLayout* column = page_->columnLayout();
+    while (column->count() > 1) {
+        QLayoutItem* item = column->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const MedicalSheet sheet(*rec);
+    pdf_->show();
+    const bool locked = readOnly();
+    page_->addWidget(infoCard(sheet));
+    for (const MedSection& section : MedTable::sections()) page_->addWidget(sectionView(section, sheet, locked));
+    if (maySign()) {
+        auto* signButton = new QPushButton(materialIcon(QStringLiteral("draw")), QStringLiteral("Sign the sheet"));
+        signButton->setObjectName(QStringLiteral("med-sign"));
+        connect(signButton, &QPushButton::clicked, this, &MedicalSheetScreen::sign);
+        page_->addWidget(signButton);
+    }
+    giveBackTyping(kept);
+    // The column was emptied and filled in one go; should its height have passed through a
+    // smaller one, the place on the page is put back once it is laid out.
+    page_->verticalScrollBar()->setValue(scrolled);
+    QTimer::singleShot(0, page_, [bar = QPointer<QScrollBar>(page_->verticalScrollBar()), scrolled] {
+        if (bar && bar->value() != scrolled) bar->setValue(scrolled);
+    });
+    afterFrame();
+}
+
+// Once the page is drawn: what the patient's record and the centre bring.
+void MedicalSheetScreen::afterFrame()
+{
+    QTimer::singleShot(0, this, [self = QPointer<MedicalSheetScreen>(this)] {
+        if (!self) return;
+        self->fillFromPatient();
+        if (self) self->followCentre();
+    });
+}
+
+MedicalSheetScreen::Typing MedicalSheetScreen::takeTyping()
+{
+    Typing kept;
+    // Focus leaves the old controls before they go: the page would otherwise scroll to wherever
+    // it lands. Leaving a field commits it.
+    if (QWidget* fw = QApplication::focusWidget(); fw && host_->isAncestorOf(fw)) {
+        kept.focused = fw->objectName();
+        fw->clearFocus();
+    }
+    // Text being typed survives the rebuild, with what was said about it and its focus.
+    for (QLineEdit* e : host_->findChildren<QLineEdit*>())
+        if (e->property(medTypedProp).toBool()) kept.typing.insert(e->objectName(), e->text());
+    for (FieldMessage* m : host_->findChildren<FieldMessage*>())
+        if (m->hasProblem()) kept.told.insert(m->objectName(), m->text());
+    return kept;
+}
+
+void MedicalSheetScreen::giveBackTyping(const Typing& kept)
+{
+    for (QLineEdit* e : host_->findChildren<QLineEdit*>()) {
+        if (kept.typing.contains(e->objectName())) {
+            e->setText(kept.typing.value(e->objectName()));
+            e->setProperty(medTypedProp, true);
+        }
+        if (!kept.focused.isEmpty() && e->objectName() == kept.focused) e->setFocus();
+    }
+    for (FieldMessage* m : host_->findChildren<FieldMessage*>())
+        if (kept.told.contains(m->objectName()) && m->field() && kept.typing.contains(m->field()->objectName()))
+            m->showProblem(kept.told.value(m->objectName()));
+}
+
+void MedicalSheetScreen::clearHost(bool sheetShown)
+{
     if (!sheetShown && page_) {
         hostLayout_->removeWidget(page_);
         page_->hide();
@@ -786,52 +911,42 @@ void MedicalSheetScreen::rebuild()
         }
         delete item;
     }
-    if (!sheetShown) {
-        if (shape == u"denied") {
-            auto* denied = new QLabel(QStringLiteral("Only the medical crew of this duty and the office can open this sheet."));
-            denied->setObjectName(QStringLiteral("med-denied"));
-            denied->setWordWrap(true);
-            denied->setAlignment(Qt::AlignCenter);
-            hostLayout_->addWidget(denied);
-            return;
-        }
-        auto* box = new QWidget;
-        auto* col = new QVBoxLayout(box);
-        if (gaveUp_) {
-            col->addWidget(new QLabel(QStringLiteral("The sheet could not be opened.")), 0, Qt::AlignCenter);
-            auto* retry = new QPushButton(QStringLiteral("Try again"));
-            retry->setObjectName(QStringLiteral("med-retry"));
-            connect(retry, &QPushButton::clicked, this, [this] {
-                gaveUp_ = false;
-                create();
-                giveUp_.start();
-                rebuild();
-            });
-            col->addWidget(retry, 0, Qt::AlignCenter);
-        } else {
-            col->addWidget(new QLabel(QStringLiteral("Opening the sheet…")), 0, Qt::AlignCenter);
-        }
-        hostLayout_->addWidget(box);
-        return;
+}
+
+// No sheet to show: access denied, still opening, or given up with a way to try again.
+QWidget* MedicalSheetScreen::noSheetView(const QString& shape)
+{
+    if (shape == u"denied") {
+        auto* denied = new QLabel(QStringLiteral("Only the medical crew of this duty and the office can open this sheet."));
+        denied->setObjectName(QStringLiteral("med-denied"));
+        denied->setWordWrap(true);
+        denied->setAlignment(Qt::AlignCenter);
+        return denied;
     }
-    if (!page_) {
-        page_ = new PageBody;
-        hostLayout_->addWidget(page_);
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    if (gaveUp_) {
+        col->addWidget(new QLabel(QStringLiteral("The sheet could not be opened.")), 0, Qt::AlignCenter);
+        auto* retry = new QPushButton(QStringLiteral("Try again"));
+        retry->setObjectName(QStringLiteral("med-retry"));
+        connect(retry, &QPushButton::clicked, this, [this] {
+            gaveUp_ = false;
+            create();
+            giveUp_.start();
+            rebuild();
+        });
+        col->addWidget(retry, 0, Qt::AlignCenter);
+    } else {
+        col->addWidget(new QLabel(QStringLiteral("Opening the sheet…")), 0, Qt::AlignCenter);
     }
-    QVBoxLayout* column = page_->columnLayout();
-    while (column->count() > 1) {
-        QLayoutItem* item = column->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    const MedicalSheet sheet(*rec);
-    pdf_->show();
+    return box;
+}
+
+// Who may open the sheet and for how long, or that it is signed or archived.
+QWidget* MedicalSheetScreen::infoCard(const MedicalSheet& sheet)
+{
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
     const bool archived = MedicalRules::archived(sheet.createdAt(), now);
-    const bool locked = readOnly();
     auto* info = new SectionCard(archived ? QStringLiteral("Archived health data")
                                  : sheet.isSigned() ? QStringLiteral("Signed")
                                                     : QStringLiteral("Health data"),
@@ -846,29 +961,5 @@ void MedicalSheetScreen::rebuild()
     text->setWordWrap(true);
     text->setObjectName(QStringLiteral("med-info-text"));
     info->addWidget(text);
-    page_->addWidget(info);
-    for (const MedSection& section : MedTable::sections()) page_->addWidget(sectionView(section, sheet, locked));
-    if (maySign()) {
-        auto* signButton = new QPushButton(materialIcon(QStringLiteral("draw")), QStringLiteral("Sign the sheet"));
-        signButton->setObjectName(QStringLiteral("med-sign"));
-        connect(signButton, &QPushButton::clicked, this, &MedicalSheetScreen::sign);
-        page_->addWidget(signButton);
-    }
-    for (QLineEdit* e : host_->findChildren<QLineEdit*>()) {
-        if (typing.contains(e->objectName())) {
-            e->setText(typing.value(e->objectName()));
-            e->setProperty(medTypedProp, true);
-        }
-        if (!focused.isEmpty() && e->objectName() == focused) e->setFocus();
-    }
-    for (FieldMessage* m : host_->findChildren<FieldMessage*>())
-        if (told.contains(m->objectName()) && m->field() && typing.contains(m->field()->objectName()))
-            m->showProblem(told.value(m->objectName()));
-    // The column was emptied and filled in one go; should its height have passed through a
-    // smaller one, the place on the page is put back once it is laid out.
-    page_->verticalScrollBar()->setValue(scrolled);
-    QTimer::singleShot(0, page_, [bar = QPointer<QScrollBar>(page_->verticalScrollBar()), scrolled] {
-        if (bar && bar->value() != scrolled) bar->setValue(scrolled);
-    });
-    afterFrame();
+    return info;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class PageBody;
+class SectionCard;
 class Repo;
 class QVBoxLayout;
 class QLabel;
@@ -42,7 +43,14 @@ public:
 
 private:
     void create();
+    struct Typing;
     void rebuild();
+    void afterFrame();
+    Typing takeTyping();
+    void giveBackTyping(const Typing& kept);
+    void clearHost(bool sheetShown);
+    QWidget* noSheetView(const QString& shape);
+    QWidget* infoCard(const MedicalSheet& sheet);
     // What decides which controls the page holds: while it stays, a change of the store only
     // updates their values, so the page neither jumps nor loses the control under the pointer.
     QString shapeOf() const;
@@ -55,6 +63,14 @@ private:
     QCoro::Task<> openPdf();
     void sign();
     QWidget* sectionView(const MedSection& section, const MedicalSheet& sheet, bool locked);
+    void addBodyMap(SectionCard* card, const MedicalSheet& sheet, bool locked);
+    QList<JsonObject> storedMonitoring() const;
+    void writeMonitoring(const QList<JsonObject>& next);
+    void addMonitoring(SectionCard* card, const MedicalSheet& sheet, bool locked);
+    QWidget* monitoringRow(const QList<JsonObject>& rows, qsizetype i, bool locked);
+    QWidget* checkChips(const QList<MedField>& checks, const MedicalSheet& sheet, bool locked);
+    QWidget* choiceView(const MedField& f, const MedicalSheet& sheet, bool fromPatient, bool locked);
+    void addScoreTotals(SectionCard* card, const MedicalSheet& sheet);
 
     Repo& repo_;
     QString scope_;
