@@ -210,188 +210,228 @@ QWidget* NewChatPage::group(const QString& title, const QString& icon, const QLi
     return box;
 }
 
+namespace {
+
+// A person is found by a part of the name or of a role's name.
+bool newChatMatches(const Person& p, const QString& q)
+{
+    if (q.isEmpty() || p.fullName().toLower().contains(q)) return true;
+    for (UserRole role : p.roles())
+        if (label(role).toLower().contains(q)) return true;
+    return false;
+}
+
+} // namespace
+
+// Whom the page's person can reach and what the search leaves, read once before building.
+struct NewChatPage::ChatFacts {
+    const Person& owner;
+    QDateTime now;
+    QColor primary;
+    QString q;
+    QList<Person> centres, plain;
+    QList<CocRegion> regions, matchingRegions;
+    QList<Base> memberBases, joinBases;
+    QList<Person> matchingCentres;
+    // A new mission, for those who may send missions to a base.
+    bool offerMission = false;
+};
+
 QWidget* NewChatPage::build()
 {
     auto* body = new PageBody(900, {0, 8, 0, 24});
     std::optional<Person> owner = Lookups::person(repo_, onBehalfOf_);
     if (!owner) owner = Lookups::person(repo_, repo_.userId());
     if (!owner) return body;
-    const QDateTime now = commsNow(repo_);
-    const QColor primary = displayThemeOf(this).scheme.primary;
-    const QString q = query_.toLower();
-    QList<Person> centres, plain;
-    for (const Person& p : Lookups::people(repo_)) {
-        if (p.id() == owner->id()) continue;
-        (CocPerson::isCoc(p) ? centres : plain) << p;
-    }
-    const auto matches = [&](const Person& p) {
-        if (q.isEmpty() || p.fullName().toLower().contains(q)) return true;
-        for (UserRole role : p.roles())
-            if (label(role).toLower().contains(q)) return true;
-        return false;
-    };
-    QList<CocRegion> regions;
-    for (const CocRegion& r : CommsLookups::cocRegions(repo_))
-        if (CommsRules::inRegion(*owner, r, repo_, now)) regions << r;
-    QList<CocRegion> matchingRegions;
-    for (const CocRegion& r : regions)
-        if (q.isEmpty() || (QStringLiteral("oc ") + r.displayName()).toLower().contains(q)) matchingRegions << r;
-    QList<Base> memberBases, joinBases;
-    for (const Base& b : Lookups::bases(repo_)) {
-        if (!(QStringLiteral("base ") + b.name()).toLower().contains(q)) continue;
-        (CommsRules::inBase(*owner, b.id(), repo_, now) ? memberBases : joinBases) << b;
-    }
-    QList<Person> matchingCentres;
-    for (const Person& c : centres)
-        if (matches(c)) matchingCentres << c;
-    std::stable_sort(matchingCentres.begin(), matchingCentres.end(),
-                     [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
-
-    // A new mission, for those who may send missions to a base.
-    const bool offerMission = !CommsRules::missionBases(*owner, repo_).isEmpty() &&
-                              (q.isEmpty() || QStringLiteral("new mission").contains(q));
-
-    // The operation centres.
-    if (offerMission || !matchingCentres.isEmpty() || !matchingRegions.isEmpty() || !memberBases.isEmpty()) {
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("new-chat-centres"));
-        card->setStyleSheet(QStringLiteral("QFrame#new-chat-centres { background: %1; border-radius: 12px; }")
-                                .arg(displayThemeOf(this).scheme.errorContainer.name()));
-        auto* v = new QVBoxLayout(card);
-        auto* head = new QHBoxLayout;
-        head->addWidget(new IconLabel(QStringLiteral("support_agent"), 20, {}, card));
-        auto* title = new QLabel(QStringLiteral("Operation Centers"), card);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        head->addWidget(title, 1);
-        v->addLayout(head);
-        if (offerMission) {
-            auto* tile = newChatTile(QStringLiteral("new-chat-mission"), newChatCircle(QStringLiteral("emergency")),
-                                     QStringLiteral("New mission"),
-                                     QStringLiteral("For the crew on duty at a base, in the chat of its region"), true);
-            connect(tile, &QPushButton::clicked, this, [this] {
-                // The mission's chat opens once it is sent.
-                if (pageOpeners().newMission)
-                    pageOpeners().newMission(this, repo_, onBehalfOf_, [this](const QString& chatId) { open(chatId); });
-            });
-            v->addWidget(tile);
-        }
-        QList<Person> allRegion, alpine, regional;
-        for (const Person& c : matchingCentres) {
-            if (CocPerson::isAlpineCentre(c)) alpine << c;
-            else if (CocPerson::cocRegionId(c) == QLatin1String("all")) allRegion << c;
-            else regional << c;
-        }
-        const auto centreTile = [&](const Person& c) {
-            const QString regionId = CocPerson::cocRegionId(c);
-            QString sub;
-            if (regionId == QLatin1String("all")) sub = QStringLiteral("All regions");
-            else {
-                const std::optional<CocRegion> r = CommsLookups::cocRegion(repo_, regionId);
-                sub = QStringLiteral("Region ") + (r ? r->displayName() : QStringLiteral("-"));
-            }
-            auto* tile = newChatTile(QStringLiteral("new-chat-centre-") + c.id(),
-                                     newChatCircle(CocPerson::isAlpineCentre(c) ? QStringLiteral("landscape") : QStringLiteral("support_agent")),
-                                     c.fullName(), sub, true);
-            connect(tile, &QPushButton::clicked, this, [this, id = ChatIds::direct(owner->id(), c.id())] { open(id); });
-            v->addWidget(tile);
-        };
-        const auto regionTile = [&](const CocRegion& r, bool isAlpine) {
-            const QString id = isAlpine ? ChatIds::alpine(r.id()) : r.id();
-            auto* tile = newChatTile(QStringLiteral("new-chat-region-") + id,
-                                     newChatCircle(isAlpine ? QStringLiteral("landscape") : QStringLiteral("chat")),
-                                     (isAlpine ? QStringLiteral("Alpine ") : QStringLiteral("OC ")) + r.displayName() + QStringLiteral(" chat"),
-                                     (isAlpine ? QStringLiteral("The Alpine rescue centre and the crews of ")
-                                               : QStringLiteral("The operation center and the crews of ")) + regionBases(repo_, r),
-                                     true);
-            connect(tile, &QPushButton::clicked, this, [this, id] { open(id); });
-            v->addWidget(tile);
-        };
-        for (const Person& c : allRegion) centreTile(c);
-        if (!alpine.isEmpty() || !matchingRegions.isEmpty()) {
-            v->addWidget(newChatHeading(QStringLiteral("Alpine Operation Centers"), primary));
-            for (const Person& c : alpine) centreTile(c);
-            for (const CocRegion& r : matchingRegions) regionTile(r, true);
-        }
-        if (!regional.isEmpty() || !matchingRegions.isEmpty()) {
-            v->addWidget(newChatHeading(QStringLiteral("Regional Operation Centers"), primary));
-            for (const Person& c : regional) centreTile(c);
-            for (const CocRegion& r : matchingRegions) regionTile(r, false);
-        }
-        if (!memberBases.isEmpty()) {
-            v->addWidget(newChatHeading(QStringLiteral("Base groups"), primary));
-            for (const Base& b : memberBases) {
-                auto* tile = newChatTile(QStringLiteral("new-chat-base-") + b.id(), newChatCircle(QStringLiteral("warehouse")),
-                                         QStringLiteral("Base ") + b.name() + QStringLiteral(" group"),
-                                         QStringLiteral("Everyone on duty or on the roster there today, with the Brenvalda Operation Center"), true);
-                connect(tile, &QPushButton::clicked, this, [this, id = ChatIds::base(b.id())] { open(id); });
-                v->addWidget(tile);
-            }
-        }
-        body->addWidget(card);
-    }
-
-    if (q.isEmpty()) {
-        body->addWidget(newChatHeading(QStringLiteral("People"), primary));
-        for (PeopleGroup g : allPeopleGroups) {
-            if (g == PeopleGroup::coc) continue;
-            QList<QWidget*> tiles;
-            for (const Person& p : plain)
-                if (p.inGroup(g)) tiles << personTile(*owner, p);
-            if (!tiles.isEmpty()) body->addWidget(group(label(g), newChatGroupIcon(g), tiles));
-        }
-        QList<QWidget*> others;
-        for (const Person& p : plain) {
-            bool any = false;
-            for (PeopleGroup g : allPeopleGroups)
-                if (g != PeopleGroup::coc && p.inGroup(g)) any = true;
-            if (!any) others << personTile(*owner, p);
-        }
-        if (!others.isEmpty()) body->addWidget(group(QStringLiteral("Others"), QStringLiteral("person_outline"), others));
-        body->addWidget(newChatHeading(QStringLiteral("Bases"), primary));
-        for (const Base& b : Lookups::bases(repo_)) {
-            QList<QWidget*> tiles;
-            for (const Person& p : plain)
-                if (p.homeBaseId() == b.id()) tiles << personTile(*owner, p);
-            if (!tiles.isEmpty()) body->addWidget(group(b.name(), QStringLiteral("location_city"), tiles));
-        }
-        const QList<CustomGroup> custom = Lookups::customGroups(repo_);
-        if (!custom.isEmpty()) {
-            body->addWidget(newChatHeading(QStringLiteral("Groups"), primary));
-            for (const CustomGroup& cg : custom) {
-                QList<QWidget*> tiles;
-                for (const Person& p : plain)
-                    if (cg.hasMember(p.id())) tiles << personTile(*owner, p);
-                const QString name = cg.name().isEmpty() ? QStringLiteral("Unnamed group") : cg.name();
-                if (!tiles.isEmpty()) body->addWidget(group(name, QStringLiteral("group"), tiles));
-            }
-        }
-    } else {
-        int shown = 0;
-        for (const Person& p : plain)
-            if (matches(p)) {
-                body->addWidget(personTile(*owner, p));
-                ++shown;
-            }
-        if (shown == 0 && matchingCentres.isEmpty() && regions.isEmpty())
-            body->addWidget(new EmptyHint(QStringLiteral("search_off"), QStringLiteral("Nobody found")));
-    }
-
-    if (!joinBases.isEmpty()) {
-        body->addWidget(newChatHeading(QStringLiteral("Join a base chat"), primary));
-        const QString until = commsTimeText(now.addMSecs(joinMillis));
-        for (const Base& b : joinBases) {
-            auto* tile = newChatTile(QStringLiteral("new-chat-join-") + b.id(), newChatCircle(QStringLiteral("warehouse")),
-                                     QStringLiteral("Base ") + b.name(), QStringLiteral("You leave by yourself after 24 hours"));
-            tile->layout()->addWidget(new IconLabel(QStringLiteral("login"), 20, {}, tile));
-            connect(tile, &QPushButton::clicked, this, [this, ownerId = owner->id(), baseId = b.id(), until] {
-                repo_.patch(ChatRead::recordType, ChatRead::idFor(ownerId),
-                            FieldChanges{}.set(ChatRead::joinKey(ChatIds::base(baseId)), until));
-                open(ChatIds::base(baseId));
-            });
-            body->addWidget(tile);
-        }
-    }
+    const ChatFacts f = chatFacts(*owner);
+    if (f.offerMission || !f.matchingCentres.isEmpty() || !f.matchingRegions.isEmpty() || !f.memberBases.isEmpty())
+        body->addWidget(centresCard(f));
+    if (f.q.isEmpty()) addPeopleGroups(body, f);
+    else addFoundPeople(body, f);
+    if (!f.joinBases.isEmpty()) addJoinTiles(body, f);
     return body;
+}
+
+NewChatPage::ChatFacts NewChatPage::chatFacts(const Person& owner) const
+{
+    ChatFacts f{.owner = owner};
+    f.now = commsNow(repo_);
+    f.primary = displayThemeOf(this).scheme.primary;
+    f.q = query_.toLower();
+    for (const Person& p : Lookups::people(repo_)) {
+        if (p.id() == owner.id()) continue;
+        (CocPerson::isCoc(p) ? f.centres : f.plain) << p;
+    }
+    for (const CocRegion& r : CommsLookups::cocRegions(repo_))
+        if (CommsRules::inRegion(owner, r, repo_, f.now)) f.regions << r;
+    for (const CocRegion& r : f.regions)
+        if (f.q.isEmpty() || (QStringLiteral("oc ") + r.displayName()).toLower().contains(f.q)) f.matchingRegions << r;
+    for (const Base& b : Lookups::bases(repo_)) {
+        if (!(QStringLiteral("base ") + b.name()).toLower().contains(f.q)) continue;
+        (CommsRules::inBase(owner, b.id(), repo_, f.now) ? f.memberBases : f.joinBases) << b;
+    }
+    for (const Person& c : f.centres)
+        if (newChatMatches(c, f.q)) f.matchingCentres << c;
+    std::stable_sort(f.matchingCentres.begin(), f.matchingCentres.end(),
+                     [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
+    f.offerMission = !CommsRules::missionBases(owner, repo_).isEmpty() && (f.q.isEmpty() || QStringLiteral("new mission").contains(f.q));
+    return f;
+}
+
+// The operation centres: a new mission, the centres and region chats, and the person's base groups.
+QFrame* NewChatPage::centresCard(const ChatFacts& f)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("new-chat-centres"));
+    card->setStyleSheet(QStringLiteral("QFrame#new-chat-centres { background: %1; border-radius: 12px; }")
+                            .arg(displayThemeOf(this).scheme.errorContainer.name()));
+    auto* v = new QVBoxLayout(card);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconLabel(QStringLiteral("support_agent"), 20, {}, card));
+    auto* title = new QLabel(QStringLiteral("Operation Centers"), card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    head->addWidget(title, 1);
+    v->addLayout(head);
+    if (f.offerMission) {
+        auto* tile = newChatTile(QStringLiteral("new-chat-mission"), newChatCircle(QStringLiteral("emergency")),
+                                 QStringLiteral("New mission"),
+                                 QStringLiteral("For the crew on duty at a base, in the chat of its region"), true);
+        connect(tile, &QPushButton::clicked, this, [this] {
+            // The mission's chat opens once it is sent.
+            if (pageOpeners().newMission)
+                pageOpeners().newMission(this, repo_, onBehalfOf_, [this](const QString& chatId) { open(chatId); });
+        });
+        v->addWidget(tile);
+    }
+    QList<Person> allRegion, alpine, regional;
+    for (const Person& c : f.matchingCentres) {
+        if (CocPerson::isAlpineCentre(c)) alpine << c;
+        else if (CocPerson::cocRegionId(c) == QLatin1String("all")) allRegion << c;
+        else regional << c;
+    }
+    for (const Person& c : allRegion) v->addWidget(centreTile(f.owner, c));
+    if (!alpine.isEmpty() || !f.matchingRegions.isEmpty()) {
+        v->addWidget(newChatHeading(QStringLiteral("Alpine Operation Centers"), f.primary));
+        for (const Person& c : alpine) v->addWidget(centreTile(f.owner, c));
+        for (const CocRegion& r : f.matchingRegions) v->addWidget(regionTile(r, true));
+    }
+    if (!regional.isEmpty() || !f.matchingRegions.isEmpty()) {
+        v->addWidget(newChatHeading(QStringLiteral("Regional Operation Centers"), f.primary));
+        for (const Person& c : regional) v->addWidget(centreTile(f.owner, c));
+        for (const CocRegion& r : f.matchingRegions) v->addWidget(regionTile(r, false));
+    }
+    if (!f.memberBases.isEmpty()) {
+        v->addWidget(newChatHeading(QStringLiteral("Base groups"), f.primary));
+        for (const Base& b : f.memberBases) {
+            auto* tile = newChatTile(QStringLiteral("new-chat-base-") + b.id(), newChatCircle(QStringLiteral("warehouse")),
+                                     QStringLiteral("Base ") + b.name() + QStringLiteral(" group"),
+                                     QStringLiteral("Everyone on duty or on the roster there today, with the Brenvalda Operation Center"), true);
+            connect(tile, &QPushButton::clicked, this, [this, id = ChatIds::base(b.id())] { open(id); });
+            v->addWidget(tile);
+        }
+    }
+    return card;
+}
+
+// An operation centre, with the region it serves.
+QWidget* NewChatPage::centreTile(const Person& owner, const Person& c)
+{
+    const QString regionId = CocPerson::cocRegionId(c);
+    QString sub;
+    if (regionId == QLatin1String("all")) sub = QStringLiteral("All regions");
+    else {
+        const std::optional<CocRegion> r = CommsLookups::cocRegion(repo_, regionId);
+        sub = QStringLiteral("Region ") + (r ? r->displayName() : QStringLiteral("-"));
+    }
+    auto* tile = newChatTile(QStringLiteral("new-chat-centre-") + c.id(),
+                             newChatCircle(CocPerson::isAlpineCentre(c) ? QStringLiteral("landscape") : QStringLiteral("support_agent")),
+                             c.fullName(), sub, true);
+    connect(tile, &QPushButton::clicked, this, [this, id = ChatIds::direct(owner.id(), c.id())] { open(id); });
+    return tile;
+}
+
+// A region's chat, the operation centre's or the Alpine one, with the bases in it.
+QWidget* NewChatPage::regionTile(const CocRegion& r, bool isAlpine)
+{
+    const QString id = isAlpine ? ChatIds::alpine(r.id()) : r.id();
+    auto* tile = newChatTile(QStringLiteral("new-chat-region-") + id,
+                             newChatCircle(isAlpine ? QStringLiteral("landscape") : QStringLiteral("chat")),
+                             (isAlpine ? QStringLiteral("Alpine ") : QStringLiteral("OC ")) + r.displayName() + QStringLiteral(" chat"),
+                             (isAlpine ? QStringLiteral("The Alpine rescue centre and the crews of ")
+                                       : QStringLiteral("The operation center and the crews of ")) + regionBases(repo_, r),
+                             true);
+    connect(tile, &QPushButton::clicked, this, [this, id] { open(id); });
+    return tile;
+}
+
+// Without a search: the people by role group, the others, by home base and by user-made group.
+void NewChatPage::addPeopleGroups(PageBody* body, const ChatFacts& f)
+{
+    body->addWidget(newChatHeading(QStringLiteral("People"), f.primary));
+    for (PeopleGroup g : allPeopleGroups) {
+        if (g == PeopleGroup::coc) continue;
+        QList<QWidget*> tiles;
+        for (const Person& p : f.plain)
+            if (p.inGroup(g)) tiles << personTile(f.owner, p);
+        if (!tiles.isEmpty()) body->addWidget(group(label(g), newChatGroupIcon(g), tiles));
+    }
+    QList<QWidget*> others;
+    for (const Person& p : f.plain) {
+        bool any = false;
+        for (PeopleGroup g : allPeopleGroups)
+            if (g != PeopleGroup::coc && p.inGroup(g)) any = true;
+        if (!any) others << personTile(f.owner, p);
+    }
+    if (!others.isEmpty()) body->addWidget(group(QStringLiteral("Others"), QStringLiteral("person_outline"), others));
+    body->addWidget(newChatHeading(QStringLiteral("Bases"), f.primary));
+    for (const Base& b : Lookups::bases(repo_)) {
+        QList<QWidget*> tiles;
+        for (const Person& p : f.plain)
+            if (p.homeBaseId() == b.id()) tiles << personTile(f.owner, p);
+        if (!tiles.isEmpty()) body->addWidget(group(b.name(), QStringLiteral("location_city"), tiles));
+    }
+    const QList<CustomGroup> custom = Lookups::customGroups(repo_);
+    if (!custom.isEmpty()) {
+        body->addWidget(newChatHeading(QStringLiteral("Groups"), f.primary));
+        for (const CustomGroup& cg : custom) {
+            QList<QWidget*> tiles;
+            for (const Person& p : f.plain)
+                if (cg.hasMember(p.id())) tiles << personTile(f.owner, p);
+            const QString name = cg.name().isEmpty() ? QStringLiteral("Unnamed group") : cg.name();
+            if (!tiles.isEmpty()) body->addWidget(group(name, QStringLiteral("group"), tiles));
+        }
+    }
+}
+
+// With a search: the people it finds, or "Nobody found".
+void NewChatPage::addFoundPeople(PageBody* body, const ChatFacts& f)
+{
+    int shown = 0;
+    for (const Person& p : f.plain)
+        if (newChatMatches(p, f.q)) {
+            body->addWidget(personTile(f.owner, p));
+            ++shown;
+        }
+    if (shown == 0 && f.matchingCentres.isEmpty() && f.regions.isEmpty())
+        body->addWidget(new EmptyHint(QStringLiteral("search_off"), QStringLiteral("Nobody found")));
+}
+
+// The base chats the person may join for 24 hours.
+void NewChatPage::addJoinTiles(PageBody* body, const ChatFacts& f)
+{
+    body->addWidget(newChatHeading(QStringLiteral("Join a base chat"), f.primary));
+    const QString until = commsTimeText(f.now.addMSecs(joinMillis));
+    for (const Base& b : f.joinBases) {
+        auto* tile = newChatTile(QStringLiteral("new-chat-join-") + b.id(), newChatCircle(QStringLiteral("warehouse")),
+                                 QStringLiteral("Base ") + b.name(), QStringLiteral("You leave by yourself after 24 hours"));
+        tile->layout()->addWidget(new IconLabel(QStringLiteral("login"), 20, {}, tile));
+        connect(tile, &QPushButton::clicked, this, [this, ownerId = f.owner.id(), baseId = b.id(), until] {
+            repo_.patch(ChatRead::recordType, ChatRead::idFor(ownerId),
+                        FieldChanges{}.set(ChatRead::joinKey(ChatIds::base(baseId)), until));
+            open(ChatIds::base(baseId));
+        });
+        body->addWidget(tile);
+    }
 }

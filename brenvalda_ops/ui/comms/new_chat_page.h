@@ -17,6 +17,9 @@ class QLineEdit;
 class Repo;
 class RepoBuilder;
 class Person;
+class CocRegion;
+class PageBody;
+class QFrame;
 
 class NewChatPage : public QWidget {
     Q_OBJECT
@@ -34,7 +37,15 @@ Q_SIGNALS:
     void chosen(const QString& chatId);
 
 private:
+    struct ChatFacts;
     QWidget* build();
+    ChatFacts chatFacts(const Person& owner) const;
+    QFrame* centresCard(const ChatFacts& f);
+    QWidget* centreTile(const Person& owner, const Person& c);
+    QWidget* regionTile(const CocRegion& r, bool isAlpine);
+    void addPeopleGroups(PageBody* body, const ChatFacts& f);
+    void addFoundPeople(PageBody* body, const ChatFacts& f);
+    void addJoinTiles(PageBody* body, const ChatFacts& f);
     QWidget* personTile(const Person& owner, const Person& person);
     QWidget* group(const QString& title, const QString& icon, const QList<QWidget*>& tiles);
     void open(const QString& chatId);
