@@ -108,94 +108,104 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(2);
+    if (showSender && !mine) addSenderRow(layout, message, baseId, now, s);
 
-    if (showSender && !mine) {
-        const ChatBubbles::SenderLine line = ChatBubbles::senderLine(repo, message, baseId, now);
-        auto* row = new QHBoxLayout;
-        auto* name = new QLabel(line.text, this);
-        name->setObjectName(QStringLiteral("bubble-sender"));
-        QFont f = name->font();
-        f.setBold(true);
-        f.setPixelSize(12);
-        name->setFont(f);
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
-        row->addWidget(name);
-        if (line.badge)
-            row->addWidget(line.centreBadge ? chipLabel(*line.badge, s.errorContainer, s.onErrorContainer, this)
-                                            : chipLabel(*line.badge, s.secondaryContainer, s.onSecondaryContainer, this));
-        row->addStretch();
-        layout->addLayout(row);
-    }
-
-    QWidget* content = nullptr;
-    if (message.isDeleted()) {
-        auto* removed = new QLabel(QStringLiteral("Message removed"), this);
-        QFont f = removed->font();
-        f.setItalic(true);
-        removed->setFont(f);
-        removed->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
-        content = removed;
-    } else {
-        switch (kind) {
-        case ChatKind::text:
-            content = bubbleText(message.text(), this);
-            break;
-        case ChatKind::image: {
-            auto* box = new QWidget(this);
-            auto* v = new QVBoxLayout(box);
-            v->setContentsMargins(0, 0, 0, 0);
-            if (const std::optional<QString> blob = message.image()) {
-                auto* photo = new QPushButton(box);
-                photo->setObjectName(QStringLiteral("bubble-photo"));
-                photo->setFlat(true);
-                photo->setFixedSize(240, 180);
-                auto* image = new BlobImage(repo, blob, {.fit = ImageFit::cover, .width = 240, .height = 180}, photo);
-                image->setAttribute(Qt::WA_TransparentForMouseEvents);
-                connect(photo, &QPushButton::clicked, this, [this, id = *blob] {
-                    pushPage(this, new PhotoViewer(repo_, id, QStringLiteral("Photo")));
-                });
-                v->addWidget(photo);
-            }
-            if (!message.text().isEmpty()) v->addWidget(bubbleText(message.text(), box));
-            content = box;
-            break;
-        }
-        case ChatKind::voice:
-            if (message.voice() && ChatHooks::voicePlayer())
-                content = ChatHooks::voicePlayer()(*message.voice(), message.voiceMs());
-            else
-                content = bubbleText(QStringLiteral("Voice message ") + ChatMessage::formatDuration(message.voiceMs()), this);
-            break;
-        case ChatKind::position:
-            if (const std::optional<ChatPosition> p = message.position()) {
-                content = new PositionCard(&repo, *p, true, this);
-            } else {
-                content = bubbleText(QStringLiteral("Position"), this);
-            }
-            break;
-        case ChatKind::mission:
-            content = new MissionCard(repo, message, {.actions = true, .large = false}, this);
-            break;
-        case ChatKind::call: {
-            auto* box = new QWidget(this);
-            auto* h = new QHBoxLayout(box);
-            h->setContentsMargins(0, 0, 0, 0);
-            const auto missed = message.call().find("missed");
-            const bool isMissed = missed != message.call().end() && missed->value().is_bool() && missed->value().as_bool();
-            h->addWidget(new IconLabel(isMissed ? QStringLiteral("phone_missed") : QStringLiteral("phone"), 18, {}, box));
-            h->addWidget(new QLabel(message.preview(repo), box), 1);
-            content = box;
-            break;
-        }
-        }
-    }
+    QWidget* content = message.isDeleted() ? removedContent(s) : contentOf(message, kind);
     content->setParent(this);
     content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("bubble-content") : content->objectName());
     layout->addWidget(content);
     // The mission card offers the editor to those who may change the mission.
     if (mission && !message.isDeleted())
         if (QWidget* edit = editMissionButton(repo, message, this)) layout->addWidget(edit);
+    addFooter(layout, message, s);
+}
 
+// Who wrote it, with their seat or the operation centre's badge.
+void ChatBubble::addSenderRow(QVBoxLayout* layout, const ChatMessage& message, const std::optional<QString>& baseId, const QDateTime& now,
+                              const ColorScheme& s)
+{
+    const ChatBubbles::SenderLine line = ChatBubbles::senderLine(repo_, message, baseId, now);
+    auto* row = new QHBoxLayout;
+    auto* name = new QLabel(line.text, this);
+    name->setObjectName(QStringLiteral("bubble-sender"));
+    QFont f = name->font();
+    f.setBold(true);
+    f.setPixelSize(12);
+    name->setFont(f);
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
+    row->addWidget(name);
+    if (line.badge)
+        row->addWidget(line.centreBadge ? chipLabel(*line.badge, s.errorContainer, s.onErrorContainer, this)
+                                        : chipLabel(*line.badge, s.secondaryContainer, s.onSecondaryContainer, this));
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+QWidget* ChatBubble::removedContent(const ColorScheme& s)
+{
+    auto* removed = new QLabel(QStringLiteral("Message removed"), this);
+    QFont f = removed->font();
+    f.setItalic(true);
+    removed->setFont(f);
+    removed->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
+    return removed;
+}
+
+// The message itself, by its kind.
+QWidget* ChatBubble::contentOf(const ChatMessage& message, ChatKind kind)
+{
+    switch (kind) {
+    case ChatKind::text:
+        return bubbleText(message.text(), this);
+    case ChatKind::image:
+        return imageContent(message);
+    case ChatKind::voice:
+        if (message.voice() && ChatHooks::voicePlayer()) return ChatHooks::voicePlayer()(*message.voice(), message.voiceMs());
+        return bubbleText(QStringLiteral("Voice message ") + ChatMessage::formatDuration(message.voiceMs()), this);
+    case ChatKind::position:
+        if (const std::optional<ChatPosition> p = message.position()) return new PositionCard(&repo_, *p, true, this);
+        return bubbleText(QStringLiteral("Position"), this);
+    case ChatKind::mission:
+        return new MissionCard(repo_, message, {.actions = true, .large = false}, this);
+    case ChatKind::call: {
+        auto* box = new QWidget(this);
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        const auto missed = message.call().find("missed");
+        const bool isMissed = missed != message.call().end() && missed->value().is_bool() && missed->value().as_bool();
+        h->addWidget(new IconLabel(isMissed ? QStringLiteral("phone_missed") : QStringLiteral("phone"), 18, {}, box));
+        h->addWidget(new QLabel(message.preview(repo_), box), 1);
+        return box;
+    }
+    }
+    return nullptr;
+}
+
+// The photo, a tap shows it whole, and its caption.
+QWidget* ChatBubble::imageContent(const ChatMessage& message)
+{
+    auto* box = new QWidget(this);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    if (const std::optional<QString> blob = message.image()) {
+        auto* photo = new QPushButton(box);
+        photo->setObjectName(QStringLiteral("bubble-photo"));
+        photo->setFlat(true);
+        photo->setFixedSize(240, 180);
+        auto* image = new BlobImage(repo_, blob, {.fit = ImageFit::cover, .width = 240, .height = 180}, photo);
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(photo, &QPushButton::clicked, this, [this, id = *blob] {
+            pushPage(this, new PhotoViewer(repo_, id, QStringLiteral("Photo")));
+        });
+        v->addWidget(photo);
+    }
+    if (!message.text().isEmpty()) v->addWidget(bubbleText(message.text(), box));
+    return box;
+}
+
+// The time, the options, and for own messages whether the server took it and who read it.
+void ChatBubble::addFooter(QVBoxLayout* layout, const ChatMessage& message, const ColorScheme& s)
+{
     auto* footer = new QHBoxLayout;
     footer->addStretch();
     auto* time = new QLabel(chatTime(message.at()), this);
@@ -214,7 +224,7 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
         connect(more, &QToolButton::clicked, this, [this] { openOptions(); });
         footer->addWidget(more);
     }
-    if (const std::optional<QString> refused = mine ? repo.refusalOf(message.id()) : std::nullopt) {
+    if (const std::optional<QString> refused = mine_ ? repo_.refusalOf(message.id()) : std::nullopt) {
         // The server never took it: no tick says it arrived.
         auto* mark = new QToolButton(this);
         mark->setObjectName(QStringLiteral("bubble-refused"));
@@ -224,31 +234,37 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
         mark->setAccessibleName(QStringLiteral("Not delivered"));
         mark->setToolTip(QStringLiteral("Not delivered: ") + *refused);
         footer->addWidget(mark);
-    } else if (mine && !message.isDeleted()) {
-        const bool pending = repo.hasPending(message.id());
-        const auto readers = ChatBubbles::shownReaders(repo, message);
-        auto* tick = new QToolButton(this);
-        tick->setObjectName(QStringLiteral("bubble-read"));
-        tick->setAutoRaise(true);
-        tick->setIconSize(QSize(14, 14));
-        tick->setIcon(materialIcon(pending ? QStringLiteral("done") : QStringLiteral("done_all"),
-                                   readers.isEmpty() ? s.onSurfaceVariant : ScreenColours::now().readBlue));
-        tick->setAccessibleName(pending ? QStringLiteral("Sending") : readers.isEmpty() ? QStringLiteral("Delivered")
-                                                                                         : QStringLiteral("Read"));
-        tick->setProperty("readers", static_cast<int>(readers.size()));
-        if (!pending) connect(tick, &QToolButton::clicked, this, [this] { showReaders(); });
-        footer->addWidget(tick);
-        if (!ChatIds::directPeople(message.chatId()) && !readers.isEmpty()) {
-            auto* count = new QLabel(QStringLiteral("Read by %1").arg(readers.size()), this);
-            count->setObjectName(QStringLiteral("bubble-read-count"));
-            QFont tiny = count->font();
-            tiny.setPixelSize(10);
-            count->setFont(tiny);
-            count->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().readBlueDark.name()));
-            footer->addWidget(count);
-        }
+    } else if (mine_ && !message.isDeleted()) {
+        addReadState(footer, message, s);
     }
     layout->addLayout(footer);
+}
+
+// The tick (sending, delivered, read) and, outside two-person chats, how many read it.
+void ChatBubble::addReadState(QHBoxLayout* footer, const ChatMessage& message, const ColorScheme& s)
+{
+    const bool pending = repo_.hasPending(message.id());
+    const auto readers = ChatBubbles::shownReaders(repo_, message);
+    auto* tick = new QToolButton(this);
+    tick->setObjectName(QStringLiteral("bubble-read"));
+    tick->setAutoRaise(true);
+    tick->setIconSize(QSize(14, 14));
+    tick->setIcon(materialIcon(pending ? QStringLiteral("done") : QStringLiteral("done_all"),
+                               readers.isEmpty() ? s.onSurfaceVariant : ScreenColours::now().readBlue));
+    tick->setAccessibleName(pending ? QStringLiteral("Sending") : readers.isEmpty() ? QStringLiteral("Delivered")
+                                                                                     : QStringLiteral("Read"));
+    tick->setProperty("readers", static_cast<int>(readers.size()));
+    if (!pending) connect(tick, &QToolButton::clicked, this, [this] { showReaders(); });
+    footer->addWidget(tick);
+    if (!ChatIds::directPeople(message.chatId()) && !readers.isEmpty()) {
+        auto* count = new QLabel(QStringLiteral("Read by %1").arg(readers.size()), this);
+        count->setObjectName(QStringLiteral("bubble-read-count"));
+        QFont tiny = count->font();
+        tiny.setPixelSize(10);
+        count->setFont(tiny);
+        count->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().readBlueDark.name()));
+        footer->addWidget(count);
+    }
 }
 
 void ChatBubble::mousePressEvent(QMouseEvent* event)

@@ -17,6 +17,9 @@
 #include <utility>
 
 class Repo;
+class QHBoxLayout;
+class QVBoxLayout;
+struct ColorScheme;
 
 namespace ChatBubbles {
 
@@ -51,6 +54,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void addSenderRow(QVBoxLayout* layout, const ChatMessage& message, const std::optional<QString>& baseId, const QDateTime& now,
+                      const ColorScheme& s);
+    QWidget* removedContent(const ColorScheme& s);
+    QWidget* contentOf(const ChatMessage& message, ChatKind kind);
+    QWidget* imageContent(const ChatMessage& message);
+    void addFooter(QVBoxLayout* layout, const ChatMessage& message, const ColorScheme& s);
+    void addReadState(QHBoxLayout* footer, const ChatMessage& message, const ColorScheme& s);
     QCoro::Task<> openOptions();
     QCoro::Task<> showReaders();
 

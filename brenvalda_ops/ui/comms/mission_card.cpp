@@ -62,14 +62,24 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
         return;
     }
     const bool open = message.isOpenMission();
-    const bool archived = message.record().has("archivedAt");
+    addHeader(layout, message, *mission, s, open);
+    addPlaceLines(layout, *mission);
+    addRecordLines(layout, message, *mission);
+    addCrewLines(layout, message);
+    addReadBy(layout, message);
+    addEndLines(layout, message, open);
+    addActions(message);
+}
 
-    // Header: icon, "type · base", priority while open, "Closed"/"Archived" once closed.
+// Header: icon, "type · base", priority while open, "Closed"/"Archived" once closed.
+void MissionCard::addHeader(QVBoxLayout* layout, const ChatMessage& message, const CocMission& mission, const ColorScheme& s, bool open)
+{
+    const bool archived = message.record().has("archivedAt");
     auto* header = new QHBoxLayout;
     header->addWidget(new IconLabel(QStringLiteral("emergency"), options_.large ? 32 : 22, open ? s.error : s.outline, this));
-    const std::optional<Base> base = Lookups::base(repo_, mission->baseId);
+    const std::optional<Base> base = Lookups::base(repo_, mission.baseId);
     const QString baseName = base ? base->record().str("name").value_or(QString()) : QStringLiteral("Base");
-    auto* title = new QLabel(mission->type + QStringLiteral(" · ") + baseName, this);
+    auto* title = new QLabel(mission.type + QStringLiteral(" · ") + baseName, this);
     title->setObjectName(QStringLiteral("mission-title"));
     title->setWordWrap(true);
     QFont tf = title->font();
@@ -78,9 +88,9 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
     title->setFont(tf);
     texts_ << title->text();
     header->addWidget(title, 1);
-    if (open && !mission->priority.isEmpty()) {
-        const std::optional<quint32> colour = mission->priorityColor();
-        auto* chip = new StatusChip(colour ? QColor::fromRgba(*colour) : s.outline, mission->priorityLabel(),
+    if (open && !mission.priority.isEmpty()) {
+        const std::optional<quint32> colour = mission.priorityColor();
+        auto* chip = new StatusChip(colour ? QColor::fromRgba(*colour) : s.outline, mission.priorityLabel(),
                                     QStringLiteral("circle"), this);
         chip->setObjectName(QStringLiteral("mission-priority"));
         header->addWidget(chip);
@@ -92,28 +102,37 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
         header->addWidget(chip);
     }
     layout->addLayout(header);
+}
 
-    if (!mission->kind.isEmpty()) layout->addWidget(line(QStringLiteral("flag"), CocMission::kindLabelOf(mission->kind)));
-    if (mission->patients)
+// What happened and where: kind, patients, town and place, the map's marks, landing site, hospital.
+void MissionCard::addPlaceLines(QVBoxLayout* layout, const CocMission& mission)
+{
+    if (!mission.kind.isEmpty()) layout->addWidget(line(QStringLiteral("flag"), CocMission::kindLabelOf(mission.kind)));
+    if (mission.patients)
         layout->addWidget(line(QStringLiteral("personal_injury"),
-                               counted(*mission->patients, QStringLiteral("patient"))));
+                               counted(*mission.patients, QStringLiteral("patient"))));
     QStringList where;
-    if (!mission->town.isEmpty()) where << mission->town;
-    if (!mission->place.isEmpty()) where << mission->place;
+    if (!mission.town.isEmpty()) where << mission.town;
+    if (!mission.place.isEmpty()) where << mission.place;
     if (!where.isEmpty()) layout->addWidget(line(QStringLiteral("place"), where.join(QStringLiteral(" · "))));
-    if (!mission->marks.isEmpty()) {
+    if (!mission.marks.isEmpty()) {
         QStringList names;
-        for (const MapMark& mark : mission->marks) {
+        for (const MapMark& mark : mission.marks) {
             const QString name = MapMark::nameOf(mark.kind);
             if (!names.contains(name)) names << name;
         }
         layout->addWidget(line(QStringLiteral("map"), QStringLiteral("On the map: ") + names.join(QStringLiteral(", "))));
     }
-    if (!mission->landingSite.isEmpty())
-        layout->addWidget(line(QStringLiteral("flight_land"), QStringLiteral("Landing site: ") + mission->landingSite));
-    if (!mission->hospital.isEmpty())
-        layout->addWidget(line(QStringLiteral("local_hospital"), QStringLiteral("Hospital: ") + mission->hospital));
-    for (const MissionContact& contact : mission->allContacts()) {
+    if (!mission.landingSite.isEmpty())
+        layout->addWidget(line(QStringLiteral("flight_land"), QStringLiteral("Landing site: ") + mission.landingSite));
+    if (!mission.hospital.isEmpty())
+        layout->addWidget(line(QStringLiteral("local_hospital"), QStringLiteral("Hospital: ") + mission.hospital));
+}
+
+// The contacts, the merged pre-mission, the centre's numbers, the notes, the last change and the position.
+void MissionCard::addRecordLines(QVBoxLayout* layout, const ChatMessage& message, const CocMission& mission)
+{
+    for (const MissionContact& contact : mission.allContacts()) {
         auto* tile = new MissionContactTile(contact, options_.large, this);
         texts_ << (contact.name.isEmpty() ? QStringLiteral("Contact") : QStringLiteral("Contact: ") + contact.name);
         layout->addWidget(tile);
@@ -125,21 +144,25 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
                                                            QStringLiteral(" (from ") + creator + QLatin1Char(')')));
     }
     QStringList numbers;
-    if (!mission->schedaNumber.isEmpty()) numbers << QStringLiteral("N. scheda ") + mission->schedaNumber;
-    if (!mission->reference.isEmpty()) numbers << QStringLiteral("N. progr. C.O. ") + mission->reference;
-    if (!mission->ocDoctor.isEmpty()) numbers << QStringLiteral("MED. C.O. ") + mission->ocDoctor;
+    if (!mission.schedaNumber.isEmpty()) numbers << QStringLiteral("N. scheda ") + mission.schedaNumber;
+    if (!mission.reference.isEmpty()) numbers << QStringLiteral("N. progr. C.O. ") + mission.reference;
+    if (!mission.ocDoctor.isEmpty()) numbers << QStringLiteral("MED. C.O. ") + mission.ocDoctor;
     if (!numbers.isEmpty()) layout->addWidget(line(QStringLiteral("tag"), numbers.join(QStringLiteral(" · "))));
-    if (!mission->notes.isEmpty()) layout->addWidget(line(QStringLiteral("notes"), mission->notes));
+    if (!mission.notes.isEmpty()) layout->addWidget(line(QStringLiteral("notes"), mission.notes));
     if (message.record().has("missionUpdatedAt"))
         layout->addWidget(line(QStringLiteral("edit"), QStringLiteral("Changed by ") +
                                                           missionCardName(repo_, message.missionUpdatedBy(), QStringLiteral("the centre")) +
                                                           QStringLiteral(" · ") + chatTime(message.missionUpdatedAt())));
-    if (mission->position) {
-        auto* card = new PositionCard(&repo_, *mission->position, false, this);
+    if (mission.position) {
+        auto* card = new PositionCard(&repo_, *mission.position, false, this);
         texts_ << card->texts();
         layout->addWidget(card);
     }
+}
 
+// The helicopter (and who took the mission over) and whom it came from.
+void MissionCard::addCrewLines(QVBoxLayout* layout, const ChatMessage& message)
+{
     const std::optional<Helicopter> helicopter = Lookups::helicopter(repo_, message.helicopterId());
     QString heli = QStringLiteral("No helicopter on the base duty yet");
     if (helicopter) {
@@ -162,25 +185,34 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
     }
     from += QStringLiteral(" · ") + chatTime(message.at());
     layout->addWidget(line(QStringLiteral("support_agent"), from, QStringLiteral("mission-from")));
+}
 
+// Who of the crew on duty has read it, or that nobody was on duty.
+void MissionCard::addReadBy(QVBoxLayout* layout, const ChatMessage& message)
+{
     const QStringList recipients = message.recipients();
     if (recipients.isEmpty()) {
         layout->addWidget(line(QStringLiteral("warning"), QStringLiteral("Nobody was on duty at the base when it was sent"),
                                QStringLiteral("mission-nobody")));
-    } else {
-        const QStringList readers = message.readers();
-        QStringList names;
-        for (const QString& id : recipients) {
-            const SyncRecord* rec = repo_.get(id);
-            QString name = rec && rec->type == QLatin1String("user") ? Person(*rec).fullName() : QStringLiteral("?");
-            if (readers.contains(id)) name += QStringLiteral(" ✓");
-            names << name;
-        }
-        layout->addWidget(line(QStringLiteral("done_all"),
-                               QStringLiteral("Read by %1 of %2: ").arg(readers.size()).arg(recipients.size()) +
-                                   names.join(QStringLiteral(", ")),
-                               QStringLiteral("mission-read-by")));
+        return;
     }
+    const QStringList readers = message.readers();
+    QStringList names;
+    for (const QString& id : recipients) {
+        const SyncRecord* rec = repo_.get(id);
+        QString name = rec && rec->type == QLatin1String("user") ? Person(*rec).fullName() : QStringLiteral("?");
+        if (readers.contains(id)) name += QStringLiteral(" ✓");
+        names << name;
+    }
+    layout->addWidget(line(QStringLiteral("done_all"),
+                           QStringLiteral("Read by %1 of %2: ").arg(readers.size()).arg(recipients.size()) +
+                               names.join(QStringLiteral(", ")),
+                           QStringLiteral("mission-read-by")));
+}
+
+// The crews that declined, and who closed it.
+void MissionCard::addEndLines(QVBoxLayout* layout, const ChatMessage& message, bool open)
+{
     const JsonObject declines = message.record().withPrefix(u"declined.");
     for (const auto& entry : declines) {
         const JsonObject& d = entry.value().is_object() ? entry.value().as_object() : JsonObject();
@@ -197,7 +229,6 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
                                    missionCardName(repo_, message.record().str("closedBy"), QStringLiteral("?")) +
                                    QStringLiteral(" · ") + chatTime(message.closedAt())));
     }
-    addActions(message);
 }
 
 QWidget* MissionCard::line(const QString& icon, const QString& text, const QString& name)

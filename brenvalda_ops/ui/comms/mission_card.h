@@ -17,6 +17,9 @@
 class Duty;
 class QPushButton;
 class Repo;
+class QVBoxLayout;
+struct CocMission;
+struct ColorScheme;
 
 // "Change mission" for a person allowed to change the message; nullptr otherwise.
 QWidget* editMissionButton(Repo& repo, const ChatMessage& message, QWidget* parent = nullptr);
@@ -39,6 +42,12 @@ public:
     QStringList actionLabels() const;
 
 private:
+    void addHeader(QVBoxLayout* layout, const ChatMessage& message, const CocMission& mission, const ColorScheme& s, bool open);
+    void addPlaceLines(QVBoxLayout* layout, const CocMission& mission);
+    void addRecordLines(QVBoxLayout* layout, const ChatMessage& message, const CocMission& mission);
+    void addCrewLines(QVBoxLayout* layout, const ChatMessage& message);
+    void addReadBy(QVBoxLayout* layout, const ChatMessage& message);
+    void addEndLines(QVBoxLayout* layout, const ChatMessage& message, bool open);
     QWidget* line(const QString& icon, const QString& text, const QString& name = {});
     void addActions(const ChatMessage& message);
 
