@@ -219,6 +219,19 @@ QCoro::Task<> ChatView::chatMenu()
     }
 }
 
+// What the chat's header shows and offers, read once before building.
+struct ChatView::HeaderFacts {
+    const Person& me;
+    QDateTime now;
+    std::optional<QString> alpineRegion;
+    std::optional<CocRegion> region;
+    std::optional<QString> baseId;
+    bool company = false;
+    std::optional<Person> other;
+    bool canWrite = false;
+    bool isMember = false;
+};
+
 QWidget* ChatView::buildHeader()
 {
     auto* header = new QWidget;
@@ -228,54 +241,13 @@ QWidget* ChatView::buildHeader()
     const ColorScheme& s = displayThemeOf(this).scheme;
     header->setAutoFillBackground(true);
     header->setStyleSheet(QStringLiteral("QWidget#chat-header { background: %1; }").arg(s.surfaceContainer.name()));
-    const QDateTime now = commsNow(repo_);
-    const std::optional<QString> alpineRegion = ChatIds::alpineOf(chatId_);
-    const std::optional<CocRegion> region = CommsLookups::cocRegion(repo_, alpineRegion.value_or(chatId_));
-    const std::optional<QString> baseId = ChatIds::baseOf(chatId_);
-    const bool company = ChatIds::isCompany(chatId_);
-    const auto pair = ChatIds::directPeople(chatId_);
-    const std::optional<Person> acting = Lookups::person(repo_, onBehalfOf_);
-    std::optional<Person> other;
-    if (pair) {
-        const QString own = acting ? acting->id() : me->id();
-        other = Lookups::person(repo_, pair->first == own ? pair->second : pair->first);
-    }
-    const bool canWrite = CommsRules::canWrite(chatId_, *me, repo_, now, acting);
-    const bool isMember = CommsRules::isMember(chatId_, *me, repo_, now);
-    if (composerBox_) composerBox_->setVisible(canWrite);
+    const HeaderFacts f = headerFacts(*me);
+    if (composerBox_) composerBox_->setVisible(f.canWrite);
     if (voiceButton_) voiceButton_->setVisible(ChatHooks::voiceRecorder() && !onBehalfOf_);
 
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 8, 8, 8);
-    QString title;
-    QString subtitle;
-    if (company) {
-        row->addWidget(chatRoundIcon(QStringLiteral("business"), s.primaryContainer, s.onPrimaryContainer, header));
-        title = QStringLiteral("Brenvalda");
-        subtitle = canWrite ? QStringLiteral("Everyone in the company")
-                            : QStringLiteral("Everyone in the company. Management and the office write here.");
-    } else if (baseId) {
-        row->addWidget(chatRoundIcon(QStringLiteral("warehouse"), s.errorContainer, s.onErrorContainer, header));
-        const std::optional<Base> base = Lookups::base(repo_, *baseId);
-        title = QStringLiteral("Base ") + (base ? base->name() : QString());
-        const QStringList crew = CommsRules::baseCrew(*baseId, repo_, now);
-        subtitle = QStringLiteral("Brenvalda Operation Center and the crew of the day (%1 people)").arg(crew.size());
-        if (!crew.contains(me->id()))
-            if (const std::optional<QDateTime> ends = CommsRules::joinEnds(me->id(), *baseId, repo_); ends && *ends > now)
-                subtitle += QStringLiteral(". You joined until ") + toLocal(*ends).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    } else if (region) {
-        row->addWidget(chatRoundIcon(QStringLiteral("support_agent"), s.errorContainer, s.onErrorContainer, header));
-        title = (alpineRegion ? QStringLiteral("Alpine ") : QStringLiteral("OC ")) + region->displayName();
-        subtitle = (alpineRegion ? QStringLiteral("Alpine rescue centre and crews of ") : QStringLiteral("Operations centre and crews of ")) +
-                   regionBaseNames(repo_, *region);
-    } else {
-        row->addWidget(new PersonAvatar(repo_, other ? &other->record() : nullptr, 40, {}, header));
-        title = other ? other->fullName() : QStringLiteral("Chat");
-        QStringList roles;
-        if (other)
-            for (UserRole role : other->roles()) roles << label(role);
-        subtitle = roles.join(QStringLiteral(", "));
-    }
+    const auto [title, subtitle] = addHeaderLead(row, header, f, s);
     auto* texts = new QVBoxLayout;
     auto* titleLabel = new QLabel(title, header);
     titleLabel->setObjectName(QStringLiteral("chat-title"));
@@ -289,9 +261,70 @@ QWidget* ChatView::buildHeader()
     texts->addWidget(titleLabel);
     texts->addWidget(subLabel);
     row->addLayout(texts, 1);
-    row->addWidget(new FallbackButton(baseId, true, header));
-    const bool callable = ChatHooks::callStarter() && isMember && !baseId && !company && !alpineRegion &&
-                          (!region || !CocPerson::isCoc(*me));
+    row->addWidget(new FallbackButton(f.baseId, true, header));
+    addHeaderActions(row, header, f);
+    return header;
+}
+
+ChatView::HeaderFacts ChatView::headerFacts(const Person& me) const
+{
+    HeaderFacts f{.me = me};
+    f.now = commsNow(repo_);
+    f.alpineRegion = ChatIds::alpineOf(chatId_);
+    f.region = CommsLookups::cocRegion(repo_, f.alpineRegion.value_or(chatId_));
+    f.baseId = ChatIds::baseOf(chatId_);
+    f.company = ChatIds::isCompany(chatId_);
+    const auto pair = ChatIds::directPeople(chatId_);
+    const std::optional<Person> acting = Lookups::person(repo_, onBehalfOf_);
+    if (pair) {
+        const QString own = acting ? acting->id() : me.id();
+        f.other = Lookups::person(repo_, pair->first == own ? pair->second : pair->first);
+    }
+    f.canWrite = CommsRules::canWrite(chatId_, me, repo_, f.now, acting);
+    f.isMember = CommsRules::isMember(chatId_, me, repo_, f.now);
+    return f;
+}
+
+// The chat's round icon or the other person's face; returns its title and subtitle.
+std::pair<QString, QString> ChatView::addHeaderLead(QHBoxLayout* row, QWidget* header, const HeaderFacts& f, const ColorScheme& s)
+{
+    QString title;
+    QString subtitle;
+    if (f.company) {
+        row->addWidget(chatRoundIcon(QStringLiteral("business"), s.primaryContainer, s.onPrimaryContainer, header));
+        title = QStringLiteral("Brenvalda");
+        subtitle = f.canWrite ? QStringLiteral("Everyone in the company")
+                              : QStringLiteral("Everyone in the company. Management and the office write here.");
+    } else if (f.baseId) {
+        row->addWidget(chatRoundIcon(QStringLiteral("warehouse"), s.errorContainer, s.onErrorContainer, header));
+        const std::optional<Base> base = Lookups::base(repo_, *f.baseId);
+        title = QStringLiteral("Base ") + (base ? base->name() : QString());
+        const QStringList crew = CommsRules::baseCrew(*f.baseId, repo_, f.now);
+        subtitle = QStringLiteral("Brenvalda Operation Center and the crew of the day (%1 people)").arg(crew.size());
+        if (!crew.contains(f.me.id()))
+            if (const std::optional<QDateTime> ends = CommsRules::joinEnds(f.me.id(), *f.baseId, repo_); ends && *ends > f.now)
+                subtitle += QStringLiteral(". You joined until ") + toLocal(*ends).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    } else if (f.region) {
+        row->addWidget(chatRoundIcon(QStringLiteral("support_agent"), s.errorContainer, s.onErrorContainer, header));
+        title = (f.alpineRegion ? QStringLiteral("Alpine ") : QStringLiteral("OC ")) + f.region->displayName();
+        subtitle = (f.alpineRegion ? QStringLiteral("Alpine rescue centre and crews of ") : QStringLiteral("Operations centre and crews of ")) +
+                   regionBaseNames(repo_, *f.region);
+    } else {
+        row->addWidget(new PersonAvatar(repo_, f.other ? &f.other->record() : nullptr, 40, {}, header));
+        title = f.other ? f.other->fullName() : QStringLiteral("Chat");
+        QStringList roles;
+        if (f.other)
+            for (UserRole role : f.other->roles()) roles << label(role);
+        subtitle = roles.join(QStringLiteral(", "));
+    }
+    return {title, subtitle};
+}
+
+// Call and video call where a call can reach the chat, and the chat's menu.
+void ChatView::addHeaderActions(QHBoxLayout* row, QWidget* header, const HeaderFacts& f)
+{
+    const bool callable = ChatHooks::callStarter() && f.isMember && !f.baseId && !f.company && !f.alpineRegion &&
+                          (!f.region || !CocPerson::isCoc(f.me));
     if (callable) {
         auto* call = iconButton(QStringLiteral("chat-call"), QStringLiteral("call"), QStringLiteral("Call"), header,
                                 {.iconSize = 24, .autoRaise = true});
@@ -311,7 +344,6 @@ QWidget* ChatView::buildHeader()
     connect(remove, &QAction::triggered, this, [this] { chatMenu(); });
     menu->setMenu(options);
     row->addWidget(menu);
-    return header;
 }
 
 QWidget* ChatView::buildMessages()

@@ -14,8 +14,12 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
+class Person;
+class QHBoxLayout;
 class QLineEdit;
+struct ColorScheme;
 class QPlainTextEdit;
 class QScrollArea;
 class Repo;
@@ -44,7 +48,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct HeaderFacts;
     QWidget* buildHeader();
+    HeaderFacts headerFacts(const Person& me) const;
+    std::pair<QString, QString> addHeaderLead(QHBoxLayout* row, QWidget* header, const HeaderFacts& f, const ColorScheme& s);
+    void addHeaderActions(QHBoxLayout* row, QWidget* header, const HeaderFacts& f);
     QWidget* buildMessages();
     void markRead(const QList<ChatMessage>& messages);
     FieldChanges behalf() const;

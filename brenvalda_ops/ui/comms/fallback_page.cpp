@@ -186,37 +186,64 @@ QWidget* FallbackPage::build()
     if (!baseId_ && bases.size() == 1) baseId_ = bases.front().id();
     const FallbackChecklist checklist = FallbackLookups::fallbackChecklist(repo_);
     const SyncRecord* runRecord = runId_ ? repo_.get(*runId_) : nullptr;
-    std::optional<ChatMessage> mission;
-    if (baseId_)
-        for (const ChatMessage& m : OpenMissions::openMissions(repo_, now))
-            if (const std::optional<CocMission> sheet = m.mission(); sheet && sheet->baseId == *baseId_) {
-                mission = m;
-                break;
-            }
+    const std::optional<ChatMessage> mission = openMissionOfBase(now);
     missionId_ = mission ? std::optional<QString>(mission->id()) : std::nullopt;
     const std::optional<FallbackRun> run = runRecord ? std::optional<FallbackRun>(FallbackRun(*runRecord)) : std::nullopt;
     const bool finished = run && run->finishedAt();
 
-    if (reason_) {
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("fallback-reason"));
-        const ScreenColours& colours = ScreenColours::now();
-        card->setStyleSheet(QStringLiteral("QFrame#fallback-reason { background: %1; border-radius: 12px; } QLabel { color: %2; }")
-                                .arg(cssColour(colours.red), cssColour(colours.onFill)));
-        auto* v = new QVBoxLayout(card);
-        auto* head = new QHBoxLayout;
-        head->addWidget(new IconLabel(QStringLiteral("warning"), 24, colours.onFill, card));
-        head->addWidget(fallbackLine(*reason_, card, true), 1);
-        v->addLayout(head);
-        v->addWidget(fallbackLine(QStringLiteral("Reach the crew by phone now, step by step."), card));
-        body->addWidget(card);
-    }
+    if (reason_) body->addWidget(reasonCard());
     if (checklist.draft()) {
         auto* draft = fallbackLine(QStringLiteral("Draft: these steps are waiting for the company's review."), nullptr);
         draft->setObjectName(QStringLiteral("fallback-draft"));
         body->addWidget(draft);
     }
+    body->addWidget(baseRow(bases, run.has_value()));
+    const std::optional<QString> text = mission ? std::optional<QString>(missionText(repo_, *mission)) : std::nullopt;
+    if (baseId_) body->addWidget(contactsCard(now, text));
+    if (text) body->addWidget(aloudCard(*text));
+    body->addWidget(stepsCard(checklist, run));
 
+    // The outcome lives beside the rebuilt part, so that what is typed survives every rebuild.
+    outcome_->setEnabled(!finished);
+    finishButton_->setVisible(!finished);
+    finishedLabel_->setVisible(finished);
+    if (finished) {
+        QString line = QStringLiteral("Finished ") + chatTime(run->finishedAt()) + QStringLiteral(" · saved");
+        if (repo_.hasPending(*runId_)) line += QStringLiteral(" on this device, sent when the server is back");
+        finishedLabel_->setText(line);
+    }
+    return body;
+}
+
+// The first open mission of the chosen base.
+std::optional<ChatMessage> FallbackPage::openMissionOfBase(const QDateTime& now) const
+{
+    if (!baseId_) return std::nullopt;
+    for (const ChatMessage& m : OpenMissions::openMissions(repo_, now))
+        if (const std::optional<CocMission> sheet = m.mission(); sheet && sheet->baseId == *baseId_) return m;
+    return std::nullopt;
+}
+
+// Why the page was opened, in red, with what to do now.
+QFrame* FallbackPage::reasonCard()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("fallback-reason"));
+    const ScreenColours& colours = ScreenColours::now();
+    card->setStyleSheet(QStringLiteral("QFrame#fallback-reason { background: %1; border-radius: 12px; } QLabel { color: %2; }")
+                            .arg(cssColour(colours.red), cssColour(colours.onFill)));
+    auto* v = new QVBoxLayout(card);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconLabel(QStringLiteral("warning"), 24, colours.onFill, card));
+    head->addWidget(fallbackLine(*reason_, card, true), 1);
+    v->addLayout(head);
+    v->addWidget(fallbackLine(QStringLiteral("Reach the crew by phone now, step by step."), card));
+    return card;
+}
+
+// The base to reach, fixed once a run started.
+QWidget* FallbackPage::baseRow(const QList<Base>& bases, bool running)
+{
     auto* choice = new QComboBox;
     choice->setObjectName(QStringLiteral("fallback-base"));
     for (const Base& base : bases) choice->addItem(base.name(), base.id());
@@ -225,66 +252,78 @@ QWidget* FallbackPage::build()
         choice->addItem(chosen ? chosen->name() : QString(), *baseId_);
     }
     choice->setCurrentIndex(baseId_ ? choice->findData(*baseId_) : -1);
-    choice->setEnabled(!run);
+    choice->setEnabled(!running);
     connect(choice, &QComboBox::activated, this, [this, choice](int index) {
         baseId_ = choice->itemData(index).toString();
         builder_->scheduleRebuild();
     });
-    auto* baseRow = new QWidget;
-    auto* baseLayout = new QHBoxLayout(baseRow);
+    auto* row = new QWidget;
+    auto* baseLayout = new QHBoxLayout(row);
     baseLayout->setContentsMargins(0, 0, 0, 0);
     baseLayout->addWidget(new QLabel(QStringLiteral("Base to reach")));
     baseLayout->addWidget(choice, 1);
-    body->addWidget(baseRow);
+    return row;
+}
 
-    const std::optional<QString> text = mission ? std::optional<QString>(missionText(repo_, *mission)) : std::nullopt;
-    if (baseId_) {
-        auto* contacts = new SectionCard(QStringLiteral("Whom to call"), {.icon = QStringLiteral("call")});
-        contacts->setObjectName(QStringLiteral("fallback-contacts"));
-        const std::optional<Base> base = Lookups::base(repo_, *baseId_);
-        auto* baseLine = new QWidget;
-        auto* h = new QHBoxLayout(baseLine);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new IconLabel(QStringLiteral("apartment"), 20, {}, baseLine));
-        h->addWidget(new QLabel(QStringLiteral("Base phone · ") + (base ? base->name() : QString()), baseLine), 1);
-        h->addWidget(callButtons(FallbackLookups::basePhone(repo_, *baseId_), text, baseLine));
-        contacts->addWidget(baseLine);
-        const QStringList crew = FallbackLookups::fallbackCrew(repo_, *baseId_, now);
-        if (crew.isEmpty()) contacts->addWidget(fallbackLine(QStringLiteral("Nobody is on duty or on the roster there today."), nullptr));
-        for (const QString& id : crew) {
-            const std::optional<Person> person = Lookups::person(repo_, id);
-            auto* line = new QWidget;
-            line->setObjectName(QStringLiteral("fallback-crew-") + id);
-            auto* row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 32, {}, line));
-            auto* names = new QVBoxLayout;
-            names->addWidget(fallbackLine(person ? person->fullName() : QString(), line, true));
-            names->addWidget(fallbackLine(crewLabel(repo_, id, baseId_, now).value_or(QString()), line));
-            row->addLayout(names, 1);
-            const QString phone = person ? person->phone().trimmed() : QString();
-            row->addWidget(callButtons(phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), text, line));
-            contacts->addWidget(line);
-        }
-        body->addWidget(contacts);
-    }
-    if (text) {
-        auto* aloud = new SectionCard(QStringLiteral("Mission to read aloud"));
-        auto* label = new QLabel(*text);
-        label->setObjectName(QStringLiteral("fallback-mission-text"));
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setStyleSheet(QStringLiteral("font-size: 16px;"));
-        aloud->addWidget(label);
-        auto* copy = new QPushButton(QStringLiteral("Copy the text"));
-        copy->setObjectName(QStringLiteral("fallback-copy"));
-        connect(copy, &QPushButton::clicked, this, [this, t = *text] {
-            QGuiApplication::clipboard()->setText(t);
-            showMessage(this, QStringLiteral("Copied: paste it in a text message or another app"));
-        });
-        aloud->addWidget(copy);
-        body->addWidget(aloud);
-    }
+// The base's phone and the crew there today, each with call and text buttons.
+SectionCard* FallbackPage::contactsCard(const QDateTime& now, const std::optional<QString>& text)
+{
+    auto* contacts = new SectionCard(QStringLiteral("Whom to call"), {.icon = QStringLiteral("call")});
+    contacts->setObjectName(QStringLiteral("fallback-contacts"));
+    const std::optional<Base> base = Lookups::base(repo_, *baseId_);
+    auto* baseLine = new QWidget;
+    auto* h = new QHBoxLayout(baseLine);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new IconLabel(QStringLiteral("apartment"), 20, {}, baseLine));
+    h->addWidget(new QLabel(QStringLiteral("Base phone · ") + (base ? base->name() : QString()), baseLine), 1);
+    h->addWidget(callButtons(FallbackLookups::basePhone(repo_, *baseId_), text, baseLine));
+    contacts->addWidget(baseLine);
+    const QStringList crew = FallbackLookups::fallbackCrew(repo_, *baseId_, now);
+    if (crew.isEmpty()) contacts->addWidget(fallbackLine(QStringLiteral("Nobody is on duty or on the roster there today."), nullptr));
+    for (const QString& id : crew) contacts->addWidget(crewLine(id, now, text));
+    return contacts;
+}
 
+QWidget* FallbackPage::crewLine(const QString& id, const QDateTime& now, const std::optional<QString>& text)
+{
+    const std::optional<Person> person = Lookups::person(repo_, id);
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("fallback-crew-") + id);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 32, {}, line));
+    auto* names = new QVBoxLayout;
+    names->addWidget(fallbackLine(person ? person->fullName() : QString(), line, true));
+    names->addWidget(fallbackLine(crewLabel(repo_, id, baseId_, now).value_or(QString()), line));
+    row->addLayout(names, 1);
+    const QString phone = person ? person->phone().trimmed() : QString();
+    row->addWidget(callButtons(phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), text, line));
+    return line;
+}
+
+// The open mission as a text to read aloud or copy.
+SectionCard* FallbackPage::aloudCard(const QString& text)
+{
+    auto* aloud = new SectionCard(QStringLiteral("Mission to read aloud"));
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("fallback-mission-text"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    aloud->addWidget(label);
+    auto* copy = new QPushButton(QStringLiteral("Copy the text"));
+    copy->setObjectName(QStringLiteral("fallback-copy"));
+    connect(copy, &QPushButton::clicked, this, [this, t = text] {
+        QGuiApplication::clipboard()->setText(t);
+        showMessage(this, QStringLiteral("Copied: paste it in a text message or another app"));
+    });
+    aloud->addWidget(copy);
+    return aloud;
+}
+
+// The steps, the run's own once it started, ticked with their time.
+SectionCard* FallbackPage::stepsCard(const FallbackChecklist& checklist, const std::optional<FallbackRun>& run)
+{
+    const bool finished = run && run->finishedAt();
     auto* steps = new SectionCard(QStringLiteral("Steps"));
     const QList<FallbackStep> list = run && !run->steps().isEmpty() ? run->steps() : checklist.steps();
     for (int i = 0; i < list.size(); ++i) {
@@ -299,18 +338,7 @@ QWidget* FallbackPage::build()
         connect(check, &QCheckBox::clicked, this, [this, id = step.id](bool on) { tick(id, on); });
         steps->addWidget(check);
     }
-    body->addWidget(steps);
-
-    // The outcome lives beside the rebuilt part, so that what is typed survives every rebuild.
-    outcome_->setEnabled(!finished);
-    finishButton_->setVisible(!finished);
-    finishedLabel_->setVisible(finished);
-    if (finished) {
-        QString line = QStringLiteral("Finished ") + chatTime(run->finishedAt()) + QStringLiteral(" · saved");
-        if (repo_.hasPending(*runId_)) line += QStringLiteral(" on this device, sent when the server is back");
-        finishedLabel_->setText(line);
-    }
-    return body;
+    return steps;
 }
 
 QString FallbackPage::ensureRun()

@@ -16,6 +16,12 @@ class QPlainTextEdit;
 class Repo;
 class RepoBuilder;
 class ChatMessage;
+class Base;
+class FallbackChecklist;
+class FallbackRun;
+class QDateTime;
+class QFrame;
+class SectionCard;
 
 namespace FallbackLinks {
 // Hands tel: and sms: links to the platform; tests record them instead. The result is not checked.
@@ -40,6 +46,13 @@ public:
 
 private:
     QWidget* build();
+    std::optional<ChatMessage> openMissionOfBase(const QDateTime& now) const;
+    QFrame* reasonCard();
+    QWidget* baseRow(const QList<Base>& bases, bool running);
+    SectionCard* contactsCard(const QDateTime& now, const std::optional<QString>& text);
+    QWidget* crewLine(const QString& id, const QDateTime& now, const std::optional<QString>& text);
+    SectionCard* aloudCard(const QString& text);
+    SectionCard* stepsCard(const FallbackChecklist& checklist, const std::optional<FallbackRun>& run);
     QString ensureRun();
     void tick(const QString& stepId, bool on);
     void finish();

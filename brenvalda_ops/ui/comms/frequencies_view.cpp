@@ -371,6 +371,25 @@ QWidget* FrequenciesView::build()
     auto* body = new PageBody(900, {12, 12, 12, 88});
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = FrequencyRules::canEdit(me);
+    addNearby(body, me);
+    addCompany(body, manager);
+    body->addWidget(freqSection(QStringLiteral("emergency"), QStringLiteral("Emergency"), QStringLiteral("Standard frequencies"), kAlertRed, nullptr));
+    QFrame* emergency = glowingPanel(kAlertRed);
+    emergency->layout()->addWidget(new FrequencyRowWidget(QStringLiteral("Aeronautical emergency"), QStringLiteral("Guard frequency"),
+                                                          QStringLiteral("121.500"), kAlertRed, true));
+    body->addWidget(emergency);
+    if (manager) {
+        auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add"));
+        add->setObjectName(QStringLiteral("frequencies-add"));
+        connect(add, &QPushButton::clicked, this, [this] { editFrequency(this, repo_, std::nullopt); });
+        body->addWidget(add);
+    }
+    return body;
+}
+
+// The aerodromes around the person's position, or else around the home base, with the way to locate.
+void FrequenciesView::addNearby(PageBody* body, const std::optional<Person>& me)
+{
     const bool station = me && me->isStation();
     const std::optional<Base> home = me ? Lookups::base(repo_, me->homeBaseId()) : std::nullopt;
     const bool ownPosition = position_ && !station;
@@ -404,31 +423,39 @@ QWidget* FrequenciesView::build()
                                  QStringLiteral("frequencies-nearby-note")));
     else if (clusters.isEmpty())
         body->addWidget(freqNote(QStringLiteral("No aerodrome frequencies within 50 km."), QStringLiteral("frequencies-nearby-note")));
-    for (const FrequencyCluster& c : clusters) {
-        QFrame* card = glowingPanel(ScreenColours::now().freqCyan);
-        card->setObjectName(QStringLiteral("glow"));
-        card->setProperty("cluster", c.code);
-        auto* head = new QHBoxLayout;
-        head->setContentsMargins(8, 4, 8, 4);
-        auto* badge = new QLabel(c.code, card);
-        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 0 6px;")
-                                 .arg(cssColour(withOpacity(ScreenColours::now().freqCyan, 60 / 255.0)), ScreenColours::now().freqCyan.name()));
-        head->addWidget(badge);
-        head->addWidget(new QLabel(c.name, card), 1);
-        auto* distance = new QLabel(FrequencyClusters::distanceText(c.distanceM), card);
-        distance->setObjectName(QStringLiteral("cluster-distance"));
-        head->addWidget(distance);
-        static_cast<QVBoxLayout*>(card->layout())->addLayout(head);
-        for (const FrequencyCluster::Row& r : c.rows) {
-            card->layout()->addWidget(freqRule());
-            card->layout()->addWidget(new FrequencyRowWidget(r.label, r.detail, r.mhz, ScreenColours::now().freqCyan, false));
-        }
-        body->addWidget(card);
-    }
+    for (const FrequencyCluster& c : clusters) body->addWidget(clusterCard(c));
     if (aero_ && !clusters.isEmpty())
         body->addWidget(freqNote(QStringLiteral("Aerodrome frequencies: OurAirports (public data, not official). Check the AIP before use."),
                                  QStringLiteral("frequencies-aero-note")));
+}
 
+// One aerodrome: its code, name and distance, then its frequencies.
+QFrame* FrequenciesView::clusterCard(const FrequencyCluster& c)
+{
+    QFrame* card = glowingPanel(ScreenColours::now().freqCyan);
+    card->setObjectName(QStringLiteral("glow"));
+    card->setProperty("cluster", c.code);
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(8, 4, 8, 4);
+    auto* badge = new QLabel(c.code, card);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 0 6px;")
+                             .arg(cssColour(withOpacity(ScreenColours::now().freqCyan, 60 / 255.0)), ScreenColours::now().freqCyan.name()));
+    head->addWidget(badge);
+    head->addWidget(new QLabel(c.name, card), 1);
+    auto* distance = new QLabel(FrequencyClusters::distanceText(c.distanceM), card);
+    distance->setObjectName(QStringLiteral("cluster-distance"));
+    head->addWidget(distance);
+    static_cast<QVBoxLayout*>(card->layout())->addLayout(head);
+    for (const FrequencyCluster::Row& r : c.rows) {
+        card->layout()->addWidget(freqRule());
+        card->layout()->addWidget(new FrequencyRowWidget(r.label, r.detail, r.mhz, ScreenColours::now().freqCyan, false));
+    }
+    return card;
+}
+
+// The company's frequencies; a manager orders, changes and removes them while editing.
+void FrequenciesView::addCompany(PageBody* body, bool manager)
+{
     const QList<CompanyFrequency> company = FrequencyLookups::frequencies(repo_);
     QWidget* editToggle = nullptr;
     if (manager && !company.isEmpty()) {
@@ -448,41 +475,7 @@ QWidget* FrequenciesView::build()
                                          : QStringLiteral("The company has not entered any frequencies yet."),
                                  QStringLiteral("frequencies-company-note")));
     } else if (editing_) {
-        for (int i = 0; i < company.size(); ++i) {
-            const CompanyFrequency& f = company[i];
-            auto* line = new QWidget;
-            line->setObjectName(QStringLiteral("frequency-edit-") + f.id());
-            auto* h = new QHBoxLayout(line);
-            auto* up = new QToolButton(line);
-            up->setObjectName(QStringLiteral("frequency-up"));
-            up->setIcon(materialIcon(QStringLiteral("drag_handle")));
-            up->setToolTip(QStringLiteral("Move up"));
-            up->setEnabled(i > 0);
-            connect(up, &QToolButton::clicked, this, [this, i] { move(i, i - 1); });
-            h->addWidget(up);
-            auto* texts = new QVBoxLayout;
-            texts->addWidget(new QLabel(f.name() + QStringLiteral(" · ") + f.mhz(), line));
-            if (const QString d = joinedDetail(f.callsign(), f.note()); !d.isEmpty()) texts->addWidget(new QLabel(d, line));
-            h->addLayout(texts, 1);
-            auto* change = new QToolButton(line);
-            change->setObjectName(QStringLiteral("frequency-change"));
-            change->setToolTip(QStringLiteral("Change"));
-            change->setIcon(materialIcon(QStringLiteral("edit")));
-            connect(change, &QToolButton::clicked, this, [this, id = f.id()] { editFrequency(this, repo_, id); });
-            h->addWidget(change);
-            auto* remove = new QToolButton(line);
-            remove->setObjectName(QStringLiteral("frequency-remove"));
-            remove->setToolTip(QStringLiteral("Remove"));
-            remove->setIcon(materialIcon(QStringLiteral("delete")));
-            connect(remove, &QToolButton::clicked, this, ownedSlot([this, id = f.id(), name = f.name()]() -> QCoro::Task<> {
-                QPointer<FrequenciesView> alive(this);
-                if (co_await confirm(this, QStringLiteral("Remove ") + name + QStringLiteral("?"), QStringLiteral("It disappears for everybody."),
-                                     QStringLiteral("Remove")) && alive)
-                    repo_.remove(QStringLiteral("frequency"), id);
-            }));
-            h->addWidget(remove);
-            body->addWidget(line);
-        }
+        for (int i = 0; i < company.size(); ++i) body->addWidget(editLine(company[i], i));
     } else {
         QFrame* panel = glowingPanel(ScreenColours::now().freqCyan);
         panel->setProperty("company", true);
@@ -493,16 +486,41 @@ QWidget* FrequenciesView::build()
         }
         body->addWidget(panel);
     }
-    body->addWidget(freqSection(QStringLiteral("emergency"), QStringLiteral("Emergency"), QStringLiteral("Standard frequencies"), kAlertRed, nullptr));
-    QFrame* emergency = glowingPanel(kAlertRed);
-    emergency->layout()->addWidget(new FrequencyRowWidget(QStringLiteral("Aeronautical emergency"), QStringLiteral("Guard frequency"),
-                                                          QStringLiteral("121.500"), kAlertRed, true));
-    body->addWidget(emergency);
-    if (manager) {
-        auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add"));
-        add->setObjectName(QStringLiteral("frequencies-add"));
-        connect(add, &QPushButton::clicked, this, [this] { editFrequency(this, repo_, std::nullopt); });
-        body->addWidget(add);
-    }
-    return body;
+}
+
+// A company frequency while editing: move up, change, remove.
+QWidget* FrequenciesView::editLine(const CompanyFrequency& f, int i)
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("frequency-edit-") + f.id());
+    auto* h = new QHBoxLayout(line);
+    auto* up = new QToolButton(line);
+    up->setObjectName(QStringLiteral("frequency-up"));
+    up->setIcon(materialIcon(QStringLiteral("drag_handle")));
+    up->setToolTip(QStringLiteral("Move up"));
+    up->setEnabled(i > 0);
+    connect(up, &QToolButton::clicked, this, [this, i] { move(i, i - 1); });
+    h->addWidget(up);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(f.name() + QStringLiteral(" · ") + f.mhz(), line));
+    if (const QString d = joinedDetail(f.callsign(), f.note()); !d.isEmpty()) texts->addWidget(new QLabel(d, line));
+    h->addLayout(texts, 1);
+    auto* change = new QToolButton(line);
+    change->setObjectName(QStringLiteral("frequency-change"));
+    change->setToolTip(QStringLiteral("Change"));
+    change->setIcon(materialIcon(QStringLiteral("edit")));
+    connect(change, &QToolButton::clicked, this, [this, id = f.id()] { editFrequency(this, repo_, id); });
+    h->addWidget(change);
+    auto* remove = new QToolButton(line);
+    remove->setObjectName(QStringLiteral("frequency-remove"));
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setIcon(materialIcon(QStringLiteral("delete")));
+    connect(remove, &QToolButton::clicked, this, ownedSlot([this, id = f.id(), name = f.name()]() -> QCoro::Task<> {
+        QPointer<FrequenciesView> alive(this);
+        if (co_await confirm(this, QStringLiteral("Remove ") + name + QStringLiteral("?"), QStringLiteral("It disappears for everybody."),
+                             QStringLiteral("Remove")) && alive)
+            repo_.remove(QStringLiteral("frequency"), id);
+    }));
+    h->addWidget(remove);
+    return line;
 }

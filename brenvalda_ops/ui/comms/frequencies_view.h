@@ -18,6 +18,9 @@
 #include <optional>
 
 class CompanyFrequency;
+class PageBody;
+class Person;
+class QFrame;
 class Repo;
 class RepoBuilder;
 
@@ -71,6 +74,10 @@ protected:
 
 private:
     QWidget* build();
+    void addNearby(PageBody* body, const std::optional<Person>& me);
+    QFrame* clusterCard(const FrequencyCluster& c);
+    void addCompany(PageBody* body, bool manager);
+    QWidget* editLine(const CompanyFrequency& f, int i);
     QCoro::Task<> loadAero();
     QCoro::Task<> locate();
 
