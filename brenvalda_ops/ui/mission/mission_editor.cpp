@@ -176,6 +176,25 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
     v->addWidget(many(landing_, landings_, QStringLiteral("Landing site"), QStringLiteral("Add a landing site"), QStringLiteral("flight_land"), false));
     v->addWidget(many(hospital_, hospitals_, QStringLiteral("Destination hospital"), QStringLiteral("Add a hospital"),
                       QStringLiteral("local_hospital"), true));
+    addChoiceBoxes(v);
+    v->addWidget(contactsSection());
+    for (const MissionContact& c : start.allContacts()) addContactRow(c.name, c.phone);
+    buildDocFields();
+    docHost_ = new QVBoxLayout;
+    v->addLayout(docHost_);
+
+    connect(map_, &MissionMapController::changed, this, [this] {
+        rebuild();
+        changed();
+    });
+    connect(&MissionEdit::instance().result(), &MissionEditResultValue::changed, this, &MissionFields::editApplied);
+    QTimer::singleShot(0, this, &MissionFields::editApplied);
+    rebuild();
+}
+
+// The boxes of the intervention, the patients, the type and the colour code, filled by rebuild().
+void MissionFields::addChoiceBoxes(QVBoxLayout* v)
+{
     v->addWidget(missionHeading(QStringLiteral("Intervention")));
     kindBox_ = new QWidget;
     new FlowLayout(kindBox_, 6, 6);
@@ -200,7 +219,10 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
     priorityBox_ = new QWidget;
     new FlowLayout(priorityBox_, 6, 6);
     v->addWidget(priorityBox_);
+}
 
+QWidget* MissionFields::contactsSection()
+{
     auto* contacts = new CollapsibleSection(QStringLiteral("contacts-section"), QStringLiteral("Contacts"),
                                             {.icon = QStringLiteral("contacts"), .initiallyOpen = true});
     contacts->setObjectName(QStringLiteral("contacts-section"));
@@ -213,9 +235,12 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
     addContact->setFlat(true);
     connect(addContact, &QPushButton::clicked, this, [this] { set([this] { addContactRow({}, {}); }); });
     contacts->addWidget(addContact);
-    v->addWidget(contacts);
-    for (const MissionContact& c : start.allContacts()) addContactRow(c.name, c.phone);
+    return contacts;
+}
 
+// The centre's numbers and the notes, shown by rebuildDocumentation() where they belong.
+void MissionFields::buildDocFields()
+{
     docFields_ = new QWidget;
     auto* dv = new QVBoxLayout(docFields_);
     dv->setContentsMargins(0, 0, 0, 0);
@@ -229,16 +254,6 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
     notes_->setMaximumHeight(5 * notes_->fontMetrics().lineSpacing() + 12);
     connect(notes_, &QPlainTextEdit::textChanged, this, &MissionFields::changed);
     dv->addWidget(notes_);
-    docHost_ = new QVBoxLayout;
-    v->addLayout(docHost_);
-
-    connect(map_, &MissionMapController::changed, this, [this] {
-        rebuild();
-        changed();
-    });
-    connect(&MissionEdit::instance().result(), &MissionEditResultValue::changed, this, &MissionFields::editApplied);
-    QTimer::singleShot(0, this, &MissionFields::editApplied);
-    rebuild();
 }
 
 MissionFields::~MissionFields()

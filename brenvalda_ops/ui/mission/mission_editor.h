@@ -72,6 +72,9 @@ private:
     void addStopRow(const QString& label, std::optional<ChatPosition> position);
     void addContactRow(const QString& name, const QString& phone);
     QWidget* positionSection();
+    void addChoiceBoxes(QVBoxLayout* v);
+    QWidget* contactsSection();
+    void buildDocFields();
     void changed();
     void set(const std::function<void()>& change);
     void rebuild();

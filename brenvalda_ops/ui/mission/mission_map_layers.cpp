@@ -120,24 +120,35 @@ double arrowHeadAngle(const MapMark& mark)
     return std::atan2((*mark.endLon - mark.lon) * std::cos(mark.lat * std::numbers::pi / 180), *mark.endLat - mark.lat);
 }
 
-QList<MapLayer> markLayers(const QList<MapMark>& marks, std::function<void(qsizetype index)> onTapMark)
-{
+namespace {
+
+// The indexes of the marks by how they are drawn; an arrow without an end is not drawn.
+struct MissionMarkGroups {
     QList<qsizetype> areas, arrows, points;
+};
+
+MissionMarkGroups missionMarkGroups(const QList<MapMark>& marks)
+{
+    MissionMarkGroups g;
     for (qsizetype i = 0; i < marks.size(); ++i) {
         const MapMark& m = marks[i];
         if (m.kind == u"area")
-            areas.append(i);
+            g.areas.append(i);
         else if (m.kind == u"arrow") {
-            if (m.endLat && m.endLon) arrows.append(i);
+            if (m.endLat && m.endLon) g.arrows.append(i);
         } else
-            points.append(i);
+            g.points.append(i);
     }
-    QList<MapLayer> layers;
-    const QColor areaColour = markColor(QStringLiteral("area"));
-    const QColor arrowColour = markColor(QStringLiteral("arrow"));
-    if (!areas.isEmpty()) {
+    return g;
+}
+
+// The area circles and the arrow shafts, each a layer of its own when there are any.
+void missionShapeLayers(QList<MapLayer>& layers, const QList<MapMark>& marks, const MissionMarkGroups& g, const QColor& areaColour,
+                        const QColor& arrowColour)
+{
+    if (!g.areas.isEmpty()) {
         MapLayer circles{.key = QStringLiteral("mission-areas")};
-        for (qsizetype i : areas) {
+        for (qsizetype i : g.areas) {
             QColor fill = areaColour;
             fill.setAlphaF(0.22f);
             circles.circles.append({.centre = {marks[i].lat, marks[i].lon}, .radiusMetres = marks[i].radiusM.value_or(100),
@@ -145,19 +156,25 @@ QList<MapLayer> markLayers(const QList<MapMark>& marks, std::function<void(qsize
         }
         layers.append(circles);
     }
-    if (!arrows.isEmpty()) {
+    if (!g.arrows.isEmpty()) {
         MapLayer lines{.key = QStringLiteral("mission-arrows")};
-        for (qsizetype i : arrows)
+        for (qsizetype i : g.arrows)
             lines.lines.append({.points = {{marks[i].lat, marks[i].lon}, {*marks[i].endLat, *marks[i].endLon}},
                                 .colour = arrowColour, .width = 4});
         layers.append(lines);
     }
+}
+
+// The arrow heads, the areas' tags and the point marks with their labels.
+MapLayer missionMarkersLayer(const QList<MapMark>& marks, const MissionMarkGroups& g, const std::function<void(qsizetype index)>& onTapMark,
+                             const QColor& areaColour, const QColor& arrowColour)
+{
     MapLayer markers{.key = QStringLiteral("mission-marks")};
     const auto tapOf = [&](qsizetype i) -> std::function<void()> {
         if (!onTapMark) return {};
         return [onTapMark, i] { onTapMark(i); };
     };
-    for (qsizetype i : arrows) {
+    for (qsizetype i : g.arrows) {
         const double angle = arrowHeadAngle(marks[i]);
         markers.markers.append({.point = {*marks[i].endLat, *marks[i].endLon}, .size = {34, 34},
                                 .key = QStringLiteral("mark-head-") + QString::number(i),
@@ -170,7 +187,7 @@ QList<MapLayer> markLayers(const QList<MapMark>& marks, std::function<void(qsize
                                 },
                                 .onTap = tapOf(i)});
     }
-    for (qsizetype i : areas) {
+    for (qsizetype i : g.areas) {
         const QString label = marks[i].label;
         if (label.isEmpty() && !onTapMark) continue;
         markers.markers.append({.point = {marks[i].lat, marks[i].lon}, .size = {120, 28},
@@ -184,7 +201,7 @@ QList<MapLayer> markLayers(const QList<MapMark>& marks, std::function<void(qsize
                                 },
                                 .onTap = tapOf(i)});
     }
-    for (qsizetype i : points) {
+    for (qsizetype i : g.points) {
         const QString label = marks[i].label;
         const QString icon = markIcon(marks[i].kind);
         const QColor colour = markColor(marks[i].kind);
@@ -199,7 +216,19 @@ QList<MapLayer> markLayers(const QList<MapMark>& marks, std::function<void(qsize
                                 },
                                 .onTap = tapOf(i)});
     }
-    layers.append(markers);
+    return markers;
+}
+
+} // namespace
+
+QList<MapLayer> markLayers(const QList<MapMark>& marks, std::function<void(qsizetype index)> onTapMark)
+{
+    const MissionMarkGroups groups = missionMarkGroups(marks);
+    QList<MapLayer> layers;
+    const QColor areaColour = markColor(QStringLiteral("area"));
+    const QColor arrowColour = markColor(QStringLiteral("arrow"));
+    missionShapeLayers(layers, marks, groups, areaColour, arrowColour);
+    layers.append(missionMarkersLayer(marks, groups, onTapMark, areaColour, arrowColour));
     return layers;
 }
 

@@ -114,6 +114,111 @@ QList<BoardSegment> withPoint(const BoardList& list, QList<BoardSegment> segment
     return segments;
 }
 
+} // namespace PaxPoints
+
+namespace {
+
+// The parts of the every-time-on-board sheet that its rows and buttons work with.
+struct PaxAdvParts {
+    QWidget* content = nullptr;
+    QWidget* rows = nullptr;
+    QVBoxLayout* rowsLayout = nullptr;
+    QPushButton* more = nullptr;
+    QPushButton* save = nullptr;
+};
+
+PaxAdvParts paxAdvParts(const QString& name)
+{
+    PaxAdvParts p;
+    p.content = new QWidget;
+    p.content->setObjectName(QStringLiteral("pax-adv"));
+    auto* column = new QVBoxLayout(p.content);
+    column->setContentsMargins(0, 0, 0, 16);
+    auto* title = new QLabel(QStringLiteral("<b>%1 · every time on board</b>").arg(name.toHtmlEscaped()));
+    column->addWidget(title);
+    auto* hint = new QLabel(QStringLiteral("One pair for each time they get on and off. The name stays on the list once."));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    p.rows = new QWidget;
+    p.rowsLayout = new QVBoxLayout(p.rows);
+    p.rowsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(p.rows);
+    p.more = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Another time on board"));
+    p.more->setObjectName(QStringLiteral("pax-adv-more"));
+    column->addWidget(p.more);
+    p.save = new QPushButton(QStringLiteral("Save"));
+    p.save->setObjectName(QStringLiteral("pax-adv-save"));
+    column->addWidget(p.save);
+    return p;
+}
+
+// One end's choice; a point no longer offered stays shown by where it is.
+QComboBox* paxAdvField(const BoardList& list, const QString& objectName, const QString& label, const QList<PaxPoints::Option>& choices,
+                       const std::optional<QString>& current, bool leaving)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(objectName);
+    box->setToolTip(label);
+    const QString now = current.value_or(QString());
+    bool found = false;
+    for (const PaxPoints::Option& o : choices) {
+        box->addItem(o.label, o.point);
+        found = found || o.point == now;
+    }
+    if (!found) box->insertItem(0, PaxPoints::where(list, current, leaving), now);
+    box->setCurrentIndex(box->findData(now));
+    return box;
+}
+
+using PaxAdvWork = std::shared_ptr<QList<BoardSegment>>;
+using PaxAdvRedraw = std::weak_ptr<std::function<void()>>;
+
+// One time on board: where they get on and off, and its remove button while there are several.
+QWidget* paxAdvRow(QWidget* rows, const BoardList& list, const QList<PaxPoints::Option>& onChoices, const QList<PaxPoints::Option>& offChoices,
+                   const PaxAdvWork& work, const PaxAdvRedraw& weakRedraw, qsizetype i)
+{
+    auto* line = new QWidget(rows);
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 4, 0, 4);
+    const BoardSegment& seg = (*work)[i];
+    const auto labelled = [h](const QString& text, QComboBox* box) {
+        auto* v = new QVBoxLayout;
+        v->addWidget(new QLabel(text));
+        v->addWidget(box);
+        h->addLayout(v, 1);
+    };
+    QComboBox* on = paxAdvField(list, QStringLiteral("pax-adv-on-%1").arg(i), QStringLiteral("Gets on (%1)").arg(i + 1), onChoices, seg.boardAt, false);
+    QComboBox* off = paxAdvField(list, QStringLiteral("pax-adv-off-%1").arg(i), QStringLiteral("Gets off (%1)").arg(i + 1), offChoices, seg.exitAt, true);
+    labelled(QStringLiteral("Gets on (%1)").arg(i + 1), on);
+    labelled(QStringLiteral("Gets off (%1)").arg(i + 1), off);
+    const auto store = [work, weakRedraw, i](QComboBox* box, bool exit) {
+        QObject::connect(box, &QComboBox::activated, box, [box, work, weakRedraw, i, exit](int index) {
+            const QString point = box->itemData(index).toString();
+            if (i >= work->size()) return;
+            (exit ? (*work)[i].exitAt : (*work)[i].boardAt) = paxPointsOf(point);
+            if (auto r = weakRedraw.lock()) (*r)();
+        });
+    };
+    store(on, false);
+    store(off, true);
+    if (work->size() >= 2) {
+        auto* del = new QToolButton;
+        del->setObjectName(QStringLiteral("pax-adv-del-%1").arg(i));
+        del->setIcon(materialIcon(QStringLiteral("delete")));
+        del->setToolTip(QStringLiteral("Remove this time"));
+        QObject::connect(del, &QToolButton::clicked, del, [work, weakRedraw, i] {
+            if (i < work->size()) work->removeAt(i);
+            if (auto r = weakRedraw.lock()) (*r)();
+        });
+        h->addWidget(del);
+    }
+    return line;
+}
+
+} // namespace
+
+namespace PaxPoints {
+
 QCoro::Task<std::optional<QList<BoardSegment>>> segmentsSheet(QWidget* context, BoardList list, QString name,
                                                              QList<BoardSegment> segments, bool medical)
 {
@@ -121,45 +226,15 @@ QCoro::Task<std::optional<QList<BoardSegment>>> segmentsSheet(QWidget* context, 
     const QList<Option> offChoices = paxPointsChoices(list, true, medical);
     auto work = std::make_shared<QList<BoardSegment>>(std::move(segments));
     if (work->isEmpty()) work->append(BoardSegment{});
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pax-adv"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 16);
-    auto* title = new QLabel(QStringLiteral("<b>%1 · every time on board</b>").arg(name.toHtmlEscaped()));
-    column->addWidget(title);
-    auto* hint = new QLabel(QStringLiteral("One pair for each time they get on and off. The name stays on the list once."));
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(rows);
-    auto* more = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Another time on board"));
-    more->setObjectName(QStringLiteral("pax-adv-more"));
-    column->addWidget(more);
-    auto* save = new QPushButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("pax-adv-save"));
-    column->addWidget(save);
-    auto* sheet = new BottomSheet(context, content, BottomSheet::Options{.maxHeightFraction = 0.9});
+    const PaxAdvParts parts = paxAdvParts(name);
+    QWidget* rows = parts.rows;
+    QVBoxLayout* rowsLayout = parts.rowsLayout;
+    auto* sheet = new BottomSheet(context, parts.content, BottomSheet::Options{.maxHeightFraction = 0.9});
 
     auto redraw = std::make_shared<std::function<void()>>();
     const std::weak_ptr<std::function<void()>> weakRedraw = redraw;
-    const auto field = [&list](const QString& objectName, const QString& label, const QList<Option>& choices,
-                               const std::optional<QString>& current, bool leaving) {
-        auto* box = new QComboBox;
-        box->setObjectName(objectName);
-        box->setToolTip(label);
-        const QString now = current.value_or(QString());
-        bool found = false;
-        for (const Option& o : choices) {
-            box->addItem(o.label, o.point);
-            found = found || o.point == now;
-        }
-        if (!found) box->insertItem(0, where(list, current, leaving), now);
-        box->setCurrentIndex(box->findData(now));
-        return box;
-    };
-    *redraw = [rowsLayout, rows, work, weakRedraw, onChoices, offChoices, field] {
+    // The rows read the list kept by this coroutine, which waits for the sheet.
+    *redraw = [rowsLayout, rows, work, weakRedraw, onChoices, offChoices, listed = &list] {
         while (QLayoutItem* item = rowsLayout->takeAt(0)) {
             if (QWidget* w = item->widget()) {
                 w->hide();
@@ -167,53 +242,17 @@ QCoro::Task<std::optional<QList<BoardSegment>>> segmentsSheet(QWidget* context, 
             }
             delete item;
         }
-        for (qsizetype i = 0; i < work->size(); ++i) {
-            auto* line = new QWidget(rows);
-            auto* h = new QHBoxLayout(line);
-            h->setContentsMargins(0, 4, 0, 4);
-            const BoardSegment& seg = (*work)[i];
-            const auto labelled = [h](const QString& text, QComboBox* box) {
-                auto* v = new QVBoxLayout;
-                v->addWidget(new QLabel(text));
-                v->addWidget(box);
-                h->addLayout(v, 1);
-            };
-            QComboBox* on = field(QStringLiteral("pax-adv-on-%1").arg(i), QStringLiteral("Gets on (%1)").arg(i + 1), onChoices, seg.boardAt, false);
-            QComboBox* off = field(QStringLiteral("pax-adv-off-%1").arg(i), QStringLiteral("Gets off (%1)").arg(i + 1), offChoices, seg.exitAt, true);
-            labelled(QStringLiteral("Gets on (%1)").arg(i + 1), on);
-            labelled(QStringLiteral("Gets off (%1)").arg(i + 1), off);
-            const auto store = [work, weakRedraw, i](QComboBox* box, bool exit) {
-                QObject::connect(box, &QComboBox::activated, box, [box, work, weakRedraw, i, exit](int index) {
-                    const QString point = box->itemData(index).toString();
-                    if (i >= work->size()) return;
-                    (exit ? (*work)[i].exitAt : (*work)[i].boardAt) = paxPointsOf(point);
-                    if (auto r = weakRedraw.lock()) (*r)();
-                });
-            };
-            store(on, false);
-            store(off, true);
-            if (work->size() >= 2) {
-                auto* del = new QToolButton;
-                del->setObjectName(QStringLiteral("pax-adv-del-%1").arg(i));
-                del->setIcon(materialIcon(QStringLiteral("delete")));
-                del->setToolTip(QStringLiteral("Remove this time"));
-                QObject::connect(del, &QToolButton::clicked, del, [work, weakRedraw, i] {
-                    if (i < work->size()) work->removeAt(i);
-                    if (auto r = weakRedraw.lock()) (*r)();
-                });
-                h->addWidget(del);
-            }
-            rowsLayout->addWidget(line);
-        }
+        for (qsizetype i = 0; i < work->size(); ++i)
+            rowsLayout->addWidget(paxAdvRow(rows, *listed, onChoices, offChoices, work, weakRedraw, i));
     };
-    QObject::connect(more, &QPushButton::clicked, more, [work, weakRedraw, list] {
+    QObject::connect(parts.more, &QPushButton::clicked, parts.more, [work, weakRedraw, list] {
         const std::optional<int> last = work->isEmpty() ? std::nullopt : Passengers::indexOf(list, work->last().exitAt);
         const int k = last ? *last : static_cast<int>(list.flights.size()) - 1;
         const QString at = Boarding::flightPlace(k + 2);
         work->append(BoardSegment{at, at});
         if (auto r = weakRedraw.lock()) (*r)();
     });
-    QObject::connect(save, &QPushButton::clicked, sheet, [sheet] { sheet->close(true); });
+    QObject::connect(parts.save, &QPushButton::clicked, sheet, [sheet] { sheet->close(true); });
     (*redraw)();
     const std::optional<QVariant> done = co_await sheet->open();
     if (!done || !done->isValid() || !done->toBool()) co_return std::nullopt;
