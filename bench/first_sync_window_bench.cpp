@@ -80,9 +80,10 @@ struct WindowBenchRow {
 };
 
 // Seconds of the first synchronisation into an empty store; negative on failure. The store's
-// notices heard meanwhile are counted; rows, when given, gets every record received.
-double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window, bool board, int& notices, std::string& problem,
-                       std::vector<WindowBenchRow>* rows = nullptr)
+// notices heard meanwhile are counted, and held gets how many of the company's records the
+// store holds after it; rows, when given, gets every record received.
+double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window, bool board, int& notices, std::size_t& held,
+                       std::string& problem, std::vector<WindowBenchRow>* rows = nullptr)
 {
     QTemporaryDir dir;
     MemorySecretStore secrets;
@@ -134,12 +135,14 @@ double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window,
     if (app->repo().ofType(QStringLiteral("roster")).isEmpty() || app->repo().ofType(QStringLiteral("leg")).isEmpty())
         problem = "the records did not arrive";
     if (board && roster->model().lines().isEmpty()) problem = "the roster board shows nothing";
-    if (rows) {
-        QSet<QString> types;
-        for (const SyncRecord& record : DemoBench::large().records) types.insert(record.type);
-        for (const QString& type : types)
-            for (const SyncRecord* record : app->repo().ofType(type))
-                rows->push_back({record->id, record->type, record->seq, record->packedFields()});
+    QSet<QString> types;
+    for (const SyncRecord& record : DemoBench::large().records) types.insert(record.type);
+    held = 0;
+    for (const QString& type : types) {
+        const QList<const SyncRecord*> stored = app->repo().ofType(type);
+        held += std::size_t(stored.size());
+        if (rows)
+            for (const SyncRecord* record : stored) rows->push_back({record->id, record->type, record->seq, record->packedFields()});
     }
     roster.reset();
     main.reset();
@@ -198,8 +201,11 @@ void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
     for (auto _ : state) {
         std::string problem;
         std::vector<WindowBenchRow> rows;
-        const double without = windowBenchSync(s, userId, false, false, notices, problem, &rows);
-        const double with = problem.empty() ? windowBenchSync(s, userId, true, board, notices, problem) : -1;
+        std::size_t heldWithout = 0, heldWith = 0;
+        const double without = windowBenchSync(s, userId, false, false, notices, heldWithout, problem, &rows);
+        const double with = problem.empty() ? windowBenchSync(s, userId, true, board, notices, heldWith, problem) : -1;
+        // The window may cost time only: its store holds every record the one without holds.
+        if (problem.empty() && heldWith < heldWithout) problem = "the store with the window holds fewer records than the one without";
         const double http = problem.empty() ? windowBenchBareHttp(s, userId, problem) : -1;
         const double write = problem.empty() ? windowBenchBareWrite(s, rows) : -1;
         if (!problem.empty()) {
