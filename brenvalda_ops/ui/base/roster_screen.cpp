@@ -179,6 +179,16 @@ void RosterScreen::refresh()
     layout_->insertWidget(0, frame_, 0);
 }
 
+void RosterScreen::dropGrid()
+{
+    if (!grid_) return;
+    layout_->removeWidget(grid_);
+    grid_->hide();
+    grid_->deleteLater();
+    grid_ = nullptr;
+    gridKey_.clear();
+}
+
 QWidget* RosterScreen::buildFrame()
 {
     auto* frame = new QWidget(this);
@@ -186,14 +196,6 @@ QWidget* RosterScreen::buildFrame()
     auto* col = new QVBoxLayout(frame);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    const auto dropGrid = [this] {
-        if (!grid_) return;
-        layout_->removeWidget(grid_);
-        grid_->hide();
-        grid_->deleteLater();
-        grid_ = nullptr;
-        gridKey_.clear();
-    };
 
     const std::optional<Base> base = Lookups::base(repo_, options_.baseId);
     if (!base) {
@@ -201,9 +203,34 @@ QWidget* RosterScreen::buildFrame()
         col->addWidget(new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Base not found")), 1);
         return frame;
     }
-    const QString baseName = base->record().str("name").value_or(QString());
     const QList<Activity> activities = Lookups::activities(repo_, {.baseId = base->id()});
+    QHBoxLayout* titleRow = buildTitleBar(frame, *base, activities);
+    col->addWidget(titleRow->parentWidget());
 
+    if (activities.isEmpty()) {
+        dropGrid();
+        col->addWidget(new EmptyHint(QStringLiteral("info_outline"), QStringLiteral("This base has no activity yet (Admin > Bases & activities)")), 1);
+        return frame;
+    }
+    const Activity activity = chooseActivity(activities);
+    addTitleActions(titleRow);
+    col->addLayout(buildMonthRow(frame));
+    col->addWidget(buildSelectors(frame, activities, activity));
+
+    if (canEdit_ && !brushEffectivelyHidden()) refreshBrushBar(activity, slots_);
+    if (bar_) {
+        bar_->setParent(frame);
+        col->addWidget(bar_);
+    }
+    col->addLayout(buildWeekdayHeader(frame));
+    keepGrid(activity);
+    return frame;
+}
+
+// The title, or the menu of the bases when the roster tab lets the person switch.
+QHBoxLayout* RosterScreen::buildTitleBar(QWidget* frame, const Base& base, const QList<Activity>& activities)
+{
+    const QString baseName = base.record().str("name").value_or(QString());
     auto* titleBar = new QWidget(frame);
     titleBar->setObjectName(QStringLiteral("title-bar"));
     auto* titleRow = new QHBoxLayout(titleBar);
@@ -220,7 +247,7 @@ QWidget* RosterScreen::buildFrame()
         for (const Base& b : bases) {
             QAction* a = menu->addAction(b.record().str("name").value_or(QString()));
             a->setCheckable(true);
-            a->setChecked(b.id() == base->id());
+            a->setChecked(b.id() == base.id());
             a->setObjectName(QStringLiteral("base-") + b.id());
             const QString id = b.id();
             connect(a, &QAction::triggered, this, [this, id] { options_.onBase(id); });
@@ -234,13 +261,13 @@ QWidget* RosterScreen::buildFrame()
         titleRow->addWidget(title);
     }
     titleRow->addStretch();
-    col->addWidget(titleBar);
+    return titleRow;
+}
 
-    if (activities.isEmpty()) {
-        dropGrid();
-        col->addWidget(new EmptyHint(QStringLiteral("info_outline"), QStringLiteral("This base has no activity yet (Admin > Bases & activities)")), 1);
-        return frame;
-    }
+// The activity shown (the chosen one, else the first), its shift and team slots, and whether the
+// person may paint.
+Activity RosterScreen::chooseActivity(const QList<Activity>& activities)
+{
     Activity activity = activities.first();
     for (const Activity& a : activities)
         if (activityId_ && a.id() == *activityId_) activity = a;
@@ -249,10 +276,16 @@ QWidget* RosterScreen::buildFrame()
     if (!shifts.contains(shift_)) shift_ = shifts.first();
     slots_ = teamSlotsOf(activity.crewRoles());
     team.removeIf([this](const TeamMember& m) { return !slots_.contains(m.slot); });
-    const bool narrow = width() < kNarrowBelow;
     const SyncRecord* me = repo_.me();
     canEdit_ = me && PersonAccess::can(*me, Access::manageBases) && repo_.isStaging();
+    return activity;
+}
 
+// The edit buttons, the brush toggle on a narrow window and the way back to the other views.
+void RosterScreen::addTitleActions(QHBoxLayout* titleRow)
+{
+    QWidget* titleBar = titleRow->parentWidget();
+    const bool narrow = width() < kNarrowBelow;
     titleRow->addWidget(new RosterEditButtons(repo_, titleBar));
     if (narrow && canEdit_) {
         auto* toggle = new QToolButton(titleBar);
@@ -272,8 +305,10 @@ QWidget* RosterScreen::buildFrame()
         connect(back, &QPushButton::clicked, this, [this] { popPage(this); });
         titleRow->addWidget(back);
     }
+}
 
-    // Month row.
+QHBoxLayout* RosterScreen::buildMonthRow(QWidget* frame)
+{
     auto* monthRow = new QHBoxLayout;
     monthRow->addStretch();
     if (prevLocked()) {
@@ -299,9 +334,13 @@ QWidget* RosterScreen::buildFrame()
     connect(next, &QToolButton::clicked, this, [this] { setMonth(month_.addMonths(1)); });
     monthRow->addWidget(next);
     monthRow->addStretch();
-    col->addLayout(monthRow);
+    return monthRow;
+}
 
-    // Selectors.
+// The activity chips, Day/Night and who is still free.
+QWidget* RosterScreen::buildSelectors(QWidget* frame, const QList<Activity>& activities, const Activity& activity)
+{
+    const QList<Shift> shifts = activity.shifts();
     auto* selectors = new QWidget(frame);
     auto* flow = new FlowLayout(selectors, 8, 6);
     if (activities.size() > 1)
@@ -330,15 +369,11 @@ QWidget* RosterScreen::buildFrame()
     connect(unassigned, &QPushButton::clicked, this, [this] { setShowUnassigned(!showUnassigned_); });
     flow->addWidget(unassigned);
     if (showUnassigned_) flow->addWidget(new UnassignedFilterButton(22, selectors));
-    col->addWidget(selectors);
+    return selectors;
+}
 
-    if (canEdit_ && !brushEffectivelyHidden()) refreshBrushBar(activity, slots_);
-    if (bar_) {
-        bar_->setParent(frame);
-        col->addWidget(bar_);
-    }
-
-    // Weekday header.
+QHBoxLayout* RosterScreen::buildWeekdayHeader(QWidget* frame)
+{
     auto* heads = new QHBoxLayout;
     const ColorScheme& scheme = displayThemeOf(this).scheme;
     for (int d = 1; d <= 7; ++d) {
@@ -348,10 +383,13 @@ QWidget* RosterScreen::buildFrame()
         l->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outline.name()));
         heads->addWidget(l, 1);
     }
-    col->addLayout(heads);
+    return heads;
+}
 
-    // The grid is kept across store changes so that a stroke runs on; a new month, activity or
-    // shift makes a new one.
+// The grid is kept across store changes so that a stroke runs on; a new month, activity or
+// shift makes a new one.
+void RosterScreen::keepGrid(const Activity& activity)
+{
     const QString key = isoDate(month_) + u'|' + activity.id() + u'|' + ::key(shift_);
     if (key != gridKey_) {
         dropGrid();
@@ -369,7 +407,6 @@ QWidget* RosterScreen::buildFrame()
     grid_->setBrushOn(brushOn());
     grid_->setUnassigned(showUnassigned_);
     grid_->update();
-    return frame;
 }
 
 void RosterScreen::refreshBrushBar(const Activity& activity, const QList<TeamSlot>& slots)

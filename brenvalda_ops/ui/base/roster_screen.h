@@ -23,9 +23,11 @@
 #include <optional>
 #include <vector>
 
+class Base;
 class RebuildGate;
 class BrushBar;
 class MonthGrid;
+class QHBoxLayout;
 class QVBoxLayout;
 class Repo;
 
@@ -89,6 +91,14 @@ private:
     QDateTime now() const;
     void scheduleRefresh();
     QWidget* buildFrame();
+    void dropGrid();
+    QHBoxLayout* buildTitleBar(QWidget* frame, const Base& base, const QList<Activity>& activities);
+    Activity chooseActivity(const QList<Activity>& activities);
+    void addTitleActions(QHBoxLayout* titleRow);
+    QHBoxLayout* buildMonthRow(QWidget* frame);
+    QWidget* buildSelectors(QWidget* frame, const QList<Activity>& activities, const Activity& activity);
+    QHBoxLayout* buildWeekdayHeader(QWidget* frame);
+    void keepGrid(const Activity& activity);
     void refreshBrushBar(const Activity& activity, const QList<TeamSlot>& slots);
     QCoro::Task<> addToBrush();
     QCoro::Task<> pickForSlot(TeamSlot slot);
