@@ -219,169 +219,192 @@ QWidget* BrushBar::kindControls(QWidget* parent)
     auto* box = new QWidget(parent);
     auto* flow = new FlowLayout(box, 6, 4);
     flow->setContentsMargins(0, 0, 0, 0);
-    const auto personChip = [this, box](const Person& p, const QString& text) {
-        auto* chip = brushBarChip(box, QStringLiteral("brush-person-") + p.id(), text + QStringLiteral("  ✕"));
-        chip->setToolTip(QStringLiteral("Take off the brush"));
-        const QString id = p.id();
-        connect(chip, &QToolButton::clicked, this, [this, id] {
-            if (cb_.onRemovePerson) cb_.onRemovePerson(id);
-        });
-        return chip;
-    };
-    const auto helicopterChips = [this, box, flow] {
-        for (const Helicopter& h : values_.helicopters) {
-            const bool on = values_.helicopterId && *values_.helicopterId == h.id();
-            auto* chip = brushBarChip(box, QStringLiteral("brush-heli-") + h.id(), h.registration(), true);
-            chip->setIcon(materialIcon(QStringLiteral("flight")));
-            chip->setChecked(on);
-            const QString id = h.id();
-            connect(chip, &QToolButton::clicked, this, [this, id, on] {
-                if (cb_.onHelicopter) cb_.onHelicopter(on ? std::nullopt : std::optional<QString>(id));
-            });
-            flow->addWidget(chip);
-        }
-    };
-
     switch (values_.kind) {
-    case BrushKind::people: {
-        for (const Person& p : values_.people) flow->addWidget(personChip(p, p.fullName()));
-        auto* add = brushBarChip(box, QStringLiteral("brush-add-person"), QStringLiteral("Add person"));
-        add->setIcon(materialIcon(QStringLiteral("person_add")));
-        connect(add, &QToolButton::clicked, this, [this] {
-            if (cb_.onAddPerson) cb_.onAddPerson();
-        });
-        flow->addWidget(add);
-        if (cb_.onStay && !values_.active.isEmpty()) flow->addWidget(stayList(box));
-        break;
-    }
-    case BrushKind::team: {
-        if (!values_.team.isEmpty() && values_.teamColour) {
-            auto* dot = new QLabel(box);
-            dot->setObjectName(QStringLiteral("brush-team-colour"));
-            dot->setPixmap(brushBarDot(*values_.teamColour));
-            dot->setToolTip(QStringLiteral("The colour of this team on the roster"));
-            flow->addWidget(dot);
-        }
-        for (TeamSlot slot : values_.slots) {
-            std::optional<Person> filled;
-            for (const auto& [s, p] : values_.team)
-                if (s == slot) filled = p;
-            auto* chip = brushBarChip(box, QStringLiteral("brush-slot-") + key(slot),
-                                      filled ? label(slot) + QStringLiteral(": ") + filled->fullName() : label(slot) + QStringLiteral(" +"));
-            connect(chip, &QToolButton::clicked, this, [this, slot] {
-                if (cb_.onPickSlot) cb_.onPickSlot(slot);
-            });
-            flow->addWidget(chip);
-            if (filled) {
-                auto* clear = brushBarChip(box, QStringLiteral("brush-slot-clear-") + key(slot), QStringLiteral("✕"));
-                clear->setToolTip(QStringLiteral("Empty this place"));
-                connect(clear, &QToolButton::clicked, this, [this, slot] {
-                    if (cb_.onClearSlot) cb_.onClearSlot(slot);
-                });
-                flow->addWidget(clear);
-            }
-        }
-        for (const Person& p : values_.teamExtras) flow->addWidget(personChip(p, p.fullName()));
-        auto* demo = new QPushButton(QStringLiteral("Generate presentation team"), box);
-        demo->setObjectName(QStringLiteral("brush-presentation-team"));
-        connect(demo, &QPushButton::clicked, this, [this] {
-            if (cb_.onPresentationTeam) cb_.onPresentationTeam();
-        });
-        flow->addWidget(demo);
-        if (values_.teamHelicopters) helicopterChips();
-        break;
-    }
-    case BrushKind::helicopter: helicopterChips(); break;
-    case BrushKind::event: {
-        QList<BrushEventKind> courses;
-        for (const BrushEventKind& e : values_.eventKinds) {
-            if (RosterEventKind::courseId(e.kind)) {
-                courses.append(e);
-                continue;
-            }
-            const bool on = values_.eventKind && *values_.eventKind == e.kind;
-            auto* chip = brushBarChip(box, QStringLiteral("brush-event-") + e.kind, e.name, true);
-            chip->setIcon(QIcon(brushBarDot(e.colour)));
-            chip->setChecked(on);
-            const QString kind = e.kind;
-            connect(chip, &QToolButton::clicked, this, [this, kind, on] {
-                if (cb_.onEventKind) cb_.onEventKind(on ? std::nullopt : std::optional<QString>(kind));
-            });
-            if (const auto labelId = RosterEventKind::labelId(e.kind); labelId && cb_.onEditLabel) {
-                chip->setToolTip(QStringLiteral("Press and hold to rename or remove"));
-                auto* hold = new QTimer(chip);
-                hold->setSingleShot(true);
-                hold->setInterval(500);
-                const QString id = *labelId;
-                connect(chip, &QToolButton::pressed, hold, qOverload<>(&QTimer::start));
-                connect(chip, &QToolButton::released, hold, &QTimer::stop);
-                connect(hold, &QTimer::timeout, this, [this, id] { cb_.onEditLabel(id); });
-            }
-            flow->addWidget(chip);
-        }
-        if (!courses.isEmpty()) {
-            std::optional<QString> chosen;
-            for (const BrushEventKind& c : courses)
-                if (values_.eventKind && *values_.eventKind == c.kind) chosen = c.name;
-            const bool courseChosen = values_.eventKind && RosterEventKind::courseId(*values_.eventKind);
-            auto* chip = brushBarChip(box, QStringLiteral("brush-courses"),
-                                      courseChosen ? chosen.value_or(QStringLiteral("Course")) : QStringLiteral("Course ▾"), true);
-            chip->setChecked(courseChosen);
-            chip->setIcon(materialIcon(QStringLiteral("school")));
-            chip->setToolTip(QStringLiteral("Courses"));
-            chip->setPopupMode(QToolButton::InstantPopup);
-            auto* menu = new QMenu(chip);
-            for (const BrushEventKind& c : courses) {
-                const QString kind = c.kind;
-                QAction* a = menu->addAction(c.name);
-                a->setObjectName(QStringLiteral("brush-course-") + kind);
-                connect(a, &QAction::triggered, this, [this, kind] {
-                    if (cb_.onEventKind) cb_.onEventKind(kind);
-                });
-            }
-            chip->setMenu(menu);
-            flow->addWidget(chip);
-        }
-        if (cb_.onAddLabel) {
-            auto* add = brushBarChip(box, QStringLiteral("brush-add-label"), QStringLiteral("Label +"));
-            connect(add, &QToolButton::clicked, this, [this] { cb_.onAddLabel(); });
-            flow->addWidget(add);
-        }
-        break;
-    }
-    case BrushKind::flightPlan: {
-        static const QRegularExpression hhmm(QStringLiteral("^\\d\\d:\\d\\d$"));
-        auto* plan = new QComboBox(box);
-        plan->setObjectName(QStringLiteral("brush-flight-plan"));
-        plan->setFixedWidth(280);
-        plan->addItem(QStringLiteral("Pick a flight"), QString());
-        for (const PresetRoute& p : values_.presets) {
-            const QString time = p.time();
-            plan->addItem(hhmm.match(time).hasMatch() ? p.name() + QStringLiteral(" · ") + time : p.name(), p.id());
-            if (values_.flightPlanId && *values_.flightPlanId == p.id()) plan->setCurrentIndex(plan->count() - 1);
-        }
-        connect(plan, &QComboBox::activated, this, [this, plan](int index) {
-            const QString id = plan->itemData(index).toString();
-            if (cb_.onFlightPlan) cb_.onFlightPlan(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-        });
-        flow->addWidget(plan);
-        auto* heli = new QComboBox(box);
-        heli->setObjectName(QStringLiteral("brush-flight-heli"));
-        heli->setFixedWidth(180);
-        heli->addItem(QStringLiteral("Pick a helicopter"), QString());
-        for (const Helicopter& h : values_.helicopters) {
-            heli->addItem(h.registration(), h.id());
-            if (values_.helicopterId && *values_.helicopterId == h.id()) heli->setCurrentIndex(heli->count() - 1);
-        }
-        connect(heli, &QComboBox::activated, this, [this, heli](int index) {
-            const QString id = heli->itemData(index).toString();
-            if (cb_.onHelicopter) cb_.onHelicopter(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-        });
-        flow->addWidget(heli);
-        break;
-    }
+    case BrushKind::people: addPeopleControls(box, flow); break;
+    case BrushKind::team: addTeamControls(box, flow); break;
+    case BrushKind::helicopter: addHelicopterChips(box, flow); break;
+    case BrushKind::event: addEventControls(box, flow); break;
+    case BrushKind::flightPlan: addFlightPlanControls(box, flow); break;
     }
     return box;
+}
+
+QToolButton* BrushBar::personChip(QWidget* box, const Person& p)
+{
+    auto* chip = brushBarChip(box, QStringLiteral("brush-person-") + p.id(), p.fullName() + QStringLiteral("  ✕"));
+    chip->setToolTip(QStringLiteral("Take off the brush"));
+    const QString id = p.id();
+    connect(chip, &QToolButton::clicked, this, [this, id] {
+        if (cb_.onRemovePerson) cb_.onRemovePerson(id);
+    });
+    return chip;
+}
+
+void BrushBar::addHelicopterChips(QWidget* box, FlowLayout* flow)
+{
+    for (const Helicopter& h : values_.helicopters) {
+        const bool on = values_.helicopterId && *values_.helicopterId == h.id();
+        auto* chip = brushBarChip(box, QStringLiteral("brush-heli-") + h.id(), h.registration(), true);
+        chip->setIcon(materialIcon(QStringLiteral("flight")));
+        chip->setChecked(on);
+        const QString id = h.id();
+        connect(chip, &QToolButton::clicked, this, [this, id, on] {
+            if (cb_.onHelicopter) cb_.onHelicopter(on ? std::nullopt : std::optional<QString>(id));
+        });
+        flow->addWidget(chip);
+    }
+}
+
+void BrushBar::addPeopleControls(QWidget* box, FlowLayout* flow)
+{
+    for (const Person& p : values_.people) flow->addWidget(personChip(box, p));
+    auto* add = brushBarChip(box, QStringLiteral("brush-add-person"), QStringLiteral("Add person"));
+    add->setIcon(materialIcon(QStringLiteral("person_add")));
+    connect(add, &QToolButton::clicked, this, [this] {
+        if (cb_.onAddPerson) cb_.onAddPerson();
+    });
+    flow->addWidget(add);
+    if (cb_.onStay && !values_.active.isEmpty()) flow->addWidget(stayList(box));
+}
+
+// The team's colour, a chip for each place (with its clear button when filled), the extras, the
+// presentation team and, when the team carries one, the helicopters.
+void BrushBar::addTeamControls(QWidget* box, FlowLayout* flow)
+{
+    if (!values_.team.isEmpty() && values_.teamColour) {
+        auto* dot = new QLabel(box);
+        dot->setObjectName(QStringLiteral("brush-team-colour"));
+        dot->setPixmap(brushBarDot(*values_.teamColour));
+        dot->setToolTip(QStringLiteral("The colour of this team on the roster"));
+        flow->addWidget(dot);
+    }
+    for (TeamSlot slot : values_.slots) {
+        std::optional<Person> filled;
+        for (const auto& [s, p] : values_.team)
+            if (s == slot) filled = p;
+        auto* chip = brushBarChip(box, QStringLiteral("brush-slot-") + key(slot),
+                                  filled ? label(slot) + QStringLiteral(": ") + filled->fullName() : label(slot) + QStringLiteral(" +"));
+        connect(chip, &QToolButton::clicked, this, [this, slot] {
+            if (cb_.onPickSlot) cb_.onPickSlot(slot);
+        });
+        flow->addWidget(chip);
+        if (filled) {
+            auto* clear = brushBarChip(box, QStringLiteral("brush-slot-clear-") + key(slot), QStringLiteral("✕"));
+            clear->setToolTip(QStringLiteral("Empty this place"));
+            connect(clear, &QToolButton::clicked, this, [this, slot] {
+                if (cb_.onClearSlot) cb_.onClearSlot(slot);
+            });
+            flow->addWidget(clear);
+        }
+    }
+    for (const Person& p : values_.teamExtras) flow->addWidget(personChip(box, p));
+    auto* demo = new QPushButton(QStringLiteral("Generate presentation team"), box);
+    demo->setObjectName(QStringLiteral("brush-presentation-team"));
+    connect(demo, &QPushButton::clicked, this, [this] {
+        if (cb_.onPresentationTeam) cb_.onPresentationTeam();
+    });
+    flow->addWidget(demo);
+    if (values_.teamHelicopters) addHelicopterChips(box, flow);
+}
+
+// A chip for each event kind but the courses, which share one menu chip, then the new label.
+void BrushBar::addEventControls(QWidget* box, FlowLayout* flow)
+{
+    QList<BrushEventKind> courses;
+    for (const BrushEventKind& e : values_.eventKinds) {
+        if (RosterEventKind::courseId(e.kind)) {
+            courses.append(e);
+            continue;
+        }
+        flow->addWidget(eventKindChip(box, e));
+    }
+    if (!courses.isEmpty()) flow->addWidget(courseChip(box, courses));
+    if (cb_.onAddLabel) {
+        auto* add = brushBarChip(box, QStringLiteral("brush-add-label"), QStringLiteral("Label +"));
+        connect(add, &QToolButton::clicked, this, [this] { cb_.onAddLabel(); });
+        flow->addWidget(add);
+    }
+}
+
+// A label's chip is renamed or removed by pressing and holding it.
+QToolButton* BrushBar::eventKindChip(QWidget* box, const BrushEventKind& e)
+{
+    const bool on = values_.eventKind && *values_.eventKind == e.kind;
+    auto* chip = brushBarChip(box, QStringLiteral("brush-event-") + e.kind, e.name, true);
+    chip->setIcon(QIcon(brushBarDot(e.colour)));
+    chip->setChecked(on);
+    const QString kind = e.kind;
+    connect(chip, &QToolButton::clicked, this, [this, kind, on] {
+        if (cb_.onEventKind) cb_.onEventKind(on ? std::nullopt : std::optional<QString>(kind));
+    });
+    if (const auto labelId = RosterEventKind::labelId(e.kind); labelId && cb_.onEditLabel) {
+        chip->setToolTip(QStringLiteral("Press and hold to rename or remove"));
+        auto* hold = new QTimer(chip);
+        hold->setSingleShot(true);
+        hold->setInterval(500);
+        const QString id = *labelId;
+        connect(chip, &QToolButton::pressed, hold, qOverload<>(&QTimer::start));
+        connect(chip, &QToolButton::released, hold, &QTimer::stop);
+        connect(hold, &QTimer::timeout, this, [this, id] { cb_.onEditLabel(id); });
+    }
+    return chip;
+}
+
+QToolButton* BrushBar::courseChip(QWidget* box, const QList<BrushEventKind>& courses)
+{
+    std::optional<QString> chosen;
+    for (const BrushEventKind& c : courses)
+        if (values_.eventKind && *values_.eventKind == c.kind) chosen = c.name;
+    const bool courseChosen = values_.eventKind && RosterEventKind::courseId(*values_.eventKind);
+    auto* chip = brushBarChip(box, QStringLiteral("brush-courses"),
+                              courseChosen ? chosen.value_or(QStringLiteral("Course")) : QStringLiteral("Course ▾"), true);
+    chip->setChecked(courseChosen);
+    chip->setIcon(materialIcon(QStringLiteral("school")));
+    chip->setToolTip(QStringLiteral("Courses"));
+    chip->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(chip);
+    for (const BrushEventKind& c : courses) {
+        const QString kind = c.kind;
+        QAction* a = menu->addAction(c.name);
+        a->setObjectName(QStringLiteral("brush-course-") + kind);
+        connect(a, &QAction::triggered, this, [this, kind] {
+            if (cb_.onEventKind) cb_.onEventKind(kind);
+        });
+    }
+    chip->setMenu(menu);
+    return chip;
+}
+
+void BrushBar::addFlightPlanControls(QWidget* box, FlowLayout* flow)
+{
+    static const QRegularExpression hhmm(QStringLiteral("^\\d\\d:\\d\\d$"));
+    auto* plan = new QComboBox(box);
+    plan->setObjectName(QStringLiteral("brush-flight-plan"));
+    plan->setFixedWidth(280);
+    plan->addItem(QStringLiteral("Pick a flight"), QString());
+    for (const PresetRoute& p : values_.presets) {
+        const QString time = p.time();
+        plan->addItem(hhmm.match(time).hasMatch() ? p.name() + QStringLiteral(" · ") + time : p.name(), p.id());
+        if (values_.flightPlanId && *values_.flightPlanId == p.id()) plan->setCurrentIndex(plan->count() - 1);
+    }
+    connect(plan, &QComboBox::activated, this, [this, plan](int index) {
+        const QString id = plan->itemData(index).toString();
+        if (cb_.onFlightPlan) cb_.onFlightPlan(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    flow->addWidget(plan);
+    auto* heli = new QComboBox(box);
+    heli->setObjectName(QStringLiteral("brush-flight-heli"));
+    heli->setFixedWidth(180);
+    heli->addItem(QStringLiteral("Pick a helicopter"), QString());
+    for (const Helicopter& h : values_.helicopters) {
+        heli->addItem(h.registration(), h.id());
+        if (values_.helicopterId && *values_.helicopterId == h.id()) heli->setCurrentIndex(heli->count() - 1);
+    }
+    connect(heli, &QComboBox::activated, this, [this, heli](int index) {
+        const QString id = heli->itemData(index).toString();
+        if (cb_.onHelicopter) cb_.onHelicopter(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    flow->addWidget(heli);
 }
 
 QWidget* BrushBar::stayList(QWidget* parent)

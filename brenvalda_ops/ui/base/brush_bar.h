@@ -20,6 +20,8 @@
 #include <functional>
 #include <optional>
 
+class FlowLayout;
+class QToolButton;
 class QVBoxLayout;
 
 // An event the event brush offers.
@@ -88,6 +90,14 @@ public:
 private:
     void rebuild();
     QWidget* kindControls(QWidget* parent);
+    QToolButton* personChip(QWidget* box, const Person& p);
+    void addHelicopterChips(QWidget* box, FlowLayout* flow);
+    void addPeopleControls(QWidget* box, FlowLayout* flow);
+    void addTeamControls(QWidget* box, FlowLayout* flow);
+    void addEventControls(QWidget* box, FlowLayout* flow);
+    QToolButton* eventKindChip(QWidget* box, const BrushEventKind& e);
+    QToolButton* courseChip(QWidget* box, const QList<BrushEventKind>& courses);
+    void addFlightPlanControls(QWidget* box, FlowLayout* flow);
     QWidget* stayList(QWidget* parent);
 
     BrushBarCallbacks cb_;
