@@ -329,6 +329,11 @@ private:
     // The roster records changed since the last build; nullopt when that cannot be told.
     std::optional<QList<const SyncRecord*>> changedRosters(const RecordChanges* changes);
     QList<BoardLine> buildLines();
+    QSet<QString> activitiesWithExtras() const;
+    void appendShiftLines(QList<BoardLine>& out) const;
+    void appendEventLines(QList<BoardLine>& out) const;
+    void appendStayLines(QList<BoardLine>& out) const;
+    QList<BoardLine> busyLines(const QList<BoardLine>& shown);
     void readEvents();
     void indexBreaks();
     // Applies the changed records to a kept Derived; false when a full build is needed.
