@@ -38,11 +38,131 @@ QString attendanceText(const QList<Person>& people)
     return QString::number(people.size()) + QStringLiteral(" attending: ") + names.join(QStringLiteral(", "));
 }
 
+// The whole-group chips every event offers: everyone and each category.
+void addFixedGroupChips(QDialog* dialog, QHBoxLayout* chips, Repo& repo, QStringList& groups, const std::function<void()>& refresh)
+{
+    QStringList fixed{QStringLiteral("all")};
+    for (RosterCategory c : {RosterCategory::flightCrew, RosterCategory::medical, RosterCategory::office, RosterCategory::maintenance})
+        fixed.append(QStringLiteral("cat:") + key(c));
+    for (const QString& g : fixed) {
+        auto* chip = new QToolButton(dialog);
+        chip->setObjectName(QStringLiteral("event-group-") + g);
+        chip->setCheckable(true);
+        chip->setChecked(groups.contains(g));
+        chip->setText(RosterEventLookups::eventGroupName(repo, g));
+        QObject::connect(chip, &QToolButton::toggled, dialog, [&groups, g, refresh](bool on) {
+            groups.removeAll(g);
+            if (on) groups.append(g);
+            refresh();
+        });
+        chips->addWidget(chip);
+    }
+}
+
+// The removable chips of bases, roles and skills, rebuilt by refreshPicked whenever the list changes.
+QWidget* pickedGroupChips(QDialog* dialog, Repo& repo, QStringList& groups, const std::function<void()>& refresh,
+                          std::function<void()>& refreshPicked)
+{
+    auto* picked = new QWidget(dialog);
+    picked->setObjectName(QStringLiteral("event-picked-groups"));
+    auto* pickedLayout = new QHBoxLayout(picked);
+    pickedLayout->setContentsMargins(0, 0, 0, 0);
+    refreshPicked = [&repo, &groups, picked, pickedLayout, refresh, &refreshPicked] {
+        while (QLayoutItem* item = pickedLayout->takeAt(0)) {
+            if (QWidget* w = item->widget()) w->deleteLater();
+            delete item;
+        }
+        for (const QString& g : groups) {
+            if (!g.startsWith(u"base:") && !g.startsWith(u"role:") && !g.startsWith(u"skill:")) continue;
+            auto* chip = new QToolButton(picked);
+            chip->setObjectName(QStringLiteral("event-group-") + g);
+            chip->setText(RosterEventLookups::eventGroupName(repo, g) + QStringLiteral("  ✕"));
+            chip->setToolTip(QStringLiteral("Remove"));
+            QObject::connect(chip, &QToolButton::clicked, picked, [&groups, g, refresh, &refreshPicked] {
+                groups.removeAll(g);
+                refresh();
+                // The chips go by deleteLater, so the clicked one may be replaced here.
+                refreshPicked();
+            });
+            pickedLayout->addWidget(chip);
+        }
+    };
+    return picked;
+}
+
+// The button whose menu adds or takes off a base, a role or a skill.
+QToolButton* moreGroupsButton(QDialog* dialog, Repo& repo, QStringList& groups, const std::function<void()>& refresh,
+                              std::function<void()>& refreshPicked)
+{
+    auto* more = new QToolButton(dialog);
+    more->setObjectName(QStringLiteral("event-group-add"));
+    more->setText(QStringLiteral("Base, role, skill"));
+    more->setIcon(materialIcon(QStringLiteral("add")));
+    more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    more->setToolTip(QStringLiteral("A base, a role or a skill"));
+    auto* menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("event-group-menu"));
+    for (const Base& base : Lookups::bases(repo))
+        menu->addAction(QStringLiteral("Base ") + base.name())->setData(QStringLiteral("base:") + base.id());
+    menu->addSeparator();
+    for (UserRole role : allUserRoles)
+        if (role != UserRole::creator && role != UserRole::softwareSpecialist && role != UserRole::coc)
+            menu->addAction(label(role))->setData(QStringLiteral("role:") + key(role));
+    menu->addSeparator();
+    for (const SkillNode& course : SkillLookups::skillTree(repo).courses())
+        menu->addAction(QStringLiteral("Holds ") + course.name)->setData(QStringLiteral("skill:") + course.id);
+    QObject::connect(menu, &QMenu::triggered, dialog, [&groups, refresh, &refreshPicked](QAction* action) {
+        const QString value = action->data().toString();
+        if (groups.contains(value)) groups.removeAll(value);
+        else groups.append(value);
+        refresh();
+        refreshPicked();
+    });
+    QObject::connect(more, &QToolButton::clicked, dialog, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    return more;
+}
+
+// "Remove the day" (for an event that exists), "Add person" and "Save"; each names the result.
+QHBoxLayout* eventDialogButtons(QDialog* dialog, bool exists, QString& result)
+{
+    auto* buttons = new QHBoxLayout;
+    if (exists) {
+        auto* remove = new QPushButton(QStringLiteral("Remove the day"), dialog);
+        remove->setObjectName(QStringLiteral("event-remove"));
+        QObject::connect(remove, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("delete"); dialog->accept(); });
+        buttons->addWidget(remove);
+    }
+    buttons->addStretch();
+    auto* add = new QPushButton(QStringLiteral("Add person"), dialog);
+    add->setObjectName(QStringLiteral("event-add-person"));
+    QObject::connect(add, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("add"); dialog->accept(); });
+    buttons->addWidget(add);
+    auto* save = new QPushButton(QStringLiteral("Save"), dialog);
+    save->setObjectName(QStringLiteral("event-save"));
+    save->setProperty("filled", true);
+    QObject::connect(save, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("save"); dialog->accept(); });
+    buttons->addWidget(save);
+    return buttons;
+}
+
+void saveEventFields(Repo& repo, const QString& kind, const QString& day, const QString& timeText, const QString& noteText,
+                     const QStringList& groups)
+{
+    FieldChanges patch = RosterEvent::keyFields(kind, day);
+    patch.set(QStringLiteral("time"), timeText.isEmpty() ? Json() : toJson(timeText));
+    patch.set(QStringLiteral("note"), noteText.isEmpty() ? Json() : toJson(noteText));
+    JsonArray list;
+    for (const QString& g : groups) list.push_back(toJson(g));
+    patch.set(QStringLiteral("groups"), groups.isEmpty() ? Json() : Json(list));
+    repo.patch(RosterEvent::recordType, RosterEvent::id(kind, day), patch);
+}
+
 } // namespace
 } // namespace roster_event_editor
 
 QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo& repo, QString kind, QString day)
 {
+    using namespace roster_event_editor;
     QPointer<QWidget> guard(context);
     const auto event = RosterEventLookups::rosterEvent(repo, kind, day);
     QStringList groups = event ? event->groups() : QStringList();
@@ -74,78 +194,13 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo& repo, QString
     auto* attendance = new QLabel(dialog);
     attendance->setObjectName(QStringLiteral("event-attendance"));
     attendance->setWordWrap(true);
-    const auto refresh = [&repo, &groups, named, day, attendance] {
-        attendance->setText(roster_event_editor::attendanceText(RosterEventLookups::attendeesWith(repo, groups, named, day)));
+    const std::function<void()> refresh = [&repo, &groups, named, day, attendance] {
+        attendance->setText(attendanceText(RosterEventLookups::attendeesWith(repo, groups, named, day)));
     };
-    QStringList fixed{QStringLiteral("all")};
-    for (RosterCategory c : {RosterCategory::flightCrew, RosterCategory::medical, RosterCategory::office, RosterCategory::maintenance})
-        fixed.append(QStringLiteral("cat:") + key(c));
-    for (const QString& g : fixed) {
-        auto* chip = new QToolButton(dialog);
-        chip->setObjectName(QStringLiteral("event-group-") + g);
-        chip->setCheckable(true);
-        chip->setChecked(groups.contains(g));
-        chip->setText(RosterEventLookups::eventGroupName(repo, g));
-        QObject::connect(chip, &QToolButton::toggled, dialog, [&groups, g, refresh](bool on) {
-            groups.removeAll(g);
-            if (on) groups.append(g);
-            refresh();
-        });
-        chips->addWidget(chip);
-    }
-    // The removable chips of bases, roles and skills, rebuilt whenever the list changes.
-    auto* picked = new QWidget(dialog);
-    picked->setObjectName(QStringLiteral("event-picked-groups"));
-    auto* pickedLayout = new QHBoxLayout(picked);
-    pickedLayout->setContentsMargins(0, 0, 0, 0);
-    chips->addWidget(picked);
+    addFixedGroupChips(dialog, chips, repo, groups, refresh);
     std::function<void()> refreshPicked;
-    refreshPicked = [&repo, &groups, picked, pickedLayout, refresh, &refreshPicked] {
-        while (QLayoutItem* item = pickedLayout->takeAt(0)) {
-            if (QWidget* w = item->widget()) w->deleteLater();
-            delete item;
-        }
-        for (const QString& g : groups) {
-            if (!g.startsWith(u"base:") && !g.startsWith(u"role:") && !g.startsWith(u"skill:")) continue;
-            auto* chip = new QToolButton(picked);
-            chip->setObjectName(QStringLiteral("event-group-") + g);
-            chip->setText(RosterEventLookups::eventGroupName(repo, g) + QStringLiteral("  ✕"));
-            chip->setToolTip(QStringLiteral("Remove"));
-            QObject::connect(chip, &QToolButton::clicked, picked, [&groups, g, refresh, &refreshPicked] {
-                groups.removeAll(g);
-                refresh();
-                // The chips go by deleteLater, so the clicked one may be replaced here.
-                refreshPicked();
-            });
-            pickedLayout->addWidget(chip);
-        }
-    };
-    auto* more = new QToolButton(dialog);
-    more->setObjectName(QStringLiteral("event-group-add"));
-    more->setText(QStringLiteral("Base, role, skill"));
-    more->setIcon(materialIcon(QStringLiteral("add")));
-    more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    more->setToolTip(QStringLiteral("A base, a role or a skill"));
-    auto* menu = new QMenu(more);
-    menu->setObjectName(QStringLiteral("event-group-menu"));
-    for (const Base& base : Lookups::bases(repo))
-        menu->addAction(QStringLiteral("Base ") + base.name())->setData(QStringLiteral("base:") + base.id());
-    menu->addSeparator();
-    for (UserRole role : allUserRoles)
-        if (role != UserRole::creator && role != UserRole::softwareSpecialist && role != UserRole::coc)
-            menu->addAction(label(role))->setData(QStringLiteral("role:") + key(role));
-    menu->addSeparator();
-    for (const SkillNode& course : SkillLookups::skillTree(repo).courses())
-        menu->addAction(QStringLiteral("Holds ") + course.name)->setData(QStringLiteral("skill:") + course.id);
-    QObject::connect(menu, &QMenu::triggered, dialog, [&groups, refresh, &refreshPicked](QAction* action) {
-        const QString value = action->data().toString();
-        if (groups.contains(value)) groups.removeAll(value);
-        else groups.append(value);
-        refresh();
-        refreshPicked();
-    });
-    QObject::connect(more, &QToolButton::clicked, dialog, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
-    chips->addWidget(more);
+    chips->addWidget(pickedGroupChips(dialog, repo, groups, refresh, refreshPicked));
+    chips->addWidget(moreGroupsButton(dialog, repo, groups, refresh, refreshPicked));
     chips->addStretch();
     layout->addLayout(chips);
     layout->addWidget(attendance);
@@ -153,25 +208,7 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo& repo, QString
     refreshPicked();
 
     QString result;
-    auto* buttons = new QHBoxLayout;
-    if (event) {
-        auto* remove = new QPushButton(QStringLiteral("Remove the day"), dialog);
-        remove->setObjectName(QStringLiteral("event-remove"));
-        QObject::connect(remove, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("delete"); dialog->accept(); });
-        buttons->addWidget(remove);
-    }
-    buttons->addStretch();
-    auto* add = new QPushButton(QStringLiteral("Add person"), dialog);
-    add->setObjectName(QStringLiteral("event-add-person"));
-    QObject::connect(add, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("add"); dialog->accept(); });
-    buttons->addWidget(add);
-    auto* save = new QPushButton(QStringLiteral("Save"), dialog);
-    save->setObjectName(QStringLiteral("event-save"));
-    save->setProperty("filled", true);
-    QObject::connect(save, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("save"); dialog->accept(); });
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-
+    layout->addLayout(eventDialogButtons(dialog, event.has_value(), result));
     QString timeText;
     QString noteText;
     QObject::connect(dialog, &QDialog::finished, dialog, [&, time, note] {
@@ -187,13 +224,7 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo& repo, QString
         repo.remove(RosterEvent::recordType, id);
         co_return;
     }
-    FieldChanges patch = RosterEvent::keyFields(kind, day);
-    patch.set(QStringLiteral("time"), timeText.isEmpty() ? Json() : toJson(timeText));
-    patch.set(QStringLiteral("note"), noteText.isEmpty() ? Json() : toJson(noteText));
-    JsonArray list;
-    for (const QString& g : groups) list.push_back(toJson(g));
-    patch.set(QStringLiteral("groups"), groups.isEmpty() ? Json() : Json(list));
-    repo.patch(RosterEvent::recordType, id, patch);
+    saveEventFields(repo, kind, day, timeText, noteText, groups);
     if (result != QLatin1String("add") || !guard) co_return;
     const auto person = co_await pickPerson(guard, repo, title, std::nullopt, true);
     if (!person || !guard) co_return;
