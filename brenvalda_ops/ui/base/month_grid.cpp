@@ -290,141 +290,162 @@ void MonthGrid::paintEvent(QPaintEvent*)
         if (!date) continue;
         const QRectF cell(index % 7 * l.cellWidth() + 1.5, index / 7 * l.rowHeight() + 1.5, l.cellWidth() - 3, l.rowHeight() - 3);
         const DayCellContent c = MonthGridCells::content(lookup_, activity_, shift_, unassigned_, *date, today_);
-        QColor bg = c.weekend ? s.surfaceContainerHighest : s.surfaceContainerLow;
-        if (c.weekend) bg.setAlphaF(0.5);
-        if (!c.people.isEmpty()) {
-            bg = unassigned_ ? s.tertiary : s.primaryContainer;
-            bg.setAlphaF(0.35);
-        }
-        const double opacity = *date < today_ ? 0.45 : 1.0;
-        p.setOpacity(opacity);
-        QPainterPath path;
-        path.addRoundedRect(cell, 8, 8);
-        p.fillPath(path, bg);
-        if (c.today) {
-            p.setPen(QPen(s.primary, 2));
-            p.drawPath(path);
-        }
-        const QRectF inner = cell.adjusted(3, 3, -3, -3);
-        p.save();
-        p.setClipRect(inner);
-        QFont f = font();
-        f.setPixelSize(11);
-        f.setWeight(c.today ? QFont::ExtraBold : QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(c.today ? s.primary : s.onSurface);
-        paintLabel(p, inner, Qt::AlignLeft | Qt::AlignTop, QString::number(c.dayNumber));
-        if (c.heliTag) {
-            const double room = inner.width() - 18;
-            const QSizeF tagSize = HeliTagPaint::size(*c.heliTag, room);
-            HeliTagPaint::paint(p, QPointF(inner.right() - tagSize.width(), inner.top()), room, *c.heliTag, s);
-        }
-        f.setWeight(QFont::Normal);
-        p.setFont(f);
-        p.setPen(s.onSurface);
-        if (unassigned_) {
-            // Who is still free: a block of avatars, a "+n" box when they do not all fit.
-            const auto block = MonthGridCells::avatarsFor(inner.width(), inner.height(), static_cast<int>(c.people.size()),
-                                                          !c.otherShift.isEmpty(), filterEmpty);
-            const double top = inner.top() + 16 + 1;
-            const int boxes = block.shown + (block.more > 0 ? 1 : 0);
-            for (int i = 0; i < boxes; ++i) {
-                const QRectF box(inner.left() + (i % block.perRow) * 22, top + (i / block.perRow) * 22, 20, 20);
-                if (i == block.shown) {
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(s.surfaceContainerHighest);
-                    p.drawRoundedRect(box, 4, 4);
-                    QFont small = font();
-                    small.setPixelSize(9);
-                    p.setFont(small);
-                    p.setPen(s.onSurface);
-                    paintLabel(p, box, Qt::AlignCenter, QStringLiteral("+") + QString::number(block.more));
-                    p.setFont(f);
-                    break;
-                }
-                const auto person = Lookups::person(lookup_, c.people[i]);
-                if (!person) continue;
-                paintAvatar(p, box, *person);
-                items_.append({box, person->id(), {}, {}});
-            }
-        } else {
-            const auto [shown, more] = MonthGridCells::linesFor(inner.height(), static_cast<int>(c.people.size()), !c.otherShift.isEmpty());
-            double y = inner.top() + 20;
-            for (int i = 0; i < shown; ++i) {
-                const auto person = Lookups::person(lookup_, c.people[i]);
-                if (!person) continue;
-                const bool phone = c.phoneHolder && *c.phoneHolder == person->id();
-                const QString last = person->lastName().isEmpty() ? person->fullName() : person->lastName();
-                // Colour bar, avatar, name; the phone holder in bold with the phone after the name.
-                QPainterPath bar;
-                bar.addRoundedRect(QRectF(inner.left(), y + 1.5, 3, 16), 2, 2);
-                p.fillPath(bar, QColor::fromRgba(person->color()));
-                paintAvatar(p, QRectF(inner.left() + 5, y + 1.5, 16, 16), *person);
-                QFont pf = f;
-                if (phone) pf.setWeight(QFont::Bold);
-                p.setFont(pf);
-                p.setPen(s.onSurface);
-                const double nameLeft = inner.left() + 25;
-                const double room = inner.right() - nameLeft - (phone ? 14 : 0);
-                const QString name = p.fontMetrics().elidedText(last, Qt::ElideRight, static_cast<int>(std::max(0.0, room)));
-                paintLabel(p, QRectF(nameLeft, y, std::max(0.0, room), 19), Qt::AlignLeft | Qt::AlignVCenter, name);
-                if (phone) {
-                    const double at = nameLeft + std::min(room, static_cast<double>(p.fontMetrics().horizontalAdvance(name))) + 2;
-                    paintMaterialIcon(p, QRectF(at, y + 3.5, 12, 12), QStringLiteral("phone"), s.primary);
-                }
-                items_.append({QRectF(inner.left(), y, inner.width(), 19), person->id(),
-                               phone ? QStringList{QStringLiteral("base phone")} : QStringList(), {}});
-                y += 19;
-            }
-            p.setFont(f);
-            p.setPen(s.onSurface);
-            if (!more.isEmpty()) {
-                QFont small = font();
-                small.setPixelSize(10);
-                p.setFont(small);
-                paintLabel(p, QRectF(inner.left(), y, inner.width(), 19), Qt::AlignLeft | Qt::AlignVCenter, more);
-                p.setFont(f);
-            }
-        }
-        double bottom = inner.bottom();
-        if (!c.otherShift.isEmpty()) {
-            // Who works the other shift: its icon and the first six avatars.
-            p.setOpacity(opacity * 0.55);
-            const QRectF row(inner.left(), bottom - 14, inner.width(), 14);
-            paintMaterialIcon(p, QRectF(row.left(), row.top() + 2, 10, 10), shift_ == Shift::day ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"),
-                              s.outline);
-            double x = row.left() + 12;
-            for (int i = 0; i < std::min<qsizetype>(6, c.otherShift.size()); ++i) {
-                if (const auto person = Lookups::person(lookup_, c.otherShift[i])) paintAvatar(p, QRectF(x, row.top() + 1, 12, 12), *person);
-                x += 13;
-            }
-            if (c.otherShift.size() > 6) {
-                QFont small = font();
-                small.setPixelSize(8);
-                p.setFont(small);
-                p.setPen(s.onSurface);
-                paintLabel(p, QRectF(x + 1, row.top(), std::max(0.0, row.right() - x - 1), 14), Qt::AlignLeft | Qt::AlignVCenter,
-                           QStringLiteral("+") + QString::number(c.otherShift.size() - 6));
-            }
-            items_.append({row, {}, {}, c.otherShiftTip});
-            p.setOpacity(opacity);
-            bottom -= 14;
-        }
-        QFont ef = font();
-        ef.setPixelSize(9);
-        p.setFont(ef);
-        const QColor extraColour = s.tertiary;
-        p.setPen(extraColour);
-        for (qsizetype i = c.extras.size() - 1; i >= 0; --i) {
-            const QRectF row(inner.left(), bottom - 12, inner.width(), 12);
-            paintMaterialIcon(p, QRectF(row.left(), row.top() + 1, 10, 10), QStringLiteral("more_time"), extraColour);
-            paintLabel(p, row.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(c.extras[i], Qt::ElideRight, static_cast<int>(std::max(0.0, row.width() - 12))));
-            items_.append({row, {}, {}, c.extraTips.value(i)});
-            bottom -= 12;
-        }
-        p.restore();
+        paintDay(p, s, c, cell, filterEmpty);
     }
+}
+
+// One day: its fill, number and helicopter, who is on it (or still free), the other shift and
+// the extra duties from the bottom up.
+void MonthGrid::paintDay(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& cell, bool filterEmpty)
+{
+    QColor bg = c.weekend ? s.surfaceContainerHighest : s.surfaceContainerLow;
+    if (c.weekend) bg.setAlphaF(0.5);
+    if (!c.people.isEmpty()) {
+        bg = unassigned_ ? s.tertiary : s.primaryContainer;
+        bg.setAlphaF(0.35);
+    }
+    const double opacity = c.date < today_ ? 0.45 : 1.0;
+    p.setOpacity(opacity);
+    QPainterPath path;
+    path.addRoundedRect(cell, 8, 8);
+    p.fillPath(path, bg);
+    if (c.today) {
+        p.setPen(QPen(s.primary, 2));
+        p.drawPath(path);
+    }
+    const QRectF inner = cell.adjusted(3, 3, -3, -3);
+    p.save();
+    p.setClipRect(inner);
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setWeight(c.today ? QFont::ExtraBold : QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(c.today ? s.primary : s.onSurface);
+    paintLabel(p, inner, Qt::AlignLeft | Qt::AlignTop, QString::number(c.dayNumber));
+    if (c.heliTag) {
+        const double room = inner.width() - 18;
+        const QSizeF tagSize = HeliTagPaint::size(*c.heliTag, room);
+        HeliTagPaint::paint(p, QPointF(inner.right() - tagSize.width(), inner.top()), room, *c.heliTag, s);
+    }
+    f.setWeight(QFont::Normal);
+    p.setFont(f);
+    p.setPen(s.onSurface);
+    if (unassigned_) paintFreePeople(p, s, c, inner, f, filterEmpty);
+    else paintRosteredPeople(p, s, c, inner, f);
+    double bottom = inner.bottom();
+    if (!c.otherShift.isEmpty()) {
+        paintOtherShift(p, s, c, inner, opacity);
+        bottom -= 14;
+    }
+    QFont ef = font();
+    ef.setPixelSize(9);
+    p.setFont(ef);
+    const QColor extraColour = s.tertiary;
+    p.setPen(extraColour);
+    for (qsizetype i = c.extras.size() - 1; i >= 0; --i) {
+        const QRectF row(inner.left(), bottom - 12, inner.width(), 12);
+        paintMaterialIcon(p, QRectF(row.left(), row.top() + 1, 10, 10), QStringLiteral("more_time"), extraColour);
+        paintLabel(p, row.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(c.extras[i], Qt::ElideRight, static_cast<int>(std::max(0.0, row.width() - 12))));
+        items_.append({row, {}, {}, c.extraTips.value(i)});
+        bottom -= 12;
+    }
+    p.restore();
+}
+
+// Who is still free: a block of avatars, a "+n" box when they do not all fit.
+void MonthGrid::paintFreePeople(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& inner, const QFont& f,
+                                bool filterEmpty)
+{
+    const auto block = MonthGridCells::avatarsFor(inner.width(), inner.height(), static_cast<int>(c.people.size()),
+                                                  !c.otherShift.isEmpty(), filterEmpty);
+    const double top = inner.top() + 16 + 1;
+    const int boxes = block.shown + (block.more > 0 ? 1 : 0);
+    for (int i = 0; i < boxes; ++i) {
+        const QRectF box(inner.left() + (i % block.perRow) * 22, top + (i / block.perRow) * 22, 20, 20);
+        if (i == block.shown) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(s.surfaceContainerHighest);
+            p.drawRoundedRect(box, 4, 4);
+            QFont small = font();
+            small.setPixelSize(9);
+            p.setFont(small);
+            p.setPen(s.onSurface);
+            paintLabel(p, box, Qt::AlignCenter, QStringLiteral("+") + QString::number(block.more));
+            p.setFont(f);
+            break;
+        }
+        const auto person = Lookups::person(lookup_, c.people[i]);
+        if (!person) continue;
+        paintAvatar(p, box, *person);
+        items_.append({box, person->id(), {}, {}});
+    }
+}
+
+// Who is on the roster, a line each, and "+n more" when they do not all fit.
+void MonthGrid::paintRosteredPeople(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& inner, const QFont& f)
+{
+    const auto [shown, more] = MonthGridCells::linesFor(inner.height(), static_cast<int>(c.people.size()), !c.otherShift.isEmpty());
+    double y = inner.top() + 20;
+    for (int i = 0; i < shown; ++i) {
+        const auto person = Lookups::person(lookup_, c.people[i]);
+        if (!person) continue;
+        const bool phone = c.phoneHolder && *c.phoneHolder == person->id();
+        const QString last = person->lastName().isEmpty() ? person->fullName() : person->lastName();
+        // Colour bar, avatar, name; the phone holder in bold with the phone after the name.
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(inner.left(), y + 1.5, 3, 16), 2, 2);
+        p.fillPath(bar, QColor::fromRgba(person->color()));
+        paintAvatar(p, QRectF(inner.left() + 5, y + 1.5, 16, 16), *person);
+        QFont pf = f;
+        if (phone) pf.setWeight(QFont::Bold);
+        p.setFont(pf);
+        p.setPen(s.onSurface);
+        const double nameLeft = inner.left() + 25;
+        const double room = inner.right() - nameLeft - (phone ? 14 : 0);
+        const QString name = p.fontMetrics().elidedText(last, Qt::ElideRight, static_cast<int>(std::max(0.0, room)));
+        paintLabel(p, QRectF(nameLeft, y, std::max(0.0, room), 19), Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (phone) {
+            const double at = nameLeft + std::min(room, static_cast<double>(p.fontMetrics().horizontalAdvance(name))) + 2;
+            paintMaterialIcon(p, QRectF(at, y + 3.5, 12, 12), QStringLiteral("phone"), s.primary);
+        }
+        items_.append({QRectF(inner.left(), y, inner.width(), 19), person->id(),
+                       phone ? QStringList{QStringLiteral("base phone")} : QStringList(), {}});
+        y += 19;
+    }
+    p.setFont(f);
+    p.setPen(s.onSurface);
+    if (!more.isEmpty()) {
+        QFont small = font();
+        small.setPixelSize(10);
+        p.setFont(small);
+        paintLabel(p, QRectF(inner.left(), y, inner.width(), 19), Qt::AlignLeft | Qt::AlignVCenter, more);
+        p.setFont(f);
+    }
+}
+
+// Who works the other shift, in the cell's bottom row: its icon and the first six avatars.
+void MonthGrid::paintOtherShift(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& inner, double opacity)
+{
+    p.setOpacity(opacity * 0.55);
+    const QRectF row(inner.left(), inner.bottom() - 14, inner.width(), 14);
+    paintMaterialIcon(p, QRectF(row.left(), row.top() + 2, 10, 10), shift_ == Shift::day ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"),
+                      s.outline);
+    double x = row.left() + 12;
+    for (int i = 0; i < std::min<qsizetype>(6, c.otherShift.size()); ++i) {
+        if (const auto person = Lookups::person(lookup_, c.otherShift[i])) paintAvatar(p, QRectF(x, row.top() + 1, 12, 12), *person);
+        x += 13;
+    }
+    if (c.otherShift.size() > 6) {
+        QFont small = font();
+        small.setPixelSize(8);
+        p.setFont(small);
+        p.setPen(s.onSurface);
+        paintLabel(p, QRectF(x + 1, row.top(), std::max(0.0, row.right() - x - 1), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("+") + QString::number(c.otherShift.size() - 6));
+    }
+    items_.append({row, {}, {}, c.otherShiftTip});
+    p.setOpacity(opacity);
 }
 
 void MonthGrid::mousePressEvent(QMouseEvent* event)

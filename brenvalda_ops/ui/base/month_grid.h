@@ -23,7 +23,10 @@
 #include <functional>
 #include <optional>
 
+class QFont;
+class QPainter;
 class Repo;
+struct ColorScheme;
 
 // The layout of a month: rows, cell sizes and the hit test.
 class MonthGridLayout {
@@ -134,6 +137,10 @@ protected:
 private:
     void paintTo(QPointF position);
     void paintAvatar(QPainter& painter, const QRectF& box, const Person& person);
+    void paintDay(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& cell, bool filterEmpty);
+    void paintFreePeople(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& inner, const QFont& f, bool filterEmpty);
+    void paintRosteredPeople(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& inner, const QFont& f);
+    void paintOtherShift(QPainter& p, const ColorScheme& s, const DayCellContent& c, const QRectF& inner, double opacity);
     void openTip();
     void closeTip();
 
