@@ -518,6 +518,30 @@ void RosterOverview::refreshOfflineNote()
 void RosterOverview::refreshFrame()
 {
     const BoardInputs& in = model_->inputs();
+    refreshTitleTools(in);
+    refreshFilterRow(in);
+    const QDate m = shownMonth();
+    month_->setText(monthName(m.month()) + u' ' + QString::number(m.year()));
+    lock_->setVisible(atBackLimit_ && !model_->unlocked());
+    refreshDraftBanner(in);
+    tabs_->setVisible(!in.reviewing);
+    for (int i = 0; i < tabButtons_.size(); ++i) tabButtons_[i]->setChecked(allRosterParts[i] == in.tab);
+    brushSlot_->setVisible(editor_->editable);
+    brushBar_->setVisible(editor_->editable);
+    refreshBrushBar();
+    placeBrushBar();
+
+    const bool hasLines = !model_->lines().isEmpty();
+    grid_->setVisible(hasLines);
+    empty_->setVisible(!hasLines);
+    refreshReviewBar();
+    refreshNothingToReview(in);
+}
+
+// The title and the tool buttons beside it: the filter with its dot, the moves, the rule
+// warnings, the whole month, the review by person, the rules, the change of view and the auto roster.
+void RosterOverview::refreshTitleTools(const BoardInputs& in)
+{
     const ColorScheme& s = displayThemeOf(this).scheme;
     title_->setText(in.reviewing ? QStringLiteral("Review auto roster") : QStringLiteral("Roster"));
     filter_->setVisible(!in.reviewing);
@@ -562,53 +586,47 @@ void RosterOverview::refreshFrame()
         changeView_->raise();
     }
     autoRoster_->setVisible(in.planner && !in.reviewing && RosterParts::shifts(tab_));
+}
 
+// "Showing only" and a chip for each filter of the view, each taking its filter off.
+void RosterOverview::refreshFilterRow(const BoardInputs& in)
+{
     while (QLayoutItem* item = filterLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
     filterRow_->setVisible(!view_.isEmpty() && !in.reviewing);
-    if (!view_.isEmpty()) {
-        filterLayout_->addWidget(new QLabel(QStringLiteral("Showing only"), filterRow_));
-        for (const RosterView::Chip& chip : view_.chips(repo_, repo_.userId())) {
-            auto* b = new QToolButton(filterRow_);
-            b->setText(chip.label + QStringLiteral("  ✕"));
-            b->setIcon(materialIcon(chip.icon));
-            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            b->setToolTip(QStringLiteral("Show all again"));
-            const RosterView reduced = chip.reduced;
-            connect(b, &QToolButton::clicked, this, [this, reduced] { setView(reduced); });
-            filterLayout_->addWidget(b);
-        }
-        filterLayout_->addStretch();
+    if (view_.isEmpty()) return;
+    filterLayout_->addWidget(new QLabel(QStringLiteral("Showing only"), filterRow_));
+    for (const RosterView::Chip& chip : view_.chips(repo_, repo_.userId())) {
+        auto* b = new QToolButton(filterRow_);
+        b->setText(chip.label + QStringLiteral("  ✕"));
+        b->setIcon(materialIcon(chip.icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setToolTip(QStringLiteral("Show all again"));
+        const RosterView reduced = chip.reduced;
+        connect(b, &QToolButton::clicked, this, [this, reduced] { setView(reduced); });
+        filterLayout_->addWidget(b);
     }
+    filterLayout_->addStretch();
+}
 
-    const QDate m = shownMonth();
-    month_->setText(monthName(m.month()) + u' ' + QString::number(m.year()));
-    lock_->setVisible(atBackLimit_ && !model_->unlocked());
-
+// The banner of an auto roster that waits for review.
+void RosterOverview::refreshDraftBanner(const BoardInputs& in)
+{
     const auto& draft = model_->draft();
     banner_->setVisible(draft && !in.reviewing);
-    if (draft && !in.reviewing) {
-        bannerTitle_->setText(QStringLiteral("Auto roster ") + formDate(draft->from()) + QStringLiteral(" to ") + formDate(draft->to()) +
-                              QStringLiteral(" waits for review"));
-        QString text = QString::number(draft->entries().size()) + QStringLiteral(" shifts proposed");
-        if (!draft->gaps().isEmpty()) text += QStringLiteral(" · ") + QString::number(draft->gaps().size()) + QStringLiteral(" positions not filled");
-        bannerText_->setText(text);
-    }
-    tabs_->setVisible(!in.reviewing);
-    for (int i = 0; i < tabButtons_.size(); ++i) tabButtons_[i]->setChecked(allRosterParts[i] == in.tab);
-    brushSlot_->setVisible(editor_->editable);
-    brushBar_->setVisible(editor_->editable);
-    refreshBrushBar();
-    placeBrushBar();
+    if (!draft || in.reviewing) return;
+    bannerTitle_->setText(QStringLiteral("Auto roster ") + formDate(draft->from()) + QStringLiteral(" to ") + formDate(draft->to()) +
+                          QStringLiteral(" waits for review"));
+    QString text = QString::number(draft->entries().size()) + QStringLiteral(" shifts proposed");
+    if (!draft->gaps().isEmpty()) text += QStringLiteral(" · ") + QString::number(draft->gaps().size()) + QStringLiteral(" positions not filled");
+    bannerText_->setText(text);
+}
 
-    const bool hasLines = !model_->lines().isEmpty();
-    grid_->setVisible(hasLines);
-    empty_->setVisible(!hasLines);
-    refreshReviewBar();
-
-    // A review page without anything to review: the title and the hint only.
+// A review page without anything to review: the title and the hint only.
+void RosterOverview::refreshNothingToReview(const BoardInputs& in)
+{
     const bool nothing = options_.review && !in.reviewing;
     if (nothing) {
         title_->setText(QStringLiteral("Auto roster"));
@@ -845,94 +863,13 @@ void RosterOverview::refreshBrushBar()
 {
     if (!editor_->editable) return;
     if (!bar_) {
-        BrushBarCallbacks cb;
-        const auto changed = [this] { rebuild(); };
-        const auto toAdd = [this] {
-            if (editor_->mode != BrushMode::add) editor_->mode = BrushMode::add;
-        };
-        cb.onKind = [this, changed](BrushKind k) {
-            editor_->kind = k;
-            changed();
-        };
-        cb.onMode = [this, changed](BrushMode m) {
-            editor_->mode = m;
-            changed();
-        };
-        cb.onAddPerson = [this] { addToBrush(); };
-        cb.onRemovePerson = [this, changed](const QString& id) {
-            editor_->people.removeAll(id);
-            editor_->teamExtras.removeAll(id);
-            changed();
-        };
-        cb.onPickSlot = [this](TeamSlot slot) { pickSlot(slot); };
-        cb.onClearSlot = [this, changed](TeamSlot slot) {
-            editor_->team.removeIf([slot](const TeamMember& m) { return m.slot == slot; });
-            changed();
-        };
-        cb.onPresentationTeam = [this, changed] {
-            const auto made = PresentationTeam::make(repo_, RosterParts::slots(tab_), Lookups::person(repo_, repo_.userId()));
-            if (!made.refusal.isEmpty()) {
-                showMessage(this, made.refusal);
-                return;
-            }
-            editor_->team = made.team;
-            if (editor_->mode == BrushMode::remove) editor_->mode = BrushMode::add;
-            changed();
-        };
-        cb.onHelicopter = [this, changed, toAdd](const std::optional<QString>& id) {
-            editor_->heli = id;
-            if (id) toAdd();
-            changed();
-        };
-        cb.onEventKind = [this, changed, toAdd](const std::optional<QString>& kind) {
-            editor_->event = kind;
-            if (kind) toAdd();
-            changed();
-        };
-        cb.onFlightPlan = [this, changed, toAdd](const std::optional<QString>& id) {
-            editor_->route = id;
-            if (id) toAdd();
-            changed();
-        };
-        cb.onAddLabel = [this] { editLabel(std::nullopt); };
-        cb.onEditLabel = [this](const QString& id) { editLabel(id); };
-        cb.onStop = [this, changed] {
-            switch (editor_->kind) {
-            case BrushKind::people: editor_->people.clear(); break;
-            case BrushKind::team:
-                editor_->team.clear();
-                editor_->teamExtras.clear();
-                break;
-            case BrushKind::flightPlan:
-                editor_->route.reset();
-                editor_->heli.reset();
-                break;
-            case BrushKind::helicopter: editor_->heli.reset(); break;
-            case BrushKind::event: editor_->event.reset(); break;
-            }
-            editor_->picking = false;
-            editor_->mode = BrushMode::add;
-            changed();
-        };
-        cb.onTeamPicker = [this, changed] {
-            editor_->picking = !editor_->picking;
-            changed();
-        };
-        cb.onStay = [this](const std::optional<QString>& placeId) { stayForBrush(this, repo_, editor_->active(), shownMonth(), placeId); };
+        BrushBarCallbacks cb = brushSelectionCallbacks();
+        addBrushPaintCallbacks(cb);
         bar_ = new BrushBar(std::move(cb), brushBar_);
         brushLayout_->addWidget(bar_);
     }
 
     const RecordLookup& lookup = repo_;
-    const auto personOf = [&](const QString& id) -> std::optional<Person> {
-        if (RosterGuest::isGuestId(id)) {
-            const auto g = editor_->guests.constFind(id.mid(6));
-            if (g == editor_->guests.constEnd()) return std::nullopt;
-            guestPeople_.push_back(std::make_unique<SyncRecord>(g->personRecord()));
-            return Person(*guestPeople_.back());
-        }
-        return Lookups::person(lookup, id);
-    };
     guestPeople_.clear();
     BrushBarValues v;
     v.kind = editor_->kind;
@@ -940,23 +877,7 @@ void RosterOverview::refreshBrushBar()
     v.teamPicking = editor_->picking;
     if (tab_ == RosterPart::helicopter) v.kinds = QSet<BrushKind>{BrushKind::helicopter, BrushKind::flightPlan};
     else if (tab_ != RosterPart::overview) v.kinds = QSet<BrushKind>{BrushKind::people, BrushKind::team, BrushKind::event};
-    for (const QString& id : editor_->people)
-        if (auto p = personOf(id)) v.people.append(*p);
-    for (const QString& id : editor_->active())
-        if (auto p = personOf(id)) v.active.append(*p);
-    if (v.kind == BrushKind::team)
-        for (const QString& id : editor_->teamExtras)
-            if (auto p = personOf(id)) v.active.append(*p);
-    v.slots = RosterParts::slots(tab_);
-    QStringList teamIds;
-    for (const TeamMember& m : editor_->team)
-        if (auto p = personOf(m.personId)) {
-            v.team.append({m.slot, *p});
-            teamIds.append(m.personId);
-        }
-    if (!teamIds.isEmpty()) v.teamColour = Lookups::teamColorFor(lookup, Roster::paintedTeamOf(teamIds));
-    for (const QString& id : editor_->teamExtras)
-        if (auto p = personOf(id)) v.teamExtras.append(*p);
+    addBrushPeople(v);
     v.teamHelicopters = tab_ == RosterPart::overview;
     if (RosterParts::helicopters(tab_)) {
         for (const Helicopter& h : Lookups::helicopters(lookup))
@@ -965,8 +886,143 @@ void RosterOverview::refreshBrushBar()
                          [](const Helicopter& a, const Helicopter& b) { return a.registration() < b.registration(); });
     }
     v.helicopterId = editor_->heli;
-    // Every kind that may be painted, also those the window holds no event of yet: the meeting,
-    // each course, each label in use and each aircraft of the hangar.
+    addBrushEventKinds(v);
+    v.eventKind = editor_->event;
+    for (const SyncRecord* r : repo_.ofType(PresetRoute::recordType))
+        if (!r->isDeleted()) v.presets.append(PresetRoute(*r));
+    v.flightPlanId = editor_->route;
+    v.stayPlaces = StayLookups::stayPlaces(lookup);
+    bar_->setValues(std::move(v));
+}
+
+// What the bar's kind, mode, people, team places and presentation team change.
+BrushBarCallbacks RosterOverview::brushSelectionCallbacks()
+{
+    BrushBarCallbacks cb;
+    const auto changed = [this] { rebuild(); };
+    cb.onKind = [this, changed](BrushKind k) {
+        editor_->kind = k;
+        changed();
+    };
+    cb.onMode = [this, changed](BrushMode m) {
+        editor_->mode = m;
+        changed();
+    };
+    cb.onAddPerson = [this] { addToBrush(); };
+    cb.onRemovePerson = [this, changed](const QString& id) {
+        editor_->people.removeAll(id);
+        editor_->teamExtras.removeAll(id);
+        changed();
+    };
+    cb.onPickSlot = [this](TeamSlot slot) { pickSlot(slot); };
+    cb.onClearSlot = [this, changed](TeamSlot slot) {
+        editor_->team.removeIf([slot](const TeamMember& m) { return m.slot == slot; });
+        changed();
+    };
+    cb.onPresentationTeam = [this, changed] {
+        const auto made = PresentationTeam::make(repo_, RosterParts::slots(tab_), Lookups::person(repo_, repo_.userId()));
+        if (!made.refusal.isEmpty()) {
+            showMessage(this, made.refusal);
+            return;
+        }
+        editor_->team = made.team;
+        if (editor_->mode == BrushMode::remove) editor_->mode = BrushMode::add;
+        changed();
+    };
+    return cb;
+}
+
+// What the helicopter, event, flight plan, labels, stop, team picker and stay change; choosing
+// something to paint turns the mode back to add.
+void RosterOverview::addBrushPaintCallbacks(BrushBarCallbacks& cb)
+{
+    const auto changed = [this] { rebuild(); };
+    const auto toAdd = [this] {
+        if (editor_->mode != BrushMode::add) editor_->mode = BrushMode::add;
+    };
+    cb.onHelicopter = [this, changed, toAdd](const std::optional<QString>& id) {
+        editor_->heli = id;
+        if (id) toAdd();
+        changed();
+    };
+    cb.onEventKind = [this, changed, toAdd](const std::optional<QString>& kind) {
+        editor_->event = kind;
+        if (kind) toAdd();
+        changed();
+    };
+    cb.onFlightPlan = [this, changed, toAdd](const std::optional<QString>& id) {
+        editor_->route = id;
+        if (id) toAdd();
+        changed();
+    };
+    cb.onAddLabel = [this] { editLabel(std::nullopt); };
+    cb.onEditLabel = [this](const QString& id) { editLabel(id); };
+    cb.onStop = [this, changed] {
+        switch (editor_->kind) {
+        case BrushKind::people: editor_->people.clear(); break;
+        case BrushKind::team:
+            editor_->team.clear();
+            editor_->teamExtras.clear();
+            break;
+        case BrushKind::flightPlan:
+            editor_->route.reset();
+            editor_->heli.reset();
+            break;
+        case BrushKind::helicopter: editor_->heli.reset(); break;
+        case BrushKind::event: editor_->event.reset(); break;
+        }
+        editor_->picking = false;
+        editor_->mode = BrushMode::add;
+        changed();
+    };
+    cb.onTeamPicker = [this, changed] {
+        editor_->picking = !editor_->picking;
+        changed();
+    };
+    cb.onStay = [this](const std::optional<QString>& placeId) { stayForBrush(this, repo_, editor_->active(), shownMonth(), placeId); };
+}
+
+// A person of the brush; a guest becomes a person kept in guestPeople_ while the bar shows it.
+std::optional<Person> RosterOverview::brushPerson(const QString& id)
+{
+    if (RosterGuest::isGuestId(id)) {
+        const auto g = editor_->guests.constFind(id.mid(6));
+        if (g == editor_->guests.constEnd()) return std::nullopt;
+        guestPeople_.push_back(std::make_unique<SyncRecord>(g->personRecord()));
+        return Person(*guestPeople_.back());
+    }
+    const RecordLookup& lookup = repo_;
+    return Lookups::person(lookup, id);
+}
+
+// The people brush, who paints, the team places with the team's colour, and the extras.
+void RosterOverview::addBrushPeople(BrushBarValues& v)
+{
+    for (const QString& id : editor_->people)
+        if (auto p = brushPerson(id)) v.people.append(*p);
+    for (const QString& id : editor_->active())
+        if (auto p = brushPerson(id)) v.active.append(*p);
+    if (v.kind == BrushKind::team)
+        for (const QString& id : editor_->teamExtras)
+            if (auto p = brushPerson(id)) v.active.append(*p);
+    v.slots = RosterParts::slots(tab_);
+    QStringList teamIds;
+    for (const TeamMember& m : editor_->team)
+        if (auto p = brushPerson(m.personId)) {
+            v.team.append({m.slot, *p});
+            teamIds.append(m.personId);
+        }
+    const RecordLookup& lookup = repo_;
+    if (!teamIds.isEmpty()) v.teamColour = Lookups::teamColorFor(lookup, Roster::paintedTeamOf(teamIds));
+    for (const QString& id : editor_->teamExtras)
+        if (auto p = brushPerson(id)) v.teamExtras.append(*p);
+}
+
+// Every kind that may be painted, also those the window holds no event of yet: the meeting,
+// each course, each label in use and each aircraft of the hangar.
+void RosterOverview::addBrushEventKinds(BrushBarValues& v) const
+{
+    const RecordLookup& lookup = repo_;
     QStringList kinds{QStringLiteral("meeting")};
     for (const SkillNode& course : SkillLookups::courseList(lookup).courses()) kinds.append(QStringLiteral("course:") + course.id);
     for (const RosterLabel& l : RosterEventLookups::rosterLabels(lookup))
@@ -974,12 +1030,6 @@ void RosterOverview::refreshBrushBar()
     for (const Aircraft& a : HangarLookups::aircraftList(lookup)) kinds.append(RosterEventKind::aircraft(a.id()));
     for (const QString& kind : kinds)
         v.eventKinds.append({RosterEventLookups::eventColor(lookup, kind), kind, RosterEventLookups::eventName(lookup, kind)});
-    v.eventKind = editor_->event;
-    for (const SyncRecord* r : repo_.ofType(PresetRoute::recordType))
-        if (!r->isDeleted()) v.presets.append(PresetRoute(*r));
-    v.flightPlanId = editor_->route;
-    v.stayPlaces = StayLookups::stayPlaces(lookup);
-    bar_->setValues(std::move(v));
 }
 
 QDate RosterOverview::shownMonth() const

@@ -23,6 +23,8 @@
 #include <vector>
 
 class BrushBar;
+struct BrushBarCallbacks;
+struct BrushBarValues;
 class PersonTipPopup;
 class QFrame;
 class QLabel;
@@ -101,7 +103,16 @@ private:
     void refreshOfflineNote();
     void scrolled();
     void refreshFrame();
+    void refreshTitleTools(const BoardInputs& in);
+    void refreshFilterRow(const BoardInputs& in);
+    void refreshDraftBanner(const BoardInputs& in);
+    void refreshNothingToReview(const BoardInputs& in);
     void refreshBrushBar();
+    BrushBarCallbacks brushSelectionCallbacks();
+    void addBrushPaintCallbacks(BrushBarCallbacks& cb);
+    std::optional<Person> brushPerson(const QString& id);
+    void addBrushPeople(BrushBarValues& v);
+    void addBrushEventKinds(BrushBarValues& v) const;
     QCoro::Task<> addToBrush();
     QCoro::Task<> pickSlot(TeamSlot slot);
     // The month of the left-most visible day.
