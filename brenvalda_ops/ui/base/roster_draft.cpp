@@ -49,6 +49,105 @@ public:
     void reject() override {}
 };
 
+// The icon and title, the period and what planning does.
+void addRosterPlanHead(QDialog* dialog, QVBoxLayout* layout, const std::pair<QDate, QDate>& range)
+{
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(materialIcon(QStringLiteral("auto_awesome")).pixmap(24, 24));
+    head->addWidget(icon);
+    auto* title = new QLabel(QStringLiteral("Auto roster"), dialog);
+    title->setProperty("textStyle", QStringLiteral("titleLarge"));
+    head->addWidget(title, 1);
+    layout->addLayout(head);
+    auto* period = new QLabel(formDate(isoDate(range.first)) + QStringLiteral(" to ") + formDate(isoDate(range.second)), dialog);
+    period->setObjectName(QStringLiteral("plan-range"));
+    layout->addWidget(period);
+    auto* text = new QLabel(QStringLiteral("The roster is planned for every shift of these bases: the positions each activity must cover, the days people must be off, their preferences and a fair share for everybody. What is already in the roster stays. You review the result before anything changes."),
+                            dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+}
+
+// A chip for each base, all chosen at first; "Plan" (returned) needs one at least.
+QPushButton* addRosterPlanBases(QDialog* dialog, QVBoxLayout* layout, const QList<Base>& bases, const std::shared_ptr<QSet<QString>>& chosen)
+{
+    auto* chips = new QWidget(dialog);
+    auto* flow = new FlowLayout(chips, 8, 6);
+    auto* plan = new QPushButton(materialIcon(QStringLiteral("auto_awesome")), QStringLiteral("Plan"), dialog);
+    plan->setObjectName(QStringLiteral("plan-go"));
+    plan->setProperty("filled", true);
+    for (const Base& b : bases) {
+        auto* chip = new QPushButton(b.name(), chips);
+        chip->setObjectName(QStringLiteral("plan-base-") + b.id());
+        chip->setProperty("chip", true);
+        chip->setCheckable(true);
+        chip->setChecked(true);
+        const QString id = b.id();
+        QObject::connect(chip, &QPushButton::toggled, dialog, [chosen, id, plan](bool on) {
+            if (on) chosen->insert(id);
+            else chosen->remove(id);
+            plan->setEnabled(!chosen->isEmpty());
+        });
+        flow->addWidget(chip);
+    }
+    layout->addWidget(chips);
+    return plan;
+}
+
+// The dialog that asks for which bases to plan; it accepts with "Plan".
+QDialog* rosterPlanDialog(QWidget* window, const std::pair<QDate, QDate>& range, const QList<Base>& bases,
+                          const std::shared_ptr<QSet<QString>>& chosen, const std::optional<RosterDraft>& waiting)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("roster-plan-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Auto roster"));
+    dialog->setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(dialog);
+    addRosterPlanHead(dialog, layout, range);
+    QPushButton* plan = addRosterPlanBases(dialog, layout, bases, chosen);
+    if (waiting) {
+        auto* warn = new QLabel(QStringLiteral("This replaces the draft that is waiting for review (") + formDate(waiting->from()) +
+                                    QStringLiteral(" to ") + formDate(waiting->to()) + QStringLiteral(")."),
+                                dialog);
+        warn->setObjectName(QStringLiteral("plan-waiting"));
+        warn->setWordWrap(true);
+        warn->setProperty("colorRole", QStringLiteral("error"));
+        warn->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(warn).scheme.error.name()));
+        layout->addWidget(warn);
+    }
+    plan->setEnabled(!chosen->isEmpty());
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("plan-cancel"));
+    row->addWidget(cancel);
+    row->addWidget(plan);
+    layout->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(plan, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+// Not dismissable: one plan at a time.
+QPointer<QDialog> openRosterPlanProgress(QWidget* window)
+{
+    QPointer<QDialog> progress = new RosterPlanProgress(window);
+    progress->setObjectName(QStringLiteral("roster-plan-progress"));
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    progress->setModal(true);
+    auto* l = new QHBoxLayout(progress);
+    auto* bar = new QProgressBar(progress);
+    bar->setRange(0, 0);
+    bar->setFixedWidth(48);
+    l->addWidget(bar);
+    l->addWidget(new QLabel(QStringLiteral("Planning the roster..."), progress));
+    progress->open();
+    return progress;
+}
+
 } // namespace
 
 namespace RosterDraftUi {
@@ -163,68 +262,7 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
     auto chosen = std::make_shared<QSet<QString>>();
     for (const Base& b : bases) chosen->insert(b.id());
     const std::optional<RosterDraft> waiting = RosterDraft::current(repo);
-
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(QStringLiteral("roster-plan-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Auto roster"));
-    dialog->setMinimumWidth(420);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* head = new QHBoxLayout;
-    auto* icon = new QLabel(dialog);
-    icon->setPixmap(materialIcon(QStringLiteral("auto_awesome")).pixmap(24, 24));
-    head->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("Auto roster"), dialog);
-    title->setProperty("textStyle", QStringLiteral("titleLarge"));
-    head->addWidget(title, 1);
-    layout->addLayout(head);
-    auto* period = new QLabel(formDate(isoDate(range->first)) + QStringLiteral(" to ") + formDate(isoDate(range->second)), dialog);
-    period->setObjectName(QStringLiteral("plan-range"));
-    layout->addWidget(period);
-    auto* text = new QLabel(QStringLiteral("The roster is planned for every shift of these bases: the positions each activity must cover, the days people must be off, their preferences and a fair share for everybody. What is already in the roster stays. You review the result before anything changes."),
-                            dialog);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto* chips = new QWidget(dialog);
-    auto* flow = new FlowLayout(chips, 8, 6);
-    auto* plan = new QPushButton(materialIcon(QStringLiteral("auto_awesome")), QStringLiteral("Plan"), dialog);
-    plan->setObjectName(QStringLiteral("plan-go"));
-    plan->setProperty("filled", true);
-    for (const Base& b : bases) {
-        auto* chip = new QPushButton(b.name(), chips);
-        chip->setObjectName(QStringLiteral("plan-base-") + b.id());
-        chip->setProperty("chip", true);
-        chip->setCheckable(true);
-        chip->setChecked(true);
-        const QString id = b.id();
-        QObject::connect(chip, &QPushButton::toggled, dialog, [chosen, id, plan](bool on) {
-            if (on) chosen->insert(id);
-            else chosen->remove(id);
-            plan->setEnabled(!chosen->isEmpty());
-        });
-        flow->addWidget(chip);
-    }
-    layout->addWidget(chips);
-    if (waiting) {
-        auto* warn = new QLabel(QStringLiteral("This replaces the draft that is waiting for review (") + formDate(waiting->from()) +
-                                    QStringLiteral(" to ") + formDate(waiting->to()) + QStringLiteral(")."),
-                                dialog);
-        warn->setObjectName(QStringLiteral("plan-waiting"));
-        warn->setWordWrap(true);
-        warn->setProperty("colorRole", QStringLiteral("error"));
-        warn->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(warn).scheme.error.name()));
-        layout->addWidget(warn);
-    }
-    plan->setEnabled(!chosen->isEmpty());
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("plan-cancel"));
-    row->addWidget(cancel);
-    row->addWidget(plan);
-    layout->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(plan, &QPushButton::clicked, dialog, &QDialog::accept);
+    QDialog* dialog = rosterPlanDialog(context->window(), *range, bases, chosen, waiting);
     const ModalResult<int> closed = dialogClosed(dialog);
     dialog->open();
     const std::optional<int> answer = co_await closed;
@@ -237,21 +275,7 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
             if (chosen->contains(b.id())) baseIds->append(b.id());
     }
 
-    // Not dismissable: one plan at a time.
-    QPointer<QDialog> progress = new RosterPlanProgress(context->window());
-    progress->setObjectName(QStringLiteral("roster-plan-progress"));
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    progress->setModal(true);
-    {
-        auto* l = new QHBoxLayout(progress);
-        auto* bar = new QProgressBar(progress);
-        bar->setRange(0, 0);
-        bar->setFixedWidth(48);
-        l->addWidget(bar);
-        l->addWidget(new QLabel(QStringLiteral("Planning the roster..."), progress));
-    }
-    progress->open();
+    QPointer<QDialog> progress = openRosterPlanProgress(context->window());
     const auto closeProgress = [progress] {
         if (progress) progress->done(QDialog::Accepted);
     };
