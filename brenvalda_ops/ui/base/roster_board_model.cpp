@@ -90,7 +90,6 @@ QString shownTime(const RosterTime& time)
     return label;
 }
 
-
 BoardLine headingLine(const QString& text)
 {
     BoardLine l;
@@ -492,7 +491,34 @@ bool RosterBoardModel::update(const QList<const SyncRecord*>& changed)
 {
     if (changed.isEmpty()) return true;
     if (!inputs_.view.isEmpty() || inputs_.reviewing) return false;
+    if (!linesCover(changed)) return false;
 
+    QSet<QString> dates;
+    QSet<int> marked;
+    markChangedLines(changed, dates, marked);
+    for (auto it = derived_.availCache.begin(); it != derived_.availCache.end();) {
+        bool drop = false;
+        for (const QString& d : dates)
+            if (it.key().endsWith(d)) drop = true;
+        it = drop ? derived_.availCache.erase(it) : std::next(it);
+    }
+    markMovedHelicopters(changed, dates, marked);
+    for (int i : marked) {
+        derived_.lanesCache.remove(i);
+        derived_.headCache.remove(i);
+    }
+    readEvents();
+    derived_.breaksStale = true;
+    for (int i : marked) derived_.heights[i] = heightOf(i);
+    changedLines_ = marked;
+    rebuildCells(marked, dates, {});
+    return true;
+}
+
+// Whether the lines built hold every change: a new extra duty's activity, event kind or stay
+// place needs new lines.
+bool RosterBoardModel::linesCover(const QList<const SyncRecord*>& changed) const
+{
     const QList<BoardLine>& lines = derived_.lines;
     QSet<QString> stayPlaces;
     QSet<QString> eventKinds;
@@ -515,9 +541,13 @@ bool RosterBoardModel::update(const QList<const SyncRecord*>& changed)
                     return false;
         }
     }
+    return true;
+}
 
-    QSet<QString> dates;
-    QSet<int> marked;
+// The lines and dates each changed record shows on.
+void RosterBoardModel::markChangedLines(const QList<const SyncRecord*>& changed, QSet<QString>& dates, QSet<int>& marked) const
+{
+    const QList<BoardLine>& lines = derived_.lines;
     const auto markAvailAndStay = [&] {
         for (int i = 0; i < lines.size(); ++i)
             if (lines[i].kind == BoardLine::Kind::avail || lines[i].kind == BoardLine::Kind::stay) marked.insert(i);
@@ -556,44 +586,31 @@ bool RosterBoardModel::update(const QList<const SyncRecord*>& changed)
             markAvailAndStay();
         }
     }
+}
 
-    for (auto it = derived_.availCache.begin(); it != derived_.availCache.end();) {
-        bool drop = false;
-        for (const QString& d : dates)
-            if (it.key().endsWith(d)) drop = true;
-        it = drop ? derived_.availCache.erase(it) : std::next(it);
-    }
-    // A roster change can move a helicopter's arrival to a later day of the window; only
-    // rosters that name a helicopter, or named one (a cleared field keeps its stamp), or that
-    // were removed, make or unmake moves.
+// A roster change can move a helicopter's arrival to a later day of the window; only
+// rosters that name a helicopter, or named one (a cleared field keeps its stamp), or that
+// were removed, make or unmake moves.
+void RosterBoardModel::markMovedHelicopters(const QList<const SyncRecord*>& changed, QSet<QString>& dates, QSet<int>& marked)
+{
+    const QList<BoardLine>& lines = derived_.lines;
     const bool rostersChanged = std::any_of(changed.begin(), changed.end(), [](const SyncRecord* rec) {
         return rec->type == QLatin1String("roster") && (rec->field(u"helicopterId") || rec->field(u"heliAt") || rec->isDeleted());
     });
-    if (rostersChanged && !derived_.movesWindow.isEmpty()) {
-        const QHash<QString, HeliMove> before = derived_.moves;
-        setMoves(movesOfWindow());
-        QSet<QString> keys;
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (derived_.moves.value(it.key()) != *it) keys.insert(it.key());
-        for (auto it = derived_.moves.cbegin(); it != derived_.moves.cend(); ++it)
-            if (!before.contains(it.key())) keys.insert(it.key());
-        for (const QString& key : keys) {
-            const HeliMove m = before.contains(key) ? before.value(key) : derived_.moves.value(key);
-            dates.insert(m.date);
-            for (int i = 0; i < lines.size(); ++i)
-                if (lines[i].kind == BoardLine::Kind::shift && !lines[i].extra && lines[i].shift == m.shift) marked.insert(i);
-        }
+    if (!rostersChanged || derived_.movesWindow.isEmpty()) return;
+    const QHash<QString, HeliMove> before = derived_.moves;
+    setMoves(movesOfWindow());
+    QSet<QString> keys;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (derived_.moves.value(it.key()) != *it) keys.insert(it.key());
+    for (auto it = derived_.moves.cbegin(); it != derived_.moves.cend(); ++it)
+        if (!before.contains(it.key())) keys.insert(it.key());
+    for (const QString& key : keys) {
+        const HeliMove m = before.contains(key) ? before.value(key) : derived_.moves.value(key);
+        dates.insert(m.date);
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == BoardLine::Kind::shift && !lines[i].extra && lines[i].shift == m.shift) marked.insert(i);
     }
-    for (int i : marked) {
-        derived_.lanesCache.remove(i);
-        derived_.headCache.remove(i);
-    }
-    readEvents();
-    derived_.breaksStale = true;
-    for (int i : marked) derived_.heights[i] = heightOf(i);
-    changedLines_ = marked;
-    rebuildCells(marked, dates, {});
-    return true;
 }
 
 void RosterBoardModel::rebuildCells(const QSet<int>& lines, const QSet<QString>& dates, const QSet<int>& days)
@@ -1350,124 +1367,151 @@ CellContent RosterBoardModel::cell(int index, int day)
     c.past = date < todayIso_;
 
     switch (line.kind) {
-    case BoardLine::Kind::shift: {
+    case BoardLine::Kind::shift:
         if (!line.activity) break;
-        if (line.extra) {
-            int row = 0;
-            for (const Roster& r : Lookups::extrasOn(lookup_, date, line.activity->id())) {
-                c.texts.append({row++, r.shiftLabel()});
-                for (const QString& id : r.people())
-                    if (const auto p = user(id)) {
-                        CellChip chip;
-                        chip.lane = row++;
-                        faceChip(chip, *p, &r, std::nullopt, date);
-                        chip.code = rosterCode(*p);
-                        c.chips.append(chip);
-                    }
-            }
-            break;
-        }
-        const auto roster = Lookups::roster(lookup_, line.activity->id(), date, line.shift);
-        // A helicopter of the shift that arrives from another base for it (tabs with helicopters).
-        std::optional<HeliMove> move;
-        if (roster && RosterParts::helicopters(inputs_.tab)) {
-            QStringList helis;
-            if (const auto own = roster->helicopterId()) helis.append(*own);
-            for (const HeliTime& change : RosterHelicopterTimes::helicopterTimes(*roster))
-                if (!helis.contains(change.helicopterId)) helis.append(change.helicopterId);
-            for (const QString& heli : helis) {
-                move = arrivingMove(date, line.shift, heli);
-                if (move && move->toBaseId == line.activity->record().str(u"baseId").value_or(QString())) break;
-                move.reset();
-            }
-            c.arrivingMove = move.has_value();
-        }
-        if (headLines(index) > 0 && roster) {
-            c.heliTag = HeliTag::of(lookup_, roster, move, dayWidth_ < 60);
-            if (c.heliTag) c.headTip = c.heliTag->tooltip();
-        }
-        if (const auto route = RosterRoute::routeOf(lookup_, roster)) c.routeTip = RouteMark::tipOf(*route);
-        // The types are read only for the few shifts that carry line trips.
-        if (roster && !roster->record().list("lineTrips").empty()) {
-            QMap<QString, LineRoute> types;
-            for (const LineRoute& t : LineTypeLookups::lineTypes(lookup_, {.removed = true})) types.insert(t.id, t);
-            c.lineTrips = LinePlanner::rosterTrips(*roster, types);
-            if (!c.lineTrips.isEmpty()) c.followsLine = LinePlanner::isFollowing(*roster);
-        }
-        laneChips(c, index, day, roster ? &*roster : nullptr);
+        if (line.extra) extraDutiesCell(c, line, date);
+        else shiftCell(c, index, day, line, date);
         break;
-    }
-    case BoardLine::Kind::event: {
-        if (const auto event = eventOf(line.eventKind, date)) {
-            c.eventColour = RosterEventLookups::eventColor(lookup_, line.eventKind);
-            const QString time = event->record().str("time").value_or(QString());
-            c.headText = !time.isEmpty() ? time : (!event->note().isEmpty() ? QStringLiteral("✎") : QString());
-            QStringList tip{RosterEventLookups::eventName(lookup_, event->kind())};
-            if (!time.isEmpty()) tip.append(time);
-            if (!event->note().isEmpty()) tip.append(event->note());
-            c.headTip = tip.join(u'\n');
-            if (!event->groups().isEmpty()) {
-                QStringList names;
-                for (const QString& g : event->groups()) names.append(RosterEventLookups::eventGroupName(lookup_, g));
-                const int n = static_cast<int>(RosterEventLookups::attendeesOf(lookup_, *event).size());
-                c.groupsText = compact() ? QString::number(n) : names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + QString::number(n);
-                QStringList tip{names.join(QStringLiteral(", ")) + QStringLiteral(": ") + QString::number(n) + QStringLiteral(" people")};
-                for (const Person& p : RosterEventLookups::attendeesOf(lookup_, *event)) tip.append(p.fullName());
-                c.groupsTip = tip.join(u'\n');
-            }
-        }
+    case BoardLine::Kind::event:
+        eventCell(c, line, date);
         laneChips(c, index, day, nullptr);
         break;
-    }
     case BoardLine::Kind::team:
     case BoardLine::Kind::stay: laneChips(c, index, day, nullptr); break;
-    case BoardLine::Kind::avail: {
-        const bool folded = inputs_.closed.contains(line.availKey());
-        if (line.avail == Avail::maintenance) {
-            const auto status = DayStatusLookups::dayStatus(lookup_, date);
-            const QStringList helis = status && !status->isDeleted() ? status->maintenance() : QStringList();
-            if (folded) {
-                if (!helis.isEmpty()) c.count = QString::number(helis.size());
-                break;
-            }
-            int row = 0;
-            for (const QString& id : helis)
-                if (const auto h = Lookups::helicopter(lookup_, id))
-                    c.tags.append({row++, HeliTag{.label = h->registration(), .maintenance = true, .small = dayWidth_ < 60}});
-            break;
-        }
-        if (folded) {
-            const int n = static_cast<int>(availOf(line.avail, date).size());
-            if (n > 0) c.count = QString::number(n);
-            break;
-        }
-        if (line.avail == Avail::unassigned) {
-            const QList<Person> people = availOf(Avail::unassigned, date);
-            const bool all = !inputs_.unassignedFilter.isEmpty();
-            const int shown = all ? static_cast<int>(people.size()) : std::min<int>(3, static_cast<int>(people.size()));
-            for (int k = 0; k < shown; ++k) {
-                CellChip chip;
-                chip.lane = k;
-                faceChip(chip, people[k], nullptr, std::nullopt, date);
-                chip.seatKey = people[k].id();
-                chip.code = rosterCode(people[k]);
-                for (const RuleBreak& b : breaksOf(people[k].id(), date)) chip.breaks.append(b.rule.description() + u'\n' + b.text);
-                c.chips.append(chip);
-            }
-            if (!all && people.size() > 3) {
-                c.more = QStringLiteral("+%1 more").arg(people.size() - 3);
-                QStringList names;
-                for (qsizetype k = 3; k < people.size(); ++k) names.append(people[k].fullName());
-                c.moreTip = names.join(u'\n');
-            }
-            break;
-        }
-        laneChips(c, index, day, nullptr);
-        break;
-    }
+    case BoardLine::Kind::avail: availCell(c, index, day, line, date); break;
     default: break;
     }
     return c;
+}
+
+// The extra duties of the day, each its time then its people.
+void RosterBoardModel::extraDutiesCell(CellContent& c, const BoardLine& line, const QString& date)
+{
+    int row = 0;
+    for (const Roster& r : Lookups::extrasOn(lookup_, date, line.activity->id())) {
+        c.texts.append({row++, r.shiftLabel()});
+        for (const QString& id : r.people())
+            if (const auto p = user(id)) {
+                CellChip chip;
+                chip.lane = row++;
+                faceChip(chip, *p, &r, std::nullopt, date);
+                chip.code = rosterCode(*p);
+                c.chips.append(chip);
+            }
+    }
+}
+
+// A shift: its helicopter (and whether it arrives from another base), its route, its line trips
+// and the people in their lanes.
+void RosterBoardModel::shiftCell(CellContent& c, int index, int day, const BoardLine& line, const QString& date)
+{
+    const auto roster = Lookups::roster(lookup_, line.activity->id(), date, line.shift);
+    std::optional<HeliMove> move;
+    if (roster && RosterParts::helicopters(inputs_.tab)) {
+        move = arrivingMoveFor(*roster, line, date);
+        c.arrivingMove = move.has_value();
+    }
+    if (headLines(index) > 0 && roster) {
+        c.heliTag = HeliTag::of(lookup_, roster, move, dayWidth_ < 60);
+        if (c.heliTag) c.headTip = c.heliTag->tooltip();
+    }
+    if (const auto route = RosterRoute::routeOf(lookup_, roster)) c.routeTip = RouteMark::tipOf(*route);
+    // The types are read only for the few shifts that carry line trips.
+    if (roster && !roster->record().list("lineTrips").empty()) {
+        QMap<QString, LineRoute> types;
+        for (const LineRoute& t : LineTypeLookups::lineTypes(lookup_, {.removed = true})) types.insert(t.id, t);
+        c.lineTrips = LinePlanner::rosterTrips(*roster, types);
+        if (!c.lineTrips.isEmpty()) c.followsLine = LinePlanner::isFollowing(*roster);
+    }
+    laneChips(c, index, day, roster ? &*roster : nullptr);
+}
+
+// A helicopter of the shift that arrives from another base for it (tabs with helicopters).
+std::optional<HeliMove> RosterBoardModel::arrivingMoveFor(const Roster& roster, const BoardLine& line, const QString& date)
+{
+    QStringList helis;
+    if (const auto own = roster.helicopterId()) helis.append(*own);
+    for (const HeliTime& change : RosterHelicopterTimes::helicopterTimes(roster))
+        if (!helis.contains(change.helicopterId)) helis.append(change.helicopterId);
+    std::optional<HeliMove> move;
+    for (const QString& heli : helis) {
+        move = arrivingMove(date, line.shift, heli);
+        if (move && move->toBaseId == line.activity->record().str(u"baseId").value_or(QString())) break;
+        move.reset();
+    }
+    return move;
+}
+
+// An event of the day: its colour, time or note mark, and the groups it is for with their count.
+void RosterBoardModel::eventCell(CellContent& c, const BoardLine& line, const QString& date)
+{
+    const auto event = eventOf(line.eventKind, date);
+    if (!event) return;
+    c.eventColour = RosterEventLookups::eventColor(lookup_, line.eventKind);
+    const QString time = event->record().str("time").value_or(QString());
+    c.headText = !time.isEmpty() ? time : (!event->note().isEmpty() ? QStringLiteral("✎") : QString());
+    QStringList tip{RosterEventLookups::eventName(lookup_, event->kind())};
+    if (!time.isEmpty()) tip.append(time);
+    if (!event->note().isEmpty()) tip.append(event->note());
+    c.headTip = tip.join(u'\n');
+    if (event->groups().isEmpty()) return;
+    QStringList names;
+    for (const QString& g : event->groups()) names.append(RosterEventLookups::eventGroupName(lookup_, g));
+    const int n = static_cast<int>(RosterEventLookups::attendeesOf(lookup_, *event).size());
+    c.groupsText = compact() ? QString::number(n) : names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + QString::number(n);
+    QStringList groupsTip{names.join(QStringLiteral(", ")) + QStringLiteral(": ") + QString::number(n) + QStringLiteral(" people")};
+    for (const Person& p : RosterEventLookups::attendeesOf(lookup_, *event)) groupsTip.append(p.fullName());
+    c.groupsTip = groupsTip.join(u'\n');
+}
+
+// An availability line: the helicopters in maintenance, a count while folded, the unassigned
+// people, or the people in their lanes.
+void RosterBoardModel::availCell(CellContent& c, int index, int day, const BoardLine& line, const QString& date)
+{
+    const bool folded = inputs_.closed.contains(line.availKey());
+    if (line.avail == Avail::maintenance) {
+        const auto status = DayStatusLookups::dayStatus(lookup_, date);
+        const QStringList helis = status && !status->isDeleted() ? status->maintenance() : QStringList();
+        if (folded) {
+            if (!helis.isEmpty()) c.count = QString::number(helis.size());
+            return;
+        }
+        int row = 0;
+        for (const QString& id : helis)
+            if (const auto h = Lookups::helicopter(lookup_, id))
+                c.tags.append({row++, HeliTag{.label = h->registration(), .maintenance = true, .small = dayWidth_ < 60}});
+        return;
+    }
+    if (folded) {
+        const int n = static_cast<int>(availOf(line.avail, date).size());
+        if (n > 0) c.count = QString::number(n);
+        return;
+    }
+    if (line.avail == Avail::unassigned) unassignedCell(c, date);
+    else laneChips(c, index, day, nullptr);
+}
+
+// The unassigned people: three and "+n more", or all of them while a filter chooses them.
+void RosterBoardModel::unassignedCell(CellContent& c, const QString& date)
+{
+    const QList<Person> people = availOf(Avail::unassigned, date);
+    const bool all = !inputs_.unassignedFilter.isEmpty();
+    const int shown = all ? static_cast<int>(people.size()) : std::min<int>(3, static_cast<int>(people.size()));
+    for (int k = 0; k < shown; ++k) {
+        CellChip chip;
+        chip.lane = k;
+        faceChip(chip, people[k], nullptr, std::nullopt, date);
+        chip.seatKey = people[k].id();
+        chip.code = rosterCode(people[k]);
+        for (const RuleBreak& b : breaksOf(people[k].id(), date)) chip.breaks.append(b.rule.description() + u'\n' + b.text);
+        c.chips.append(chip);
+    }
+    if (!all && people.size() > 3) {
+        c.more = QStringLiteral("+%1 more").arg(people.size() - 3);
+        QStringList names;
+        for (qsizetype k = 3; k < people.size(); ++k) names.append(people[k].fullName());
+        c.moreTip = names.join(u'\n');
+    }
 }
 
 // --- Hit test --------------------------------------------------------------------------------

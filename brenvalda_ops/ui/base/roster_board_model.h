@@ -338,6 +338,9 @@ private:
     void indexBreaks();
     // Applies the changed records to a kept Derived; false when a full build is needed.
     bool update(const QList<const SyncRecord*>& changed);
+    bool linesCover(const QList<const SyncRecord*>& changed) const;
+    void markChangedLines(const QList<const SyncRecord*>& changed, QSet<QString>& dates, QSet<int>& marked) const;
+    void markMovedHelicopters(const QList<const SyncRecord*>& changed, QSet<QString>& dates, QSet<int>& marked);
     void rebuildCells(const QSet<int>& lines, const QSet<QString>& dates, const QSet<int>& days);
     void windowChanged();
     QList<Person> filtered(const QList<Person>& people) const;
@@ -346,6 +349,13 @@ private:
     void faceChip(CellChip& chip, const Person& person, const class Roster* roster, const std::optional<DraftEntry>& proposed,
                   const QString& date) const;
     void laneChips(CellContent& content, int line, int day, const Roster* roster);
+    // The steps of cell(), one kind of line each.
+    void extraDutiesCell(CellContent& c, const BoardLine& line, const QString& date);
+    void shiftCell(CellContent& c, int index, int day, const BoardLine& line, const QString& date);
+    std::optional<HeliMove> arrivingMoveFor(const class Roster& roster, const BoardLine& line, const QString& date);
+    void eventCell(CellContent& c, const BoardLine& line, const QString& date);
+    void availCell(CellContent& c, int index, int day, const BoardLine& line, const QString& date);
+    void unassignedCell(CellContent& c, const QString& date);
 
     // The people with their categories and day wishes, read once per full build.
     const DayStatusLookups::UnassignedPeople& staff() const;
