@@ -63,6 +63,91 @@ QString rulesNumberText(const Number& n)
     return n.toText();
 }
 
+// The rule's number with what it counts, and for the rest rule an example.
+QLineEdit* addRosterRuleNumber(QDialog* dialog, QVBoxLayout* layout, const RosterRule& rule)
+{
+    const bool rest = rule.kind == RosterRuleKind::restPerDuty;
+    layout->addWidget(new QLabel(rest ? QStringLiteral("Days of rest for each duty day") : QStringLiteral("Most duty days in a row"), dialog));
+    auto* number = new QLineEdit(rulesNumberText(rule.number), dialog);
+    number->setObjectName(QStringLiteral("rule-number"));
+    number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(number);
+    if (rest) {
+        auto* hint = new QLabel(QStringLiteral("1: after 7 duty days, 7 days of rest before the next duty"), dialog);
+        hint->setProperty("textStyle", QStringLiteral("bodySmall"));
+        layout->addWidget(hint);
+    }
+    return number;
+}
+
+// "All Flight Crew" and a chip for each role; the working rule's roles follow them.
+QWidget* rosterRuleRoleChips(QDialog* dialog, const std::shared_ptr<RosterRule>& working)
+{
+    auto* chips = new QWidget(dialog);
+    auto* flow = new FlowLayout(chips, 6, 6);
+    static const QList<UserRole> chipRoles{UserRole::pilot, UserRole::copilot, UserRole::technician, UserRole::tcm,
+                                           UserRole::nurse, UserRole::doctor, UserRole::alpineRescuer};
+    auto* all = new QPushButton(QStringLiteral("All Flight Crew"), chips);
+    all->setObjectName(QStringLiteral("rule-all"));
+    all->setCheckable(true);
+    all->setProperty("chip", true);
+    flow->addWidget(all);
+    QList<QPushButton*> roleChips;
+    for (UserRole role : chipRoles) {
+        auto* chip = new QPushButton(label(role), chips);
+        chip->setObjectName(QStringLiteral("rule-role-") + key(role));
+        chip->setCheckable(true);
+        chip->setProperty("chip", true);
+        flow->addWidget(chip);
+        roleChips.append(chip);
+    }
+    const auto showRoles = [working, all, roleChips] {
+        all->setChecked(working->roles.isEmpty());
+        for (int i = 0; i < chipRoles.size(); ++i) {
+            const QSignalBlocker block(roleChips[i]);
+            roleChips[i]->setChecked(working->roles.contains(chipRoles[i]));
+        }
+    };
+    QObject::connect(all, &QPushButton::clicked, dialog, [working, showRoles] {
+        working->roles.clear();
+        showRoles();
+    });
+    for (int i = 0; i < chipRoles.size(); ++i)
+        QObject::connect(roleChips[i], &QPushButton::toggled, dialog, [working, showRoles, roleChips] {
+            // The chips' roles in chip order; roles without a chip go.
+            QList<UserRole> roles;
+            for (int j = 0; j < chipRoles.size(); ++j)
+                if (roleChips[j]->isChecked()) roles.append(chipRoles[j]);
+            working->roles = roles;
+            showRoles();
+        });
+    showRoles();
+    return chips;
+}
+
+// Cancel, and Save, which keeps the dialog open while the number is not one above 0.
+void addRosterRuleButtons(QDialog* dialog, QVBoxLayout* layout, QLineEdit* number, const std::shared_ptr<RosterRule>& working)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("rule-cancel"));
+    auto* save = new QPushButton(QStringLiteral("Save"), dialog);
+    save->setObjectName(QStringLiteral("rule-save"));
+    save->setProperty("filled", true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, number, working] {
+        const std::optional<double> value = parseDecimal(number->text());
+        // Not a number, or not above 0: the dialog stays.
+        if (!value || !(*value > 0) || !std::isfinite(*value)) return;
+        working->number = std::floor(*value) == *value && *value < 1e15 ? Number(static_cast<qint64>(*value)) : Number(*value);
+        dialog->accept();
+    });
+}
+
 } // namespace
 
 RosterRulesScreen::RosterRulesScreen(Repo& repo, QWidget* parent)
@@ -108,76 +193,83 @@ QWidget* RosterRulesScreen::build()
     intro->setProperty("textStyle", QStringLiteral("bodySmall"));
     body->addWidget(intro);
     if (rules.isEmpty()) body->addWidget(new EmptyHint(QStringLiteral("rule"), QStringLiteral("No rules")));
-    for (const RosterRule& rule : rules) {
-        // Tapped on its empty parts, where the rule may be edited.
-        auto* card = new TapArea;
-        card->setTappable(editable);
-        card->setHighlight(editable);
-        card->setObjectName(QStringLiteral("rule-") + rule.id);
-        card->setFrameShape(QFrame::StyledPanel);
-        auto* row = new QHBoxLayout(card);
-        auto* icon = new QLabel(card);
-        icon->setPixmap(materialIcon(rule.kind == RosterRuleKind::maxInARow ? QStringLiteral("linear_scale") : QStringLiteral("bedtime_outlined"))
-                            .pixmap(24, 24));
-        row->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        auto* title = new QLabel(rule.description(), card);
-        title->setObjectName(QStringLiteral("rule-title"));
-        title->setWordWrap(true);
-        title->setEnabled(rule.active);
-        texts->addWidget(title);
-        auto* sub = new QLabel(notes(rule), card);
-        sub->setObjectName(QStringLiteral("rule-notes"));
-        sub->setProperty("textStyle", QStringLiteral("bodySmall"));
-        sub->setVisible(!sub->text().isEmpty());
-        texts->addWidget(sub);
-        row->addLayout(texts, 1);
-        if (editable) {
-            auto* on = new ToggleSwitch(card);
-            on->setObjectName(QStringLiteral("rule-active"));
-            on->setChecked(rule.active);
-            const QString id = rule.id;
-            connect(on, &ToggleSwitch::toggled, this, [this, id](bool active) {
-                QList<RosterRule> list = RosterRuleLookups::rosterRules(repo_);
-                for (RosterRule& r : list)
-                    if (r.id == id) r.active = active;
-                save(repo_, list);
-            });
-            row->addWidget(on);
-            auto* remove = new QToolButton(card);
-            remove->setObjectName(QStringLiteral("rule-remove"));
-            remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
-            remove->setToolTip(QStringLiteral("Remove the rule"));
-            connect(remove, &QToolButton::clicked, this, [this, id] { removeRule(id); });
-            row->addWidget(remove);
-            connect(card, &TapArea::tapped, this, [this, id] { editRule(id); });
-        }
-        body->addWidget(card);
-    }
-    if (editable) {
-        auto* add = new QToolButton(page);
-        add->setObjectName(QStringLiteral("rules-add"));
-        add->setText(QStringLiteral("Add rule"));
-        add->setIcon(materialIcon(QStringLiteral("add")));
-        add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        add->setToolTip(QStringLiteral("Add a rule"));
-        add->setPopupMode(QToolButton::InstantPopup);
-        add->setProperty("fab", true);
-        auto* menu = new QMenu(add);
-        menu->setObjectName(QStringLiteral("rules-add-menu"));
-        for (RosterRuleKind kind : allRosterRuleKinds) {
-            QAction* a = menu->addAction(label(kind));
-            a->setObjectName(QStringLiteral("rules-add-") + key(kind));
-            connect(a, &QAction::triggered, this, [this, kind] { addRule(kind); });
-        }
-        add->setMenu(menu);
-        auto* foot = new QHBoxLayout;
-        foot->setContentsMargins(12, 0, 16, 16);
-        foot->addStretch();
-        foot->addWidget(add);
-        outer->addLayout(foot);
-    }
+    for (const RosterRule& rule : rules) body->addWidget(ruleCard(rule, editable));
+    if (editable) addRuleButton(page, outer);
     return page;
+}
+
+// A rule with its notes; where it may be edited, its switch, its remove button, and a tap on
+// its empty parts opens it.
+QWidget* RosterRulesScreen::ruleCard(const RosterRule& rule, bool editable)
+{
+    auto* card = new TapArea;
+    card->setTappable(editable);
+    card->setHighlight(editable);
+    card->setObjectName(QStringLiteral("rule-") + rule.id);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(card);
+    auto* icon = new QLabel(card);
+    icon->setPixmap(materialIcon(rule.kind == RosterRuleKind::maxInARow ? QStringLiteral("linear_scale") : QStringLiteral("bedtime_outlined"))
+                        .pixmap(24, 24));
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(rule.description(), card);
+    title->setObjectName(QStringLiteral("rule-title"));
+    title->setWordWrap(true);
+    title->setEnabled(rule.active);
+    texts->addWidget(title);
+    auto* sub = new QLabel(notes(rule), card);
+    sub->setObjectName(QStringLiteral("rule-notes"));
+    sub->setProperty("textStyle", QStringLiteral("bodySmall"));
+    sub->setVisible(!sub->text().isEmpty());
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    if (!editable) return card;
+    auto* on = new ToggleSwitch(card);
+    on->setObjectName(QStringLiteral("rule-active"));
+    on->setChecked(rule.active);
+    const QString id = rule.id;
+    connect(on, &ToggleSwitch::toggled, this, [this, id](bool active) {
+        QList<RosterRule> list = RosterRuleLookups::rosterRules(repo_);
+        for (RosterRule& r : list)
+            if (r.id == id) r.active = active;
+        save(repo_, list);
+    });
+    row->addWidget(on);
+    auto* remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("rule-remove"));
+    remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
+    remove->setToolTip(QStringLiteral("Remove the rule"));
+    connect(remove, &QToolButton::clicked, this, [this, id] { removeRule(id); });
+    row->addWidget(remove);
+    connect(card, &TapArea::tapped, this, [this, id] { editRule(id); });
+    return card;
+}
+
+// "Add rule" at the foot, with a menu of the kinds.
+void RosterRulesScreen::addRuleButton(QWidget* page, QVBoxLayout* outer)
+{
+    auto* add = new QToolButton(page);
+    add->setObjectName(QStringLiteral("rules-add"));
+    add->setText(QStringLiteral("Add rule"));
+    add->setIcon(materialIcon(QStringLiteral("add")));
+    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    add->setToolTip(QStringLiteral("Add a rule"));
+    add->setPopupMode(QToolButton::InstantPopup);
+    add->setProperty("fab", true);
+    auto* menu = new QMenu(add);
+    menu->setObjectName(QStringLiteral("rules-add-menu"));
+    for (RosterRuleKind kind : allRosterRuleKinds) {
+        QAction* a = menu->addAction(label(kind));
+        a->setObjectName(QStringLiteral("rules-add-") + key(kind));
+        connect(a, &QAction::triggered, this, [this, kind] { addRule(kind); });
+    }
+    add->setMenu(menu);
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(12, 0, 16, 16);
+    foot->addStretch();
+    foot->addWidget(add);
+    outer->addLayout(foot);
 }
 
 QCoro::Task<> RosterRulesScreen::addRule(RosterRuleKind kind)
@@ -227,84 +319,18 @@ QCoro::Task<std::optional<RosterRule>> RosterRulesScreen::edit(QWidget* context,
     auto* title = new QLabel(label(rule.kind), dialog);
     title->setProperty("textStyle", QStringLiteral("titleLarge"));
     layout->addWidget(title);
-    const bool rest = rule.kind == RosterRuleKind::restPerDuty;
-    layout->addWidget(new QLabel(rest ? QStringLiteral("Days of rest for each duty day") : QStringLiteral("Most duty days in a row"), dialog));
-    auto* number = new QLineEdit(rulesNumberText(rule.number), dialog);
-    number->setObjectName(QStringLiteral("rule-number"));
-    number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(number);
-    if (rest) {
-        auto* hint = new QLabel(QStringLiteral("1: after 7 duty days, 7 days of rest before the next duty"), dialog);
-        hint->setProperty("textStyle", QStringLiteral("bodySmall"));
-        layout->addWidget(hint);
-    }
+    QLineEdit* number = addRosterRuleNumber(dialog, layout, rule);
     layout->addWidget(new QLabel(QStringLiteral("For"), dialog));
-    auto* chips = new QWidget(dialog);
-    auto* flow = new FlowLayout(chips, 6, 6);
-    static const QList<UserRole> chipRoles{UserRole::pilot, UserRole::copilot, UserRole::technician, UserRole::tcm,
-                                           UserRole::nurse, UserRole::doctor, UserRole::alpineRescuer};
-    auto* all = new QPushButton(QStringLiteral("All Flight Crew"), chips);
-    all->setObjectName(QStringLiteral("rule-all"));
-    all->setCheckable(true);
-    all->setProperty("chip", true);
-    flow->addWidget(all);
-    QList<QPushButton*> roleChips;
-    for (UserRole role : chipRoles) {
-        auto* chip = new QPushButton(label(role), chips);
-        chip->setObjectName(QStringLiteral("rule-role-") + key(role));
-        chip->setCheckable(true);
-        chip->setProperty("chip", true);
-        flow->addWidget(chip);
-        roleChips.append(chip);
-    }
-    const auto showRoles = [working, all, roleChips] {
-        all->setChecked(working->roles.isEmpty());
-        for (int i = 0; i < chipRoles.size(); ++i) {
-            const QSignalBlocker block(roleChips[i]);
-            roleChips[i]->setChecked(working->roles.contains(chipRoles[i]));
-        }
-    };
-    QObject::connect(all, &QPushButton::clicked, dialog, [working, showRoles] {
-        working->roles.clear();
-        showRoles();
-    });
-    for (int i = 0; i < chipRoles.size(); ++i)
-        QObject::connect(roleChips[i], &QPushButton::toggled, dialog, [working, showRoles, roleChips] {
-            // The chips' roles in chip order; roles without a chip go.
-            QList<UserRole> roles;
-            for (int j = 0; j < chipRoles.size(); ++j)
-                if (roleChips[j]->isChecked()) roles.append(chipRoles[j]);
-            working->roles = roles;
-            showRoles();
-        });
-    showRoles();
-    layout->addWidget(chips);
+    layout->addWidget(rosterRuleRoleChips(dialog, working));
     rulesSwitchRow(dialog, layout, QStringLiteral("Standby counts as duty"), {}, "rule-standby", rule.standbyIsDuty,
                    [working](bool on) { working->standbyIsDuty = on; });
     rulesSwitchRow(dialog, layout, QStringLiteral("Simulator and aircraft days count as duty"), {}, "rule-hangar", rule.hangarIsDuty,
                    [working](bool on) { working->hangarIsDuty = on; });
-    if (rest)
+    if (rule.kind == RosterRuleKind::restPerDuty)
         rulesSwitchRow(dialog, layout, QStringLiteral("Only days marked Off count as rest"),
                        QStringLiteral("Otherwise every day without duty (not travelling) is rest"), "rule-rest-off", rule.restOnlyOff,
                        [working](bool on) { working->restOnlyOff = on; });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("rule-cancel"));
-    auto* save = new QPushButton(QStringLiteral("Save"), dialog);
-    save->setObjectName(QStringLiteral("rule-save"));
-    save->setProperty("filled", true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, number, working] {
-        const std::optional<double> value = parseDecimal(number->text());
-        // Not a number, or not above 0: the dialog stays.
-        if (!value || !(*value > 0) || !std::isfinite(*value)) return;
-        working->number = std::floor(*value) == *value && *value < 1e15 ? Number(static_cast<qint64>(*value)) : Number(*value);
-        dialog->accept();
-    });
+    addRosterRuleButtons(dialog, layout, number, working);
     const ModalResult<int> closed = dialogClosed(dialog);
     dialog->open();
     const std::optional<int> code = co_await closed;

@@ -12,6 +12,7 @@
 
 class Repo;
 class RepoBuilder;
+class QVBoxLayout;
 
 class RosterRulesScreen : public PageScaffold {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
 
 private:
     QWidget* build();
+    QWidget* ruleCard(const RosterRule& rule, bool editable);
+    void addRuleButton(QWidget* page, QVBoxLayout* outer);
     QCoro::Task<> addRule(RosterRuleKind kind);
     QCoro::Task<> editRule(QString id);
     QCoro::Task<> removeRule(QString id);
