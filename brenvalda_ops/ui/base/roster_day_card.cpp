@@ -301,17 +301,7 @@ void RosterDayCard::build()
     v->setContentsMargins(0, 0, 0, 0);
     const auto activity = Lookups::activity(repo_, activityId_);
     if (!activity) return;
-    QString title = activity->displayName() + QStringLiteral(" · ") + label(shift_);
-    if (const auto window = activity->shiftWindowLabel(shift_)) title += QStringLiteral(" (") + *window + u')';
-    title += QStringLiteral(" · ") + formDate(date_);
-    auto* heading = new QLabel(title, content_);
-    heading->setObjectName(QStringLiteral("roster-day-title"));
-    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
-    v->addWidget(heading);
-    const QString phone = activity->base() ? activity->base()->phone() : QString();
-    auto* sub = new QLabel(phone.isEmpty() ? QStringLiteral("No base phone number") : QStringLiteral("Base phone ") + phone, content_);
-    sub->setProperty("textStyle", QStringLiteral("bodySmall"));
-    v->addWidget(sub);
+    addHeading(v, *activity);
 
     const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
     QList<Person> people;
@@ -320,58 +310,10 @@ void RosterDayCard::build()
             if (auto p = Lookups::person(repo_, id)) people.append(*p);
     std::sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
     const std::optional<QString> phoneHolder = roster ? roster->phoneUserId() : std::nullopt;
-    for (const Person& p : people) {
-        QStringList parts;
-        if (const auto slot = roster->slotOf(p.id())) {
-            parts.append(label(*slot));
-        } else {
-            QStringList roles;
-            for (UserRole r : p.roles())
-                if (r != UserRole::creator && r != UserRole::softwareSpecialist) roles.append(label(r));
-            if (!roles.isEmpty()) parts.append(roles.join(QStringLiteral(", ")));
-        }
-        const bool holds = phoneHolder && *phoneHolder == p.id();
-        if (holds) parts.append(QStringLiteral("has the base phone"));
-        const auto own = RosterPersonTimes::timeOf(*roster, p.id());
-        if (own) parts.append(own->label());
-        QHBoxLayout* row = nullptr;
-        auto* line = dayCardLine(content_, QStringLiteral("person"), p.fullName(), parts.join(QStringLiteral(" · ")), &row);
-        line->setObjectName(QStringLiteral("roster-day-person-") + p.id());
-        const QString id = p.id();
-        auto* time = iconButton(QStringLiteral("roster-time-") + id, own ? QStringLiteral("more_time") : QStringLiteral("schedule"),
-                                QStringLiteral("Start and end time"), line, {.autoRaise = true});
-        connect(time, &QToolButton::clicked, this, [this, id] { editTime(id); });
-        row->addWidget(time);
-        auto* ph =
-            iconButton(QStringLiteral("roster-phone-") + id, holds ? QStringLiteral("phone_in_talk") : QStringLiteral("phone"),
-                       holds ? QStringLiteral("Has the base phone") : QStringLiteral("Give the base phone"), line, {.autoRaise = true});
-        connect(ph, &QToolButton::clicked, this, [this, id, holds] {
-            patch(FieldChanges{{QStringLiteral("phoneUserId"), holds ? Json() : Json(toJson(id))}});
-        });
-        row->addWidget(ph);
-        auto* remove = iconButton(QStringLiteral("roster-remove-") + id, QStringLiteral("remove_circle_outline"),
-                                  QStringLiteral("Remove from this day"), line, {.autoRaise = true});
-        connect(remove, &QToolButton::clicked, this, [this, id] { removePerson(id); });
-        row->addWidget(remove);
-        v->addWidget(line);
-    }
+    for (const Person& p : people) v->addWidget(personLine(*roster, p, phoneHolder));
     QList<RosterGuest> guests = roster ? roster->guests() : QList<RosterGuest>{};
     std::sort(guests.begin(), guests.end(), [](const RosterGuest& a, const RosterGuest& b) { return a.name < b.name; });
-    for (const RosterGuest& g : guests) {
-        QString what = g.kind == QLatin1String("male") || g.kind == QLatin1String("female") ? QStringLiteral("Standard mass")
-                       : g.kind == QLatin1String("passenger")                              ? QStringLiteral("Passenger")
-                                                                                           : QStringLiteral("Without the app");
-        if (g.weight) what += QStringLiteral(" · ") + QString::number(g.weight->toDouble()) + QStringLiteral(" kg");
-        QHBoxLayout* row = nullptr;
-        auto* line = dayCardLine(content_, QStringLiteral("person_outline"), g.name, what, &row);
-        line->setObjectName(QStringLiteral("roster-day-guest-") + g.id);
-        auto* remove = iconButton(QStringLiteral("roster-remove-guest-") + g.id, QStringLiteral("remove_circle_outline"),
-                                  QStringLiteral("Remove from this day"), line, {.autoRaise = true});
-        const QString id = g.id, name = g.name;
-        connect(remove, &QToolButton::clicked, this, [this, id, name] { removeGuest(id, name); });
-        row->addWidget(remove);
-        v->addWidget(line);
-    }
+    for (const RosterGuest& g : guests) v->addWidget(guestLine(g));
     if (people.isEmpty() && guests.isEmpty()) {
         auto* nobody = new QLabel(QStringLiteral("Nobody assigned"), content_);
         nobody->setObjectName(QStringLiteral("roster-day-nobody"));
@@ -383,6 +325,79 @@ void RosterDayCard::build()
     v->addWidget(add, 0, Qt::AlignLeft);
     v->addWidget(new RosterHelicopterRow(repo_, activityId_, date_, shift_, content_));
     v->addWidget(new RosterRouteRow(repo_, activityId_, date_, shift_, content_));
+}
+
+// The activity, shift, its hours and the day, and the base's phone.
+void RosterDayCard::addHeading(QVBoxLayout* v, const Activity& activity)
+{
+    QString title = activity.displayName() + QStringLiteral(" · ") + label(shift_);
+    if (const auto window = activity.shiftWindowLabel(shift_)) title += QStringLiteral(" (") + *window + u')';
+    title += QStringLiteral(" · ") + formDate(date_);
+    auto* heading = new QLabel(title, content_);
+    heading->setObjectName(QStringLiteral("roster-day-title"));
+    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
+    v->addWidget(heading);
+    const QString phone = activity.base() ? activity.base()->phone() : QString();
+    auto* sub = new QLabel(phone.isEmpty() ? QStringLiteral("No base phone number") : QStringLiteral("Base phone ") + phone, content_);
+    sub->setProperty("textStyle", QStringLiteral("bodySmall"));
+    v->addWidget(sub);
+}
+
+// A person on the shift: the slot or roles, the phone and own hours, with buttons for the
+// hours, the base phone and taking the person off.
+QWidget* RosterDayCard::personLine(const Roster& roster, const Person& p, const std::optional<QString>& phoneHolder)
+{
+    QStringList parts;
+    if (const auto slot = roster.slotOf(p.id())) {
+        parts.append(label(*slot));
+    } else {
+        QStringList roles;
+        for (UserRole r : p.roles())
+            if (r != UserRole::creator && r != UserRole::softwareSpecialist) roles.append(label(r));
+        if (!roles.isEmpty()) parts.append(roles.join(QStringLiteral(", ")));
+    }
+    const bool holds = phoneHolder && *phoneHolder == p.id();
+    if (holds) parts.append(QStringLiteral("has the base phone"));
+    const auto own = RosterPersonTimes::timeOf(roster, p.id());
+    if (own) parts.append(own->label());
+    QHBoxLayout* row = nullptr;
+    auto* line = dayCardLine(content_, QStringLiteral("person"), p.fullName(), parts.join(QStringLiteral(" · ")), &row);
+    line->setObjectName(QStringLiteral("roster-day-person-") + p.id());
+    const QString id = p.id();
+    auto* time = iconButton(QStringLiteral("roster-time-") + id, own ? QStringLiteral("more_time") : QStringLiteral("schedule"),
+                            QStringLiteral("Start and end time"), line, {.autoRaise = true});
+    connect(time, &QToolButton::clicked, this, [this, id] { editTime(id); });
+    row->addWidget(time);
+    auto* ph =
+        iconButton(QStringLiteral("roster-phone-") + id, holds ? QStringLiteral("phone_in_talk") : QStringLiteral("phone"),
+                   holds ? QStringLiteral("Has the base phone") : QStringLiteral("Give the base phone"), line, {.autoRaise = true});
+    connect(ph, &QToolButton::clicked, this, [this, id, holds] {
+        patch(FieldChanges{{QStringLiteral("phoneUserId"), holds ? Json() : Json(toJson(id))}});
+    });
+    row->addWidget(ph);
+    auto* remove = iconButton(QStringLiteral("roster-remove-") + id, QStringLiteral("remove_circle_outline"),
+                              QStringLiteral("Remove from this day"), line, {.autoRaise = true});
+    connect(remove, &QToolButton::clicked, this, [this, id] { removePerson(id); });
+    row->addWidget(remove);
+    return line;
+}
+
+// A guest of the shift: what kind and the mass, and the button that takes the guest off.
+QWidget* RosterDayCard::guestLine(const RosterGuest& g)
+{
+    QString what = g.kind == QLatin1String("male") || g.kind == QLatin1String("female") ? QStringLiteral("Standard mass")
+                   : g.kind == QLatin1String("passenger")                              ? QStringLiteral("Passenger")
+                                                                                       : QStringLiteral("Without the app");
+    if (g.weight) what += QStringLiteral(" · ") + QString::number(g.weight->toDouble()) + QStringLiteral(" kg");
+    QHBoxLayout* row = nullptr;
+    auto* line = dayCardLine(content_, QStringLiteral("person_outline"), g.name, what, &row);
+    line->setObjectName(QStringLiteral("roster-day-guest-") + g.id);
+    auto* remove = iconButton(QStringLiteral("roster-remove-guest-") + g.id, QStringLiteral("remove_circle_outline"),
+                              QStringLiteral("Remove from this day"), line, {.autoRaise = true});
+    const QString id = g.id, name = g.name;
+    connect(remove, &QToolButton::clicked, this, [this, id, name] { removeGuest(id, name); });
+    row->addWidget(remove);
+    return line;
 }
 
 QCoro::Task<> RosterDayCard::add()

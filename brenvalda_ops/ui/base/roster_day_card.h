@@ -15,7 +15,10 @@
 
 #include <optional>
 
+class Person;
 class Repo;
+class Roster;
+struct RosterGuest;
 class QVBoxLayout;
 
 // The helicopter of the shift and its changes during the shift.
@@ -66,6 +69,9 @@ public:
 
 private:
     void build();
+    void addHeading(QVBoxLayout* v, const Activity& activity);
+    QWidget* personLine(const Roster& roster, const Person& p, const std::optional<QString>& phoneHolder);
+    QWidget* guestLine(const RosterGuest& g);
     QCoro::Task<> add();
     QCoro::Task<> editTime(QString personId);
     QCoro::Task<> removePerson(QString personId);
