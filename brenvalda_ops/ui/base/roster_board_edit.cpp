@@ -234,64 +234,82 @@ void RosterBoardEditor::paintLine(const BoardHit& hit)
         for (const QString& id : who) setTeam(line, day, id, adding);
         return;
     }
-    case BoardLine::Kind::event: {
-        if (kind == BrushKind::event) {
-            if (!adding) {
-                if (RosterEventLookups::rosterEvent(lookup, line.eventKind, day))
-                    lookup.remove(RosterEvent::recordType, RosterEvent::id(line.eventKind, day));
-            } else if (event && line.eventKind == *event && !RosterEventLookups::rosterEvent(lookup, line.eventKind, day)) {
-                lookup.patch(RosterEvent::recordType, RosterEvent::id(line.eventKind, day), RosterEvent::keyFields(line.eventKind, day));
-            }
-            return;
-        }
-        if (kind != BrushKind::people && kind != BrushKind::team) return;
-        if (everybody)
-            if (const auto e = RosterEventLookups::rosterEvent(lookup, line.eventKind, day)) who = e->people();
-        for (const QString& id : who) setAttendee(line.eventKind, day, id, adding);
-        return;
-    }
-    case BoardLine::Kind::avail: {
-        if (line.avail == Avail::maintenance) {
-            if (kind != BrushKind::helicopter) return;
-            if (heli) RosterPaint::paintMaintenance(lookup, day, *heli, adding);
-            else if (!adding)
-                if (const auto s = DayStatusLookups::dayStatus(lookup, day); s && !s->isDeleted())
-                    for (const QString& h : s->maintenance()) RosterPaint::paintMaintenance(lookup, day, h, false);
-            return;
-        }
-        if (kind != BrushKind::people && kind != BrushKind::team) return;
-        const auto state = stateOf(line.avail);
-        if (!state) return;
-        const auto status = DayStatusLookups::dayStatus(lookup, day);
-        if (everybody && status) who = status->peopleIn(*state);
-        for (const QString& id : who) {
-            if (adding) setDayState(id, day, state);
-            else if (status && status->of(id) == state) setDayState(id, day, std::nullopt);
-        }
-        return;
-    }
-    case BoardLine::Kind::shift: {
-        const Activity& activity = *line.activity;
-        if (kind == BrushKind::helicopter) {
-            if (!RosterPaint::paintHelicopter(lookup, activity, day, line.shift, mode, heli) && !strokeWarned_) {
-                strokeWarned_ = true;
-                const auto h = Lookups::helicopter(lookup, heli);
-                tell((h ? h->registration() : QStringLiteral("The helicopter")) + QStringLiteral(" is in maintenance on ") +
-                     formDate(day));
-            }
-            return;
-        }
-        if (kind != BrushKind::people && kind != BrushKind::team) return;
-        RosterPaint::paintRoster(lookup, activity, day, line.shift, mode, who, kind == BrushKind::team ? team : QList<TeamMember>{},
-                                 guests);
-        if (kind == BrushKind::team && !teamExtras.isEmpty() && mode != BrushMode::phone)
-            RosterPaint::paintRoster(lookup, activity, day, line.shift, mode, teamExtras, {}, guests);
-        if (model_.inputs().tab == RosterPart::overview && kind == BrushKind::team && (heli || !adding))
-            RosterPaint::paintHelicopter(lookup, activity, day, line.shift, mode, heli);
-        return;
-    }
+    case BoardLine::Kind::event: paintEventLine(line, day, who, everybody); return;
+    case BoardLine::Kind::avail: paintAvailLine(line, day, who, everybody); return;
+    case BoardLine::Kind::shift: paintShiftLine(line, day, who); return;
     default: return;
     }
+}
+
+// The event brush adds or removes the event; the people and team brushes its attendees (all of
+// them when removing with nobody on the brush).
+void RosterBoardEditor::paintEventLine(const BoardLine& line, const QString& day, QStringList& who, bool everybody)
+{
+    RecordLookup& lookup = model_.lookup();
+    const bool adding = mode != BrushMode::remove;
+    if (kind == BrushKind::event) {
+        if (!adding) {
+            if (RosterEventLookups::rosterEvent(lookup, line.eventKind, day))
+                lookup.remove(RosterEvent::recordType, RosterEvent::id(line.eventKind, day));
+        } else if (event && line.eventKind == *event && !RosterEventLookups::rosterEvent(lookup, line.eventKind, day)) {
+            lookup.patch(RosterEvent::recordType, RosterEvent::id(line.eventKind, day), RosterEvent::keyFields(line.eventKind, day));
+        }
+        return;
+    }
+    if (kind != BrushKind::people && kind != BrushKind::team) return;
+    if (everybody)
+        if (const auto e = RosterEventLookups::rosterEvent(lookup, line.eventKind, day)) who = e->people();
+    for (const QString& id : who) setAttendee(line.eventKind, day, id, adding);
+}
+
+// The helicopter brush on the maintenance line; the people and team brushes set or clear the
+// line's day state.
+void RosterBoardEditor::paintAvailLine(const BoardLine& line, const QString& day, QStringList& who, bool everybody)
+{
+    RecordLookup& lookup = model_.lookup();
+    const bool adding = mode != BrushMode::remove;
+    if (line.avail == Avail::maintenance) {
+        if (kind != BrushKind::helicopter) return;
+        if (heli) RosterPaint::paintMaintenance(lookup, day, *heli, adding);
+        else if (!adding)
+            if (const auto s = DayStatusLookups::dayStatus(lookup, day); s && !s->isDeleted())
+                for (const QString& h : s->maintenance()) RosterPaint::paintMaintenance(lookup, day, h, false);
+        return;
+    }
+    if (kind != BrushKind::people && kind != BrushKind::team) return;
+    const auto state = stateOf(line.avail);
+    if (!state) return;
+    const auto status = DayStatusLookups::dayStatus(lookup, day);
+    if (everybody && status) who = status->peopleIn(*state);
+    for (const QString& id : who) {
+        if (adding) setDayState(id, day, state);
+        else if (status && status->of(id) == state) setDayState(id, day, std::nullopt);
+    }
+}
+
+// The helicopter brush (warning once a stroke of one in maintenance), or the people and team
+// brushes with the team's extras and, on the overview, its helicopter.
+void RosterBoardEditor::paintShiftLine(const BoardLine& line, const QString& day, const QStringList& who)
+{
+    RecordLookup& lookup = model_.lookup();
+    const bool adding = mode != BrushMode::remove;
+    const Activity& activity = *line.activity;
+    if (kind == BrushKind::helicopter) {
+        if (!RosterPaint::paintHelicopter(lookup, activity, day, line.shift, mode, heli) && !strokeWarned_) {
+            strokeWarned_ = true;
+            const auto h = Lookups::helicopter(lookup, heli);
+            tell((h ? h->registration() : QStringLiteral("The helicopter")) + QStringLiteral(" is in maintenance on ") +
+                 formDate(day));
+        }
+        return;
+    }
+    if (kind != BrushKind::people && kind != BrushKind::team) return;
+    RosterPaint::paintRoster(lookup, activity, day, line.shift, mode, who, kind == BrushKind::team ? team : QList<TeamMember>{},
+                             guests);
+    if (kind == BrushKind::team && !teamExtras.isEmpty() && mode != BrushMode::phone)
+        RosterPaint::paintRoster(lookup, activity, day, line.shift, mode, teamExtras, {}, guests);
+    if (model_.inputs().tab == RosterPart::overview && kind == BrushKind::team && (heli || !adding))
+        RosterPaint::paintHelicopter(lookup, activity, day, line.shift, mode, heli);
 }
 
 void RosterBoardEditor::applyErase()

@@ -131,6 +131,9 @@ private:
         if (message_) message_(text);
     }
     void paintLine(const BoardHit& hit);
+    void paintEventLine(const BoardLine& line, const QString& day, QStringList& who, bool everybody);
+    void paintAvailLine(const BoardLine& line, const QString& day, QStringList& who, bool everybody);
+    void paintShiftLine(const BoardLine& line, const QString& day, const QStringList& who);
     const Activity* activityOf(int line) const;
 
     RosterBoardModel& model_;

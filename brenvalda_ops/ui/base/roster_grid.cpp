@@ -510,19 +510,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         if (c.textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
         return;
     }
-    if (c.eventColour) p.fillRect(rect, withAlpha(QColor::fromRgba(*c.eventColour), 0.14));
-    else if (c.today) p.fillRect(rect, withAlpha(s.primaryContainer, 0.45));
-    else if (c.weekend) p.fillRect(rect, withAlpha(s.surfaceContainerHighest, 0.6));
-    if (c.arrivingMove) {
-        // A helicopter comes from another base for this shift.
-        p.setPen(QPen(ScreenColours::now().orange, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect.adjusted(0.75, 0.75, -0.75, -0.75));
-    } else {
-        p.setPen(QPen(s.outlineVariant, 0.5));
-        p.drawLine(rect.topLeft(), rect.bottomLeft());
-        p.drawLine(rect.bottomLeft(), rect.bottomRight());
-    }
+    paintCellGround(p, rect, c, s);
 
     p.save();
     if (c.past) p.setOpacity(0.45);
@@ -531,27 +519,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     f.setPixelSize(9);
     f.setBold(true);
     p.setFont(f);
-    if (c.eventColour && hh > 0) {
-        const QRectF chip(rect.left() + 1.5, rect.top() + 2, rect.width() - 3, 19);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(*c.eventColour));
-        p.drawRoundedRect(chip, 4, 4);
-        p.setPen(ScreenColours::now().onFill);
-        ::paintLabel(p, chip, Qt::AlignCenter, c.headText);
-        if (!c.groupsText.isEmpty()) {
-            const QRectF groups(rect.left() + 1.5, rect.top() + 24, rect.width() - 3, 19);
-            p.setPen(QPen(QColor::fromRgba(*c.eventColour), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(groups, 4, 4);
-            ::paintLabel(p, groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
-        }
-    } else if (c.heliTag && hh > 0) {
-        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 1), rect.width() - 4, *c.heliTag, s);
-    } else if (!c.headText.isEmpty()) {
-        p.setPen(s.onSurfaceVariant);
-        ::paintLabel(p, QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(c.headText, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
-    }
+    paintCellHead(p, rect, c, s, hh);
     if (!c.count.isEmpty()) {
         p.setPen(s.outline);
         ::paintLabel(p, rect, Qt::AlignCenter, c.count);
@@ -584,6 +552,50 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         p.restore();
     }
     p.restore();
+}
+
+// The cell's fill (event, today, weekend) and its lines, or the frame of a helicopter that
+// comes from another base for this shift.
+void RosterGrid::paintCellGround(QPainter& p, const QRectF& rect, const CellContent& c, const ColorScheme& s)
+{
+    if (c.eventColour) p.fillRect(rect, withAlpha(QColor::fromRgba(*c.eventColour), 0.14));
+    else if (c.today) p.fillRect(rect, withAlpha(s.primaryContainer, 0.45));
+    else if (c.weekend) p.fillRect(rect, withAlpha(s.surfaceContainerHighest, 0.6));
+    if (c.arrivingMove) {
+        p.setPen(QPen(ScreenColours::now().orange, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(0.75, 0.75, -0.75, -0.75));
+    } else {
+        p.setPen(QPen(s.outlineVariant, 0.5));
+        p.drawLine(rect.topLeft(), rect.bottomLeft());
+        p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+}
+
+// The head of the cell: an event's chip and groups, a helicopter tag, or a short text.
+void RosterGrid::paintCellHead(QPainter& p, const QRectF& rect, const CellContent& c, const ColorScheme& s, double hh)
+{
+    if (c.eventColour && hh > 0) {
+        const QRectF chip(rect.left() + 1.5, rect.top() + 2, rect.width() - 3, 19);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(*c.eventColour));
+        p.drawRoundedRect(chip, 4, 4);
+        p.setPen(ScreenColours::now().onFill);
+        ::paintLabel(p, chip, Qt::AlignCenter, c.headText);
+        if (!c.groupsText.isEmpty()) {
+            const QRectF groups(rect.left() + 1.5, rect.top() + 24, rect.width() - 3, 19);
+            p.setPen(QPen(QColor::fromRgba(*c.eventColour), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(groups, 4, 4);
+            ::paintLabel(p, groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
+        }
+    } else if (c.heliTag && hh > 0) {
+        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 1), rect.width() - 4, *c.heliTag, s);
+    } else if (!c.headText.isEmpty()) {
+        p.setPen(s.onSurfaceVariant);
+        ::paintLabel(p, QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(c.headText, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
+    }
 }
 
 void RosterGrid::paintGhost(QPainter& p, const BoardGhost& ghost, int line)
@@ -835,78 +847,17 @@ void RosterGrid::wheelEvent(QWheelEvent* event)
 bool RosterGrid::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::NativeGesture: {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            editor_.scaling = true;
-            gestureScale_ = lastScale_ = 1;
-            break;
-        case Qt::ZoomNativeGesture: {
-            editor_.scaling = true;
-            gestureScale_ *= 1 + gesture->value();
-            if (lastScale_ <= 0) break;
-            const double ratio = gestureScale_ / lastScale_;
-            if (std::abs(ratio - 1) < 0.005) break;
-            lastScale_ = gestureScale_;
-            zoomAt(ratio, gesture->position().x());
-            break;
-        }
-        case Qt::EndNativeGesture: editor_.scaling = false; break;
-        default: break;
-        }
+    case QEvent::NativeGesture:
+        nativeGesture(static_cast<QNativeGestureEvent*>(event));
         event->accept();
         return true;
-    }
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-        auto* touch = static_cast<QTouchEvent*>(event);
-        QList<QPointF> down;
-        for (const QEventPoint& pt : touch->points())
-            if (pt.state() != QEventPoint::Released) down.append(pt.position());
-        // One finger held still is a long press; moving, a second finger or lifting ends it.
-        if (event->type() == QEvent::TouchEnd && menuOnLift_) {
-            const MenuOnLift m = *menuOnLift_;
-            menuOnLift_.reset();
-            Q_EMIT extraMenuAsked(m.line, m.day, m.global);
-        } else if (event->type() == QEvent::TouchCancel) {
-            menuOnLift_.reset();
-        }
-        if (event->type() == QEvent::TouchBegin) {
-            menuOnLift_.reset();
-            Q_EMIT chipLeft();
-            holdTimer_.stop();
-            holdAt_.reset();
-            if (down.size() == 1) {
-                holdAt_ = down.first();
-                holdTimer_.start();
-            }
-        } else if (holdAt_ && (down.size() != 1 || (down.first() - *holdAt_).manhattanLength() > kDragSlop)) {
-            holdTimer_.stop();
-            holdAt_.reset();
-        }
-        if (down.size() == 2) {
-            const double d = QLineF(down[0], down[1]).length();
-            if (!pinchDistance_) {
-                pinchDistance_ = d;
-                editor_.scaling = true;
-                editor_.tapCancel();
-            } else if (*pinchDistance_ > 0) {
-                const double ratio = d / *pinchDistance_;
-                if (std::abs(ratio - 1) >= 0.04) {
-                    pinchDistance_ = d;
-                    zoomAt(ratio, (down[0].x() + down[1].x()) / 2);
-                }
-            }
-        } else {
-            if (down.size() <= 1) pinchDistance_.reset();
-            if (down.isEmpty()) editor_.scaling = false;
-        }
+    case QEvent::TouchCancel:
+        touch(static_cast<QTouchEvent*>(event));
         event->accept();
         return true;
-    }
     case QEvent::ToolTip: {
         // The cells are painted, not widgets: the tooltip comes from the item under the pointer.
         auto* help = static_cast<QHelpEvent*>(event);
@@ -920,6 +871,81 @@ bool RosterGrid::viewportEvent(QEvent* event)
         return true;
     }
     default: return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+// A trackpad's pinch zooms about the pointer.
+void RosterGrid::nativeGesture(QNativeGestureEvent* gesture)
+{
+    switch (gesture->gestureType()) {
+    case Qt::BeginNativeGesture:
+        editor_.scaling = true;
+        gestureScale_ = lastScale_ = 1;
+        break;
+    case Qt::ZoomNativeGesture: {
+        editor_.scaling = true;
+        gestureScale_ *= 1 + gesture->value();
+        if (lastScale_ <= 0) break;
+        const double ratio = gestureScale_ / lastScale_;
+        if (std::abs(ratio - 1) < 0.005) break;
+        lastScale_ = gestureScale_;
+        zoomAt(ratio, gesture->position().x());
+        break;
+    }
+    case Qt::EndNativeGesture: editor_.scaling = false; break;
+    default: break;
+    }
+}
+
+void RosterGrid::touch(QTouchEvent* touch)
+{
+    const QEvent::Type type = touch->type();
+    QList<QPointF> down;
+    for (const QEventPoint& pt : touch->points())
+        if (pt.state() != QEventPoint::Released) down.append(pt.position());
+    // One finger held still is a long press; moving, a second finger or lifting ends it.
+    if (type == QEvent::TouchEnd && menuOnLift_) {
+        const MenuOnLift m = *menuOnLift_;
+        menuOnLift_.reset();
+        Q_EMIT extraMenuAsked(m.line, m.day, m.global);
+    } else if (type == QEvent::TouchCancel) {
+        menuOnLift_.reset();
+    }
+    if (type == QEvent::TouchBegin) {
+        menuOnLift_.reset();
+        Q_EMIT chipLeft();
+        holdTimer_.stop();
+        holdAt_.reset();
+        if (down.size() == 1) {
+            holdAt_ = down.first();
+            holdTimer_.start();
+        }
+    } else if (holdAt_ && (down.size() != 1 || (down.first() - *holdAt_).manhattanLength() > kDragSlop)) {
+        holdTimer_.stop();
+        holdAt_.reset();
+    }
+    pinch(down);
+}
+
+// Two fingers zoom about their middle; lifting them ends the pinch.
+void RosterGrid::pinch(const QList<QPointF>& down)
+{
+    if (down.size() == 2) {
+        const double d = QLineF(down[0], down[1]).length();
+        if (!pinchDistance_) {
+            pinchDistance_ = d;
+            editor_.scaling = true;
+            editor_.tapCancel();
+        } else if (*pinchDistance_ > 0) {
+            const double ratio = d / *pinchDistance_;
+            if (std::abs(ratio - 1) >= 0.04) {
+                pinchDistance_ = d;
+                zoomAt(ratio, (down[0].x() + down[1].x()) / 2);
+            }
+        }
+    } else {
+        if (down.size() <= 1) pinchDistance_.reset();
+        if (down.isEmpty()) editor_.scaling = false;
     }
 }
 

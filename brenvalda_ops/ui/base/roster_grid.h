@@ -10,6 +10,10 @@
 
 #include <optional>
 
+class QNativeGestureEvent;
+class QTouchEvent;
+struct ColorScheme;
+
 // The grid: a frozen header row of days and a frozen label column, the day cells painted from
 // the model's held cells, and the pointer handling (brush strokes, drags, edge handles, panning,
 // zoom by Ctrl + wheel, trackpad and two-finger pinch).
@@ -65,8 +69,13 @@ private:
     enum class Mode { none, brushTap, brushPan, dragPending, dragging, resizing, panning, tapping, scrolling, secondaryTap };
     void updateRanges();
     void zoomAt(double factor, double x);
+    void nativeGesture(QNativeGestureEvent* gesture);
+    void touch(QTouchEvent* touch);
+    void pinch(const QList<QPointF>& down);
     void syncEditorScroll();
     void paintCell(QPainter& p, const QRectF& rect, int line, int day);
+    void paintCellGround(QPainter& p, const QRectF& rect, const CellContent& c, const ColorScheme& s);
+    void paintCellHead(QPainter& p, const QRectF& rect, const CellContent& c, const ColorScheme& s, double hh);
     void paintLabel(QPainter& p, const QRectF& rect, int line);
     void paintHeader(QPainter& p, const QRectF& rect, int day);
     void paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top);
