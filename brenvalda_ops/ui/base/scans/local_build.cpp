@@ -94,6 +94,73 @@ struct LocalBuildColmapEntry {
     ~LocalBuildColmapEntry() { localBuildColmaps().remove(id); }
 };
 
+// Downloads the scan's photos into the folder, numbered as on the server.
+QCoro::Task<> localBuildPhotos(std::shared_ptr<LocalBuildState> state, QString photos)
+{
+    const QString id = state->id;
+    const std::shared_ptr<ScanApi> api = state->api;
+    const QList<int> numbers = co_await api->photoIndices(id);
+    const auto n = numbers.size();
+    if (n < 30) throw LocalBuildException(QStringLiteral("Only ") + QString::number(n) + QStringLiteral(" photos on the server"));
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i % 5 == 0)
+            localBuildSay(state,
+                          QStringLiteral("Downloading photos (") + QString::number(i + 1) + QStringLiteral(" of ") + QString::number(n) + u')',
+                          0.01 + static_cast<double>(i) * 0.03 / static_cast<double>(n));
+        const QByteArray jpeg = co_await api->photo(id, numbers[i]);
+        const QString file = QDir(photos).filePath(QStringLiteral("%1.jpg").arg(numbers[i], 4, 10, QLatin1Char('0')));
+        if (!localBuildWrite(file, jpeg)) throw LocalBuildException(QStringLiteral("Could not write ") + file);
+    }
+}
+
+// The worker image builds the job it finds in the scan's folder; its steps are read while it runs.
+QCoro::Task<> localBuildInDocker(std::shared_ptr<LocalBuildState> state, QString root, QString scanPath, QString work)
+{
+    const QString id = state->id;
+    const QDir scanDir(scanPath);
+    if (!localBuildWrite(scanDir.filePath(QStringLiteral("job.queued")), "local"))
+        throw LocalBuildException(QStringLiteral("Could not write the job file"));
+    QTimer poll;
+    const QString running = scanDir.filePath(QStringLiteral("job.running"));
+    QObject::connect(&poll, &QTimer::timeout, [state, running] { localBuildReadWorker(state, running); });
+    poll.start(3000);
+    localBuildSay(state, QStringLiteral("Building on this computer"), 0.04);
+    const QStringList arguments{QStringLiteral("run"), QStringLiteral("--rm"), QStringLiteral("--name"), LocalBuild::containerName(id),
+                                QStringLiteral("-e"), QStringLiteral("ONCE=1"), QStringLiteral("-v"),
+                                QDir(root).absolutePath() + QStringLiteral(":/data"), kLocalBuildImage};
+    const NativeColmap::LineHandler ignore = [](const QString&) {};
+    const int code = co_await LocalBuild::docker(arguments, ignore);
+    poll.stop();
+    if (localBuildCancelled().contains(id)) throw LocalBuildException(kLocalBuildStopped);
+    QFile failed(scanDir.filePath(QStringLiteral("job.failed")));
+    if (failed.exists()) {
+        QString text;
+        if (failed.open(QIODevice::ReadOnly)) text = QString::fromUtf8(failed.readAll()).trimmed();
+        throw LocalBuildException(text);
+    }
+    if (code != 0 || !QFileInfo::exists(scanDir.filePath(QStringLiteral("job.done"))) ||
+        !QFileInfo::exists(QDir(work).filePath(QStringLiteral("dense.ply"))))
+        throw LocalBuildException(QStringLiteral("The build on this computer did not finish (docker exit code ") + QString::number(code) +
+                                  u')');
+}
+
+// COLMAP installed here builds; a heartbeat repeats the step while one runs long.
+QCoro::Task<> localBuildNative(std::shared_ptr<LocalBuildState> state, QString exe, QString photos, QString work)
+{
+    const QString id = state->id;
+    if (!QDir().mkpath(work)) throw LocalBuildException(QStringLiteral("Could not make the folder ") + work);
+    localBuildSay(state, QStringLiteral("Building on this computer"), 0.04);
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [state] { localBuildSay(state, state->stage, state->fraction); });
+    heartbeat.start(60'000);
+    NativeColmap colmap([id] { return localBuildCancelled().contains(id); });
+    const LocalBuildColmapEntry entry(id, &colmap);
+    const NativeColmap::Progress progress = [state](const QString& text, double fraction) { localBuildSay(state, text, fraction); };
+    co_await colmap.reconstruct(exe, progress, photos, work);
+    heartbeat.stop();
+    if (localBuildCancelled().contains(id)) throw LocalBuildException(kLocalBuildStopped);
+}
+
 QCoro::Task<> localBuildSteps(std::shared_ptr<LocalBuildState> state, QString root)
 {
     const QString id = state->id;
@@ -112,57 +179,9 @@ QCoro::Task<> localBuildSteps(std::shared_ptr<LocalBuildState> state, QString ro
     const QString photos = scanDir.filePath(QStringLiteral("photos"));
     const QString work = scanDir.filePath(QStringLiteral("work"));
     if (!QDir().mkpath(photos)) throw LocalBuildException(QStringLiteral("Could not make the folder ") + photos);
-    const QList<int> numbers = co_await api->photoIndices(id);
-    const auto n = numbers.size();
-    if (n < 30) throw LocalBuildException(QStringLiteral("Only ") + QString::number(n) + QStringLiteral(" photos on the server"));
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i % 5 == 0)
-            localBuildSay(state,
-                          QStringLiteral("Downloading photos (") + QString::number(i + 1) + QStringLiteral(" of ") + QString::number(n) + u')',
-                          0.01 + static_cast<double>(i) * 0.03 / static_cast<double>(n));
-        const QByteArray jpeg = co_await api->photo(id, numbers[i]);
-        const QString file = QDir(photos).filePath(QStringLiteral("%1.jpg").arg(numbers[i], 4, 10, QLatin1Char('0')));
-        if (!localBuildWrite(file, jpeg)) throw LocalBuildException(QStringLiteral("Could not write ") + file);
-    }
-
-    if (withDocker) {
-        if (!localBuildWrite(scanDir.filePath(QStringLiteral("job.queued")), "local"))
-            throw LocalBuildException(QStringLiteral("Could not write the job file"));
-        QTimer poll;
-        const QString running = scanDir.filePath(QStringLiteral("job.running"));
-        QObject::connect(&poll, &QTimer::timeout, [state, running] { localBuildReadWorker(state, running); });
-        poll.start(3000);
-        localBuildSay(state, QStringLiteral("Building on this computer"), 0.04);
-        const QStringList arguments{QStringLiteral("run"), QStringLiteral("--rm"), QStringLiteral("--name"), LocalBuild::containerName(id),
-                                    QStringLiteral("-e"), QStringLiteral("ONCE=1"), QStringLiteral("-v"),
-                                    QDir(root).absolutePath() + QStringLiteral(":/data"), kLocalBuildImage};
-        const NativeColmap::LineHandler ignore = [](const QString&) {};
-        const int code = co_await LocalBuild::docker(arguments, ignore);
-        poll.stop();
-        if (localBuildCancelled().contains(id)) throw LocalBuildException(kLocalBuildStopped);
-        QFile failed(scanDir.filePath(QStringLiteral("job.failed")));
-        if (failed.exists()) {
-            QString text;
-            if (failed.open(QIODevice::ReadOnly)) text = QString::fromUtf8(failed.readAll()).trimmed();
-            throw LocalBuildException(text);
-        }
-        if (code != 0 || !QFileInfo::exists(scanDir.filePath(QStringLiteral("job.done"))) ||
-            !QFileInfo::exists(QDir(work).filePath(QStringLiteral("dense.ply"))))
-            throw LocalBuildException(QStringLiteral("The build on this computer did not finish (docker exit code ") + QString::number(code) +
-                                      u')');
-    } else {
-        if (!QDir().mkpath(work)) throw LocalBuildException(QStringLiteral("Could not make the folder ") + work);
-        localBuildSay(state, QStringLiteral("Building on this computer"), 0.04);
-        QTimer heartbeat;
-        QObject::connect(&heartbeat, &QTimer::timeout, [state] { localBuildSay(state, state->stage, state->fraction); });
-        heartbeat.start(60'000);
-        NativeColmap colmap([id] { return localBuildCancelled().contains(id); });
-        const LocalBuildColmapEntry entry(id, &colmap);
-        const NativeColmap::Progress progress = [state](const QString& text, double fraction) { localBuildSay(state, text, fraction); };
-        co_await colmap.reconstruct(exe, progress, photos, work);
-        heartbeat.stop();
-        if (localBuildCancelled().contains(id)) throw LocalBuildException(kLocalBuildStopped);
-    }
+    co_await localBuildPhotos(state, photos);
+    if (withDocker) co_await localBuildInDocker(state, root, scanDir.path(), work);
+    else co_await localBuildNative(state, exe, photos, work);
 
     const QStringList results{QStringLiteral("images.txt"), QStringLiteral("mesh.ply"), QStringLiteral("dense.ply")};
     for (const QString& name : results) {

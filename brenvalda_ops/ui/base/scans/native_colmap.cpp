@@ -96,6 +96,78 @@ ColmapReleaseSource& nativeColmapSource()
     return source;
 }
 
+using NativeColmapOption = NativeColmap::Option;
+
+// Features for the photos; the loose try looks at larger photos for more, fainter features.
+QList<NativeColmapOption> nativeColmapExtractOptions(const QString& db, const QString& photos, bool loose)
+{
+    QList<NativeColmapOption> extract{{QStringLiteral("database_path"), db},
+                                      {QStringLiteral("image_path"), photos},
+                                      {QStringLiteral("ImageReader.single_camera"), QStringLiteral("1")},
+                                      {QStringLiteral("ImageReader.camera_model"), QStringLiteral("SIMPLE_RADIAL")},
+                                      {QStringLiteral("SiftExtraction.use_gpu"), QStringLiteral("0")}};
+    if (loose) {
+        extract << NativeColmapOption{QStringLiteral("SiftExtraction.max_image_size"), QStringLiteral("1600")}
+                << NativeColmapOption{QStringLiteral("SiftExtraction.max_num_features"), QStringLiteral("10000")}
+                << NativeColmapOption{QStringLiteral("SiftExtraction.peak_threshold"), QStringLiteral("0.004")}
+                << NativeColmapOption{QStringLiteral("SiftExtraction.first_octave"), QStringLiteral("-1")};
+    } else {
+        extract << NativeColmapOption{QStringLiteral("SiftExtraction.max_image_size"), QStringLiteral("1280")}
+                << NativeColmapOption{QStringLiteral("SiftExtraction.max_num_features"), QStringLiteral("4000")};
+    }
+    return extract;
+}
+
+// Every pair of photos, or for many photos each with its neighbours; the matcher goes to matcher.
+QList<NativeColmapOption> nativeColmapMatchOptions(const QString& db, int photoCount, bool loose, QString& matcher)
+{
+    QList<NativeColmapOption> match{{QStringLiteral("database_path"), db}, {QStringLiteral("SiftMatching.use_gpu"), QStringLiteral("0")}};
+    matcher = QStringLiteral("exhaustive_matcher");
+    if (photoCount > 100) {
+        matcher = QStringLiteral("sequential_matcher");
+        match << NativeColmapOption{QStringLiteral("SequentialMatching.overlap"), QStringLiteral("30")}
+              << NativeColmapOption{QStringLiteral("SequentialMatching.quadratic_overlap"), QStringLiteral("1")};
+    }
+    if (loose) {
+        match << NativeColmapOption{QStringLiteral("SiftMatching.guided_matching"), QStringLiteral("1")}
+              << NativeColmapOption{QStringLiteral("SiftMatching.max_ratio"), QStringLiteral("0.9")}
+              << NativeColmapOption{QStringLiteral("SiftMatching.max_distance"), QStringLiteral("0.8")}
+              << NativeColmapOption{QStringLiteral("TwoViewGeometry.min_num_inliers"), QStringLiteral("8")};
+    }
+    return match;
+}
+
+QList<NativeColmapOption> nativeColmapMapOptions(const QString& db, const QString& photos, const QString& sparse, bool loose)
+{
+    QList<NativeColmapOption> map{{QStringLiteral("database_path"), db},
+                                  {QStringLiteral("image_path"), photos},
+                                  {QStringLiteral("output_path"), sparse}};
+    if (loose) {
+        map << NativeColmapOption{QStringLiteral("Mapper.init_min_num_inliers"), QStringLiteral("15")}
+            << NativeColmapOption{QStringLiteral("Mapper.init_min_tri_angle"), QStringLiteral("3")}
+            << NativeColmapOption{QStringLiteral("Mapper.abs_pose_min_num_inliers"), QStringLiteral("12")}
+            << NativeColmapOption{QStringLiteral("Mapper.abs_pose_min_inlier_ratio"), QStringLiteral("0.15")}
+            << NativeColmapOption{QStringLiteral("Mapper.min_num_matches"), QStringLiteral("10")};
+    } else {
+        map << NativeColmapOption{QStringLiteral("Mapper.init_min_tri_angle"), QStringLiteral("6")};
+    }
+    map << NativeColmapOption{QStringLiteral("Mapper.init_max_forward_motion"), QStringLiteral("1")}
+        << NativeColmapOption{QStringLiteral("Mapper.ba_use_gpu"), QStringLiteral("0")};
+    return map;
+}
+
+QString nativeColmapTooFewPlaced(int placed, int photoCount, const QString& summary)
+{
+    QString message =
+        placed > 0 ? QStringLiteral("Only ") + QString::number(placed) + QStringLiteral(" of ") + QString::number(photoCount) +
+                         QStringLiteral(" photos could be placed (tried twice). Take more pictures where the building is empty or blank.")
+                   : QStringLiteral("No camera positions could be found in ") + QString::number(photoCount) +
+                         QStringLiteral(" photos (tried twice with loose limits). The pictures share too little: take them "
+                                        "again slower, with each wall in several pictures.");
+    if (!summary.isEmpty()) message += QStringLiteral(" (") + summary + u')';
+    return message;
+}
+
 } // namespace
 
 QString NativeRelease::sizeText() const
@@ -277,90 +349,19 @@ QCoro::Task<> NativeColmap::reconstruct(QString exe, Progress onProgress, QStrin
     const LineHandler ignore = [](const QString&) {};
     int placed = 0;
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        const bool loose = attempt == 2;
-        const QString n = QString::number(attempt);
         QFile::remove(db);
         QDir(sparse).removeRecursively();
         QDir().mkpath(sparse);
         try {
-            QList<Option> extract{{QStringLiteral("database_path"), db},
-                                  {QStringLiteral("image_path"), photos},
-                                  {QStringLiteral("ImageReader.single_camera"), QStringLiteral("1")},
-                                  {QStringLiteral("ImageReader.camera_model"), QStringLiteral("SIMPLE_RADIAL")},
-                                  {QStringLiteral("SiftExtraction.use_gpu"), QStringLiteral("0")}};
-            if (loose) {
-                extract << Option{QStringLiteral("SiftExtraction.max_image_size"), QStringLiteral("1600")}
-                        << Option{QStringLiteral("SiftExtraction.max_num_features"), QStringLiteral("10000")}
-                        << Option{QStringLiteral("SiftExtraction.peak_threshold"), QStringLiteral("0.004")}
-                        << Option{QStringLiteral("SiftExtraction.first_octave"), QStringLiteral("-1")};
-            } else {
-                extract << Option{QStringLiteral("SiftExtraction.max_image_size"), QStringLiteral("1280")}
-                        << Option{QStringLiteral("SiftExtraction.max_num_features"), QStringLiteral("4000")};
-            }
-            co_await step(exe, QStringLiteral("feature_extractor"), extract,
-                          QStringLiteral("Finding features in the photos (try ") + n + u')', 0.05, 0.3, onProgress);
-
-            QList<Option> match{{QStringLiteral("database_path"), db}, {QStringLiteral("SiftMatching.use_gpu"), QStringLiteral("0")}};
-            QString matcher = QStringLiteral("exhaustive_matcher");
-            if (photoCount_ > 100) {
-                matcher = QStringLiteral("sequential_matcher");
-                match << Option{QStringLiteral("SequentialMatching.overlap"), QStringLiteral("30")}
-                      << Option{QStringLiteral("SequentialMatching.quadratic_overlap"), QStringLiteral("1")};
-            }
-            if (loose) {
-                match << Option{QStringLiteral("SiftMatching.guided_matching"), QStringLiteral("1")}
-                      << Option{QStringLiteral("SiftMatching.max_ratio"), QStringLiteral("0.9")}
-                      << Option{QStringLiteral("SiftMatching.max_distance"), QStringLiteral("0.8")}
-                      << Option{QStringLiteral("TwoViewGeometry.min_num_inliers"), QStringLiteral("8")};
-            }
-            co_await step(exe, matcher, match, QStringLiteral("Matching the photos (try ") + n + u')', 0.3, 0.55, onProgress);
-
-            QList<Option> map{{QStringLiteral("database_path"), db},
-                              {QStringLiteral("image_path"), photos},
-                              {QStringLiteral("output_path"), sparse}};
-            if (loose) {
-                map << Option{QStringLiteral("Mapper.init_min_num_inliers"), QStringLiteral("15")}
-                    << Option{QStringLiteral("Mapper.init_min_tri_angle"), QStringLiteral("3")}
-                    << Option{QStringLiteral("Mapper.abs_pose_min_num_inliers"), QStringLiteral("12")}
-                    << Option{QStringLiteral("Mapper.abs_pose_min_inlier_ratio"), QStringLiteral("0.15")}
-                    << Option{QStringLiteral("Mapper.min_num_matches"), QStringLiteral("10")};
-            } else {
-                map << Option{QStringLiteral("Mapper.init_min_tri_angle"), QStringLiteral("6")};
-            }
-            map << Option{QStringLiteral("Mapper.init_max_forward_motion"), QStringLiteral("1")}
-                << Option{QStringLiteral("Mapper.ba_use_gpu"), QStringLiteral("0")};
-            co_await step(exe, QStringLiteral("mapper"), map,
-                          QStringLiteral("Working out where the camera was (try ") + n + u')', 0.55, 0.8, onProgress);
+            co_await mapPhotos(exe, db, photos, sparse, attempt, onProgress);
         } catch (const LocalBuildException& e) {
             if (e.message() == kNativeColmapStopped) throw;
             errorLog_ += e.message() + u'\n';
         }
-        placed = 0;
-        if (!QDir(firstModel).exists()) continue;
-        const QStringList toText{QStringLiteral("model_converter"), QStringLiteral("--input_path"), firstModel,
-                                 QStringLiteral("--output_path"), work, QStringLiteral("--output_type"), QStringLiteral("TXT")};
-        co_await runner_(exe, toText, ignore);
-        QFile list(images);
-        if (!list.open(QIODevice::ReadOnly)) continue;
-        int lines = 0;
-        for (const QByteArray& line : list.readAll().split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            if (!trimmed.isEmpty() && !line.startsWith('#')) ++lines;
-        }
-        placed = lines / 2;
+        placed = co_await placedPhotos(exe, firstModel, work, images);
         if (placed >= needed) break;
     }
-    if (placed < needed) {
-        QString message =
-            placed > 0 ? QStringLiteral("Only ") + QString::number(placed) + QStringLiteral(" of ") + QString::number(photoCount_) +
-                             QStringLiteral(" photos could be placed (tried twice). Take more pictures where the building is empty or blank.")
-                       : QStringLiteral("No camera positions could be found in ") + QString::number(photoCount_) +
-                             QStringLiteral(" photos (tried twice with loose limits). The pictures share too little: take them "
-                                            "again slower, with each wall in several pictures.");
-        const QString summary = complaint(errorLog_);
-        if (!summary.isEmpty()) message += QStringLiteral(" (") + summary + u')';
-        throw LocalBuildException(message);
-    }
+    if (placed < needed) throw LocalBuildException(nativeColmapTooFewPlaced(placed, photoCount_, complaint(errorLog_)));
     if (onProgress) onProgress(QStringLiteral("Saving the model"), 0.8);
     const QString dense = workDir.filePath(QStringLiteral("dense.ply"));
     const QStringList toPly{QStringLiteral("model_converter"), QStringLiteral("--input_path"), firstModel,
@@ -372,6 +373,38 @@ QCoro::Task<> NativeColmap::reconstruct(QString exe, Progress onProgress, QStrin
         QFile log(workDir.filePath(QStringLiteral("log-options.txt")));
         if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.write(optionsLog_.toUtf8());
     }
+}
+
+// One try: features, matches and the camera positions; the second try with loose limits.
+QCoro::Task<> NativeColmap::mapPhotos(QString exe, QString db, QString photos, QString sparse, int attempt, Progress onProgress)
+{
+    const bool loose = attempt == 2;
+    const QString n = QString::number(attempt);
+    co_await step(exe, QStringLiteral("feature_extractor"), nativeColmapExtractOptions(db, photos, loose),
+                  QStringLiteral("Finding features in the photos (try ") + n + u')', 0.05, 0.3, onProgress);
+    QString matcher;
+    QList<Option> match = nativeColmapMatchOptions(db, photoCount_, loose, matcher);
+    co_await step(exe, matcher, match, QStringLiteral("Matching the photos (try ") + n + u')', 0.3, 0.55, onProgress);
+    co_await step(exe, QStringLiteral("mapper"), nativeColmapMapOptions(db, photos, sparse, loose),
+                  QStringLiteral("Working out where the camera was (try ") + n + u')', 0.55, 0.8, onProgress);
+}
+
+// How many photos the first model placed (images.txt holds two lines a photo); 0 without a model.
+QCoro::Task<int> NativeColmap::placedPhotos(QString exe, QString firstModel, QString work, QString images)
+{
+    if (!QDir(firstModel).exists()) co_return 0;
+    const LineHandler ignore = [](const QString&) {};
+    const QStringList toText{QStringLiteral("model_converter"), QStringLiteral("--input_path"), firstModel,
+                             QStringLiteral("--output_path"), work, QStringLiteral("--output_type"), QStringLiteral("TXT")};
+    co_await runner_(exe, toText, ignore);
+    QFile list(images);
+    if (!list.open(QIODevice::ReadOnly)) co_return 0;
+    int lines = 0;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !line.startsWith('#')) ++lines;
+    }
+    co_return lines / 2;
 }
 
 void NativeColmap::setHome(QString folder)
@@ -535,59 +568,7 @@ QCoro::Task<QString> NativeColmap::install(NativeRelease release, QNetworkAccess
     if (!QDir().mkpath(where)) throw LocalBuildException(QStringLiteral("The folder ") + where + QStringLiteral(" could not be made"));
     const QString partPath = homeDir.filePath(QStringLiteral("download.zip.part"));
     const QString zipPath = homeDir.filePath(QStringLiteral("download.zip"));
-    {
-        QFile part(partPath);
-        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw LocalBuildException(QStringLiteral("Could not write ") + partPath);
-        std::exception_ptr failure;
-        try {
-            QNetworkRequest request(release.url);
-            request.setRawHeader("user-agent", "brenvalda-ops");
-            request.setTransferTimeout(0);
-            std::unique_ptr<QNetworkReply, NativeColmapReplyDeleter> reply(http->get(request));
-            QNetworkReply* r = reply.get();
-            qint64 received = 0;
-            bool writeFailed = false;
-            QCryptographicHash digest(QCryptographicHash::Sha256);
-            auto take = [&] {
-                if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-                    r->readAll();
-                    return;
-                }
-                const QByteArray piece = r->readAll();
-                if (piece.isEmpty()) return;
-                if (part.write(piece) != piece.size()) writeFailed = true;
-                digest.addData(piece);
-                received += piece.size();
-                const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-                const qint64 total = length.isValid() ? length.toLongLong() : release.size;
-                const QString text = QStringLiteral("Downloading COLMAP (") + QString::number(nativeColmapMegabytes(received)) +
-                                     QStringLiteral(" of ") + QString::number(nativeColmapMegabytes(total)) + QStringLiteral(" MB)");
-                if (onProgress) {
-                    if (total < 1) onProgress(text, std::nullopt);
-                    else onProgress(text, static_cast<double>(received) / static_cast<double>(total));
-                }
-            };
-            const QMetaObject::Connection reading = QObject::connect(r, &QNetworkReply::readyRead, r, take);
-            if (!r->isFinished()) co_await nextSignal(r, &QNetworkReply::finished);
-            QObject::disconnect(reading);
-            take();
-            const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status == 0 && r->error() != QNetworkReply::NoError) throw std::runtime_error(r->errorString().toStdString());
-            if (status != 200) throw LocalBuildException(QStringLiteral("The COLMAP download answered ") + QString::number(status));
-            if (writeFailed) throw LocalBuildException(QStringLiteral("Could not write ") + partPath);
-            part.close();
-            if (QString::fromLatin1(digest.result().toHex()).compare(release.sha256->trimmed(), Qt::CaseInsensitive) != 0)
-                throw LocalBuildException(QStringLiteral("The downloaded COLMAP does not match its checksum; nothing was installed"));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            part.close();
-            QFile::remove(partPath);
-            std::rethrow_exception(failure);
-        }
-    }
+    co_await download(release, http, onProgress, partPath);
     if (onProgress) onProgress(QStringLiteral("Unpacking COLMAP"), std::nullopt);
     QFile::remove(zipPath);
     if (!QFile::rename(partPath, zipPath)) {
@@ -599,7 +580,68 @@ QCoro::Task<QString> NativeColmap::install(NativeRelease release, QNetworkAccess
     const QString unpackFailure = co_await unpacking;
     QFile::remove(zipPath);
     if (!unpackFailure.isEmpty()) throw LocalBuildException(unpackFailure);
+    co_return co_await startingProgram(where);
+}
 
+// Downloads the release into partPath, checking its digest; a failed download leaves no file.
+QCoro::Task<> NativeColmap::download(NativeRelease release, QNetworkAccessManager* http, InstallProgress onProgress, QString partPath)
+{
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw LocalBuildException(QStringLiteral("Could not write ") + partPath);
+    std::exception_ptr failure;
+    try {
+        QNetworkRequest request(release.url);
+        request.setRawHeader("user-agent", "brenvalda-ops");
+        request.setTransferTimeout(0);
+        std::unique_ptr<QNetworkReply, NativeColmapReplyDeleter> reply(http->get(request));
+        QNetworkReply* r = reply.get();
+        qint64 received = 0;
+        bool writeFailed = false;
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        auto take = [&] {
+            if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+                r->readAll();
+                return;
+            }
+            const QByteArray piece = r->readAll();
+            if (piece.isEmpty()) return;
+            if (part.write(piece) != piece.size()) writeFailed = true;
+            digest.addData(piece);
+            received += piece.size();
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            const qint64 total = length.isValid() ? length.toLongLong() : release.size;
+            const QString text = QStringLiteral("Downloading COLMAP (") + QString::number(nativeColmapMegabytes(received)) +
+                                 QStringLiteral(" of ") + QString::number(nativeColmapMegabytes(total)) + QStringLiteral(" MB)");
+            if (onProgress) {
+                if (total < 1) onProgress(text, std::nullopt);
+                else onProgress(text, static_cast<double>(received) / static_cast<double>(total));
+            }
+        };
+        const QMetaObject::Connection reading = QObject::connect(r, &QNetworkReply::readyRead, r, take);
+        if (!r->isFinished()) co_await nextSignal(r, &QNetworkReply::finished);
+        QObject::disconnect(reading);
+        take();
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 0 && r->error() != QNetworkReply::NoError) throw std::runtime_error(r->errorString().toStdString());
+        if (status != 200) throw LocalBuildException(QStringLiteral("The COLMAP download answered ") + QString::number(status));
+        if (writeFailed) throw LocalBuildException(QStringLiteral("Could not write ") + partPath);
+        part.close();
+        if (QString::fromLatin1(digest.result().toHex()).compare(release.sha256->trimmed(), Qt::CaseInsensitive) != 0)
+            throw LocalBuildException(QStringLiteral("The downloaded COLMAP does not match its checksum; nothing was installed"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        part.close();
+        QFile::remove(partPath);
+        std::rethrow_exception(failure);
+    }
+}
+
+// The unpacked program's path, once it has been seen to start here.
+QCoro::Task<QString> NativeColmap::startingProgram(QString where)
+{
     const Runner never = [](QString, QStringList, LineHandler) -> QCoro::Task<int> { co_return 1; };
     const std::optional<QString> program = co_await find(where, never);
     if (!program) throw LocalBuildException(QStringLiteral("The download did not contain colmap"));

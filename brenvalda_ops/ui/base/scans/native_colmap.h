@@ -114,6 +114,10 @@ public:
 private:
     QCoro::Task<> step(QString exe, QString command, QList<Option> options, QString text, double start, double end,
                        Progress onProgress);
+    static QCoro::Task<> download(NativeRelease release, QNetworkAccessManager* http, InstallProgress onProgress, QString partPath);
+    static QCoro::Task<QString> startingProgram(QString where);
+    QCoro::Task<> mapPhotos(QString exe, QString db, QString photos, QString sparse, int attempt, Progress onProgress);
+    QCoro::Task<int> placedPhotos(QString exe, QString firstModel, QString work, QString images);
 
     std::function<bool()> shouldStop_;
     Runner runner_;

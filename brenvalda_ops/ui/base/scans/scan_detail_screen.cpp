@@ -103,6 +103,64 @@ QLabel* scanDetailErrorText(const QWidget* context, const QString& text, const Q
     return label;
 }
 
+// "Build on server" or "Build on this computer" (returned), with what each means here.
+QPushButton* scanProcessPlaceChoice(QWidget* body, QVBoxLayout* column, const ScanLocalEngine& engine, bool hereOk)
+{
+    auto* segments = new QHBoxLayout;
+    auto* onServer = new QPushButton(materialIcon(QStringLiteral("dns")), QStringLiteral("Build on server"));
+    onServer->setObjectName(QStringLiteral("scan-build-server"));
+    auto* onHere = new QPushButton(materialIcon(QStringLiteral("computer")), QStringLiteral("Build on this computer"));
+    onHere->setObjectName(QStringLiteral("scan-build-here"));
+    for (QPushButton* b : {onServer, onHere}) {
+        b->setCheckable(true);
+        segments->addWidget(b);
+    }
+    auto* group = new QButtonGroup(body);
+    group->setExclusive(true);
+    group->addButton(onServer);
+    group->addButton(onHere);
+    onServer->setChecked(true);
+    onHere->setEnabled(hereOk);
+    column->addLayout(segments);
+    auto* explain = scanDetailText({}, QStringLiteral("scan-build-explain"), true);
+    column->addWidget(explain);
+    auto explainNow = [=] {
+        if (onHere->isChecked()) {
+            explain->setText(engine.kind == ScanLocalEngine::Kind::none
+                                 ? QStringLiteral("This computer needs COLMAP, a free open-source program. After you agree, the app "
+                                                  "downloads it once into its own folder (no administrator rights), then builds "
+                                                  "here. Keep the app open until it is done.")
+                                 : QStringLiteral("This computer downloads the photos, builds here and sends the result back. Keep "
+                                                  "the app open until it is done."));
+        } else if (hereOk) {
+            explain->setText(QStringLiteral("The server builds it; this computer and the phone stay free and you can leave this page."));
+        } else {
+            explain->setText(QStringLiteral("The server builds it: nothing to install, and you can leave this page. (Building on "
+                                            "this computer is not available: ") +
+                             engine.reason + QStringLiteral(".)"));
+        }
+    };
+    explainNow();
+    QObject::connect(group, &QButtonGroup::buttonClicked, body, [explainNow](QAbstractButton*) { explainNow(); });
+    return onHere;
+}
+
+// The ceiling height that gives the model its size; the value read as it is typed.
+std::shared_ptr<double> scanProcessCeiling(QWidget* body, QVBoxLayout* column, double ceiling)
+{
+    column->addWidget(scanDetailText(QStringLiteral("Ceiling height (m)")));
+    auto* field = new QLineEdit(QString::number(ceiling, 'f', 2));
+    field->setObjectName(QStringLiteral("scan-ceiling-height"));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(field);
+    column->addWidget(scanDetailText(QStringLiteral("Photos have no scale: this gives the model its size"), {}, true));
+    auto ceilingRead = std::make_shared<double>(ceiling);
+    QObject::connect(field, &QLineEdit::textEdited, body, [ceilingRead](const QString& text) {
+        if (const std::optional<Number> v = Numbers::parse(text)) *ceilingRead = v->toDouble();
+    });
+    return ceilingRead;
+}
+
 } // namespace
 
 ScanDetailScreen::ScanDetailScreen(std::shared_ptr<ScanApi> api, BuildingScan scan, bool canManage, QWidget* parent)
@@ -278,7 +336,6 @@ QWidget* ScanDetailScreen::statusCard()
     card->setProperty("card", true);
     auto* column = new QVBoxLayout(card);
     const bool done = isDone(scan_.status);
-    const qint64 n = scan_.photoCount;
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel;
     icon->setPixmap(materialIcon(done ? QStringLiteral("view_in_ar") : QStringLiteral("photo_library")).pixmap(24, 24));
@@ -290,117 +347,130 @@ QWidget* ScanDetailScreen::statusCard()
 
     auto* buttons = new QWidget;
     auto* row = new FlowLayout(buttons, 8, 8);
-    auto button = [this, row](const QString& name, const QString& icon, const QString& text, bool filled, auto action) {
-        auto* b = new QPushButton(materialIcon(icon), text);
-        b->setObjectName(name);
-        if (filled) b->setProperty("filled", true);
-        connect(b, &QPushButton::clicked, this, action);
-        row->addWidget(b);
-    };
-    auto builderLine = [&] { return ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(scan_.id)); };
-    // A build here says its own steps; the server's copy of them lags a report behind.
-    auto stageText = [&] {
-        if (scan_.builder == QLatin1String("local") && LocalBuild::isRunning(scan_.id) && !localStage_.isEmpty()) return localStage_;
-        return scan_.stage.isEmpty() ? label(scan_.status) : scan_.stage;
-    };
-    QString body;
     switch (scan_.status) {
     case ScanStatus::capturing:
-    case ScanStatus::uploaded: {
-        if (!scan_.message.isEmpty()) column->addWidget(scanDetailText(scan_.message, QStringLiteral("scan-message"), true));
-        body = QString::number(n) + QStringLiteral(" photos on the server");
-        if (n < 30) body += QStringLiteral(" (at least 30, 80 to 150 is best)");
-        column->addWidget(scanDetailText(body + u'.', QStringLiteral("scan-status-body")));
-        if (canManage_) {
-            button(QStringLiteral("scan-take-photos"), QStringLiteral("photo_camera"),
-                   n == 0 ? QStringLiteral("Take photos") : QStringLiteral("Add photos"), false, [this] { takePhotos(); });
-            if (n >= 30)
-                button(QStringLiteral("scan-make-model"), QStringLiteral("auto_fix_high"), QStringLiteral("Make the 3D model"),
-                       true, [this] { process(false); });
-        }
-        break;
-    }
+    case ScanStatus::uploaded: photosStatus(column, row); break;
     case ScanStatus::queued: {
         column->addWidget(scanDetailText(QStringLiteral("Waiting for the server to start."), QStringLiteral("scan-status-body")));
         auto* bar = new QProgressBar;
         bar->setObjectName(QStringLiteral("scan-progress"));
         bar->setRange(0, 0);
         column->addWidget(bar);
-        column->addWidget(scanDetailText(builderLine(), QStringLiteral("scan-builder-line"), true));
-        if (canManage_) button(QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
+        column->addWidget(scanDetailText(ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(scan_.id)), QStringLiteral("scan-builder-line"), true));
+        if (canManage_) statusButton(row, QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
         break;
     }
     case ScanStatus::processing:
-    case ScanStatus::finishing: {
-        column->addWidget(scanDetailText(stageText() + QStringLiteral("..."), QStringLiteral("scan-status-body")));
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("scan-progress"));
-        bar->setRange(0, 1000);
-        bar->setValue(static_cast<int>(std::lround(std::clamp(scan_.progress, 0.0, 1.0) * 1000)));
-        column->addWidget(bar);
-        column->addWidget(scanDetailText(builderLine(), QStringLiteral("scan-builder-line"), true));
-        if (canManage_ && scan_.status == ScanStatus::processing)
-            button(QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
-        break;
-    }
-    case ScanStatus::failed: {
-        column->addWidget(scanDetailErrorText(this, scan_.message.isEmpty() ? QStringLiteral("Processing failed.") : scan_.message,
-                                              QStringLiteral("scan-status-body")));
-        if (canManage_) {
-            button(QStringLiteral("scan-take-photos"), QStringLiteral("photo_camera"), QStringLiteral("Add photos"), false,
-                   [this] { takePhotos(); });
-            if (n >= 30)
-                button(QStringLiteral("scan-try-again"), QStringLiteral("refresh"), QStringLiteral("Try again"), true,
-                       [this] { process(true); });
-        }
-        break;
-    }
-    case ScanStatus::ready: {
-        column->addWidget(scanDetailText(QString::number(scan_.roomCount) +
-                                             QStringLiteral(" room(s) found. Check the model and the rooms. The ") +
-                                             QString::number(n) +
-                                             QStringLiteral(" photos are kept; press \"Building complete\" when the model is right."),
-                                         QStringLiteral("scan-status-body")));
-        if (!scan_.message.isEmpty()) column->addWidget(scanDetailText(scan_.message, QStringLiteral("scan-message"), true));
-        if (canManage_) {
-            button(QStringLiteral("scan-confirm"), QStringLiteral("check"), QStringLiteral("Building complete"), true,
-                   [this] { confirmScan(); });
-            button(QStringLiteral("scan-process-again"), QStringLiteral("refresh"), QStringLiteral("Process again"), false,
-                   [this] { process(true); });
-        }
-        break;
-    }
-    case ScanStatus::confirmed: {
-        if (!scan_.message.isEmpty()) column->addWidget(scanDetailErrorText(this, scan_.message, QStringLiteral("scan-message")));
-        const QString size = QString::number(scan_.modelBytes / 1024.0 / 1024.0, 'f', 1);
-        QString text;
-        if (n == 0) {
-            text = QStringLiteral("Complete. Only the 3D model and the rooms are kept (") + size +
-                   QStringLiteral(" MB); the raw photos are deleted.");
-        } else {
-            text = QStringLiteral("Complete. The ") + QString::number(n) + QStringLiteral(" raw photos are kept");
-            if (!scan_.rawDeleteAt.isEmpty()) text += QStringLiteral(" until ") + scan_.rawDeleteAt.left(10);
-            text += QStringLiteral(" so the model can be rebuilt or extended; then they are deleted. The 3D model and rooms (") +
-                    size + QStringLiteral(" MB) stay.");
-        }
-        column->addWidget(scanDetailText(text, QStringLiteral("scan-status-body"), true));
-        if (canManage_) {
-            button(QStringLiteral("scan-take-photos"), QStringLiteral("add_a_photo"), QStringLiteral("Add photos"), false,
-                   [this] { takePhotos(); });
-            if (n >= 30)
-                button(QStringLiteral("scan-rebuild"), QStringLiteral("refresh"), QStringLiteral("Rebuild"), false,
-                       [this] { process(true); });
-            if (n >= 1)
-                button(QStringLiteral("scan-discard"), QStringLiteral("cleaning_services"), QStringLiteral("Delete photos now"),
-                       false, [this] { discardPhotos(); });
-        }
-        break;
-    }
+    case ScanStatus::finishing: buildingStatus(column, row); break;
+    case ScanStatus::failed: failedStatus(column, row); break;
+    case ScanStatus::ready: readyStatus(column, row); break;
+    case ScanStatus::confirmed: confirmedStatus(column, row); break;
     }
     if (row->count() > 0) column->addWidget(buttons);
     else delete buttons;
     if (!error_.isEmpty()) column->addWidget(scanDetailErrorText(this, error_, QStringLiteral("scan-error")));
     return card;
+}
+
+void ScanDetailScreen::statusButton(FlowLayout* row, const QString& name, const QString& icon, const QString& text, bool filled,
+                                    const std::function<void()>& action)
+{
+    auto* b = new QPushButton(materialIcon(icon), text);
+    b->setObjectName(name);
+    if (filled) b->setProperty("filled", true);
+    connect(b, &QPushButton::clicked, this, action);
+    row->addWidget(b);
+}
+
+// Photos coming in: how many, and taking more or making the model once there are enough.
+void ScanDetailScreen::photosStatus(QVBoxLayout* column, FlowLayout* row)
+{
+    const qint64 n = scan_.photoCount;
+    if (!scan_.message.isEmpty()) column->addWidget(scanDetailText(scan_.message, QStringLiteral("scan-message"), true));
+    QString body = QString::number(n) + QStringLiteral(" photos on the server");
+    if (n < 30) body += QStringLiteral(" (at least 30, 80 to 150 is best)");
+    column->addWidget(scanDetailText(body + u'.', QStringLiteral("scan-status-body")));
+    if (!canManage_) return;
+    statusButton(row, QStringLiteral("scan-take-photos"), QStringLiteral("photo_camera"),
+                 n == 0 ? QStringLiteral("Take photos") : QStringLiteral("Add photos"), false, [this] { takePhotos(); });
+    if (n >= 30)
+        statusButton(row, QStringLiteral("scan-make-model"), QStringLiteral("auto_fix_high"), QStringLiteral("Make the 3D model"), true,
+                     [this] { process(false); });
+}
+
+// A build under way: its step, its progress and who builds.
+void ScanDetailScreen::buildingStatus(QVBoxLayout* column, FlowLayout* row)
+{
+    // A build here says its own steps; the server's copy of them lags a report behind.
+    const QString stage = scan_.builder == QLatin1String("local") && LocalBuild::isRunning(scan_.id) && !localStage_.isEmpty()
+                              ? localStage_
+                              : (scan_.stage.isEmpty() ? label(scan_.status) : scan_.stage);
+    column->addWidget(scanDetailText(stage + QStringLiteral("..."), QStringLiteral("scan-status-body")));
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("scan-progress"));
+    bar->setRange(0, 1000);
+    bar->setValue(static_cast<int>(std::lround(std::clamp(scan_.progress, 0.0, 1.0) * 1000)));
+    column->addWidget(bar);
+    column->addWidget(scanDetailText(ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(scan_.id)), QStringLiteral("scan-builder-line"), true));
+    if (canManage_ && scan_.status == ScanStatus::processing)
+        statusButton(row, QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
+}
+
+void ScanDetailScreen::failedStatus(QVBoxLayout* column, FlowLayout* row)
+{
+    const qint64 n = scan_.photoCount;
+    column->addWidget(scanDetailErrorText(this, scan_.message.isEmpty() ? QStringLiteral("Processing failed.") : scan_.message,
+                                          QStringLiteral("scan-status-body")));
+    if (!canManage_) return;
+    statusButton(row, QStringLiteral("scan-take-photos"), QStringLiteral("photo_camera"), QStringLiteral("Add photos"), false,
+                 [this] { takePhotos(); });
+    if (n >= 30)
+        statusButton(row, QStringLiteral("scan-try-again"), QStringLiteral("refresh"), QStringLiteral("Try again"), true,
+                     [this] { process(true); });
+}
+
+void ScanDetailScreen::readyStatus(QVBoxLayout* column, FlowLayout* row)
+{
+    const qint64 n = scan_.photoCount;
+    column->addWidget(scanDetailText(QString::number(scan_.roomCount) +
+                                         QStringLiteral(" room(s) found. Check the model and the rooms. The ") +
+                                         QString::number(n) +
+                                         QStringLiteral(" photos are kept; press \"Building complete\" when the model is right."),
+                                     QStringLiteral("scan-status-body")));
+    if (!scan_.message.isEmpty()) column->addWidget(scanDetailText(scan_.message, QStringLiteral("scan-message"), true));
+    if (!canManage_) return;
+    statusButton(row, QStringLiteral("scan-confirm"), QStringLiteral("check"), QStringLiteral("Building complete"), true,
+                 [this] { confirmScan(); });
+    statusButton(row, QStringLiteral("scan-process-again"), QStringLiteral("refresh"), QStringLiteral("Process again"), false,
+                 [this] { process(true); });
+}
+
+// Complete: what is kept and until when, with adding photos, rebuilding and deleting the photos.
+void ScanDetailScreen::confirmedStatus(QVBoxLayout* column, FlowLayout* row)
+{
+    const qint64 n = scan_.photoCount;
+    if (!scan_.message.isEmpty()) column->addWidget(scanDetailErrorText(this, scan_.message, QStringLiteral("scan-message")));
+    const QString size = QString::number(scan_.modelBytes / 1024.0 / 1024.0, 'f', 1);
+    QString text;
+    if (n == 0) {
+        text = QStringLiteral("Complete. Only the 3D model and the rooms are kept (") + size +
+               QStringLiteral(" MB); the raw photos are deleted.");
+    } else {
+        text = QStringLiteral("Complete. The ") + QString::number(n) + QStringLiteral(" raw photos are kept");
+        if (!scan_.rawDeleteAt.isEmpty()) text += QStringLiteral(" until ") + scan_.rawDeleteAt.left(10);
+        text += QStringLiteral(" so the model can be rebuilt or extended; then they are deleted. The 3D model and rooms (") +
+                size + QStringLiteral(" MB) stay.");
+    }
+    column->addWidget(scanDetailText(text, QStringLiteral("scan-status-body"), true));
+    if (!canManage_) return;
+    statusButton(row, QStringLiteral("scan-take-photos"), QStringLiteral("add_a_photo"), QStringLiteral("Add photos"), false,
+                 [this] { takePhotos(); });
+    if (n >= 30)
+        statusButton(row, QStringLiteral("scan-rebuild"), QStringLiteral("refresh"), QStringLiteral("Rebuild"), false,
+                     [this] { process(true); });
+    if (n >= 1)
+        statusButton(row, QStringLiteral("scan-discard"), QStringLiteral("cleaning_services"), QStringLiteral("Delete photos now"), false,
+                     [this] { discardPhotos(); });
 }
 
 void ScanDetailScreen::rebuild()
@@ -494,52 +564,8 @@ QCoro::Task<> ScanDetailScreen::process(bool again)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scanDetailText(QString::number(scan_.photoCount) +
                                      QStringLiteral(" photos are turned into the 3D model. It takes from half an hour to a few hours.")));
-    auto* segments = new QHBoxLayout;
-    auto* onServer = new QPushButton(materialIcon(QStringLiteral("dns")), QStringLiteral("Build on server"));
-    onServer->setObjectName(QStringLiteral("scan-build-server"));
-    auto* onHere = new QPushButton(materialIcon(QStringLiteral("computer")), QStringLiteral("Build on this computer"));
-    onHere->setObjectName(QStringLiteral("scan-build-here"));
-    for (QPushButton* b : {onServer, onHere}) {
-        b->setCheckable(true);
-        segments->addWidget(b);
-    }
-    auto* group = new QButtonGroup(body);
-    group->setExclusive(true);
-    group->addButton(onServer);
-    group->addButton(onHere);
-    onServer->setChecked(true);
-    onHere->setEnabled(hereOk);
-    column->addLayout(segments);
-    auto* explain = scanDetailText({}, QStringLiteral("scan-build-explain"), true);
-    column->addWidget(explain);
-    auto explainNow = [=] {
-        if (onHere->isChecked()) {
-            explain->setText(engine.kind == ScanLocalEngine::Kind::none
-                                 ? QStringLiteral("This computer needs COLMAP, a free open-source program. After you agree, the app "
-                                                  "downloads it once into its own folder (no administrator rights), then builds "
-                                                  "here. Keep the app open until it is done.")
-                                 : QStringLiteral("This computer downloads the photos, builds here and sends the result back. Keep "
-                                                  "the app open until it is done."));
-        } else if (hereOk) {
-            explain->setText(QStringLiteral("The server builds it; this computer and the phone stay free and you can leave this page."));
-        } else {
-            explain->setText(QStringLiteral("The server builds it: nothing to install, and you can leave this page. (Building on "
-                                            "this computer is not available: ") +
-                             engine.reason + QStringLiteral(".)"));
-        }
-    };
-    explainNow();
-    connect(group, &QButtonGroup::buttonClicked, body, [explainNow](QAbstractButton*) { explainNow(); });
-    column->addWidget(scanDetailText(QStringLiteral("Ceiling height (m)")));
-    auto* field = new QLineEdit(QString::number(ceiling, 'f', 2));
-    field->setObjectName(QStringLiteral("scan-ceiling-height"));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(field);
-    column->addWidget(scanDetailText(QStringLiteral("Photos have no scale: this gives the model its size"), {}, true));
-    auto ceilingRead = std::make_shared<double>(ceiling);
-    connect(field, &QLineEdit::textEdited, body, [ceilingRead](const QString& text) {
-        if (const std::optional<Number> v = Numbers::parse(text)) *ceilingRead = v->toDouble();
-    });
+    QPushButton* onHere = scanProcessPlaceChoice(body, column, engine, hereOk);
+    const std::shared_ptr<double> ceilingRead = scanProcessCeiling(body, column, ceiling);
     auto* turn = new QCheckBox(QStringLiteral("Turn the model upside down"));
     turn->setObjectName(QStringLiteral("scan-flip"));
     turn->setChecked(flip);

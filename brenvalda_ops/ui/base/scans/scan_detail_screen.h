@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class FlowLayout;
 class PageScaffold;
 class ScanApi;
 class ServiceTimer;
@@ -93,6 +94,14 @@ public:
 private:
     void rebuild();
     QWidget* statusCard();
+    // The status card's steps, one status each; the actions go into row.
+    void statusButton(FlowLayout* row, const QString& name, const QString& icon, const QString& text, bool filled,
+                      const std::function<void()>& action);
+    void photosStatus(QVBoxLayout* column, FlowLayout* row);
+    void buildingStatus(QVBoxLayout* column, FlowLayout* row);
+    void failedStatus(QVBoxLayout* column, FlowLayout* row);
+    void readyStatus(QVBoxLayout* column, FlowLayout* row);
+    void confirmedStatus(QVBoxLayout* column, FlowLayout* row);
     void fillMenu();
 
     std::shared_ptr<ScanApi> api_;

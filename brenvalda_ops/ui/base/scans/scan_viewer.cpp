@@ -77,7 +77,18 @@ ScanViewer::ScanViewer(std::shared_ptr<const ScanModel> model, RoomPlanPtr plan,
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMinimumHeight(200);
     setMouseTracking(false);
+    buildControls();
+    buildMovePad();
+    camera_->addListener([this] { update(); });
+    newPainter();
+    camera_->fit(viewBounds());
+    applyDefaults();
+    loadAtlas();
+}
 
+// Orbit or walk, the walls and the model shown or not, and the reset of the view.
+void ScanViewer::buildControls()
+{
     controls_ = new QWidget(this);
     auto* row = new FlowLayout(controls_, 6, 4);
     auto* modes = new QButtonGroup(this);
@@ -122,7 +133,11 @@ ScanViewer::ScanViewer(std::shared_ptr<const ScanModel> model, RoomPlanPtr plan,
         rebuild();
     });
     row->addWidget(reset);
+}
 
+// The walking pad: moves and turns repeat while their button is held.
+void ScanViewer::buildMovePad()
+{
     pad_ = new QWidget(this);
     pad_->setObjectName(QStringLiteral("viewer-move-pad"));
     auto* padRow = new QHBoxLayout(pad_);
@@ -149,12 +164,6 @@ ScanViewer::ScanViewer(std::shared_ptr<const ScanModel> model, RoomPlanPtr plan,
     connect(repeat_, &QTimer::timeout, this, [this] {
         if (step_) step_();
     });
-
-    camera_->addListener([this] { update(); });
-    newPainter();
-    camera_->fit(viewBounds());
-    applyDefaults();
-    loadAtlas();
 }
 
 ScanViewer::~ScanViewer() = default;

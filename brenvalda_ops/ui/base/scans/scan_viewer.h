@@ -53,6 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildControls();
+    void buildMovePad();
     void applyDefaults();
     void newPainter();
     void loadAtlas();
