@@ -2,11 +2,11 @@
 # Counts the colour literals written into the program's screens (brenvalda_ops/ui outside the
 # theme and the simulator, whose instrument faces draw in colours of their own): hex colours
 # ("#1565C0", 0xFF1565C0), QColor(r, g, b…), QColor::fromRgb…(…) with numbers, Qt's named colours
-# (Qt::red…) and rgb()/rgba() or a named colour in a style sheet. A colour that is data, not a
-# look (one stored in a record, chosen by a person, demanded by a file format, the colours of a
-# picture that stands for a photograph or a real thing), is marked with "colour-data" in a
-# comment on its line, or stands between comments "colour-data begin" and "colour-data end",
-# and is not counted.
+# (Qt::red…) and rgb()/rgba() or a named colour in a style sheet (not a "@role" of mapSheet,
+# which the map look fills in). A colour that is data, not a look (one stored in a record,
+# chosen by a person, demanded by a file format, the colours of a picture that stands for a
+# photograph or a real thing), is marked with "colour-data" in a comment on its line, or stands
+# between comments "colour-data begin" and "colour-data end", and is not counted.
 #   --list     prints each counted literal with its file and line
 #   --check    fails when the count is above the ceiling in scripts/colour_literals_ceiling.txt,
 #              and asks for the ceiling to be lowered when the count went below it
@@ -28,7 +28,7 @@ count=$(find brenvalda_ops/ui \( -path brenvalda_ops/ui/theme -o -path brenvalda
         qr/\bQColor::fromRgb(?:a|F|a64)?\s*\(\s*(?:0x[0-9A-Fa-f]{1,2}\s*,|(?!0x)[\d.])/, # QColor::fromRgb(r, g, b…)
         $named,
         qr/\brgba?\s*\(\s*\d/,                                                 # rgb(…) in a style sheet
-        qr/(?:color|background(?:-color)?|border(?:-[a-z]+)?)\s*:[^;"]*\b$cssName\b/,  # a named colour in a style sheet
+        qr/(?:color|background(?:-color)?|border(?:-[a-z]+)?)\s*:[^;"]*(?<!@)\b$cssName\b/,  # a named colour in a style sheet (@green is a map look role)
     );
     my ($total, %folder) = (0);
     while (my $file = <STDIN>) {

@@ -263,10 +263,10 @@ TEST(ProcedureLayers, PlainLegsRunTogetherAndTheMissedApproachIsDashed)
     const QList<MapPolyline> lines = procedureLines(fixes);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].points.size(), 3);
-    EXPECT_EQ(lines[0].colour, ProcedureColours::procedure);
+    EXPECT_EQ(lines[0].colour, ProcedureColours::procedure());
     EXPECT_TRUE(lines[0].dashes.isEmpty());
     EXPECT_DOUBLE_EQ(lines[0].width, 3);
-    EXPECT_EQ(lines[1].colour, ProcedureColours::missed);
+    EXPECT_EQ(lines[1].colour, ProcedureColours::missed());
     EXPECT_EQ(lines[1].dashes, (QList<double>{8, 6}));
     EXPECT_TRUE(lines[1].fitDashes);
     ASSERT_EQ(lines[1].points.size(), 3);

@@ -38,13 +38,13 @@ void activityCardsRebuild(QWidget* from)
 const QList<FuelFigure>& fuelPlanFigures()
 {
     static const QList<FuelFigure> figures{
-        {QStringLiteral("fuel.startTaxi"), QStringLiteral("Start/Taxi"), 0xFF6B7A90},
-        {QStringLiteral("fuel.trip"), QStringLiteral("Trip"), 0xFF0B4584},
-        {QStringLiteral("fuel.contingency"), QStringLiteral("Contingency"), 0xFF2E86C1},
-        {QStringLiteral("fuel.alternate"), QStringLiteral("Alternate"), 0xFF16A085},
-        {QStringLiteral("fuel.finalReserve"), QStringLiteral("Final Reserve"), 0xFFE31E24},
-        {QStringLiteral("fuel.extra"), QStringLiteral("Extra"), 0xFFF39C12},
-        {QStringLiteral("fuel.discretionary"), QStringLiteral("Discretionary"), 0xFF8E44AD},
+        {QStringLiteral("fuel.startTaxi"), QStringLiteral("Start/Taxi"), &ScreenColours::fuelStartTaxi},
+        {QStringLiteral("fuel.trip"), QStringLiteral("Trip"), &ScreenColours::fuelTrip},
+        {QStringLiteral("fuel.contingency"), QStringLiteral("Contingency"), &ScreenColours::fuelContingency},
+        {QStringLiteral("fuel.alternate"), QStringLiteral("Alternate"), &ScreenColours::fuelAlternate},
+        {QStringLiteral("fuel.finalReserve"), QStringLiteral("Final Reserve"), &ScreenColours::fuelReserve},
+        {QStringLiteral("fuel.extra"), QStringLiteral("Extra"), &ScreenColours::fuelExtra},
+        {QStringLiteral("fuel.discretionary"), QStringLiteral("Discretionary"), &ScreenColours::fuelDiscretionary},
     };
     return figures;
 }
@@ -62,7 +62,7 @@ void activityCardsFuelTotal(SectionCard* card, const Activity& activity, const Q
         if (const auto it = state.committed.constFind(k); it != state.committed.constEnd()) amount = it->value_or(0);
         else amount = activity.fuel(heliId, f.key).value_or(0);
         total += amount;
-        if (amount > 0) segments.append({f.colour, FuelPlanBar::partsOf(amount), f.label + u' ' + activityCardsNumber(amount) + QStringLiteral(" kg")});
+        if (amount > 0) segments.append({(ScreenColours::now().*f.colour).rgba(), FuelPlanBar::partsOf(amount), f.label + u' ' + activityCardsNumber(amount) + QStringLiteral(" kg")});
     }
     auto* totalRow = new QWidget(card);
     auto* tr = new QHBoxLayout(totalRow);
@@ -88,7 +88,7 @@ QWidget* activityCardsFuelFields(Repo& repo, const Activity& activity, const QSt
         const std::optional<double> stored = activity.fuel(heliId, f.key);
         auto* dot = new QLabel;
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(QColor::fromRgba(f.colour).name()));
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(cssColour(ScreenColours::now().*f.colour)));
         const QString fuelKey = f.key;
         auto* field = new AutoField(stored ? activityCardsNumber(*stored) : QString(),
                                     [store, state, activityId, heliId, fuelKey](const QString& typed) {

@@ -5,6 +5,7 @@
 // activity carries as cargo, and the activity's own LID numbering and LID presets.
 
 #include "model/activity.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QHash>
 #include <QList>
@@ -26,7 +27,7 @@ struct FuelPlanState {
 struct FuelFigure {
     QString key;
     QString label;
-    QRgb colour;
+    QColor ScreenColours::* colour; // its role in the look
 };
 
 // The seven figures of the flight plan's fuel, in their order.

@@ -13,6 +13,7 @@
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "services/terminal_api.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/desk_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
@@ -169,7 +170,7 @@ QCoro::Task<std::optional<QString>> FlightResolve::askCancelFlight(QWidget* cont
     keep->setObjectName(QStringLiteral("cancel-keep"));
     auto* yes = new QPushButton(QStringLiteral("Cancel the flight"));
     yes->setObjectName(QStringLiteral("cancel-confirm"));
-    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kAlertRed.name()));
+    yes->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(cssColour(ScreenColours::now().red), cssColour(ScreenColours::now().onFill)));
     buttons->addWidget(keep);
     buttons->addWidget(yes);
     l->addLayout(buttons);
@@ -402,8 +403,8 @@ ResolveDialog::ResolveDialog(QWidget* context, Repo& repo, std::shared_ptr<ApiCl
     move_->setObjectName(QStringLiteral("resolve-move"));
     cancel_ = new QPushButton(QStringLiteral("Cancel selected"));
     cancel_->setObjectName(QStringLiteral("resolve-cancel"));
-    cancel_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; } QPushButton:disabled { background: palette(mid); }")
-                               .arg(kAlertRed.name()));
+    cancel_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; } QPushButton:disabled { background: palette(mid); }")
+                               .arg(cssColour(ScreenColours::now().red), cssColour(ScreenColours::now().onFill)));
     buttons->addWidget(close);
     buttons->addStretch(1);
     buttons->addWidget(extra);

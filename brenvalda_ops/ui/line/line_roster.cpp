@@ -11,6 +11,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/line/line_settings.h"
 #include "ui/line/trips.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -427,7 +428,7 @@ QWidget* LineRoster::grid()
                 if (const auto roster = Lookups::roster(repo_, activity->id(), iso, Shift::day); roster && LinePlanner::isFollowing(*roster)) {
                     auto* bolt = new QLabel;
                     bolt->setObjectName(QStringLiteral("line-day-bolt"));
-                    bolt->setPixmap(materialIcon(QStringLiteral("bolt"), QColor::fromRgba(0xFFFFC107)).pixmap(14, 14));
+                    bolt->setPixmap(materialIcon(QStringLiteral("bolt"), ScreenColours::now().gold).pixmap(14, 14));
                     bolt->setToolTip(QStringLiteral("Feeds the general roster"));
                     top->addWidget(bolt);
                 }

@@ -12,6 +12,7 @@
 #include "ui/line/trips.h"
 #include "ui/map/map_screen.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/linked_look.h"
@@ -404,7 +405,7 @@ std::optional<PresetRoute> LineTypePage::addPilotsRouteBox(PageBody* page, const
         for (int i = 0; i < legs.size(); ++i) {
             const FlownLeg& leg = legs[i];
             QString text = QStringLiteral("<b>%1</b>  ").arg(i + 1);
-            text += leg.lid.isEmpty() ? QStringLiteral("<span style=\"color:gray\">counter</span>") : QStringLiteral("LID ") + leg.lid.toHtmlEscaped();
+            text += leg.lid.isEmpty() ? QStringLiteral("<span style=\"color:%1\">counter</span>").arg(cssColour(ScreenColours::now().neutral)) : QStringLiteral("LID ") + leg.lid.toHtmlEscaped();
             text += QStringLiteral("  ") + ((leg.from ? leg.from->routeName() + QStringLiteral(" → ") : QString()) + leg.to.routeName()).toHtmlEscaped();
             if (!leg.via.isEmpty()) {
                 QStringList via;

@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
@@ -42,7 +43,7 @@ QLabel* tripMark(const QString& text, const QColor& colour, double size, bool he
 
 } // namespace
 
-QColor tripColor(const LineRoute& type) { return QColor::fromRgba(type.color == 0 ? 0xFF90A4AE : type.color); }
+QColor tripColor(const LineRoute& type) { return type.color == 0 ? ScreenColours::now().tripUncoloured : QColor::fromRgba(type.color); }
 
 TripLabel::TripLabel(const LineTrip& trip, double size, const std::optional<LineCancellation>& cancellation, QWidget* parent)
     : QFrame(parent), trip_(trip)

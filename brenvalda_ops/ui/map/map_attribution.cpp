@@ -25,7 +25,7 @@ MapAttribution::MapAttribution(QWidget* parent) : QWidget(parent)
     info_->setIconSize(QSize(14, 14));
     text_ = new QLabel(this);
     // On a plate of its own: the credits must read over pale and dark map tiles alike.
-    text_->setStyleSheet(mapSheet(QStringLiteral("color: @credits; font-size: 10px; background: rgba(10, 20, 36, 0.78);"
+    text_->setStyleSheet(mapSheet(QStringLiteral("color: @credits; font-size: 10px; background: @glass/c7;"
                                                  " border-radius: 4px; padding: 1px 4px;")));
     row->addWidget(info_);
     row->addWidget(text_, 1);

@@ -412,7 +412,7 @@ QWidget* WhatsHerePanel::nearbyCard(const QList<WhatsHereNearby>& entries)
 
 void WhatsHerePanel::addAeroCards(QVBoxLayout* into)
 {
-    const QColor periwinkle(0x9A, 0xA8, 0xFF);
+    const QColor periwinkle = MapLook::current().airfield;
     const MapAeroData* aero = inputs_.aero;
     if (!aero) {
         into->addWidget(whatsHereCard(QStringLiteral("flight"), periwinkle, QStringLiteral("AERODROMES AND NAVAIDS"), 0,
@@ -454,7 +454,7 @@ void WhatsHerePanel::addAeroCards(QVBoxLayout* into)
     into->addWidget(whatsHereCard(QStringLiteral("flight"), periwinkle, QStringLiteral("AERODROMES (40 KM)"), int(airports.size()),
                                   adChildren));
 
-    const QColor lilac(0xE0, 0xA8, 0xFF);
+    const QColor lilac = MapLook::current().navaid;
     const QList<MapAeroData::NearNavaid> navaids = aero->navaidsNear(at);
     QList<QWidget*> navChildren;
     if (navaids.isEmpty()) navChildren << whatsHereNote(QStringLiteral("None within 60 km."));

@@ -800,7 +800,7 @@ void ProcedureEditor::refreshMap()
         site.size = QSizeF(28, 28);
         site.key = QStringLiteral("procedure-site");
         site.paint = [](QPainter& painter, const QRectF& box) {
-            paintMaterialIcon(painter, box.adjusted(2, 2, -2, -2), QStringLiteral("flight_land"), ProcedureColours::procedure);
+            paintMaterialIcon(painter, box.adjusted(2, 2, -2, -2), QStringLiteral("flight_land"), ProcedureColours::procedure());
         };
         markers.markers.append(site);
     }

@@ -6,6 +6,7 @@
 #include "model/sync_record.h"
 #include "services/repo.h"
 #include "ui/procedures/procedure_helicopter.h"
+#include "ui/theme/map_look.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -84,7 +85,7 @@ void procMapLabelBox(QPainter& painter, const QRectF& band, double top, const QS
     const QString shown = elide.isEmpty() ? text : metrics.elidedText(text, Qt::ElideRight, band.width() - 8);
     const double w = std::min(band.width(), metrics.horizontalAdvance(shown) + 10);
     const QRectF box(band.center().x() - w / 2, top, w, metrics.height() + 4);
-    QColor back = ProcedureColours::labelBox;
+    QColor back = ProcedureColours::labelBox();
     back.setAlphaF(opacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(back);
@@ -311,6 +312,10 @@ JsonObject procedureGeoJson(const QList<Procedure>& procedures)
     return out;
 }
 
+QColor ProcedureColours::procedure() { return MapLook::current().procedure; }
+QColor ProcedureColours::missed() { return MapLook::current().missed; }
+QColor ProcedureColours::labelBox() { return MapLook::current().glass; }
+
 QColor speedColor(double kt)
 {
     const double t = std::clamp((kt - 20) / 100, 0.0, 1.0);
@@ -330,11 +335,11 @@ QList<MapPolyline> procedureLines(const QList<ProcFix>& fixes, double width)
             line.points = run;
             line.width = width;
             if (runMissed) {
-                line.colour = ProcedureColours::missed;
+                line.colour = ProcedureColours::missed();
                 line.dashes = {8, 6};
                 line.fitDashes = true;
             } else {
-                line.colour = ProcedureColours::procedure;
+                line.colour = ProcedureColours::procedure();
             }
             out.append(line);
         }
@@ -394,7 +399,7 @@ QList<MapMarker> fixMarkers(const QList<ProcFix>& fixes)
         m.size = QSizeF(26, 26);
         m.key = QStringLiteral("fix-pin");
         const QString label = g.labels.join(QStringLiteral(" / "));
-        const QColor colour = g.first.missed ? ProcedureColours::missed : ProcedureColours::procedure;
+        const QColor colour = g.first.missed ? ProcedureColours::missed() : ProcedureColours::procedure();
         auto shown = std::make_shared<bool>(false);
         m.paint = [label, colour, shown](QPainter& painter, const QRectF& box) {
             painter.save();
@@ -430,10 +435,10 @@ QList<MapLayer> procedureLayers(double zoom, const QList<Procedure>& procedures,
         if (const auto sector = p.sector(); sector && point) {
             MapPolygon polygon;
             polygon.rings = {sectorPolygon(*point, sector->first, sector->second, p.sectorNm())};
-            QColor fill = ProcedureColours::procedure;
+            QColor fill = ProcedureColours::procedure();
             fill.setAlphaF(0.3);
             polygon.fill = fill;
-            polygon.border = ProcedureColours::procedure;
+            polygon.border = ProcedureColours::procedure();
             polygon.borderWidth = 2.5;
             sectors.polygons.append(polygon);
         }
@@ -455,8 +460,8 @@ QList<MapLayer> procedureLayers(double zoom, const QList<Procedure>& procedures,
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
             paintMaterialIcon(painter, QRectF(box.center().x() - 10, box.top() + 4, 20, 20), QStringLiteral("flight_land"),
-                              ProcedureColours::procedure);
-            if (withLabel) procMapLabelBox(painter, box, box.top() + 28, label, ProcedureColours::procedure, 0.88, 6, label);
+                              ProcedureColours::procedure());
+            if (withLabel) procMapLabelBox(painter, box, box.top() + 28, label, ProcedureColours::procedure(), 0.88, 6, label);
             painter.restore();
         };
         m.onTap = [onTap, p] {

@@ -69,10 +69,11 @@ public:
 // One sector, funnel, leg and fix feature per distinct piece, by the first procedure that has it.
 JsonObject procedureGeoJson(const QList<Procedure>& procedures);
 
+// The map look's colours of an approach, of its missed part and of the plates of its labels.
 namespace ProcedureColours {
-inline const QColor procedure{0x7C, 0xF7, 0xA6};
-inline const QColor missed{0xFF, 0x9F, 0x43};
-inline const QColor labelBox{0x0A, 0x14, 0x24};
+QColor procedure();
+QColor missed();
+QColor labelBox();
 } // namespace ProcedureColours
 
 // 20 kt and slower red, 70 kt yellow, 120 kt and faster green.

@@ -117,7 +117,7 @@ void Procedure3dView::paintEvent(QPaintEvent*)
     for (int i = 1; i < points.size(); ++i) {
         const auto& p = points[i - 1];
         const auto& q = points[i];
-        const QColor colour = q.fix->missed ? ProcedureColours::missed : ProcedureColours::procedure;
+        const QColor colour = q.fix->missed ? ProcedureColours::missed() : ProcedureColours::procedure();
         const QPointF a = project(p.x, p.y, p.z), b = project(q.x, q.y, q.z);
         QPainterPath curtain;
         curtain.moveTo(a);
@@ -155,9 +155,9 @@ void Procedure3dView::paintEvent(QPaintEvent*)
         drop.setAlphaF(0.5);
         painter.setPen(QPen(drop, 1));
         painter.drawLine(at, project(p.x, p.y, 0));
-        const QColor dot = p.fix->missed ? ProcedureColours::missed
+        const QColor dot = p.fix->missed ? ProcedureColours::missed()
                            : p.fix->speedKt ? speedColor(*p.fix->speedKt)
-                                            : ProcedureColours::procedure;
+                                            : ProcedureColours::procedure();
         painter.setPen(Qt::NoPen);
         painter.setBrush(dot);
         painter.drawEllipse(at, 4, 4);

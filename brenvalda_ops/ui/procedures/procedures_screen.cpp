@@ -326,11 +326,11 @@ QWidget* ProceduresScreen::buildOverview()
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing);
                 const QRectF icon(box.center().x() - 12, box.top() + 2, 24, 24);
-                paintMaterialIcon(painter, icon, QStringLiteral("flight_land"), ProcedureColours::procedure);
+                paintMaterialIcon(painter, icon, QStringLiteral("flight_land"), ProcedureColours::procedure());
                 if (count > 1) {
                     const QPointF c(icon.right() + 10, icon.top() - 6 + 8);
                     painter.setPen(Qt::NoPen);
-                    painter.setBrush(ProcedureColours::labelBox);
+                    painter.setBrush(ProcedureColours::labelBox());
                     painter.drawEllipse(c, 8, 8);
                     QFont f = painter.font();
                     f.setPixelSize(9);
@@ -348,12 +348,12 @@ QWidget* ProceduresScreen::buildOverview()
                     const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width() - 10);
                     const double w = std::min(box.width(), metrics.horizontalAdvance(shown) + 10);
                     const QRectF label(box.center().x() - w / 2, icon.bottom() + 2, w, metrics.height() + 4);
-                    QColor back = ProcedureColours::labelBox;
+                    QColor back = ProcedureColours::labelBox();
                     back.setAlphaF(0.88);
                     painter.setPen(Qt::NoPen);
                     painter.setBrush(back);
                     painter.drawRoundedRect(label, 5, 5);
-                    painter.setPen(ProcedureColours::procedure);
+                    painter.setPen(ProcedureColours::procedure());
                     paintLabel(painter, label, Qt::AlignCenter, shown);
                 }
                 painter.restore();
@@ -415,7 +415,7 @@ void ProceduresScreen::openGroup(const QList<Procedure>& group)
                                                                  : p.name();
         QString subtitle = label(p.kind());
         if (!p.courses().isEmpty()) subtitle += QStringLiteral(" · crs ") + p.courses().join(QStringLiteral(" / "));
-        auto* row = new QPushButton(materialIcon(QStringLiteral("flight_land"), ProcedureColours::procedure),
+        auto* row = new QPushButton(materialIcon(QStringLiteral("flight_land"), ProcedureColours::procedure()),
                                     name + QLatin1Char('\n') + subtitle);
         row->setObjectName(QStringLiteral("pick-") + p.id());
         row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));

@@ -4,6 +4,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +62,7 @@ ReconnectBanner::ReconnectBanner(Session& session, SyncService& sync, Repo& repo
     outer->addLayout(row);
     failure_ = new QLabel(ReconnectTexts::failed, this);
     failure_->setWordWrap(true);
-    failure_->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    failure_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().red)));
     failure_->hide();
     outer->addWidget(failure_);
     connect(button_, &QPushButton::clicked, this, &ReconnectBanner::reconnect);

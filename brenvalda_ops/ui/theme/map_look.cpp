@@ -33,6 +33,8 @@ MapLook mapLookGlass()
             .alert = QColor::fromRgba(0xFFB91C1C),
             .aero = QColor::fromRgba(0xFFB8C7FF),
             .hospital = QColor::fromRgba(0xFFFF6B6B),
+            .airfield = QColor::fromRgba(0xFF9AA8FF),
+            .navaid = QColor::fromRgba(0xFFE0A8FF),
             .shadow = QColor::fromRgba(0xFF000000),
             .trail = QColor::fromRgba(0xFF5FA8BF),
             .frame = QColor::fromRgba(0xFF1E242C),

@@ -43,6 +43,8 @@ struct MapLook {
     QColor own, trip, gear, alert;
     // Aerodromes and hospitals among the sites and nearby places.
     QColor aero, hospital;
+    // The aerodromes and the navaids of the aeronautical data around a point.
+    QColor airfield, navaid;
     // The drop shadow under bars and markers (used at an opacity).
     QColor shadow;
     // A recorded flight's whole track in the 3D view.

@@ -58,6 +58,9 @@ ScreenColours nightColours()
     c.procedureRoute = opaque(0x7CF7A6); c.procedureChosen = opaque(0x2E5E45); c.speedSlow = opaque(0xFF4D4D); c.speedMid = opaque(0xFFD24A); c.mapGroundDay = opaque(0xE8E4DC); c.mapGroundNight = opaque(0x0A1424);
     c.mapBlank = opaque(0xE0E0E0); c.mapBlankLight = opaque(0xEEEEEE);
     c.plateBanner = opaque(0xFFF4D6); c.onPlateBanner = opaque(0x4A3B00); c.plateBackdrop = opaque(0xE3E3E8);
+    c.fuelStartTaxi = opaque(0x6B7A90); c.fuelTrip = opaque(0x0B4584); c.fuelContingency = opaque(0x2E86C1); c.fuelAlternate = opaque(0x16A085);
+    c.fuelReserve = opaque(0xE31E24); c.fuelExtra = opaque(0xF39C12); c.fuelDiscretionary = opaque(0x8E44AD);
+    c.tripUncoloured = opaque(0x90A4AE);
     return c;
 }
 
@@ -101,6 +104,8 @@ constexpr QColor ScreenColours::* kRoles[] = {
     &ScreenColours::placesRoute, &ScreenColours::procedureRoute, &ScreenColours::procedureChosen, &ScreenColours::speedSlow,
     &ScreenColours::speedMid, &ScreenColours::mapGroundDay, &ScreenColours::mapGroundNight, &ScreenColours::mapBlank, &ScreenColours::mapBlankLight,
     &ScreenColours::plateBanner, &ScreenColours::onPlateBanner, &ScreenColours::plateBackdrop,
+    &ScreenColours::fuelStartTaxi, &ScreenColours::fuelTrip, &ScreenColours::fuelContingency, &ScreenColours::fuelAlternate,
+    &ScreenColours::fuelReserve, &ScreenColours::fuelExtra, &ScreenColours::fuelDiscretionary, &ScreenColours::tripUncoloured,
 };
 static_assert(sizeof(ScreenColours) == std::size(kRoles) * sizeof(QColor), "a role of ScreenColours is missing from kRoles");
 

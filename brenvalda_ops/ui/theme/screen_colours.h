@@ -95,6 +95,9 @@ struct ScreenColours {
     QColor mapGroundDay, mapGroundNight;
     QColor mapBlank, mapBlankLight; // a small map's ground while it has no tiles
     QColor plateBanner, onPlateBanner, plateBackdrop;
+    // The parts of a flight plan's fuel, in their order.
+    QColor fuelStartTaxi, fuelTrip, fuelContingency, fuelAlternate, fuelReserve, fuelExtra, fuelDiscretionary;
+    QColor tripUncoloured; // a line route that has no colour of its own
 
     // The roles of a look.
     static const ScreenColours& of(ResolvedDisplay resolved);

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the map view draws above its tiles: layers of polygons, circles in metres, polylines
-// with dash patterns and markers, each layer drawn in that order, layers bottom to top.
+// with dash patterns and markers, each layer drawn in that order, layers bottom to top. The
+// colours are the layer's own, from the look of the screen that builds it: none is assumed.
 
 #include "model/geo_point.h"
 
@@ -18,7 +19,7 @@ class QPainter;
 
 struct MapPolyline {
     QList<GeoPoint> points;
-    QColor colour{0xFF, 0xFF, 0xFF};
+    QColor colour{};
     double width = 2;
     // Dash and gap lengths in logical pixels; a solid line when empty.
     QList<double> dashes{};
@@ -31,11 +32,11 @@ struct MapPolyline {
 struct MapPolygon {
     // The outer ring first; the others are holes (even-odd).
     QList<QList<GeoPoint>> rings;
-    QColor border{0xFF, 0xFF, 0xFF};
+    QColor border{};
     double borderWidth = 1;
     QColor fill{Qt::transparent};
     QString label{};
-    QColor labelColour{0xFF, 0xFF, 0xFF};
+    QColor labelColour{};
     // Drawn around the label's letters where it stands over the tiles; none when invalid.
     QColor labelHalo{};
 
@@ -46,7 +47,7 @@ struct MapCircle {
     GeoPoint centre;
     double radiusMetres = 0;
     QColor fill{Qt::transparent};
-    QColor border{0xFF, 0xFF, 0xFF};
+    QColor border{};
     double borderWidth = 1;
 
     bool operator==(const MapCircle&) const = default;

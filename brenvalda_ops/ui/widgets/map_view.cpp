@@ -1,5 +1,6 @@
 #include "ui/widgets/map_view.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/map_threads.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/paint_kit.h"
@@ -45,7 +46,7 @@ MapCamera TouchpadZoom::update(const MapCamera& camera, const QSizeF& view, doub
     return next;
 }
 
-MapView::MapView(QWidget* parent) : QWidget(parent)
+MapView::MapView(QWidget* parent) : QWidget(parent), background_(ScreenColours::now().mapGroundNight)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Map"));

@@ -171,7 +171,7 @@ private:
     MapCamera camera_{};
     double minZoom_ = 0;
     double maxZoom_ = 21;
-    QColor background_{0x0A, 0x14, 0x24};
+    QColor background_;
     bool pinch_ = false;
     bool fling_ = true;
     bool ready_ = false;

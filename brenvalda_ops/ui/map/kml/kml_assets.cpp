@@ -124,7 +124,7 @@ std::vector<KmlRoute> kmlRoutes(const std::vector<KmlSource>& sources)
 
 JsonObject kmlRoutesGeoJson(const std::vector<KmlRoute>& routes)
 {
-    const QString color = QStringLiteral("#%1").arg(kmlRouteColor & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    const QString color = QColor::fromRgba(kmlRouteColor).name(QColor::HexRgb);
     JsonArray features;
     for (const KmlRoute& route : routes) {
         JsonArray coordinates;
