@@ -11,6 +11,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
+#include "services/widget_property.h"
 #include "util/build_info.h"
 
 #include <QDir>
@@ -210,11 +211,7 @@ void AppScope::install(QWidget* root, AppServices* services)
 
 AppServices* AppScope::of(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kScopeProperty);
-        if (value.isValid()) return qobject_cast<AppServices*>(value.value<QObject*>());
-    }
-    return nullptr;
+    return qobject_cast<AppServices*>(nearestWidgetProperty(widget, kScopeProperty).value<QObject*>());
 }
 
 Repo& appRepo(const QWidget* widget)

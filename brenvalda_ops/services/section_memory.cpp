@@ -1,5 +1,7 @@
 #include "services/section_memory.h"
 
+#include "services/widget_property.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -14,7 +16,5 @@ void SectionMemory::install(QWidget* root, SectionMemory* memory)
 
 SectionMemory* SectionMemory::of(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (const QVariant value = w->property(kMemoryProperty); value.isValid()) return static_cast<SectionMemory*>(value.value<void*>());
-    return nullptr;
+    return static_cast<SectionMemory*>(nearestWidgetProperty(widget, kMemoryProperty).value<void*>());
 }

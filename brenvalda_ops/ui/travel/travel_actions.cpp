@@ -282,11 +282,6 @@ QString travelAmountText(double value)
     return QLocale::c().toString(value, 'g', 15);
 }
 
-std::optional<Number> travelNumber(const QString& text)
-{
-    return Numbers::parse(text);
-}
-
 TripStateChip::TripStateChip(TripState state, QWidget* parent)
     : StatusChip(tripStateColor(state), ::label(state), tripStateIcon(state), parent)
 {

@@ -64,8 +64,6 @@ QColor tripStateColor(TripState state);
 QString tripStateIcon(TripState state);
 // The number written as the field shows it: a whole amount with one decimal ("150.0").
 QString travelAmountText(double value);
-// Trimmed, "," read as ".": a whole number or a decimal; none when it is no number.
-std::optional<Number> travelNumber(const QString& text);
 
 class TripStateChip : public StatusChip {
     Q_OBJECT

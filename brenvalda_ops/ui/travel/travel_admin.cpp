@@ -3,6 +3,7 @@
 #include "model/access.h"
 #include "model/hangar.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "personnel/paycheck.h"
 #include "services/repo.h"
@@ -138,7 +139,7 @@ void AllowancesScreen::save()
     JsonObject map;
     for (UserRole role : TravelAllowances::roles())
         if (const QLineEdit* f = fields_.value(key(role)))
-            if (const std::optional<Number> n = travelNumber(f->text())) map[key(role).toStdString()] = n->toJson();
+            if (const std::optional<Number> n = Numbers::parse(f->text())) map[key(role).toStdString()] = n->toJson();
     repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("travelAllowances"), Json(map)}});
     showMessage(this, QStringLiteral("Travel allowances saved. New trips use them."));
 }

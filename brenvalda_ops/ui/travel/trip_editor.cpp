@@ -3,6 +3,7 @@
 #include "model/hangar.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "personnel/pay.h"
 #include "services/repo.h"
@@ -43,7 +44,7 @@ Json tripEditorText(const QString& text) { return text.isEmpty() ? Json() : toJs
 
 Json tripEditorNumber(const QString& text)
 {
-    const std::optional<Number> n = travelNumber(text);
+    const std::optional<Number> n = Numbers::parse(text);
     return n ? n->toJson() : Json();
 }
 
@@ -550,7 +551,7 @@ void BookingEditorPage::pickHotel(const QString& hotelId)
     hotelId_ = hotel->id();
     texts_[QStringLiteral("carrier")] = hotel->name();
     texts_[QStringLiteral("address")] = hotel->address();
-    const std::optional<Number> nights = travelNumber(texts_.value(QStringLiteral("nights")));
+    const std::optional<Number> nights = Numbers::parse(texts_.value(QStringLiteral("nights")));
     if (const std::optional<Number> price = hotel->pricePerNight(); price && nights)
         texts_[QStringLiteral("cost")] = Number(price->toDouble() * nights->toDouble()).toText();
     rebuild();
@@ -668,8 +669,8 @@ void BookingEditorPage::save()
     b.reference = t("reference");
     b.seat = hotel ? QString() : t("seat");
     b.address = hotel ? t("address") : QString();
-    b.nights = hotel ? travelNumber(t("nights")) : std::nullopt;
-    b.cost = travelNumber(t("cost"));
+    b.nights = hotel ? Numbers::parse(t("nights")) : std::nullopt;
+    b.cost = Numbers::parse(t("cost"));
     b.notes = t("notes");
     b.hotelId = hotel ? hotelId_ : std::nullopt;
     b.files = files_;

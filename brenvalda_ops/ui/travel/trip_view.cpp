@@ -3,6 +3,7 @@
 #include "model/hangar.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "personnel/pay.h"
 #include "personnel/paycheck.h"
@@ -543,7 +544,7 @@ QCoro::Task<> TripView::editAllowance()
     connect(dialog, &QDialog::finished, field, [field, &typed] { typed = field->text(); });
     field->setFocus();
     if (!(co_await tripViewOpen(dialog)).value_or(false) || !self) co_return;
-    const std::optional<Number> amount = travelNumber(typed);
+    const std::optional<Number> amount = Numbers::parse(typed);
     TravelActions::saveTrip(repo_, tripId_, {{QStringLiteral("allowance"), amount ? amount->toJson() : Json()}});
 }
 
@@ -591,7 +592,7 @@ QCoro::Task<> TripView::editCost(std::optional<PaycheckCost> cost)
     if (!(co_await tripViewOpen(dialog)).value_or(false) || !self) co_return;
     const std::optional<Trip> stored = TravelLookups::trip(repo_, tripId_);
     const Trip trip = stored ? *stored : Trip(fallback);
-    const PaycheckCost entry{.id = cost ? cost->id : newId(), .what = whatText.trimmed(), .amount = travelNumber(amountText), .receipt = std::nullopt};
+    const PaycheckCost entry{.id = cost ? cost->id : newId(), .what = whatText.trimmed(), .amount = Numbers::parse(amountText), .receipt = std::nullopt};
     JsonArray list;
     bool found = false;
     for (const PaycheckCost& c : trip.costs()) {
