@@ -3,6 +3,7 @@
 #include "flight/flight_fuel.h"
 #include "model/access.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
@@ -29,13 +30,8 @@ QString plainNumber(double value)
 
 std::optional<double> parseNumber(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
+    return std::nullopt;
 }
 
 QString registrationOf(const RecordLookup& lookup, const FuelUplift& uplift)

@@ -2,6 +2,7 @@
 
 #include "forms/form_overrides.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "util/dates.h"
 
 #include <cmath>
@@ -136,11 +137,8 @@ std::optional<double> FormContext::valueNumber(const Json& v)
     if (v.is_int64()) return static_cast<double>(v.get_int64());
     if (v.is_uint64()) return static_cast<double>(v.get_uint64());
     if (v.is_double()) return v.get_double();
-    if (const auto* s = v.if_string()) {
-        bool ok = false;
-        const double n = toQString(*s).trimmed().replace(',', '.').toDouble(&ok);
-        if (ok && std::isfinite(n)) return n;
-    }
+    if (const auto* s = v.if_string())
+        if (const std::optional<Number> n = Numbers::parse(toQString(*s))) return n->toDouble();
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "gear/gear_lists.h"
 
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/record_lookup.h"
 #include "util/counted.h"
 #include "util/dates.h"
@@ -238,13 +239,10 @@ Json valueOf(GearFieldKind kind, const QString& text)
 {
     const QString t = text.trimmed();
     if (kind == GearFieldKind::number || kind == GearFieldKind::itemNumber) {
-        QString n = t;
-        n.replace(u',', u'.');
-        bool ok = false;
-        const double v = n.toDouble(&ok);
-        if (!ok || !std::isfinite(v)) return Json();
-        if (kind == GearFieldKind::itemNumber) return Json(qint64(std::trunc(v)));
-        return Json(v);
+        const std::optional<Number> n = Numbers::parse(t);
+        if (!n) return Json();
+        if (kind == GearFieldKind::itemNumber) return Json(n->toInt());
+        return Json(n->toDouble());
     }
     return t.isEmpty() ? Json() : toJson(t);
 }

@@ -11,15 +11,14 @@ TypedPrice PriceText::read(const QString& text)
 {
     QString t = text.trimmed();
     t.remove(QChar(0x20AC));
-    t.replace(u',', u'.');
     t = t.trimmed();
     if (t.isEmpty()) return {};
     const TypedPrice invalid{.valid = false, .cents = std::nullopt};
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0 || value >= double(limitCents) / 100) return invalid;
+    const std::optional<Number> typed = Numbers::parse(t);
+    const double value = typed ? typed->toDouble() : -1;
+    if (value < 0 || value >= double(limitCents) / 100) return invalid;
     // From the digits as typed where they are plain: 0.285 as a double is 0.28499…, which rounds down.
-    static const QRegularExpression plainDecimal(QStringLiteral("^\\+?([0-9]*)(?:\\.([0-9]*))?$"));
+    static const QRegularExpression plainDecimal(QStringLiteral("^\\+?([0-9]*)(?:[.,]([0-9]*))?$"));
     if (const QRegularExpressionMatch m = plainDecimal.match(t); m.hasMatch()) {
         const QString fraction = m.captured(2) + QStringLiteral("000");
         qint64 cents = m.captured(1).toLongLong() * 100 + fraction.left(2).toLongLong();

@@ -8,6 +8,7 @@
 #include "model/leg.h"
 #include "model/lid_preset.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/record_lookup.h"
 
 #include <QLocale>
@@ -252,13 +253,8 @@ QString LineLegLid::lineLegLid(const RecordLookup& lookup, const LineFlight& fli
 
 std::optional<double> TerminalDesk::number(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
+    return std::nullopt;
 }
 
 QString TerminalDesk::kg(double value) { return QString::number(static_cast<qint64>(std::round(value))) + QStringLiteral(" kg"); }

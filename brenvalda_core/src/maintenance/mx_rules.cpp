@@ -5,6 +5,7 @@
 #include "model/hangar.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
@@ -40,13 +41,8 @@ bool MaintenanceRules::canConfirm(const Person& person)
 
 std::optional<double> parseHours(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
+    return std::nullopt;
 }
 
 QString mxHours(double hours)

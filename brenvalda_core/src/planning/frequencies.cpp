@@ -1,5 +1,6 @@
 #include "planning/frequencies.h"
 
+#include "model/number.h"
 #include "model/record_lookup.h"
 
 #include <QRegularExpression>
@@ -10,11 +11,11 @@
 std::optional<QString> CompanyFrequency::normalize(const QString& typed)
 {
     static const QRegularExpression unit(QStringLiteral("\\s*mhz$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression number(QStringLiteral("^\\d{1,3}(\\.\\d{1,3})?$"));
-    QString t = typed.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression number(QStringLiteral("^\\d{1,3}([.,]\\d{1,3})?$"));
+    QString t = typed.trimmed();
     t.remove(unit);
     if (!number.match(t).hasMatch()) return std::nullopt;
-    const double mhz = t.toDouble();
+    const double mhz = Numbers::parse(t)->toDouble(); // the pattern above is always a number
     if (mhz < 1 || mhz >= 1000) return std::nullopt;
     return QString::number(mhz, 'f', 3);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct GearListsFixture : EntityFixture {
@@ -142,6 +144,11 @@ TEST(GearListsTest, NewTypesAndItemsAndTypedValues)
 
     EXPECT_EQ(GearLists::valueOf(GearFieldKind::number, "12,5"), Json(12.5));
     EXPECT_EQ(GearLists::valueOf(GearFieldKind::itemNumber, "7,9"), Json(7));
+    EXPECT_EQ(GearLists::valueOf(GearFieldKind::itemNumber, "9007199254740993"), Json(qint64(9007199254740993)))
+        << "a whole number keeps every digit";
+    EXPECT_EQ(GearLists::valueOf(GearFieldKind::itemNumber, "12345678901234567890"), Json(std::numeric_limits<qint64>::max()))
+        << "one too large stops at the largest, never wraps to a negative";
+    EXPECT_TRUE(GearLists::valueOf(GearFieldKind::number, "nan").is_null());
     EXPECT_TRUE(GearLists::valueOf(GearFieldKind::number, "many").is_null());
     EXPECT_TRUE(GearLists::valueOf(GearFieldKind::text, "   ").is_null());
     EXPECT_EQ(GearLists::valueOf(GearFieldKind::notes, " dented "), Json("dented"));

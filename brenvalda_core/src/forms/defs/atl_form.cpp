@@ -5,6 +5,7 @@
 #include "forms/form_catalog.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "util/dates.h"
 
 #include <QHash>
@@ -139,12 +140,10 @@ Json atlTotal(const QString& prev, const QString& day, bool hours)
         if (!p || !d) return nullptr;
         return toJson(AtlForm::hm(*p + *d));
     }
-    bool okPrev = false;
-    bool okDay = true;
-    const double p = QString(prev).replace(',', '.').toDouble(&okPrev);
-    const double d = day.isEmpty() ? 0 : QString(day).replace(',', '.').toDouble(&okDay);
-    if (!okPrev || !okDay) return nullptr;
-    return Json(qint64(std::llround(p + d)));
+    const std::optional<Number> p = Numbers::parse(prev);
+    const std::optional<Number> d = day.isEmpty() ? std::optional<Number>(0) : Numbers::parse(day);
+    if (!p || !d) return nullptr;
+    return Json(qint64(std::llround(p->toDouble() + d->toDouble())));
 }
 
 // The page after the given one, none past the last page of the book.

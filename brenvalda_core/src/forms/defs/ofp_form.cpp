@@ -3,6 +3,7 @@
 #include "forms/defs/def_common.h"
 #include "line/leg_auto.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "planning/ntc_fuel.h"
 #include "util/dates.h"
 
@@ -35,11 +36,8 @@ std::optional<double> ofpPartNumber(const Json& v)
     if (v.is_int64()) return double(v.get_int64());
     if (v.is_uint64()) return double(v.get_uint64());
     if (v.is_double()) return v.get_double();
-    if (const auto* s = v.if_string()) {
-        bool ok = false;
-        const double n = toQString(*s).trimmed().replace(',', '.').toDouble(&ok);
-        if (ok && std::isfinite(n)) return n;
-    }
+    if (const auto* s = v.if_string())
+        if (const std::optional<Number> n = Numbers::parse(toQString(*s))) return n->toDouble();
     return std::nullopt;
 }
 

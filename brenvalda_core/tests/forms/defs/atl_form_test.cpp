@@ -206,6 +206,9 @@ TEST(AtlForm, CounterTotalsTable)
         {"afLdgs", 1200, 4, "1204"},
         {"afLdgs", "1200,6", "", "1201"},
         {"e1Start", "x", 2, ""},
+        // No total from what is no number, written as one ("nan", "inf") or not.
+        {"afLdgs", "nan", 4, ""},
+        {"e1Start", "12", "-inf", ""},
     };
     for (const Case& c : cases) {
         AtlFixture f;
