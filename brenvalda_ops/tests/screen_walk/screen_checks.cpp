@@ -2,6 +2,7 @@
 
 #include "support/spoken_names.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/logbook_colours.h"
 #include "ui/theme/nvis_filter.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/page_stack.h"
@@ -658,6 +659,7 @@ QList<Finding> staleLook(QWidget* root, const DisplayTheme& before, const Displa
                             s.onSurfaceVariant, s.outline, s.outlineVariant, s.inverseSurface, s.onInverseSurface,
                             s.inversePrimary, t.look.ok, t.look.warn, t.look.bad, t.look.info};
         roles << ScreenColours::of(t).all();
+        roles << LogbookColours::of(t).all();
         for (const QColor& c : QList<QColor>(roles)) roles << legibleText(c, t);
         QSet<QRgb> out;
         for (const QColor& c : roles) out.insert(c.rgb() & 0xFFFFFF);

@@ -1,5 +1,6 @@
 #include "ui/flight/flight_list.h"
 
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/page_stack.h"
 
 #include "duty/expected_flight.h"
@@ -239,7 +240,7 @@ QWidget* MyFlightsScreen::row(const LooseFlights::Flight& flight, const std::opt
         auto* yes = new QPushButton(QStringLiteral("Yes, delete"), wrapper);
         yes->setObjectName(QStringLiteral("flight-delete-yes-") + id);
         yes->setMinimumHeight(48);
-        yes->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold;").arg(theme.look.bad.name()));
+        yes->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;").arg(theme.look.bad.name(), cssColour(ScreenColours::of(theme).onFill)));
         auto* no = new QPushButton(QStringLiteral("No"), wrapper);
         no->setObjectName(QStringLiteral("flight-delete-no-") + id);
         no->setMinimumHeight(48);

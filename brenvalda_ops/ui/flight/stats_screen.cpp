@@ -5,8 +5,11 @@
 #include "services/repo.h"
 #include "ui/flight/stats_panels.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/logbook_colours.h"
 #include "ui/theme/look_changes.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/rebuild_gate.h"
 #include "util/dates.h"
 
@@ -42,7 +45,7 @@ QPushButton* statsScreenChip(const QString& text, bool selected, const QString& 
                                                   " padding: 4px 12px; font-weight: 600; color: %2; }")
                                        .arg(theme.scheme.outline.name(), theme.scheme.onSurfaceVariant.name(),
                                             // The dark looks' shade of navy greys the day's white too much for its text.
-                                            theme.dark ? QStringLiteral("rgba(10,20,36,0.2)") : QStringLiteral("rgba(27,31,36,0.05)")));
+                                            cssColour(theme.dark ? withOpacity(ScreenColours::of(theme).panel, 0.2) : withOpacity(theme.scheme.onSurface, 0.05))));
     return chip;
 }
 
@@ -117,7 +120,7 @@ int StatsLayout::columns(int c) { return c >= 1100 ? 3 : c >= 700 ? 2 : 1; }
 StatsKindColours StatsScreen::kindColours(const FlightStats& stats, const QColor& primary, const QColor& warn, const QColor& good)
 {
     // Made once, so its first colour stays the good colour in force at first use.
-    static const QList<QColor> extra{good, QColor::fromRgba(0xFFB18CFF), QColor::fromRgba(0xFFFF6B8B), QColor::fromRgba(0xFF7FA8FF)};
+    static const QList<QColor> extra{good, LogbookColours::now().statsKind2, LogbookColours::now().statsKind3, LogbookColours::now().statsKind4};
     StatsKindColours out;
     const QList<StatsBucket> kinds = FlightStats::ranked(stats.byKind);
     for (qsizetype i = 0; i < kinds.size(); ++i) {

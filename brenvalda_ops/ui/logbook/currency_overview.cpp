@@ -1,5 +1,6 @@
 #include "ui/logbook/currency_overview.h"
 
+#include "ui/theme/logbook_colours.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -18,12 +19,8 @@
 
 namespace {
 
-const QColor kCurrencyCyan = QColor::fromRgb(0x00E5FF);
-const QColor kCurrencyGreen = QColor::fromRgb(0x00E676);
-const QColor kCurrencyAmber = QColor::fromRgb(0xFFC400);
-const QColor kCurrencyRed = QColor::fromRgb(0xFF5252);
-const QColor kCurrencyMuted = QColor::fromRgb(0x7FA6B8);
-const QColor kCurrencyPale = QColor::fromRgb(0xE6F7FF);
+// The card's colours in the look in force.
+const LogbookColours& currencyColours() { return LogbookColours::now(); }
 
 QString currencyCss(const QColor& c, double alpha = 1.0)
 {
@@ -66,11 +63,11 @@ public:
         setObjectName(QStringLiteral("share-") + caption);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* cap = currencyLabel(caption, kCurrencyMuted, 10, true);
+        auto* cap = currencyLabel(caption, currencyColours().currencyMuted, 10, true);
         cap->setFixedWidth(38);
         row->addWidget(cap);
         row->addStretch(1);
-        row->addWidget(currencyLabel(formatDuration(minutes), kCurrencyPale, 11));
+        row->addWidget(currencyLabel(formatDuration(minutes), currencyColours().currencyPale, 11));
         setMinimumHeight(16);
     }
 
@@ -81,9 +78,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF track(42, height() / 2.0 - 2, std::max(0, width() - 42 - 44), 4);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(kCurrencyCyan.red(), kCurrencyCyan.green(), kCurrencyCyan.blue(), 40));
+        p.setBrush(QColor(currencyColours().currencyCyan.red(), currencyColours().currencyCyan.green(), currencyColours().currencyCyan.blue(), 40));
         p.drawRoundedRect(track, 2, 2);
-        p.setBrush(kCurrencyCyan);
+        p.setBrush(currencyColours().currencyCyan);
         p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * share_, track.height()), 2, 2);
     }
 
@@ -98,21 +95,21 @@ QWidget* periodTile(const QString& key, const QString& title, const QString& ico
     tile->setObjectName(key);
     tile->setMinimumWidth(220);
     tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(key, currencyCss(kCurrencyCyan, 0.06), currencyCss(kCurrencyCyan, 0.3)));
+                            .arg(key, currencyCss(currencyColours().currencyCyan, 0.06), currencyCss(currencyColours().currencyCyan, 0.3)));
     auto* col = new QVBoxLayout(tile);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(4);
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(icon, 16, kCurrencyMuted));
-    head->addWidget(currencyLabel(title, kCurrencyMuted, 12, true));
+    head->addWidget(new IconLabel(icon, 16, currencyColours().currencyMuted));
+    head->addWidget(currencyLabel(title, currencyColours().currencyMuted, 12, true));
     head->addStretch(1);
     col->addLayout(head);
-    auto* total = currencyLabel(formatDuration(t[LogColumn::total]), kCurrencyCyan, 28, true);
+    auto* total = currencyLabel(formatDuration(t[LogColumn::total]), currencyColours().currencyCyan, 28, true);
     total->setObjectName(key + QStringLiteral("-total"));
     col->addWidget(total);
     col->addWidget(currencyLabel(counted(t.flights, "flight", "flights") + QStringLiteral(" · ") +
                                      QString::number(t.landings()) + QStringLiteral(" ldg"),
-                                 kCurrencyPale, 12));
+                                 currencyColours().currencyPale, 12));
     if (t[LogColumn::total] > 0)
         for (LogColumn c : {LogColumn::night, LogColumn::ifr, LogColumn::sim})
             if (t[c] > 0)
@@ -140,8 +137,8 @@ public:
             col->addWidget(l);
             return l;
         };
-        line(r.type, kCurrencyPale, true);
-        line(r.rule.label, kCurrencyMuted, false);
+        line(r.type, currencyColours().currencyPale, true);
+        line(r.rule.label, currencyColours().currencyMuted, false);
         status_ = line(r.validUntil ? QStringLiteral("until ") + formDate(*r.validUntil) : QStringLiteral("not current"),
                        colour_, false);
         status_->setObjectName(objectName() + QStringLiteral("-status"));
@@ -191,11 +188,11 @@ private:
 
 QWidget* pill(const QString& text, const QString& tip)
 {
-    auto* l = currencyLabel(text, kCurrencyCyan, 12, true);
+    auto* l = currencyLabel(text, currencyColours().currencyCyan, 12, true);
     l->setObjectName(QStringLiteral("currency-pill-") + text);
     l->setStyleSheet(l->styleSheet() + QStringLiteral(" QLabel { background: %1; border: 1px solid %2; border-radius: 11px;"
                                                       " padding: 2px 10px; }")
-                                           .arg(currencyCss(kCurrencyCyan, 0.08), currencyCss(kCurrencyCyan, 0.4)));
+                                           .arg(currencyCss(currencyColours().currencyCyan, 0.08), currencyCss(currencyColours().currencyCyan, 0.4)));
     l->setToolTip(tip);
     return l;
 }
@@ -240,9 +237,9 @@ QString ringFigure(const Recency& r)
 
 QColor ringColour(const Recency& r)
 {
-    if (r.validUntil) return kCurrencyGreen;
-    if (r.takeoffs == 0 && r.landings == 0) return kCurrencyRed;
-    return kCurrencyAmber;
+    if (r.validUntil) return currencyColours().currencyGreen;
+    if (r.takeoffs == 0 && r.landings == 0) return currencyColours().currencyRed;
+    return currencyColours().currencyAmber;
 }
 
 QString cardSubtitle()
@@ -291,9 +288,9 @@ void CurrencyOverview::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, QColor::fromRgb(0x0B1A26));
-    g.setColorAt(1, QColor::fromRgb(0x060E16));
-    QColor border = kCurrencyCyan;
+    g.setColorAt(0, currencyColours().currencyTop);
+    g.setColorAt(1, currencyColours().currencyBottom);
+    QColor border = currencyColours().currencyCyan;
     border.setAlphaF(0.45);
     p.setPen(QPen(border, 1));
     p.setBrush(g);

@@ -12,6 +12,8 @@
 #include "ui/logbook/logbook_editor.h"
 #include "ui/logbook/logbook_helicopter.h"
 #include "ui/logbook/logbook_import_screen.h"
+#include "ui/theme/screen_colours.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -255,7 +257,7 @@ LogbookDashboard::LogbookDashboard(const LogTotals& totals, QWidget* parent) : Q
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("figure-") + caption);
         box->setMinimumWidth(76);
-        box->setStyleSheet(QStringLiteral("QFrame#%1 { border-right: 1px solid rgba(128,128,128,0.35); }").arg(box->objectName()));
+        box->setStyleSheet(QStringLiteral("QFrame#%1 { border-right: 1px solid %2; }").arg(box->objectName(), cssColour(withOpacity(ScreenColours::now().neutral, 0.35))));
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(8, 2, 8, 2);
         col->setSpacing(0);

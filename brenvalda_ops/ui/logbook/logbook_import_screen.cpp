@@ -2,6 +2,8 @@
 
 #include "services/repo.h"
 #include "ui/logbook/logbook.h"
+#include "ui/theme/logbook_colours.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
@@ -359,7 +361,7 @@ QWidget* LogImportScreen::build()
         for (int i = 0; i < std::min<int>(5, int(import.notes.size())); ++i) {
             auto* note = importText(import.notes.at(i), "small");
             note->setObjectName(QStringLiteral("import-note"));
-            note->setStyleSheet(QStringLiteral("color: #FF5252;"));
+            note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(LogbookColours::now().importProblem)));
             card->addWidget(note);
         }
         body->addWidget(card);

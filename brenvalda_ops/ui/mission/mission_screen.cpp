@@ -20,6 +20,7 @@
 #include "ui/widgets/page_openers.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/todo_tiles.h"
@@ -661,8 +662,9 @@ TapArea* MissionScreen::stillFormBlock(const StillForm& form)
         QFont font = l->font();
         font.setPointSize(11);
         l->setFont(font);
-        l->setStyleSheet(marked ? QStringLiteral("QLabel { border: 1px solid rgba(255, 138, 61, 0.7); background: rgba(255, 138, 61, 0.1);"
+        l->setStyleSheet(marked ? QStringLiteral("QLabel { border: 1px solid %1; background: %2;"
                                                  " border-radius: 8px; padding: 2px 6px; }")
+                                      .arg(cssColour(withOpacity(ScreenColours::now().orange, 0.7)), cssColour(withOpacity(ScreenColours::now().orange, 0.1)))
                                 : QStringLiteral("QLabel { padding: 2px 6px; }"));
         flow->addWidget(l);
     };
@@ -778,12 +780,12 @@ void MissionScreen::addHoistLine(QHBoxLayout* h, const std::optional<Duty>& duty
 QPushButton* MissionScreen::hoistWhoChip(const std::optional<Duty>& duty, const QString& dutyId, const HoistCycle& c)
 {
     const QString who = duty ? HoistCycles::whoLabel(repo_, *duty, c.who) : QString();
-    const QColor hoistOrange(0xFF, 0x8A, 0x3D);
+    const QColor hoistOrange = ScreenColours::now().orange;
     auto* whoChip = new QPushButton(who.isEmpty() ? materialIcon(QStringLiteral("person_search"), hoistOrange)
                                                   : materialIcon(QStringLiteral("person")),
                                     who.isEmpty() ? QStringLiteral("Who is hoisted?") : who);
     whoChip->setObjectName(QStringLiteral("hoist-%1-who").arg(c.key));
-    if (who.isEmpty()) whoChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(255, 138, 61, 0.8); }"));
+    if (who.isEmpty()) whoChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; }").arg(cssColour(withOpacity(ScreenColours::now().orange, 0.8))));
     if (duty)
         connect(whoChip, &QPushButton::clicked, this, ownedSlot([this, whoChip, dutyId, c, d = *duty]() -> QCoro::Task<> {
             QPointer<MissionScreen> self(this);
