@@ -369,7 +369,6 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
         const SyncRecord* shared = phone->repo().get(sharedId);
         return shared && std::abs(shared->real(QStringLiteral("lat")).value_or(0) - onTheWay.lat) > 1e-3;
     }, 30'000)) << "Tom's phone does not share where the flight is";
-    const GeoPoint inFlight{*phone->repo().get(sharedId)->real(QStringLiteral("lat")), *phone->repo().get(sharedId)->real(QStringLiteral("lon"))};
     phone->putAway();
 
     // Back at the centre: the mission reads Tom's mark, his answer is in the mission's chat, and
@@ -397,14 +396,33 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
                            QRectF(map->rect()).contains(map->toScreen(marker.point));
         return false;
     };
-    ASSERT_TRUE(waitFor([&] { return shown(heliOnMap, inFlight, 0.02); }, 60'000)) << "the centre's map does not show the helicopter in flight";
-    // Tom where his phone shared him last: it goes on sharing the flight's last fixes while
-    // the centre looks.
+    // The phone goes on sharing the flight's fixes while the centre looks: the map follows its
+    // latest share, not the first one in the air.
     const auto sharedLast = [&] {
         const SyncRecord* shared = phone->repo().get(sharedId);
         return GeoPoint{shared->real(QStringLiteral("lat")).value_or(0), shared->real(QStringLiteral("lon")).value_or(0)};
     };
-    EXPECT_TRUE(waitFor([&] { return shown(tomOnMap, sharedLast(), 1e-3); }, 60'000)) << "the centre's map does not show where Tom is";
+    // Where a marker is, for the message of a failed wait.
+    const auto where = [&](const QString& key) {
+        auto* map = visible<MapView>(QStringLiteral("map-view"));
+        if (!map) return std::string("no map shown");
+        for (const MapLayer& layer : map->layers())
+            for (const MapMarker& marker : layer.markers)
+                if (marker.key == key)
+                    return QStringLiteral("at %1, %2 (%3)")
+                        .arg(marker.point.lat, 0, 'f', 4)
+                        .arg(marker.point.lon, 0, 'f', 4)
+                        .arg(QRectF(map->rect()).contains(map->toScreen(marker.point)) ? QStringLiteral("in view") : QStringLiteral("out of view"))
+                        .toStdString();
+        return std::string("not on the map");
+    };
+    ASSERT_TRUE(waitFor([&] { return shown(heliOnMap, sharedLast(), 0.02); }, 60'000))
+        << "the centre's map does not show the helicopter in flight: it is " << where(heliOnMap) << ", the phone shared "
+        << sharedLast().lat << ", " << sharedLast().lon;
+    EXPECT_GT(std::abs(sharedLast().lat - onTheWay.lat), 1e-3) << "the helicopter on the map is not in the air";
+    // Tom where his phone shared him last.
+    EXPECT_TRUE(waitFor([&] { return shown(tomOnMap, sharedLast(), 1e-3); }, 60'000))
+        << "the centre's map does not show where Tom is: he is " << where(tomOnMap);
     screenshot(QStringLiteral("oc-crew-position"));
 
     phone.reset();
