@@ -124,74 +124,70 @@ LandingSiteEditor::LandingSiteEditor(Repo& repo, std::optional<QString> id, std:
     delete_->setVisible(exists);
 }
 
-QWidget* LandingSiteEditor::build()
+namespace {
+
+// The site being edited and where it stands, read once before building.
+struct LandingSiteFacts {
+    Repo& repo;
+    std::shared_ptr<LandingSiteWriter> writer;
+    std::optional<LandingSite> site;
+    std::optional<double> lat;
+    std::optional<double> lon;
+    LandingSiteKind kind = LandingSiteKind::helipad;
+};
+
+QWidget* landingSiteRow(std::initializer_list<QWidget*> widgets)
 {
-    const SyncRecord* record = repo_.get(writer_->id());
-    if (record && record->isDeleted()) record = nullptr;
-    const std::optional<LandingSite> site = record ? std::optional<LandingSite>(LandingSite(*record)) : std::nullopt;
-    // The first build runs before the title bar exists; the constructor builds again after it.
-    if (scaffold_) scaffold_->setTitle(site ? site->record().str(u"name").value_or(QString()) : QStringLiteral("New landing site"));
-    if (delete_) delete_->setVisible(site.has_value());
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : widgets) layout->addWidget(w, 1);
+    return box;
+}
 
-    // The starting point stands in until the record exists; its first write stores it.
-    const std::optional<double> lat = site ? site->lat() : (at_ ? std::optional<double>(at_->lat) : std::nullopt);
-    const std::optional<double> lon = site ? site->lon() : (at_ ? std::optional<double>(at_->lon) : std::nullopt);
-    const LandingSiteKind kind = site ? site->kind() : LandingSiteKind::helipad;
+// A caption over a combo box, as the other fields carry theirs.
+QWidget* landingSiteLabelled(const QString& caption, QComboBox* box, bool stretch)
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(caption));
+    layout->addWidget(box);
+    if (stretch) layout->addStretch();
+    return column;
+}
 
-    auto* body = new PageBody(900);
-    auto* card = new SectionCard(QString());
-    body->addWidget(card);
-    std::shared_ptr<LandingSiteWriter> writer = writer_;
-    Repo& repo = repo_;
-    const QPointer<LandingSiteEditor> self(this);
+void addLandingSiteCodeAndKind(SectionCard* card, const LandingSiteFacts& f)
+{
+    std::shared_ptr<LandingSiteWriter> writer = f.writer;
+    auto* code = new AutoField(f.site ? f.site->code() : QString(),
+                               [writer](const QString& t) { writer->set({{QStringLiteral("code"), toJson(t.trimmed().toUpper())}}); },
+                               {.label = QStringLiteral("Code (ICAO or short name)"), .helperText = QStringLiteral("Written in the OFP route"),
+                                .inputAt = storeInputAt(f.repo)});
+    code->setObjectName(QStringLiteral("site-code"));
+    auto* kindBox = new QComboBox;
+    kindBox->setObjectName(QStringLiteral("site-kind-") + key(f.kind));
+    for (const LandingSiteKind k : allLandingSiteKinds) kindBox->addItem(label(k), key(k));
+    kindBox->setCurrentIndex(kindBox->findData(key(f.kind)));
+    QObject::connect(kindBox, &QComboBox::activated, kindBox, [writer, kindBox](int i) {
+        writer->set({{QStringLiteral("kind"), toJson(kindBox->itemData(i).toString())}});
+    });
+    card->addWidget(landingSiteRow({code, landingSiteLabelled(QStringLiteral("Kind"), kindBox, true)}));
+}
+
+// Latitude and longitude; each typed position also goes into the search history.
+void addLandingSitePosition(SectionCard* card, const LandingSiteFacts& f)
+{
+    std::shared_ptr<LandingSiteWriter> writer = f.writer;
+    Repo& repo = f.repo;
     const auto note = [&repo, writer] {
         const SyncRecord* r = repo.get(writer->id());
         const auto a = r ? r->real("lat") : std::nullopt;
         const auto b = r ? r->real("lon") : std::nullopt;
         if (a && b) SearchHistory::noteCoordinates(repo, QStringLiteral("landing site"), *a, *b, repo.wallMillis());
     };
-    const auto row = [](std::initializer_list<QWidget*> widgets) {
-        auto* box = new QWidget;
-        auto* layout = new QHBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : widgets) layout->addWidget(w, 1);
-        return box;
-    };
-    const auto numberField = [writer](const char* key, const QString& text, AutoFieldOptions options) {
-        return new AutoField(text, [writer, k = QString::fromLatin1(key)](const QString& t) {
-            writer->set({{k, LandingSiteRules::typedNumber(t)}});
-        }, std::move(options));
-    };
-
-    auto* name = new AutoField(site ? site->record().str(u"name").value_or(QString()) : QString(),
-                               [writer](const QString& t) { writer->setName(t); },
-                               {.label = QStringLiteral("Name"), .autofocus = !site && !focusedOnce_, .inputAt = storeInputAt(repo)});
-    focusedOnce_ = true;
-    name->setObjectName(QStringLiteral("site-name"));
-    card->addWidget(name);
-
-    auto* code = new AutoField(site ? site->code() : QString(),
-                               [writer](const QString& t) { writer->set({{QStringLiteral("code"), toJson(t.trimmed().toUpper())}}); },
-                               {.label = QStringLiteral("Code (ICAO or short name)"), .helperText = QStringLiteral("Written in the OFP route"),
-                                .inputAt = storeInputAt(repo)});
-    code->setObjectName(QStringLiteral("site-code"));
-    auto* kindBox = new QComboBox;
-    kindBox->setObjectName(QStringLiteral("site-kind-") + key(kind));
-    for (const LandingSiteKind k : allLandingSiteKinds) kindBox->addItem(label(k), key(k));
-    kindBox->setCurrentIndex(kindBox->findData(key(kind)));
-    connect(kindBox, &QComboBox::activated, kindBox, [writer, kindBox](int i) {
-        writer->set({{QStringLiteral("kind"), toJson(kindBox->itemData(i).toString())}});
-    });
-    auto* kindColumn = new QWidget;
-    auto* kindLayout = new QVBoxLayout(kindColumn);
-    kindLayout->setContentsMargins(0, 0, 0, 0);
-    kindLayout->addWidget(new QLabel(QStringLiteral("Kind")));
-    kindLayout->addWidget(kindBox);
-    kindLayout->addStretch();
-    card->addWidget(row({code, kindColumn}));
-
-    const QString latText = lat ? QString::number(*lat, 'f', 6) : QString();
-    const QString lonText = lon ? QString::number(*lon, 'f', 6) : QString();
+    const QString latText = f.lat ? QString::number(*f.lat, 'f', 6) : QString();
+    const QString lonText = f.lon ? QString::number(*f.lon, 'f', 6) : QString();
     auto* latField = new AutoField(latText, [writer, note](const QString& t) {
         writer->set({{QStringLiteral("lat"), LandingSiteRules::typedNumber(t)}});
         note();
@@ -202,27 +198,37 @@ QWidget* LandingSiteEditor::build()
         note();
     }, {.label = QStringLiteral("Longitude"), .keyboard = KeyboardKind::decimal, .inputAt = storeInputAt(repo)});
     lonField->setObjectName(QStringLiteral("site-lon-") + lonText);
-    card->addWidget(row({latField, lonField}));
+    card->addWidget(landingSiteRow({latField, lonField}));
+}
 
-    auto* pickButton = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("Pick on the map"));
-    pickButton->setObjectName(QStringLiteral("site-pick"));
-    connect(pickButton, &QPushButton::clicked, this, &LandingSiteEditor::pick);
-    card->addWidget(pickButton);
-
-    const LandingSite* shown = site ? &*site : nullptr;
+void addLandingSiteRadiusAndElevation(SectionCard* card, const LandingSiteFacts& f)
+{
+    std::shared_ptr<LandingSiteWriter> writer = f.writer;
+    const auto numberField = [writer](const char* key, const QString& text, AutoFieldOptions options) {
+        return new AutoField(text, [writer, k = QString::fromLatin1(key)](const QString& t) {
+            writer->set({{k, LandingSiteRules::typedNumber(t)}});
+        }, std::move(options));
+    };
+    const LandingSite* shown = f.site ? &*f.site : nullptr;
+    const LandingSiteKind kind = f.kind;
     const double defaultRadius = kind == LandingSiteKind::airport ? 2500 : kind == LandingSiteKind::base ? 400 : 250;
     auto* radius = numberField("radius", shown ? landingSiteNumberText(shown->record().real("radius")) : QString(),
                                {.label = QStringLiteral("Radius"), .hint = QString::number(defaultRadius, 'f', 0),
                                 .helperText = QStringLiteral("A recorded position this close counts as this site"),
-                                .unit = QStringLiteral("m"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(repo)});
+                                .unit = QStringLiteral("m"), .keyboard = KeyboardKind::number, .inputAt = storeInputAt(f.repo)});
     radius->setObjectName(QStringLiteral("site-radius"));
     auto* elevation = numberField("elevationFt", shown ? landingSiteNumberText(shown->record().real("elevationFt")) : QString(),
                                   {.label = QStringLiteral("Elevation"), .unit = QStringLiteral("ft"), .keyboard = KeyboardKind::number,
-                                   .inputAt = storeInputAt(repo)});
+                                   .inputAt = storeInputAt(f.repo)});
     elevation->setObjectName(QStringLiteral("site-elev"));
-    card->addWidget(row({radius, elevation}));
+    card->addWidget(landingSiteRow({radius, elevation}));
+}
 
-    const QString baseId = site ? site->record().str(u"baseId").value_or(QString()) : QString();
+void addLandingSiteBase(SectionCard* card, const LandingSiteFacts& f)
+{
+    std::shared_ptr<LandingSiteWriter> writer = f.writer;
+    const Repo& repo = f.repo;
+    const QString baseId = f.site ? f.site->record().str(u"baseId").value_or(QString()) : QString();
     const bool baseExists = Lookups::base(repo, baseId).has_value();
     auto* baseBox = new QComboBox;
     baseBox->setObjectName(QStringLiteral("site-base-") + (baseExists ? baseId : QString()));
@@ -231,17 +237,16 @@ QWidget* LandingSiteEditor::build()
     // A base that exists but is no longer active still shows as the site's base.
     if (baseExists && baseBox->findData(baseId) < 0) baseBox->addItem(Lookups::base(repo, baseId)->name(), baseId);
     baseBox->setCurrentIndex(baseExists ? baseBox->findData(baseId) : 0);
-    connect(baseBox, &QComboBox::activated, baseBox, [writer, baseBox](int i) {
+    QObject::connect(baseBox, &QComboBox::activated, baseBox, [writer, baseBox](int i) {
         const QString id = baseBox->itemData(i).toString();
         writer->set({{QStringLiteral("baseId"), id.isEmpty() ? Json() : toJson(id)}});
     });
-    auto* baseColumn = new QWidget;
-    auto* baseLayout = new QVBoxLayout(baseColumn);
-    baseLayout->setContentsMargins(0, 0, 0, 0);
-    baseLayout->addWidget(new QLabel(QStringLiteral("Base (optional)")));
-    baseLayout->addWidget(baseBox);
-    card->addWidget(baseColumn);
+    card->addWidget(landingSiteLabelled(QStringLiteral("Base (optional)"), baseBox, false));
+}
 
+void addLandingSiteHospital(SectionCard* card, const LandingSiteFacts& f)
+{
+    std::shared_ptr<LandingSiteWriter> writer = f.writer;
     auto* hospitalRow = new QWidget;
     auto* hospitalLayout = new QHBoxLayout(hospitalRow);
     hospitalLayout->setContentsMargins(0, 0, 0, 0);
@@ -256,42 +261,92 @@ QWidget* LandingSiteEditor::build()
     auto* hospital = new ToggleSwitch;
     hospital->setObjectName(QStringLiteral("site-hospital"));
     hospital->setCheckable(true);
-    hospital->setChecked(site && site->hospital());
-    connect(hospital, &ToggleSwitch::clicked, hospital, [writer](bool on) {
+    hospital->setChecked(f.site && f.site->hospital());
+    QObject::connect(hospital, &ToggleSwitch::clicked, hospital, [writer](bool on) {
         writer->set({{QStringLiteral("hospital"), on ? Json(true) : Json()}});
     });
     hospitalLayout->addWidget(hospital);
     card->addWidget(hospitalRow);
+}
 
-    auto* notes = new AutoField(site ? site->record().str(u"notes").value_or(QString()) : QString(),
+void addLandingSiteNotes(SectionCard* card, const LandingSiteFacts& f)
+{
+    std::shared_ptr<LandingSiteWriter> writer = f.writer;
+    auto* notes = new AutoField(f.site ? f.site->record().str(u"notes").value_or(QString()) : QString(),
                                 [writer](const QString& t) {
                                     const QString n = t.trimmed();
                                     writer->set({{QStringLiteral("notes"), n.isEmpty() ? Json() : toJson(n)}});
                                 },
-                                {.label = QStringLiteral("Notes (approach, obstacles, contacts)"), .lines = 4, .inputAt = storeInputAt(repo)});
+                                {.label = QStringLiteral("Notes (approach, obstacles, contacts)"), .lines = 4, .inputAt = storeInputAt(f.repo)});
     notes->setObjectName(QStringLiteral("site-notes"));
     card->addWidget(notes);
+}
 
+// A site the Flight tab cannot match, or one it would confuse with others.
+void addLandingSiteWarnings(SectionCard* card, const LandingSiteFacts& f)
+{
     const QString orange = QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().orange));
-    if (!lat || !lon) {
+    if (!f.lat || !f.lon) {
         auto* warn = new QLabel(QStringLiteral("Without latitude and longitude the Flight tab cannot match this site."));
         warn->setObjectName(QStringLiteral("site-warn-position"));
         warn->setWordWrap(true);
         warn->setStyleSheet(orange);
         card->addWidget(warn);
     }
-    if (site) {
-        QStringList names;
-        for (const LandingSite& other : overlappingSites(*site, LandingSiteLookups::landingSites(repo))) names.append(other.name());
-        if (!names.isEmpty()) {
-            auto* warn = new QLabel(QStringLiteral("Overlaps with ") + names.join(QStringLiteral(", ")) +
-                                    QStringLiteral(". When a flight lands here, the Flight tab asks which one it was."));
-            warn->setObjectName(QStringLiteral("site-warn-overlap"));
-            warn->setWordWrap(true);
-            warn->setStyleSheet(orange);
-            card->addWidget(warn);
-        }
-    }
+    if (!f.site) return;
+    QStringList names;
+    for (const LandingSite& other : overlappingSites(*f.site, LandingSiteLookups::landingSites(f.repo))) names.append(other.name());
+    if (names.isEmpty()) return;
+    auto* warn = new QLabel(QStringLiteral("Overlaps with ") + names.join(QStringLiteral(", ")) +
+                            QStringLiteral(". When a flight lands here, the Flight tab asks which one it was."));
+    warn->setObjectName(QStringLiteral("site-warn-overlap"));
+    warn->setWordWrap(true);
+    warn->setStyleSheet(orange);
+    card->addWidget(warn);
+}
+
+} // namespace
+
+QWidget* LandingSiteEditor::build()
+{
+    const SyncRecord* record = repo_.get(writer_->id());
+    if (record && record->isDeleted()) record = nullptr;
+    const std::optional<LandingSite> site = record ? std::optional<LandingSite>(LandingSite(*record)) : std::nullopt;
+    // The first build runs before the title bar exists; the constructor builds again after it.
+    if (scaffold_) scaffold_->setTitle(site ? site->record().str(u"name").value_or(QString()) : QStringLiteral("New landing site"));
+    if (delete_) delete_->setVisible(site.has_value());
+
+    // The starting point stands in until the record exists; its first write stores it.
+    const LandingSiteFacts f{.repo = repo_, .writer = writer_, .site = site,
+                             .lat = site ? site->lat() : (at_ ? std::optional<double>(at_->lat) : std::nullopt),
+                             .lon = site ? site->lon() : (at_ ? std::optional<double>(at_->lon) : std::nullopt),
+                             .kind = site ? site->kind() : LandingSiteKind::helipad};
+
+    auto* body = new PageBody(900);
+    auto* card = new SectionCard(QString());
+    body->addWidget(card);
+
+    std::shared_ptr<LandingSiteWriter> writer = writer_;
+    auto* name = new AutoField(site ? site->record().str(u"name").value_or(QString()) : QString(),
+                               [writer](const QString& t) { writer->setName(t); },
+                               {.label = QStringLiteral("Name"), .autofocus = !site && !focusedOnce_, .inputAt = storeInputAt(repo_)});
+    focusedOnce_ = true;
+    name->setObjectName(QStringLiteral("site-name"));
+    card->addWidget(name);
+
+    addLandingSiteCodeAndKind(card, f);
+    addLandingSitePosition(card, f);
+
+    auto* pickButton = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("Pick on the map"));
+    pickButton->setObjectName(QStringLiteral("site-pick"));
+    connect(pickButton, &QPushButton::clicked, this, &LandingSiteEditor::pick);
+    card->addWidget(pickButton);
+
+    addLandingSiteRadiusAndElevation(card, f);
+    addLandingSiteBase(card, f);
+    addLandingSiteHospital(card, f);
+    addLandingSiteNotes(card, f);
+    addLandingSiteWarnings(card, f);
     return body;
 }
 
