@@ -148,88 +148,121 @@ void LogEntryEditor::buildPage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    if (line && line->entryId) {
-        auto* del = new QToolButton;
-        del->setObjectName(QStringLiteral("log-entry-delete"));
-        del->setText(correction_ ? QStringLiteral("Undo corrections") : QStringLiteral("Delete"));
-        del->setIcon(materialIcon(correction_ ? QStringLiteral("undo") : QStringLiteral("delete")));
-        del->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        connect(del, &QToolButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
-            QPointer<LogEntryEditor> self(this);
-            const QString question = correction_ ? QStringLiteral("Undo the corrections?") : QStringLiteral("Delete this line?");
-            const QString detail =
-                correction_ ? QStringLiteral("The line goes back to what the app recorded.") : QStringLiteral("It is removed from the logbook.");
-            const QString button = correction_ ? QStringLiteral("Undo") : QStringLiteral("Delete");
-            const bool ok = co_await confirm(this, question, detail, button);
-            if (!ok || !self) co_return;
-            repo_.remove(LogEntry::recordType, *options_.line->entryId);
-            Q_EMIT saved();
-            popPage(this);
-        }));
-        scaffold->addAction(del);
-    }
+    if (line && line->entryId) addDeleteAction(scaffold);
     if (correction_)
         body->addWidget(editorText(QStringLiteral("The app filled this line from the flight. What you change here is kept as your "
                                                   "correction; the rest still follows the flight.")));
 
     auto* flight = new SectionCard(sim_ ? QStringLiteral("Session") : QStringLiteral("Flight"));
-    if (!correction_ && !sim_) {
-        auto* seg = new QWidget;
-        seg->setObjectName(QStringLiteral("log-category"));
-        auto* row = new QHBoxLayout(seg);
-        row->setContentsMargins(0, 0, 0, 0);
-        for (LogCategory c : allLogCategories) {
-            auto* b = new QPushButton(label(c));
-            b->setObjectName(QStringLiteral("log-category-") + key(c));
-            b->setCheckable(true);
-            b->setChecked(c == category_);
-            b->setAutoExclusive(true);
-            connect(b, &QPushButton::clicked, this, [this, c] { category_ = c; });
-            row->addWidget(b);
-        }
-        row->addStretch(1);
-        flight->addWidget(seg);
+    if (!correction_ && !sim_) addCategorySwitch(flight);
+    if (!correction_) addDateField(flight);
+    addAircraftFields(flight);
+    body->addWidget(flight);
+
+    body->addWidget(timesCard());
+    if (!sim_) body->addWidget(countsCard());
+    auto* remarks = new SectionCard(QStringLiteral("Remarks and endorsements"));
+    remarks->addWidget(labelled(QStringLiteral("Remarks"), text_.at(QStringLiteral("remarks"))));
+    body->addWidget(remarks);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("log-entry-save"));
+    saveButton->setProperty("filled", true);
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        if (save()) popPage(this);
+    });
+    body->addWidget(saveButton);
+}
+
+// "Delete" for a line of our own, "Undo corrections" for a line the app filled.
+void LogEntryEditor::addDeleteAction(PageScaffold* scaffold)
+{
+    auto* del = new QToolButton;
+    del->setObjectName(QStringLiteral("log-entry-delete"));
+    del->setText(correction_ ? QStringLiteral("Undo corrections") : QStringLiteral("Delete"));
+    del->setIcon(materialIcon(correction_ ? QStringLiteral("undo") : QStringLiteral("delete")));
+    del->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(del, &QToolButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
+        QPointer<LogEntryEditor> self(this);
+        const QString question = correction_ ? QStringLiteral("Undo the corrections?") : QStringLiteral("Delete this line?");
+        const QString detail =
+            correction_ ? QStringLiteral("The line goes back to what the app recorded.") : QStringLiteral("It is removed from the logbook.");
+        const QString button = correction_ ? QStringLiteral("Undo") : QStringLiteral("Delete");
+        const bool ok = co_await confirm(this, question, detail, button);
+        if (!ok || !self) co_return;
+        repo_.remove(LogEntry::recordType, *options_.line->entryId);
+        Q_EMIT saved();
+        popPage(this);
+    }));
+    scaffold->addAction(del);
+}
+
+void LogEntryEditor::addCategorySwitch(SectionCard* flight)
+{
+    auto* seg = new QWidget;
+    seg->setObjectName(QStringLiteral("log-category"));
+    auto* row = new QHBoxLayout(seg);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (LogCategory c : allLogCategories) {
+        auto* b = new QPushButton(label(c));
+        b->setObjectName(QStringLiteral("log-category-") + key(c));
+        b->setCheckable(true);
+        b->setChecked(c == category_);
+        b->setAutoExclusive(true);
+        connect(b, &QPushButton::clicked, this, [this, c] { category_ = c; });
+        row->addWidget(b);
     }
-    if (!correction_) {
-        auto* date = new QDateEdit(tryParseIsoDay(date_).value_or(options_.today));
-        date->setObjectName(QStringLiteral("log-date"));
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        date->setDateRange(QDate(1950, 1, 1), options_.today.addDays(1));
-        connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { date_ = isoDate(d); });
-        flight->addWidget(date);
-    }
-    QStringList registrations, models;
-    for (const Helicopter& h : Lookups::helicopters(repo_, {.includeInactive = true})) registrations << h.registration();
+    row->addStretch(1);
+    flight->addWidget(seg);
+}
+
+void LogEntryEditor::addDateField(SectionCard* flight)
+{
+    auto* date = new QDateEdit(tryParseIsoDay(date_).value_or(options_.today));
+    date->setObjectName(QStringLiteral("log-date"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date->setDateRange(QDate(1950, 1, 1), options_.today.addDays(1));
+    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& d) { date_ = isoDate(d); });
+    flight->addWidget(date);
+}
+
+// The simulator's type, or the helicopter, the route, the block times and the PIC.
+void LogEntryEditor::addAircraftFields(SectionCard* flight)
+{
     if (sim_) {
         QLineEdit* type = text_.at(QStringLiteral("aircraftType"));
         type->setObjectName(QStringLiteral("log-field-simType"));
         type->setPlaceholderText(QStringLiteral("AW169 FFS"));
         flight->addWidget(labelled(QStringLiteral("Simulator (FSTD type)"), type));
-    } else {
-        QLineEdit* reg = text_.at(QStringLiteral("registration"));
-        auto* completer = new QCompleter(registrations, reg);
-        completer->setCaseSensitivity(Qt::CaseInsensitive);
-        completer->setFilterMode(Qt::MatchContains);
-        reg->setCompleter(completer);
-        connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& chosen) {
-            QLineEdit* type = text_.at(QStringLiteral("aircraftType"));
-            if (!type->text().isEmpty()) return;
-            for (const Helicopter& h : Lookups::helicopters(repo_, {.includeInactive = true}))
-                if (h.registration() == chosen) type->setText(h.model());
-        });
-        text_.at(QStringLiteral("aircraftType"))->setPlaceholderText(QStringLiteral("AW169"));
-        flight->addWidget(pair(labelled(QStringLiteral("Registration"), reg),
-                               labelled(QStringLiteral("Make, model, variant"), text_.at(QStringLiteral("aircraftType")))));
-        flight->addWidget(pair(labelled(QStringLiteral("Departure"), text_.at(QStringLiteral("from"))),
-                               labelled(QStringLiteral("Arrival"), text_.at(QStringLiteral("to")))));
-        for (const char* k : {"blockOff", "blockOn"}) text_.at(QString::fromLatin1(k))->setPlaceholderText(QStringLiteral("hh:mm"));
-        flight->addWidget(pair(labelled(QStringLiteral("Off blocks"), text_.at(QStringLiteral("blockOff"))),
-                               labelled(QStringLiteral("On blocks"), text_.at(QStringLiteral("blockOn")))));
-        flight->addWidget(labelled(QStringLiteral("Name of PIC"), text_.at(QStringLiteral("picName"))));
+        return;
     }
-    body->addWidget(flight);
+    QStringList registrations;
+    for (const Helicopter& h : Lookups::helicopters(repo_, {.includeInactive = true})) registrations << h.registration();
+    QLineEdit* reg = text_.at(QStringLiteral("registration"));
+    auto* completer = new QCompleter(registrations, reg);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    reg->setCompleter(completer);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& chosen) {
+        QLineEdit* type = text_.at(QStringLiteral("aircraftType"));
+        if (!type->text().isEmpty()) return;
+        for (const Helicopter& h : Lookups::helicopters(repo_, {.includeInactive = true}))
+            if (h.registration() == chosen) type->setText(h.model());
+    });
+    text_.at(QStringLiteral("aircraftType"))->setPlaceholderText(QStringLiteral("AW169"));
+    flight->addWidget(pair(labelled(QStringLiteral("Registration"), reg),
+                           labelled(QStringLiteral("Make, model, variant"), text_.at(QStringLiteral("aircraftType")))));
+    flight->addWidget(pair(labelled(QStringLiteral("Departure"), text_.at(QStringLiteral("from"))),
+                           labelled(QStringLiteral("Arrival"), text_.at(QStringLiteral("to")))));
+    for (const char* k : {"blockOff", "blockOn"}) text_.at(QString::fromLatin1(k))->setPlaceholderText(QStringLiteral("hh:mm"));
+    flight->addWidget(pair(labelled(QStringLiteral("Off blocks"), text_.at(QStringLiteral("blockOff"))),
+                           labelled(QStringLiteral("On blocks"), text_.at(QStringLiteral("blockOn")))));
+    flight->addWidget(labelled(QStringLiteral("Name of PIC"), text_.at(QStringLiteral("picName"))));
+}
 
+// One row a column, each but the total with a tick that copies the total.
+SectionCard* LogEntryEditor::timesCard()
+{
     auto* times = new SectionCard(QStringLiteral("Logbook times"), {.subtitle = QStringLiteral("h:mm. Tick a time to fill it with the total.")});
     QList<LogColumn> shown;
     if (sim_) shown = {LogColumn::sim, LogColumn::pic, LogColumn::copilot, LogColumn::dual, LogColumn::instructor, LogColumn::examiner};
@@ -252,54 +285,46 @@ void LogEntryEditor::buildPage()
         }
         times->addWidget(row);
     }
-    body->addWidget(times);
+    return times;
+}
 
-    if (!sim_) {
-        auto* counts = new SectionCard(QStringLiteral("Take-offs and landings"));
-        for (LogCount c : allLogCounts) {
-            auto* row = new QWidget;
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addWidget(editorText(label(c)), 1);
-            auto* minus = new QToolButton;
-            minus->setObjectName(QStringLiteral("log-count-") + key(c) + QStringLiteral("-minus"));
-            minus->setIcon(materialIcon(QStringLiteral("remove")));
-            auto* value = editorText(QString::number(counts_.at(c)));
-            value->setObjectName(QStringLiteral("log-count-") + key(c));
-            countLabels_[c] = value;
-            auto* plus = new QToolButton;
-            plus->setObjectName(QStringLiteral("log-count-") + key(c) + QStringLiteral("-plus"));
-            plus->setIcon(materialIcon(QStringLiteral("add")));
+// A minus, the count and a plus for each kind of take-off and landing.
+SectionCard* LogEntryEditor::countsCard()
+{
+    auto* counts = new SectionCard(QStringLiteral("Take-offs and landings"));
+    for (LogCount c : allLogCounts) {
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(editorText(label(c)), 1);
+        auto* minus = new QToolButton;
+        minus->setObjectName(QStringLiteral("log-count-") + key(c) + QStringLiteral("-minus"));
+        minus->setIcon(materialIcon(QStringLiteral("remove")));
+        auto* value = editorText(QString::number(counts_.at(c)));
+        value->setObjectName(QStringLiteral("log-count-") + key(c));
+        countLabels_[c] = value;
+        auto* plus = new QToolButton;
+        plus->setObjectName(QStringLiteral("log-count-") + key(c) + QStringLiteral("-plus"));
+        plus->setIcon(materialIcon(QStringLiteral("add")));
+        minus->setEnabled(counts_.at(c) >= 1);
+        auto update = [this, c, value, minus] {
+            value->setText(QString::number(counts_.at(c)));
             minus->setEnabled(counts_.at(c) >= 1);
-            auto update = [this, c, value, minus] {
-                value->setText(QString::number(counts_.at(c)));
-                minus->setEnabled(counts_.at(c) >= 1);
-            };
-            connect(minus, &QToolButton::clicked, this, [this, c, update] {
-                if (counts_.at(c) >= 1) --counts_.at(c);
-                update();
-            });
-            connect(plus, &QToolButton::clicked, this, [this, c, update] {
-                ++counts_.at(c);
-                update();
-            });
-            h->addWidget(minus);
-            h->addWidget(value);
-            h->addWidget(plus);
-            counts->addWidget(row);
-        }
-        body->addWidget(counts);
+        };
+        connect(minus, &QToolButton::clicked, this, [this, c, update] {
+            if (counts_.at(c) >= 1) --counts_.at(c);
+            update();
+        });
+        connect(plus, &QToolButton::clicked, this, [this, c, update] {
+            ++counts_.at(c);
+            update();
+        });
+        h->addWidget(minus);
+        h->addWidget(value);
+        h->addWidget(plus);
+        counts->addWidget(row);
     }
-    auto* remarks = new SectionCard(QStringLiteral("Remarks and endorsements"));
-    remarks->addWidget(labelled(QStringLiteral("Remarks"), text_.at(QStringLiteral("remarks"))));
-    body->addWidget(remarks);
-    auto* saveButton = new QPushButton(QStringLiteral("Save"));
-    saveButton->setObjectName(QStringLiteral("log-entry-save"));
-    saveButton->setProperty("filled", true);
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (save()) popPage(this);
-    });
-    body->addWidget(saveButton);
+    return counts;
 }
 
 QString LogEntryEditor::check() const
@@ -388,6 +413,27 @@ LogOpeningEditor::LogOpeningEditor(Repo& repo, QString userId, QDate today, QWid
     licence_ = editorField(QStringLiteral("opening-licence"), opening ? opening->licence() : QString(),
                            QStringLiteral("For the front page of the FCL.050 export"));
     body->addWidget(labelled(QStringLiteral("Licence number"), licence_));
+    body->addWidget(categorySwitch());
+    addDateButton(body, today);
+    for (LogCategory cat : allLogCategories) {
+        QWidget* page = categoryPage(cat, opening ? opening->totals(cat) : LogTotals{});
+        pages_[cat] = page;
+        body->addWidget(page);
+    }
+    const bool heliEmpty = !opening || opening->totals(LogCategory::helicopter).isEmpty();
+    const bool aeroEmpty = !opening || opening->totals(LogCategory::aeroplane).isEmpty();
+    showCategory(heliEmpty && !aeroEmpty ? LogCategory::aeroplane : LogCategory::helicopter);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("opening-save"));
+    saveButton->setProperty("filled", true);
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        if (save()) popPage(this);
+    });
+    body->addWidget(saveButton);
+}
+
+QWidget* LogOpeningEditor::categorySwitch()
+{
     auto* seg = new QWidget;
     auto* segRow = new QHBoxLayout(seg);
     segRow->setContentsMargins(0, 0, 0, 0);
@@ -400,7 +446,12 @@ LogOpeningEditor::LogOpeningEditor(Repo& repo, QString userId, QDate today, QWid
         segRow->addWidget(b);
     }
     segRow->addStretch(1);
-    body->addWidget(seg);
+    return seg;
+}
+
+// The day the totals run up to, chosen in a small dialog.
+void LogOpeningEditor::addDateButton(PageBody* body, QDate today)
+{
     dateButton_ = new QPushButton;
     dateButton_->setObjectName(QStringLiteral("opening-date"));
     auto dateText = [this] {
@@ -421,43 +472,34 @@ LogOpeningEditor::LogOpeningEditor(Repo& repo, QString userId, QDate today, QWid
         dateText();
     });
     body->addWidget(dateButton_);
-    for (LogCategory cat : allLogCategories) {
-        const LogTotals t = opening ? opening->totals(cat) : LogTotals{};
-        auto* page = new QWidget;
-        auto* col = new QVBoxLayout(page);
-        col->setContentsMargins(0, 0, 0, 0);
-        auto* times = new SectionCard(label(cat) + QStringLiteral(" times"), {.subtitle = QStringLiteral("h:mm")});
-        for (LogColumn c : allLogColumns) {
-            auto* e = editorField(QStringLiteral("opening-") + key(cat) + u'-' + key(c), t[c] ? formatDuration(t[c]) : QString(),
-                                  QStringLiteral("0:00"));
-            fields_[{cat, key(c)}] = e;
-            times->addWidget(labelled(label(c), e));
-        }
-        col->addWidget(times);
-        auto* counts = new SectionCard(QStringLiteral("Flights, take-offs and landings"));
-        auto* flights = editorField(QStringLiteral("opening-") + key(cat) + QStringLiteral("-flights"),
-                                    t.flights ? QString::number(t.flights) : QString());
-        fields_[{cat, QStringLiteral("flights")}] = flights;
-        counts->addWidget(labelled(QStringLiteral("Flights"), flights));
-        for (LogCount c : allLogCounts) {
-            auto* e = editorField(QStringLiteral("opening-") + key(cat) + u'-' + key(c), t.count(c) ? QString::number(t.count(c)) : QString());
-            fields_[{cat, key(c)}] = e;
-            counts->addWidget(labelled(label(c), e));
-        }
-        col->addWidget(counts);
-        pages_[cat] = page;
-        body->addWidget(page);
+}
+
+// The times and the counts of one category, shown while its switch is on.
+QWidget* LogOpeningEditor::categoryPage(LogCategory cat, const LogTotals& t)
+{
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* times = new SectionCard(label(cat) + QStringLiteral(" times"), {.subtitle = QStringLiteral("h:mm")});
+    for (LogColumn c : allLogColumns) {
+        auto* e = editorField(QStringLiteral("opening-") + key(cat) + u'-' + key(c), t[c] ? formatDuration(t[c]) : QString(),
+                              QStringLiteral("0:00"));
+        fields_[{cat, key(c)}] = e;
+        times->addWidget(labelled(label(c), e));
     }
-    const bool heliEmpty = !opening || opening->totals(LogCategory::helicopter).isEmpty();
-    const bool aeroEmpty = !opening || opening->totals(LogCategory::aeroplane).isEmpty();
-    showCategory(heliEmpty && !aeroEmpty ? LogCategory::aeroplane : LogCategory::helicopter);
-    auto* saveButton = new QPushButton(QStringLiteral("Save"));
-    saveButton->setObjectName(QStringLiteral("opening-save"));
-    saveButton->setProperty("filled", true);
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (save()) popPage(this);
-    });
-    body->addWidget(saveButton);
+    col->addWidget(times);
+    auto* counts = new SectionCard(QStringLiteral("Flights, take-offs and landings"));
+    auto* flights = editorField(QStringLiteral("opening-") + key(cat) + QStringLiteral("-flights"),
+                                t.flights ? QString::number(t.flights) : QString());
+    fields_[{cat, QStringLiteral("flights")}] = flights;
+    counts->addWidget(labelled(QStringLiteral("Flights"), flights));
+    for (LogCount c : allLogCounts) {
+        auto* e = editorField(QStringLiteral("opening-") + key(cat) + u'-' + key(c), t.count(c) ? QString::number(t.count(c)) : QString());
+        fields_[{cat, key(c)}] = e;
+        counts->addWidget(labelled(label(c), e));
+    }
+    col->addWidget(counts);
+    return page;
 }
 
 void LogOpeningEditor::showCategory(LogCategory category)

@@ -13,8 +13,11 @@
 
 class QLineEdit;
 class QLabel;
+class PageBody;
+class PageScaffold;
 class QPushButton;
 class Repo;
+class SectionCard;
 
 // Whole minutes of a typed duration: "1:30", ":30", "1.5" or "1,5" hours; none for anything else.
 std::optional<qint64> parseHm(const QString& text);
@@ -45,6 +48,12 @@ Q_SIGNALS:
 
 private:
     void buildPage();
+    void addDeleteAction(PageScaffold* scaffold);
+    void addCategorySwitch(SectionCard* flight);
+    void addDateField(SectionCard* flight);
+    void addAircraftFields(SectionCard* flight);
+    SectionCard* timesCard();
+    SectionCard* countsCard();
     QString savedText(const QString& key) const;
     qint64 minutesOf(LogColumn column) const;
 
@@ -75,6 +84,10 @@ Q_SIGNALS:
     void saved();
 
 private:
+    QWidget* categorySwitch();
+    void addDateButton(PageBody* body, QDate today);
+    QWidget* categoryPage(LogCategory cat, const LogTotals& t);
+
     Repo& repo_;
     QString userId_;
     QString asOf_;
