@@ -427,24 +427,7 @@ QWidget* LogbookScreen::build()
     const qint64 apu = LogbookTexts::apuMinutes(periodLines, repo_);
 
     auto* body = new PageBody(1100);
-    if (hasSwitch) {
-        auto* seg = new QWidget;
-        seg->setObjectName(QStringLiteral("logbook-category"));
-        auto* row = new QHBoxLayout(seg);
-        row->setContentsMargins(0, 0, 0, 0);
-        for (LogCategory c : allLogCategories) {
-            auto* b = new QPushButton(materialIcon(c == LogCategory::helicopter ? QStringLiteral("flight")
-                                                                                : QStringLiteral("airplanemode_active")),
-                                      c == LogCategory::helicopter ? QStringLiteral("Helicopters") : QStringLiteral("Aeroplanes"));
-            b->setObjectName(QStringLiteral("logbook-category-") + key(c));
-            b->setCheckable(true);
-            b->setChecked(c == category);
-            connect(b, &QPushButton::clicked, this, [this, c] { setCategory(c); });
-            row->addWidget(b);
-        }
-        row->addStretch(1);
-        body->addWidget(seg);
-    }
+    if (hasSwitch) body->addWidget(categorySwitch(category));
     auto* dashCard = new SectionCard(QString());
     dashCard->addWidget(new LogbookDashboard(toDate));
     body->addWidget(dashCard);
@@ -457,7 +440,55 @@ QWidget* LogbookScreen::build()
     }
     if (category == LogCategory::helicopter) body->addWidget(makeCurrencyCard(LogbookCurrency(ofCategory, today)));
 
-    // Period picker.
+    body->addWidget(periodPicker(todayDate));
+
+    auto* summary = new ListEntry(LogbookTexts::summary(periodLines),
+                                  {.icon = QStringLiteral("summarize"),
+                                   .subtitle = LogbookTexts::periodSubtitle(periodTotals, apu),
+                                   .tappable = false});
+    summary->setObjectName(QStringLiteral("logbook-summary"));
+    body->addWidget(summary);
+    if (periodLines.isEmpty())
+        body->addWidget(new EmptyHint(QStringLiteral("flight_land"), QStringLiteral("No flights with complete times in this period.")));
+
+    // Day cards, newest day first.
+    QList<QString> days;
+    for (const LogbookLine& l : periodLines)
+        if (days.isEmpty() || days.back() != l.date) days << l.date;
+    for (auto d = days.rbegin(); d != days.rend(); ++d) {
+        auto* card = new SectionCard(formDate(*d), {.icon = QStringLiteral("calendar_today")});
+        card->setObjectName(QStringLiteral("logbook-day-") + *d);
+        for (const LogbookLine& l : periodLines)
+            if (l.date == *d) card->addWidget(lineRow(l));
+        body->addWidget(card);
+    }
+    (void)canWrite;
+    return body;
+}
+
+QWidget* LogbookScreen::categorySwitch(LogCategory category)
+{
+    auto* seg = new QWidget;
+    seg->setObjectName(QStringLiteral("logbook-category"));
+    auto* row = new QHBoxLayout(seg);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (LogCategory c : allLogCategories) {
+        auto* b = new QPushButton(materialIcon(c == LogCategory::helicopter ? QStringLiteral("flight")
+                                                                            : QStringLiteral("airplanemode_active")),
+                                  c == LogCategory::helicopter ? QStringLiteral("Helicopters") : QStringLiteral("Aeroplanes"));
+        b->setObjectName(QStringLiteral("logbook-category-") + key(c));
+        b->setCheckable(true);
+        b->setChecked(c == category);
+        connect(b, &QPushButton::clicked, this, [this, c] { setCategory(c); });
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    return seg;
+}
+
+// A range of one's own and the usual periods as chips.
+QWidget* LogbookScreen::periodPicker(QDate todayDate)
+{
     auto* picker = new QWidget;
     picker->setObjectName(QStringLiteral("logbook-period"));
     auto* flow = new FlowLayout(picker, 8, 6);
@@ -477,48 +508,29 @@ QWidget* LogbookScreen::build()
         connect(static_cast<QPushButton*>(c), &QPushButton::clicked, this, [this, p = p] { setPeriod(p); });
         flow->addWidget(c);
     }
-    body->addWidget(picker);
+    return picker;
+}
 
-    auto* summary = new ListEntry(LogbookTexts::summary(periodLines),
-                                  {.icon = QStringLiteral("summarize"),
-                                   .subtitle = LogbookTexts::periodSubtitle(periodTotals, apu),
-                                   .tappable = false});
-    summary->setObjectName(QStringLiteral("logbook-summary"));
-    body->addWidget(summary);
-    if (periodLines.isEmpty())
-        body->addWidget(new EmptyHint(QStringLiteral("flight_land"), QStringLiteral("No flights with complete times in this period.")));
-
-    // Day cards, newest day first.
-    QList<QString> days;
-    for (const LogbookLine& l : periodLines)
-        if (days.isEmpty() || days.back() != l.date) days << l.date;
-    for (auto d = days.rbegin(); d != days.rend(); ++d) {
-        auto* card = new SectionCard(formDate(*d), {.icon = QStringLiteral("calendar_today")});
-        card->setObjectName(QStringLiteral("logbook-day-") + *d);
-        for (const LogbookLine& l : periodLines) {
-            if (l.date != *d) continue;
-            const QString role = roleText(l);
-            auto* lead = logText(role, "label");
-            lead->setFixedWidth(44);
-            lead->setStyleSheet(QStringLiteral("color: palette(highlight); font-weight: 600;"));
-            if (role.isEmpty()) lead->setPixmap(materialIconPixmap(QStringLiteral("airline_seat_recline_normal"), 20, {}));
-            auto* trailing = logText(formatDuration(l.isSimulator() ? l[LogColumn::sim] : l[LogColumn::total]), "title");
-            auto* row = new ListEntry(lineTitle(l), {.subtitle = LogbookTexts::lineSubtitle(l), .trailing = trailing, .dense = true});
-            row->setObjectName(rowKeyOf(l));
-            // The role column sits before the title.
-            if (auto* hl = qobject_cast<QHBoxLayout*>(row->layout())) hl->insertWidget(0, lead);
-            if (l.hidden) {
-                auto* effect = new QGraphicsOpacityEffect(row);
-                effect->setOpacity(0.45);
-                row->setGraphicsEffect(effect);
-            }
-            connect(row, &TapArea::tapped, this, [this, key = l.rowKey] { openLine(key); });
-            card->addWidget(row);
-        }
-        body->addWidget(card);
+// One line of a day card: the role before the title, dimmed while left out of the logbook.
+QWidget* LogbookScreen::lineRow(const LogbookLine& l)
+{
+    const QString role = roleText(l);
+    auto* lead = logText(role, "label");
+    lead->setFixedWidth(44);
+    lead->setStyleSheet(QStringLiteral("color: palette(highlight); font-weight: 600;"));
+    if (role.isEmpty()) lead->setPixmap(materialIconPixmap(QStringLiteral("airline_seat_recline_normal"), 20, {}));
+    auto* trailing = logText(formatDuration(l.isSimulator() ? l[LogColumn::sim] : l[LogColumn::total]), "title");
+    auto* row = new ListEntry(lineTitle(l), {.subtitle = LogbookTexts::lineSubtitle(l), .trailing = trailing, .dense = true});
+    row->setObjectName(rowKeyOf(l));
+    // The role column sits before the title.
+    if (auto* hl = qobject_cast<QHBoxLayout*>(row->layout())) hl->insertWidget(0, lead);
+    if (l.hidden) {
+        auto* effect = new QGraphicsOpacityEffect(row);
+        effect->setOpacity(0.45);
+        row->setGraphicsEffect(effect);
     }
-    (void)canWrite;
-    return body;
+    connect(row, &TapArea::tapped, this, [this, key = l.rowKey] { openLine(key); });
+    return row;
 }
 
 void LogbookScreen::hideLine(const LogbookLine& line, bool hidden)
@@ -553,6 +565,14 @@ void LogbookScreen::openLine(const QString& rowKey)
     col->addWidget(chips);
     if (!line.picName.isEmpty()) col->addWidget(logText(QStringLiteral("PIC: ") + line.picName));
     auto* sheet = new BottomSheet(this, content, {});
+    addLineOpeners(col, sheet, line);
+    if (canWrite) addLineWriteActions(col, sheet, line);
+    sheet->open();
+}
+
+// The line's helicopter and the flight it was recorded from.
+void LogbookScreen::addLineOpeners(QVBoxLayout* col, BottomSheet* sheet, const LogbookLine& line)
+{
     if (const std::optional<Helicopter> heli = helicopterOfLine(repo_, line)) {
         auto* b = new QPushButton(materialIcon(QStringLiteral("flight")), heli->registration() + QStringLiteral(" · ") + heli->model());
         b->setObjectName(QStringLiteral("logbook-line-heli-") + heli->id());
@@ -571,61 +591,69 @@ void LogbookScreen::openLine(const QString& rowKey)
         });
         col->addWidget(open);
     }
-    if (canWrite) {
-        auto* edit = new QPushButton(materialIcon(QStringLiteral("edit")),
-                                     line.byHand() ? QStringLiteral("Edit") : QStringLiteral("Correct the columns"));
-        edit->setObjectName(QStringLiteral("logbook-line-edit"));
-        connect(edit, &QPushButton::clicked, this, [this, sheet, line] {
+}
+
+// Edit or correct, disconnect from or reconnect to the flight, and leave out or put back.
+void LogbookScreen::addLineWriteActions(QVBoxLayout* col, BottomSheet* sheet, const LogbookLine& line)
+{
+    auto* edit = new QPushButton(materialIcon(QStringLiteral("edit")),
+                                 line.byHand() ? QStringLiteral("Edit") : QStringLiteral("Correct the columns"));
+    edit->setObjectName(QStringLiteral("logbook-line-edit"));
+    connect(edit, &QPushButton::clicked, this, [this, sheet, line] {
+        sheet->dismiss();
+        LogEntryEditorOptions o{.line = line, .today = now().date()};
+        if (!line.byHand()) o.recordedLine = PersonLogbook(repo_, userId_).appLine(line.date, line.rowKey);
+        pushPage(this, new LogEntryEditor(repo_, userId_, o));
+    });
+    col->addWidget(edit);
+    if (!line.byHand() && !line.hidden) col->addWidget(detachButton(sheet, line));
+    if (line.detachedFrom) col->addWidget(reconnectButton(sheet, line));
+    if (!line.byHand()) {
+        auto* hide = new QPushButton(materialIcon(line.hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")),
+                                     line.hidden ? QStringLiteral("Put back in the logbook") : QStringLiteral("Leave out of the logbook"));
+        hide->setObjectName(QStringLiteral("logbook-line-hide"));
+        connect(hide, &QPushButton::clicked, this, [this, sheet, line] {
+            hideLine(line, !line.hidden);
             sheet->dismiss();
-            LogEntryEditorOptions o{.line = line, .today = now().date()};
-            if (!line.byHand()) o.recordedLine = PersonLogbook(repo_, userId_).appLine(line.date, line.rowKey);
-            pushPage(this, new LogEntryEditor(repo_, userId_, o));
         });
-        col->addWidget(edit);
-        if (!line.byHand() && !line.hidden) {
-            auto* detach = new QPushButton(QStringLiteral("Disconnect from the flight"));
-            detach->setObjectName(QStringLiteral("logbook-line-detach"));
-            connect(detach, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
-                QPointer<LogbookScreen> self(this);
-                sheet->dismiss();
-                const bool ok = co_await confirm(this, QStringLiteral("Disconnect from the flight?"),
-                                                 QStringLiteral("The line becomes yours to change by hand; later changes of the flight "
-                                                                "no longer reach it. You can reconnect it later."),
-                                                 QStringLiteral("Disconnect"));
-                if (!ok || !self) co_return;
-                const auto [id, fields] = PersonLogbook(repo_, userId_).detach(line);
-                repo_.patch(LogEntry::recordType, id, fields);
-                if (const std::optional<LogEntry> entry = LogbookLookups::logEntry(repo_, id))
-                    pushPage(this, new LogEntryEditor(repo_, userId_, {.line = LogbookLine::fromEntry(*entry), .today = now().date()}));
-            }));
-            col->addWidget(detach);
-        }
-        if (line.detachedFrom) {
-            auto* reconnect = new QPushButton(QStringLiteral("Reconnect to the flight"));
-            reconnect->setObjectName(QStringLiteral("logbook-line-reconnect"));
-            connect(reconnect, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
-                QPointer<LogbookScreen> self(this);
-                sheet->dismiss();
-                const bool ok = co_await confirm(this, QStringLiteral("Reconnect to the flight?"),
-                                                 QStringLiteral("Your changes made by hand go; the line shows the flight again."),
-                                                 QStringLiteral("Reconnect"));
-                if (!ok || !self || !line.entryId) co_return;
-                repo_.remove(LogEntry::recordType, *line.entryId);
-            }));
-            col->addWidget(reconnect);
-        }
-        if (!line.byHand()) {
-            auto* hide = new QPushButton(materialIcon(line.hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")),
-                                         line.hidden ? QStringLiteral("Put back in the logbook") : QStringLiteral("Leave out of the logbook"));
-            hide->setObjectName(QStringLiteral("logbook-line-hide"));
-            connect(hide, &QPushButton::clicked, this, [this, sheet, line] {
-                hideLine(line, !line.hidden);
-                sheet->dismiss();
-            });
-            col->addWidget(hide);
-        }
+        col->addWidget(hide);
     }
-    sheet->open();
+}
+
+QPushButton* LogbookScreen::detachButton(BottomSheet* sheet, const LogbookLine& line)
+{
+    auto* detach = new QPushButton(QStringLiteral("Disconnect from the flight"));
+    detach->setObjectName(QStringLiteral("logbook-line-detach"));
+    connect(detach, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
+        QPointer<LogbookScreen> self(this);
+        sheet->dismiss();
+        const bool ok = co_await confirm(this, QStringLiteral("Disconnect from the flight?"),
+                                         QStringLiteral("The line becomes yours to change by hand; later changes of the flight "
+                                                        "no longer reach it. You can reconnect it later."),
+                                         QStringLiteral("Disconnect"));
+        if (!ok || !self) co_return;
+        const auto [id, fields] = PersonLogbook(repo_, userId_).detach(line);
+        repo_.patch(LogEntry::recordType, id, fields);
+        if (const std::optional<LogEntry> entry = LogbookLookups::logEntry(repo_, id))
+            pushPage(this, new LogEntryEditor(repo_, userId_, {.line = LogbookLine::fromEntry(*entry), .today = now().date()}));
+    }));
+    return detach;
+}
+
+QPushButton* LogbookScreen::reconnectButton(BottomSheet* sheet, const LogbookLine& line)
+{
+    auto* reconnect = new QPushButton(QStringLiteral("Reconnect to the flight"));
+    reconnect->setObjectName(QStringLiteral("logbook-line-reconnect"));
+    connect(reconnect, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
+        QPointer<LogbookScreen> self(this);
+        sheet->dismiss();
+        const bool ok = co_await confirm(this, QStringLiteral("Reconnect to the flight?"),
+                                         QStringLiteral("Your changes made by hand go; the line shows the flight again."),
+                                         QStringLiteral("Reconnect"));
+        if (!ok || !self || !line.entryId) co_return;
+        repo_.remove(LogEntry::recordType, *line.entryId);
+    }));
+    return reconnect;
 }
 
 QCoro::Task<> LogbookScreen::exportPdf(bool whole)

@@ -13,7 +13,10 @@
 
 #include <functional>
 
+class BottomSheet;
 class Person;
+class QPushButton;
+class QVBoxLayout;
 class RecordLookup;
 class Repo;
 class RepoBuilder;
@@ -94,6 +97,13 @@ private:
     };
 
     QWidget* build();
+    QWidget* categorySwitch(LogCategory category);
+    QWidget* periodPicker(QDate todayDate);
+    QWidget* lineRow(const LogbookLine& l);
+    void addLineOpeners(QVBoxLayout* col, BottomSheet* sheet, const LogbookLine& line);
+    void addLineWriteActions(QVBoxLayout* col, BottomSheet* sheet, const LogbookLine& line);
+    QPushButton* detachButton(BottomSheet* sheet, const LogbookLine& line);
+    QPushButton* reconnectButton(BottomSheet* sheet, const LogbookLine& line);
     QDateTime now() const;
     void hideLine(const LogbookLine& line, bool hidden);
     void noteChanges();

@@ -298,45 +298,11 @@ QWidget* LogImportScreen::build()
 
     if (hasFile_) {
         body->addWidget(importText(QStringLiteral("This file is a logbook of")));
-        auto* seg = new QWidget;
-        seg->setObjectName(QStringLiteral("import-category"));
-        auto* row = new QHBoxLayout(seg);
-        row->setContentsMargins(0, 0, 0, 0);
-        for (LogCategory c : allLogCategories) {
-            auto* b = new QPushButton(c == LogCategory::helicopter ? QStringLiteral("Helicopters") : QStringLiteral("Aeroplanes"));
-            b->setObjectName(QStringLiteral("import-category-") + key(c));
-            b->setCheckable(true);
-            b->setChecked(category_ == c);
-            b->setEnabled(!busy_);
-            // Choosing the selected one again leaves the choice empty.
-            connect(b, &QPushButton::clicked, this, [this, c] { setCategory(category_ == c ? std::nullopt : std::optional(c)); });
-            row->addWidget(b);
-        }
-        row->addStretch(1);
-        body->addWidget(seg);
+        body->addWidget(categorySwitch());
     }
 
     if (hasFile_ && category_ && busy_) {
-        // Writing: how far it is, and a way to stop.
-        auto* card = new SectionCard(QStringLiteral("Import a logbook"), {.icon = QStringLiteral("upload_file")});
-        card->setObjectName(QStringLiteral("import-busy"));
-        // The import's own writes leave the card as it is: each slice moves its bar and count.
-        LiveSwap::setWorking(card, true);
-        auto* count = importText(QStringLiteral("Adding %1 of %2 lines").arg(written_).arg(total_));
-        count->setObjectName(QStringLiteral("import-progress-text"));
-        card->addWidget(count);
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("import-progress"));
-        bar->setRange(0, total_);
-        bar->setValue(written_);
-        bar->setTextVisible(false);
-        bar->setAccessibleName(QStringLiteral("Import a logbook"));
-        card->addWidget(bar);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-        cancel->setObjectName(QStringLiteral("import-cancel"));
-        connect(cancel, &QPushButton::clicked, this, &LogImportScreen::cancelImport);
-        card->addWidget(cancel);
-        body->addWidget(card);
+        body->addWidget(progressCard());
     } else if (hasFile_ && category_ && !preview_) {
         // Reading the file and comparing it with the logbook.
         auto* bar = new QProgressBar;
@@ -346,59 +312,114 @@ QWidget* LogImportScreen::build()
         bar->setMaximumHeight(4);
         body->addWidget(bar);
     } else if (hasFile_ && category_) {
-        const LogbookCsvImport& import = *preview_->import;
-        const QSet<int>& already = preview_->already;
-        const int toAdd = preview_->toAdd();
-        QStringList parts;
-        if (!preview_->firstDate.isEmpty()) parts << formDate(preview_->firstDate) + QStringLiteral(" - ") + formDate(preview_->lastDate);
-        if (preview_->simulators > 0) parts << QString::number(preview_->simulators) + QStringLiteral(" simulator sessions");
-        if (!already.isEmpty()) parts << QString::number(already.size()) + QStringLiteral(" already in the logbook (left out)");
-        if (!import.notes.isEmpty()) parts << QString::number(import.notes.size()) + QStringLiteral(" lines not readable");
-        auto* card = new SectionCard(QString::number(toAdd) + QStringLiteral(" lines to add"),
-                                     {.subtitle = parts.join(QStringLiteral(" · ")), .icon = QStringLiteral("preview")});
-        card->setObjectName(QStringLiteral("import-preview"));
-        card->addWidget(new LogbookDashboard(preview_->totals));
-        for (int i = 0; i < std::min<int>(5, int(import.notes.size())); ++i) {
-            auto* note = importText(import.notes.at(i), "small");
-            note->setObjectName(QStringLiteral("import-note"));
-            note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(LogbookColours::now().importProblem)));
-            card->addWidget(note);
-        }
-        body->addWidget(card);
-        auto* go = new QPushButton(QStringLiteral("Add ") + QString::number(toAdd) + QStringLiteral(" lines to the ") +
-                                   label(*category_).toLower() + QStringLiteral(" logbook"));
-        go->setObjectName(QStringLiteral("import-go"));
-        go->setProperty("filled", true);
-        go->setEnabled(!busy_ && !preparing_ && toAdd > 0);
-        connect(go, &QPushButton::clicked, this, &LogImportScreen::startImport);
-        body->addWidget(go);
+        addPreview(body);
     }
 
-    const auto earlier = earlierImports(repo_, userId_);
-    if (!earlier.isEmpty()) {
-        auto* card = new SectionCard(QStringLiteral("Imported before"), {.icon = QStringLiteral("history")});
-        card->setObjectName(QStringLiteral("import-earlier"));
-        for (const auto& [value, ids] : earlier) {
-            auto* row = new QWidget;
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addWidget(importText(value), 1);
-            h->addWidget(importText(QString::number(ids.size()) + QStringLiteral(" lines"), "small"));
-            auto* remove = new QPushButton(QStringLiteral("Remove"));
-            remove->setObjectName(QStringLiteral("import-remove-") + value);
-            remove->setEnabled(!busy_);
-            connect(remove, &QPushButton::clicked, this, ownedSlot([this, value = value, n = ids.size()]() -> QCoro::Task<> {
-                QPointer<LogImportScreen> self(this);
-                const bool ok = co_await confirm(this, QStringLiteral("Remove these lines?"),
-                                                 QStringLiteral("The ") + QString::number(n) + QStringLiteral(" lines imported from ") +
-                                                     value + QStringLiteral(" leave the logbook; the file stays."),
-                                                 QStringLiteral("Remove"));
-                if (ok && self) removeImport(value);
-            }));
-            h->addWidget(remove);
-            card->addWidget(row);
-        }
-        body->addWidget(card);
-    }
+    if (QWidget* earlier = earlierCard()) body->addWidget(earlier);
     return body;
+}
+
+QWidget* LogImportScreen::categorySwitch()
+{
+    auto* seg = new QWidget;
+    seg->setObjectName(QStringLiteral("import-category"));
+    auto* row = new QHBoxLayout(seg);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (LogCategory c : allLogCategories) {
+        auto* b = new QPushButton(c == LogCategory::helicopter ? QStringLiteral("Helicopters") : QStringLiteral("Aeroplanes"));
+        b->setObjectName(QStringLiteral("import-category-") + key(c));
+        b->setCheckable(true);
+        b->setChecked(category_ == c);
+        b->setEnabled(!busy_);
+        // Choosing the selected one again leaves the choice empty.
+        connect(b, &QPushButton::clicked, this, [this, c] { setCategory(category_ == c ? std::nullopt : std::optional(c)); });
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    return seg;
+}
+
+// Writing: how far it is, and a way to stop.
+QWidget* LogImportScreen::progressCard()
+{
+    auto* card = new SectionCard(QStringLiteral("Import a logbook"), {.icon = QStringLiteral("upload_file")});
+    card->setObjectName(QStringLiteral("import-busy"));
+    // The import's own writes leave the card as it is: each slice moves its bar and count.
+    LiveSwap::setWorking(card, true);
+    auto* count = importText(QStringLiteral("Adding %1 of %2 lines").arg(written_).arg(total_));
+    count->setObjectName(QStringLiteral("import-progress-text"));
+    card->addWidget(count);
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("import-progress"));
+    bar->setRange(0, total_);
+    bar->setValue(written_);
+    bar->setTextVisible(false);
+    bar->setAccessibleName(QStringLiteral("Import a logbook"));
+    card->addWidget(bar);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("import-cancel"));
+    connect(cancel, &QPushButton::clicked, this, &LogImportScreen::cancelImport);
+    card->addWidget(cancel);
+    return card;
+}
+
+// What the file would add, the lines it could not read, and the button that adds them.
+void LogImportScreen::addPreview(PageBody* body)
+{
+    const LogbookCsvImport& import = *preview_->import;
+    const QSet<int>& already = preview_->already;
+    const int toAdd = preview_->toAdd();
+    QStringList parts;
+    if (!preview_->firstDate.isEmpty()) parts << formDate(preview_->firstDate) + QStringLiteral(" - ") + formDate(preview_->lastDate);
+    if (preview_->simulators > 0) parts << QString::number(preview_->simulators) + QStringLiteral(" simulator sessions");
+    if (!already.isEmpty()) parts << QString::number(already.size()) + QStringLiteral(" already in the logbook (left out)");
+    if (!import.notes.isEmpty()) parts << QString::number(import.notes.size()) + QStringLiteral(" lines not readable");
+    auto* card = new SectionCard(QString::number(toAdd) + QStringLiteral(" lines to add"),
+                                 {.subtitle = parts.join(QStringLiteral(" · ")), .icon = QStringLiteral("preview")});
+    card->setObjectName(QStringLiteral("import-preview"));
+    card->addWidget(new LogbookDashboard(preview_->totals));
+    for (int i = 0; i < std::min<int>(5, int(import.notes.size())); ++i) {
+        auto* note = importText(import.notes.at(i), "small");
+        note->setObjectName(QStringLiteral("import-note"));
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(LogbookColours::now().importProblem)));
+        card->addWidget(note);
+    }
+    body->addWidget(card);
+    auto* go = new QPushButton(QStringLiteral("Add ") + QString::number(toAdd) + QStringLiteral(" lines to the ") +
+                               label(*category_).toLower() + QStringLiteral(" logbook"));
+    go->setObjectName(QStringLiteral("import-go"));
+    go->setProperty("filled", true);
+    go->setEnabled(!busy_ && !preparing_ && toAdd > 0);
+    connect(go, &QPushButton::clicked, this, &LogImportScreen::startImport);
+    body->addWidget(go);
+}
+
+// The files imported before, each with a way to take its lines out again; none when there are none.
+QWidget* LogImportScreen::earlierCard()
+{
+    const auto earlier = earlierImports(repo_, userId_);
+    if (earlier.isEmpty()) return nullptr;
+    auto* card = new SectionCard(QStringLiteral("Imported before"), {.icon = QStringLiteral("history")});
+    card->setObjectName(QStringLiteral("import-earlier"));
+    for (const auto& [value, ids] : earlier) {
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(importText(value), 1);
+        h->addWidget(importText(QString::number(ids.size()) + QStringLiteral(" lines"), "small"));
+        auto* remove = new QPushButton(QStringLiteral("Remove"));
+        remove->setObjectName(QStringLiteral("import-remove-") + value);
+        remove->setEnabled(!busy_);
+        connect(remove, &QPushButton::clicked, this, ownedSlot([this, value = value, n = ids.size()]() -> QCoro::Task<> {
+            QPointer<LogImportScreen> self(this);
+            const bool ok = co_await confirm(this, QStringLiteral("Remove these lines?"),
+                                             QStringLiteral("The ") + QString::number(n) + QStringLiteral(" lines imported from ") +
+                                                 value + QStringLiteral(" leave the logbook; the file stays."),
+                                             QStringLiteral("Remove"));
+            if (ok && self) removeImport(value);
+        }));
+        h->addWidget(remove);
+        card->addWidget(row);
+    }
+    return card;
 }

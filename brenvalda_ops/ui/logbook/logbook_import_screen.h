@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class PageBody;
 class QPushButton;
 class Repo;
 class RepoBuilder;
@@ -71,6 +72,10 @@ Q_SIGNALS:
 
 private:
     QWidget* build();
+    QWidget* categorySwitch();
+    QWidget* progressCard();
+    void addPreview(PageBody* body);
+    QWidget* earlierCard();
     void pick();
     // Works the preview out again (the file, the category or the store changed).
     void refreshPreview();
