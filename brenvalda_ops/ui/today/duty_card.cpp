@@ -119,46 +119,58 @@ QIcon dutyCardOnDutyIcon()
     return QIcon(mark.grab());
 }
 
-QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
-{
-    Repo& repo = *ctx.repo;
-    const auto me = Lookups::person(repo, repo.userId());
-    const auto seat = duty.slot(role);
-    const auto person = seat ? Lookups::person(repo, seat->userId) : std::nullopt;
-    const bool own = me && seat && seat->userId == me->id();
-    const bool mayTake = DutyCrew::mayTake(duty, role, me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
-    const QString dutyId = duty.id();
-    const DutyActions::Clock clock = ctx.clock;
+// Who sits in a seat and what the signed-in person may do with it, read once before building its row.
+struct DutyCardSeatFacts {
+    Repo& repo;
+    CrewRole role;
+    QString dutyId;
+    DutyActions::Clock clock;
+    std::optional<Person> me;
+    std::optional<CrewSlot> seat;
+    std::optional<Person> person;
+    bool own = false;
+    bool mayTake = false;
+};
 
-    QString title = ::title(role);
-    QString subtitle = QStringLiteral("Free seat");
+// The seat's title and subtitle, and the bolt when its weight follows the profile.
+struct DutyCardSeatTexts {
+    QString title;
+    QString subtitle;
     QWidget* profileBolt = nullptr;
-    if (seat) {
-        title = person ? person->fullName() : seat->name.value_or(QString());
-        if (seat->userId && rostered.contains(*seat->userId)) title += QStringLiteral(" ⚡");
-        const auto kg = CrewWeight::kg(repo, *seat);
-        subtitle = ::title(role) + " · " + (kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
-        const Linked<double> weight = CrewWeight::of(repo, *seat);
-        if (!weight.override && weight.linked) profileBolt = LinkedLook::bolt(weight.source);
-        else if (weight.override) subtitle += QStringLiteral(" · Typed in");
-        if (!seat->userId) subtitle += QStringLiteral(" · guest");
-    }
-    QPushButton* take = nullptr;
-    if (!seat && mayTake) {
-        const QString myId = me->id();
-        take = TodayParts::button("take-seat-" + key(role), {}, QStringLiteral("Take seat"), [&repo, dutyId, role, myId, clock] {
-            const auto d = Lookups::duty(repo, dutyId);
-            const auto p = Lookups::person(repo, myId);
-            if (d && p) DutyActions(repo, clock).takeSeat(*d, role, *p);
-        });
-    }
+};
+
+DutyCardSeatTexts dutyCardSeatTexts(const DutyCardSeatFacts& f, const QSet<QString>& rostered)
+{
+    DutyCardSeatTexts t{.title = ::title(f.role), .subtitle = QStringLiteral("Free seat")};
+    if (!f.seat) return t;
+    const CrewSlot& seat = *f.seat;
+    t.title = f.person ? f.person->fullName() : seat.name.value_or(QString());
+    if (seat.userId && rostered.contains(*seat.userId)) t.title += QStringLiteral(" ⚡");
+    const auto kg = CrewWeight::kg(f.repo, seat);
+    t.subtitle = ::title(f.role) + " · " + (kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
+    const Linked<double> weight = CrewWeight::of(f.repo, seat);
+    if (!weight.override && weight.linked) t.profileBolt = LinkedLook::bolt(weight.source);
+    else if (weight.override) t.subtitle += QStringLiteral(" · Typed in");
+    if (!seat.userId) t.subtitle += QStringLiteral(" · guest");
+    return t;
+}
+
+// The seat's menu: its weight, who the person acts as, taking, assigning and freeing it.
+QToolButton* dutyCardSeatMenu(const DutyCardSeatFacts& f)
+{
+    Repo& repo = f.repo;
+    const CrewRole role = f.role;
+    const QString dutyId = f.dutyId;
+    const DutyActions::Clock clock = f.clock;
+    const auto& seat = f.seat;
+    const bool own = f.own;
     auto* menuButton = new QToolButton;
     menuButton->setObjectName("seat-menu-" + key(role));
     menuButton->setToolTip(QStringLiteral("Seat options"));
     menuButton->setText(QStringLiteral("⋮"));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
-    const std::optional<QString> myId = me ? std::optional(me->id()) : std::nullopt;
+    const std::optional<QString> myId = f.me ? std::optional(f.me->id()) : std::nullopt;
     auto act = [&](const QString& text, std::function<void()> run) {
         QAction* a = menu->addAction(text);
         QObject::connect(a, &QAction::triggered, menuButton, std::move(run));
@@ -178,7 +190,7 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
         const QString personKey = seat->userId.value_or(seat->name.value_or(QString()));
         act(QStringLiteral("Acts as..."), [menuButton, &repo, dutyId, personKey, role] { pickActing(menuButton, repo, dutyId, personKey, role); });
     }
-    if (mayTake)
+    if (f.mayTake)
         act(QStringLiteral("Take this seat"), [&repo, dutyId, role, myId, clock] {
             const auto d = Lookups::duty(repo, dutyId);
             const auto p = Lookups::person(repo, myId);
@@ -191,10 +203,35 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
             if (const auto d = Lookups::duty(repo, dutyId)) DutyActions(repo, clock).clearSeat(*d, role);
         });
     menuButton->setMenu(menu);
-    QWidget* free = menuButton;
-    QWidget* row = TodayParts::listRow("seat-" + key(role), seat ? QStringLiteral("person") : QStringLiteral("event_seat"), title, subtitle,
-                                       {take, free});
-    if (profileBolt) {
+    return menuButton;
+}
+
+QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
+{
+    Repo& repo = *ctx.repo;
+    DutyCardSeatFacts f{.repo = repo, .role = role, .dutyId = duty.id(), .clock = ctx.clock};
+    f.me = Lookups::person(repo, repo.userId());
+    f.seat = duty.slot(role);
+    f.person = f.seat ? Lookups::person(repo, f.seat->userId) : std::nullopt;
+    f.own = f.me && f.seat && f.seat->userId == f.me->id();
+    f.mayTake = DutyCrew::mayTake(duty, role, f.me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
+    const QString dutyId = f.dutyId;
+    const DutyActions::Clock clock = f.clock;
+
+    const DutyCardSeatTexts texts = dutyCardSeatTexts(f, rostered);
+    QPushButton* take = nullptr;
+    if (!f.seat && f.mayTake) {
+        const QString myId = f.me->id();
+        take = TodayParts::button("take-seat-" + key(role), {}, QStringLiteral("Take seat"), [&repo, dutyId, role, myId, clock] {
+            const auto d = Lookups::duty(repo, dutyId);
+            const auto p = Lookups::person(repo, myId);
+            if (d && p) DutyActions(repo, clock).takeSeat(*d, role, *p);
+        });
+    }
+    QWidget* free = dutyCardSeatMenu(f);
+    QWidget* row = TodayParts::listRow("seat-" + key(role), f.seat ? QStringLiteral("person") : QStringLiteral("event_seat"), texts.title,
+                                       texts.subtitle, {take, free});
+    if (QWidget* profileBolt = texts.profileBolt) {
         // Right after the weight it explains: beside the subtitle, before the buttons.
         profileBolt->setObjectName("seat-weight-bolt-" + key(role));
         if (auto* l = static_cast<QHBoxLayout*>(row->layout())) l->insertWidget(l->count() - (take ? 2 : 1), profileBolt);
@@ -295,26 +332,13 @@ QCoro::Task<> pickActing(QPointer<QWidget> context, Repo& repo, QString dutyId, 
     repo.patch(Duty::recordType, dutyId, {{field, chosen == u"none" ? Json(nullptr) : toJson(chosen)}});
 }
 
-QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
+namespace {
+
+// The helicopter to choose: those at the activity's base first, the duty's own one last when it
+// is no longer in the fleet.
+QComboBox* dutyCardHelicopterPick(const TodayContext& ctx, const Duty& duty, const Activity& activity, const std::optional<Helicopter>& heli)
 {
     Repo& repo = *ctx.repo;
-    const auto heli = Lookups::helicopter(repo, duty.helicopterId());
-    const QList<CrewRole> needed = activity.crewRoles();
-    QStringList empty;
-    for (CrewRole r : DutyCrew::emptySeats(duty, activity)) empty.append(label(r).toLower());
-    const int taken = static_cast<int>(needed.size() - empty.size());
-    const QString summary = (heli ? heli->registration() : QStringLiteral("No helicopter")) + " · " + QString::number(taken) + " of " +
-                            QString::number(needed.size()) + " seats taken";
-    QStringList warnings;
-    if (!heli) warnings.append(QStringLiteral("No helicopter chosen"));
-    if (!empty.isEmpty()) warnings.append("Nobody as " + empty.join(QStringLiteral(", ")));
-    auto* section = new CollapsibleSection(QStringLiteral("mission.crew"), QStringLiteral("Crew and helicopter"),
-                                           {.icon = QStringLiteral("groups"), .summary = summary,
-                                            .warning = warnings.join(QStringLiteral(" · "))});
-    section->setObjectName(QStringLiteral("duty-card"));
-
-    // The helicopter: those at the activity's base first, the duty's own one last when it is
-    // no longer in the fleet.
     auto* pick = new QComboBox;
     pick->setObjectName(QStringLiteral("duty-helicopter"));
     QList<Helicopter> fleet = Lookups::helicopters(repo);
@@ -339,6 +363,13 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         const auto config = h ? h->config() : std::nullopt;
         repo.patch(Duty::recordType, dutyId, {{"helicopterId", toJson(id)}, {"heliConfig", config ? toJson(config->id) : Json()}});
     });
+    return pick;
+}
+
+// Where the helicopter came from, or the way back to the one the roster or the base suggests.
+QWidget* dutyCardHelicopterSource(Repo& repo, const Duty& duty, const Activity& activity)
+{
+    const QString dutyId = duty.id();
     const DutyCrew::HelicopterOrigin origin = DutyCrew::helicopterOrigin(repo, duty, activity);
     QWidget* source = nullptr;
     if (origin.kind == DutyCrew::HelicopterOrigin::Kind::roster) {
@@ -356,47 +387,52 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         });
         source->setToolTip(origin.suggestionFromRoster ? QStringLiteral("Back to the roster's helicopter") : QStringLiteral("Back to the fleet of the base"));
     }
-    QWidget* picture = nullptr;
-    if (heli) {
-        auto* tap = new TapArea;
-        tap->setObjectName(QStringLiteral("duty-helicopter-picture"));
-        tap->setToolTip(QStringLiteral("Show the picture"));
-        auto* pl = new QVBoxLayout(tap);
-        pl->setContentsMargins(0, 0, 0, 0);
-        pl->addWidget(new HelicopterPicture(repo, *heli, {.width = 72, .height = 50, .cornerRadius = 8}));
-        tap->setFixedSize(72, 50);
-        const QString heliId = heli->id();
-        QObject::connect(tap, &TapArea::tapped, tap, [tap, &repo, heliId] { HelicopterPictureViewer::open(tap, repo, heliId); });
-        picture = tap;
-    }
-    const QString callsign = activity.base() ? activity.base()->callsign() : QString();
-    auto* heliLabel = new QLabel(callsign.trimmed().isEmpty() ? QStringLiteral("Helicopter") : "Helicopter · " + callsign);
-    heliLabel->setObjectName(QStringLiteral("duty-helicopter-label"));
-    section->addWidget(TodayParts::row({picture, new IconLabel(QStringLiteral("flight"), 18), heliLabel, pick, source}));
+    return source;
+}
 
-    // The cabin configuration in use, and the window to choose another.
-    if (heli && !heli->configs().isEmpty()) {
-        const std::optional<QString> current = duty.record().str("heliConfig");
-        const std::optional<HeliConfig> inUse = heli->config(current);
-        auto* configure = new QPushButton;
-        configure->setObjectName(QStringLiteral("duty-configuration"));
-        auto* cl = new QHBoxLayout(configure);
-        cl->setContentsMargins(12, 4, 12, 4);
-        for (QWidget* part : std::initializer_list<QWidget*>{new IconLabel(QStringLiteral("tune"), 18), new QLabel(QStringLiteral("Configuration")),
-                                                            new ConfigSymbols(inUse ? inUse->name : QString(),
-                                                                              {.size = 22, .emptyText = QStringLiteral("Basic")})}) {
-            part->setAttribute(Qt::WA_TransparentForMouseEvents);
-            cl->addWidget(part);
-        }
-        configure->setMinimumSize(cl->sizeHint());
-        const Helicopter shown = *heli;
-        QObject::connect(configure, &QPushButton::clicked, configure, [configure, &repo, dutyId, current, shown] {
-            dutyCardChooseConfiguration(configure, repo, dutyId, current, shown);
-        });
-        section->addWidget(TodayParts::row({configure}));
-    }
+QWidget* dutyCardHelicopterPicture(Repo& repo, const Helicopter& heli)
+{
+    auto* tap = new TapArea;
+    tap->setObjectName(QStringLiteral("duty-helicopter-picture"));
+    tap->setToolTip(QStringLiteral("Show the picture"));
+    auto* pl = new QVBoxLayout(tap);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(new HelicopterPicture(repo, heli, {.width = 72, .height = 50, .cornerRadius = 8}));
+    tap->setFixedSize(72, 50);
+    const QString heliId = heli.id();
+    QObject::connect(tap, &TapArea::tapped, tap, [tap, &repo, heliId] { HelicopterPictureViewer::open(tap, repo, heliId); });
+    return tap;
+}
 
-    // Roster and crew buttons.
+// The cabin configuration in use, and the window to choose another.
+QWidget* dutyCardConfiguration(Repo& repo, const Duty& duty, const Helicopter& heli)
+{
+    const QString dutyId = duty.id();
+    const std::optional<QString> current = duty.record().str("heliConfig");
+    const std::optional<HeliConfig> inUse = heli.config(current);
+    auto* configure = new QPushButton;
+    configure->setObjectName(QStringLiteral("duty-configuration"));
+    auto* cl = new QHBoxLayout(configure);
+    cl->setContentsMargins(12, 4, 12, 4);
+    for (QWidget* part : std::initializer_list<QWidget*>{new IconLabel(QStringLiteral("tune"), 18), new QLabel(QStringLiteral("Configuration")),
+                                                        new ConfigSymbols(inUse ? inUse->name : QString(),
+                                                                          {.size = 22, .emptyText = QStringLiteral("Basic")})}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cl->addWidget(part);
+    }
+    configure->setMinimumSize(cl->sizeHint());
+    const Helicopter shown = heli;
+    QObject::connect(configure, &QPushButton::clicked, configure, [configure, &repo, dutyId, current, shown] {
+        dutyCardChooseConfiguration(configure, repo, dutyId, current, shown);
+    });
+    return TodayParts::row({configure});
+}
+
+// "Fill from roster" while roster people are missing, "Remove all crew" (with an undo) while anyone sits.
+QWidget* dutyCardCrewButtons(const TodayContext& ctx, const Duty& duty, const Activity& activity, QWidget* section)
+{
+    Repo& repo = *ctx.repo;
+    const QString dutyId = duty.id();
     const DutyActions actions = ctx.actions();
     const int missing = static_cast<int>(actions.rosterMissing(duty).size());
     const DutyActions::Clock clock = ctx.clock;
@@ -428,7 +464,39 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
                                                     }});
                                    });
     }
-    if (fill || clear) section->addWidget(TodayParts::row({fill, clear}));
+    return fill || clear ? TodayParts::row({fill, clear}) : nullptr;
+}
+
+} // namespace
+
+QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
+{
+    Repo& repo = *ctx.repo;
+    const auto heli = Lookups::helicopter(repo, duty.helicopterId());
+    const QList<CrewRole> needed = activity.crewRoles();
+    QStringList empty;
+    for (CrewRole r : DutyCrew::emptySeats(duty, activity)) empty.append(label(r).toLower());
+    const int taken = static_cast<int>(needed.size() - empty.size());
+    const QString summary = (heli ? heli->registration() : QStringLiteral("No helicopter")) + " · " + QString::number(taken) + " of " +
+                            QString::number(needed.size()) + " seats taken";
+    QStringList warnings;
+    if (!heli) warnings.append(QStringLiteral("No helicopter chosen"));
+    if (!empty.isEmpty()) warnings.append("Nobody as " + empty.join(QStringLiteral(", ")));
+    auto* section = new CollapsibleSection(QStringLiteral("mission.crew"), QStringLiteral("Crew and helicopter"),
+                                           {.icon = QStringLiteral("groups"), .summary = summary,
+                                            .warning = warnings.join(QStringLiteral(" · "))});
+    section->setObjectName(QStringLiteral("duty-card"));
+
+    QComboBox* pick = dutyCardHelicopterPick(ctx, duty, activity, heli);
+    QWidget* source = dutyCardHelicopterSource(repo, duty, activity);
+    QWidget* picture = heli ? dutyCardHelicopterPicture(repo, *heli) : nullptr;
+    const QString callsign = activity.base() ? activity.base()->callsign() : QString();
+    auto* heliLabel = new QLabel(callsign.trimmed().isEmpty() ? QStringLiteral("Helicopter") : "Helicopter · " + callsign);
+    heliLabel->setObjectName(QStringLiteral("duty-helicopter-label"));
+    section->addWidget(TodayParts::row({picture, new IconLabel(QStringLiteral("flight"), 18), heliLabel, pick, source}));
+
+    if (heli && !heli->configs().isEmpty()) section->addWidget(dutyCardConfiguration(repo, duty, *heli));
+    if (QWidget* buttons = dutyCardCrewButtons(ctx, duty, activity, section)) section->addWidget(buttons);
 
     const QSet<QString> rostered = DutyCrew::rostered(DutyStart::rosterOf(repo, duty));
     for (CrewRole role : needed) section->addWidget(seatRow(ctx, duty, role, rostered));

@@ -134,38 +134,69 @@ QWidget* flightsLegCard(Repo& repo, const QString& dutyId, const FormRecord& fli
 
 } // namespace
 
-QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
-{
-    if (!activity.requiresForm(QStringLiteral("ofp")) && !activity.requiresForm(QStringLiteral("loadsheet"))) return nullptr;
-    Repo& repo = *ctx.repo;
-    const QString dutyId = duty.id();
-    const DutyActions::Clock clock = ctx.clock;
+namespace {
 
-    ExpectedBoxes::syncOfpBreaks(repo, duty, clock);
-    PlannedForDuty::sync(repo, duty);
-    const QList<FormRecord> flights = Lookups::flightsOf(repo, duty.id());
+// The duty's flights and legs, the leg shown open, and how the planned flights sit among them,
+// read once before the card is built.
+struct FlightsCardFacts {
+    const TodayContext& ctx;
+    const Duty& duty;
+    Repo& repo;
+    QString dutyId;
+    DutyActions::Clock clock;
     QList<std::pair<FormRecord, QList<Leg>>> withLegs;
     QList<Leg> allLegs;
     int troubled = 0;
-    for (const FormRecord& f : flights) {
-        const auto fctx = formContext(repo, f.id(), ctx.now());
-        if (!fctx || !fctx->formType().status(*fctx).complete) ++troubled;
-        const QList<Leg> legs = Lookups::legsOf(repo, f.id());
+    QString shown;
+    QList<PlannedBlock> blocks;
+    QHash<QString, int> blockOfLeg;
+    QList<int> waiting;
+    QSet<QString> overdue;
+    bool mayDecide = false;
+};
+
+FlightsCardFacts flightsCardFacts(const TodayContext& ctx, const Duty& duty)
+{
+    Repo& repo = *ctx.repo;
+    FlightsCardFacts f{.ctx = ctx, .duty = duty, .repo = repo, .dutyId = duty.id(), .clock = ctx.clock};
+    for (const FormRecord& flight : Lookups::flightsOf(repo, duty.id())) {
+        const auto fctx = formContext(repo, flight.id(), ctx.now());
+        if (!fctx || !fctx->formType().status(*fctx).complete) ++f.troubled;
+        const QList<Leg> legs = Lookups::legsOf(repo, flight.id());
         if (legs.isEmpty()) continue;
-        allLegs += legs;
-        withLegs.append({f, legs});
+        f.allLegs += legs;
+        f.withLegs.append({flight, legs});
     }
     // The shown leg: none once the user closed it, the leg opened last, else the duty's last.
-    const QString opened = flightsOpenLegs().value(dutyId);
-    QString shown;
-    if (opened == u"-") shown.clear();
-    else if (std::any_of(allLegs.begin(), allLegs.end(), [&](const Leg& l) { return l.id() == opened; })) shown = opened;
-    else if (!allLegs.isEmpty()) shown = allLegs.last().id();
-    const QString summary = allLegs.isEmpty() ? QStringLiteral("No flights yet on this duty.") : counted(allLegs.size(), QStringLiteral("flight"));
-    QString warning;
-    if (troubled == 1) warning = QStringLiteral("1 flight has something missing");
-    else if (troubled > 1) warning = QString::number(troubled) + " flights have something missing";
+    const QString opened = flightsOpenLegs().value(f.dutyId);
+    if (opened == u"-") f.shown.clear();
+    else if (std::any_of(f.allLegs.begin(), f.allLegs.end(), [&](const Leg& l) { return l.id() == opened; })) f.shown = opened;
+    else if (!f.allLegs.isEmpty()) f.shown = f.allLegs.last().id();
+    return f;
+}
 
+// Planned flights: the blocks, which leg flies which, and those still waiting.
+void flightsCardPlanned(FlightsCardFacts& f)
+{
+    Repo& repo = f.repo;
+    f.blocks = PlannedLinks::blocks(repo, f.duty);
+    for (int b = 0; b < f.blocks.size(); ++b)
+        for (const QString& legId : PlannedLinks::legsOf(repo, f.duty, f.blocks[b])) f.blockOfLeg.insert(legId, b);
+    for (int b = 0; b < f.blocks.size(); ++b)
+        if (std::find(f.blockOfLeg.cbegin(), f.blockOfLeg.cend(), b) == f.blockOfLeg.cend()) f.waiting.append(b);
+    for (const PlannedBlock& b : PlannedLinks::unlinked(repo, f.duty)) f.overdue.insert(b.id);
+    const auto me = Lookups::person(repo, repo.userId());
+    // A decision is written on the duty.
+    f.mayDecide = me && DutyRules::canChange(*me, f.duty, repo);
+}
+
+// "Last flight" and "New flight" in the card's header.
+QWidget* flightsCardButtons(const FlightsCardFacts& f)
+{
+    Repo& repo = f.repo;
+    const Duty& duty = f.duty;
+    const QString dutyId = f.dutyId;
+    const DutyActions::Clock clock = f.clock;
     auto* buttons = new QWidget;
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
@@ -175,19 +206,118 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [&repo, dutyId, clock] {
         if (const auto d = Lookups::duty(repo, dutyId)) flightsOpenLegs()[dutyId] = DutyActions(repo, clock).addFlightLeg(*d);
     }));
-    // Planned flights: the blocks, which leg flies which, and those still waiting.
-    const QList<PlannedBlock> blocks = PlannedLinks::blocks(repo, duty);
-    QHash<QString, int> blockOfLeg;
-    for (int b = 0; b < blocks.size(); ++b)
-        for (const QString& legId : PlannedLinks::legsOf(repo, duty, blocks[b])) blockOfLeg.insert(legId, b);
-    QList<int> waiting;
-    for (int b = 0; b < blocks.size(); ++b)
-        if (std::find(blockOfLeg.cbegin(), blockOfLeg.cend(), b) == blockOfLeg.cend()) waiting.append(b);
-    QSet<QString> overdue;
-    for (const PlannedBlock& b : PlannedLinks::unlinked(repo, duty)) overdue.insert(b.id);
-    const auto me = Lookups::person(repo, repo.userId());
-    // A decision is written on the duty.
-    const bool mayDecide = me && DutyRules::canChange(*me, duty, repo);
+    return buttons;
+}
+
+auto flightsDropOnto(Repo& repo, const Duty& duty, const PlannedBlock& block)
+{
+    return [&repo, duty, block](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, block); };
+}
+
+// A planned flight no leg flies yet, in a slot keyed by its block.
+QWidget* flightsWaitingSlot(const FlightsCardFacts& f, const PlannedBlock& block)
+{
+    QWidget* card = ExpectedBoxes::plannedWaiting(f.ctx, f.duty, block, f.overdue.contains(block.id),
+                                                  flightsDropOnto(f.repo, f.duty, block), f.mayDecide);
+    auto* keyed = new QWidget;
+    keyed->setObjectName("planned-slot-" + block.id);
+    auto* kl = new QVBoxLayout(keyed);
+    kl->setContentsMargins(0, 0, 0, 0);
+    kl->addWidget(card);
+    return keyed;
+}
+
+// "Probably one flight": this leg lands when the next takes off.
+QWidget* flightsMergeHint(const FlightsCardFacts& f, const Leg& leg, const Leg& next)
+{
+    Repo& repo = f.repo;
+    const DutyActions::Clock clock = f.clock;
+    const QString first = leg.id(), second = next.id();
+    auto* merge = TodayParts::button("merge-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge"), [&repo, first, second, clock] {
+        const auto a = Lookups::leg(repo, first);
+        const auto b = Lookups::leg(repo, second);
+        if (a && b) DutyActions(repo, clock).mergeLegs(*a, *b);
+    });
+    auto* hint = TodayParts::listRow("suggest-merge-" + leg.id(), QStringLiteral("merge"),
+                                     "Landing " + normalizeTime(leg.landing()).value_or(QString()) + " and takeoff " +
+                                         normalizeTime(next.takeoff()).value_or(QString()) + ": probably one flight.",
+                                     {}, {merge});
+    styleFromLook(hint, [](const DisplayTheme& theme) {
+        const QColor orange = ScreenColours::of(theme).orange;
+        QColor tint = orange;
+        tint.setAlpha(26);
+        return QStringLiteral("color: %1; background: %2;").arg(cssColour(orange), cssColour(tint));
+    });
+    return hint;
+}
+
+QWidget* flightsAddBreakRow(const FlightsCardFacts& f, const Leg& leg)
+{
+    Repo& repo = f.repo;
+    const QString dutyId = f.dutyId;
+    const DutyActions::Clock clock = f.clock;
+    const QString legId = leg.id();
+    auto* add = TodayParts::button("add-break-" + leg.id(), {}, QStringLiteral("Add OFP Break?"), [&repo, dutyId, legId, clock] {
+        const auto d = Lookups::duty(repo, dutyId);
+        const auto l = Lookups::leg(repo, legId);
+        if (d && l) DutyActions(repo, clock).addOfpBreak(*d, *l);
+    });
+    return TodayParts::row({add}, true);
+}
+
+// The frame of the j-th leg of a flight: its drag handle while planned flights exist, the planned
+// flight it flies, the leg itself, a merge hint and the way to add an OFP break after it.
+QFrame* flightsLegFrame(const FlightsCardFacts& f, const FormRecord& flight, const QList<Leg>& legs, int j, QWidget* notPlanned)
+{
+    const Leg& leg = legs[j];
+    const auto mapped = f.blockOfLeg.constFind(leg.id());
+    auto* frame = new QFrame;
+    frame->setObjectName("flight-frame-" + leg.id());
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* outer = new QHBoxLayout(frame);
+    if (!f.blocks.isEmpty()) {
+        const QString label = legLabel(leg);
+        const bool linked = mapped != f.blockOfLeg.cend();
+        QPointer<QWidget> target(notPlanned);
+        outer->addWidget(ExpectedBoxes::dragHandle(leg.id(), label.isEmpty() ? "Flight " + QString::number(j + 1) : label,
+                                                     [target, linked] { if (target && linked) target->show(); },
+                                                     [target] { if (target) target->hide(); }),
+                         0, Qt::AlignTop);
+    }
+    auto* fl = new QVBoxLayout;
+    outer->addLayout(fl, 1);
+    if (mapped != f.blockOfLeg.cend()) {
+        const PlannedBlock& block = f.blocks[*mapped];
+        fl->addWidget(ExpectedBoxes::expectedTarget(f.ctx, f.duty, block, ExpectedBoxes::applyOf(f.repo, leg),
+                                                    flightsDropOnto(f.repo, f.duty, block), f.mayDecide, true));
+    }
+    const int at = static_cast<int>(f.allLegs.indexOf(leg));
+    const std::optional<Leg> previous = at > 0 ? std::optional(f.allLegs[at - 1]) : std::nullopt;
+    fl->addWidget(flightsLegCard(f.repo, f.dutyId, flight, leg, j + 1, f.shown == leg.id(), previous, f.clock));
+    if (at + 1 < f.allLegs.size() && LegMerge::suggest(leg, f.allLegs[at + 1])) fl->addWidget(flightsMergeHint(f, leg, f.allLegs[at + 1]));
+    if (j + 1 < legs.size()) fl->addWidget(flightsAddBreakRow(f, leg));
+    return frame;
+}
+
+} // namespace
+
+QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
+{
+    if (!activity.requiresForm(QStringLiteral("ofp")) && !activity.requiresForm(QStringLiteral("loadsheet"))) return nullptr;
+    Repo& repo = *ctx.repo;
+    const QString dutyId = duty.id();
+    const DutyActions::Clock clock = ctx.clock;
+
+    ExpectedBoxes::syncOfpBreaks(repo, duty, clock);
+    PlannedForDuty::sync(repo, duty);
+    FlightsCardFacts f = flightsCardFacts(ctx, duty);
+    const QString summary = f.allLegs.isEmpty() ? QStringLiteral("No flights yet on this duty.") : counted(f.allLegs.size(), QStringLiteral("flight"));
+    QString warning;
+    if (f.troubled == 1) warning = QStringLiteral("1 flight has something missing");
+    else if (f.troubled > 1) warning = QString::number(f.troubled) + " flights have something missing";
+
+    QWidget* buttons = flightsCardButtons(f);
+    flightsCardPlanned(f);
 
     const bool tasked = duty.helicopterId() && TaskingLookups::activeTasking(repo, *duty.helicopterId(), ctx.now());
     auto* section = new CollapsibleSection(QStringLiteral("mission.flights"), QStringLiteral("Flights"),
@@ -201,95 +331,31 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     auto* notPlanned = ExpectedBoxes::noExpectedTarget([&repo, duty](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, std::nullopt); });
     notPlanned->hide();
     section->addWidget(notPlanned);
-    const auto dropOnto = [&repo, duty](const PlannedBlock& block) {
-        return [&repo, duty, block](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, block); };
-    };
     int cursor = 0;
     const auto waitingBefore = [&](double key) {
-        while (cursor < waiting.size() && waiting[cursor] < key) {
-            const PlannedBlock& block = blocks[waiting[cursor]];
-            QWidget* card = ExpectedBoxes::plannedWaiting(ctx, duty, block, overdue.contains(block.id), dropOnto(block), mayDecide);
-            auto* keyed = new QWidget;
-            keyed->setObjectName("planned-slot-" + block.id);
-            auto* kl = new QVBoxLayout(keyed);
-            kl->setContentsMargins(0, 0, 0, 0);
-            kl->addWidget(card);
-            section->addWidget(keyed);
-            ++cursor;
-        }
+        for (; cursor < f.waiting.size() && f.waiting[cursor] < key; ++cursor)
+            section->addWidget(flightsWaitingSlot(f, f.blocks[f.waiting[cursor]]));
     };
     double running = -0.5;
 
-    for (int fi = 0; fi < withLegs.size(); ++fi) {
-        const QList<Leg>& legs = withLegs[fi].second;
+    for (int fi = 0; fi < f.withLegs.size(); ++fi) {
+        const QList<Leg>& legs = f.withLegs[fi].second;
         for (int j = 0; j < legs.size(); ++j) {
-            const Leg& leg = legs[j];
-            const auto mapped = blockOfLeg.constFind(leg.id());
-            const double orderKey = mapped != blockOfLeg.cend() ? *mapped : running + 0.001;
+            const auto mapped = f.blockOfLeg.constFind(legs[j].id());
+            const double orderKey = mapped != f.blockOfLeg.cend() ? *mapped : running + 0.001;
             running = orderKey;
             waitingBefore(orderKey);
-            auto* frame = new QFrame;
-            frame->setObjectName("flight-frame-" + leg.id());
-            frame->setFrameShape(QFrame::StyledPanel);
-            auto* outer = new QHBoxLayout(frame);
-            if (!blocks.isEmpty()) {
-                const QString label = legLabel(leg);
-                const bool linked = mapped != blockOfLeg.cend();
-                QPointer<QWidget> target(notPlanned);
-                outer->addWidget(ExpectedBoxes::dragHandle(leg.id(), label.isEmpty() ? "Flight " + QString::number(j + 1) : label,
-                                                             [target, linked] { if (target && linked) target->show(); },
-                                                             [target] { if (target) target->hide(); }),
-                                 0, Qt::AlignTop);
-            }
-            auto* fl = new QVBoxLayout;
-            outer->addLayout(fl, 1);
-            if (mapped != blockOfLeg.cend()) {
-                const PlannedBlock& block = blocks[*mapped];
-                fl->addWidget(ExpectedBoxes::expectedTarget(ctx, duty, block, ExpectedBoxes::applyOf(repo, leg), dropOnto(block), mayDecide, true));
-            }
-            const int at = static_cast<int>(allLegs.indexOf(leg));
-            const std::optional<Leg> previous = at > 0 ? std::optional(allLegs[at - 1]) : std::nullopt;
-            fl->addWidget(flightsLegCard(repo, dutyId, withLegs[fi].first, leg, j + 1, shown == leg.id(), previous, clock));
-            if (at + 1 < allLegs.size() && LegMerge::suggest(leg, allLegs[at + 1])) {
-                const Leg next = allLegs[at + 1];
-                const QString first = leg.id(), second = next.id();
-                auto* merge = TodayParts::button("merge-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge"), [&repo, first, second, clock] {
-                    const auto a = Lookups::leg(repo, first);
-                    const auto b = Lookups::leg(repo, second);
-                    if (a && b) DutyActions(repo, clock).mergeLegs(*a, *b);
-                });
-                auto* hint = TodayParts::listRow("suggest-merge-" + leg.id(), QStringLiteral("merge"),
-                                                 "Landing " + normalizeTime(leg.landing()).value_or(QString()) + " and takeoff " +
-                                                     normalizeTime(next.takeoff()).value_or(QString()) + ": probably one flight.",
-                                                 {}, {merge});
-                styleFromLook(hint, [](const DisplayTheme& theme) {
-                    const QColor orange = ScreenColours::of(theme).orange;
-                    QColor tint = orange;
-                    tint.setAlpha(26);
-                    return QStringLiteral("color: %1; background: %2;").arg(cssColour(orange), cssColour(tint));
-                });
-                fl->addWidget(hint);
-            }
-            if (j + 1 < legs.size()) {
-                const QString legId = leg.id();
-                auto* add = TodayParts::button("add-break-" + leg.id(), {}, QStringLiteral("Add OFP Break?"), [&repo, dutyId, legId, clock] {
-                    const auto d = Lookups::duty(repo, dutyId);
-                    const auto l = Lookups::leg(repo, legId);
-                    if (d && l) DutyActions(repo, clock).addOfpBreak(*d, *l);
-                });
-                fl->addWidget(TodayParts::row({add}, true));
-            }
-            section->addWidget(frame);
+            section->addWidget(flightsLegFrame(f, f.withLegs[fi].first, legs, j, notPlanned));
         }
-        if (fi + 1 < withLegs.size()) {
-            const QString nextId = withLegs[fi + 1].first.id();
+        if (fi + 1 < f.withLegs.size()) {
+            const QString nextId = f.withLegs[fi + 1].first.id();
             section->addWidget(ExpectedBoxes::ofpBreakBar("ofp-break-" + nextId, QStringLiteral("OFP Break"), [&repo, dutyId, nextId, clock] {
                 if (const auto d = Lookups::duty(repo, dutyId)) DutyActions(repo, clock).removeOfpBreak(*d, nextId);
             }));
         }
     }
     waitingBefore(std::numeric_limits<double>::infinity());
-    if (!allLegs.isEmpty())
+    if (!f.allLegs.isEmpty())
         section->addWidget(ExpectedBoxes::ofpBreakBar(QStringLiteral("ofp-break-end"), QStringLiteral("Automatic OFP Break - End of flight list"), {}));
     return section;
 }

@@ -148,21 +148,24 @@ QStringList TrainingCardTexts::suggestions(const QString& typed)
     return out;
 }
 
-QWidget* trainingCard(Repo& repo, const Duty& duty)
+namespace {
+
+// The duty's training and who looks at it, read once before building the card.
+struct TrainingCardFacts {
+    Repo* store;
+    QString dutyId;
+    const Duty& duty;
+    const TrainingFlight& flight;
+    std::optional<Person> viewer;
+    bool mayGrade = false;
+};
+
+// The kind of training or check, with the usual kinds offered while typing.
+void addTrainingCardKind(SectionCard* card, const TrainingCardFacts& f)
 {
-    Repo* store = &repo;
-    const QString dutyId = duty.id();
-    const TrainingFlight flight(duty);
-    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
-    const bool mayGrade = TrainingRights::canGrade(viewer, flight, TrainingRights::dayOf(flight, todayIso(now)));
-
-    auto* card = new SectionCard(QStringLiteral("Training"),
-                                 {.subtitle = QStringLiteral("Roles go into the logbooks; checklists and results into the authority documents."),
-                                  .icon = QStringLiteral("school")});
-    card->setObjectName(QStringLiteral("training-card"));
-
-    auto* kind = new QLineEdit(flight.kind());
+    Repo* store = f.store;
+    const QString dutyId = f.dutyId;
+    auto* kind = new QLineEdit(f.flight.kind());
     kind->setObjectName(QStringLiteral("training-kind"));
     kind->setPlaceholderText(QStringLiteral("Kind of training or check"));
     auto* completer = new QCompleter(trainingCardKinds, kind);
@@ -177,6 +180,92 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
     QObject::connect(kind, &QLineEdit::editingFinished, kind, [kind, storeKind] { storeKind(kind->text()); });
     card->addWidget(new QLabel(QStringLiteral("Kind of training or check")));
     card->addWidget(kind);
+}
+
+// One person on board and the training role they fly in; instructor and examiner come from the office.
+QWidget* trainingCardRoleRow(const TrainingCardFacts& f, const CrewSeat& seat, const QString& userId)
+{
+    Repo* store = f.store;
+    const QString dutyId = f.dutyId;
+    const std::optional<Person>& viewer = f.viewer;
+    const std::optional<Person> person = Lookups::person(*store, userId);
+    auto* row = new QWidget;
+    row->setObjectName("training-role-" + userId);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 2, 0, 2);
+    l->addWidget(new PersonAvatar(*store, person ? &person->record() : nullptr, 28));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(new QLabel(person ? person->fullName() : QStringLiteral("Someone")));
+    texts->addWidget(TodayParts::text(title(seat.role), true));
+    l->addLayout(texts, 1);
+    auto* roles = new QComboBox;
+    roles->setObjectName(QStringLiteral("training-role"));
+    roles->addItem(QStringLiteral("No role"), QString());
+    for (const QString& role : TrainingFlight::roles()) {
+        roles->addItem(TrainingFlight::roleLabel(role), role);
+        if (!TrainingRights::canOffer(viewer, role))
+            if (auto* model = qobject_cast<QStandardItemModel*>(roles->model()))
+                model->item(roles->count() - 1)->setEnabled(false);
+    }
+    const std::optional<QString> current = f.flight.roleOf(userId);
+    roles->setCurrentIndex(current ? roles->findData(*current) : 0);
+    const bool leads = current && *current != u"trainee";
+    roles->setEnabled(!leads || TrainingRights::canSetRole(viewer, current, std::nullopt));
+    QObject::connect(roles, qOverload<int>(&QComboBox::activated), roles, [store, dutyId, userId, roles](int index) {
+        const QString role = roles->itemData(index).toString();
+        trainingCardPatch(*store, dutyId, TrainingFlight::roleChange(userId, role.isEmpty() ? std::nullopt : std::optional(role)));
+    });
+    l->addWidget(roles);
+    return row;
+}
+
+// A checklist picked for the flight, with its lines to grade and the way to remove it.
+QWidget* trainingCardChecklist(const TrainingCardFacts& f, const Checklist& checklist, const QString& id)
+{
+    Repo* store = f.store;
+    const QString dutyId = f.dutyId;
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("training-remove-checklist"));
+    remove->setIcon(materialIcon(QStringLiteral("close")));
+    remove->setToolTip(QStringLiteral("Remove from this flight"));
+    QObject::connect(remove, &QToolButton::clicked, remove, [store, dutyId, id] {
+        if (const SyncRecord* r = store->get(dutyId)) trainingCardPatch(*store, dutyId, TrainingFlight(Duty(*r)).withoutChecklist(id));
+    });
+    auto* entry = new SectionCard(checklist.name(),
+                                  {.subtitle = QStringLiteral("%1 · %2 of %3 lines")
+                                                   .arg(label(checklist.audience()))
+                                                   .arg(f.flight.done(checklist))
+                                                   .arg(TrainingFlight::lines(checklist)),
+                                   .icon = trainingCardIcon(checklist.audience()),
+                                   .trailing = remove,
+                                   .collapsible = true});
+    entry->setObjectName("training-checklist-" + id);
+    for (const ChecklistSection& section : checklist.sections()) {
+        entry->addWidget(trainingCardHeading(section.title));
+        for (const ChecklistItem& item : section.items)
+            entry->addWidget(trainingCardResultLine(*store, f.duty, checklist, section, item, f.mayGrade));
+    }
+    return entry;
+}
+
+} // namespace
+
+QWidget* trainingCard(Repo& repo, const Duty& duty)
+{
+    Repo* store = &repo;
+    const QString dutyId = duty.id();
+    const TrainingFlight flight(duty);
+    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
+    const bool mayGrade = TrainingRights::canGrade(viewer, flight, TrainingRights::dayOf(flight, todayIso(now)));
+    const TrainingCardFacts f{.store = store, .dutyId = dutyId, .duty = duty, .flight = flight, .viewer = viewer, .mayGrade = mayGrade};
+
+    auto* card = new SectionCard(QStringLiteral("Training"),
+                                 {.subtitle = QStringLiteral("Roles go into the logbooks; checklists and results into the authority documents."),
+                                  .icon = QStringLiteral("school")});
+    card->setObjectName(QStringLiteral("training-card"));
+    addTrainingCardKind(card, f);
 
     card->addWidget(trainingCardHeading(QStringLiteral("Roles on board")));
     const QList<CrewSeat> crew = duty.crew();
@@ -184,38 +273,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
     for (const CrewSeat& seat : crew) {
         if (!seat.slot.userId || seat.slot.userId->isEmpty()) continue;
         ++listed;
-        const QString userId = *seat.slot.userId;
-        const std::optional<Person> person = Lookups::person(repo, userId);
-        auto* row = new QWidget;
-        row->setObjectName("training-role-" + userId);
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(0, 2, 0, 2);
-        l->addWidget(new PersonAvatar(*store, person ? &person->record() : nullptr, 28));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(new QLabel(person ? person->fullName() : QStringLiteral("Someone")));
-        texts->addWidget(TodayParts::text(title(seat.role), true));
-        l->addLayout(texts, 1);
-        auto* roles = new QComboBox;
-        roles->setObjectName(QStringLiteral("training-role"));
-        roles->addItem(QStringLiteral("No role"), QString());
-        for (const QString& role : TrainingFlight::roles()) {
-            roles->addItem(TrainingFlight::roleLabel(role), role);
-            // Instructor and examiner come from the office.
-            if (!TrainingRights::canOffer(viewer, role))
-                if (auto* model = qobject_cast<QStandardItemModel*>(roles->model()))
-                    model->item(roles->count() - 1)->setEnabled(false);
-        }
-        const std::optional<QString> current = flight.roleOf(userId);
-        roles->setCurrentIndex(current ? roles->findData(*current) : 0);
-        const bool leads = current && *current != u"trainee";
-        roles->setEnabled(!leads || TrainingRights::canSetRole(viewer, current, std::nullopt));
-        QObject::connect(roles, qOverload<int>(&QComboBox::activated), roles, [store, dutyId, userId, roles](int index) {
-            const QString role = roles->itemData(index).toString();
-            trainingCardPatch(*store, dutyId, TrainingFlight::roleChange(userId, role.isEmpty() ? std::nullopt : std::optional(role)));
-        });
-        l->addWidget(roles);
-        card->addWidget(row);
+        card->addWidget(trainingCardRoleRow(f, seat, *seat.slot.userId));
     }
     if (listed == 0) card->addWidget(TodayParts::text(QStringLiteral("Put the crew on the mission first."), true));
 
@@ -233,28 +291,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
         const std::optional<Checklist> checklist = ChecklistLookups::checklist(repo, id);
         if (!checklist) continue;
         ++shown;
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("training-remove-checklist"));
-        remove->setIcon(materialIcon(QStringLiteral("close")));
-        remove->setToolTip(QStringLiteral("Remove from this flight"));
-        QObject::connect(remove, &QToolButton::clicked, remove, [store, dutyId, id] {
-            if (const SyncRecord* r = store->get(dutyId)) trainingCardPatch(*store, dutyId, TrainingFlight(Duty(*r)).withoutChecklist(id));
-        });
-        auto* entry = new SectionCard(checklist->name(),
-                                      {.subtitle = QStringLiteral("%1 · %2 of %3 lines")
-                                                       .arg(label(checklist->audience()))
-                                                       .arg(flight.done(*checklist))
-                                                       .arg(TrainingFlight::lines(*checklist)),
-                                       .icon = trainingCardIcon(checklist->audience()),
-                                       .trailing = remove,
-                                       .collapsible = true});
-        entry->setObjectName("training-checklist-" + id);
-        for (const ChecklistSection& section : checklist->sections()) {
-            entry->addWidget(trainingCardHeading(section.title));
-            for (const ChecklistItem& item : section.items)
-                entry->addWidget(trainingCardResultLine(*store, duty, *checklist, section, item, mayGrade));
-        }
-        card->addWidget(entry);
+        card->addWidget(trainingCardChecklist(f, *checklist, id));
     }
     if (shown == 0) card->addWidget(TodayParts::text(QStringLiteral("None picked yet."), true));
     return card;
