@@ -294,50 +294,9 @@ void MyFlightsScreen::rebuild()
         delete item;
     }
     builtNarrow_ = width() < flightListNarrow;
-    const DisplayTheme& theme = displayThemeOf(this);
     const auto person = Lookups::person(repo_, repo_.userId());
     const std::optional<Helicopter> heli = Lookups::helicopter(repo_, heliId_.value_or(QString()));
-
-    // Mode selector and, for one helicopter, the helicopter row.
-    auto* box = new QFrame(body_);
-    box->setObjectName(QStringLiteral("my-flights-heli"));
-    box->setFrameShape(QFrame::StyledPanel);
-    auto* boxColumn = new QVBoxLayout(box);
-    auto* modes = new QWidget(box);
-    modes->setObjectName(QStringLiteral("my-flights-mode"));
-    modes->setProperty("compact", builtNarrow_);
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    modeRow->setSpacing(builtNarrow_ ? 2 : 8);
-    auto* group = new QButtonGroup(modes);
-    struct ModeSegment { FlightsMode mode; const char* key; const char* text; const char* icon; };
-    for (const ModeSegment& m : {ModeSegment{FlightsMode::mine, "mine", "My account", "person"},
-                                 ModeSegment{FlightsMode::helicopter, "helicopter", "Helicopter", "flight"},
-                                 ModeSegment{FlightsMode::all, "all", "All flights", "public"}}) {
-        auto* segment = new QPushButton(QString::fromLatin1(m.text), modes);
-        segment->setObjectName(QStringLiteral("my-flights-mode-") + QLatin1String(m.key));
-        segment->setCheckable(true);
-        segment->setChecked(mode_ == m.mode);
-        if (!builtNarrow_) segment->setIcon(materialIcon(QString::fromLatin1(m.icon)));
-        segment->setIconSize(QSize(16, 16));
-        segment->setStyleSheet(builtNarrow_ ? QStringLiteral("padding: 2px 4px;") : QStringLiteral("padding: 6px 12px;"));
-        group->addButton(segment);
-        const FlightsMode mode = m.mode;
-        connect(segment, &QPushButton::clicked, this, [this, mode] {
-            if (mode != mode_) QTimer::singleShot(0, this, [this, mode] { setMode(mode); });
-        });
-        modeRow->addWidget(segment, 1);
-    }
-    boxColumn->addWidget(modes);
-    if (mode_ == FlightsMode::helicopter) {
-        auto* pick = new QPushButton(heli ? QStringLiteral("Flights of ") + heli->registration() : QStringLiteral("Choose the helicopter"), box);
-        pick->setObjectName(QStringLiteral("my-flights-pick-heli"));
-        pick->setIcon(materialIcon(QStringLiteral("swap_horiz"), theme.scheme.primary));
-        pick->setFlat(true);
-        connect(pick, &QPushButton::clicked, this, &MyFlightsScreen::pickHeli);
-        boxColumn->addWidget(pick, 0, Qt::AlignLeft);
-    }
-    column_->addWidget(box);
+    column_->addWidget(modeBox(heli));
 
     // Expected flights and the loose flights around them.
     const QDateTime moment = now();
@@ -352,54 +311,8 @@ void MyFlightsScreen::rebuild()
         for (const ExpectedEntry& entry : *list)
             for (const FlightLog& log : entry.logs) linked.insert(log.id());
     const LooseFlights loose = LooseFlights::of(repo_, recordingsOfMode(), linked, today, yesterday);
-
-    const auto next = [&](const LooseFlights::Flight& flight) -> std::optional<LooseFlights::Flight> {
-        for (std::size_t i = 0; i + 1 < loose.all.size(); ++i)
-            if (loose.all[i].log.id() == flight.log.id()) return loose.all[i + 1];
-        return std::nullopt;
-    };
-    const auto addRows = [&](QVBoxLayout* into, QWidget* parent, const std::vector<LooseFlights::Flight>& flights,
-                             const QString& none) {
-        if (flights.empty()) {
-            auto* label = new QLabel(none, parent);
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
-            into->addWidget(label);
-        }
-        for (const LooseFlights::Flight& flight : flights) {
-            const std::optional<LooseFlights::Flight> before = next(flight);
-            const bool mayDelete = flightListMayEdit(person, flight.log);
-            bool mayMerge = before.has_value();
-            if (before)
-                for (const FlightLog& touched : {before->log, flight.log}) mayMerge = mayMerge && flightListMayEdit(person, touched);
-            QWidget* r = row(flight, before, mayDelete, mayMerge);
-            r->setParent(parent);
-            into->addWidget(r);
-        }
-    };
-    const auto addGroup = [&](const QString& groupId, const QString& title, qsizetype count,
-                              const std::function<void(QVBoxLayout*, QWidget*)>& fill) {
-        const bool isOpen = open_.value(groupId);
-        auto* header = new QPushButton(title + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")"), body_);
-        header->setObjectName(QStringLiteral("flights-group-") + groupId);
-        header->setFlat(true);
-        header->setLayoutDirection(Qt::RightToLeft);
-        header->setIcon(materialIcon(isOpen ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down")));
-        header->setProperty("open", isOpen);
-        header->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold; letter-spacing: 1px; padding: 6px 0;"));
-        connect(header, &QPushButton::clicked, this, [this, groupId] {
-            open_[groupId] = !open_.value(groupId);
-            rebuildSoon_.start();
-        });
-        column_->addWidget(header);
-        if (!isOpen) return;
-        auto* groupBody = new QWidget(body_);
-        groupBody->setObjectName(QStringLiteral("flights-group-body-") + groupId);
-        // As high as its content: the room left over stays below the groups.
-        groupBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-        auto* inner = new QVBoxLayout(groupBody);
-        inner->setContentsMargins(0, 0, 0, 0);
-        fill(inner, groupBody);
-        column_->addWidget(groupBody);
+    const auto addRows = [&](QVBoxLayout* into, QWidget* parent, const std::vector<LooseFlights::Flight>& flights, const QString& none) {
+        addFlightRows(into, parent, flights, none, loose, person);
     };
 
     const std::optional<QString> panelHeli = mode_ == FlightsMode::helicopter && heli ? heliId_ : std::nullopt;
@@ -434,4 +347,102 @@ void MyFlightsScreen::rebuild()
     for (const LooseFlights::Flight& flight : loose.all) shown.insert(flight.log.id());
     asking_.intersect(shown);
     column_->addStretch();
+}
+
+// Mode selector and, for one helicopter, the helicopter row.
+QWidget* MyFlightsScreen::modeBox(const std::optional<Helicopter>& heli)
+{
+    auto* box = new QFrame(body_);
+    box->setObjectName(QStringLiteral("my-flights-heli"));
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* boxColumn = new QVBoxLayout(box);
+    auto* modes = new QWidget(box);
+    modes->setObjectName(QStringLiteral("my-flights-mode"));
+    modes->setProperty("compact", builtNarrow_);
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(builtNarrow_ ? 2 : 8);
+    auto* group = new QButtonGroup(modes);
+    struct ModeSegment { FlightsMode mode; const char* key; const char* text; const char* icon; };
+    for (const ModeSegment& m : {ModeSegment{FlightsMode::mine, "mine", "My account", "person"},
+                                 ModeSegment{FlightsMode::helicopter, "helicopter", "Helicopter", "flight"},
+                                 ModeSegment{FlightsMode::all, "all", "All flights", "public"}}) {
+        auto* segment = new QPushButton(QString::fromLatin1(m.text), modes);
+        segment->setObjectName(QStringLiteral("my-flights-mode-") + QLatin1String(m.key));
+        segment->setCheckable(true);
+        segment->setChecked(mode_ == m.mode);
+        if (!builtNarrow_) segment->setIcon(materialIcon(QString::fromLatin1(m.icon)));
+        segment->setIconSize(QSize(16, 16));
+        segment->setStyleSheet(builtNarrow_ ? QStringLiteral("padding: 2px 4px;") : QStringLiteral("padding: 6px 12px;"));
+        group->addButton(segment);
+        const FlightsMode mode = m.mode;
+        connect(segment, &QPushButton::clicked, this, [this, mode] {
+            if (mode != mode_) QTimer::singleShot(0, this, [this, mode] { setMode(mode); });
+        });
+        modeRow->addWidget(segment, 1);
+    }
+    boxColumn->addWidget(modes);
+    if (mode_ == FlightsMode::helicopter) {
+        auto* pick = new QPushButton(heli ? QStringLiteral("Flights of ") + heli->registration() : QStringLiteral("Choose the helicopter"), box);
+        pick->setObjectName(QStringLiteral("my-flights-pick-heli"));
+        pick->setIcon(materialIcon(QStringLiteral("swap_horiz"), displayThemeOf(this).scheme.primary));
+        pick->setFlat(true);
+        connect(pick, &QPushButton::clicked, this, &MyFlightsScreen::pickHeli);
+        boxColumn->addWidget(pick, 0, Qt::AlignLeft);
+    }
+    return box;
+}
+
+// The rows of a group, each with the flight before it to merge with; a line when there are none.
+void MyFlightsScreen::addFlightRows(QVBoxLayout* into, QWidget* parent, const std::vector<LooseFlights::Flight>& flights, const QString& none,
+                                    const LooseFlights& loose, const std::optional<Person>& person)
+{
+    if (flights.empty()) {
+        auto* label = new QLabel(none, parent);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(this).scheme.onSurfaceVariant.name()));
+        into->addWidget(label);
+    }
+    const auto next = [&](const LooseFlights::Flight& flight) -> std::optional<LooseFlights::Flight> {
+        for (std::size_t i = 0; i + 1 < loose.all.size(); ++i)
+            if (loose.all[i].log.id() == flight.log.id()) return loose.all[i + 1];
+        return std::nullopt;
+    };
+    for (const LooseFlights::Flight& flight : flights) {
+        const std::optional<LooseFlights::Flight> before = next(flight);
+        const bool mayDelete = flightListMayEdit(person, flight.log);
+        bool mayMerge = before.has_value();
+        if (before)
+            for (const FlightLog& touched : {before->log, flight.log}) mayMerge = mayMerge && flightListMayEdit(person, touched);
+        QWidget* r = row(flight, before, mayDelete, mayMerge);
+        r->setParent(parent);
+        into->addWidget(r);
+    }
+}
+
+// A group's header, which folds it, and while open its body filled by fill.
+void MyFlightsScreen::addGroup(const QString& groupId, const QString& title, qsizetype count,
+                               const std::function<void(QVBoxLayout*, QWidget*)>& fill)
+{
+    const bool isOpen = open_.value(groupId);
+    auto* header = new QPushButton(title + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")"), body_);
+    header->setObjectName(QStringLiteral("flights-group-") + groupId);
+    header->setFlat(true);
+    header->setLayoutDirection(Qt::RightToLeft);
+    header->setIcon(materialIcon(isOpen ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down")));
+    header->setProperty("open", isOpen);
+    header->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold; letter-spacing: 1px; padding: 6px 0;"));
+    connect(header, &QPushButton::clicked, this, [this, groupId] {
+        open_[groupId] = !open_.value(groupId);
+        rebuildSoon_.start();
+    });
+    column_->addWidget(header);
+    if (!isOpen) return;
+    auto* groupBody = new QWidget(body_);
+    groupBody->setObjectName(QStringLiteral("flights-group-body-") + groupId);
+    // As high as its content: the room left over stays below the groups.
+    groupBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* inner = new QVBoxLayout(groupBody);
+    inner->setContentsMargins(0, 0, 0, 0);
+    fill(inner, groupBody);
+    column_->addWidget(groupBody);
 }

@@ -13,10 +13,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class FlightRecorder;
+class Helicopter;
+class Person;
 class QVBoxLayout;
 class Repo;
 class RecordLookup;
@@ -58,6 +61,10 @@ private:
     void pickHeli();
     QWidget* row(const LooseFlights::Flight& flight, const std::optional<LooseFlights::Flight>& before, bool mayDelete,
                  bool mayMergeAll);
+    QWidget* modeBox(const std::optional<Helicopter>& heli);
+    void addFlightRows(QVBoxLayout* into, QWidget* parent, const std::vector<LooseFlights::Flight>& flights, const QString& none,
+                       const LooseFlights& loose, const std::optional<Person>& person);
+    void addGroup(const QString& groupId, const QString& title, qsizetype count, const std::function<void(QVBoxLayout*, QWidget*)>& fill);
     void askDelete(const QString& id, bool on);
     void deleteFlight(const QString& id);
     QDateTime now() const;

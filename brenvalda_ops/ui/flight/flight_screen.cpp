@@ -376,6 +376,43 @@ void FlightScreen::rebuild()
     built_.start();
     builtKey_ = recordingKey();
     builtWidthClass_ = (width() >= 420 ? 1 : 0) + (width() >= 600 ? 1 : 0) + (width() >= 1100 ? 1 : 0);
+    clearColumn();
+    body_->setMaximumWidth(width() >= 1100 ? 1100 : 760);
+
+    const std::optional<FlightLog> active = recorder_ ? recorder_->active() : std::nullopt;
+    const bool finished = active && active->finished();
+
+    AppServices* services = AppScope::of(this);
+    addTitleRow(services);
+    addControls(services);
+
+    const std::optional<QString> shown = shownHelicopter();
+    column_->addWidget(heliBar(shown));
+    addSensors();
+    if (shown)
+        if (QWidget* planned = plannedFlightsBar(body_, repo_, *shown)) column_->addWidget(planned);
+    addRecorderNotice();
+
+    if (finished) column_->addWidget(finishedBar(*active));
+    else if (active) column_->addWidget(new FlightTimes(*active, recorder_->now(), body_));
+
+    const std::optional<FlightEvent> next = active ? active->next() : std::optional<FlightEvent>(FlightEvent::engineOn);
+    auto* grid = new EventGrid(repo_, active, next, eventActions(active, finished), expectedPlaces(), body_);
+    grid->animateFrom(grid_);
+    grid_ = grid;
+    column_->addWidget(grid, 1);
+
+    auto* fms = new QPushButton(QStringLiteral("FMS SETUP"), body_);
+    fms->setObjectName(QStringLiteral("fms-setup"));
+    fms->setMinimumHeight(width() < 600 ? 44 : 52);
+    connect(fms, &QPushButton::clicked, this, [this] { FmsSetupScreen::open(this, repo_, recorder_); });
+    column_->addWidget(fms);
+
+    if (recorder_ && (!active || finished)) addSampleButton(shown);
+}
+
+void FlightScreen::clearColumn()
+{
     while (QLayoutItem* item = column_->takeAt(0)) {
         // The sensor strip outlives the rebuilds: folding and the position row are its own.
         if (QWidget* w = item->widget(); w && w != sensors_) w->deleteLater();
@@ -387,11 +424,11 @@ void FlightScreen::rebuild()
         }
         delete item;
     }
-    body_->setMaximumWidth(width() >= 1100 ? 1100 : 760);
+}
 
-    const std::optional<FlightLog> active = recorder_ ? recorder_->active() : std::nullopt;
-    const bool finished = active && active->finished();
-
+// The take-off mark, "FLIGHT" where it fits, the recording and APU marks and the sync state.
+void FlightScreen::addTitleRow(AppServices* services)
+{
     auto* title = new QHBoxLayout;
     auto* takeoffIcon = new QLabel(body_);
     takeoffIcon->setPixmap(materialIconPixmap(QStringLiteral("flight_takeoff"), 22, displayThemeOf(this).scheme.primary, devicePixelRatioF()));
@@ -405,10 +442,13 @@ void FlightScreen::rebuild()
     if (recorder_ && recorder_->recording()) title->addWidget(new RecordingDot(body_));
     if (recorder_ && recorder_->apuLogId) title->addWidget(new ApuBadge(recorder_->apuSince(), body_));
     title->addStretch();
-    AppServices* services = AppScope::of(this);
     if (services) title->addWidget(new SyncBadge(services->sync(), body_));
     column_->addLayout(title);
+}
 
+// The automatic-mode chip, the list button and the display-mode menu share one row 1:2:1.
+void FlightScreen::addControls(AppServices* services)
+{
     QString listText = width() >= 420 ? QStringLiteral("My flights") : QStringLiteral("Flights");
     const qsizetype planned = TaskingLookups::plannedTaskings(repo_, recorder_ ? std::optional<QDateTime>(recorder_->now()) : std::nullopt).size();
     if (planned > 0) listText += QStringLiteral(" \u00B7 ") + QString::number(planned) + QStringLiteral(" planned");
@@ -419,7 +459,6 @@ void FlightScreen::rebuild()
         FlightHelicopterSelection::instance().set(shownHelicopter());
         pushPage(this, new MyFlightsScreen(repo_, recorder_));
     });
-    // The automatic-mode chip, the list button and the display-mode menu share one row 1:2:1.
     auto* controls = new QHBoxLayout;
     controls->addWidget(new AutoSwitch(recorder_, body_), 1);
     controls->addWidget(list, 2);
@@ -429,9 +468,11 @@ void FlightScreen::rebuild()
         controls->addWidget(mode, 1);
     }
     column_->addLayout(controls);
+}
 
-    const std::optional<QString> shown = shownHelicopter();
-    column_->addWidget(heliBar(shown));
+// The sensor strip, kept across rebuilds while the recorder stays the same.
+void FlightScreen::addSensors()
+{
     if (recorder_) {
         if (!sensors_ || sensors_->recorder() != recorder_) {
             delete sensors_;
@@ -447,9 +488,10 @@ void FlightScreen::rebuild()
     } else if (sensors_) {
         sensors_->deleteLater();
     }
-    if (shown)
-        if (QWidget* planned = plannedFlightsBar(body_, repo_, *shown)) column_->addWidget(planned);
+}
 
+void FlightScreen::addRecorderNotice()
+{
     if (!recorder_) {
         auto* none = new QLabel(QStringLiteral("The flight recorder is not running."), body_);
         none->setObjectName(QStringLiteral("flight-no-recorder"));
@@ -459,58 +501,50 @@ void FlightScreen::rebuild()
         notice->setObjectName(QStringLiteral("flight-location-error"));
         column_->addWidget(notice);
     }
+}
 
-    if (finished) column_->addWidget(finishedBar(*active));
-    else if (active) column_->addWidget(new FlightTimes(*active, recorder_->now(), body_));
-
+// What the event tiles do: pressed while the flight runs, corrected, sites and fuel set.
+EventActions FlightScreen::eventActions(const std::optional<FlightLog>& active, bool finished)
+{
     EventActions actions;
-    if (recorder_) {
-        QPointer<FlightRecorder> r = recorder_;
-        if (!finished) actions.onPress = [this](FlightEvent e) { press(e); };
-        actions.onAdjust = [r](FlightEvent e, int minutes) {
-            if (r) r->adjust(e, minutes);
+    if (!recorder_) return actions;
+    QPointer<FlightRecorder> r = recorder_;
+    if (!finished) actions.onPress = [this](FlightEvent e) { press(e); };
+    actions.onAdjust = [r](FlightEvent e, int minutes) {
+        if (r) r->adjust(e, minutes);
+    };
+    actions.onClear = [r](FlightEvent e) {
+        if (r) r->clear(e);
+    };
+    if (active && !finished) actions.onApuMode = [r] {
+        if (r) r->pressApu();
+    };
+    if (active)
+        actions.onSite = [this, r, logId = active->id()](FlightEvent e) {
+            chooseLandingSite(this, repo_, logId, e, [r](FlightEvent event, std::optional<QString> site, const QString& log) {
+                if (r) r->chooseSite(event, site, log);
+            });
         };
-        actions.onClear = [r](FlightEvent e) {
-            if (r) r->clear(e);
-        };
-        if (active && !finished) actions.onApuMode = [r] {
-            if (r) r->pressApu();
-        };
-        if (active)
-            actions.onSite = [this, r, logId = active->id()](FlightEvent e) {
-                chooseLandingSite(this, repo_, logId, e, [r](FlightEvent event, std::optional<QString> site, const QString& log) {
-                    if (r) r->chooseSite(event, site, log);
-                });
-            };
-        actions.onFuelStep = [r](FlightEvent e, int step) {
-            if (r) r->adjustFuel(e, step);
-        };
-        actions.onFuelSet = [r](FlightEvent e, std::optional<double> kg) {
-            if (r) r->setFuel(e, kg);
-        };
-    }
-    const std::optional<FlightEvent> next = active ? active->next() : std::optional<FlightEvent>(FlightEvent::engineOn);
-    auto* grid = new EventGrid(repo_, active, next, actions, expectedPlaces(), body_);
-    grid->animateFrom(grid_);
-    grid_ = grid;
-    column_->addWidget(grid, 1);
+    actions.onFuelStep = [r](FlightEvent e, int step) {
+        if (r) r->adjustFuel(e, step);
+    };
+    actions.onFuelSet = [r](FlightEvent e, std::optional<double> kg) {
+        if (r) r->setFuel(e, kg);
+    };
+    return actions;
+}
 
-    auto* fms = new QPushButton(QStringLiteral("FMS SETUP"), body_);
-    fms->setObjectName(QStringLiteral("fms-setup"));
-    fms->setMinimumHeight(width() < 600 ? 44 : 52);
-    connect(fms, &QPushButton::clicked, this, [this] { FmsSetupScreen::open(this, repo_, recorder_); });
-    column_->addWidget(fms);
-
-    if (recorder_ && (!active || finished)) {
-        auto* sample = new SampleDataButton(repo_, [this, shown] {
-            std::optional<QString> heli = shown;
-            if (!heli) {
-                const QList<Helicopter> all = Lookups::helicopters(repo_);
-                if (!all.isEmpty()) heli = all.front().id();
-            }
-            if (recorder_) recorder_->generateSampleFlight(heli);
-        }, SampleDataButtonOptions{.label = QStringLiteral("Generate flight data")}, body_);
-        if (sample->button()) sample->button()->setObjectName(QStringLiteral("generate-test-data"));
-        column_->addWidget(sample);
-    }
+// Sample flight data for the shown helicopter, or the first of the fleet.
+void FlightScreen::addSampleButton(const std::optional<QString>& shown)
+{
+    auto* sample = new SampleDataButton(repo_, [this, shown] {
+        std::optional<QString> heli = shown;
+        if (!heli) {
+            const QList<Helicopter> all = Lookups::helicopters(repo_);
+            if (!all.isEmpty()) heli = all.front().id();
+        }
+        if (recorder_) recorder_->generateSampleFlight(heli);
+    }, SampleDataButtonOptions{.label = QStringLiteral("Generate flight data")}, body_);
+    if (sample->button()) sample->button()->setObjectName(QStringLiteral("generate-test-data"));
+    column_->addWidget(sample);
 }

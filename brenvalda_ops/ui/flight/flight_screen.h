@@ -20,7 +20,9 @@
 #include <functional>
 #include <optional>
 
+class AppServices;
 class EventGrid;
+struct EventActions;
 class SensorStrip;
 class QVBoxLayout;
 class Repo;
@@ -79,6 +81,13 @@ private:
     QCoro::Task<> press(FlightEvent event);
     QWidget* heliBar(const std::optional<QString>& heliId);
     QWidget* finishedBar(const FlightLog& log);
+    void clearColumn();
+    void addTitleRow(AppServices* services);
+    void addControls(AppServices* services);
+    void addSensors();
+    void addRecorderNotice();
+    EventActions eventActions(const std::optional<FlightLog>& active, bool finished);
+    void addSampleButton(const std::optional<QString>& shown);
     // Where the expected flight goes, for the take-off and landing tiles.
     QMap<FlightEvent, QString> expectedPlaces();
 

@@ -90,7 +90,19 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
     marker->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(primary.name()));
     row->addWidget(marker);
 
-    // When: the planned moment, else the sending time, else now.
+    row->addLayout(timeColumn(tasking, primary));
+    row->addLayout(middleColumn(tasking, canTask, theme), 1);
+    QHBoxLayout* right = rightButtons(tasking, canTask, theme);
+    row->addLayout(right);
+    row->setAlignment(right, Qt::AlignTop);
+
+    if (!entry.logs.empty()) outer->addWidget(flownPart(entry, recorder));
+}
+
+// When: the planned moment, else the sending time, else now.
+QVBoxLayout* PlannedFlightTile::timeColumn(const Tasking& tasking, const QColor& primary)
+{
+    const QString id = tasking.id();
     QDateTime when = tasking.plannedAt().value_or(tasking.sentAt().value_or(QDateTime::currentDateTimeUtc()));
     when = toLocal(when);
     auto* timeColumn = new QVBoxLayout;
@@ -107,11 +119,17 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
     timeColumn->addWidget(time);
     timeColumn->addWidget(date);
     timeColumn->addStretch();
-    row->addLayout(timeColumn);
+    return timeColumn;
+}
 
+// The helicopter, the route, the weather verdict, the status and the flight plan to send.
+QVBoxLayout* PlannedFlightTile::middleColumn(const Tasking& tasking, bool canTask, const DisplayTheme& theme)
+{
+    const QString id = tasking.id();
+    const QColor primary = theme.scheme.primary;
     auto* middle = new QVBoxLayout;
     middle->setSpacing(2);
-    const auto heli = Lookups::helicopter(repo, tasking.helicopterId());
+    const auto heli = Lookups::helicopter(repo_, tasking.helicopterId());
     const QString registration = heli ? heli->registration() : QString();
     auto* reg = new QLabel(heli ? registration : QStringLiteral("Helicopter"), this);
     reg->setObjectName(QStringLiteral("planned-heli-") + id);
@@ -129,7 +147,7 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
         std::function<void()> deny;
         if (canTask) {
             QPointer<PlannedFlightTile> self = this;
-            deny = [self, &repo, tasking] {
+            deny = [self, &repo = repo_, tasking] {
                 if (self) cancelFlight(self, repo, tasking, {}, CancelReason::weather);
             };
         }
@@ -137,7 +155,7 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
         badge->setObjectName(QStringLiteral("planned-wx-") + id);
         middle->addWidget(badge, 0, Qt::AlignLeft);
     }
-    if (const QString status = statusLine(repo, tasking); !status.isEmpty()) {
+    if (const QString status = statusLine(repo_, tasking); !status.isEmpty()) {
         auto* line = new QLabel(status, this);
         line->setObjectName(QStringLiteral("planned-status-") + id);
         line->setWordWrap(true);
@@ -152,8 +170,14 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
     });
     middle->addWidget(fpl, 0, Qt::AlignLeft);
     middle->addStretch();
-    row->addLayout(middle, 1);
+    return middle;
+}
 
+// The flight plan's sent mark, the map, and for who may task, editing and cancelling.
+QHBoxLayout* PlannedFlightTile::rightButtons(const Tasking& tasking, bool canTask, const DisplayTheme& theme)
+{
+    const QString id = tasking.id();
+    const QColor primary = theme.scheme.primary;
     auto* right = new QHBoxLayout;
     right->setSpacing(2);
     if (tasking.aroSentAt()) {
@@ -180,31 +204,32 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
         connect(cancel, &QToolButton::clicked, this, [this, tasking] { cancelFlight(this, repo_, tasking); });
         right->addWidget(cancel);
     }
-    row->addLayout(right);
-    row->setAlignment(right, Qt::AlignTop);
+    return right;
+}
 
-    if (!entry.logs.empty()) {
-        auto* actual = new QWidget(this);
-        actual->setObjectName(QStringLiteral("planned-actual-") + id);
-        auto* flown = new QVBoxLayout(actual);
-        flown->setContentsMargins(15, 4, 0, 0);
-        auto* label = new QLabel(QStringLiteral("FLOWN"), actual);
-        QFont labelFont = label->font();
-        labelFont.setPointSizeF(11);
-        labelFont.setWeight(QFont::ExtraBold);
-        labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-        label->setFont(labelFont);
-        flown->addWidget(label);
-        QPointer<FlightRecorder> rec = recorder;
-        for (const FlightLog& log : entry.logs) {
-            auto* line = new QHBoxLayout;
-            line->addWidget(new FlightMiniMap(repo, log, 56, actual));
-            line->addWidget(new FlightLogTile(repo, log, false,
-                                              [this, rec](const QString& logId) { openFlight(this, repo_, rec, logId); }, actual), 1);
-            flown->addLayout(line);
-        }
-        outer->addWidget(actual);
+// The recorded flights that flew it, each with its small map.
+QWidget* PlannedFlightTile::flownPart(const ExpectedEntry& entry, FlightRecorder* recorder)
+{
+    auto* actual = new QWidget(this);
+    actual->setObjectName(QStringLiteral("planned-actual-") + entry.tasking.id());
+    auto* flown = new QVBoxLayout(actual);
+    flown->setContentsMargins(15, 4, 0, 0);
+    auto* label = new QLabel(QStringLiteral("FLOWN"), actual);
+    QFont labelFont = label->font();
+    labelFont.setPointSizeF(11);
+    labelFont.setWeight(QFont::ExtraBold);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    label->setFont(labelFont);
+    flown->addWidget(label);
+    QPointer<FlightRecorder> rec = recorder;
+    for (const FlightLog& log : entry.logs) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new FlightMiniMap(repo_, log, 56, actual));
+        line->addWidget(new FlightLogTile(repo_, log, false,
+                                          [this, rec](const QString& logId) { openFlight(this, repo_, rec, logId); }, actual), 1);
+        flown->addLayout(line);
     }
+    return actual;
 }
 
 void PlannedFlightTile::showOnMap(bool edit)

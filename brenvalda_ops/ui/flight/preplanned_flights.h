@@ -13,7 +13,10 @@
 #include <functional>
 #include <optional>
 
+struct DisplayTheme;
 class FlightRecorder;
+class QHBoxLayout;
+class QVBoxLayout;
 class Repo;
 
 namespace PreplannedMap {
@@ -36,6 +39,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QVBoxLayout* timeColumn(const Tasking& tasking, const QColor& primary);
+    QVBoxLayout* middleColumn(const Tasking& tasking, bool canTask, const DisplayTheme& theme);
+    QHBoxLayout* rightButtons(const Tasking& tasking, bool canTask, const DisplayTheme& theme);
+    QWidget* flownPart(const ExpectedEntry& entry, FlightRecorder* recorder);
     void showOnMap(bool edit);
 
     Repo& repo_;
