@@ -122,6 +122,122 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget* context, QDate first, QDate i
 // What the check-in dialog ends with besides accept and reject.
 enum : int { removeCode = 2, seatCode = 3 };
 
+using CheckInFormPtr = std::shared_ptr<TerminalDesk::CheckInForm>;
+
+// The document's type and number, and its expiry picked on a calendar.
+static void addCheckInDocument(QVBoxLayout* l, QDialog* dialog, const CheckInFormPtr& form)
+{
+    auto* docRow = new QHBoxLayout;
+    auto* docType = new QComboBox;
+    docType->setObjectName(QStringLiteral("terminal-doc-type"));
+    for (const auto& [code, label] : QList<std::pair<QString, QString>>{
+             {"CI", "CI"}, {"PASS", "PASS"}, {"PAT", "PAT"}, {"OTHER", "Other"}})
+        docType->addItem(label, code);
+    if (docType->findData(form->docType) < 0) docType->addItem(form->docType, form->docType);
+    docType->setCurrentIndex(docType->findData(form->docType));
+    QObject::connect(docType, &QComboBox::activated, dialog, [form, docType](int i) { form->docType = docType->itemData(i).toString(); });
+    auto* docNumber = new QLineEdit(form->docNumber);
+    docNumber->setObjectName(QStringLiteral("terminal-doc"));
+    docNumber->setPlaceholderText(QStringLiteral("Document number"));
+    QObject::connect(docNumber, &QLineEdit::textChanged, dialog, [form](const QString& t) { form->docNumber = t; });
+    docRow->addWidget(docType);
+    docRow->addWidget(docNumber, 1);
+    l->addLayout(docRow);
+
+    auto* expiry = new QPushButton;
+    expiry->setObjectName(QStringLiteral("terminal-doc-expiry"));
+    expiry->setFlat(true);
+    const auto showExpiry = [form, expiry] {
+        expiry->setText(form->docExpiry.isEmpty() ? QStringLiteral("Document expiry") : QStringLiteral("Expires ") + formDate(form->docExpiry));
+    };
+    showExpiry();
+    QObject::connect(expiry, &QPushButton::clicked, dialog, [form, expiry, showExpiry] { terminalPickExpiry(expiry, form, showExpiry); });
+    l->addWidget(expiry);
+}
+
+// A special category passenger, with the note of the assistance needed while ticked.
+static void addCheckInSpecial(QVBoxLayout* l, QDialog* dialog, const CheckInFormPtr& form)
+{
+    auto* special = new QCheckBox(QStringLiteral("Special category passenger"));
+    special->setObjectName(QStringLiteral("terminal-special"));
+    special->setChecked(form->special);
+    l->addWidget(special);
+    l->addWidget(TerminalUi::text(QStringLiteral("Reduced mobility, disability or another reason to keep them away from the exits"), {}, {}, true));
+    auto* note = new QLineEdit(form->note);
+    note->setObjectName(QStringLiteral("terminal-special-note"));
+    note->setPlaceholderText(QStringLiteral("Note (assistance needed)"));
+    note->setVisible(form->special);
+    l->addWidget(note);
+    QObject::connect(note, &QLineEdit::textChanged, dialog, [form](const QString& t) { form->note = t; });
+    QObject::connect(special, &QCheckBox::toggled, dialog, [form, note](bool on) {
+        form->special = on;
+        note->setVisible(on);
+    });
+}
+
+// Where the passenger boards and leaves, on a flight of three stops or more.
+static void addCheckInStops(QVBoxLayout* l, QDialog* dialog, const CheckInFormPtr& form, const QList<LineStopTime>& stops)
+{
+    auto* boards = new QComboBox;
+    boards->setObjectName(QStringLiteral("terminal-from"));
+    auto* leaves = new QComboBox;
+    leaves->setObjectName(QStringLiteral("terminal-to"));
+    for (int i = 0; i + 1 < stops.size(); ++i) boards->addItem(stops[i].name, i);
+    boards->setCurrentIndex(boards->findData(form->from));
+    const auto fillLeaves = [form, leaves, stops] {
+        leaves->clear();
+        for (int i = form->from + 1; i < stops.size(); ++i) leaves->addItem(stops[i].name, i);
+        const int shown = form->to.value_or(int(stops.size()) - 1);
+        leaves->setCurrentIndex(leaves->findData(shown));
+    };
+    fillLeaves();
+    QObject::connect(boards, &QComboBox::activated, dialog, [form, boards, fillLeaves, stops](int i) {
+        form->from = boards->itemData(i).toInt();
+        // A leaving stop at or before the new boarding stop would leave the passenger on no leg.
+        if (form->to && *form->to <= form->from) form->to = std::nullopt;
+        fillLeaves();
+    });
+    QObject::connect(leaves, &QComboBox::activated, dialog, [form, leaves, stops](int i) {
+        const int to = leaves->itemData(i).toInt();
+        form->to = to == int(stops.size()) - 1 ? std::nullopt : std::optional<int>(to);
+    });
+    l->addWidget(new QLabel(QStringLiteral("Boards at")));
+    l->addWidget(boards);
+    l->addWidget(new QLabel(QStringLiteral("Leaves at")));
+    l->addWidget(leaves);
+}
+
+// Removing a walk-in, seating automatically, cancelling and "Checked in".
+static QHBoxLayout* checkInButtons(QDialog* dialog, const ManifestPax& passenger)
+{
+    auto* buttons = new QHBoxLayout;
+    if (passenger.walkIn) {
+        auto* remove = new QPushButton(QStringLiteral("Remove passenger"));
+        remove->setObjectName(QStringLiteral("terminal-remove"));
+        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog] { dialog->done(removeCode); });
+        buttons->addWidget(remove);
+    }
+    if (passenger.seat) {
+        auto* automatic = new QPushButton(QStringLiteral("Seat automatically"));
+        automatic->setObjectName(QStringLiteral("terminal-seat-auto"));
+        QObject::connect(automatic, &QPushButton::clicked, dialog, [dialog] { dialog->done(seatCode); });
+        buttons->addWidget(automatic);
+    }
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("dialog-cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* save = new QPushButton(QStringLiteral("Checked in"));
+    save->setObjectName(QStringLiteral("terminal-save"));
+    save->setProperty("filled", true);
+    // Enter in a field confirms; else it would press the first button of the dialog.
+    save->setDefault(true);
+    QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    return buttons;
+}
+
 // The check-in dialog, built outside the coroutine that waits for it: the compiler fails on
 // this many lambdas inside a coroutine's body.
 static std::pair<QDialog*, std::shared_ptr<TerminalDesk::CheckInForm>> buildCheckIn(QWidget* context, const ManifestPax& passenger,
@@ -152,33 +268,7 @@ static std::pair<QDialog*, std::shared_ptr<TerminalDesk::CheckInForm>> buildChec
     l->addWidget(terminalDialogSegments({QStringLiteral("M"), QStringLiteral("F")}, genderIndex, QStringLiteral("terminal-gender"),
                                         [form](int i) { form->gender = i == 0 ? QStringLiteral("M") : i == 1 ? QStringLiteral("F") : QString(); },
                                         true));
-
-    auto* docRow = new QHBoxLayout;
-    auto* docType = new QComboBox;
-    docType->setObjectName(QStringLiteral("terminal-doc-type"));
-    for (const auto& [code, label] : QList<std::pair<QString, QString>>{
-             {"CI", "CI"}, {"PASS", "PASS"}, {"PAT", "PAT"}, {"OTHER", "Other"}})
-        docType->addItem(label, code);
-    if (docType->findData(form->docType) < 0) docType->addItem(form->docType, form->docType);
-    docType->setCurrentIndex(docType->findData(form->docType));
-    QObject::connect(docType, &QComboBox::activated, dialog, [form, docType](int i) { form->docType = docType->itemData(i).toString(); });
-    auto* docNumber = new QLineEdit(form->docNumber);
-    docNumber->setObjectName(QStringLiteral("terminal-doc"));
-    docNumber->setPlaceholderText(QStringLiteral("Document number"));
-    QObject::connect(docNumber, &QLineEdit::textChanged, dialog, [form](const QString& t) { form->docNumber = t; });
-    docRow->addWidget(docType);
-    docRow->addWidget(docNumber, 1);
-    l->addLayout(docRow);
-
-    auto* expiry = new QPushButton;
-    expiry->setObjectName(QStringLiteral("terminal-doc-expiry"));
-    expiry->setFlat(true);
-    const auto showExpiry = [form, expiry] {
-        expiry->setText(form->docExpiry.isEmpty() ? QStringLiteral("Document expiry") : QStringLiteral("Expires ") + formDate(form->docExpiry));
-    };
-    showExpiry();
-    QObject::connect(expiry, &QPushButton::clicked, dialog, [form, expiry, showExpiry] { terminalPickExpiry(expiry, form, showExpiry); });
-    l->addWidget(expiry);
+    addCheckInDocument(l, dialog, form);
 
     auto* weighed = terminalDialogKgField(l, QStringLiteral("Weighed with clothing and hand baggage"), QStringLiteral("terminal-weighed"));
     weighed->setText(form->weighed);
@@ -187,78 +277,9 @@ static std::pair<QDialog*, std::shared_ptr<TerminalDesk::CheckInForm>> buildChec
     bag->setText(form->bag);
     QObject::connect(bag, &QLineEdit::textChanged, dialog, [form](const QString& t) { form->bag = t; });
 
-    auto* special = new QCheckBox(QStringLiteral("Special category passenger"));
-    special->setObjectName(QStringLiteral("terminal-special"));
-    special->setChecked(form->special);
-    l->addWidget(special);
-    l->addWidget(TerminalUi::text(QStringLiteral("Reduced mobility, disability or another reason to keep them away from the exits"), {}, {}, true));
-    auto* note = new QLineEdit(form->note);
-    note->setObjectName(QStringLiteral("terminal-special-note"));
-    note->setPlaceholderText(QStringLiteral("Note (assistance needed)"));
-    note->setVisible(form->special);
-    l->addWidget(note);
-    QObject::connect(note, &QLineEdit::textChanged, dialog, [form](const QString& t) { form->note = t; });
-    QObject::connect(special, &QCheckBox::toggled, dialog, [form, note](bool on) {
-        form->special = on;
-        note->setVisible(on);
-    });
-
-    if (stops.size() >= 3) {
-        auto* boards = new QComboBox;
-        boards->setObjectName(QStringLiteral("terminal-from"));
-        auto* leaves = new QComboBox;
-        leaves->setObjectName(QStringLiteral("terminal-to"));
-        for (int i = 0; i + 1 < stops.size(); ++i) boards->addItem(stops[i].name, i);
-        boards->setCurrentIndex(boards->findData(form->from));
-        const auto fillLeaves = [form, leaves, stops] {
-            leaves->clear();
-            for (int i = form->from + 1; i < stops.size(); ++i) leaves->addItem(stops[i].name, i);
-            const int shown = form->to.value_or(int(stops.size()) - 1);
-            leaves->setCurrentIndex(leaves->findData(shown));
-        };
-        fillLeaves();
-        QObject::connect(boards, &QComboBox::activated, dialog, [form, boards, fillLeaves, stops](int i) {
-            form->from = boards->itemData(i).toInt();
-            // A leaving stop at or before the new boarding stop would leave the passenger on no leg.
-            if (form->to && *form->to <= form->from) form->to = std::nullopt;
-            fillLeaves();
-        });
-        QObject::connect(leaves, &QComboBox::activated, dialog, [form, leaves, stops](int i) {
-            const int to = leaves->itemData(i).toInt();
-            form->to = to == int(stops.size()) - 1 ? std::nullopt : std::optional<int>(to);
-        });
-        l->addWidget(new QLabel(QStringLiteral("Boards at")));
-        l->addWidget(boards);
-        l->addWidget(new QLabel(QStringLiteral("Leaves at")));
-        l->addWidget(leaves);
-    }
-
-    auto* buttons = new QHBoxLayout;
-    if (passenger.walkIn) {
-        auto* remove = new QPushButton(QStringLiteral("Remove passenger"));
-        remove->setObjectName(QStringLiteral("terminal-remove"));
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog] { dialog->done(removeCode); });
-        buttons->addWidget(remove);
-    }
-    if (passenger.seat) {
-        auto* automatic = new QPushButton(QStringLiteral("Seat automatically"));
-        automatic->setObjectName(QStringLiteral("terminal-seat-auto"));
-        QObject::connect(automatic, &QPushButton::clicked, dialog, [dialog] { dialog->done(seatCode); });
-        buttons->addWidget(automatic);
-    }
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("dialog-cancel"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* save = new QPushButton(QStringLiteral("Checked in"));
-    save->setObjectName(QStringLiteral("terminal-save"));
-    save->setProperty("filled", true);
-    // Enter in a field confirms; else it would press the first button of the dialog.
-    save->setDefault(true);
-    QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    outer->addLayout(buttons);
+    addCheckInSpecial(l, dialog, form);
+    if (stops.size() >= 3) addCheckInStops(l, dialog, form, stops);
+    outer->addLayout(checkInButtons(dialog, passenger));
     dialog->resize(460, 640);
 
     return {dialog, form};
@@ -510,6 +531,29 @@ QCoro::Task<> PassengerDialog::pickCompanyPerson()
     self->redraw();
 }
 
+namespace {
+
+// A traveller's category, the weight they gave and whether documents are uploaded.
+QString passengerDialogSubtitle(const JsonObject& t, bool chosen)
+{
+    QStringList parts;
+    parts.append(label(parsePaxCategory(t.contains("category") ? t.at("category") : Json())));
+    const Json* w = t.if_contains("weightKg");
+    if (w && w->is_number())
+        parts.append(chosen ? QStringLiteral("gave ") + TerminalDesk::kg(w->to_number<double>())
+                            : QStringLiteral("gave %1 kg").arg(std::llround(w->to_number<double>())));
+    const Json* d = t.if_contains("documents");
+    if (!chosen && d && d->is_number() && d->to_number<double>() > 0) parts.append(QStringLiteral("documents uploaded"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString passengerDialogName(const JsonObject& t)
+{
+    return t.contains("name") && t.at("name").is_string() ? toQString(t.at("name").as_string()) : QString();
+}
+
+} // namespace
+
 void PassengerDialog::redraw()
 {
     if (kindPart_) {
@@ -522,101 +566,13 @@ void PassengerDialog::redraw()
     kindPart_->setObjectName(QStringLiteral("walkin-part"));
     auto* l = new QVBoxLayout(kindPart_);
     l->setContentsMargins(0, 0, 0, 0);
-    const auto subtitleOf = [](const JsonObject& t, bool chosen) {
-        QStringList parts;
-        parts.append(label(parsePaxCategory(t.contains("category") ? t.at("category") : Json())));
-        const Json* w = t.if_contains("weightKg");
-        if (w && w->is_number())
-            parts.append(chosen ? QStringLiteral("gave ") + TerminalDesk::kg(w->to_number<double>())
-                                : QStringLiteral("gave %1 kg").arg(std::llround(w->to_number<double>())));
-        const Json* d = t.if_contains("documents");
-        if (!chosen && d && d->is_number() && d->to_number<double>() > 0) parts.append(QStringLiteral("documents uploaded"));
-        return parts.join(QStringLiteral(" · "));
-    };
     switch (kind_) {
-    case Kind::fresh: {
-        name_->setParent(kindPart_);
-        name_->show();
-        l->addWidget(name_);
-        name_->setFocus();
-        l->addWidget(terminalDialogSegments({label(PaxCategory::adult), label(PaxCategory::child), label(PaxCategory::infant)},
-                                            int(category_), QStringLiteral("walkin-category"), [this](int i) {
-                                                category_ = allPaxCategories[std::max(0, i)];
-                                                redraw();
-                                            }));
-        if (category_ == PaxCategory::infant && !adults_.isEmpty()) {
-            l->addWidget(new QLabel(QStringLiteral("On the lap of")));
-            auto* lap = new QComboBox;
-            lap->setObjectName(QStringLiteral("walkin-lap"));
-            lap->addItem(QString(), QString());
-            for (const ManifestPax& a : adults_) lap->addItem(a.name, a.id);
-            lap->setCurrentIndex(lapAdult_ ? std::max(0, lap->findData(*lapAdult_)) : 0);
-            connect(lap, &QComboBox::activated, this, [this, lap](int i) {
-                const QString id = lap->itemData(i).toString();
-                lapAdult_ = id.isEmpty() ? std::nullopt : std::optional(id);
-            });
-            l->addWidget(lap);
-        }
-        break;
-    }
+    case Kind::fresh: addFreshPart(l); break;
     case Kind::registered:
-        if (traveller_) {
-            auto* row = new QHBoxLayout;
-            auto* texts = new QVBoxLayout;
-            texts->addWidget(TerminalUi::text(traveller_->contains("name") && traveller_->at("name").is_string()
-                                                  ? toQString(traveller_->at("name").as_string())
-                                                  : QString(),
-                                              {}, QStringLiteral("walkin-chosen")));
-            texts->addWidget(TerminalUi::text(subtitleOf(*traveller_, true), {}, {}, true));
-            row->addLayout(texts, 1);
-            auto* change = new QPushButton(QStringLiteral("Change"));
-            change->setObjectName(QStringLiteral("walkin-change"));
-            connect(change, &QPushButton::clicked, this, [this] {
-                traveller_.reset();
-                redraw();
-            });
-            row->addWidget(change);
-            l->addLayout(row);
-        } else {
-            auto* search = new QLineEdit(searchText_);
-            search->setObjectName(QStringLiteral("walkin-search"));
-            search->setPlaceholderText(QStringLiteral("Name of the passenger"));
-            l->addWidget(search);
-            l->addWidget(TerminalUi::text(QStringLiteral("People registered on the website"), {}, {}, true));
-            connect(search, &QLineEdit::textEdited, this, [this](const QString& t) { find(t); });
-            search->setFocus();
-            for (int i = 0; i < results_.size(); ++i) {
-                const JsonObject t = results_[i];
-                auto* b = new QPushButton;
-                b->setObjectName(QStringLiteral("walkin-result-") + QString::number(i));
-                b->setFlat(true);
-                b->setText((t.contains("name") && t.at("name").is_string() ? toQString(t.at("name").as_string()) : QString())
-                           + QStringLiteral("\n") + subtitleOf(t, false));
-                connect(b, &QPushButton::clicked, this, [this, t] {
-                    traveller_ = t;
-                    redraw();
-                });
-                l->addWidget(b);
-            }
-            if (searchText_.trimmed().size() >= 2 && results_.isEmpty())
-                l->addWidget(TerminalUi::text(QStringLiteral("Nobody found."), {}, QStringLiteral("walkin-nobody")));
-        }
+        if (traveller_) addChosenTraveller(l);
+        else addTravellerSearch(l);
         break;
-    case Kind::company: {
-        auto* b = new QPushButton;
-        b->setObjectName(QStringLiteral("walkin-person"));
-        b->setFlat(true);
-        QString subtitle = QStringLiteral("Crew and staff with the app");
-        if (person_) {
-            const auto w = person_->record().real("weight");
-            subtitle = w ? QStringLiteral("Weight ") + TerminalDesk::kg(*w) + QStringLiteral(" in their profile")
-                         : QStringLiteral("No weight in their profile");
-        }
-        b->setText((person_ ? person_->fullName() : QStringLiteral("Choose a person")) + QStringLiteral("\n") + subtitle);
-        connect(b, &QPushButton::clicked, this, [this] { pickCompanyPerson(); });
-        l->addWidget(b);
-        break;
-    }
+    case Kind::company: addCompanyPart(l); break;
     }
     body_->addWidget(kindPart_);
     if (auto* help = findChild<QLabel*>(QStringLiteral("walkin-kg-help"))) help->deleteLater();
@@ -627,4 +583,90 @@ void PassengerDialog::redraw()
         w->setToolTip(w->placeholderText());
     }
     add_->setEnabled(canAdd());
+}
+
+// A new passenger: the name, the category, and for an infant the adult whose lap it sits on.
+void PassengerDialog::addFreshPart(QVBoxLayout* l)
+{
+    name_->setParent(kindPart_);
+    name_->show();
+    l->addWidget(name_);
+    name_->setFocus();
+    l->addWidget(terminalDialogSegments({label(PaxCategory::adult), label(PaxCategory::child), label(PaxCategory::infant)},
+                                        int(category_), QStringLiteral("walkin-category"), [this](int i) {
+                                            category_ = allPaxCategories[std::max(0, i)];
+                                            redraw();
+                                        }));
+    if (category_ != PaxCategory::infant || adults_.isEmpty()) return;
+    l->addWidget(new QLabel(QStringLiteral("On the lap of")));
+    auto* lap = new QComboBox;
+    lap->setObjectName(QStringLiteral("walkin-lap"));
+    lap->addItem(QString(), QString());
+    for (const ManifestPax& a : adults_) lap->addItem(a.name, a.id);
+    lap->setCurrentIndex(lapAdult_ ? std::max(0, lap->findData(*lapAdult_)) : 0);
+    connect(lap, &QComboBox::activated, this, [this, lap](int i) {
+        const QString id = lap->itemData(i).toString();
+        lapAdult_ = id.isEmpty() ? std::nullopt : std::optional(id);
+    });
+    l->addWidget(lap);
+}
+
+void PassengerDialog::addChosenTraveller(QVBoxLayout* l)
+{
+    auto* row = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(TerminalUi::text(passengerDialogName(*traveller_), {}, QStringLiteral("walkin-chosen")));
+    texts->addWidget(TerminalUi::text(passengerDialogSubtitle(*traveller_, true), {}, {}, true));
+    row->addLayout(texts, 1);
+    auto* change = new QPushButton(QStringLiteral("Change"));
+    change->setObjectName(QStringLiteral("walkin-change"));
+    connect(change, &QPushButton::clicked, this, [this] {
+        traveller_.reset();
+        redraw();
+    });
+    row->addWidget(change);
+    l->addLayout(row);
+}
+
+// The search among the people registered on the website, and what it found.
+void PassengerDialog::addTravellerSearch(QVBoxLayout* l)
+{
+    auto* search = new QLineEdit(searchText_);
+    search->setObjectName(QStringLiteral("walkin-search"));
+    search->setPlaceholderText(QStringLiteral("Name of the passenger"));
+    l->addWidget(search);
+    l->addWidget(TerminalUi::text(QStringLiteral("People registered on the website"), {}, {}, true));
+    connect(search, &QLineEdit::textEdited, this, [this](const QString& t) { find(t); });
+    search->setFocus();
+    for (int i = 0; i < results_.size(); ++i) {
+        const JsonObject t = results_[i];
+        auto* b = new QPushButton;
+        b->setObjectName(QStringLiteral("walkin-result-") + QString::number(i));
+        b->setFlat(true);
+        b->setText(passengerDialogName(t) + QStringLiteral("\n") + passengerDialogSubtitle(t, false));
+        connect(b, &QPushButton::clicked, this, [this, t] {
+            traveller_ = t;
+            redraw();
+        });
+        l->addWidget(b);
+    }
+    if (searchText_.trimmed().size() >= 2 && results_.isEmpty())
+        l->addWidget(TerminalUi::text(QStringLiteral("Nobody found."), {}, QStringLiteral("walkin-nobody")));
+}
+
+// A person of the company, with the weight in their profile.
+void PassengerDialog::addCompanyPart(QVBoxLayout* l)
+{
+    auto* b = new QPushButton;
+    b->setObjectName(QStringLiteral("walkin-person"));
+    b->setFlat(true);
+    QString subtitle = QStringLiteral("Crew and staff with the app");
+    if (person_) {
+        const auto w = person_->record().real("weight");
+        subtitle = w ? QStringLiteral("Weight ") + TerminalDesk::kg(*w) + QStringLiteral(" in their profile")
+                     : QStringLiteral("No weight in their profile");
+    }
+    b->setText((person_ ? person_->fullName() : QStringLiteral("Choose a person")) + QStringLiteral("\n") + subtitle);
+    connect(b, &QPushButton::clicked, this, [this] { pickCompanyPerson(); });
+    l->addWidget(b);
 }

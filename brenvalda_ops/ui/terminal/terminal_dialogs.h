@@ -56,6 +56,10 @@ public:
 
 private:
     void redraw();
+    void addFreshPart(QVBoxLayout* l);
+    void addChosenTraveller(QVBoxLayout* l);
+    void addTravellerSearch(QVBoxLayout* l);
+    void addCompanyPart(QVBoxLayout* l);
     QCoro::Task<> pickCompanyPerson();
 
     Repo& repo_;

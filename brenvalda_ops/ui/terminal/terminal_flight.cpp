@@ -482,29 +482,6 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
 {
     const DisplayTheme& theme = displayThemeOf(this);
     const LegHelicopter heli = LineHelicopterLookups::legHelicopter(repo_, flight, leg_);
-    const auto labelOf = [&](const std::optional<QString>& id) {
-        const auto h = Lookups::helicopter(repo_, id);
-        return h ? h->label() : QStringLiteral("No helicopter");
-    };
-    // A helicopter's label, cut with an ellipsis, and the symbols of its configuration for this leg.
-    const auto heliLine = [&](const std::optional<QString>& id, const QColor& colour, const QString& name, const QString& prefix) {
-        auto* line = new QWidget;
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(6);
-        auto* text = new ElidedLabel(prefix + labelOf(id));
-        if (!name.isEmpty()) text->setObjectName(name);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
-        h->addWidget(text, 0);
-        if (Lookups::helicopter(repo_, id))
-            if (const auto def = LineHelicopterLookups::legDefinition(repo_, flight, leg_, *id); def && !def->configuration.isEmpty()) {
-                auto* symbols = new ConfigSymbols(def->configuration, {.size = 14, .colour = colour});
-                symbols->setObjectName(name.isEmpty() ? QStringLiteral("config-symbols") : name + QStringLiteral("-config"));
-                h->addWidget(symbols, 0);
-            }
-        h->addStretch(1);
-        return line;
-    };
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("terminal-heli-header"));
     auto* v = new QVBoxLayout(box);
@@ -512,11 +489,52 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
     auto* row = new QHBoxLayout;
     row->addWidget(new IconLabel(QStringLiteral("flight"), 20, theme.scheme.primary));
     auto* texts = new QVBoxLayout;
-    texts->addWidget(heliLine(heli.helicopterId, theme.scheme.onSurface, QStringLiteral("terminal-heli"), QString()));
+    texts->addWidget(heliLine(flight, heli.helicopterId, theme.scheme.onSurface, QStringLiteral("terminal-heli"), QString()));
     QString source = label(heli.source);
     if (const auto at = heli.changedAt()) source += QStringLiteral(", ") + terminalFlightWhen(at);
     texts->addWidget(TerminalUi::text(source, theme.scheme.onSurfaceVariant, QStringLiteral("terminal-heli-source"), true));
     row->addLayout(texts, 1);
+    const auto day = flight.date().isEmpty() ? std::nullopt : DayStatusLookups::dayStatus(repo_, flight.date());
+    const auto inMx = [&](const QString& id) { return day && !day->record().isDeleted() && day->inMaintenance(id); };
+    row->addWidget(heliPick(flight, heli.helicopterId, inMx));
+    v->addLayout(row);
+
+    if (!preview_) {
+        if (QWidget* warning = loadsheetHeliWarning(flight, heli.helicopterId)) v->addWidget(warning);
+    } else {
+        v->addWidget(heliPreview(flight, legs, inMx(*preview_)));
+    }
+    return box;
+}
+
+// A helicopter's label, cut with an ellipsis, and the symbols of its configuration for this leg.
+QWidget* TerminalFlight::heliLine(const LineFlight& flight, const std::optional<QString>& id, const QColor& colour, const QString& name,
+                                  const QString& prefix)
+{
+    const auto h = Lookups::helicopter(repo_, id);
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* text = new ElidedLabel(prefix + (h ? h->label() : QStringLiteral("No helicopter")));
+    if (!name.isEmpty()) text->setObjectName(name);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+    row->addWidget(text, 0);
+    if (Lookups::helicopter(repo_, id))
+        if (const auto def = LineHelicopterLookups::legDefinition(repo_, flight, leg_, *id); def && !def->configuration.isEmpty()) {
+            auto* symbols = new ConfigSymbols(def->configuration, {.size = 14, .colour = colour});
+            symbols->setObjectName(name.isEmpty() ? QStringLiteral("config-symbols") : name + QStringLiteral("-config"));
+            row->addWidget(symbols, 0);
+        }
+    row->addStretch(1);
+    return line;
+}
+
+// The menu of the fleet to look at instead, the line base's helicopters first.
+QToolButton* TerminalFlight::heliPick(const LineFlight& flight, const std::optional<QString>& current,
+                                      const std::function<bool(const QString&)>& inMx)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
     auto* pick = iconButton(QStringLiteral("terminal-heli-pick"), QStringLiteral("swap_horiz"),
                             QStringLiteral("Look at another helicopter"), nullptr, {.colour = theme.scheme.primary, .autoRaise = true});
     pick->setPopupMode(QToolButton::InstantPopup);
@@ -531,11 +549,9 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
         if (aa != bb) return aa;
         return a.registration() < b.registration();
     });
-    const auto day = flight.date().isEmpty() ? std::nullopt : DayStatusLookups::dayStatus(repo_, flight.date());
-    const auto inMx = [&](const QString& id) { return day && !day->record().isDeleted() && day->inMaintenance(id); };
     for (const Helicopter& h : helis) {
         QStringList parts{h.label()};
-        if (h.id() == heli.helicopterId) parts.append(QStringLiteral("(now)"));
+        if (h.id() == current) parts.append(QStringLiteral("(now)"));
         if (inMx(h.id())) parts.append(QStringLiteral("· in maintenance"));
         QAction* a = menu->addAction(parts.join(u' '));
         a->setObjectName(QStringLiteral("terminal-heli-") + h.id());
@@ -543,59 +559,61 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
         connect(a, &QAction::triggered, this, [this, id] { previewHelicopter(id); });
     }
     pick->setMenu(menu);
-    row->addWidget(pick);
-    v->addLayout(row);
+    return pick;
+}
 
-    if (!preview_) {
-        // The crew's loadsheet of the leg may name another helicopter.
-        if (const auto taskingId = flight.taskingId())
-            if (const SyncRecord* tasking = repo_.get(*taskingId)) {
-                const QStringList legIds = tasking->strings("legIds");
-                if (leg_ < legIds.size())
-                    if (repo_.get(Ids::scopedForm(QStringLiteral("loadsheet"), legIds[leg_])))
-                        if (const auto ctx = formContext(repo_, Ids::scopedForm(QStringLiteral("loadsheet"), legIds[leg_]))) {
-                            const auto sheetHeli = ctx->helicopter();
-                            if (sheetHeli && sheetHeli->id() != heli.helicopterId)
-                                v->addWidget(TerminalUi::text(QStringLiteral("The crew's loadsheet for this leg uses ") + sheetHeli->registration()
-                                                                  + QStringLiteral(": tell the crew."),
-                                                              theme.look.warn, QStringLiteral("terminal-heli-sheet")));
-                    }
-            }
-    } else {
-        auto* frame = new QFrame;
-        frame->setObjectName(QStringLiteral("terminal-heli-preview"));
-        QColor tint = theme.look.warn;
-        tint.setAlphaF(0.1);
-        frame->setStyleSheet(QStringLiteral("QFrame#terminal-heli-preview { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                 .arg(tint.name(QColor::HexArgb), theme.look.warn.name()));
-        auto* p = new QVBoxLayout(frame);
-        p->setContentsMargins(10, 10, 10, 10);
-        p->addWidget(heliLine(preview_, theme.look.warn, QStringLiteral("terminal-heli-preview-name"), QStringLiteral("Preview: ")));
-        if (inMx(*preview_)) p->addWidget(TerminalUi::text(QStringLiteral("In maintenance that day."), kAlertRed, QStringLiteral("terminal-heli-mx")));
-        p->addWidget(TerminalUi::text(QStringLiteral("The seats below are those of this helicopter. Nothing changes until you switch."),
-                                      theme.scheme.onSurfaceVariant));
-        auto* buttons = new QHBoxLayout;
-        auto* accept = new QPushButton(legs > 1 ? QStringLiteral("Switch this leg") : QStringLiteral("Switch"));
-        accept->setObjectName(QStringLiteral("terminal-heli-accept"));
-        accept->setProperty("filled", true);
-        connect(accept, &QPushButton::clicked, this, [this] { switchHelicopter(false); });
-        buttons->addWidget(accept);
-        if (legs > 1) {
-            auto* all = new QPushButton(QStringLiteral("Switch all legs"));
-            all->setObjectName(QStringLiteral("terminal-heli-all"));
-            connect(all, &QPushButton::clicked, this, [this] { switchHelicopter(true); });
-            buttons->addWidget(all);
-        }
-        auto* back = new QPushButton(QStringLiteral("Back"));
-        back->setObjectName(QStringLiteral("terminal-heli-back"));
-        back->setFlat(true);
-        connect(back, &QPushButton::clicked, this, [this] { previewHelicopter(std::nullopt); });
-        buttons->addWidget(back);
-        buttons->addStretch(1);
-        p->addLayout(buttons);
-        v->addWidget(frame);
+// The crew's loadsheet of the leg may name another helicopter.
+QWidget* TerminalFlight::loadsheetHeliWarning(const LineFlight& flight, const std::optional<QString>& current)
+{
+    const auto taskingId = flight.taskingId();
+    const SyncRecord* tasking = taskingId ? repo_.get(*taskingId) : nullptr;
+    if (!tasking) return nullptr;
+    const QStringList legIds = tasking->strings("legIds");
+    if (leg_ >= legIds.size() || !repo_.get(Ids::scopedForm(QStringLiteral("loadsheet"), legIds[leg_]))) return nullptr;
+    const auto ctx = formContext(repo_, Ids::scopedForm(QStringLiteral("loadsheet"), legIds[leg_]));
+    if (!ctx) return nullptr;
+    const auto sheetHeli = ctx->helicopter();
+    if (!sheetHeli || sheetHeli->id() == current) return nullptr;
+    return TerminalUi::text(QStringLiteral("The crew's loadsheet for this leg uses ") + sheetHeli->registration() + QStringLiteral(": tell the crew."),
+                            displayThemeOf(this).look.warn, QStringLiteral("terminal-heli-sheet"));
+}
+
+// The helicopter looked at instead, and the switch to it for this leg or all.
+QWidget* TerminalFlight::heliPreview(const LineFlight& flight, int legs, bool inMaintenance)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("terminal-heli-preview"));
+    QColor tint = theme.look.warn;
+    tint.setAlphaF(0.1);
+    frame->setStyleSheet(QStringLiteral("QFrame#terminal-heli-preview { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(tint.name(QColor::HexArgb), theme.look.warn.name()));
+    auto* p = new QVBoxLayout(frame);
+    p->setContentsMargins(10, 10, 10, 10);
+    p->addWidget(heliLine(flight, preview_, theme.look.warn, QStringLiteral("terminal-heli-preview-name"), QStringLiteral("Preview: ")));
+    if (inMaintenance) p->addWidget(TerminalUi::text(QStringLiteral("In maintenance that day."), kAlertRed, QStringLiteral("terminal-heli-mx")));
+    p->addWidget(TerminalUi::text(QStringLiteral("The seats below are those of this helicopter. Nothing changes until you switch."),
+                                  theme.scheme.onSurfaceVariant));
+    auto* buttons = new QHBoxLayout;
+    auto* accept = new QPushButton(legs > 1 ? QStringLiteral("Switch this leg") : QStringLiteral("Switch"));
+    accept->setObjectName(QStringLiteral("terminal-heli-accept"));
+    accept->setProperty("filled", true);
+    connect(accept, &QPushButton::clicked, this, [this] { switchHelicopter(false); });
+    buttons->addWidget(accept);
+    if (legs > 1) {
+        auto* all = new QPushButton(QStringLiteral("Switch all legs"));
+        all->setObjectName(QStringLiteral("terminal-heli-all"));
+        connect(all, &QPushButton::clicked, this, [this] { switchHelicopter(true); });
+        buttons->addWidget(all);
     }
-    return box;
+    auto* back = new QPushButton(QStringLiteral("Back"));
+    back->setObjectName(QStringLiteral("terminal-heli-back"));
+    back->setFlat(true);
+    connect(back, &QPushButton::clicked, this, [this] { previewHelicopter(std::nullopt); });
+    buttons->addWidget(back);
+    buttons->addStretch(1);
+    p->addLayout(buttons);
+    return frame;
 }
 
 QWidget* TerminalFlight::seatsPanel(const LineFlight& flight, const QList<LineStopTime>& stops, int legs, const std::optional<PaxSeatPlan>& plan,

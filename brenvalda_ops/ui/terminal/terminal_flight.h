@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class ApiClient;
+class QToolButton;
 class QVBoxLayout;
 class RebuildGate;
 class Repo;
@@ -59,6 +61,11 @@ private:
                              const std::optional<MbDefinition>& definition);
     QWidget* legacyPanel(const LineFlight& flight, int legs);
     QWidget* heliHeader(const LineFlight& flight, int legs);
+    QWidget* heliLine(const LineFlight& flight, const std::optional<QString>& id, const QColor& colour, const QString& name,
+                      const QString& prefix);
+    QToolButton* heliPick(const LineFlight& flight, const std::optional<QString>& current, const std::function<bool(const QString&)>& inMx);
+    QWidget* loadsheetHeliWarning(const LineFlight& flight, const std::optional<QString>& current);
+    QWidget* heliPreview(const LineFlight& flight, int legs, bool inMaintenance);
     QWidget* seatsPanel(const LineFlight& flight, const QList<LineStopTime>& stops, int legs, const std::optional<PaxSeatPlan>& plan,
                         const std::optional<MbDefinition>& definition);
     QWidget* loadPanel(const LineFlight& flight, const QList<LineStopTime>& stops);

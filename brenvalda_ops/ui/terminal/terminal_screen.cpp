@@ -294,15 +294,45 @@ void TerminalScreen::rebuild()
     }
     const bool isWide = wide();
     builtWide_ = isWide;
-    const DisplayTheme& theme = displayThemeOf(this);
-    bool terminals = false;
-    const QList<TerminalChoice> list = choices(repo_, &terminals);
-    const std::optional<QString> chosenId = chosen();
-    const std::optional<QString> station = terminalScreenStation(repo_);
 
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("terminal-list"));
     auto* v = new QVBoxLayout(column);
+    addListHead(v);
+
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), QTimeZone::utc());
+    const QDate today = toLocal(now).date();
+    const QList<LineFlight> week = weekFlights();
+    const QList<LineFlight> later = laterFlights();
+    // The shown flight: the selected one, else the earliest of the period.
+    std::optional<LineFlight> shown;
+    for (const QList<LineFlight>* l : std::initializer_list<const QList<LineFlight>*>{&week, &later})
+        for (const LineFlight& f : *l)
+            if (!shown && selected_ && f.id() == *selected_) shown = f;
+    if (!shown && !week.isEmpty()) shown = week.front();
+    if (!isWide) shown.reset();
+    shownId_ = shown ? std::optional(shown->id()) : std::nullopt;
+    addWeek(v, today, week);
+    addLater(v, today, later);
+    v->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The list fits its column: it scrolls down, never sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(column);
+    content_ = isWide ? wideRow(scroll, shown, kept.data()) : scroll;
+    layout_->addWidget(content_);
+}
+
+// "CHECK-IN", the base or terminal to work at, and the terminal's photo.
+void TerminalScreen::addListHead(QVBoxLayout* v)
+{
+    bool terminals = false;
+    const QList<TerminalChoice> list = choices(repo_, &terminals);
+    const std::optional<QString> chosenId = chosen();
+    const std::optional<QString> station = terminalScreenStation(repo_);
     auto* head = new QHBoxLayout;
     head->addWidget(BookingFormat::heading(QStringLiteral("CHECK-IN")), 1);
     auto* selector = new QComboBox;
@@ -320,23 +350,22 @@ void TerminalScreen::rebuild()
         if (const auto terminal = LineTerminalLookups::terminal(repo_, *chosenId);
             terminal && (!terminal->record().str("photo").value_or(QString()).isEmpty() || terminal->hasPosition()))
             v->addWidget(new TerminalPhoto(repo_, bookingClient(this, session_), *terminal, 140));
+}
 
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), QTimeZone::utc());
-    const QDate today = toLocal(now).date();
-    const QList<LineFlight> week = weekFlights();
+// Our flights of the day chosen beyond the week.
+QList<LineFlight> TerminalScreen::laterFlights() const
+{
     QList<LineFlight> later;
     if (chosenDay_)
         for (const LineFlight& f : LineFlightLookups::lineFlights(repo_, {.from = terminalScreenMidnight(*chosenDay_),
                                                                          .to = terminalScreenMidnight(chosenDay_->addDays(1))}))
             if (ours(f)) later.append(f);
-    // The shown flight: the selected one, else the earliest of the period.
-    std::optional<LineFlight> shown;
-    for (const QList<LineFlight>* l : std::initializer_list<const QList<LineFlight>*>{&week, &later})
-        for (const LineFlight& f : *l)
-            if (!shown && selected_ && f.id() == *selected_) shown = f;
-    if (!shown && !week.isEmpty()) shown = week.front();
-    if (!isWide) shown.reset();
-    shownId_ = shown ? std::optional(shown->id()) : std::nullopt;
+    return later;
+}
+
+// The seven days from today, each its own group; today and tomorrow open unless closed.
+void TerminalScreen::addWeek(QVBoxLayout* v, const QDate& today, const QList<LineFlight>& week)
+{
     QMap<QString, QList<LineFlight>> byDay;
     for (const LineFlight& f : week) byDay[isoDate(toLocal(*f.departAt()))].append(f);
     for (int d = 0; d < 7; ++d) {
@@ -347,7 +376,12 @@ void TerminalScreen::rebuild()
                                        : weekdayName(day.dayOfWeek()) + QLatin1Char(' ') + formDate(iso);
         v->addWidget(dayGroup(day, title, byDay.value(iso), expanded_.value(iso, d < 2)));
     }
+}
 
+// A day chosen beyond the week: its line, its boarding list, and its flights.
+void TerminalScreen::addLater(QVBoxLayout* v, const QDate& today, const QList<LineFlight>& later)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
     auto* laterRow = new QHBoxLayout;
     laterRow->addWidget(TerminalUi::text(chosenDay_ ? formDate(isoDate(*chosenDay_)) + QStringLiteral(": %1 flights").arg(later.size())
                                                     : QStringLiteral("Later flights: choose a day."),
@@ -386,19 +420,11 @@ void TerminalScreen::rebuild()
             v->addWidget(TerminalUi::text(QStringLiteral("No line flights that day."), theme.scheme.onSurfaceVariant, QStringLiteral("terminal-later-none")));
         for (const LineFlight& f : later) v->addWidget(flightTile(f, shownId_ == f.id()));
     }
-    v->addStretch(1);
+}
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The list fits its column: it scrolls down, never sideways.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(column);
-    if (!isWide) {
-        content_ = scroll;
-        layout_->addWidget(content_);
-        return;
-    }
+// Wide: the list in its column beside the page of the shown flight, the page kept when it is the same.
+QWidget* TerminalScreen::wideRow(QScrollArea* scroll, const std::optional<LineFlight>& shown, TerminalFlight* kept)
+{
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -411,13 +437,12 @@ void TerminalScreen::rebuild()
     divider->setFrameShape(QFrame::VLine);
     h->addWidget(divider);
     if (shown) {
-        flight_ = kept && kept->flightId() == shown->id() ? kept.data() : new TerminalFlight(repo_, session_, *shown);
+        flight_ = kept && kept->flightId() == shown->id() ? kept : new TerminalFlight(repo_, session_, *shown);
         h->addWidget(flight_, 1);
     } else {
         auto* hint = new EmptyHint(QStringLiteral("door_front"), QStringLiteral("No line flight to check in."));
         hint->setObjectName(QStringLiteral("terminal-no-flight"));
         h->addWidget(hint, 1);
     }
-    content_ = row;
-    layout_->addWidget(content_);
+    return row;
 }

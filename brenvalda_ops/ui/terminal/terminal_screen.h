@@ -15,6 +15,7 @@
 #include <optional>
 
 class RebuildGate;
+class QScrollArea;
 class QVBoxLayout;
 class Repo;
 class Session;
@@ -47,6 +48,11 @@ protected:
 
 private:
     void rebuild();
+    void addListHead(QVBoxLayout* v);
+    QList<LineFlight> laterFlights() const;
+    void addWeek(QVBoxLayout* v, const QDate& today, const QList<LineFlight>& week);
+    void addLater(QVBoxLayout* v, const QDate& today, const QList<LineFlight>& later);
+    QWidget* wideRow(QScrollArea* scroll, const std::optional<LineFlight>& shown, TerminalFlight* kept);
     void scheduleRebuild();
     bool ours(const LineFlight& flight) const;
     QWidget* dayGroup(const QDate& day, const QString& title, const QList<LineFlight>& flights, bool expanded);
