@@ -234,130 +234,14 @@ QWidget* ChecklistEditorScreen::build()
     if (!checklist) return new PageScaffold(QString(), new EmptyHint(QStringLiteral("checklist"), QStringLiteral("This checklist was removed.")));
     auto* body = new QWidget;
     auto* scaffold = new PageScaffold(checklistName(*checklist), editorLimited(body));
-    auto* remove = new QToolButton;
-    remove->setObjectName(QStringLiteral("checklist-delete"));
-    remove->setIcon(materialIcon(QStringLiteral("delete")));
-    remove->setToolTip(QStringLiteral("Remove this checklist"));
     const QString name = checklistName(*checklist);
-    connect(remove, &QToolButton::clicked, this, ownedSlot([this, name]() -> QCoro::Task<> {
-        QPointer<ChecklistEditorScreen> self(this);
-        const bool ok = co_await confirm(this, QStringLiteral("Remove ") + name + u'?', QStringLiteral("Crews no longer see it."),
-                                         QStringLiteral("Remove"));
-        if (!ok || !self) co_return;
-        repo_.remove(Checklist::recordType, id_);
-        popPage(this);
-    }));
-    scaffold->addAction(remove);
+    scaffold->addAction(removeButton(name));
     auto* c = new QVBoxLayout(body);
-
-    QString target;
-    if (!checklist->helicopterId()) {
-        const auto type = Lookups::heliType(repo_, checklist->typeId());
-        target = type ? QStringLiteral("every ") + type->name() : QStringLiteral("every helicopter of the type");
-    } else {
-        const auto heli = Lookups::helicopter(repo_, checklist->helicopterId());
-        target = heli ? heli->registration() : QStringLiteral("one helicopter");
-    }
-    QString line = label(checklist->kind()) + QStringLiteral(" · for ") + target;
-    if (!checklist->edition().isEmpty()) line += QStringLiteral(" · ") + checklist->edition();
-    auto* head = new SectionCard(QStringLiteral("Checklist"));
-    const Checklist copy = *checklist;
-    head->addWidget(new EditorTapRow(QStringLiteral("edit-name"), name, line, [this, copy]() {
-        [](ChecklistEditorScreen* self, Checklist cl) -> QCoro::Task<> {
-            QPointer<ChecklistEditorScreen> guard(self);
-            const auto fields = co_await headerDialog(self, cl);
-            if (fields && guard) guard->save(*fields);
-        }(this, copy);
-    }));
-    c->addWidget(head);
-
-    auto* rolesCard = new SectionCard(QStringLiteral("Roles"));
-    auto* chips = new QWidget;
-    auto* flow = new FlowLayout(chips, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const QList<ChecklistRole> roles = checklist->roles();
-    const auto writeRoles = [this](const QList<ChecklistRole>& list) {
-        JsonArray out;
-        for (const ChecklistRole& r : list) out.push_back(r.toJson());
-        save({{"roles", Json(out)}});
-    };
-    for (const ChecklistRole& role : roles) {
-        auto* chipBox = new QWidget;
-        auto* chipRow = new QHBoxLayout(chipBox);
-        chipRow->setContentsMargins(0, 0, 0, 0);
-        auto* chip = new QPushButton(role.name);
-        chip->setObjectName(QStringLiteral("role-") + role.id);
-        connect(chip, &QPushButton::clicked, this, ownedSlot([this, roles, role, writeRoles]() -> QCoro::Task<> {
-            QPointer<ChecklistEditorScreen> self(this);
-            AskTextOptions textOptions{.initial = role.name};
-            const auto text = co_await askText(this, QStringLiteral("Role name"), std::move(textOptions));
-            if (!self || !text || text->isEmpty()) co_return;
-            QList<ChecklistRole> list = roles;
-            for (ChecklistRole& r : list)
-                if (r.id == role.id) r.name = *text;
-            writeRoles(list);
-        }));
-        chipRow->addWidget(chip);
-        if (roles.size() > 1) {
-            auto* del = new QToolButton;
-            del->setObjectName(QStringLiteral("role-remove-") + role.id);
-            del->setIcon(materialIcon(QStringLiteral("close")));
-            connect(del, &QToolButton::clicked, this, ownedSlot([this, roles, role, writeRoles]() -> QCoro::Task<> {
-                QPointer<ChecklistEditorScreen> self(this);
-                const bool ok = co_await confirmDelete(this, QStringLiteral("the role ") + role.name);
-                if (!self || !ok) co_return;
-                QList<ChecklistRole> list;
-                for (const ChecklistRole& r : roles)
-                    if (r.id != role.id) list.append(r);
-                writeRoles(list);
-            }));
-            chipRow->addWidget(del);
-        }
-        flow->addWidget(chipBox);
-    }
-    auto* addRole = new QPushButton(QStringLiteral("Add role"));
-    addRole->setObjectName(QStringLiteral("role-add"));
-    connect(addRole, &QPushButton::clicked, this, ownedSlot([this, roles, writeRoles]() -> QCoro::Task<> {
-        QPointer<ChecklistEditorScreen> self(this);
-        const auto text = co_await askText(this, QStringLiteral("New role"));
-        if (!self || !text || text->isEmpty()) co_return;
-        QList<ChecklistRole> list = roles;
-        list.append(ChecklistRole{Checklists::newPartId(), *text});
-        writeRoles(list);
-    }));
-    flow->addWidget(addRole);
-    rolesCard->addWidget(chips);
-    c->addWidget(rolesCard);
+    c->addWidget(headCard(*checklist));
+    c->addWidget(rolesCard(*checklist));
 
     const QList<ChecklistSection> sections = checklist->sections();
-    for (int i = 0; i < sections.size(); ++i) {
-        const QString sid = sections[i].id;
-        const QString title = sections[i].title;
-        c->addWidget(new SectionEditor(
-            repo_, *checklist, sections[i], i,
-            [this, sections](ChecklistSection changed) {
-                QList<ChecklistSection> list = sections;
-                for (ChecklistSection& s : list)
-                    if (s.id == changed.id) s = changed;
-                saveSections(list);
-            },
-            [this, sections, i](int step) {
-                QList<ChecklistSection> list = sections;
-                const ChecklistSection moved = list.takeAt(i);
-                list.insert(std::clamp(i + step, 0, static_cast<int>(sections.size()) - 1), moved);
-                saveSections(list);
-            },
-            [this, sections, sid, title]() {
-                [](ChecklistEditorScreen* self, QList<ChecklistSection> list, QString id, QString name) -> QCoro::Task<> {
-                    QPointer<ChecklistEditorScreen> guard(self);
-                    const bool ok = co_await confirm(self, QStringLiteral("Remove ") + name + u'?',
-                                                     QStringLiteral("The section and its lines are removed."), QStringLiteral("Remove"));
-                    if (!ok || !guard) co_return;
-                    list.erase(std::remove_if(list.begin(), list.end(), [&](const ChecklistSection& s) { return s.id == id; }), list.end());
-                    guard->saveSections(list);
-                }(this, sections, sid, title);
-            }));
-    }
+    for (int i = 0; i < sections.size(); ++i) c->addWidget(sectionEditor(*checklist, sections, i));
     auto* addSection = new QPushButton(QStringLiteral("Add section"));
     addSection->setObjectName(QStringLiteral("section-add"));
     connect(addSection, &QPushButton::clicked, this, ownedSlot([this, sections]() -> QCoro::Task<> {
@@ -374,6 +258,146 @@ QWidget* ChecklistEditorScreen::build()
     c->addWidget(addSection);
     c->addStretch();
     return scaffold;
+}
+
+QToolButton* ChecklistEditorScreen::removeButton(const QString& name)
+{
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("checklist-delete"));
+    remove->setIcon(materialIcon(QStringLiteral("delete")));
+    remove->setToolTip(QStringLiteral("Remove this checklist"));
+    connect(remove, &QToolButton::clicked, this, ownedSlot([this, name]() -> QCoro::Task<> {
+        QPointer<ChecklistEditorScreen> self(this);
+        const bool ok = co_await confirm(this, QStringLiteral("Remove ") + name + u'?', QStringLiteral("Crews no longer see it."),
+                                         QStringLiteral("Remove"));
+        if (!ok || !self) co_return;
+        repo_.remove(Checklist::recordType, id_);
+        popPage(this);
+    }));
+    return remove;
+}
+
+// The name, the kind, what it is for and the edition, opening the header dialog.
+QWidget* ChecklistEditorScreen::headCard(const Checklist& checklist)
+{
+    QString target;
+    if (!checklist.helicopterId()) {
+        const auto type = Lookups::heliType(repo_, checklist.typeId());
+        target = type ? QStringLiteral("every ") + type->name() : QStringLiteral("every helicopter of the type");
+    } else {
+        const auto heli = Lookups::helicopter(repo_, checklist.helicopterId());
+        target = heli ? heli->registration() : QStringLiteral("one helicopter");
+    }
+    QString line = label(checklist.kind()) + QStringLiteral(" · for ") + target;
+    if (!checklist.edition().isEmpty()) line += QStringLiteral(" · ") + checklist.edition();
+    auto* head = new SectionCard(QStringLiteral("Checklist"));
+    const Checklist copy = checklist;
+    head->addWidget(new EditorTapRow(QStringLiteral("edit-name"), checklistName(checklist), line, [this, copy]() {
+        [](ChecklistEditorScreen* self, Checklist cl) -> QCoro::Task<> {
+            QPointer<ChecklistEditorScreen> guard(self);
+            const auto fields = co_await headerDialog(self, cl);
+            if (fields && guard) guard->save(*fields);
+        }(this, copy);
+    }));
+    return head;
+}
+
+void ChecklistEditorScreen::saveRoles(const QList<ChecklistRole>& roles)
+{
+    JsonArray out;
+    for (const ChecklistRole& r : roles) out.push_back(r.toJson());
+    save({{"roles", Json(out)}});
+}
+
+// A chip for each role, renamed on a tap and removed while another remains, and "Add role".
+QWidget* ChecklistEditorScreen::rolesCard(const Checklist& checklist)
+{
+    auto* rolesCard = new SectionCard(QStringLiteral("Roles"));
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const QList<ChecklistRole> roles = checklist.roles();
+    for (const ChecklistRole& role : roles) flow->addWidget(roleChip(roles, role));
+    auto* addRole = new QPushButton(QStringLiteral("Add role"));
+    addRole->setObjectName(QStringLiteral("role-add"));
+    connect(addRole, &QPushButton::clicked, this, ownedSlot([this, roles]() -> QCoro::Task<> {
+        QPointer<ChecklistEditorScreen> self(this);
+        const auto text = co_await askText(this, QStringLiteral("New role"));
+        if (!self || !text || text->isEmpty()) co_return;
+        QList<ChecklistRole> list = roles;
+        list.append(ChecklistRole{Checklists::newPartId(), *text});
+        saveRoles(list);
+    }));
+    flow->addWidget(addRole);
+    rolesCard->addWidget(chips);
+    return rolesCard;
+}
+
+QWidget* ChecklistEditorScreen::roleChip(const QList<ChecklistRole>& roles, const ChecklistRole& role)
+{
+    auto* chipBox = new QWidget;
+    auto* chipRow = new QHBoxLayout(chipBox);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    auto* chip = new QPushButton(role.name);
+    chip->setObjectName(QStringLiteral("role-") + role.id);
+    connect(chip, &QPushButton::clicked, this, ownedSlot([this, roles, role]() -> QCoro::Task<> {
+        QPointer<ChecklistEditorScreen> self(this);
+        AskTextOptions textOptions{.initial = role.name};
+        const auto text = co_await askText(this, QStringLiteral("Role name"), std::move(textOptions));
+        if (!self || !text || text->isEmpty()) co_return;
+        QList<ChecklistRole> list = roles;
+        for (ChecklistRole& r : list)
+            if (r.id == role.id) r.name = *text;
+        saveRoles(list);
+    }));
+    chipRow->addWidget(chip);
+    if (roles.size() > 1) {
+        auto* del = new QToolButton;
+        del->setObjectName(QStringLiteral("role-remove-") + role.id);
+        del->setIcon(materialIcon(QStringLiteral("close")));
+        connect(del, &QToolButton::clicked, this, ownedSlot([this, roles, role]() -> QCoro::Task<> {
+            QPointer<ChecklistEditorScreen> self(this);
+            const bool ok = co_await confirmDelete(this, QStringLiteral("the role ") + role.name);
+            if (!self || !ok) co_return;
+            QList<ChecklistRole> list;
+            for (const ChecklistRole& r : roles)
+                if (r.id != role.id) list.append(r);
+            saveRoles(list);
+        }));
+        chipRow->addWidget(del);
+    }
+    return chipBox;
+}
+
+// The i-th section, changed, moved and removed within the whole list of sections.
+QWidget* ChecklistEditorScreen::sectionEditor(const Checklist& checklist, const QList<ChecklistSection>& sections, int i)
+{
+    const QString sid = sections[i].id;
+    const QString title = sections[i].title;
+    return new SectionEditor(
+        repo_, checklist, sections[i], i,
+        [this, sections](ChecklistSection changed) {
+            QList<ChecklistSection> list = sections;
+            for (ChecklistSection& s : list)
+                if (s.id == changed.id) s = changed;
+            saveSections(list);
+        },
+        [this, sections, i](int step) {
+            QList<ChecklistSection> list = sections;
+            const ChecklistSection moved = list.takeAt(i);
+            list.insert(std::clamp(i + step, 0, static_cast<int>(sections.size()) - 1), moved);
+            saveSections(list);
+        },
+        [this, sections, sid, title]() {
+            [](ChecklistEditorScreen* self, QList<ChecklistSection> list, QString id, QString name) -> QCoro::Task<> {
+                QPointer<ChecklistEditorScreen> guard(self);
+                const bool ok = co_await confirm(self, QStringLiteral("Remove ") + name + u'?',
+                                                 QStringLiteral("The section and its lines are removed."), QStringLiteral("Remove"));
+                if (!ok || !guard) co_return;
+                list.erase(std::remove_if(list.begin(), list.end(), [&](const ChecklistSection& s) { return s.id == id; }), list.end());
+                guard->saveSections(list);
+            }(this, sections, sid, title);
+        });
 }
 
 QCoro::Task<std::optional<FieldChanges>> ChecklistEditorScreen::headerDialog(QWidget* context, Checklist checklist)
@@ -479,20 +503,21 @@ QCoro::Task<std::optional<ChecklistSection>> checklistSectionDialog(QWidget* con
     co_return co_await result;
 }
 
-QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Repo& repo, Checklist checklist,
-                                                           ChecklistItem item, bool isNew)
+namespace {
+
+QComboBox* checklistItemRoleBox(const Checklist& checklist, const ChecklistItem& item)
 {
-    EditorForm f = editorForm(context, isNew ? QStringLiteral("New line") : QStringLiteral("Line"), QStringLiteral("item-dialog"));
-    auto* text = editorLine(QStringLiteral("item-text"), item.text);
-    auto* value = editorLine(QStringLiteral("item-value"), item.value);
     auto* role = new QComboBox;
     role->setObjectName(QStringLiteral("item-role"));
     role->addItem(QStringLiteral("Anybody"), QString());
     const QList<ChecklistRole> roles = checklist.roles();
     for (const ChecklistRole& r : roles) role->addItem(r.name, r.id);
     if (item.role) role->setCurrentIndex(std::max(0, role->findData(*item.role)));
-    auto* group = editorLine(QStringLiteral("item-group"), item.group);
-    auto* note = editorLine(QStringLiteral("item-note"), item.note);
+    return role;
+}
+
+QComboBox* checklistItemTriggerBox(const ChecklistItem& item)
+{
     auto* trigger = new QComboBox;
     trigger->setObjectName(QStringLiteral("item-trigger"));
     trigger->addItem(QStringLiteral("Nothing else"));
@@ -501,6 +526,60 @@ QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Rep
         trigger->setItemText(i, label(allChecklistTriggers[static_cast<size_t>(i - 1)]) + QStringLiteral(": ") +
                                     hint(allChecklistTriggers[static_cast<size_t>(i - 1)]).toLower());
     if (item.trigger) trigger->setCurrentIndex(static_cast<int>(*item.trigger) + 1);
+    return trigger;
+}
+
+// The cockpit areas the line marks, or those its name suggests, edited on the cockpit's picture.
+void addChecklistItemCockpit(EditorForm& f, const CockpitMap* map, const std::shared_ptr<QList<CockpitArea>>& areas, QLineEdit* text)
+{
+    auto* cockpit = new QPushButton;
+    cockpit->setObjectName(QStringLiteral("item-cockpit"));
+    const auto refreshCockpit = [cockpit, areas, map, text] {
+        cockpit->setText(!areas->isEmpty() ? QStringLiteral("%1 marked").arg(areas->size())
+                         : !map->suggest(text->text().trimmed()).isEmpty() ? QStringLiteral("Suggested from the name of the line")
+                                                                          : QStringLiteral("None yet"));
+    };
+    refreshCockpit();
+    QObject::connect(text, &QLineEdit::textChanged, cockpit, refreshCockpit);
+    QObject::connect(cockpit, &QPushButton::clicked, cockpit, ownedSlot([cockpit, areas, map, text, refreshCockpit]() -> QCoro::Task<> {
+        QPointer<QPushButton> self(cockpit);
+        const auto result = co_await editCockpitAreas(cockpit, map, text->text().trimmed(), *areas);
+        if (!result || !self) co_return;
+        *areas = *result;
+        refreshCockpit();
+    }));
+    f.form->addRow(QStringLiteral("Cockpit area"), cockpit);
+}
+
+// Removing and moving a line that exists, before "Cancel" and "OK".
+void addChecklistItemMoves(EditorForm& f, const ModalResult<ItemResult>& result)
+{
+    const auto action = [&](const char* name, const char* label, ItemResult r) {
+        auto* b = new QPushButton(QString::fromUtf8(label));
+        b->setObjectName(QString::fromLatin1(name));
+        QObject::connect(b, &QPushButton::clicked, f.dialog, [dialog = f.dialog, result, r] {
+            result.complete(r);
+            dialog->accept();
+        });
+        f.buttons->insertWidget(0, b);
+    };
+    action("item-remove", "Remove line", ItemDelete{});
+    action("item-down", "Move down", ItemMove{1});
+    action("item-up", "Move up", ItemMove{-1});
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Repo& repo, Checklist checklist,
+                                                           ChecklistItem item, bool isNew)
+{
+    EditorForm f = editorForm(context, isNew ? QStringLiteral("New line") : QStringLiteral("Line"), QStringLiteral("item-dialog"));
+    auto* text = editorLine(QStringLiteral("item-text"), item.text);
+    auto* value = editorLine(QStringLiteral("item-value"), item.value);
+    QComboBox* role = checklistItemRoleBox(checklist, item);
+    auto* group = editorLine(QStringLiteral("item-group"), item.group);
+    auto* note = editorLine(QStringLiteral("item-note"), item.note);
+    QComboBox* trigger = checklistItemTriggerBox(item);
     f.form->addRow(QStringLiteral("Check (e.g. FUEL PUMPS)"), text);
     f.form->addRow(QStringLiteral("Answer (e.g. ON)"), value);
     f.form->addRow(QStringLiteral("Role"), role);
@@ -508,26 +587,7 @@ QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Rep
     f.form->addRow(QStringLiteral("Note (optional)"), note);
     f.form->addRow(QStringLiteral("When ticked"), trigger);
     auto areas = std::make_shared<QList<CockpitArea>>(item.areas);
-    const CockpitMap* map = checklistCockpitMap(repo, checklist);
-    if (map) {
-        auto* cockpit = new QPushButton;
-        cockpit->setObjectName(QStringLiteral("item-cockpit"));
-        const auto refreshCockpit = [cockpit, areas, map, text] {
-            cockpit->setText(!areas->isEmpty() ? QStringLiteral("%1 marked").arg(areas->size())
-                             : !map->suggest(text->text().trimmed()).isEmpty() ? QStringLiteral("Suggested from the name of the line")
-                                                                              : QStringLiteral("None yet"));
-        };
-        refreshCockpit();
-        QObject::connect(text, &QLineEdit::textChanged, cockpit, refreshCockpit);
-        QObject::connect(cockpit, &QPushButton::clicked, cockpit, ownedSlot([cockpit, areas, map, text, refreshCockpit]() -> QCoro::Task<> {
-            QPointer<QPushButton> self(cockpit);
-            const auto result = co_await editCockpitAreas(cockpit, map, text->text().trimmed(), *areas);
-            if (!result || !self) co_return;
-            *areas = *result;
-            refreshCockpit();
-        }));
-        f.form->addRow(QStringLiteral("Cockpit area"), cockpit);
-    }
+    if (const CockpitMap* map = checklistCockpitMap(repo, checklist)) addChecklistItemCockpit(f, map, areas, text);
     QList<QCheckBox*> flags;
     for (const auto& [flagKey, flagText] : editorFlagTexts) {
         auto* box = new QCheckBox(QString::fromUtf8(flagText));
@@ -537,20 +597,7 @@ QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Rep
         f.form->addRow(QString(), box);
     }
     ModalResult<ItemResult> result;
-    if (!isNew) {
-        const auto action = [&](const char* name, const char* label, ItemResult r) {
-            auto* b = new QPushButton(QString::fromUtf8(label));
-            b->setObjectName(QString::fromLatin1(name));
-            QObject::connect(b, &QPushButton::clicked, f.dialog, [dialog = f.dialog, result, r] {
-                result.complete(r);
-                dialog->accept();
-            });
-            f.buttons->insertWidget(0, b);
-        };
-        action("item-remove", "Remove line", ItemDelete{});
-        action("item-down", "Move down", ItemMove{1});
-        action("item-up", "Move up", ItemMove{-1});
-    }
+    if (!isNew) addChecklistItemMoves(f, result);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("item-ok"));

@@ -16,6 +16,7 @@
 #include <optional>
 #include <variant>
 
+class QToolButton;
 class Repo;
 
 class ChecklistAdminScreen : public QWidget {
@@ -37,7 +38,13 @@ public:
 
 private:
     QWidget* build();
+    QToolButton* removeButton(const QString& name);
+    QWidget* headCard(const Checklist& checklist);
+    QWidget* rolesCard(const Checklist& checklist);
+    QWidget* roleChip(const QList<ChecklistRole>& roles, const ChecklistRole& role);
+    QWidget* sectionEditor(const Checklist& checklist, const QList<ChecklistSection>& sections, int i);
     void save(const FieldChanges& fields);
+    void saveRoles(const QList<ChecklistRole>& roles);
 
     Repo& repo_;
     QString id_;

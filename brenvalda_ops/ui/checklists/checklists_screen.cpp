@@ -301,17 +301,7 @@ QWidget* ChecklistsScreen::build()
     if (chosenDiscipline_ && disciplines.contains(*chosenDiscipline_)) discipline = *chosenDiscipline_;
     else if (disciplines.contains(ChecklistDiscipline::pilot)) discipline = ChecklistDiscipline::pilot;
 
-    const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
-    std::optional<Helicopter> heli = Lookups::helicopter(repo_, heliChoice_.resolve(duty, remembered_));
-    if (!heli) {
-        const QList<Helicopter> fleet = Lookups::helicopters(repo_);
-        for (const Helicopter& h : fleet)
-            if (!ChecklistLookups::checklistsFor(repo_, h, std::nullopt, discipline).isEmpty()) {
-                heli = h;
-                break;
-            }
-        if (!heli && !fleet.isEmpty()) heli = fleet.first();
-    }
+    const std::optional<Helicopter> heli = shownHelicopter(discipline);
     const std::optional<QString> heliId = heli ? std::optional(heli->id()) : std::nullopt;
     if (heliId != currentHeli_) {
         currentHeli_ = heliId;
@@ -319,26 +309,8 @@ QWidget* ChecklistsScreen::build()
         chosenSection_.reset();
     }
 
-    QList<Checklist> list;
-    bool crewFilter = false;
-    ChecklistCrew crew = ChecklistCrew::multi;
-    if (discipline == ChecklistDiscipline::maintenance) {
-        if (heli) list = ChecklistLookups::checklistsFor(repo_, *heli, std::nullopt, ChecklistDiscipline::maintenance);
-    } else if (heli) {
-        for (const Checklist& c : ChecklistLookups::checklistsFor(repo_, *heli, kind_, ChecklistDiscipline::pilot))
-            if (c.audience() == ChecklistAudience::crew) list.append(c);
-        const auto automatic = DutyHelicopter::checklistCrewFor(repo_.userId(), repo_, toLocal(checklistNow(repo_)));
-        crew = crewChoice_.resolve(automatic).value_or(ChecklistCrew::multi);
-        const bool anySingle = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() == ChecklistCrew::single; });
-        const bool anyOther = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() != ChecklistCrew::single; });
-        crewFilter = anySingle && anyOther;
-        if (crewFilter) {
-            QList<Checklist> kept;
-            for (const Checklist& c : list)
-                if (c.crew() == ChecklistCrew::any || c.crew() == crew) kept.append(c);
-            list = kept;
-        }
-    }
+    const ShownList shown = shownList(heli, discipline);
+    const QList<Checklist>& list = shown.list;
     std::optional<Checklist> checklist;
     for (const Checklist& c : list)
         if (chosenChecklist_ && c.id() == *chosenChecklist_) checklist = c;
@@ -350,21 +322,7 @@ QWidget* ChecklistsScreen::build()
         return maintenanceBody(heli, list, checklist, disciplines, discipline);
     }
 
-    if (heli) {
-        const std::pair<QString, QString> pair{heli->id(), checklist ? checklist->id() : QString()};
-        if (openedPair_ != pair) {
-            openedPair_ = pair;
-            const auto run = checklistRunOf(repo_, heli->id());
-            if (run && !run->option(ChecklistRun::optHoist)) {
-                // Written after this build, never during it.
-                QPointer<ChecklistsScreen> self(this);
-                const QString id = heli->id();
-                QMetaObject::invokeMethod(this, [self, id] {
-                    if (self) ChecklistWrites::setChecklistOption(self->repo_, id, ChecklistRun::optHoist, true);
-                }, Qt::QueuedConnection);
-            }
-        }
-    }
+    if (heli) noteOpened(*heli, checklist);
     std::optional<ChecklistSection> section;
     if (checklist && chosenSection_) {
         section = checklist->section(*chosenSection_);
@@ -372,7 +330,7 @@ QWidget* ChecklistsScreen::build()
     }
     shownSection_ = section && wide ? std::optional(section->id) : std::nullopt;
 
-    QWidget* side = sidePanel(heli, list, checklist, disciplines, discipline, crewFilter, crew, wide);
+    QWidget* side = sidePanel(heli, list, checklist, disciplines, discipline, shown.crewFilter, shown.crew, wide);
     if (!wide) return side;
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
@@ -393,6 +351,62 @@ QWidget* ChecklistsScreen::build()
         row->addWidget(hint, 1);
     }
     return page;
+}
+
+// The helicopter chosen or of the duty, else the first of the fleet with checklists, else the first.
+std::optional<Helicopter> ChecklistsScreen::shownHelicopter(ChecklistDiscipline discipline)
+{
+    const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
+    std::optional<Helicopter> heli = Lookups::helicopter(repo_, heliChoice_.resolve(duty, remembered_));
+    if (heli) return heli;
+    const QList<Helicopter> fleet = Lookups::helicopters(repo_);
+    for (const Helicopter& h : fleet)
+        if (!ChecklistLookups::checklistsFor(repo_, h, std::nullopt, discipline).isEmpty()) return h;
+    if (!fleet.isEmpty()) heli = fleet.first();
+    return heli;
+}
+
+// The checklists of the helicopter for the discipline; for pilots, of the kind and of the crew
+// when the helicopter has both single and multi crew ones.
+ChecklistsScreen::ShownList ChecklistsScreen::shownList(const std::optional<Helicopter>& heli, ChecklistDiscipline discipline)
+{
+    ShownList shown;
+    if (!heli) return shown;
+    if (discipline == ChecklistDiscipline::maintenance) {
+        shown.list = ChecklistLookups::checklistsFor(repo_, *heli, std::nullopt, ChecklistDiscipline::maintenance);
+        return shown;
+    }
+    QList<Checklist>& list = shown.list;
+    for (const Checklist& c : ChecklistLookups::checklistsFor(repo_, *heli, kind_, ChecklistDiscipline::pilot))
+        if (c.audience() == ChecklistAudience::crew) list.append(c);
+    const auto automatic = DutyHelicopter::checklistCrewFor(repo_.userId(), repo_, toLocal(checklistNow(repo_)));
+    shown.crew = crewChoice_.resolve(automatic).value_or(ChecklistCrew::multi);
+    const bool anySingle = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() == ChecklistCrew::single; });
+    const bool anyOther = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() != ChecklistCrew::single; });
+    shown.crewFilter = anySingle && anyOther;
+    if (shown.crewFilter) {
+        QList<Checklist> kept;
+        for (const Checklist& c : list)
+            if (c.crew() == ChecklistCrew::any || c.crew() == shown.crew) kept.append(c);
+        list = kept;
+    }
+    return shown;
+}
+
+// A checklist opened anew on a helicopter starts with the hoist option on.
+void ChecklistsScreen::noteOpened(const Helicopter& heli, const std::optional<Checklist>& checklist)
+{
+    const std::pair<QString, QString> pair{heli.id(), checklist ? checklist->id() : QString()};
+    if (openedPair_ == pair) return;
+    openedPair_ = pair;
+    const auto run = checklistRunOf(repo_, heli.id());
+    if (!run || run->option(ChecklistRun::optHoist)) return;
+    // Written after this build, never during it.
+    QPointer<ChecklistsScreen> self(this);
+    const QString id = heli.id();
+    QMetaObject::invokeMethod(this, [self, id] {
+        if (self) ChecklistWrites::setChecklistOption(self->repo_, id, ChecklistRun::optHoist, true);
+    }, Qt::QueuedConnection);
 }
 
 QWidget* ChecklistsScreen::disciplineSwitch(const QList<ChecklistDiscipline>& disciplines, ChecklistDiscipline discipline)
@@ -417,8 +431,32 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
     auto* column = new QVBoxLayout(panel);
     const SyncRecord* me = repo_.me();
     const bool mayEdit = ChecklistRules::canEdit(me ? std::make_optional(Person(*me)) : std::nullopt);
-    const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
 
+    column->addLayout(sideHead(heli, disciplines, discipline, mayEdit));
+    addHeliCard(column, heli);
+    addFilters(column, list, checklist, crewFilter, crew);
+    if (!heli) {
+        column->addWidget(checklistMuted(QStringLiteral("No helicopters in the fleet yet.")));
+    } else if (!checklist) {
+        QString text = kind_ == ChecklistKind::normal
+                           ? QStringLiteral("No normal checklists for ") + heli->registration() + QStringLiteral(" yet.")
+                           : QStringLiteral("No QRH procedures for ") + heli->registration() + QStringLiteral(" yet.");
+        if (mayEdit)
+            text += kind_ == ChecklistKind::normal ? QStringLiteral(" Make one with the pencil above.") : QStringLiteral(" Add them with the pencil above.");
+        auto* none = checklistMuted(text);
+        none->setObjectName(QStringLiteral("no-checklists"));
+        column->addWidget(none);
+    } else {
+        addSections(column, *heli, *checklist, wide);
+    }
+    column->addStretch();
+    return screenScroll(panel);
+}
+
+// "CHECKLISTS", the discipline to show, and the pencil for who may edit.
+QHBoxLayout* ChecklistsScreen::sideHead(const std::optional<Helicopter>& heli, const QList<ChecklistDiscipline>& disciplines,
+                                        ChecklistDiscipline discipline, bool mayEdit)
+{
     auto* head = new QHBoxLayout;
     auto* headIcon = new QLabel;
     headIcon->setPixmap(materialIconPixmap(QStringLiteral("checklist"), 20, displayThemeOf(this).scheme.onSurface));
@@ -434,8 +472,13 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
         connect(pencil, &QToolButton::clicked, this, [this, id] { pushPage(this, new ChecklistAdminScreen(repo_, id)); });
         head->addWidget(pencil);
     }
-    column->addLayout(head);
+    return head;
+}
 
+// The helicopter to change, and the way back to the one of the duty.
+void ChecklistsScreen::addHeliCard(QVBoxLayout* column, const std::optional<Helicopter>& heli)
+{
+    const auto duty = DutyHeliLookup::dutyHelicopterId(repo_);
     auto* heliCard = new QPushButton;
     heliCard->setObjectName(QStringLiteral("heli-card"));
     checklistHeliButtonContent(heliCard, heli ? heli->registration() : QStringLiteral("Choose a helicopter"), heli ? heli->model() : QString(),
@@ -451,7 +494,12 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
             connect(back, &QPushButton::clicked, this, [this] { backToDuty(); });
             column->addWidget(back);
         }
+}
 
+// The kind, the crew where both kinds of crew have checklists, and a chip for each checklist.
+void ChecklistsScreen::addFilters(QVBoxLayout* column, const QList<Checklist>& list, const std::optional<Checklist>& checklist, bool crewFilter,
+                                  ChecklistCrew crew)
+{
     auto* kinds = new QHBoxLayout;
     for (ChecklistKind k : allChecklistKinds) {
         auto* b = screenSegment(label(k), k == kind_, QStringLiteral("kind-") + key(k));
@@ -468,103 +516,96 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
         }
         column->addLayout(crews);
     }
-    if (list.size() > 1) {
-        auto* chips = new QWidget;
-        auto* flow = new FlowLayout(chips, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const Checklist& c : list) {
-            auto* chip = new QPushButton(checklistName(c));
-            chip->setObjectName(QStringLiteral("chip-") + c.id());
-            chip->setCheckable(true);
-            chip->setChecked(checklist && checklist->id() == c.id());
-            if (!c.caution().isEmpty()) {
-                chip->setIcon(materialIcon(QStringLiteral("warning"), ScreenColours::now().coral));
-                chip->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(cssColour(ScreenColours::now().coral)));
-            }
-            const QString id = c.id();
-            connect(chip, &QPushButton::clicked, this, [this, id] { chooseChecklist(id); });
-            flow->addWidget(chip);
+    if (list.size() <= 1) return;
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const Checklist& c : list) {
+        auto* chip = new QPushButton(checklistName(c));
+        chip->setObjectName(QStringLiteral("chip-") + c.id());
+        chip->setCheckable(true);
+        chip->setChecked(checklist && checklist->id() == c.id());
+        if (!c.caution().isEmpty()) {
+            chip->setIcon(materialIcon(QStringLiteral("warning"), ScreenColours::now().coral));
+            chip->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(cssColour(ScreenColours::now().coral)));
         }
-        column->addWidget(chips);
+        const QString id = c.id();
+        connect(chip, &QPushButton::clicked, this, [this, id] { chooseChecklist(id); });
+        flow->addWidget(chip);
     }
-    if (!heli) {
-        column->addWidget(checklistMuted(QStringLiteral("No helicopters in the fleet yet.")));
-    } else if (!checklist) {
-        QString text = kind_ == ChecklistKind::normal
-                           ? QStringLiteral("No normal checklists for ") + heli->registration() + QStringLiteral(" yet.")
-                           : QStringLiteral("No QRH procedures for ") + heli->registration() + QStringLiteral(" yet.");
-        if (mayEdit)
-            text += kind_ == ChecklistKind::normal ? QStringLiteral(" Make one with the pencil above.") : QStringLiteral(" Add them with the pencil above.");
-        auto* none = checklistMuted(text);
-        none->setObjectName(QStringLiteral("no-checklists"));
+    column->addWidget(chips);
+}
+
+// The checklist's configuration, the QRH keep tile, the search, and its sections by chapter.
+void ChecklistsScreen::addSections(QVBoxLayout* column, const Helicopter& heli, const Checklist& checklist, bool wide)
+{
+    const auto run = checklistRunOf(repo_, heli.id());
+    const QDateTime now = checklistNow(repo_);
+    const QList<ChecklistSection> sections = checklist.sections();
+    if (OptionsBar::appliesTo(checklist)) {
+        const QString id = checklist.id();
+        auto* fold = new HudFold(QStringLiteral("Configuration"), configurationSummary(run),
+                                 new OptionsBar(repo_, checklist, heli.id()), foldsOpen_.value(id, true));
+        connect(fold, &HudFold::toggled, this, [this, id](bool open) { foldsOpen_[id] = open; });
+        column->addWidget(fold);
+    }
+    if (kind_ == ChecklistKind::abnormal) column->addWidget(new QrhKeepTile(repo_, checklist));
+    if (kind_ == ChecklistKind::abnormal || sections.size() > 15) {
+        auto* find = new QLineEdit(search_);
+        find->setObjectName(QStringLiteral("checklist-search"));
+        find->setPlaceholderText(QStringLiteral("Find a procedure"));
+        find->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+        connect(find, &QLineEdit::textEdited, this, [this](const QString& t) { setSearch(t); });
+        column->addWidget(find);
+    }
+    column->addLayout(sectionsHeading(heli, checklist, run));
+    const QString needle = search_.trimmed().toLower();
+    QString chapter;
+    int shown = 0;
+    for (const ChecklistSection& s : sections) {
+        if (!Checklists::sectionShown(s, run)) continue;
+        if (!needle.isEmpty() && !s.title.toLower().contains(needle) && !s.chapter.toLower().contains(needle)) continue;
+        if (s.chapter != chapter && !s.chapter.isEmpty()) {
+            auto* chapterLabel = checklistMuted(s.chapter.toUpper(), false, true);
+            chapterLabel->setObjectName(QStringLiteral("chapter-label"));
+            column->addWidget(chapterLabel);
+        }
+        chapter = s.chapter;
+        const QString id = s.id;
+        column->addWidget(new ChecklistSectionTile(checklist, s, run, now, wide && chosenSection_ == s.id, [this, id] { chooseSection(id); }));
+        ++shown;
+    }
+    if (shown == 0) {
+        auto* none = checklistMuted(QStringLiteral("Nothing found."));
+        none->setObjectName(QStringLiteral("nothing-found"));
         column->addWidget(none);
-    } else {
-        const auto run = checklistRunOf(repo_, heli->id());
-        const QDateTime now = checklistNow(repo_);
-        const QList<ChecklistSection> sections = checklist->sections();
-        if (OptionsBar::appliesTo(*checklist)) {
-            const QString id = checklist->id();
-            auto* fold = new HudFold(QStringLiteral("Configuration"), configurationSummary(run),
-                                     new OptionsBar(repo_, *checklist, heli->id()), foldsOpen_.value(id, true));
-            connect(fold, &HudFold::toggled, this, [this, id](bool open) { foldsOpen_[id] = open; });
-            column->addWidget(fold);
-        }
-        if (kind_ == ChecklistKind::abnormal) column->addWidget(new QrhKeepTile(repo_, *checklist));
-        if (kind_ == ChecklistKind::abnormal || sections.size() > 15) {
-            auto* find = new QLineEdit(search_);
-            find->setObjectName(QStringLiteral("checklist-search"));
-            find->setPlaceholderText(QStringLiteral("Find a procedure"));
-            find->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-            connect(find, &QLineEdit::textEdited, this, [this](const QString& t) { setSearch(t); });
-            column->addWidget(find);
-        }
-        auto* heading = new QHBoxLayout;
-        heading->addWidget(checklistBold(QStringLiteral("SECTIONS")), 1);
-        if (run && !run->tickKeys(ChecklistRun::checklistPrefix(checklist->id())).isEmpty()) {
-            auto* clear = new QPushButton(materialIcon(QStringLiteral("restart_alt")), QStringLiteral("Clear all"));
-            clear->setObjectName(QStringLiteral("clear-all"));
-            const QString id = checklist->id();
-            const QString name = checklistName(*checklist);
-            const QString reg = heli->registration();
-            const QString heliId = heli->id();
-            connect(clear, &QPushButton::clicked, clear, ownedSlot([clear, this, id, name, reg, heliId]() -> QCoro::Task<> {
-                QPointer<QPushButton> self(clear);
-                Repo& repo = repo_;
-                const bool ok = co_await confirm(clear, QStringLiteral("Start ") + name + QStringLiteral(" again?"),
-                                                 QStringLiteral("Every tick of this checklist on ") + reg +
-                                                     QStringLiteral(" is cleared for the whole crew."),
-                                                 QStringLiteral("Clear"));
-                if (!ok || !self) co_return;
-                ChecklistWrites::clearTicks(repo, heliId, ChecklistRun::checklistPrefix(id));
-            }));
-            heading->addWidget(clear);
-        }
-        column->addLayout(heading);
-        const QString needle = search_.trimmed().toLower();
-        QString chapter;
-        int shown = 0;
-        for (const ChecklistSection& s : sections) {
-            if (!Checklists::sectionShown(s, run)) continue;
-            if (!needle.isEmpty() && !s.title.toLower().contains(needle) && !s.chapter.toLower().contains(needle)) continue;
-            if (s.chapter != chapter && !s.chapter.isEmpty()) {
-                auto* chapterLabel = checklistMuted(s.chapter.toUpper(), false, true);
-                chapterLabel->setObjectName(QStringLiteral("chapter-label"));
-                column->addWidget(chapterLabel);
-            }
-            chapter = s.chapter;
-            const QString id = s.id;
-            column->addWidget(new ChecklistSectionTile(*checklist, s, run, now, wide && chosenSection_ == s.id,
-                                                       [this, id] { chooseSection(id); }));
-            ++shown;
-        }
-        if (shown == 0) {
-            auto* none = checklistMuted(QStringLiteral("Nothing found."));
-            none->setObjectName(QStringLiteral("nothing-found"));
-            column->addWidget(none);
-        }
     }
-    column->addStretch();
-    return screenScroll(panel);
+}
+
+// "SECTIONS", and "Clear all" once anything of the checklist is ticked.
+QHBoxLayout* ChecklistsScreen::sectionsHeading(const Helicopter& heli, const Checklist& checklist, const std::optional<ChecklistRun>& run)
+{
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(checklistBold(QStringLiteral("SECTIONS")), 1);
+    if (!run || run->tickKeys(ChecklistRun::checklistPrefix(checklist.id())).isEmpty()) return heading;
+    auto* clear = new QPushButton(materialIcon(QStringLiteral("restart_alt")), QStringLiteral("Clear all"));
+    clear->setObjectName(QStringLiteral("clear-all"));
+    const QString id = checklist.id();
+    const QString name = checklistName(checklist);
+    const QString reg = heli.registration();
+    const QString heliId = heli.id();
+    connect(clear, &QPushButton::clicked, clear, ownedSlot([clear, this, id, name, reg, heliId]() -> QCoro::Task<> {
+        QPointer<QPushButton> self(clear);
+        Repo& repo = repo_;
+        const bool ok = co_await confirm(clear, QStringLiteral("Start ") + name + QStringLiteral(" again?"),
+                                         QStringLiteral("Every tick of this checklist on ") + reg +
+                                             QStringLiteral(" is cleared for the whole crew."),
+                                         QStringLiteral("Clear"));
+        if (!ok || !self) co_return;
+        ChecklistWrites::clearTicks(repo, heliId, ChecklistRun::checklistPrefix(id));
+    }));
+    heading->addWidget(clear);
+    return heading;
 }
 
 QWidget* ChecklistsScreen::maintenanceBody(const std::optional<Helicopter>& heli, const QList<Checklist>& list,

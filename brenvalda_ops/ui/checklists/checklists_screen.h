@@ -16,7 +16,9 @@
 #include <optional>
 #include <utility>
 
+class QHBoxLayout;
 class QLineEdit;
+class QVBoxLayout;
 class Repo;
 class RepoBuilder;
 
@@ -60,7 +62,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The checklists shown, and whether the crew switch shows with the crew chosen.
+    struct ShownList {
+        QList<Checklist> list;
+        bool crewFilter = false;
+        ChecklistCrew crew = ChecklistCrew::multi;
+    };
+
     QWidget* build();
+    std::optional<Helicopter> shownHelicopter(ChecklistDiscipline discipline);
+    ShownList shownList(const std::optional<Helicopter>& heli, ChecklistDiscipline discipline);
+    void noteOpened(const Helicopter& heli, const std::optional<Checklist>& checklist);
+    QHBoxLayout* sideHead(const std::optional<Helicopter>& heli, const QList<ChecklistDiscipline>& disciplines, ChecklistDiscipline discipline,
+                          bool mayEdit);
+    void addHeliCard(QVBoxLayout* column, const std::optional<Helicopter>& heli);
+    void addFilters(QVBoxLayout* column, const QList<Checklist>& list, const std::optional<Checklist>& checklist, bool crewFilter,
+                    ChecklistCrew crew);
+    void addSections(QVBoxLayout* column, const Helicopter& heli, const Checklist& checklist, bool wide);
+    QHBoxLayout* sectionsHeading(const Helicopter& heli, const Checklist& checklist, const std::optional<ChecklistRun>& run);
     QWidget* sidePanel(const std::optional<Helicopter>& heli, const QList<Checklist>& list,
                        const std::optional<Checklist>& checklist, const QList<ChecklistDiscipline>& disciplines,
                        ChecklistDiscipline discipline, bool crewFilter, ChecklistCrew crew, bool wide);
