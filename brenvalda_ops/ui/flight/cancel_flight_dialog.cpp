@@ -77,7 +77,21 @@ CancelFlightDialog::CancelFlightDialog(QWidget* parent, const RecordLookup& look
         hintLabel->setObjectName(QStringLiteral("cancel-flight-hint"));
         column->addWidget(hintLabel);
     }
+    addReasons(column, content, theme);
+    addDetails(column, content);
+    addWeather(column, content, theme);
+    column->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    outer->addLayout(buttonRow());
 
+    resize(460 + 48, qMin(sizeHint().height(), 640));
+    refresh();
+}
+
+// A chip for each reason, and the line that asks for one.
+void CancelFlightDialog::addReasons(QVBoxLayout* column, QWidget* content, const DisplayTheme& theme)
+{
     auto* reasonHeading = new QLabel(QStringLiteral("Reason"), content);
     reasonHeading->setStyleSheet(QStringLiteral("font-weight: bold;"));
     column->addWidget(reasonHeading);
@@ -97,7 +111,10 @@ CancelFlightDialog::CancelFlightDialog(QWidget* parent, const RecordLookup& look
     missingLabel_->setObjectName(QStringLiteral("cancel-reason-missing"));
     missingLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.look.bad.name()));
     column->addWidget(missingLabel_);
+}
 
+void CancelFlightDialog::addDetails(QVBoxLayout* column, QWidget* content)
+{
     auto* detailsLabel = new QLabel(QStringLiteral("Details"), content);
     column->addWidget(detailsLabel);
     note_ = new QPlainTextEdit(content);
@@ -108,7 +125,11 @@ CancelFlightDialog::CancelFlightDialog(QWidget* parent, const RecordLookup& look
     note_->setMaximumHeight(5 * line + 12);
     detailsLabel->setBuddy(note_);
     column->addWidget(note_);
+}
 
+// The flight's weather brief attached with its reasons, or a word that there is none yet.
+void CancelFlightDialog::addWeather(QVBoxLayout* column, QWidget* content, const DisplayTheme& theme)
+{
     weather_ = new QWidget(content);
     weather_->setObjectName(QStringLiteral("cancel-weather"));
     weatherLayout_ = new QVBoxLayout(weather_);
@@ -133,10 +154,10 @@ CancelFlightDialog::CancelFlightDialog(QWidget* parent, const RecordLookup& look
         for (const QString& l : lines.mid(0, 6)) weatherLayout_->addWidget(cancelFlightSmall(QStringLiteral("• ") + l, weather_));
     }
     column->addWidget(weather_);
-    column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+}
 
+QHBoxLayout* CancelFlightDialog::buttonRow()
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* keep = new QPushButton(QStringLiteral("Keep the flight"), this);
@@ -150,10 +171,7 @@ CancelFlightDialog::CancelFlightDialog(QWidget* parent, const RecordLookup& look
     ok->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CancelFlightDialog::confirm);
     buttons->addWidget(ok);
-    outer->addLayout(buttons);
-
-    resize(460 + 48, qMin(sizeHint().height(), 640));
-    refresh();
+    return buttons;
 }
 
 void CancelFlightDialog::choose(CancelReason reason)

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+struct DisplayTheme;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +47,10 @@ public:
     void confirm();
 
 private:
+    void addReasons(QVBoxLayout* column, QWidget* content, const DisplayTheme& theme);
+    void addDetails(QVBoxLayout* column, QWidget* content);
+    void addWeather(QVBoxLayout* column, QWidget* content, const DisplayTheme& theme);
+    QHBoxLayout* buttonRow();
     void refresh();
 
     std::optional<WxBrief> brief_;

@@ -31,6 +31,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitView();
+
     QString drawnId_;
     QList<GeoPoint> points_;
     bool singleSpot_ = false;

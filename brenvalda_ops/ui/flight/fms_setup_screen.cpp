@@ -112,19 +112,29 @@ void FmsSetupScreen::showEvent(QShowEvent* event)
         }
 }
 
-void FmsSetupScreen::rebuild()
+namespace {
+
+// The flight of the recorder's duty, the leg shown, the helicopter, and the pages worked out for them.
+struct FmsScreenFacts {
+    QList<Leg> legs;
+    std::optional<Leg> leg;
+    std::optional<Helicopter> helicopter;
+    FmsSetup pages;
+};
+
+FmsScreenFacts fmsScreenFacts(Repo& repo, FlightRecorder* recorder, const std::optional<QString>& chosenLegId)
 {
-    const std::optional<FlightLog> recording = recorder_ ? recorder_->active() : std::nullopt;
-    const std::optional<Duty> duty = recorder_ ? recorder_->currentDuty() : std::nullopt;
+    const std::optional<FlightLog> recording = recorder ? recorder->active() : std::nullopt;
+    const std::optional<Duty> duty = recorder ? recorder->currentDuty() : std::nullopt;
     std::optional<FormRecord> flight;
     if (duty)
-        if (const QList<FormRecord> flights = Lookups::flightsOf(repo_, duty->id()); !flights.isEmpty()) flight = flights.last();
-    const QList<Leg> legs = flight ? Lookups::legsOf(repo_, flight->id()) : QList<Leg>();
+        if (const QList<FormRecord> flights = Lookups::flightsOf(repo, duty->id()); !flights.isEmpty()) flight = flights.last();
+    const QList<Leg> legs = flight ? Lookups::legsOf(repo, flight->id()) : QList<Leg>();
 
     // The chosen leg while it still belongs to the flight, else the next not landed, else the last.
     std::optional<Leg> leg;
     for (const Leg& l : legs)
-        if (chosenLegId_ && l.id() == *chosenLegId_) leg = l;
+        if (chosenLegId && l.id() == *chosenLegId) leg = l;
     if (!leg)
         for (const Leg& l : legs)
             if (l.landing().isEmpty()) {
@@ -136,16 +146,54 @@ void FmsSetupScreen::rebuild()
     std::optional<QString> helicopterId = recording ? recording->helicopterId() : std::nullopt;
     if (!helicopterId && flight) helicopterId = flight->helicopterId();
     if (!helicopterId && duty) helicopterId = duty->helicopterId();
-    const std::optional<Helicopter> helicopter = Lookups::helicopter(repo_, helicopterId);
+    const std::optional<Helicopter> helicopter = Lookups::helicopter(repo, helicopterId);
 
     std::optional<GeoPoint> takeoff;
     if (recording)
         if (const auto place = recording->place(FlightEvent::takeoff)) takeoff = GeoPoint{place->lat, place->lon};
-    const std::optional<Base> base = duty ? Lookups::base(repo_, duty->record().str("baseId")) : std::nullopt;
-    const std::optional<GeoPoint> position = fmsDeparturePoint(repo_, base, leg ? leg->from() : QString(), takeoff);
-    const std::optional<Meteo> meteo = duty ? Lookups::meteo(repo_, duty->meteoId()) : std::nullopt;
-    const FmsSetup pages = FmsLoadsheet::build(repo_, position, helicopter, leg, meteo ? &meteo->record() : nullptr);
+    const std::optional<Base> base = duty ? Lookups::base(repo, duty->record().str("baseId")) : std::nullopt;
+    const std::optional<GeoPoint> position = fmsDeparturePoint(repo, base, leg ? leg->from() : QString(), takeoff);
+    const std::optional<Meteo> meteo = duty ? Lookups::meteo(repo, duty->meteoId()) : std::nullopt;
+    FmsSetup pages = FmsLoadsheet::build(repo, position, helicopter, leg, meteo ? &meteo->record() : nullptr);
+    return {legs, leg, helicopter, std::move(pages)};
+}
 
+// Why pages are missing: no helicopter, a model without pages, or no loadsheet yet.
+void addFmsScreenNotices(QVBoxLayout* column, const FmsScreenFacts& f)
+{
+    if (!f.helicopter)
+        column->addWidget(new HudNotice(QStringLiteral("flight"),
+                                        QStringLiteral("Choose the helicopter in the Flight tab, or start the duty, to see its FMS pages.")));
+    else if (f.pages.kind == FmsKind::other)
+        column->addWidget(new HudNotice(QStringLiteral("info"), QStringLiteral("No FMS pages for the ") + f.helicopter->model() +
+                                                                    QStringLiteral(" in the app yet: only the flight values are shown.")));
+    if (!f.pages.massBalance)
+        column->addWidget(new HudNotice(
+            QStringLiteral("balance"),
+            QStringLiteral("No loadsheet for this leg yet: fill it in the OFP (Mission) and the weights appear here. They change "
+                           "with every flight: patient, passengers, cargo and fuel.")));
+}
+
+void addFmsScreenSections(QVBoxLayout* column, const FmsSetup& pages, const QColor& warn)
+{
+    for (const FmsSection& section : pages.sections) {
+        column->addWidget(new HudSectionTitle(QStringLiteral("memory"), fmsScreenSectionTitle(pages.kind, section)));
+        column->addWidget(fmsScreenBox(section, warn));
+        if (!section.source.isEmpty()) {
+            auto* source = fmsScreenLabel(QStringLiteral("Source: ") + section.source, 11);
+            source->setObjectName(QStringLiteral("fms-source"));
+            source->setWordWrap(true);
+            column->addWidget(source);
+        }
+    }
+}
+
+} // namespace
+
+void FmsSetupScreen::rebuild()
+{
+    const FmsScreenFacts f = fmsScreenFacts(repo_, recorder_, chosenLegId_);
+    const std::optional<Helicopter>& helicopter = f.helicopter;
     scaffold_->setTitle(helicopter ? QStringLiteral("FMS setup · ") + helicopter->registration() + u' ' + helicopter->model()
                                    : QStringLiteral("FMS setup"));
 
@@ -160,50 +208,9 @@ void FmsSetupScreen::rebuild()
     auto* column = new QVBoxLayout(content);
     column->setSpacing(10);
 
-    if (legs.size() >= 2) {
-        auto* chips = new QHBoxLayout;
-        for (qsizetype i = 0; i < legs.size(); ++i) {
-            const Leg& l = legs[i];
-            QString text = QStringLiteral("Leg %1").arg(i + 1);
-            if (!l.from().isEmpty() || !l.to().isEmpty()) text += QStringLiteral("  ") + l.from() + u'-' + l.to();
-            auto* chip = new QPushButton(text);
-            chip->setObjectName(QStringLiteral("fms-leg-") + l.id());
-            chip->setCheckable(true);
-            chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 12px; }"
-                                               "QPushButton:checked { background: %1; color: %2; border-color: %1; }")
-                                    .arg(displayThemeOf(this).scheme.primary.name(), displayThemeOf(this).scheme.onPrimary.name()));
-            chip->setChecked(leg && leg->id() == l.id());
-            const QString id = l.id();
-            connect(chip, &QPushButton::clicked, this, [this, id] {
-                chosenLegId_ = id;
-                rebuildSoon_.start(0);
-            });
-            chips->addWidget(chip);
-        }
-        chips->addStretch();
-        column->addLayout(chips);
-    }
-    if (!helicopter)
-        column->addWidget(new HudNotice(QStringLiteral("flight"),
-                                        QStringLiteral("Choose the helicopter in the Flight tab, or start the duty, to see its FMS pages.")));
-    else if (pages.kind == FmsKind::other)
-        column->addWidget(new HudNotice(QStringLiteral("info"), QStringLiteral("No FMS pages for the ") + helicopter->model() +
-                                                                    QStringLiteral(" in the app yet: only the flight values are shown.")));
-    if (!pages.massBalance)
-        column->addWidget(new HudNotice(
-            QStringLiteral("balance"),
-            QStringLiteral("No loadsheet for this leg yet: fill it in the OFP (Mission) and the weights appear here. They change "
-                           "with every flight: patient, passengers, cargo and fuel.")));
-    for (const FmsSection& section : pages.sections) {
-        column->addWidget(new HudSectionTitle(QStringLiteral("memory"), fmsScreenSectionTitle(pages.kind, section)));
-        column->addWidget(fmsScreenBox(section, warn));
-        if (!section.source.isEmpty()) {
-            auto* source = fmsScreenLabel(QStringLiteral("Source: ") + section.source, 11);
-            source->setObjectName(QStringLiteral("fms-source"));
-            source->setWordWrap(true);
-            column->addWidget(source);
-        }
-    }
+    if (f.legs.size() >= 2) column->addLayout(legChips(f.legs, f.leg));
+    addFmsScreenNotices(column, f);
+    addFmsScreenSections(column, f.pages, warn);
     auto* note = fmsScreenLabel(QStringLiteral("Values from the app (loadsheet, fuel, route, METAR); a dash means the crew enters "
                                                "it. The RFM and the FMS Pilot's Guide take precedence."),
                                 12);
@@ -216,4 +223,30 @@ void FmsSetupScreen::rebuild()
     delete scroll_->takeWidget();
     scroll_->setWidget(page);
     scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+// A chip a leg, the shown one checked.
+QHBoxLayout* FmsSetupScreen::legChips(const QList<Leg>& legs, const std::optional<Leg>& leg)
+{
+    auto* chips = new QHBoxLayout;
+    for (qsizetype i = 0; i < legs.size(); ++i) {
+        const Leg& l = legs[i];
+        QString text = QStringLiteral("Leg %1").arg(i + 1);
+        if (!l.from().isEmpty() || !l.to().isEmpty()) text += QStringLiteral("  ") + l.from() + u'-' + l.to();
+        auto* chip = new QPushButton(text);
+        chip->setObjectName(QStringLiteral("fms-leg-") + l.id());
+        chip->setCheckable(true);
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 12px; }"
+                                           "QPushButton:checked { background: %1; color: %2; border-color: %1; }")
+                                .arg(displayThemeOf(this).scheme.primary.name(), displayThemeOf(this).scheme.onPrimary.name()));
+        chip->setChecked(leg && leg->id() == l.id());
+        const QString id = l.id();
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            chosenLegId_ = id;
+            rebuildSoon_.start(0);
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    return chips;
 }

@@ -11,6 +11,8 @@
 #include <optional>
 
 class FlightRecorder;
+class Leg;
+class QHBoxLayout;
 class PageScaffold;
 class QScrollArea;
 class Repo;
@@ -33,6 +35,7 @@ protected:
 private:
     void attach(FlightRecorder* recorder);
     void rebuild();
+    QHBoxLayout* legChips(const QList<Leg>& legs, const std::optional<Leg>& leg);
 
     Repo& repo_;
     QPointer<FlightRecorder> recorder_;

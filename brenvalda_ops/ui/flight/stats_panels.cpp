@@ -326,6 +326,121 @@ QWidget* StatsPanels::ranking(const QList<StatsBucket>& buckets, const StatsKind
     return box;
 }
 
+namespace {
+
+// The column heads of the wide crew table.
+QHBoxLayout* statsPanelsCrewHead(const QString& headStyle)
+{
+    auto* head = new QHBoxLayout;
+    head->addWidget(statsPanelsLabel(QStringLiteral("NAME"), headStyle), 1);
+    for (const char* name : {"DUTIES", "LEGS", "CAPTAIN", "CO-PILOT", "OTHER", "NIGHT", "FLIGHT"}) {
+        auto* label = statsPanelsLabel(QString::fromLatin1(name), headStyle);
+        label->setFixedWidth(70);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        head->addWidget(label);
+    }
+    return head;
+}
+
+// The minutes one person flew as captain, as co-pilot and in another seat.
+struct StatsPanelsSeatMinutes {
+    int captain;
+    int copilot;
+    int other;
+};
+
+StatsPanelsSeatMinutes statsPanelsSeatMinutes(const PersonStats& person)
+{
+    const int captain = statsPanelsRoleMinutes(person, CrewRole::commander);
+    const int copilot = statsPanelsRoleMinutes(person, CrewRole::copilot);
+    return {captain, copilot, person.flightMinutes - captain - copilot};
+}
+
+// Wide: the name over its bar, then a column a figure.
+void statsPanelsWidePerson(TapArea* row, QLabel* nameLabel, const PersonStats& person, int most)
+{
+    const DisplayTheme& theme = statsPanelsTheme();
+    const StatsPanelsSeatMinutes seats = statsPanelsSeatMinutes(person);
+    auto* line = new QHBoxLayout(row);
+    // Below the border.
+    line->setContentsMargins(0, 7, 0, 6);
+    auto* nameColumn = new QVBoxLayout;
+    nameColumn->addWidget(nameLabel);
+    nameColumn->addSpacing(4);
+    nameColumn->addWidget(StatsPanels::miniBar(person.flightMinutes, most));
+    line->addLayout(nameColumn, 1);
+    const QString secondary = statsPanelsSecondary();
+    const QString main = QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name());
+    const QList<std::pair<QString, QString>> cells{
+        {QString::number(person.dutyIds.size()), secondary},
+        {QString::number(person.legs), secondary},
+        {statsPanelsDash(seats.captain), main},
+        {statsPanelsDash(seats.copilot), main},
+        {statsPanelsDash(seats.other), main},
+        {statsPanelsDash(person.nightMinutes), QStringLiteral("color: %1;").arg(ScreenColours::now().violet.name())},
+        {formatDuration(person.flightMinutes), QStringLiteral("color: %1;").arg(theme.scheme.primary.name())},
+    };
+    for (const auto& [text, style] : cells) {
+        auto* cell = statsPanelsLabel(text, style, QStringLiteral("stats-person-cell"));
+        cell->setFixedWidth(70);
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(cell);
+    }
+}
+
+// Narrow: the name and the flight time, the bar, and the other figures in one line.
+void statsPanelsNarrowPerson(TapArea* row, QLabel* nameLabel, const PersonStats& person, int most)
+{
+    const DisplayTheme& theme = statsPanelsTheme();
+    const StatsPanelsSeatMinutes seats = statsPanelsSeatMinutes(person);
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 7, 0, 6);
+    auto* head = new QHBoxLayout;
+    head->addWidget(nameLabel, 1);
+    head->addWidget(statsPanelsLabel(formatDuration(person.flightMinutes) + QStringLiteral(" h"),
+                                     QStringLiteral("font-weight: 800; color: %1;").arg(theme.scheme.primary.name())));
+    lines->addLayout(head);
+    lines->addSpacing(4);
+    lines->addWidget(StatsPanels::miniBar(person.flightMinutes, most));
+    lines->addSpacing(3);
+    QStringList parts{counted(person.dutyIds.size(), QStringLiteral("duty"), QStringLiteral("duties")),
+                      counted(person.legs, QStringLiteral("leg"))};
+    if (seats.captain > 0) parts << QStringLiteral("Capt ") + formatDuration(seats.captain);
+    if (seats.copilot > 0) parts << QStringLiteral("F/O ") + formatDuration(seats.copilot);
+    if (seats.other > 0) parts << QStringLiteral("crew ") + formatDuration(seats.other);
+    if (person.nightMinutes > 0) parts << QStringLiteral("night ") + formatDuration(person.nightMinutes);
+    lines->addWidget(statsPanelsLabel(parts.join(QStringLiteral(" · ")), statsPanelsSecondary() + QStringLiteral(" font-size: 9pt;"),
+                                      QStringLiteral("stats-person-detail")));
+}
+
+// One person's row, opening their logbook when they have an account.
+TapArea* statsPanelsPersonRow(Repo& repo, QWidget* box, const PersonStats& person, bool wide, int most)
+{
+    const DisplayTheme& theme = statsPanelsTheme();
+    std::function<void()> open;
+    if (person.userId) {
+        const QString userId = *person.userId;
+        const QString name = person.name;
+        Repo* r = &repo;
+        open = [box, r, userId, name] { pushPage(box, new LogbookScreen(*r, userId, name, false)); };
+    }
+    auto* row = new TapArea;
+    row->setTappable(bool(open));
+    row->setHighlight(bool(open));
+    if (open) QObject::connect(row, &TapArea::tapped, row, open);
+    row->setObjectName(QStringLiteral("stats-person"));
+    row->setProperty("userId", person.userId.value_or(QString()));
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#stats-person { border-top: 1px solid %1; }").arg(theme.scheme.outlineVariant.name()));
+    auto* nameLabel = statsPanelsLabel(person.name, QStringLiteral("font-weight: bold;"), QStringLiteral("stats-person-name"));
+    nameLabel->setWordWrap(true);
+    if (wide) statsPanelsWidePerson(row, nameLabel, person, most);
+    else statsPanelsNarrowPerson(row, nameLabel, person, most);
+    return row;
+}
+
+} // namespace
+
 QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool showAll, std::function<void()> toggle, int width)
 {
     if (people.isEmpty()) return empty(QStringLiteral("Nobody on duty in this period"));
@@ -340,88 +455,9 @@ QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool sh
     int most = 0;
     for (const PersonStats& p : people) most = std::max(most, p.flightMinutes);
     const QString headStyle = statsPanelsSecondary() + QStringLiteral(" font-size: 8pt; font-weight: bold; letter-spacing: 1px;");
-    if (wide) {
-        auto* head = new QHBoxLayout;
-        head->addWidget(statsPanelsLabel(QStringLiteral("NAME"), headStyle), 1);
-        for (const char* name : {"DUTIES", "LEGS", "CAPTAIN", "CO-PILOT", "OTHER", "NIGHT", "FLIGHT"}) {
-            auto* label = statsPanelsLabel(QString::fromLatin1(name), headStyle);
-            label->setFixedWidth(70);
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            head->addWidget(label);
-        }
-        column->addLayout(head);
-    }
+    if (wide) column->addLayout(statsPanelsCrewHead(headStyle));
     const qsizetype shown = showAll ? people.size() : std::min<qsizetype>(10, people.size());
-    for (qsizetype i = 0; i < shown; ++i) {
-        const PersonStats& person = people[i];
-        const int captain = statsPanelsRoleMinutes(person, CrewRole::commander);
-        const int copilot = statsPanelsRoleMinutes(person, CrewRole::copilot);
-        const int other = person.flightMinutes - captain - copilot;
-        std::function<void()> open;
-        if (person.userId) {
-            const QString userId = *person.userId;
-            const QString name = person.name;
-            Repo* r = &repo;
-            open = [box, r, userId, name] { pushPage(box, new LogbookScreen(*r, userId, name, false)); };
-        }
-        auto* row = new TapArea;
-        row->setTappable(bool(open));
-        row->setHighlight(bool(open));
-        if (open) QObject::connect(row, &TapArea::tapped, row, open);
-        row->setObjectName(QStringLiteral("stats-person"));
-        row->setProperty("userId", person.userId.value_or(QString()));
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#stats-person { border-top: 1px solid %1; }").arg(theme.scheme.outlineVariant.name()));
-        auto* nameLabel = statsPanelsLabel(person.name, QStringLiteral("font-weight: bold;"), QStringLiteral("stats-person-name"));
-        nameLabel->setWordWrap(true);
-        if (wide) {
-            auto* line = new QHBoxLayout(row);
-            // Below the border.
-            line->setContentsMargins(0, 7, 0, 6);
-            auto* nameColumn = new QVBoxLayout;
-            nameColumn->addWidget(nameLabel);
-            nameColumn->addSpacing(4);
-            nameColumn->addWidget(miniBar(person.flightMinutes, most));
-            line->addLayout(nameColumn, 1);
-            const QString secondary = statsPanelsSecondary();
-            const QString main = QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name());
-            const QList<std::pair<QString, QString>> cells{
-                {QString::number(person.dutyIds.size()), secondary},
-                {QString::number(person.legs), secondary},
-                {statsPanelsDash(captain), main},
-                {statsPanelsDash(copilot), main},
-                {statsPanelsDash(other), main},
-                {statsPanelsDash(person.nightMinutes), QStringLiteral("color: %1;").arg(ScreenColours::now().violet.name())},
-                {formatDuration(person.flightMinutes), QStringLiteral("color: %1;").arg(theme.scheme.primary.name())},
-            };
-            for (const auto& [text, style] : cells) {
-                auto* cell = statsPanelsLabel(text, style, QStringLiteral("stats-person-cell"));
-                cell->setFixedWidth(70);
-                cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                line->addWidget(cell);
-            }
-        } else {
-            auto* lines = new QVBoxLayout(row);
-            lines->setContentsMargins(0, 7, 0, 6);
-            auto* head = new QHBoxLayout;
-            head->addWidget(nameLabel, 1);
-            head->addWidget(statsPanelsLabel(formatDuration(person.flightMinutes) + QStringLiteral(" h"),
-                                             QStringLiteral("font-weight: 800; color: %1;").arg(theme.scheme.primary.name())));
-            lines->addLayout(head);
-            lines->addSpacing(4);
-            lines->addWidget(miniBar(person.flightMinutes, most));
-            lines->addSpacing(3);
-            QStringList parts{counted(person.dutyIds.size(), QStringLiteral("duty"), QStringLiteral("duties")),
-                              counted(person.legs, QStringLiteral("leg"))};
-            if (captain > 0) parts << QStringLiteral("Capt ") + formatDuration(captain);
-            if (copilot > 0) parts << QStringLiteral("F/O ") + formatDuration(copilot);
-            if (other > 0) parts << QStringLiteral("crew ") + formatDuration(other);
-            if (person.nightMinutes > 0) parts << QStringLiteral("night ") + formatDuration(person.nightMinutes);
-            lines->addWidget(statsPanelsLabel(parts.join(QStringLiteral(" · ")), statsPanelsSecondary() + QStringLiteral(" font-size: 9pt;"),
-                                              QStringLiteral("stats-person-detail")));
-        }
-        column->addWidget(row);
-    }
+    for (qsizetype i = 0; i < shown; ++i) column->addWidget(statsPanelsPersonRow(repo, box, people[i], wide, most));
     if (people.size() > 10) {
         auto* more = new QPushButton(showAll ? QStringLiteral("Show the first 10") : QStringLiteral("Show all ") + QString::number(people.size()));
         more->setObjectName(QStringLiteral("stats-crew-more"));
