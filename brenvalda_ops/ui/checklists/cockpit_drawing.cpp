@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // colour-data begin: a picture of the flight deck, drawn in the colours of its panels as built, as a
 // photograph would show them.
@@ -281,19 +282,15 @@ void drawZone(QPainter& p, const CockpitZone& zone, const QRectF& r)
     caption(p, r, id);
 }
 
-} // namespace
+// Where the three parts of the deck stand, from the zones they hold.
+struct CockpitDeck {
+    QRectF over;
+    QRectF inst;
+    QRectF ped;
+};
 
-namespace CockpitDrawing {
-
-QImage picture(const CockpitMap& map, int height)
+CockpitDeck cockpitDeck(const CockpitMap& map, const std::function<QRectF(const CockpitZone&)>& box)
 {
-    const double H = height, W = std::round(height * CockpitMap::aspect);
-    QImage image(int(W), int(H), QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto box = [&](const CockpitZone& z) { return QRectF(z.x * W, z.y * H, z.w * W, z.h * H); };
-
-    // Where the three parts of the deck stand, from the zones they hold.
     QList<QRectF> overhead, instruments, pedestal;
     for (const CockpitZone& z : map.zones()) {
         const double centreX = z.x + z.w / 2;
@@ -306,15 +303,16 @@ QImage picture(const CockpitMap& map, int height)
             pedestal << box(z);
         }
     }
-    const QRectF over = unionOf(overhead), inst = unionOf(instruments), ped = unionOf(pedestal);
-    const double panelTop = (inst.isNull() ? 0.42 * H : inst.top()) - 0.018 * H;
-    const double panelBottom = (inst.isNull() ? 0.57 * H : inst.bottom()) + 0.02 * H;
+    return {unionOf(overhead), unionOf(instruments), unionOf(pedestal)};
+}
 
-    // The cabin around everything, then the sky through the windshield.
+// The cabin around everything, then the sky through the windshield and the frame's posts.
+void cockpitCabin(QPainter& p, const QRect& all, double W, double H, double panelTop)
+{
     QLinearGradient cabin(0, 0, 0, H);
     cabin.setColorAt(0, QColor(0x2a, 0x2d, 0x33));
     cabin.setColorAt(1, QColor(0x12, 0x13, 0x16));
-    p.fillRect(image.rect(), cabin);
+    p.fillRect(all, cabin);
     QLinearGradient sky(0, 0, 0, panelTop);
     sky.setColorAt(0, QColor(0x6d, 0xa7, 0xe0));
     sky.setColorAt(0.75, QColor(0xbf, 0xd8, 0xee));
@@ -331,22 +329,26 @@ QImage picture(const CockpitMap& map, int height)
     p.setPen(QPen(QColor(0x1b, 0x1d, 0x21), 0.025 * W, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(0.2 * W, 0.03 * H), QPointF(0.1 * W, panelTop));
     p.drawLine(QPointF(0.8 * W, 0.03 * H), QPointF(0.9 * W, panelTop));
+}
 
-    // The overhead console down the middle of the roof.
-    if (!over.isNull()) {
-        const QRectF o = over.adjusted(-0.02 * W, 0, 0.02 * W, 0.015 * H);
-        QPainterPath console;
-        console.moveTo(o.left() - 0.03 * W, 0);
-        console.lineTo(o.right() + 0.03 * W, 0);
-        console.lineTo(o.right(), o.bottom());
-        console.lineTo(o.left(), o.bottom());
-        console.closeSubpath();
-        p.fillPath(console, QColor(0x26, 0x29, 0x2e));
-        p.setPen(QPen(QColor(0x3e, 0x43, 0x4a), 2));
-        p.drawPath(console);
-    }
+// The overhead console down the middle of the roof.
+void cockpitOverhead(QPainter& p, const QRectF& over, double W, double H)
+{
+    const QRectF o = over.adjusted(-0.02 * W, 0, 0.02 * W, 0.015 * H);
+    QPainterPath console;
+    console.moveTo(o.left() - 0.03 * W, 0);
+    console.lineTo(o.right() + 0.03 * W, 0);
+    console.lineTo(o.right(), o.bottom());
+    console.lineTo(o.left(), o.bottom());
+    console.closeSubpath();
+    p.fillPath(console, QColor(0x26, 0x29, 0x2e));
+    p.setPen(QPen(QColor(0x3e, 0x43, 0x4a), 2));
+    p.drawPath(console);
+}
 
-    // The glare shield over the instrument panel, and the panel itself.
+// The glare shield over the instrument panel, and the panel itself.
+void cockpitPanel(QPainter& p, double W, double H, double panelTop, double panelBottom)
+{
     QPainterPath shield;
     shield.moveTo(0.01 * W, panelTop + 0.012 * H);
     shield.quadTo(0.5 * W, panelTop - 0.05 * H, 0.99 * W, panelTop + 0.012 * H);
@@ -355,36 +357,59 @@ QImage picture(const CockpitMap& map, int height)
     shield.closeSubpath();
     p.fillPath(shield, QColor(0x10, 0x11, 0x13));
     p.fillRect(QRectF(0.02 * W, panelTop + 0.015 * H, 0.96 * W, panelBottom - panelTop - 0.015 * H), QColor(0x33, 0x37, 0x3d));
+}
 
-    // The pedestal between the seats, wider towards the floor.
-    if (!ped.isNull()) {
-        const QRectF c = ped.adjusted(-0.015 * W, -0.01 * H, 0.015 * W, 0);
-        QPainterPath console;
-        console.moveTo(c.left(), c.top());
-        console.lineTo(c.right(), c.top());
-        console.lineTo(c.right() + 0.04 * W, H);
-        console.lineTo(c.left() - 0.04 * W, H);
-        console.closeSubpath();
-        p.fillPath(console, QColor(0x2a, 0x2d, 0x32));
-        p.setPen(QPen(QColor(0x40, 0x45, 0x4c), 2));
-        p.drawPath(console);
+// The pedestal between the seats, wider towards the floor, with the seats and the cyclic sticks on both sides.
+void cockpitPedestal(QPainter& p, const QRectF& ped, double W, double H, double panelBottom)
+{
+    const QRectF c = ped.adjusted(-0.015 * W, -0.01 * H, 0.015 * W, 0);
+    QPainterPath console;
+    console.moveTo(c.left(), c.top());
+    console.lineTo(c.right(), c.top());
+    console.lineTo(c.right() + 0.04 * W, H);
+    console.lineTo(c.left() - 0.04 * W, H);
+    console.closeSubpath();
+    p.fillPath(console, QColor(0x2a, 0x2d, 0x32));
+    p.setPen(QPen(QColor(0x40, 0x45, 0x4c), 2));
+    p.drawPath(console);
 
-        // The seats and the cyclic sticks on both sides of it.
-        for (const double side : {-1.0, 1.0}) {
-            const double inner = side < 0 ? c.left() - 0.06 * W : c.right() + 0.06 * W;
-            const double outer = side < 0 ? 0.02 * W : 0.98 * W;
-            const QRectF seat(std::min(inner, outer), 0.8 * H, std::abs(outer - inner), 0.22 * H);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x1c, 0x1e, 0x22));
-            p.drawRoundedRect(seat, 0.04 * W, 0.04 * W);
-            const double stickX = (inner + outer) / 2;
-            p.setPen(QPen(QColor(0x0d, 0x0e, 0x10), 0.018 * W, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(stickX, 0.8 * H), QPointF(stickX + side * 0.01 * W, panelBottom + 0.1 * H));
-            p.setBrush(QColor(0x0d, 0x0e, 0x10));
-            p.setPen(Qt::NoPen);
-            p.drawRoundedRect(QRectF(stickX + side * 0.01 * W - 0.02 * W, panelBottom + 0.07 * H, 0.04 * W, 0.06 * H), 0.015 * W, 0.015 * W);
-        }
+    for (const double side : {-1.0, 1.0}) {
+        const double inner = side < 0 ? c.left() - 0.06 * W : c.right() + 0.06 * W;
+        const double outer = side < 0 ? 0.02 * W : 0.98 * W;
+        const QRectF seat(std::min(inner, outer), 0.8 * H, std::abs(outer - inner), 0.22 * H);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1c, 0x1e, 0x22));
+        p.drawRoundedRect(seat, 0.04 * W, 0.04 * W);
+        const double stickX = (inner + outer) / 2;
+        p.setPen(QPen(QColor(0x0d, 0x0e, 0x10), 0.018 * W, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(stickX, 0.8 * H), QPointF(stickX + side * 0.01 * W, panelBottom + 0.1 * H));
+        p.setBrush(QColor(0x0d, 0x0e, 0x10));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(stickX + side * 0.01 * W - 0.02 * W, panelBottom + 0.07 * H, 0.04 * W, 0.06 * H), 0.015 * W, 0.015 * W);
     }
+}
+
+} // namespace
+
+namespace CockpitDrawing {
+
+QImage picture(const CockpitMap& map, int height)
+{
+    const double H = height, W = std::round(height * CockpitMap::aspect);
+    QImage image(int(W), int(H), QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto box = [&](const CockpitZone& z) { return QRectF(z.x * W, z.y * H, z.w * W, z.h * H); };
+
+    const CockpitDeck deck = cockpitDeck(map, box);
+    const QRectF& inst = deck.inst;
+    const double panelTop = (inst.isNull() ? 0.42 * H : inst.top()) - 0.018 * H;
+    const double panelBottom = (inst.isNull() ? 0.57 * H : inst.bottom()) + 0.02 * H;
+
+    cockpitCabin(p, image.rect(), W, H, panelTop);
+    if (!deck.over.isNull()) cockpitOverhead(p, deck.over, W, H);
+    cockpitPanel(p, W, H, panelTop, panelBottom);
+    if (!deck.ped.isNull()) cockpitPedestal(p, deck.ped, W, H, panelBottom);
 
     for (const CockpitZone& z : map.zones()) drawZone(p, z, box(z));
     p.end();

@@ -209,31 +209,9 @@ QWidget* PowerCheckForm::build()
     auto* scaffold = new PageScaffold(QStringLiteral("Power check ") + (helicopter ? helicopter->registration() : QString()), body);
     Repo& repo = repo_;
     const QString id = id_;
-    if (mayEdit) {
-        auto* bin = new QToolButton;
-        bin->setObjectName(QStringLiteral("power-remove"));
-        bin->setIcon(materialIcon(QStringLiteral("delete")));
-        bin->setToolTip(QStringLiteral("Remove this power check"));
-        connect(bin, &QToolButton::clicked, bin, ownedSlot([bin, &repo, id]() -> QCoro::Task<> {
-            QPointer<QToolButton> self(bin);
-            const bool ok = co_await confirm(bin, QStringLiteral("Remove this power check?"),
-                                             QStringLiteral("Its values leave the log for everybody."), QStringLiteral("Remove"));
-            if (!ok) co_return;
-            repo.remove(PowerCheck::recordType, id);
-            if (self) popPage(self);
-        }));
-        scaffold->addAction(bin);
-    }
+    if (mayEdit) scaffold->addAction(removeButton());
     auto* column = new QVBoxLayout(body);
-    QStringList head;
-    if (const auto at = check->at()) head << powerLogDay(*at) + u' ' + tickTime(*at, checklistNow(repo_));
-    const QString by = powerLogText(*check, "recordedBy");
-    head << shortPersonName(Lookups::person(repo_, by.isEmpty() ? repo_.userId() : std::optional<QString>(by)));
-    if (const auto list = ChecklistLookups::checklist(repo_, check->checklistId()))
-        if (const auto section = list->section(check->sectionId())) head << section->title;
-    auto* headLine = checklistMuted(head.join(QStringLiteral("  ·  ")));
-    headLine->setObjectName(QStringLiteral("power-head"));
-    column->addWidget(headLine);
+    column->addWidget(headLine(*check));
     column->addWidget(checklistMuted(QStringLiteral("Values as read in the hover; the maximum allowable ITT and NG as read on the QRH chart."),
                                      true, true));
     auto* engines = new QWidget;
@@ -241,44 +219,7 @@ QWidget* PowerCheckForm::build()
     grid->setContentsMargins(0, 0, 0, 0);
     const bool wide = width() >= 640 || (parentWidget() && parentWidget()->width() >= 640);
     for (int n = 1; n <= 2; ++n) {
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("engine-%1").arg(n));
-        card->setFrameShape(QFrame::StyledPanel);
-        auto* c = new QVBoxLayout(card);
-        auto* top = new QHBoxLayout;
-        top->addWidget(checklistBold(QStringLiteral("ENGINE %1").arg(n)));
-        top->addStretch();
-        const PowerCheckEngine engine = check->engine(n);
-        top->addWidget(new PowerResult(engine, check->failOnEqual(), card));
-        c->addLayout(top);
-        auto* fieldsBox = new QWidget;
-        auto* flow = new FlowLayout(fieldsBox, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const PowerCheckValue& value : powerCheckValues) {
-            const QString key = PowerCheck::key(n, QString::fromLatin1(value.key));
-            auto* field = new AutoField(
-                powerLogFieldText(engine, value.key),
-                [&repo, id, key](const QString& text) {
-                    const std::optional<Number> typed = Numbers::parse(text);
-                    repo.patch(PowerCheck::recordType, id, {{key, typed ? typed->toJson() : Json()}});
-                },
-                AutoFieldOptions{.label = QString::fromUtf8(value.label),
-                                 .unit = QString::fromUtf8(value.unit),
-                                 .keyboard = KeyboardKind::decimal,
-                                 .enabled = mayEdit,
-                                 .inputFilter = [](const QString& t) {
-                                     QString out;
-                                     for (const QChar ch : t)
-                                         if (ch.isDigit() || ch == u'-' || ch == u'.' || ch == u',') out.append(ch);
-                                     return out;
-                                 },
-                                 .inputAt = storeInputAt(repo)});
-            field->setObjectName(QStringLiteral("power-e%1-%2").arg(n).arg(QString::fromLatin1(value.key)));
-            field->setFixedWidth(150);
-            fields_.append(field);
-            flow->addWidget(field);
-        }
-        c->addWidget(fieldsBox);
+        QFrame* card = engineCard(*check, n, mayEdit);
         if (wide) grid->addWidget(card, 0, n - 1);
         else grid->addWidget(card, n - 1, 0);
     }
@@ -294,6 +235,88 @@ QWidget* PowerCheckForm::build()
     column->addWidget(notes);
     column->addStretch();
     return scaffold;
+}
+
+QToolButton* PowerCheckForm::removeButton()
+{
+    Repo& repo = repo_;
+    const QString id = id_;
+    auto* bin = new QToolButton;
+    bin->setObjectName(QStringLiteral("power-remove"));
+    bin->setIcon(materialIcon(QStringLiteral("delete")));
+    bin->setToolTip(QStringLiteral("Remove this power check"));
+    connect(bin, &QToolButton::clicked, bin, ownedSlot([bin, &repo, id]() -> QCoro::Task<> {
+        QPointer<QToolButton> self(bin);
+        const bool ok = co_await confirm(bin, QStringLiteral("Remove this power check?"),
+                                         QStringLiteral("Its values leave the log for everybody."), QStringLiteral("Remove"));
+        if (!ok) co_return;
+        repo.remove(PowerCheck::recordType, id);
+        if (self) popPage(self);
+    }));
+    return bin;
+}
+
+// When, who recorded it, and the section it was checked in.
+QLabel* PowerCheckForm::headLine(const PowerCheck& check)
+{
+    QStringList head;
+    if (const auto at = check.at()) head << powerLogDay(*at) + u' ' + tickTime(*at, checklistNow(repo_));
+    const QString by = powerLogText(check, "recordedBy");
+    head << shortPersonName(Lookups::person(repo_, by.isEmpty() ? repo_.userId() : std::optional<QString>(by)));
+    if (const auto list = ChecklistLookups::checklist(repo_, check.checklistId()))
+        if (const auto section = list->section(check.sectionId())) head << section->title;
+    auto* headLine = checklistMuted(head.join(QStringLiteral("  ·  ")));
+    headLine->setObjectName(QStringLiteral("power-head"));
+    return headLine;
+}
+
+// One engine: its result and a field a value read.
+QFrame* PowerCheckForm::engineCard(const PowerCheck& check, int n, bool mayEdit)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("engine-%1").arg(n));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* c = new QVBoxLayout(card);
+    auto* top = new QHBoxLayout;
+    top->addWidget(checklistBold(QStringLiteral("ENGINE %1").arg(n)));
+    top->addStretch();
+    const PowerCheckEngine engine = check.engine(n);
+    top->addWidget(new PowerResult(engine, check.failOnEqual(), card));
+    c->addLayout(top);
+    auto* fieldsBox = new QWidget;
+    auto* flow = new FlowLayout(fieldsBox, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const PowerCheckValue& value : powerCheckValues) flow->addWidget(valueField(engine, n, value, mayEdit));
+    c->addWidget(fieldsBox);
+    return card;
+}
+
+AutoField* PowerCheckForm::valueField(const PowerCheckEngine& engine, int n, const PowerCheckValue& value, bool mayEdit)
+{
+    Repo& repo = repo_;
+    const QString id = id_;
+    const QString key = PowerCheck::key(n, QString::fromLatin1(value.key));
+    auto* field = new AutoField(
+        powerLogFieldText(engine, value.key),
+        [&repo, id, key](const QString& text) {
+            const std::optional<Number> typed = Numbers::parse(text);
+            repo.patch(PowerCheck::recordType, id, {{key, typed ? typed->toJson() : Json()}});
+        },
+        AutoFieldOptions{.label = QString::fromUtf8(value.label),
+                         .unit = QString::fromUtf8(value.unit),
+                         .keyboard = KeyboardKind::decimal,
+                         .enabled = mayEdit,
+                         .inputFilter = [](const QString& t) {
+                             QString out;
+                             for (const QChar ch : t)
+                                 if (ch.isDigit() || ch == u'-' || ch == u'.' || ch == u',') out.append(ch);
+                             return out;
+                         },
+                         .inputAt = storeInputAt(repo)});
+    field->setObjectName(QStringLiteral("power-e%1-%2").arg(n).arg(QString::fromLatin1(value.key)));
+    field->setFixedWidth(150);
+    fields_.append(field);
+    return field;
 }
 
 PowerCheckLogScreen::PowerCheckLogScreen(Repo& repo, const QString& helicopterId, QWidget* parent) : QWidget(parent)

@@ -12,6 +12,8 @@
 #include <QWidget>
 
 class AutoField;
+class QFrame;
+class QToolButton;
 class Repo;
 
 // "+12", "+12.5", "-3".
@@ -50,6 +52,10 @@ public:
 
 private:
     QWidget* build();
+    QToolButton* removeButton();
+    QLabel* headLine(const PowerCheck& check);
+    QFrame* engineCard(const PowerCheck& check, int n, bool mayEdit);
+    AutoField* valueField(const PowerCheckEngine& engine, int n, const PowerCheckValue& value, bool mayEdit);
 
     Repo& repo_;
     QString id_;
