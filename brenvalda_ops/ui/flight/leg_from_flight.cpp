@@ -154,18 +154,35 @@ QString candidateSubtitle(const RecordLookup& lookup, const FlightLog& flight, c
     return parts.join(QStringLiteral("  ·  "));
 }
 
-QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, const FormContext& form)
-{
-    // Everything the form gives is read before the first wait.
-    QPointer<QWidget> editor(context);
-    const std::optional<Helicopter> formHeli = form.helicopter();
-    const std::optional<QString> heliId = formHeli ? std::optional<QString>(formHeli->id()) : std::nullopt;
-    const std::optional<QString> date = form.duty() ? std::optional<QString>(form.duty()->date()) : std::nullopt;
-    const std::vector<FlightLog> candidates = flightsForLeg(repo, date, heliId);
-    const std::optional<Leg> start = Lookups::leg(repo, legId);
-    if (!start || !editor) co_return;
-    const QString linkedTo = start->flightLogId().value_or(QString());
+namespace {
 
+// A recorded flight to pick: ticked when linked, warned when recorded on another helicopter.
+ListEntry* legFromFlightCandidate(const Repo& repo, const FlightLog& flight, const std::optional<Helicopter>& formHeli, const QString& legId,
+                                  bool linked, QWidget* content)
+{
+    QWidget* warning = nullptr;
+    const QString flightHeli = flight.helicopterId().value_or(QString());
+    if (!flightHeli.isEmpty() && formHeli && flightHeli != formHeli->id()) {
+        auto* mark = new IconLabel(QStringLiteral("warning_amber"), 20, ScreenColours::now().peach);
+        mark->setObjectName(QStringLiteral("wrong-heli-warning"));
+        mark->setToolTip(QStringLiteral("Recorded on ") + legFromFlightHeliName(repo, flight) + QStringLiteral(", not ") +
+                         formHeli->registration());
+        warning = mark;
+    }
+    auto* entry = new ListEntry(candidateTitle(repo, flight),
+                                {.icon = linked ? QStringLiteral("check_circle") : QStringLiteral("flight_takeoff"),
+                                 .subtitle = candidateSubtitle(repo, flight, legId),
+                                 .trailing = warning},
+                                content);
+    if (linked && entry->leading()) entry->leading()->setColour(ScreenColours::now().green);
+    entry->setObjectName(QStringLiteral("pick-flight-") + flight.id());
+    return entry;
+}
+
+// The sheet of the recorded flights to link, closing with the id of the one picked.
+BottomSheet* legFromFlightSheet(QWidget* editor, const Repo& repo, const std::vector<FlightLog>& candidates,
+                                const std::optional<Helicopter>& formHeli, const QString& legId, const QString& linkedTo)
+{
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("link-flight-sheet"));
     auto* column = new QVBoxLayout(content);
@@ -186,26 +203,49 @@ QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, con
         column->addWidget(none);
     }
     for (const FlightLog& flight : candidates) {
-        const bool linked = flight.id() == linkedTo;
-        QWidget* warning = nullptr;
-        const QString flightHeli = flight.helicopterId().value_or(QString());
-        if (!flightHeli.isEmpty() && formHeli && flightHeli != formHeli->id()) {
-            auto* mark = new IconLabel(QStringLiteral("warning_amber"), 20, ScreenColours::now().peach);
-            mark->setObjectName(QStringLiteral("wrong-heli-warning"));
-            mark->setToolTip(QStringLiteral("Recorded on ") + legFromFlightHeliName(repo, flight) + QStringLiteral(", not ") +
-                             formHeli->registration());
-            warning = mark;
-        }
-        auto* entry = new ListEntry(candidateTitle(repo, flight),
-                                    {.icon = linked ? QStringLiteral("check_circle") : QStringLiteral("flight_takeoff"),
-                                     .subtitle = candidateSubtitle(repo, flight, legId),
-                                     .trailing = warning},
-                                    content);
-        if (linked && entry->leading()) entry->leading()->setColour(ScreenColours::now().green);
-        entry->setObjectName(QStringLiteral("pick-flight-") + flight.id());
+        ListEntry* entry = legFromFlightCandidate(repo, flight, formHeli, legId, flight.id() == linkedTo, content);
         QObject::connect(entry, &ListEntry::tapped, sheet, [sheet, id = flight.id()] { sheet->close(id); });
         column->addWidget(entry);
     }
+    return sheet;
+}
+
+// The leg follows the chosen flight, moved to the form's helicopter first when asked; the flight
+// linked before lets go of it. False when the flight went away on the move.
+bool legFromFlightLink(Repo& repo, const QString& legId, std::optional<FlightLog> chosen, const std::optional<FlightLog>& previous,
+                       const std::optional<QString>& moveTo)
+{
+    if (moveTo) {
+        repo.patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("helicopterId"), *moveTo));
+        chosen = LandingSiteLookups::flightLog(repo, chosen->id());
+        if (!chosen) return false;
+    }
+    repo.patch(Leg::recordType, legId, LegLink::linkAll(repo, *chosen));
+    if (const std::optional<Leg> linked = Lookups::leg(repo, legId))
+        if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo, *linked)) repo.patch(Leg::recordType, legId, *night);
+    // The old flight lets go of the leg; only where the user may change it, as the server allows.
+    if (previous && previous->id() != chosen->id() && previous->legId() == legId && legFromFlightMayEdit(repo, *previous))
+        repo.patch(FlightLog::recordType, previous->id(), FieldChanges{}.set(QStringLiteral("legId"), Json()));
+    if (legFromFlightMayEdit(repo, *chosen))
+        repo.patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("legId"), legId));
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, const FormContext& form)
+{
+    // Everything the form gives is read before the first wait.
+    QPointer<QWidget> editor(context);
+    const std::optional<Helicopter> formHeli = form.helicopter();
+    const std::optional<QString> heliId = formHeli ? std::optional<QString>(formHeli->id()) : std::nullopt;
+    const std::optional<QString> date = form.duty() ? std::optional<QString>(form.duty()->date()) : std::nullopt;
+    const std::vector<FlightLog> candidates = flightsForLeg(repo, date, heliId);
+    const std::optional<Leg> start = Lookups::leg(repo, legId);
+    if (!start || !editor) co_return;
+    const QString linkedTo = start->flightLogId().value_or(QString());
+
+    BottomSheet* sheet = legFromFlightSheet(editor, repo, candidates, formHeli, legId, linkedTo);
     const std::optional<QVariant> picked = co_await sheet->open();
     if (!picked || !editor) co_return;
     std::optional<FlightLog> chosen = LandingSiteLookups::flightLog(repo, picked->toString());
@@ -235,19 +275,7 @@ QCoro::Task<> fillLegFromFlight(QWidget* context, Repo& repo, QString legId, con
     }
 
     const std::optional<FlightLog> previous = LandingSiteLookups::flightLog(repo, leg->flightLogId());
-    if (moveHeli) {
-        repo.patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("helicopterId"), formHeli->id()));
-        chosen = LandingSiteLookups::flightLog(repo, chosen->id());
-        if (!chosen) co_return;
-    }
-    repo.patch(Leg::recordType, legId, LegLink::linkAll(repo, *chosen));
-    if (const std::optional<Leg> linked = Lookups::leg(repo, legId))
-        if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo, *linked)) repo.patch(Leg::recordType, legId, *night);
-    // The old flight lets go of the leg; only where the user may change it, as the server allows.
-    if (previous && previous->id() != chosen->id() && previous->legId() == legId && legFromFlightMayEdit(repo, *previous))
-        repo.patch(FlightLog::recordType, previous->id(), FieldChanges{}.set(QStringLiteral("legId"), Json()));
-    if (legFromFlightMayEdit(repo, *chosen))
-        repo.patch(FlightLog::recordType, chosen->id(), FieldChanges{}.set(QStringLiteral("legId"), legId));
+    if (!legFromFlightLink(repo, legId, chosen, previous, moveHeli ? std::optional<QString>(formHeli->id()) : std::nullopt)) co_return;
     if (editor && editor->isVisible()) showMessage(editor, QStringLiteral("Leg linked to the recorded flight."));
 }
 

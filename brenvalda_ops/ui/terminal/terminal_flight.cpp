@@ -301,6 +301,57 @@ void TerminalFlight::draw()
 
 // --- Passengers ---
 
+namespace {
+
+// Where the plan seats a passenger, by the station's label, on a lap when held.
+std::optional<QString> terminalFlightSeat(const ManifestPax& p, const std::optional<PaxSeatPlan>& plan, const std::optional<MbDefinition>& definition)
+{
+    if (!plan) return std::nullopt;
+    const auto station = plan->stationOf(p.id);
+    if (!station) return std::nullopt;
+    QString label = *station;
+    if (definition)
+        for (const MbStation& s : definition->stations())
+            if (s.id == *station) label = s.label;
+    return plan->laps.contains(p.id) ? QStringLiteral("on the lap, ") + label : label;
+}
+
+// A passenger's name and mark, their details, what is wrong, and where they stand.
+QVBoxLayout* terminalFlightPaxTexts(const ManifestPax& p, const std::optional<QString>& seat, bool exitWarning, const DisplayTheme& theme)
+{
+    const QColor muted = theme.scheme.onSurfaceVariant;
+    auto* texts = new QVBoxLayout;
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(TerminalUi::text(p.name, theme.scheme.onSurface, QStringLiteral("pax-name")));
+    if (p.special) {
+        auto* icon = new IconLabel(QStringLiteral("accessible"), 16, theme.scheme.primary);
+        icon->setToolTip(p.specialNote.isEmpty() ? QStringLiteral("Special category passenger") : p.specialNote);
+        nameRow->addWidget(icon);
+    }
+    nameRow->addStretch(1);
+    texts->addLayout(nameRow);
+    QStringList detail{p.categoryCode()};
+    if (const QString doc = p.documentLabel(); !doc.isEmpty()) detail.append(doc);
+    detail.append(p.walkIn ? QStringLiteral("not booked")
+                           : QStringLiteral("booked ") + TerminalDesk::kg(p.massKg.toDouble()) + (p.declaredKg ? QString() : QStringLiteral(" std")));
+    if (p.weighedKg) detail.append(QStringLiteral("weighed ") + TerminalDesk::kg(p.weighedKg->toDouble()));
+    if (p.bagKg && p.bagKg->toDouble() > 0) detail.append(QStringLiteral("bag ") + TerminalDesk::kg(p.bagKg->toDouble()));
+    if (seat && !p.noShow) detail.append(QStringLiteral("seat ") + *seat + (p.seat ? QStringLiteral(" (chosen)") : QString()));
+    texts->addWidget(TerminalUi::text(detail.join(QStringLiteral(" · ")), muted, QStringLiteral("pax-line"), true));
+    if (p.category != PaxCategory::infant && p.documents == 0 && p.docNumber.isEmpty() && !p.checkedIn)
+        texts->addWidget(TerminalUi::text(QStringLiteral("No ID on file: ask to see their ID"), kAlertRed, QStringLiteral("pax-no-id"), true));
+    if (exitWarning)
+        texts->addWidget(TerminalUi::text(QStringLiteral("Sits next to an exit: give them another seat"), kAlertRed,
+                                          QStringLiteral("pax-exit"), true));
+    texts->addWidget(p.noShow      ? TerminalUi::text(QStringLiteral("No-show"), kAlertRed, QStringLiteral("pax-status"))
+                     : p.boarded   ? TerminalUi::text(QStringLiteral("On board"), theme.scheme.primary, QStringLiteral("pax-status"))
+                     : p.checkedIn ? TerminalUi::text(QStringLiteral("Checked in"), theme.look.ok, QStringLiteral("pax-status"))
+                                   : TerminalUi::text(QStringLiteral("Waiting"), muted, QStringLiteral("pax-status")));
+    return texts;
+}
+
+} // namespace
+
 QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<LineStopTime>& stops, const std::optional<PaxSeatPlan>& plan,
                                          const std::optional<MbDefinition>& definition)
 {
@@ -313,81 +364,50 @@ QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<L
     panel->addRow(TerminalUi::text(QStringLiteral("%1 checked in · %2 no-show · %3 waiting").arg(c.checkedIn).arg(c.noShow).arg(c.waiting),
                                    muted, QStringLiteral("terminal-counts")));
     if (manifest_.isEmpty()) panel->addRow(TerminalUi::text(QStringLiteral("Nobody booked."), muted, QStringLiteral("terminal-nobody")));
-    const auto seatLabel = [&](const ManifestPax& p) -> std::optional<QString> {
-        if (!plan) return std::nullopt;
-        const auto station = plan->stationOf(p.id);
-        if (!station) return std::nullopt;
-        QString label = *station;
-        if (definition)
-            for (const MbStation& s : definition->stations())
-                if (s.id == *station) label = s.label;
-        return plan->laps.contains(p.id) ? QStringLiteral("on the lap, ") + label : label;
-    };
-    for (const ManifestPax& p : manifest_) {
-        auto* row = new QPushButton;
-        row->setObjectName(QStringLiteral("terminal-pax-") + p.id);
-        row->setFlat(true);
-        row->setStyleSheet(QStringLiteral("text-align: left;"));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(6, 4, 6, 4);
-        auto* texts = new QVBoxLayout;
-        auto* nameRow = new QHBoxLayout;
-        nameRow->addWidget(TerminalUi::text(p.name, theme.scheme.onSurface, QStringLiteral("pax-name")));
-        if (p.special) {
-            auto* icon = new IconLabel(QStringLiteral("accessible"), 16, theme.scheme.primary);
-            icon->setToolTip(p.specialNote.isEmpty() ? QStringLiteral("Special category passenger") : p.specialNote);
-            nameRow->addWidget(icon);
-        }
-        nameRow->addStretch(1);
-        texts->addLayout(nameRow);
-        QStringList detail{p.categoryCode()};
-        if (const QString doc = p.documentLabel(); !doc.isEmpty()) detail.append(doc);
-        detail.append(p.walkIn ? QStringLiteral("not booked")
-                               : QStringLiteral("booked ") + TerminalDesk::kg(p.massKg.toDouble()) + (p.declaredKg ? QString() : QStringLiteral(" std")));
-        if (p.weighedKg) detail.append(QStringLiteral("weighed ") + TerminalDesk::kg(p.weighedKg->toDouble()));
-        if (p.bagKg && p.bagKg->toDouble() > 0) detail.append(QStringLiteral("bag ") + TerminalDesk::kg(p.bagKg->toDouble()));
-        if (const auto seat = seatLabel(p); seat && !p.noShow)
-            detail.append(QStringLiteral("seat ") + *seat + (p.seat ? QStringLiteral(" (chosen)") : QString()));
-        texts->addWidget(TerminalUi::text(detail.join(QStringLiteral(" · ")), muted, QStringLiteral("pax-line"), true));
-        if (p.category != PaxCategory::infant && p.documents == 0 && p.docNumber.isEmpty() && !p.checkedIn)
-            texts->addWidget(TerminalUi::text(QStringLiteral("No ID on file: ask to see their ID"), kAlertRed, QStringLiteral("pax-no-id"), true));
-        if (plan && plan->exitWarnings.contains(p.id))
-            texts->addWidget(TerminalUi::text(QStringLiteral("Sits next to an exit: give them another seat"), kAlertRed,
-                                              QStringLiteral("pax-exit"), true));
-        texts->addWidget(p.noShow      ? TerminalUi::text(QStringLiteral("No-show"), kAlertRed, QStringLiteral("pax-status"))
-                         : p.boarded   ? TerminalUi::text(QStringLiteral("On board"), theme.scheme.primary, QStringLiteral("pax-status"))
-                         : p.checkedIn ? TerminalUi::text(QStringLiteral("Checked in"), theme.look.ok, QStringLiteral("pax-status"))
-                                       : TerminalUi::text(QStringLiteral("Waiting"), muted, QStringLiteral("pax-status")));
-        h->addLayout(texts, 1);
-        auto* in = iconButton(QStringLiteral("terminal-checkin-") + p.id, QStringLiteral("how_to_reg"), QStringLiteral("Checked in"),
-                              nullptr, {.colour = p.checkedIn && !p.noShow ? theme.look.ok : muted, .autoRaise = true});
-        connect(in, &QToolButton::clicked, this, [this, p] { present(p); });
-        h->addWidget(in);
-        if (!p.userId.isEmpty()) {
-            auto* card = iconButton(QStringLiteral("terminal-idcard-") + p.id, QStringLiteral("credit_card"), QStringLiteral("ID card"), nullptr,
-                                    {.colour = muted, .autoRaise = true});
-            connect(card, &QToolButton::clicked, this, [this, name = p.name, userId = p.userId] { showIdCard(this, session_, name, userId); });
-            h->addWidget(card);
-        }
-        auto* no = iconButton(QStringLiteral("terminal-noshow-") + p.id, QStringLiteral("person_off"), QStringLiteral("No-show"), nullptr,
-                              {.colour = p.noShow ? kAlertRed : muted, .autoRaise = true});
-        connect(no, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::noShow()); });
-        h->addWidget(no);
-        auto* board = iconButton(QStringLiteral("terminal-board-") + p.id, QStringLiteral("airline_seat_recline_normal"),
-                                 p.boarded ? QStringLiteral("On board") : QStringLiteral("Boarding"), nullptr,
-                                 {.colour = p.boarded ? theme.scheme.primary : muted, .autoRaise = true});
-        board->setEnabled(!p.noShow);
-        connect(board, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::boardingToggle(p)); });
-        h->addWidget(board);
-        row->setMinimumHeight(h->sizeHint().height());
-        connect(row, &QPushButton::clicked, this, [this, p, stops] { edit(p, stops); });
-        panel->addRow(row);
-    }
+    for (const ManifestPax& p : manifest_) panel->addRow(paxRow(p, stops, plan, definition));
     auto* walkIn = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Add a passenger who is not booked"));
     walkIn->setObjectName(QStringLiteral("terminal-walkin"));
     connect(walkIn, &QPushButton::clicked, this, [this] { addWalkIn(); });
     panel->addRow(walkIn);
     return panel;
+}
+
+// One passenger, opening the check-in when tapped, with check-in, ID card, no-show and boarding buttons.
+QWidget* TerminalFlight::paxRow(const ManifestPax& p, const QList<LineStopTime>& stops, const std::optional<PaxSeatPlan>& plan,
+                                const std::optional<MbDefinition>& definition)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    const QColor muted = theme.scheme.onSurfaceVariant;
+    auto* row = new QPushButton;
+    row->setObjectName(QStringLiteral("terminal-pax-") + p.id);
+    row->setFlat(true);
+    row->setStyleSheet(QStringLiteral("text-align: left;"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(6, 4, 6, 4);
+    h->addLayout(terminalFlightPaxTexts(p, terminalFlightSeat(p, plan, definition), plan && plan->exitWarnings.contains(p.id), theme), 1);
+    auto* in = iconButton(QStringLiteral("terminal-checkin-") + p.id, QStringLiteral("how_to_reg"), QStringLiteral("Checked in"),
+                          nullptr, {.colour = p.checkedIn && !p.noShow ? theme.look.ok : muted, .autoRaise = true});
+    connect(in, &QToolButton::clicked, this, [this, p] { present(p); });
+    h->addWidget(in);
+    if (!p.userId.isEmpty()) {
+        auto* card = iconButton(QStringLiteral("terminal-idcard-") + p.id, QStringLiteral("credit_card"), QStringLiteral("ID card"), nullptr,
+                                {.colour = muted, .autoRaise = true});
+        connect(card, &QToolButton::clicked, this, [this, name = p.name, userId = p.userId] { showIdCard(this, session_, name, userId); });
+        h->addWidget(card);
+    }
+    auto* no = iconButton(QStringLiteral("terminal-noshow-") + p.id, QStringLiteral("person_off"), QStringLiteral("No-show"), nullptr,
+                          {.colour = p.noShow ? kAlertRed : muted, .autoRaise = true});
+    connect(no, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::noShow()); });
+    h->addWidget(no);
+    auto* board = iconButton(QStringLiteral("terminal-board-") + p.id, QStringLiteral("airline_seat_recline_normal"),
+                             p.boarded ? QStringLiteral("On board") : QStringLiteral("Boarding"), nullptr,
+                             {.colour = p.boarded ? theme.scheme.primary : muted, .autoRaise = true});
+    board->setEnabled(!p.noShow);
+    connect(board, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::boardingToggle(p)); });
+    h->addWidget(board);
+    row->setMinimumHeight(h->sizeHint().height());
+    connect(row, &QPushButton::clicked, this, [this, p, stops] { edit(p, stops); });
+    return row;
 }
 
 QCoro::Task<> TerminalFlight::present(ManifestPax passenger)
@@ -814,11 +834,28 @@ QWidget* TerminalFlight::loadPanel(const LineFlight& flight, const QList<LineSto
                                      off ? theme.look.warn : normal, QStringLiteral("load-difference")));
     panel->addRow(terminalFlightLine(QStringLiteral("Checked baggage"), TerminalDesk::kg(load.bags), normal, QStringLiteral("load-bags")));
     panel->addRow(terminalFlightLine(QStringLiteral("Cargo"), TerminalDesk::kg(load.cargo), normal, QStringLiteral("load-cargo")));
+    panel->addRow(bagHoldRow(flight));
+    panel->addRow(BookingFormat::heading(QStringLiteral("CARGO")));
+    const QList<CargoItem> cargo = LineFlightDesk::cargo(flight);
+    if (cargo.isEmpty()) panel->addRow(TerminalUi::text(QStringLiteral("No cargo."), muted, QStringLiteral("terminal-no-cargo")));
+    for (const CargoItem& item : cargo) panel->addRow(cargoRow(item, stops));
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add cargo"));
+    add->setObjectName(QStringLiteral("terminal-cargo-add"));
+    add->setFlat(true);
+    connect(add, &QPushButton::clicked, this, [this, stops] { addCargo(stops); });
+    panel->addRow(add);
+    panel->addRow(checkInCloseRow(flight));
+    panel->addRow(cancelBlock(flight));
+    return panel;
+}
 
+// The hold the checked baggage goes into, one button a hold.
+QWidget* TerminalFlight::bagHoldRow(const LineFlight& flight)
+{
     auto* holdRow = new QWidget;
     auto* hh = new QHBoxLayout(holdRow);
     hh->setContentsMargins(0, 6, 0, 0);
-    hh->addWidget(TerminalUi::text(QStringLiteral("Checked baggage goes into the"), muted));
+    hh->addWidget(TerminalUi::text(QStringLiteral("Checked baggage goes into the"), displayThemeOf(this).scheme.onSurfaceVariant));
     const CargoHold bagHold = LineFlightDesk::bagHold(flight);
     for (CargoHold hold : allCargoHolds) {
         auto* b = new QToolButton;
@@ -832,42 +869,44 @@ QWidget* TerminalFlight::loadPanel(const LineFlight& flight, const QList<LineSto
         hh->addWidget(b);
     }
     hh->addStretch(1);
-    panel->addRow(holdRow);
-    panel->addRow(BookingFormat::heading(QStringLiteral("CARGO")));
-    const QList<CargoItem> cargo = LineFlightDesk::cargo(flight);
-    if (cargo.isEmpty()) panel->addRow(TerminalUi::text(QStringLiteral("No cargo."), muted, QStringLiteral("terminal-no-cargo")));
+    return holdRow;
+}
+
+// One cargo item: its weight, kind and hold, its note and stops, and the way to remove it.
+QWidget* TerminalFlight::cargoRow(const CargoItem& item, const QList<LineStopTime>& stops)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    const QColor muted = theme.scheme.onSurfaceVariant;
     const auto stopName = [&](int i) { return stops.isEmpty() ? QString() : stops[std::clamp(i, 0, int(stops.size()) - 1)].name; };
-    for (const CargoItem& item : cargo) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("terminal-cargo-") + item.id);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 2, 0, 2);
-        h->addWidget(new IconLabel(QStringLiteral("inventory_2"), 18, theme.scheme.primary));
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(TerminalUi::text(TerminalDesk::kg(item.kg) + QStringLiteral(" · ") + label(item.kind) + QStringLiteral(" · ") + label(item.hold),
-                                          normal, QStringLiteral("cargo-title")));
-        QStringList below;
-        if (!item.note.isEmpty()) below.append(item.note);
-        if (stops.size() > 2) below.append(stopName(item.from) + QStringLiteral(" → ") + stopName(item.to.value_or(int(stops.size()) - 1)));
-        if (!below.isEmpty()) texts->addWidget(TerminalUi::text(below.join(QStringLiteral(" · ")), muted, QStringLiteral("cargo-detail"), true));
-        h->addLayout(texts, 1);
-        auto* remove = iconButton(QStringLiteral("terminal-cargo-remove-") + item.id, QStringLiteral("delete_outline"),
-                                  QStringLiteral("Remove"), nullptr, {.autoRaise = true});
-        connect(remove, &QToolButton::clicked, this, [this, item] { removeCargo(item); });
-        h->addWidget(remove);
-        panel->addRow(row);
-    }
-    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add cargo"));
-    add->setObjectName(QStringLiteral("terminal-cargo-add"));
-    add->setFlat(true);
-    connect(add, &QPushButton::clicked, this, [this, stops] { addCargo(stops); });
-    panel->addRow(add);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("terminal-cargo-") + item.id);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    h->addWidget(new IconLabel(QStringLiteral("inventory_2"), 18, theme.scheme.primary));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(TerminalUi::text(TerminalDesk::kg(item.kg) + QStringLiteral(" · ") + label(item.kind) + QStringLiteral(" · ") + label(item.hold),
+                                      theme.scheme.onSurface, QStringLiteral("cargo-title")));
+    QStringList below;
+    if (!item.note.isEmpty()) below.append(item.note);
+    if (stops.size() > 2) below.append(stopName(item.from) + QStringLiteral(" → ") + stopName(item.to.value_or(int(stops.size()) - 1)));
+    if (!below.isEmpty()) texts->addWidget(TerminalUi::text(below.join(QStringLiteral(" · ")), muted, QStringLiteral("cargo-detail"), true));
+    h->addLayout(texts, 1);
+    auto* remove = iconButton(QStringLiteral("terminal-cargo-remove-") + item.id, QStringLiteral("delete_outline"),
+                              QStringLiteral("Remove"), nullptr, {.autoRaise = true});
+    connect(remove, &QToolButton::clicked, this, [this, item] { removeCargo(item); });
+    h->addWidget(remove);
+    return row;
+}
+
+// "Close the check-in", or once closed, when it was and "Reopen".
+QWidget* TerminalFlight::checkInCloseRow(const LineFlight& flight)
+{
     if (const auto closed = LineFlightDesk::closedAt(flight)) {
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(TerminalUi::text(QStringLiteral("Check-in closed ") + hhmm(toLocal(*closed)) + QStringLiteral(". The loadsheet shows these values."),
-                                      theme.look.ok, QStringLiteral("terminal-closed")), 1);
+                                      displayThemeOf(this).look.ok, QStringLiteral("terminal-closed")), 1);
         auto* reopen = new QPushButton(QStringLiteral("Reopen"));
         reopen->setObjectName(QStringLiteral("terminal-reopen"));
         reopen->setFlat(true);
@@ -876,22 +915,19 @@ QWidget* TerminalFlight::loadPanel(const LineFlight& flight, const QList<LineSto
                         FieldChanges{{QStringLiteral("terminalClosedAt"), nullptr}, {QStringLiteral("terminalClosedBy"), nullptr}});
         });
         h->addWidget(reopen);
-        panel->addRow(row);
-    } else {
-        auto* close = new QPushButton(materialIcon(QStringLiteral("task_alt")), QStringLiteral("Close the check-in"));
-        close->setObjectName(QStringLiteral("terminal-close"));
-        close->setProperty("filled", true);
-        connect(close, &QPushButton::clicked, this, [this] {
-            const SyncRecord* me = repo_.me();
-            const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), QTimeZone::utc());
-            repo_.patch(LineFlight::recordType, flightId_,
-                        FieldChanges{{QStringLiteral("terminalClosedAt"), FlightTime::isoUtcJson(now)},
-                                     {QStringLiteral("terminalClosedBy"), me ? toJson(me->id) : Json(nullptr)}});
-        });
-        panel->addRow(close);
+        return row;
     }
-    panel->addRow(cancelBlock(flight));
-    return panel;
+    auto* close = new QPushButton(materialIcon(QStringLiteral("task_alt")), QStringLiteral("Close the check-in"));
+    close->setObjectName(QStringLiteral("terminal-close"));
+    close->setProperty("filled", true);
+    connect(close, &QPushButton::clicked, this, [this] {
+        const SyncRecord* me = repo_.me();
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), QTimeZone::utc());
+        repo_.patch(LineFlight::recordType, flightId_,
+                    FieldChanges{{QStringLiteral("terminalClosedAt"), FlightTime::isoUtcJson(now)},
+                                 {QStringLiteral("terminalClosedBy"), me ? toJson(me->id) : Json(nullptr)}});
+    });
+    return close;
 }
 
 QCoro::Task<> TerminalFlight::addCargo(QList<LineStopTime> stops)

@@ -59,6 +59,8 @@ private:
     bool changeable(const ManifestPax& passenger);
     QWidget* passengersPanel(const LineFlight& flight, const QList<LineStopTime>& stops, const std::optional<PaxSeatPlan>& plan,
                              const std::optional<MbDefinition>& definition);
+    QWidget* paxRow(const ManifestPax& p, const QList<LineStopTime>& stops, const std::optional<PaxSeatPlan>& plan,
+                    const std::optional<MbDefinition>& definition);
     QWidget* legacyPanel(const LineFlight& flight, int legs);
     QWidget* heliHeader(const LineFlight& flight, int legs);
     QWidget* heliLine(const LineFlight& flight, const std::optional<QString>& id, const QColor& colour, const QString& name,
@@ -69,6 +71,9 @@ private:
     QWidget* seatsPanel(const LineFlight& flight, const QList<LineStopTime>& stops, int legs, const std::optional<PaxSeatPlan>& plan,
                         const std::optional<MbDefinition>& definition);
     QWidget* loadPanel(const LineFlight& flight, const QList<LineStopTime>& stops);
+    QWidget* bagHoldRow(const LineFlight& flight);
+    QWidget* cargoRow(const CargoItem& item, const QList<LineStopTime>& stops);
+    QWidget* checkInCloseRow(const LineFlight& flight);
     QWidget* cancelBlock(const LineFlight& flight);
     QCoro::Task<> present(ManifestPax passenger);
     QCoro::Task<> edit(ManifestPax passenger, QList<LineStopTime> stops);

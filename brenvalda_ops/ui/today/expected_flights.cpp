@@ -203,6 +203,52 @@ void LegDropTarget::dropEvent(QDropEvent* event)
     });
 }
 
+namespace {
+
+// The head (expected, mission, cancelled or suspended), the route, when and by whom, and the decision's line.
+QVBoxLayout* expectedTexts(const PlannedBlock& block, const std::optional<PlanStatus>& status, bool flown, QWidget* box)
+{
+    const bool cancelled = status && status->status == PlanDecision::cancelled;
+    const bool suspended = status && status->status == PlanDecision::suspended;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QString head = block.isMission ? QStringLiteral("EXPECTED · MISSION") : QStringLiteral("EXPECTED");
+    if (cancelled) head += flown ? QStringLiteral(" · CANCELLED AFTER TAKEOFF") : QStringLiteral(" · CANCELLED");
+    else if (suspended) head += QStringLiteral(" · SUSPENDED");
+    auto* headLabel = expectedLabel(head, box, 8, true);
+    headLabel->setObjectName("expected-head-" + block.id);
+    QFont spaced = headLabel->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    headLabel->setFont(spaced);
+    texts->addWidget(headLabel);
+    auto* route = expectedLabel(block.title, box, 0, true);
+    route->setObjectName("expected-route-" + block.id);
+    QFont rf = route->font();
+    rf.setStrikeOut(cancelled);
+    route->setFont(rf);
+    texts->addWidget(route);
+    QStringList third;
+    if (const QString when = expectedWhen(block); !when.isEmpty()) third << when;
+    if (!block.plannedBy.isEmpty()) third << "Planned by " + block.plannedBy;
+    if (!block.detail.isEmpty()) third << block.detail;
+    if (!third.isEmpty()) texts->addWidget(expectedLabel(third.join(QStringLiteral(" · ")), box, 8));
+    if (!status) return texts;
+    QStringList parts;
+    if (const QString why = status->why(); !why.isEmpty()) parts << why;
+    if (!status->by.isEmpty()) parts << "by " + status->by;
+    if (status->at) parts << hhmm(toLocal(*status->at));
+    if (parts.isEmpty()) return texts;
+    auto* line = expectedLabel(parts.join(QStringLiteral(" · ")), box, 8);
+    line->setObjectName("expected-status-" + block.id);
+    QFont it = line->font();
+    it.setItalic(true);
+    line->setFont(it);
+    texts->addWidget(line);
+    return texts;
+}
+
+} // namespace
+
 QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const PlannedBlock& block, std::function<void()> apply,
                         std::function<void(const QString&)> dropped, bool mayDecide, bool flown)
 {
@@ -238,43 +284,7 @@ QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const Planned
     });
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 6, 8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QString head = block.isMission ? QStringLiteral("EXPECTED · MISSION") : QStringLiteral("EXPECTED");
-    if (cancelled) head += flown ? QStringLiteral(" · CANCELLED AFTER TAKEOFF") : QStringLiteral(" · CANCELLED");
-    else if (suspended) head += QStringLiteral(" · SUSPENDED");
-    auto* headLabel = expectedLabel(head, box, 8, true);
-    headLabel->setObjectName("expected-head-" + block.id);
-    QFont spaced = headLabel->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    headLabel->setFont(spaced);
-    texts->addWidget(headLabel);
-    auto* route = expectedLabel(block.title, box, 0, true);
-    route->setObjectName("expected-route-" + block.id);
-    QFont rf = route->font();
-    rf.setStrikeOut(cancelled);
-    route->setFont(rf);
-    texts->addWidget(route);
-    QStringList third;
-    if (const QString when = expectedWhen(block); !when.isEmpty()) third << when;
-    if (!block.plannedBy.isEmpty()) third << "Planned by " + block.plannedBy;
-    if (!block.detail.isEmpty()) third << block.detail;
-    if (!third.isEmpty()) texts->addWidget(expectedLabel(third.join(QStringLiteral(" · ")), box, 8));
-    if (status) {
-        QStringList parts;
-        if (const QString why = status->why(); !why.isEmpty()) parts << why;
-        if (!status->by.isEmpty()) parts << "by " + status->by;
-        if (status->at) parts << hhmm(toLocal(*status->at));
-        if (!parts.isEmpty()) {
-            auto* line = expectedLabel(parts.join(QStringLiteral(" · ")), box, 8);
-            line->setObjectName("expected-status-" + block.id);
-            QFont it = line->font();
-            it.setItalic(true);
-            line->setFont(it);
-            texts->addWidget(line);
-        }
-    }
-    row->addLayout(texts, 1);
+    row->addLayout(expectedTexts(block, status, flown, box), 1);
     if (mayDecide) {
         auto* settings = new QToolButton(box);
         settings->setObjectName("expected-settings-" + block.id);
