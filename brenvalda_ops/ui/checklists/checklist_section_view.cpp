@@ -316,6 +316,36 @@ WholeTick::WholeTick(Repo& repo, const Checklist& checklist, const ChecklistSect
     row->addStretch();
 }
 
+namespace {
+
+// The lines and everything a seat's column needs to draw them.
+struct SectionViewLines {
+    Repo& repo;
+    const Checklist& checklist;
+    const ChecklistSection& section;
+    const QString& helicopterId;
+    const std::optional<ChecklistRun>& run;
+    const QDateTime& now;
+};
+
+// The lines of one seat under the name of its role.
+QWidget* sectionViewSeatColumn(const SectionViewLines& v, const QString& roleId, const char* fallback, const QList<ChecklistItem>& lines)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("seat-") + roleId);
+    auto* c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 0, 0, 0);
+    const auto role = v.checklist.role(roleId);
+    auto* heading = checklistBold((role ? role->name : QString::fromLatin1(fallback)).toUpper());
+    heading->setObjectName(QStringLiteral("seat-heading"));
+    c->addWidget(heading);
+    sectionViewAddLines(c, v.repo, v.checklist, v.section, lines, v.helicopterId, v.run, v.now);
+    c->addStretch();
+    return w;
+}
+
+} // namespace
+
 ChecklistSectionView::ChecklistSectionView(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
                                            const QString& helicopterId, int margin, QWidget* parent)
     : QWidget(parent)
@@ -349,6 +379,7 @@ ChecklistSectionView::ChecklistSectionView(Repo& repo, const Checklist& checklis
         const QString seat = sectionViewSeat(item);
         (seat.isEmpty() ? common : seat == u"left" ? left : right).append(item);
     }
+    const SectionViewLines lines{.repo = repo, .checklist = checklist, .section = section, .helicopterId = helicopterId, .run = run, .now = now};
     auto* commonBlock = new QWidget;
     commonBlock->setObjectName(QStringLiteral("common-block"));
     auto* commonColumn = new QVBoxLayout(commonBlock);
@@ -359,37 +390,14 @@ ChecklistSectionView::ChecklistSectionView(Repo& repo, const Checklist& checklis
         seatBlock_->setObjectName(QStringLiteral("seat-block"));
         seatGrid_ = new QGridLayout(seatBlock_);
         seatGrid_->setContentsMargins(0, 0, 0, 0);
-        const auto seatColumn = [&](const QString& roleId, const char* fallback, const QList<ChecklistItem>& lines) {
-            auto* w = new QWidget;
-            w->setObjectName(QStringLiteral("seat-") + roleId);
-            auto* c = new QVBoxLayout(w);
-            c->setContentsMargins(0, 0, 0, 0);
-            const auto role = checklist.role(roleId);
-            auto* heading = checklistBold((role ? role->name : QString::fromLatin1(fallback)).toUpper());
-            heading->setObjectName(QStringLiteral("seat-heading"));
-            c->addWidget(heading);
-            sectionViewAddLines(c, repo, checklist, section, lines, helicopterId, run, now);
-            c->addStretch();
-            return w;
-        };
-        leftColumn_ = seatColumn(QStringLiteral("left"), "Left seat", left);
-        rightColumn_ = seatColumn(QStringLiteral("right"), "Right seat", right);
+        leftColumn_ = sectionViewSeatColumn(lines, QStringLiteral("left"), "Left seat", left);
+        rightColumn_ = sectionViewSeatColumn(lines, QStringLiteral("right"), "Right seat", right);
         leftEmpty_ = left.isEmpty();
         rightEmpty_ = right.isEmpty();
         placeSeats();
     }
     const bool seatsFirst = !visible.isEmpty() && !sectionViewSeat(visible.first()).isEmpty();
-    if (seatBlock_ && seatsFirst) {
-        column->addWidget(seatBlock_);
-        column->addSpacing(12);
-        column->addWidget(commonBlock);
-    } else {
-        column->addWidget(commonBlock);
-        if (seatBlock_) {
-            column->addSpacing(12);
-            column->addWidget(seatBlock_);
-        }
-    }
+    addBlocks(column, commonBlock, seatsFirst);
     const int hidden = static_cast<int>(section.items.size() - visible.size());
     if (hidden > 0) {
         auto* note = checklistMuted(counted(hidden, QStringLiteral("line is"), QStringLiteral("lines are")) +
@@ -399,6 +407,22 @@ ChecklistSectionView::ChecklistSectionView(Repo& repo, const Checklist& checklis
         column->addWidget(note);
     }
     column->addStretch();
+}
+
+// The lines for the whole crew and the seats' columns, in the order the section starts with.
+void ChecklistSectionView::addBlocks(QVBoxLayout* column, QWidget* commonBlock, bool seatsFirst)
+{
+    if (seatBlock_ && seatsFirst) {
+        column->addWidget(seatBlock_);
+        column->addSpacing(12);
+        column->addWidget(commonBlock);
+        return;
+    }
+    column->addWidget(commonBlock);
+    if (seatBlock_) {
+        column->addSpacing(12);
+        column->addWidget(seatBlock_);
+    }
 }
 
 void ChecklistSectionView::resizeEvent(QResizeEvent* event)

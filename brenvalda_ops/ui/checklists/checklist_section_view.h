@@ -14,6 +14,7 @@
 
 class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 class Repo;
 
 // What ticking a line with a trigger starts: engine on or off in the flight recorder.
@@ -88,6 +89,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void addBlocks(QVBoxLayout* column, QWidget* commonBlock, bool seatsFirst);
     void placeSeats();
 
     QWidget* seatBlock_ = nullptr;

@@ -166,19 +166,11 @@ QWidget* flightSourcesSection(const Repo& repo, const FlightLog& log, QWidget* p
     return section;
 }
 
-QWidget* flightMergedSection(Repo& repo, const FlightLog& log, bool mayUse, std::function<void(const QString&)> open,
-                             QWidget* parent)
+namespace {
+
+// The merged time of each event, and how many recordings agree on it.
+QFrame* flightMergedTimes(const FlightMerge& group, QWidget* section, const DisplayTheme& theme)
 {
-    const FlightMerge group = FlightMerge::of(repo, log);
-    const std::vector<FlightLog>& recordings = group.recordings();
-    if (recordings.size() < 2) return nullptr;
-    const DisplayTheme& theme = displayThemeOf(parent);
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("flight-merged"));
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new HudSectionTitle(QStringLiteral("merge"),
-                                          QStringLiteral("MERGED FLIGHT · FROM %1 RECORDINGS").arg(recordings.size()), section));
     auto* box = new QFrame(section);
     box->setFrameShape(QFrame::StyledPanel);
     auto* cells = new QHBoxLayout(box);
@@ -192,61 +184,97 @@ QWidget* flightMergedSection(Repo& repo, const FlightLog& log, bool mayUse, std:
                                                box, QStringLiteral("color: %1;").arg(legibleText(theme.look.ok, theme).name())));
         cells->addLayout(cell, 1);
     }
-    column->addWidget(box);
+    return box;
+}
+
+// What a recording's tile needs of its group.
+struct FlightMergedGroup {
+    Repo& repo;
+    const FlightMerge& group;
+    const FlightLog& log;
+    bool anyPrimary;
+    QStringList groupIds;
+    bool mayUse;
+    std::function<void(const QString&)> open;
+};
+
+// One recording of the group: who recorded it, its times and sources, and the choice of which counts.
+TapArea* flightMergedMember(const FlightMergedGroup& g, const FlightLog& member, QWidget* section, const DisplayTheme& theme)
+{
+    Repo& repo = g.repo;
+    const bool own = member.id() == g.log.id();
+    const QString memberId = member.id();
+    std::function<void()> openThis;
+    if (!own && g.open) openThis = [open = g.open, memberId] { open(memberId); };
+    auto* tile = new TapArea(section);
+    tile->setTappable(bool(openThis));
+    tile->setHighlight(bool(openThis));
+    if (openThis) QObject::connect(tile, &TapArea::tapped, tile, openThis);
+    tile->setObjectName(QStringLiteral("merged-") + member.id());
+    auto* row = new QHBoxLayout(tile);
+    auto* icon = new QLabel(tile);
+    icon->setPixmap(materialIconPixmap(own ? QStringLiteral("smartphone") : QStringLiteral("person_outline"), 20,
+                                       own ? theme.scheme.primary : theme.scheme.onSurfaceVariant, tile->devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    QString title = detailSectionName(repo, member.recordedBy());
+    if (title.isEmpty()) title = QStringLiteral("Someone");
+    if (own) title += QStringLiteral(" (this recording)");
+    if (member.primary()) title += QStringLiteral(" (the one that counts)");
+    else if (g.anyPrimary) title += QStringLiteral(" (not used)");
+    texts->addWidget(detailSectionLabel(title, QStringLiteral("merged-title-") + member.id(), tile, QStringLiteral("font-weight: bold;")));
+    bool leftOut = false;
+    const QString times = FlightDetailTexts::mergedTimes(g.group, member, &leftOut);
+    auto* timesLabel = detailSectionLabel(times, QStringLiteral("merged-times-") + member.id(), tile,
+                                          QStringLiteral("color: %1;").arg((leftOut ? theme.look.warn : theme.scheme.onSurfaceVariant).name()));
+    timesLabel->setProperty("leftOut", leftOut);
+    texts->addWidget(timesLabel);
+    texts->addWidget(detailSectionLabel(FlightDetailTexts::deviceLine(member), QStringLiteral("merged-device-") + member.id(), tile));
+    const FlightSource::NameOf nameOf = [&repo](const QString& id) { return detailSectionName(repo, id); };
+    QStringList sources;
+    for (FlightEvent e : detailSectionEvents)
+        if (const auto brief = FlightSource::brief(member, e, nameOf)) sources << label(e) + QStringLiteral(": ") + *brief;
+    texts->addWidget(detailSectionLabel(sources.join(QStringLiteral("  ·  ")), QStringLiteral("merged-sources-") + member.id(), tile));
+    row->addLayout(texts, 1);
+    auto* use = new QPushButton(member.primary() ? QStringLiteral("Use all recordings") : QStringLiteral("Use only this"), tile);
+    use->setObjectName(QStringLiteral("use-only-") + member.id());
+    use->setFlat(true);
+    use->setEnabled(g.mayUse);
+    const bool wasPrimary = member.primary();
+    QObject::connect(use, &QPushButton::clicked, tile, [&repo, groupIds = g.groupIds, memberId, wasPrimary] {
+        for (const QString& id : groupIds)
+            repo.patch(FlightLog::recordType, id,
+                        {{"primary", !wasPrimary && id == memberId ? Json(true) : Json()}});
+    });
+    row->addWidget(use, 0, Qt::AlignTop);
+    return tile;
+}
+
+} // namespace
+
+QWidget* flightMergedSection(Repo& repo, const FlightLog& log, bool mayUse, std::function<void(const QString&)> open,
+                             QWidget* parent)
+{
+    const FlightMerge group = FlightMerge::of(repo, log);
+    const std::vector<FlightLog>& recordings = group.recordings();
+    if (recordings.size() < 2) return nullptr;
+    const DisplayTheme& theme = displayThemeOf(parent);
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("flight-merged"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new HudSectionTitle(QStringLiteral("merge"),
+                                          QStringLiteral("MERGED FLIGHT · FROM %1 RECORDINGS").arg(recordings.size()), section));
+    column->addWidget(flightMergedTimes(group, section, theme));
     column->addWidget(detailSectionLabel(QStringLiteral("Times within 2 minutes of each other are averaged; a pressed button counts "
                                                         "before an automatic time. The OFP leg takes these merged times."),
                                          {}, section, QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name())));
-    const bool anyPrimary = std::any_of(recordings.begin(), recordings.end(), [](const FlightLog& r) { return r.primary(); });
-    const FlightSource::NameOf nameOf = [&repo](const QString& id) { return detailSectionName(repo, id); };
     QStringList groupIds;
     for (const FlightLog& r : recordings) groupIds << r.id();
-    for (const FlightLog& member : recordings) {
-        const bool own = member.id() == log.id();
-        const QString memberId = member.id();
-        std::function<void()> openThis;
-        if (!own && open) openThis = [open, memberId] { open(memberId); };
-        auto* tile = new TapArea(section);
-        tile->setTappable(bool(openThis));
-        tile->setHighlight(bool(openThis));
-        if (openThis) QObject::connect(tile, &TapArea::tapped, tile, openThis);
-        tile->setObjectName(QStringLiteral("merged-") + member.id());
-        auto* row = new QHBoxLayout(tile);
-        auto* icon = new QLabel(tile);
-        icon->setPixmap(materialIconPixmap(own ? QStringLiteral("smartphone") : QStringLiteral("person_outline"), 20,
-                                           own ? theme.scheme.primary : theme.scheme.onSurfaceVariant, tile->devicePixelRatioF()));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        QString title = detailSectionName(repo, member.recordedBy());
-        if (title.isEmpty()) title = QStringLiteral("Someone");
-        if (own) title += QStringLiteral(" (this recording)");
-        if (member.primary()) title += QStringLiteral(" (the one that counts)");
-        else if (anyPrimary) title += QStringLiteral(" (not used)");
-        texts->addWidget(detailSectionLabel(title, QStringLiteral("merged-title-") + member.id(), tile, QStringLiteral("font-weight: bold;")));
-        bool leftOut = false;
-        const QString times = FlightDetailTexts::mergedTimes(group, member, &leftOut);
-        auto* timesLabel = detailSectionLabel(times, QStringLiteral("merged-times-") + member.id(), tile,
-                                              QStringLiteral("color: %1;").arg((leftOut ? theme.look.warn : theme.scheme.onSurfaceVariant).name()));
-        timesLabel->setProperty("leftOut", leftOut);
-        texts->addWidget(timesLabel);
-        texts->addWidget(detailSectionLabel(FlightDetailTexts::deviceLine(member), QStringLiteral("merged-device-") + member.id(), tile));
-        QStringList sources;
-        for (FlightEvent e : detailSectionEvents)
-            if (const auto brief = FlightSource::brief(member, e, nameOf)) sources << label(e) + QStringLiteral(": ") + *brief;
-        texts->addWidget(detailSectionLabel(sources.join(QStringLiteral("  ·  ")), QStringLiteral("merged-sources-") + member.id(), tile));
-        row->addLayout(texts, 1);
-        auto* use = new QPushButton(member.primary() ? QStringLiteral("Use all recordings") : QStringLiteral("Use only this"), tile);
-        use->setObjectName(QStringLiteral("use-only-") + member.id());
-        use->setFlat(true);
-        use->setEnabled(mayUse);
-        const bool wasPrimary = member.primary();
-        QObject::connect(use, &QPushButton::clicked, tile, [&repo, groupIds, memberId, wasPrimary] {
-            for (const QString& id : groupIds)
-                repo.patch(FlightLog::recordType, id,
-                            {{"primary", !wasPrimary && id == memberId ? Json(true) : Json()}});
-        });
-        row->addWidget(use, 0, Qt::AlignTop);
-        column->addWidget(tile);
-    }
+    const FlightMergedGroup g{.repo = repo, .group = group, .log = log,
+                              .anyPrimary = std::any_of(recordings.begin(), recordings.end(), [](const FlightLog& r) { return r.primary(); }),
+                              .groupIds = groupIds, .mayUse = mayUse, .open = std::move(open)};
+    for (const FlightLog& member : recordings) column->addWidget(flightMergedMember(g, member, section, theme));
     return section;
 }
 

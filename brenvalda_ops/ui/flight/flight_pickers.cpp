@@ -129,17 +129,10 @@ TapArea* siteChooserRow(const QString& name, const QString& icon, const QColor& 
     return row;
 }
 
-} // namespace
-
-QCoro::Task<> chooseLandingSite(QWidget* context, Repo& repo, QString logId, FlightEvent event, ChooseSite choose)
+// The sheet of the sites to choose from, filtered as the person types; closes with the site's id,
+// an empty id for none, or the word to pick on the map.
+BottomSheet* siteChooserSheet(QWidget* caller, const SiteChooser::List& list, FlightEvent event, const QString& stored, const DisplayTheme& theme)
 {
-    QPointer<QWidget> caller(context);
-    const std::optional<FlightLog> before = LandingSiteLookups::flightLog(repo, logId);
-    if (!caller || !before) co_return;
-    const SiteChooser::List list = SiteChooser::prepare(repo, *before, event);
-    const DisplayTheme theme = displayThemeOf(caller);
-    const QString stored = before->siteId(event).value_or(QString());
-
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("site-chooser"));
     auto* column = new QVBoxLayout(content);
@@ -192,7 +185,39 @@ QCoro::Task<> chooseLandingSite(QWidget* context, Repo& repo, QString logId, Fli
                                 QStringLiteral("None of these (keep the coordinates)"), {}, false, theme, content);
     QObject::connect(none, &TapArea::tapped, sheet, [sheet] { sheet->close(QString()); });
     column->addWidget(none);
+    return sheet;
+}
 
+// Stores the place picked on the map as the event's place (the engine's when the block time is
+// missing) and gives the site there, or the nearest one.
+std::optional<QString> siteChooserStorePlace(Repo& repo, const QString& logId, FlightEvent event, const FlightLog& log, const PickedPlace& place)
+{
+    TrackPoint point;
+    point.time = log.time(event).value_or(QDateTime::currentDateTimeUtc());
+    point.lat = place.point.lat;
+    point.lon = place.point.lon;
+    FlightEvent placeEvent = event;
+    if (event == FlightEvent::blockOff && !log.record().has(FlightLog::timeKey(event))) placeEvent = FlightEvent::engineOn;
+    if (event == FlightEvent::blockOn && !log.record().has(FlightLog::timeKey(event))) placeEvent = FlightEvent::engineOff;
+    repo.patch(FlightLog::recordType, logId, FieldChanges{}.set(FlightLog::placeKey(placeEvent), point.toPlace()));
+    std::optional<QString> siteId;
+    if (LandingSiteLookups::landingSite(repo, place.siteId)) siteId = place.siteId;
+    else if (const auto nearest = SiteMatch::at(point, LandingSiteLookups::landingSites(repo)).nearest()) siteId = nearest->id();
+    return siteId;
+}
+
+} // namespace
+
+QCoro::Task<> chooseLandingSite(QWidget* context, Repo& repo, QString logId, FlightEvent event, ChooseSite choose)
+{
+    QPointer<QWidget> caller(context);
+    const std::optional<FlightLog> before = LandingSiteLookups::flightLog(repo, logId);
+    if (!caller || !before) co_return;
+    const SiteChooser::List list = SiteChooser::prepare(repo, *before, event);
+    const DisplayTheme theme = displayThemeOf(caller);
+    const QString stored = before->siteId(event).value_or(QString());
+
+    BottomSheet* sheet = siteChooserSheet(caller, list, event, stored, theme);
     const std::optional<QVariant> result = co_await sheet->open();
     if (!result) co_return;
     const QString picked = result->toString();
@@ -205,18 +230,7 @@ QCoro::Task<> chooseLandingSite(QWidget* context, Repo& repo, QString logId, Fli
         // The recording may have changed (or gone) while the sheet and the map were open.
         const std::optional<FlightLog> log = LandingSiteLookups::flightLog(repo, logId);
         if (!place || !log) co_return;
-        TrackPoint point;
-        point.time = log->time(event).value_or(QDateTime::currentDateTimeUtc());
-        point.lat = place->point.lat;
-        point.lon = place->point.lon;
-        FlightEvent placeEvent = event;
-        if (event == FlightEvent::blockOff && !log->record().has(FlightLog::timeKey(event))) placeEvent = FlightEvent::engineOn;
-        if (event == FlightEvent::blockOn && !log->record().has(FlightLog::timeKey(event))) placeEvent = FlightEvent::engineOff;
-        repo.patch(FlightLog::recordType, logId, FieldChanges{}.set(FlightLog::placeKey(placeEvent), point.toPlace()));
-        std::optional<QString> siteId;
-        if (LandingSiteLookups::landingSite(repo, place->siteId)) siteId = place->siteId;
-        else if (const auto nearest = SiteMatch::at(point, LandingSiteLookups::landingSites(repo)).nearest()) siteId = nearest->id();
-        choose(event, siteId, logId);
+        choose(event, siteChooserStorePlace(repo, logId, event, *log, *place), logId);
         co_return;
     }
     std::optional<QString> siteId;

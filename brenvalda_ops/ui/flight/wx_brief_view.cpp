@@ -85,14 +85,12 @@ QCoro::Task<std::optional<WxBrief>> fetchWxBrief(const QWidget* context, QList<G
 
 // --- Report -----------------------------------------------------------------------------
 
-WxReport::WxReport(const WxBrief& brief, const QString& title, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("wx-report"));
-    const WxVerdictStyle style = WxVerdictStyle::of(brief.verdict);
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(8);
-    column->addWidget(wxViewCaption(title.toUpper()));
+namespace {
 
+// The verdict's mark and word, and the window it covers.
+QHBoxLayout* wxReportHead(const WxBrief& brief)
+{
+    const WxVerdictStyle style = WxVerdictStyle::of(brief.verdict);
     auto* head = new QHBoxLayout;
     head->addWidget(wxViewIcon(brief.verdict, 30), 0, Qt::AlignTop);
     auto* headTexts = new QVBoxLayout;
@@ -108,8 +106,12 @@ WxReport::WxReport(const WxBrief& brief, const QString& title, QWidget* parent) 
     windowLabel->setObjectName(QStringLiteral("wx-window"));
     headTexts->addWidget(windowLabel);
     head->addLayout(headTexts, 1);
-    column->addLayout(head);
+    return head;
+}
 
+// Why: each finding with its mark; and what was not checked.
+void addWxReportFindings(QVBoxLayout* column, const WxBrief& brief)
+{
     if (!brief.reasonLines().isEmpty()) {
         column->addWidget(wxViewCaption(QStringLiteral("WHY")));
         for (const WxFinding& finding : brief.findings) {
@@ -122,40 +124,55 @@ WxReport::WxReport(const WxBrief& brief, const QString& title, QWidget* parent) 
             column->addLayout(row);
         }
     }
-    if (!brief.notes.isEmpty()) {
-        column->addWidget(wxViewCaption(QStringLiteral("NOT CHECKED")));
-        for (const QString& note : brief.notes) {
-            auto* text = new QLabel(QStringLiteral("• ") + note);
-            text->setObjectName(QStringLiteral("wx-note"));
-            text->setWordWrap(true);
-            text->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().amber.name()));
-            column->addWidget(text);
-        }
+    if (brief.notes.isEmpty()) return;
+    column->addWidget(wxViewCaption(QStringLiteral("NOT CHECKED")));
+    for (const QString& note : brief.notes) {
+        auto* text = new QLabel(QStringLiteral("• ") + note);
+        text->setObjectName(QStringLiteral("wx-note"));
+        text->setWordWrap(true);
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().amber.name()));
+        column->addWidget(text);
     }
+}
+
+// One station: its mark, name and distance from the route, and its METAR and TAF as sent.
+QHBoxLayout* wxReportStation(const WxStationReport& station)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(wxViewIcon(station.verdict, 16), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    const QString name = station.name.isEmpty() ? station.icao : station.icao + u' ' + station.name;
+    auto* head = new QLabel(QStringLiteral("<b>%1</b><span style=\"color:%2\">  %3 NM from the route</span>")
+                                .arg(name.toHtmlEscaped(), ScreenColours::now().hint.name())
+                                .arg(qRound64(station.nm)));
+    head->setObjectName(QStringLiteral("wx-station"));
+    texts->addWidget(head);
+    for (const std::optional<QString>& report : {station.metar, station.taf}) {
+        if (!report || report->isEmpty()) continue;
+        auto* raw = new QLabel(*report);
+        raw->setObjectName(QStringLiteral("wx-raw"));
+        raw->setWordWrap(true);
+        raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        raw->setStyleSheet(QStringLiteral("font-family: monospace;"));
+        texts->addWidget(raw);
+    }
+    row->addLayout(texts, 1);
+    return row;
+}
+
+} // namespace
+
+WxReport::WxReport(const WxBrief& brief, const QString& title, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("wx-report"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(8);
+    column->addWidget(wxViewCaption(title.toUpper()));
+    column->addLayout(wxReportHead(brief));
+    addWxReportFindings(column, brief);
     if (!brief.stations.isEmpty()) {
         column->addWidget(wxViewCaption(QStringLiteral("STATIONS")));
-        for (const WxStationReport& station : brief.stations) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(wxViewIcon(station.verdict, 16), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            const QString name = station.name.isEmpty() ? station.icao : station.icao + u' ' + station.name;
-            auto* head = new QLabel(QStringLiteral("<b>%1</b><span style=\"color:%2\">  %3 NM from the route</span>")
-                                        .arg(name.toHtmlEscaped(), ScreenColours::now().hint.name())
-                                        .arg(qRound64(station.nm)));
-            head->setObjectName(QStringLiteral("wx-station"));
-            texts->addWidget(head);
-            for (const std::optional<QString>& report : {station.metar, station.taf}) {
-                if (!report || report->isEmpty()) continue;
-                auto* raw = new QLabel(*report);
-                raw->setObjectName(QStringLiteral("wx-raw"));
-                raw->setWordWrap(true);
-                raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-                raw->setStyleSheet(QStringLiteral("font-family: monospace;"));
-                texts->addWidget(raw);
-            }
-            row->addLayout(texts, 1);
-            column->addLayout(row);
-        }
+        for (const WxStationReport& station : brief.stations) column->addLayout(wxReportStation(station));
     }
     const QString minima = brief.minimaSource.isEmpty() ? QStringLiteral("company settings") : brief.minimaSource;
     auto* footer = new QLabel(QStringLiteral("METAR/TAF: Aviation Weather Center (NOAA) · Minima: ") + minima +

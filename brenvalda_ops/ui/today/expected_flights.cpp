@@ -416,6 +416,69 @@ QWidget* dragHandle(const QString& legId, const QString& title, std::function<vo
     return new ExpectedDragHandle(legId, title, std::move(onStart), std::move(onEnd));
 }
 
+namespace {
+
+// The passengers booked on the block's sector of its line flight.
+int planDecisionBooked(const PlannedBlock& block)
+{
+    int booked = 0;
+    if (!block.lineFlight) return booked;
+    const auto terminal = LineFlightTerminal::terminalPax(*block.lineFlight);
+    const QList<LoadPax> pax = LineFlightTerminal::hasTerminalData(*block.lineFlight) ? terminal.value_or(QList<LoadPax>())
+                                                                                       : LineFlightTerminal::expectedPax(*block.lineFlight);
+    for (const LoadPax& p : pax)
+        if (block.sectors == 1 || p.onLeg(block.sector)) ++booked;
+    return booked;
+}
+
+// The reason and the note of a decision other than flying.
+struct PlanDecisionDetails {
+    QWidget* details;
+    QComboBox* reason;
+    QLineEdit* note;
+};
+
+PlanDecisionDetails planDecisionDetails(QWidget* body, const PlannedBlock& block, const std::optional<PlanStatus>& before)
+{
+    auto* details = new QWidget(body);
+    auto* dl = new QVBoxLayout(details);
+    dl->setContentsMargins(0, 0, 0, 0);
+    auto* reason = new QComboBox(details);
+    reason->setObjectName(QStringLiteral("plan-reason"));
+    reason->setToolTip(QStringLiteral("Reason"));
+    reason->addItem(QStringLiteral("Reason"), QString());
+    for (NoticeReason r : allNoticeReasons) reason->addItem(label(r), key(r));
+    if (before && before->reason) reason->setCurrentIndex(reason->findData(key(*before->reason)));
+    dl->addWidget(reason);
+    auto* note = new QLineEdit(before ? before->note : QString(), details);
+    note->setObjectName(QStringLiteral("plan-note"));
+    note->setPlaceholderText(QStringLiteral("Note for the office (optional)"));
+    dl->addWidget(note);
+    if (block.lineFlight) {
+        const int booked = planDecisionBooked(block);
+        dl->addWidget(expectedLabel("The Line roster shows it, and the office sees it under Line > Cancellations to tell the " +
+                                        (booked == 1 ? QStringLiteral("booked passenger") : QString::number(booked) + " booked passengers") + ".",
+                                    details, 8));
+    }
+    return {details, reason, note};
+}
+
+// The decision as written on the duty: none to fly, else cancelled or suspended by the signed-in person now.
+std::optional<PlanStatus> planDecisionOf(const Repo& repo, const QString& choice, const std::optional<NoticeReason>& reason, const QString& note)
+{
+    if (choice == u"fly") return std::nullopt;
+    PlanStatus s;
+    s.status = choice == u"suspended" ? PlanDecision::suspended : PlanDecision::cancelled;
+    s.reason = reason;
+    s.note = note;
+    const auto me = Lookups::person(repo, repo.userId());
+    s.by = me ? me->fullName() : QString();
+    s.at = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
+    return s;
+}
+
+} // namespace
+
 QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo& repo, Duty duty, PlannedBlock block)
 {
     if (!context) co_return false;
@@ -424,15 +487,6 @@ QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo& repo, Duty d
     QString choice = QStringLiteral("fly");
     if (before && before->status == PlanDecision::cancelled) choice = hasLegs ? QStringLiteral("relanded") : QStringLiteral("cancelled");
     else if (before) choice = QStringLiteral("suspended");
-
-    int booked = 0;
-    if (block.lineFlight) {
-        const auto terminal = LineFlightTerminal::terminalPax(*block.lineFlight);
-        const QList<LoadPax> pax = LineFlightTerminal::hasTerminalData(*block.lineFlight) ? terminal.value_or(QList<LoadPax>())
-                                                                                           : LineFlightTerminal::expectedPax(*block.lineFlight);
-        for (const LoadPax& p : pax)
-            if (block.sectors == 1 || p.onLeg(block.sector)) ++booked;
-    }
 
     QPointer<AskDialog> dialog = new AskDialog(context, block.title, QStringLiteral("Save"));
     dialog->setObjectName(QStringLiteral("plan-decision"));
@@ -461,24 +515,10 @@ QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo& repo, Duty d
         option(QStringLiteral("relanded"), QStringLiteral("plan-relanded"), QStringLiteral("Cancelled after takeoff"),
                QStringLiteral("Took off and re-landed: the flight stays here"));
     option(QStringLiteral("suspended"), QStringLiteral("plan-suspend"), QStringLiteral("Suspended"), QStringLiteral("Not now: it may still be flown"));
-    auto* details = new QWidget(body);
-    auto* dl = new QVBoxLayout(details);
-    dl->setContentsMargins(0, 0, 0, 0);
-    auto* reason = new QComboBox(details);
-    reason->setObjectName(QStringLiteral("plan-reason"));
-    reason->setToolTip(QStringLiteral("Reason"));
-    reason->addItem(QStringLiteral("Reason"), QString());
-    for (NoticeReason r : allNoticeReasons) reason->addItem(label(r), key(r));
-    if (before && before->reason) reason->setCurrentIndex(reason->findData(key(*before->reason)));
-    dl->addWidget(reason);
-    auto* note = new QLineEdit(before ? before->note : QString(), details);
-    note->setObjectName(QStringLiteral("plan-note"));
-    note->setPlaceholderText(QStringLiteral("Note for the office (optional)"));
-    dl->addWidget(note);
-    if (block.lineFlight)
-        dl->addWidget(expectedLabel("The Line roster shows it, and the office sees it under Line > Cancellations to tell the " +
-                                        (booked == 1 ? QStringLiteral("booked passenger") : QString::number(booked) + " booked passengers") + ".",
-                                    details, 8));
+    const PlanDecisionDetails parts = planDecisionDetails(body, block, before);
+    QWidget* details = parts.details;
+    QLineEdit* note = parts.note;
+    QComboBox* reason = parts.reason;
     bl->addWidget(details);
     details->setVisible(choice != u"fly");
     QObject::connect(group, &QButtonGroup::buttonToggled, details, [details, &choice](QAbstractButton* b, bool on) {
@@ -502,17 +542,7 @@ QCoro::Task<bool> showPlanDecision(QPointer<QWidget> context, Repo& repo, Duty d
     const bool saved = (co_await result).value_or(false);
     if (dialog) dialog->deleteLater();
     if (!saved) co_return false;
-    std::optional<PlanStatus> decision;
-    if (choice != u"fly") {
-        PlanStatus s;
-        s.status = choice == u"suspended" ? PlanDecision::suspended : PlanDecision::cancelled;
-        s.reason = chosenReason;
-        s.note = typedNote;
-        const auto me = Lookups::person(repo, repo.userId());
-        s.by = me ? me->fullName() : QString();
-        s.at = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
-        decision = s;
-    }
+    const std::optional<PlanStatus> decision = planDecisionOf(repo, choice, chosenReason, typedNote);
     if (!decision && !before) co_return true;
     const Duty current = Lookups::duty(repo, duty.id()).value_or(duty);
     const FieldChanges changes = PlannedLinks::decide(repo, current, block, decision, choice == u"relanded");

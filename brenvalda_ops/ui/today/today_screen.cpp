@@ -504,6 +504,12 @@ QWidget* TodayScreen::buildCard(const QString& key)
     }
     // The cards of an open duty, keyed by it.
     if (!c.duty || key.mid(key.indexOf(u':') + 1) != c.duty->id()) return nullptr;
+    return openDutyCard(kind, c, ctx, t);
+}
+
+// One card of the open duty.
+QWidget* TodayScreen::openDutyCard(const QString& kind, const TodayChoice& c, const TodayContext& ctx, const QDateTime& t)
+{
     const Duty& duty = *c.duty;
     if (kind == u"duty") return dutyCard(ctx, duty, *c.activity);
     if (kind == u"expiry")
@@ -519,27 +525,31 @@ QWidget* TodayScreen::buildCard(const QString& key)
     if (kind == u"flights") return flightsCard(ctx, duty, *c.activity);
     if (kind == u"paxcargo") return passengersCargoCard(ctx, duty);
     if (kind == u"documents") return dutyDocumentsCard(ctx, duty, *c.activity);
-    if (kind == u"finish") {
-        if (!c.person) return nullptr;
-        // Finishing writes the duty; closing clears the day on the server.
-        const bool finishes = DutyRules::canChange(*c.person, duty, repo_);
-        const bool closes = DayPurge::mayPurge(repo_, *c.person, {.date = c.shownDay, .activityId = c.activity->id(), .close = true});
-        if (!finishes && !closes) return nullptr;
-        const QString dutyId = duty.id();
-        const DutyActions::Clock clock = ctx.clock;
-        Repo& repo = repo_;
-        QPushButton* finish = TodayParts::button(QStringLiteral("finish-duty"), QStringLiteral("flag"), QStringLiteral("Finish duty"), {});
-        connect(finish, &QPushButton::clicked, finish, [finish, &repo, dutyId, clock] { todayFinish(finish, repo, dutyId, clock); });
-        const Activity activity = *c.activity;
-        const QString day = c.shownDay;
-        QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});
-        close->setProperty("danger", true);
-        connect(close, &QPushButton::clicked, this, [this, activity, day] { closeDay(activity, day); });
-        finish->setVisible(finishes);
-        close->setVisible(closes);
-        return TodayParts::row({finish, close}, true);
-    }
+    if (kind == u"finish") return finishRow(c, ctx);
     return nullptr;
+}
+
+// "Finish duty" for who may change it, "Close duty" for who may clear the day on the server.
+QWidget* TodayScreen::finishRow(const TodayChoice& c, const TodayContext& ctx)
+{
+    if (!c.person) return nullptr;
+    const Duty& duty = *c.duty;
+    const bool finishes = DutyRules::canChange(*c.person, duty, repo_);
+    const bool closes = DayPurge::mayPurge(repo_, *c.person, {.date = c.shownDay, .activityId = c.activity->id(), .close = true});
+    if (!finishes && !closes) return nullptr;
+    const QString dutyId = duty.id();
+    const DutyActions::Clock clock = ctx.clock;
+    Repo& repo = repo_;
+    QPushButton* finish = TodayParts::button(QStringLiteral("finish-duty"), QStringLiteral("flag"), QStringLiteral("Finish duty"), {});
+    connect(finish, &QPushButton::clicked, finish, [finish, &repo, dutyId, clock] { todayFinish(finish, repo, dutyId, clock); });
+    const Activity activity = *c.activity;
+    const QString day = c.shownDay;
+    QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});
+    close->setProperty("danger", true);
+    connect(close, &QPushButton::clicked, this, [this, activity, day] { closeDay(activity, day); });
+    finish->setVisible(finishes);
+    close->setVisible(closes);
+    return TodayParts::row({finish, close}, true);
 }
 
 std::vector<KeyedParts::Part> TodayScreen::partsFor(const TodayChoice& c)

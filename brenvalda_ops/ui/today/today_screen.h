@@ -91,6 +91,8 @@ private:
     std::vector<KeyedParts::Part> partsFor(const TodayChoice& c);
     QWidget* card(const QString& key);
     QWidget* buildCard(const QString& key);
+    QWidget* openDutyCard(const QString& kind, const TodayChoice& c, const TodayContext& ctx, const QDateTime& t);
+    QWidget* finishRow(const TodayChoice& c, const TodayContext& ctx);
     TodayActions actions();
     void follow();
     void remember();
