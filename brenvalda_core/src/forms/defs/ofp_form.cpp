@@ -3,7 +3,6 @@
 #include "forms/defs/def_common.h"
 #include "line/leg_auto.h"
 #include "model/lookups.h"
-#include "model/number.h"
 #include "planning/ntc_fuel.h"
 #include "util/dates.h"
 
@@ -29,16 +28,6 @@ FieldDef ofpKg(FieldDef f)
 {
     f.unit = QStringLiteral("kg");
     return f;
-}
-
-std::optional<double> ofpPartNumber(const Json& v)
-{
-    if (v.is_int64()) return double(v.get_int64());
-    if (v.is_uint64()) return double(v.get_uint64());
-    if (v.is_double()) return v.get_double();
-    if (const auto* s = v.if_string())
-        if (const std::optional<Number> n = Numbers::parse(toQString(*s))) return n->toDouble();
-    return std::nullopt;
 }
 
 Json ofpPlanned(const FormContext& ctx, const QString& key)
@@ -171,7 +160,7 @@ QList<SectionDef> OfpForm::sections(const FormContext& ctx) const
         double sum = 0;
         bool any = false;
         for (const auto& part : fuelParts())
-            if (const auto n = ofpPartNumber(c.value(part.first))) {
+            if (const auto n = FormContext::valueNumber(c.value(part.first))) {
                 sum += *n;
                 any = true;
             }
