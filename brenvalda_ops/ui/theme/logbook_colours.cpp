@@ -8,8 +8,8 @@ namespace {
 
 QColor logbookOpaque(QRgb value) { return QColor::fromRgb(value); }
 
-// The colours the screens were drawn in, shown alike by day and by night.
-LogbookColours logbookNightColours()
+// The colours the screens were drawn in.
+LogbookColours logbookColours()
 {
     LogbookColours c;
     c.currencyCyan = logbookOpaque(0x00E5FF); c.currencyGreen = logbookOpaque(0x00E676); c.currencyAmber = logbookOpaque(0xFFC400);
@@ -29,18 +29,12 @@ static_assert(sizeof(LogbookColours) == std::size(kLogbookRoles) * sizeof(QColor
 
 } // namespace
 
-const LogbookColours& LogbookColours::of(ResolvedDisplay resolved)
+const LogbookColours& LogbookColours::of(ResolvedDisplay)
 {
-    // The day and NVIS keep the night's colours, as the screen colours do.
-    static const LogbookColours day = logbookNightColours();
-    static const LogbookColours night = logbookNightColours();
-    static const LogbookColours nvis = logbookNightColours();
-    switch (resolved) {
-    case ResolvedDisplay::day: return day;
-    case ResolvedDisplay::night: return night;
-    case ResolvedDisplay::nvis: return nvis;
-    }
-    return night;
+    // Every look keeps the colours the screens were drawn in; under NVIS the window's filter
+    // dims them.
+    static const LogbookColours colours = logbookColours();
+    return colours;
 }
 
 const LogbookColours& LogbookColours::of(const DisplayTheme& theme) { return of(theme.resolved); }
