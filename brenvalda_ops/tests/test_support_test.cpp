@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -95,45 +98,64 @@ TEST(StallWatchTest, AWaitForAnotherThreadIsAStall)
 
 // The same wait while a busy process shares the worker's processor: the worker takes twice as long
 // by the clock, but only its own work is a stall of the code, not the time the machine gave to
-// others.
+// others. Also when a thread of the program that the interface thread does not wait for is kept
+// waiting on that processor too.
 TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
 {
-    const int cpu = sched_getcpu();
-    ASSERT_GE(cpu, 0);
-    QProcess hog;
-    hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
-                                          QStringLiteral("while :; do :; done")});
-    if (!hog.waitForStarted()) GTEST_SKIP() << "taskset is not available";
-    UiTest::StallWatch watch;
-    UiTest::pump();
-    std::chrono::nanoseconds worked{};
-    // A pool thread, as the program's workers are: it lives on after the work.
-    QSemaphore done;
-    QTimer::singleShot(0, [&worked, &done, cpu] {
-        WorkThreads::pool()->start([&worked, &done, cpu] {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            sched_setaffinity(0, sizeof one, &one);
-            const std::chrono::nanoseconds start = threadCpu();
+    for (const bool busyNeighbour : {false, true}) {
+        SCOPED_TRACE(busyNeighbour ? "with a busy thread beside the worker" : "the worker alone");
+        const int cpu = sched_getcpu();
+        ASSERT_GE(cpu, 0);
+        const auto pinTo = [](int one) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            if (one >= 0) CPU_SET(one, &set);
+            else
+                for (int i = 0; i < CPU_SETSIZE; ++i) CPU_SET(i, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        };
+        QProcess hog;
+        hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
+                                              QStringLiteral("while :; do :; done")});
+        if (!hog.waitForStarted()) GTEST_SKIP() << "taskset is not available";
+        std::atomic<bool> neighbourSpins{busyNeighbour};
+        QSemaphore neighbourPinned;
+        std::thread neighbour([&] {
+            pinTo(cpu);
+            neighbourPinned.release();
             volatile unsigned spin = 0;
-            while (threadCpu() - start < std::chrono::milliseconds(150)) spin = spin + 1;
-            worked = threadCpu() - start;
-            cpu_set_t all;
-            CPU_ZERO(&all);
-            for (int i = 0; i < CPU_SETSIZE; ++i) CPU_SET(i, &all);
-            sched_setaffinity(0, sizeof all, &all);
-            done.release();
+            while (neighbourSpins.load(std::memory_order_relaxed)) spin = spin + 1;
         });
-        done.acquire();
-    });
-    UiTest::pump();
-    hog.kill();
-    hog.waitForFinished();
-    const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(worked);
-    if (watch.longestWall() < work * 3 / 2) GTEST_SKIP() << "the busy process never shared the processor";
-    EXPECT_GE(watch.longest(), work * 9 / 10) << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work";
-    EXPECT_LT(watch.longest(), work * 5 / 4) << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work, "
-                                            << watch.longestWall().count() << " ms by the clock";
+        neighbourPinned.acquire();
+        UiTest::StallWatch watch;
+        UiTest::pump();
+        std::chrono::nanoseconds worked{};
+        // A pool thread, as the program's workers are: it lives on after the work.
+        QSemaphore done;
+        QTimer::singleShot(0, [&] {
+            WorkThreads::pool()->start([&] {
+                pinTo(cpu);
+                const std::chrono::nanoseconds start = threadCpu();
+                volatile unsigned spin = 0;
+                while (threadCpu() - start < std::chrono::milliseconds(150)) spin = spin + 1;
+                worked = threadCpu() - start;
+                pinTo(-1);
+                done.release();
+            });
+            done.acquire();
+        });
+        UiTest::pump();
+        neighbourSpins = false;
+        neighbour.join();
+        hog.kill();
+        hog.waitForFinished();
+        const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(worked);
+        if (watch.longestWall() < work * 3 / 2) GTEST_SKIP() << "the busy process never shared the processor";
+        EXPECT_GE(watch.longest(), work * 9 / 10) << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work";
+        // Beside the worker, the neighbour runs about as long as it does, never quite the same.
+        EXPECT_LT(watch.longest(), busyNeighbour ? work * 3 / 2 : work * 5 / 4)
+            << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work, " << watch.longestWall().count()
+            << " ms by the clock";
+    }
 }
 #endif

@@ -9,6 +9,11 @@
 // interface thread waits for a worker that is kept from the processor), so the longest stall is
 // that of the code, also on a loaded 2-core machine. It is never less than the thread's own
 // processor time. Without those figures (outside Linux) the stall is the processor time alone.
+//
+// The others' waiting is summed, since the interface thread may have waited for several workers
+// one after the other; but threads it did not wait for also wait on a loaded machine, so what is
+// taken off for them never exceeds the interface thread's own blocked time less the longest any
+// one of them ran: whatever it waited for, it waited at least for that much work.
 
 #include <QObject>
 #include <QTimer>
@@ -42,7 +47,7 @@ public:
         // The zero timer keeps the loop from sleeping between passes: any time off the processor
         // that is not spent waiting for it is a wait of the code.
         schedstat_ = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-        othersAtSnapshot_ = othersWaiting();
+        othersAtSnapshot_ = others();
 #endif
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -74,26 +79,46 @@ private:
     };
 
 #ifdef Q_OS_LINUX
+    struct Sched {
+        std::chrono::nanoseconds running{};
+        std::chrono::nanoseconds waiting{};
+    };
+
     // "<on the processor> <waiting to run> <time slices>", in nanoseconds.
-    static std::optional<std::chrono::nanoseconds> waitingIn(const char* text)
+    static std::optional<Sched> schedIn(const char* text)
     {
         unsigned long long running = 0, waiting = 0;
         if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return std::nullopt;
-        return std::chrono::nanoseconds(waiting);
+        return Sched{std::chrono::nanoseconds(running), std::chrono::nanoseconds(waiting)};
     }
 
-    // The waiting to run of every other thread of the program, by thread id.
-    QHash<QString, std::chrono::nanoseconds> othersWaiting() const
+    // Every other thread of the program, by thread id.
+    QHash<QString, Sched> others() const
     {
-        QHash<QString, std::chrono::nanoseconds> out;
+        QHash<QString, Sched> out;
         const QString self = QString::number(::gettid());
         for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (tid == self) continue;
             QFile file(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
             if (!file.open(QIODevice::ReadOnly)) continue;
-            if (const auto w = waitingIn(file.read(95).constData())) out.insert(tid, *w);
+            if (const auto sched = schedIn(file.read(95).constData())) out.insert(tid, *sched);
         }
         return out;
+    }
+
+    // What the others' waiting since the snapshot takes off a pass whose interface thread was
+    // blocked (neither running nor waiting to run) for `blocked`.
+    std::chrono::nanoseconds othersKeptWaiting(const QHash<QString, Sched>& now, std::chrono::nanoseconds blocked) const
+    {
+        // A thread id taken again by a new thread starts from zero: its whole figures are new.
+        const auto since = [](std::chrono::nanoseconds now, std::chrono::nanoseconds before) { return now >= before ? now - before : now; };
+        std::chrono::nanoseconds waited{}, longestRun{};
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const Sched before = othersAtSnapshot_.value(it.key());
+            waited += since(it->waiting, before.waiting);
+            longestRun = std::max(longestRun, since(it->running, before.running));
+        }
+        return std::min(waited, std::max(blocked - longestRun, std::chrono::nanoseconds{}));
     }
 #endif
 
@@ -113,7 +138,8 @@ private:
 #ifdef Q_OS_LINUX
         char text[96] = {};
         if (schedstat_ >= 0)
-            if (const ssize_t n = ::pread(schedstat_, text, sizeof text - 1, 0); n > 0) t.waitingToRun = waitingIn(text);
+            if (const ssize_t n = ::pread(schedstat_, text, sizeof text - 1, 0); n > 0)
+                if (const auto sched = schedIn(text)) t.waitingToRun = sched->waiting;
 #endif
         return t;
     }
@@ -126,15 +152,16 @@ private:
         std::chrono::nanoseconds stall = cpu;
         bool readOthers = false;
         if (t.waitingToRun && last_.waitingToRun) {
-            stall = wall - (*t.waitingToRun - *last_.waitingToRun);
+            const std::chrono::nanoseconds waited = *t.waitingToRun - *last_.waitingToRun;
+            stall = wall - waited;
 #ifdef Q_OS_LINUX
             // Only a long pass is worth reading every thread for; the others' figures are at
             // most a few milliseconds older than the pass began, which errs towards no stall on a
             // loaded machine and changes nothing on an idle one.
             if (stall > kLongPass) {
-                auto others = othersWaiting();
-                for (auto it = others.cbegin(); it != others.cend(); ++it) stall -= *it - othersAtSnapshot_.value(it.key());
-                othersAtSnapshot_ = std::move(others);
+                auto current = others();
+                stall -= othersKeptWaiting(current, wall - cpu - waited);
+                othersAtSnapshot_ = std::move(current);
                 snapshotAt_ = t.wall;
                 readOthers = true;
             }
@@ -143,7 +170,7 @@ private:
         }
 #ifdef Q_OS_LINUX
         if (t.waitingToRun && t.wall - snapshotAt_ >= kSnapshotEvery) {
-            othersAtSnapshot_ = othersWaiting();
+            othersAtSnapshot_ = others();
             snapshotAt_ = t.wall;
             readOthers = true;
         }
@@ -163,7 +190,7 @@ private:
     int schedstat_ = -1;
     Times last_;
 #ifdef Q_OS_LINUX
-    QHash<QString, std::chrono::nanoseconds> othersAtSnapshot_;
+    QHash<QString, Sched> othersAtSnapshot_;
     std::chrono::nanoseconds snapshotAt_{};
 #endif
     std::chrono::nanoseconds longest_{};
