@@ -82,6 +82,38 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options)), active_(options_.active)
 {
     setObjectName(QStringLiteral("map-screen"));
+    buildView();
+    wireView();
+    startWebcams();
+    connect(&repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
+    connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
+    plan_ = new TaskingPlan(this);
+    connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
+    baseMove_ = new MapBaseMoveState(repo_, *this, *view_, this);
+    startPulse();
+
+    tiles_ = new MapTileState(repo_, *this, *view_, options_.tileFetch, this);
+
+    readSettings();
+    loadKmlRoutes();
+    buildWhatsHere();
+    buildSearch();
+    mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_);
+    weather_ = new MapWeatherState(*this, *view_, *mode3d_, *webcams_, *here_, this);
+    startPick();
+    startEdit();
+    pendingFocusId_ = options_.focusHelicopterId;
+    startPlanning();
+    startReplay();
+    startTimers();
+    people_ = new MapPeopleState(repo_, *this, *view_, options_.myLocation, this);
+    people_->start();
+    scheduleRebuild();
+}
+
+void MapScreen::buildView()
+{
     view_ = new MapView(this);
     view_->setObjectName(QStringLiteral("map-view"));
     view_->setZoomLimits(4, 21);
@@ -96,6 +128,10 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         connect(zoom, &QAction::triggered, view_, [this, steps = steps] { view_->zoomStep(steps); });
         addAction(zoom);
     }
+}
+
+void MapScreen::wireView()
+{
     connect(view_, &MapView::ready, this, [this] {
         mapReady_ = true;
         scheduleRebuild();
@@ -112,6 +148,10 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         view_->setPinchEnabled(!mousePointer_);
     });
     connect(view_, &MapView::cameraChanged, this, [this] { onCamera(); });
+}
+
+void MapScreen::startWebcams()
+{
     webcams_ = new MapWebcams(
         {.shown = [this] { return mapReady_ && isVisible(); },
          .view = [this] { return std::pair{view_->centre(), view_->toGeo(QPointF(view_->width(), 0))}; },
@@ -123,13 +163,10 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
          }},
         this);
     connect(webcams_, &MapWebcams::changed, this, &MapScreen::scheduleRebuild);
-    connect(&repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
-    onLookChange(this, [this] { scheduleRebuild(); });
-    connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
-    plan_ = new TaskingPlan(this);
-    connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
-    baseMove_ = new MapBaseMoveState(repo_, *this, *view_, this);
+}
 
+void MapScreen::startPulse()
+{
     pulse_ = new QVariantAnimation(this);
     pulse_->setStartValue(0.0);
     pulse_->setEndValue(1.0);
@@ -140,10 +177,10 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         view_->update();
     });
     pulse_->start();
+}
 
-    tiles_ = new MapTileState(repo_, *this, *view_, options_.tileFetch, this);
-
-    readSettings();
+void MapScreen::loadKmlRoutes()
+{
     // The shipped routes arrive after the first frame; a screen closed meanwhile takes nothing.
     [](MapScreen* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
         const std::vector<KmlSource> sources = co_await loadKmlAssets();
@@ -152,6 +189,10 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         self->kmlLayers_ = routes.empty() ? QList<MapLayer>{} : kmlRouteLayers(routes);
         self->scheduleRebuild();
     }(this, alive_);
+}
+
+void MapScreen::buildWhatsHere()
+{
     here_ = new WhatsHereHost(this, repo_,
                               {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, icao); },
                                .changed = [this] { scheduleRebuild(); }});
@@ -161,6 +202,10 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
         focusId_.reset();
         here_->show(point, QPointF(view_->mapTo(this, position)));
     });
+}
+
+void MapScreen::buildSearch()
+{
     search_ = new PlaceSearchBox(repo_,
                                  {.hint = QStringLiteral("Search places, addresses, coordinates"),
                                   .onPick =
@@ -174,27 +219,25 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, search_, [this](QWidget*, QWidget* now) {
         if (now == search_->field()) here_->loadAero();
     });
-    mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_);
-    weather_ = new MapWeatherState(*this, *view_, *mode3d_, *webcams_, *here_, this);
-    startPick();
-    startEdit();
-    pendingFocusId_ = options_.focusHelicopterId;
+}
+
+void MapScreen::startPlanning()
+{
     planBar_ = new MapPlanState(repo_, *plan_, *this, *view_, *here_, options_.clock, options_.routeId, this);
     // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
     planned_ = new MapPlannedState(repo_, *plan_, *this, options_.plannedId, this);
     if (options_.editPlanned && options_.plannedId)
         if (const SyncRecord* r = repo_.get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
     if (const auto route = PresetRouteLookups::presetRoute(repo_, options_.editRouteId)) plan_->editRoute(route->id(), route->points());
-    if (options_.flightLogId) {
-        replay_ = new MapReplayState(repo_, *options_.flightLogId, clock(), *view_, this);
-        connect(replay_, &MapReplayState::redrawn, this, [this] {
-            if (mode3d_) mode3d_->refresh();
-        });
-    }
-    startTimers();
-    people_ = new MapPeopleState(repo_, *this, *view_, options_.myLocation, this);
-    people_->start();
-    scheduleRebuild();
+}
+
+void MapScreen::startReplay()
+{
+    if (!options_.flightLogId) return;
+    replay_ = new MapReplayState(repo_, *options_.flightLogId, clock(), *view_, this);
+    connect(replay_, &MapReplayState::redrawn, this, [this] {
+        if (mode3d_) mode3d_->refresh();
+    });
 }
 
 MapScreen::~MapScreen()
@@ -417,12 +460,40 @@ void MapScreen::buildLayers()
     QList<MapLayer> layers;
     // In mission focus only what locates the mission stays: the marks, the mission's layers.
     const bool focus = missionFocus_.inFocus();
+    appendGroundLayers(layers, t, focus);
+    layers.append(craftBaseLines(t));
+    MapLayer markers;
+    markers.key = QStringLiteral("markers");
+    appendBaseMarkers(markers);
+    appendCraftMarkers(markers, t);
+    layers.append(markers);
+    appendOverlayLayers(layers, t, focus);
+    if (replay_) replay_->built(layers);
+    view_->setLayers(std::move(layers));
+    if (mode3d_) mode3d_->refresh();
+}
+
+void MapScreen::appendGroundLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus)
+{
     if (!focus) {
         QList<GeoPoint> regionBases;
         for (const BasePlace& p : places_) regionBases.append(p.point);
         layers.append(CompanyRegions::layers(StoreState::of<CompanyRegions::Cache>(repo_), regionBases));
+        layers.append(buildingsLayer());
     }
+    // A pick shows the landing sites and leaves the routes and procedures out.
+    const bool picking = pickServed();
+    if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
+    if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
+    // The route being planned stays drawn in mission focus: the person works on it.
+    if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId())) layers.append(routeLayers(*route));
+    // Flight procedures of the phase shown (ui/map/procedure_layers).
+    if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
+    if (replay_) replay_->appendLayers(layers);
+}
 
+MapLayer MapScreen::buildingsLayer() const
+{
     MapLayer buildings;
     buildings.key = QStringLiteral("base-buildings");
     for (const BasePlace& place : places_) {
@@ -436,34 +507,25 @@ void MapScreen::buildLayers()
                  .borderWidth = 1.6, .fill = fill});
         }
     }
-    if (!focus) layers.append(buildings);
-    // A pick shows the landing sites and leaves the routes and procedures out.
-    const bool picking = pickServed();
-    if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
-    if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
-    // The route being planned stays drawn in mission focus: the person works on it.
-    if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId())) layers.append(routeLayers(*route));
-    // Flight procedures of the phase shown (ui/map/procedure_layers).
-    if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
-    if (replay_) replay_->appendLayers(layers);
+    return buildings;
+}
 
-    QList<GeoPoint> basePoints;
-    for (const BasePlace& p : places_) basePoints.append(p.point);
+bool MapScreen::fullCraftMarker(const Craft& c, const QDateTime& t) const
+{
+    if (!zoomBelow8_) return true;
+    const QString id = c.helicopter.id();
+    if (dutyHeliId_ == id || focusId_ == id) return true;
+    if (plan_->active() && plan_->helicopterId() == id) return true;
+    if (c.signal == CraftSignal::live && c.fix && !c.fix->onGround) return true;
+    return TaskingLookups::activeTasking(repo_, id, t).has_value();
+}
 
-    // Which aircraft get the full marker below zoom 8.
-    const auto full = [&](const Craft& c) {
-        if (!zoomBelow8_) return true;
-        const QString id = c.helicopter.id();
-        if (dutyHeliId_ == id || focusId_ == id) return true;
-        if (plan_->active() && plan_->helicopterId() == id) return true;
-        if (c.signal == CraftSignal::live && c.fix && !c.fix->onGround) return true;
-        return TaskingLookups::activeTasking(repo_, id, t).has_value();
-    };
-
+MapLayer MapScreen::craftBaseLines(const QDateTime& t) const
+{
     MapLayer lines;
     lines.key = QStringLiteral("craft-base-lines");
     for (const Craft& c : crafts_) {
-        if (!c.plottable(t) || !full(c) || !c.base) continue;
+        if (!c.plottable(t) || !fullCraftMarker(c, t) || !c.base) continue;
         const auto basePlace = BasePlaces::of(*c.base);
         if (!basePlace || MapAircraft::nearBase(c.fix->point(), {*basePlace})) continue;
         QColor colour = c.colour();
@@ -471,10 +533,11 @@ void MapScreen::buildLayers()
         lines.lines.append({.points = {c.fix->point(), *basePlace}, .colour = colour, .width = 1.4,
                             .dashes = {6, 6}, .fitDashes = true});
     }
-    layers.append(lines);
+    return lines;
+}
 
-    MapLayer markers;
-    markers.key = QStringLiteral("markers");
+void MapScreen::appendBaseMarkers(MapLayer& markers)
+{
     const bool compact = zoomBelow85_;
     for (const BasePlace& place : places_) {
         const QString id = place.base.id();
@@ -503,11 +566,17 @@ void MapScreen::buildLayers()
              },
              .onOptions = [this, copy](QPoint global) { baseMove_->options(copy, global); }});
     }
+}
+
+void MapScreen::appendCraftMarkers(MapLayer& markers, const QDateTime& t)
+{
+    QList<GeoPoint> basePoints;
+    for (const BasePlace& p : places_) basePoints.append(p.point);
     for (const Craft& c : crafts_) {
         if (!c.plottable(t)) continue;
         const QString id = c.helicopter.id();
         const Craft copy = c;
-        if (full(c)) {
+        if (fullCraftMarker(c, t)) {
             CraftMarkerLook look;
             look.onDuty = dutyHeliId_ == id;
             look.selected = focusId_ == id;
@@ -539,7 +608,10 @@ void MapScreen::buildLayers()
                  .onOptions = [this, copy](QPoint global) { craftOptions(copy, global); }, .passThrough = true});
         }
     }
-    layers.append(markers);
+}
+
+void MapScreen::appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus)
+{
     if (pressureOn_ && !focus)
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
@@ -549,9 +621,6 @@ void MapScreen::buildLayers()
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));
     if (const std::optional<MapLayer> pin = pick_->pinLayer(); pin && pickServed()) layers.append(*pin);
-    if (replay_) replay_->built(layers);
-    view_->setLayers(std::move(layers));
-    if (mode3d_) mode3d_->refresh();
 }
 
 HudButton* MapScreen::addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
@@ -585,34 +654,56 @@ void MapScreen::buildControls()
     tiles_->showSources(positions ? positions->attribution : QString());
     if (editServed()) return buildEditControls();
 
+    buildFleetToggle();
+    weather_->buildRow();
+    buildFollowChip();
+    // Round buttons, from the bottom up.
+    const bool freePlanning = plan_->active() && !plan_->helicopterId();
+    addMapButtons(freePlanning);
+    addOverlayButtons(freePlanning);
+    buildFocusCard(t);
+    baseMove_->buildControls();
+    planBar_->buildControls();
+    buildPickControls();
+    buildProcedureChooser();
+    buildWebcamPanel();
+    buildFleetDropdown(t);
+    for (const QPointer<QWidget>& w : controls_)
+        if (w) w->show();
+    placeControls();
+}
+
+void MapScreen::buildFleetToggle()
+{
     // The fleet: header in the right column when wide, a pill at the foot otherwise.
     std::optional<QString> dutyReg;
     for (const Craft& c : crafts_)
         if (dutyHeliId_ == c.helicopter.id()) dutyReg = c.helicopter.registration();
     fleet_ = MapPanels::fleetToggle(wide_, int(crafts_.size()), fleetOpen_, dutyReg, [this] { toggleFleet(); }, this);
     controls_.append(fleet_);
+}
 
-    weather_->buildRow();
-
+void MapScreen::buildFollowChip()
+{
     followChip_ = nullptr;
-    if (mode3d_->on() && !mode3d_->followId().isEmpty()) {
-        QString registration;
-        for (const Craft& c : crafts_)
-            if (c.helicopter.id() == mode3d_->followId()) registration = c.helicopter.registration();
-        followChip_ = MapPanels::followChip(registration, [this] {
-            mode3d_->follow(QString());
-            scheduleRebuild();
-        }, this);
-        controls_.append(followChip_);
-    }
+    if (!mode3d_->on() || mode3d_->followId().isEmpty()) return;
+    QString registration;
+    for (const Craft& c : crafts_)
+        if (c.helicopter.id() == mode3d_->followId()) registration = c.helicopter.registration();
+    followChip_ = MapPanels::followChip(registration, [this] {
+        mode3d_->follow(QString());
+        scheduleRebuild();
+    }, this);
+    controls_.append(followChip_);
+}
 
-    // Round buttons, from the bottom up.
+void MapScreen::addMapButtons(bool freePlanning)
+{
     addButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
               [this] { openSettings(); });
     if (mode3d_ && Map3dMode::available())
         addButton(QStringLiteral("map-3d-button"), mode3d_->on() ? QStringLiteral("map") : QStringLiteral("view_in_ar"),
                   mode3d_->on() ? QStringLiteral("2D map") : QStringLiteral("3D view"), mode3d_->on(), [this] { mode3d_->toggle(); });
-    const bool freePlanning = plan_->active() && !plan_->helicopterId();
     if (mayTask() && !wide_)
         addButton(QStringLiteral("map-start-planning"), QStringLiteral("add_road"),
                   plan_->active() ? QStringLiteral("Stop planning") : QStringLiteral("Start planning: tap places for a route"),
@@ -642,6 +733,10 @@ void MapScreen::buildControls()
                   nextFlightsOn_ = !nextFlightsOn_;
                   scheduleRebuild();
               });
+}
+
+void MapScreen::addOverlayButtons(bool freePlanning)
+{
     buildMissionControls();
     addButton(QStringLiteral("map-planned-button"), QStringLiteral("event_note"), QStringLiteral("Planning"),
               planned_->shown() || freePlanning, [this] { openLoad(); })
@@ -655,63 +750,69 @@ void MapScreen::buildControls()
                   scheduleRebuild();
               });
     people_->buildControls();
+}
 
+void MapScreen::buildFocusCard(const QDateTime& t)
+{
     // The card of the selected aircraft, else of the selected base.
     card_ = planned_->buildControls(t);
-    if (!card_ && focusId_) {
-        const Craft* craft = nullptr;
-        for (const Craft& c : crafts_)
-            if (c.helicopter.id() == *focusId_) craft = &c;
-        if (craft) {
-            GlassCard* card = MapPanels::craftCard(repo_, *craft, t, this);
-            card->body()->insertWidget(0, new HelicopterLook(repo_, craft->helicopter, 170, card));
-            for (QWidget* item : planBar_->taskingExtra(*craft, card)) card->body()->addWidget(item);
-            connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
-            card_ = card;
-        } else {
-            for (const BasePlace& place : places_) {
-                if (place.base.id() != *focusId_) continue;
-                MapPanels::BaseCardInputs inputs;
-                QStringList names;
-                for (const Activity& a : Lookups::activities(repo_, {.baseId = place.base.id()})) names << a.name();
-                inputs.activities = names.join(QStringLiteral(" · "));
-                for (const Craft& c : crafts_)
-                    if (c.base && c.base->id() == place.base.id()) inputs.aircraft.append(&c);
-                inputs.mayManage = baseMove_->mayManage();
-                inputs.repo = &repo_;
-                if (pageOpeners().baseBuildings)
-                    inputs.enter = [this, base = place.base] { pageOpeners().baseBuildings(this, base, QStringLiteral("main")); };
-                inputs.dutyHelicopterId = dutyHeliId_;
-                inputs.now = t;
-                GlassCard* card = MapPanels::baseCard(place.base, inputs, this);
-                connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
-                card_ = card;
-            }
-        }
-        if (card_) controls_.append(card_);
+    if (card_ || !focusId_) return;
+    const Craft* craft = nullptr;
+    for (const Craft& c : crafts_)
+        if (c.helicopter.id() == *focusId_) craft = &c;
+    if (craft) {
+        card_ = craftFocusCard(*craft, t);
+    } else {
+        for (const BasePlace& place : places_)
+            if (place.base.id() == *focusId_) card_ = baseFocusCard(place, t);
     }
+    if (card_) controls_.append(card_);
+}
 
-    baseMove_->buildControls();
-    planBar_->buildControls();
-    buildPickControls();
-    buildProcedureChooser();
+GlassCard* MapScreen::craftFocusCard(const Craft& craft, const QDateTime& t)
+{
+    GlassCard* card = MapPanels::craftCard(repo_, craft, t, this);
+    card->body()->insertWidget(0, new HelicopterLook(repo_, craft.helicopter, 170, card));
+    for (QWidget* item : planBar_->taskingExtra(craft, card)) card->body()->addWidget(item);
+    connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
+    return card;
+}
 
+GlassCard* MapScreen::baseFocusCard(const BasePlace& place, const QDateTime& t)
+{
+    MapPanels::BaseCardInputs inputs;
+    QStringList names;
+    for (const Activity& a : Lookups::activities(repo_, {.baseId = place.base.id()})) names << a.name();
+    inputs.activities = names.join(QStringLiteral(" · "));
+    for (const Craft& c : crafts_)
+        if (c.base && c.base->id() == place.base.id()) inputs.aircraft.append(&c);
+    inputs.mayManage = baseMove_->mayManage();
+    inputs.repo = &repo_;
+    if (pageOpeners().baseBuildings)
+        inputs.enter = [this, base = place.base] { pageOpeners().baseBuildings(this, base, QStringLiteral("main")); };
+    inputs.dutyHelicopterId = dutyHeliId_;
+    inputs.now = t;
+    GlassCard* card = MapPanels::baseCard(place.base, inputs, this);
+    connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
+    return card;
+}
+
+void MapScreen::buildWebcamPanel()
+{
     webcamPanel_ = nullptr;
-    if (webcams_->on()) {
-        webcamPanel_ = new WebcamPanel(webcams_->webcams(), webcams_->needsKey(), webcams_->error(), webcams_->loading(), !wide_, {}, this);
-        controls_.append(webcamPanel_);
-    }
+    if (!webcams_->on()) return;
+    webcamPanel_ = new WebcamPanel(webcams_->webcams(), webcams_->needsKey(), webcams_->error(), webcams_->loading(), !wide_, {}, this);
+    controls_.append(webcamPanel_);
+}
 
+void MapScreen::buildFleetDropdown(const QDateTime& t)
+{
     dropdown_ = nullptr;
-    if (fleetOpen_) {
-        dropdown_ = MapPanels::fleetDropdown(crafts_, t, [this] { toggleFleet(); },
-                                             [this](const Craft& c) { tapCraft(c); },
-                                             [this](const Craft& c) { chooseProcedures(c, true); }, this);
-        controls_.append(dropdown_);
-    }
-    for (const QPointer<QWidget>& w : controls_)
-        if (w) w->show();
-    placeControls();
+    if (!fleetOpen_) return;
+    dropdown_ = MapPanels::fleetDropdown(crafts_, t, [this] { toggleFleet(); },
+                                         [this](const Craft& c) { tapCraft(c); },
+                                         [this](const Craft& c) { chooseProcedures(c, true); }, this);
+    controls_.append(dropdown_);
 }
 
 void MapScreen::goTo(const PlaceHit& hit)

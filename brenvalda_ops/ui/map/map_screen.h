@@ -27,6 +27,7 @@
 #include <optional>
 
 class FlightTrackReplay;
+class GlassCard;
 class HudButton;
 class Map3dMode;
 struct TileId;
@@ -220,10 +221,42 @@ protected:
 private:
     QDateTime now() const;
     const ServiceClock& clock() const;
+    // The constructor's steps, in order: the view and its keys and taps, the webcams, the
+    // marker pulse, the shipped routes, the what's-here panel, the search, planning, replay.
+    void buildView();
+    void wireView();
+    void startWebcams();
+    void startPulse();
     void readSettings();
+    void loadKmlRoutes();
+    void buildWhatsHere();
+    void buildSearch();
+    void startPlanning();
+    void startReplay();
     void startTimers();
+    // The layers, bottom up: regions, buildings, routes, sites and procedures; the lines from
+    // aircraft to their bases; base and aircraft markers; what lies over them.
     void buildLayers();
+    void appendGroundLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus);
+    MapLayer buildingsLayer() const;
+    // Which aircraft get the full marker below zoom 8.
+    bool fullCraftMarker(const Craft& c, const QDateTime& t) const;
+    MapLayer craftBaseLines(const QDateTime& t) const;
+    void appendBaseMarkers(MapLayer& markers);
+    void appendCraftMarkers(MapLayer& markers, const QDateTime& t);
+    void appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus);
+    // The controls: the fleet toggle, the follow chip, the round buttons, the card of the
+    // selected aircraft or base, the webcams and the fleet dropdown.
     void buildControls();
+    void buildFleetToggle();
+    void buildFollowChip();
+    void addMapButtons(bool freePlanning);
+    void addOverlayButtons(bool freePlanning);
+    void buildFocusCard(const QDateTime& t);
+    GlassCard* craftFocusCard(const Craft& craft, const QDateTime& t);
+    GlassCard* baseFocusCard(const BasePlace& place, const QDateTime& t);
+    void buildWebcamPanel();
+    void buildFleetDropdown(const QDateTime& t);
     void placeControls();
     void clearControls();
     void autoFocus();
