@@ -78,54 +78,71 @@ void MapSettingsContent::refill()
     }
     QPointer<MapSettingsContent> self(this);
     // Each change: the map's field (with its rebuild and meta key), then the sheet again.
-    const auto after = [self] {
+    const std::function<void()> after = [self] {
         if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refill(); }, Qt::QueuedConnection);
     };
+    bool managePeople = false;
+    if (const auto person = Lookups::person(map_->repo(), map_->repo().userId()))
+        managePeople = PersonAccess::can(person->record(), Access::managePeople);
     auto* header = mapSettingsText(QStringLiteral("Map settings"), true, this);
     header->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);
     if (MyLocation* me = map_->people().myLocation()) rows_->addWidget(new ShareLocationTile(*me, map_->repo(), this));
-    // A row that closes the sheet, then opens a page over the map.
-    const auto pageRow = [this](const QString& key, const QString& icon, const QString& title, const QString& subtitle,
-                                std::function<void()> open, bool warning = false) {
-        auto* row = new ListEntry(title, ListEntryOptions{.icon = icon, .subtitle = subtitle});
-        row->setObjectName(key);
-        if (warning && row->subtitleLabel())
-            followLook(row->subtitleLabel(), [label = row->subtitleLabel()](const DisplayTheme& theme) {
-                label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.look.warn.name()));
-            });
-        connect(row, &ListEntry::tapped, this, [this, open = std::move(open)] {
-            if (BottomSheet* sheet = BottomSheet::of(this)) sheet->dismiss();
-            open();
+    addPlanningRows(after);
+    addLookRows(after);
+    addSiteRows(after, managePeople);
+    rows_->addStretch(1);
+}
+
+void MapSettingsContent::addPageRow(const QString& key, const QString& icon, const QString& title, const QString& subtitle,
+                                    std::function<void()> open, bool warning)
+{
+    auto* row = new ListEntry(title, ListEntryOptions{.icon = icon, .subtitle = subtitle});
+    row->setObjectName(key);
+    if (warning && row->subtitleLabel())
+        followLook(row->subtitleLabel(), [label = row->subtitleLabel()](const DisplayTheme& theme) {
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.look.warn.name()));
         });
-        rows_->addWidget(row);
-    };
+    connect(row, &ListEntry::tapped, this, [this, open = std::move(open)] {
+        if (BottomSheet* sheet = BottomSheet::of(this)) sheet->dismiss();
+        open();
+    });
+    rows_->addWidget(row);
+}
+
+void MapSettingsContent::addPlanningRows(const std::function<void()>& after)
+{
     Repo& store = map_->repo();
     QPointer<MapScreen> map(map_);
     const WxMinima minima = WxMinimaLookup::wxMinima(store);
-    pageRow(QStringLiteral("map-wx-minima"), QStringLiteral("thunderstorm"), QStringLiteral("Weather minima"),
-            minima.hasBands() ? QStringLiteral("Go/no-go check of each flight")
-                                    + (minima.source.isEmpty() ? QString() : QStringLiteral(" · ") + minima.source)
-                              : QStringLiteral("Not set: the weather brief gives no verdict yet"),
-            [map, &store] {
-                if (map) pushPage(map, new WxMinimaScreen(store));
-            },
-            !minima.hasBands());
+    addPageRow(QStringLiteral("map-wx-minima"), QStringLiteral("thunderstorm"), QStringLiteral("Weather minima"),
+               minima.hasBands() ? QStringLiteral("Go/no-go check of each flight")
+                                       + (minima.source.isEmpty() ? QString() : QStringLiteral(" · ") + minima.source)
+                                 : QStringLiteral("Not set: the weather brief gives no verdict yet"),
+               [map, &store] {
+                   if (map) pushPage(map, new WxMinimaScreen(store));
+               },
+               !minima.hasBands());
     // The offline maps page, on top of the map.
-    pageRow(QStringLiteral("map-offline-maps"), QStringLiteral("download_for_offline"), QStringLiteral("Offline maps"),
-            QStringLiteral("Download Italy, a region or the route of a flight plan; delete when not needed"), [map, &store] {
-                if (map) pushPage(map, new PageScaffold(QStringLiteral("Offline maps"), new OfflineMapsScreen(store, {.titled = false})));
-            });
+    addPageRow(QStringLiteral("map-offline-maps"), QStringLiteral("download_for_offline"), QStringLiteral("Offline maps"),
+               QStringLiteral("Download Italy, a region or the route of a flight plan; delete when not needed"), [map, &store] {
+                   if (map) pushPage(map, new PageScaffold(QStringLiteral("Offline maps"), new OfflineMapsScreen(store, {.titled = false})));
+               });
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-offline-switch"), QStringLiteral("Use the offline map"),
         QStringLiteral("Draws the downloaded OpenStreetMap on the device (same look as online). It is also used by itself "
                        "when the server cannot be reached."),
         map_->tiles().offlineVector(), [this, after](bool on) { map_->tiles().setOfflineVector(on); after(); }, this));
-    pageRow(QStringLiteral("map-saved-routes"), QStringLiteral("route"),
-            QStringLiteral("Saved routes (%1)").arg(PresetRouteLookups::presetRoutes(store).size()),
-            QStringLiteral("Routes with their LIDs, to reuse and put on the roster"), [map] {
-                if (map) map->openSavedRoutes();
-            });
+    addPageRow(QStringLiteral("map-saved-routes"), QStringLiteral("route"),
+               QStringLiteral("Saved routes (%1)").arg(PresetRouteLookups::presetRoutes(store).size()),
+               QStringLiteral("Routes with their LIDs, to reuse and put on the roster"), [map] {
+                   if (map) map->openSavedRoutes();
+               });
+}
+
+void MapSettingsContent::addLookRows(const std::function<void()>& after)
+{
+    QPointer<MapScreen> map(map_);
     rows_->addWidget(new MapStyleTile(map_->tiles().style(), map_->isDay(), [this, after](MapStyleMode m) {
         map_->tiles().setStyle(m);
         after();
@@ -149,9 +166,12 @@ void MapSettingsContent::refill()
             },
             [this, after] { map_->scheduleRebuild(); after(); }, this));
     }
-    bool managePeople = false;
-    if (const auto person = Lookups::person(map_->repo(), map_->repo().userId()))
-        managePeople = PersonAccess::can(person->record(), Access::managePeople);
+}
+
+void MapSettingsContent::addSiteRows(const std::function<void()>& after, bool managePeople)
+{
+    Repo& store = map_->repo();
+    QPointer<MapScreen> map(map_);
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-sites-switch"), QStringLiteral("Landing sites"),
         managePeople ? QStringLiteral("Pins on the map; hold a place on the map to add one")
@@ -166,12 +186,11 @@ void MapSettingsContent::refill()
             after();
         }, this));
     }
-    pageRow(QStringLiteral("map-sites-list"), QStringLiteral("flight_land"),
-            QStringLiteral("All landing sites (%1)").arg(LandingSiteLookups::landingSites(store).size()),
-            managePeople ? QStringLiteral("List, search, add and edit") : QStringLiteral("List and search"), [map, &store] {
-                if (map) pushPage(map, new PageScaffold(QStringLiteral("Landing sites"), new LandingSitesScreen(store)));
-            });
-    rows_->addStretch(1);
+    addPageRow(QStringLiteral("map-sites-list"), QStringLiteral("flight_land"),
+               QStringLiteral("All landing sites (%1)").arg(LandingSiteLookups::landingSites(store).size()),
+               managePeople ? QStringLiteral("List, search, add and edit") : QStringLiteral("List and search"), [map, &store] {
+                   if (map) pushPage(map, new PageScaffold(QStringLiteral("Landing sites"), new LandingSitesScreen(store)));
+               });
 }
 
 QCoro::Task<> MapScreen::openSettings()

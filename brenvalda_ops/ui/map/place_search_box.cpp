@@ -108,6 +108,19 @@ QPushButton* placeSearchBoxRow(const QString& key, const QString& icon, const QS
     return row;
 }
 
+// A list that scrolls past 320 px.
+QScrollArea* placeSearchBoxScroll(QWidget* content, const QString& key)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(key);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMaximumHeight(320);
+    scroll->setMinimumHeight(std::min(320, content->sizeHint().height()));
+    return scroll;
+}
+
 } // namespace
 
 void PlaceSearchBox::setCoordinatePanel(CoordinatePanel make) { placeSearchBoxPanelFactory() = std::move(make); }
@@ -298,7 +311,23 @@ void PlaceSearchBox::rebuild()
     ring_->setVisible(busy_);
     clear_->setVisible(hasText && !busy_);
     coords_->setIcon(materialIcon(QStringLiteral("edit_location_alt"), coordinatesOpen_ ? MapLook::current().amber : QColor()));
+    syncCoordinatePanel();
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (recentShown()) addRecentList();
+    if (!hits_.isEmpty()) addHitList();
+    lists_->setVisible(listLayout_->count() > 0);
+    updateGeometry();
+    // Floating over a map, the box grows downwards with its lists.
+    QMetaObject::invokeMethod(this, [this, alive = alive_] {
+        if (*alive && parentWidget() && !parentWidget()->layout() && width() > 0) resize(width(), sizeHint().height());
+    }, Qt::QueuedConnection);
+}
 
+void PlaceSearchBox::syncCoordinatePanel()
+{
     // The coordinate panel keeps its fields while it stays open.
     if (coordinatesOpen_ && !coordPanel_ && placeSearchBoxPanelFactory()) {
         auto* scroll = new QScrollArea;
@@ -320,96 +349,83 @@ void PlaceSearchBox::rebuild()
         coordPanel_->deleteLater();
         coordPanel_ = nullptr;
     }
+}
 
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    const auto scrolling = [](QWidget* content, const QString& key) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(key);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(content);
-        scroll->setMaximumHeight(320);
-        scroll->setMinimumHeight(std::min(320, content->sizeHint().height()));
-        return scroll;
-    };
-    if (recentShown()) {
-        auto* head = new QWidget;
-        head->setObjectName(QStringLiteral("place-history"));
-        auto* h = new QHBoxLayout(head);
-        h->setContentsMargins(8, 2, 2, 0);
-        auto* title = new QLabel(QStringLiteral("RECENT \u00b7 kept for 7 days"));
-        QFont f = title->font();
-        f = scaledFont(f, 0.8);
-        f.setBold(true);
-        title->setFont(f);
-        h->addWidget(title);
-        h->addStretch();
-        auto* clearAll = new QPushButton(QStringLiteral("Clear all"));
-        clearAll->setObjectName(QStringLiteral("place-history-clear"));
-        clearAll->setFlat(true);
-        clearAll->setFocusPolicy(Qt::NoFocus);
-        connect(clearAll, &QPushButton::clicked, this, [this] {
-            SearchHistory::clear(store_);
-            recent_.clear();
+void PlaceSearchBox::addRecentList()
+{
+    listLayout_->addWidget(recentHeader());
+    auto* rows = new QWidget;
+    auto* rv = new QVBoxLayout(rows);
+    rv->setContentsMargins(0, 0, 0, 0);
+    rv->setSpacing(0);
+    for (qsizetype i = 0; i < recent_.size(); ++i) {
+        const SearchEntry e = recent_[i];
+        QPushButton* row = placeSearchBoxRow(QStringLiteral("place-history-%1").arg(i), QStringLiteral("history"), e.name, e.description);
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("place-history-remove-%1").arg(i));
+        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setIcon(materialIcon(QStringLiteral("close")));
+        remove->setAutoRaise(true);
+        remove->setFocusPolicy(Qt::NoFocus);
+        static_cast<QHBoxLayout*>(row->layout())->addWidget(remove);
+        connect(remove, &QToolButton::clicked, this, [this, e] {
+            recent_ = SearchHistory::remove(store_, e, nowMillis());
             rebuild();
         });
-        h->addWidget(clearAll);
-        listLayout_->addWidget(head);
-        auto* rows = new QWidget;
-        auto* rv = new QVBoxLayout(rows);
-        rv->setContentsMargins(0, 0, 0, 0);
-        rv->setSpacing(0);
-        for (qsizetype i = 0; i < recent_.size(); ++i) {
-            const SearchEntry e = recent_[i];
-            QPushButton* row = placeSearchBoxRow(QStringLiteral("place-history-%1").arg(i), QStringLiteral("history"), e.name, e.description);
-            auto* remove = new QToolButton;
-            remove->setObjectName(QStringLiteral("place-history-remove-%1").arg(i));
-            remove->setToolTip(QStringLiteral("Remove"));
-            remove->setIcon(materialIcon(QStringLiteral("close")));
-            remove->setAutoRaise(true);
-            remove->setFocusPolicy(Qt::NoFocus);
-            static_cast<QHBoxLayout*>(row->layout())->addWidget(remove);
-            connect(remove, &QToolButton::clicked, this, [this, e] {
-                recent_ = SearchHistory::remove(store_, e, nowMillis());
-                rebuild();
-            });
-            connect(row, &QPushButton::clicked, this, [this, e] {
-                pick(PlaceHit{e.name, e.description, e.kind, e.point, {}, {}, {}}, e.query);
-            });
-            rv->addWidget(row);
-        }
-        listLayout_->addWidget(scrolling(rows, QStringLiteral("place-history-list")));
+        connect(row, &QPushButton::clicked, this, [this, e] {
+            pick(PlaceHit{e.name, e.description, e.kind, e.point, {}, {}, {}}, e.query);
+        });
+        rv->addWidget(row);
     }
-    if (!hits_.isEmpty()) {
-        auto* rows = new QWidget;
-        auto* rv = new QVBoxLayout(rows);
-        rv->setContentsMargins(0, 0, 0, 0);
-        rv->setSpacing(0);
-        bool fromGeocoder = false;
-        for (qsizetype i = 0; i < hits_.size(); ++i) {
-            const PlaceHit hit = hits_[i];
-            fromGeocoder = fromGeocoder || hit.kind == u"Place";
-            QPushButton* row = placeSearchBoxRow(QStringLiteral("place-hit-%1").arg(i), placeSearchBoxIcon(hit.kind), hit.name, hit.display);
-            connect(row, &QPushButton::clicked, this, [this, hit] { pick(hit, field_->text()); });
-            rv->addWidget(row);
-        }
-        listLayout_->addWidget(scrolling(rows, QStringLiteral("place-hit-list")));
-        if (fromGeocoder) {
-            auto* credit = new QLabel(QStringLiteral("Places: \u00a9 OpenStreetMap contributors"));
-            credit->setObjectName(QStringLiteral("place-search-attribution"));
-            QFont f = credit->font();
-            f.setPointSizeF(9);
-            credit->setFont(f);
-            listLayout_->addWidget(credit);
-        }
+    listLayout_->addWidget(placeSearchBoxScroll(rows, QStringLiteral("place-history-list")));
+}
+
+QWidget* PlaceSearchBox::recentHeader()
+{
+    auto* head = new QWidget;
+    head->setObjectName(QStringLiteral("place-history"));
+    auto* h = new QHBoxLayout(head);
+    h->setContentsMargins(8, 2, 2, 0);
+    auto* title = new QLabel(QStringLiteral("RECENT \u00b7 kept for 7 days"));
+    QFont f = title->font();
+    f = scaledFont(f, 0.8);
+    f.setBold(true);
+    title->setFont(f);
+    h->addWidget(title);
+    h->addStretch();
+    auto* clearAll = new QPushButton(QStringLiteral("Clear all"));
+    clearAll->setObjectName(QStringLiteral("place-history-clear"));
+    clearAll->setFlat(true);
+    clearAll->setFocusPolicy(Qt::NoFocus);
+    connect(clearAll, &QPushButton::clicked, this, [this] {
+        SearchHistory::clear(store_);
+        recent_.clear();
+        rebuild();
+    });
+    h->addWidget(clearAll);
+    return head;
+}
+
+void PlaceSearchBox::addHitList()
+{
+    auto* rows = new QWidget;
+    auto* rv = new QVBoxLayout(rows);
+    rv->setContentsMargins(0, 0, 0, 0);
+    rv->setSpacing(0);
+    bool fromGeocoder = false;
+    for (qsizetype i = 0; i < hits_.size(); ++i) {
+        const PlaceHit hit = hits_[i];
+        fromGeocoder = fromGeocoder || hit.kind == u"Place";
+        QPushButton* row = placeSearchBoxRow(QStringLiteral("place-hit-%1").arg(i), placeSearchBoxIcon(hit.kind), hit.name, hit.display);
+        connect(row, &QPushButton::clicked, this, [this, hit] { pick(hit, field_->text()); });
+        rv->addWidget(row);
     }
-    lists_->setVisible(listLayout_->count() > 0);
-    updateGeometry();
-    // Floating over a map, the box grows downwards with its lists.
-    QMetaObject::invokeMethod(this, [this, alive = alive_] {
-        if (*alive && parentWidget() && !parentWidget()->layout() && width() > 0) resize(width(), sizeHint().height());
-    }, Qt::QueuedConnection);
+    listLayout_->addWidget(placeSearchBoxScroll(rows, QStringLiteral("place-hit-list")));
+    if (!fromGeocoder) return;
+    auto* credit = new QLabel(QStringLiteral("Places: \u00a9 OpenStreetMap contributors"));
+    credit->setObjectName(QStringLiteral("place-search-attribution"));
+    QFont f = credit->font();
+    f.setPointSizeF(9);
+    credit->setFont(f);
+    listLayout_->addWidget(credit);
 }

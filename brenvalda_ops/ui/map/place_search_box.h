@@ -72,6 +72,11 @@ private:
     QCoro::Task<> search(QString text);
     void clear();
     void rebuild();
+    // The steps of a rebuild: the coordinate panel, the recent picks with their header, the hits.
+    void syncCoordinatePanel();
+    void addRecentList();
+    QWidget* recentHeader();
+    void addHitList();
     PlaceFeed currentFeed() const;
     const ServiceClock& clock() const;
     ServiceTimer& debounce();

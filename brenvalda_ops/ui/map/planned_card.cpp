@@ -52,7 +52,21 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 10, 14);
     column->setSpacing(8);
+    column->addLayout(buildHead(tasking, registration, options.onClose));
 
+    auto* route = PlannedParts::label(tasking.routeLabel(), PlannedParts::text(), 13, false, this);
+    route->setObjectName(QStringLiteral("planned-card-route"));
+    route->setWordWrap(true);
+    column->addWidget(route);
+
+    const std::optional<QDateTime> aro = tasking.aroSentAt();
+    column->addWidget(buildStatus(repo, tasking, aro));
+    if (QWidget* badge = buildWxBadge(repo, tasking, registration, options)) column->addWidget(badge, 0, Qt::AlignLeft);
+    column->addLayout(buildButtons(repo, tasking, options, aro.has_value()));
+}
+
+QHBoxLayout* PlannedCard::buildHead(const Tasking& tasking, const QString& registration, const std::function<void()>& onClose)
+{
     auto* head = new QHBoxLayout;
     head->addWidget(PlannedParts::icon(QString(), QStringLiteral("calendar_month"), PlannedParts::lilac(), 20, this));
     QString when;
@@ -68,20 +82,17 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));
     close->setIcon(materialIcon(QStringLiteral("close"), PlannedParts::text()));
-    connect(close, &QToolButton::clicked, this, [onClose = options.onClose] {
+    connect(close, &QToolButton::clicked, this, [onClose] {
         if (onClose) onClose();
     });
     head->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(head);
+    return head;
+}
 
-    auto* route = PlannedParts::label(tasking.routeLabel(), PlannedParts::text(), 13, false, this);
-    route->setObjectName(QStringLiteral("planned-card-route"));
-    route->setWordWrap(true);
-    column->addWidget(route);
-
+QLabel* PlannedCard::buildStatus(Repo& repo, const Tasking& tasking, const std::optional<QDateTime>& aro)
+{
     QStringList status;
     if (const auto person = Lookups::person(repo, tasking.sentBy())) status << QStringLiteral("Planned by ") + person->fullName();
-    const std::optional<QDateTime> aro = tasking.aroSentAt();
     if (aro) {
         const QDateTime local = toLocal(*aro);
         status << QStringLiteral("sent to ARO ") + hhmm(local) + QLatin1Char(' ') + local.toString(QStringLiteral("dd/MM/yyyy"));
@@ -92,26 +103,36 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
                                           12, false, this);
     statusLine->setObjectName(QStringLiteral("planned-card-status"));
     statusLine->setWordWrap(true);
-    column->addWidget(statusLine);
+    return statusLine;
+}
 
+QWidget* PlannedCard::buildWxBadge(Repo& repo, const Tasking& tasking, const QString& registration, const Options& options)
+{
+    const std::optional<WxBrief> brief = FlightOpsTasking::wxBrief(tasking);
+    if (!brief) return nullptr;
     QPointer<PlannedCard> self(this);
     Repo* store = &repo;
     const std::function<void()> closeCard = options.onClose;
-    if (const std::optional<WxBrief> brief = FlightOpsTasking::wxBrief(tasking)) {
-        std::function<void()> deny;
-        if (options.mayTask)
-            deny = [self, store, tasking, closeCard]() -> void {
-                [](QPointer<PlannedCard> card, Repo& repo, Tasking flight, std::function<void()> done) -> QCoro::Task<> {
-                    if (!card) co_return;
-                    const bool cancelled = co_await cancelFlight(card, repo, flight, {}, CancelReason::weather);
-                    if (cancelled && done) done();
-                }(self, *store, tasking, closeCard);
-            };
-        auto* badge = new WxVerdictBadge(*brief, registration + QLatin1Char(' ') + tasking.routeLabel(), deny, this);
-        badge->setObjectName(QStringLiteral("planned-card-wx-") + id);
-        column->addWidget(badge, 0, Qt::AlignLeft);
-    }
+    std::function<void()> deny;
+    if (options.mayTask)
+        deny = [self, store, tasking, closeCard]() -> void {
+            [](QPointer<PlannedCard> card, Repo& repo, Tasking flight, std::function<void()> done) -> QCoro::Task<> {
+                if (!card) co_return;
+                const bool cancelled = co_await cancelFlight(card, repo, flight, {}, CancelReason::weather);
+                if (cancelled && done) done();
+            }(self, *store, tasking, closeCard);
+        };
+    auto* badge = new WxVerdictBadge(*brief, registration + QLatin1Char(' ') + tasking.routeLabel(), deny, this);
+    badge->setObjectName(QStringLiteral("planned-card-wx-") + tasking.id());
+    return badge;
+}
 
+FlowLayout* PlannedCard::buildButtons(Repo& repo, const Tasking& tasking, const Options& options, bool aroSent)
+{
+    const QString id = tasking.id();
+    QPointer<PlannedCard> self(this);
+    Repo* store = &repo;
+    const std::function<void()> closeCard = options.onClose;
     auto* buttons = new FlowLayout(8, 8);
     if (options.mayTask) {
         auto* edit = plannedCardButton(QStringLiteral("planned-edit-") + id, QStringLiteral("Edit"), QStringLiteral("edit_location_alt"),
@@ -125,7 +146,7 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
                                             " border-radius: 10px; padding: 7px 12px; }")
                                  .arg(PlannedParts::lilac().name());
     auto* fpl = new QPushButton(materialIcon(QStringLiteral("description"), PlannedParts::lilac()),
-                                aro ? QStringLiteral("Flight plan") : QStringLiteral("Flight plan to ARO"), this);
+                                aroSent ? QStringLiteral("Flight plan") : QStringLiteral("Flight plan to ARO"), this);
     fpl->setObjectName(QStringLiteral("planned-aro-") + id);
     fpl->setStyleSheet(outlined);
     connect(fpl, &QPushButton::clicked, this, [this, store, id] { openAroFlightPlan(this, *store, id); });
@@ -144,6 +165,6 @@ PlannedCard::PlannedCard(Repo& repo, const Tasking& tasking, Options options, QW
         });
         buttons->addWidget(cancel);
     }
-    column->addLayout(buttons);
+    return buttons;
 }
 

@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 
+class FlowLayout;
+class QHBoxLayout;
+class QLabel;
 class Repo;
 class Tasking;
 
@@ -20,4 +23,12 @@ public:
         bool mayTask = false;
     };
     PlannedCard(Repo& repo, const Tasking& tasking, Options options, QWidget* parent = nullptr);
+
+private:
+    // The card's parts, top down: the title row, the status line, the weather badge (none
+    // without a briefing) and the buttons.
+    QHBoxLayout* buildHead(const Tasking& tasking, const QString& registration, const std::function<void()>& onClose);
+    QLabel* buildStatus(Repo& repo, const Tasking& tasking, const std::optional<QDateTime>& aro);
+    QWidget* buildWxBadge(Repo& repo, const Tasking& tasking, const QString& registration, const Options& options);
+    FlowLayout* buildButtons(Repo& repo, const Tasking& tasking, const Options& options, bool aroSent);
 };

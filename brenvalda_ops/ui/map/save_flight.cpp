@@ -212,102 +212,19 @@ private:
         auto* fresh = new QWidget;
         auto* v = new QVBoxLayout(fresh);
         v->setContentsMargins(0, 0, 0, 0);
-        const auto note = [&](const QString& text) {
-            auto* l = new QLabel(text, fresh);
-            l->setObjectName(QStringLiteral("save-note"));
-            l->setWordWrap(true);
-            v->addWidget(l);
-        };
-        const auto nameField = [&] {
-            v->addWidget(new QLabel(QStringLiteral("Name"), fresh));
-            auto* field = new QLineEdit(state_.name, fresh);
-            field->setObjectName(QStringLiteral("route-name"));
-            field->setPlaceholderText(QStringLiteral("Trento → Verona"));
-            connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
-                state_.name = text;
-                save_->setEnabled(state_.ready());
-            });
-            v->addWidget(field);
-            QMetaObject::invokeMethod(field, [field] { field->setFocus(); }, Qt::QueuedConnection);
-        };
-        const auto picker = [&](const QString& objectName, const QString& icon, const QString& empty,
-                                const std::optional<QString>& shown, std::function<void()> pick, std::function<void()> clear) {
-            auto* row = new QHBoxLayout;
-            auto* b = new QPushButton(materialIcon(icon), shown.value_or(empty), fresh);
-            b->setObjectName(objectName);
-            b->setProperty("chosen", shown.has_value());
-            b->setStyleSheet(shown ? QString() : mapSheet(QStringLiteral("color: @muted;")));
-            connect(b, &QPushButton::clicked, this, std::move(pick));
-            row->addWidget(b);
-            if (clear && shown) {
-                auto* x = new QToolButton(fresh);
-                x->setObjectName(objectName + QStringLiteral("-clear"));
-                x->setIcon(materialIcon(QStringLiteral("close")));
-                connect(x, &QToolButton::clicked, this, std::move(clear));
-                row->addWidget(x);
-            }
-            row->addStretch(1);
-            v->addLayout(row);
-        };
         switch (state_.kind) {
-        case FlightSaveKind::planned: {
-            note(QStringLiteral("A helicopter flies it on a day, at a time."));
-            v->addWidget(new QLabel(QStringLiteral("Helicopter"), fresh));
-            auto* heli = new QComboBox(fresh);
-            heli->setObjectName(QStringLiteral("save-heli"));
-            for (const Helicopter& h : Lookups::helicopters(repo_)) {
-                const QString model = h.model();
-                heli->addItem(h.registration() + (model.isEmpty() ? QString() : QStringLiteral(" · ") + model), h.id());
-            }
-            heli->setCurrentIndex(state_.heli ? heli->findData(*state_.heli) : -1);
-            connect(heli, &QComboBox::activated, this, [this, heli](int index) {
-                state_.heli = heli->itemData(index).toString();
-                save_->setEnabled(state_.ready());
-            });
-            v->addWidget(heli);
-            auto* pair = new QWidget(fresh);
-            v->addWidget(pair);
-            picker(QStringLiteral("save-date"), QStringLiteral("calendar_today"), QStringLiteral("Day"),
-                   state_.day ? std::optional(formDate(isoDate(*state_.day))) : std::nullopt, [this] { pickDay(); }, {});
-            picker(QStringLiteral("save-time"), QStringLiteral("schedule"), QStringLiteral("Time"),
-                   state_.time ? std::optional(state_.time->toString(QStringLiteral("HH:mm"))) : std::nullopt,
-                   [this] { pickTime(false); }, {});
+        case FlightSaveKind::planned:
+            fillPlanned(fresh, v);
             break;
-        }
-        case FlightSaveKind::sector: {
-            note(QStringLiteral("One leg from the first point to the last, with its LID; the points between are its reporting "
-                                "points (the pilots fly them, the website shows the two ends). Build trips from sectors (Load, "
-                                "Trips)."));
-            nameField();
-            v->addWidget(new QLabel(QStringLiteral("LID of the sector"), fresh));
-            auto* lid = new QComboBox(fresh);
-            lid->setObjectName(QStringLiteral("save-sector-lid"));
-            const auto choices = SaveFlightText::lidChoices(repo_, state_.lid);
-            int at = 0;
-            for (int i = 0; i < choices.size(); ++i) {
-                lid->addItem(choices[i].text, choices[i].lid);
-                if (choices[i].lid == state_.lid) at = i;
-            }
-            lid->setCurrentIndex(at);
-            connect(lid, &QComboBox::activated, this, [this, lid](int index) { state_.lid = lid->itemData(index).toString(); });
-            v->addWidget(lid);
+        case FlightSaveKind::sector:
+            fillSector(fresh, v);
             break;
-        }
         case FlightSaveKind::preset:
-            note(QStringLiteral("A name for the flight. The time of day is optional: it says when the flight is when you put it "
-                                "on the roster."));
-            nameField();
-            picker(QStringLiteral("save-preset-time"), QStringLiteral("schedule"), QStringLiteral("Time of day (optional)"),
-                   state_.presetTime ? std::optional(state_.presetTime->toString(QStringLiteral("HH:mm"))) : std::nullopt,
-                   [this] { pickTime(true); },
-                   [this] {
-                       state_.presetTime.reset();
-                       refill();
-                   });
+            fillPreset(fresh, v);
             break;
         case FlightSaveKind::saved:
-            note(QStringLiteral("Only the route is kept, with no time."));
-            nameField();
+            addNote(fresh, v, QStringLiteral("Only the route is kept, with no time."));
+            addNameField(fresh, v);
             break;
         }
         if (part_) {
@@ -316,6 +233,112 @@ private:
         }
         part_ = fresh;
         save_->setEnabled(state_.ready());
+    }
+
+    void fillPlanned(QWidget* fresh, QVBoxLayout* v)
+    {
+        addNote(fresh, v, QStringLiteral("A helicopter flies it on a day, at a time."));
+        v->addWidget(new QLabel(QStringLiteral("Helicopter"), fresh));
+        auto* heli = new QComboBox(fresh);
+        heli->setObjectName(QStringLiteral("save-heli"));
+        for (const Helicopter& h : Lookups::helicopters(repo_)) {
+            const QString model = h.model();
+            heli->addItem(h.registration() + (model.isEmpty() ? QString() : QStringLiteral(" · ") + model), h.id());
+        }
+        heli->setCurrentIndex(state_.heli ? heli->findData(*state_.heli) : -1);
+        connect(heli, &QComboBox::activated, this, [this, heli](int index) {
+            state_.heli = heli->itemData(index).toString();
+            save_->setEnabled(state_.ready());
+        });
+        v->addWidget(heli);
+        auto* pair = new QWidget(fresh);
+        v->addWidget(pair);
+        addPicker(fresh, v, QStringLiteral("save-date"), QStringLiteral("calendar_today"), QStringLiteral("Day"),
+                  state_.day ? std::optional(formDate(isoDate(*state_.day))) : std::nullopt, [this] { pickDay(); }, {});
+        addPicker(fresh, v, QStringLiteral("save-time"), QStringLiteral("schedule"), QStringLiteral("Time"),
+                  state_.time ? std::optional(state_.time->toString(QStringLiteral("HH:mm"))) : std::nullopt,
+                  [this] { pickTime(false); }, {});
+    }
+
+    void fillSector(QWidget* fresh, QVBoxLayout* v)
+    {
+        addNote(fresh, v,
+                QStringLiteral("One leg from the first point to the last, with its LID; the points between are its reporting "
+                               "points (the pilots fly them, the website shows the two ends). Build trips from sectors (Load, "
+                               "Trips)."));
+        addNameField(fresh, v);
+        v->addWidget(new QLabel(QStringLiteral("LID of the sector"), fresh));
+        auto* lid = new QComboBox(fresh);
+        lid->setObjectName(QStringLiteral("save-sector-lid"));
+        const auto choices = SaveFlightText::lidChoices(repo_, state_.lid);
+        int at = 0;
+        for (int i = 0; i < choices.size(); ++i) {
+            lid->addItem(choices[i].text, choices[i].lid);
+            if (choices[i].lid == state_.lid) at = i;
+        }
+        lid->setCurrentIndex(at);
+        connect(lid, &QComboBox::activated, this, [this, lid](int index) { state_.lid = lid->itemData(index).toString(); });
+        v->addWidget(lid);
+    }
+
+    void fillPreset(QWidget* fresh, QVBoxLayout* v)
+    {
+        addNote(fresh, v,
+                QStringLiteral("A name for the flight. The time of day is optional: it says when the flight is when you put it "
+                               "on the roster."));
+        addNameField(fresh, v);
+        addPicker(fresh, v, QStringLiteral("save-preset-time"), QStringLiteral("schedule"), QStringLiteral("Time of day (optional)"),
+                  state_.presetTime ? std::optional(state_.presetTime->toString(QStringLiteral("HH:mm"))) : std::nullopt,
+                  [this] { pickTime(true); },
+                  [this] {
+                      state_.presetTime.reset();
+                      refill();
+                  });
+    }
+
+    void addNote(QWidget* fresh, QVBoxLayout* v, const QString& text)
+    {
+        auto* l = new QLabel(text, fresh);
+        l->setObjectName(QStringLiteral("save-note"));
+        l->setWordWrap(true);
+        v->addWidget(l);
+    }
+
+    void addNameField(QWidget* fresh, QVBoxLayout* v)
+    {
+        v->addWidget(new QLabel(QStringLiteral("Name"), fresh));
+        auto* field = new QLineEdit(state_.name, fresh);
+        field->setObjectName(QStringLiteral("route-name"));
+        field->setPlaceholderText(QStringLiteral("Trento → Verona"));
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+            state_.name = text;
+            save_->setEnabled(state_.ready());
+        });
+        v->addWidget(field);
+        QMetaObject::invokeMethod(field, [field] { field->setFocus(); }, Qt::QueuedConnection);
+    }
+
+    // A button that opens a chooser, showing the choice or, muted, what to choose; with clear, a
+    // button beside it takes the choice away.
+    void addPicker(QWidget* fresh, QVBoxLayout* v, const QString& objectName, const QString& icon, const QString& empty,
+                   const std::optional<QString>& shown, std::function<void()> pick, std::function<void()> clear)
+    {
+        auto* row = new QHBoxLayout;
+        auto* b = new QPushButton(materialIcon(icon), shown.value_or(empty), fresh);
+        b->setObjectName(objectName);
+        b->setProperty("chosen", shown.has_value());
+        b->setStyleSheet(shown ? QString() : mapSheet(QStringLiteral("color: @muted;")));
+        connect(b, &QPushButton::clicked, this, std::move(pick));
+        row->addWidget(b);
+        if (clear && shown) {
+            auto* x = new QToolButton(fresh);
+            x->setObjectName(objectName + QStringLiteral("-clear"));
+            x->setIcon(materialIcon(QStringLiteral("close")));
+            connect(x, &QToolButton::clicked, this, std::move(clear));
+            row->addWidget(x);
+        }
+        row->addStretch(1);
+        v->addLayout(row);
     }
 
     QCoro::Task<> pickDay()
