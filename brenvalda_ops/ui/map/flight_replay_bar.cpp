@@ -74,7 +74,25 @@ FlightReplayBar::FlightReplayBar(FlightTrackReplay& replay, QString label, QWidg
         if (replay_) replay_->toggle();
     });
     row->addWidget(play_);
+    row->addWidget(buildFigures(), 1);
+    row->addWidget(buildSpeedButton());
+    column->addLayout(row);
 
+    if (replay.track().size() > 1) {
+        slider_ = new QSlider(Qt::Horizontal, this);
+        slider_->setObjectName(QStringLiteral("replay-slider"));
+        slider_->setRange(0, int(replay.track().size()) - 1);
+        connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+            if (replay_ && value != replay_->index()) replay_->seek(value);
+        });
+        column->addWidget(slider_);
+    }
+    connect(&replay, &FlightTrackReplay::changed, this, &FlightReplayBar::refresh);
+    refresh();
+}
+
+QWidget* FlightReplayBar::buildFigures()
+{
     // The figures scroll sideways when the bar is narrow.
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("replay-figures"));
@@ -100,8 +118,11 @@ FlightReplayBar::FlightReplayBar(FlightTrackReplay& replay, QString label, QWidg
     line->addStretch(1);
     scroll->setWidget(figures);
     scroll->setFixedHeight(figures->sizeHint().height() + 4);
-    row->addWidget(scroll, 1);
+    return scroll;
+}
 
+QWidget* FlightReplayBar::buildSpeedButton()
+{
     speed_ = new QToolButton(this);
     speed_->setObjectName(QStringLiteral("replay-speed"));
     speed_->setToolTip(QStringLiteral("Replay speed"));
@@ -120,20 +141,7 @@ FlightReplayBar::FlightReplayBar(FlightTrackReplay& replay, QString label, QWidg
         });
     }
     speed_->setMenu(speedMenu_);
-    row->addWidget(speed_);
-    column->addLayout(row);
-
-    if (replay.track().size() > 1) {
-        slider_ = new QSlider(Qt::Horizontal, this);
-        slider_->setObjectName(QStringLiteral("replay-slider"));
-        slider_->setRange(0, int(replay.track().size()) - 1);
-        connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-            if (replay_ && value != replay_->index()) replay_->seek(value);
-        });
-        column->addWidget(slider_);
-    }
-    connect(&replay, &FlightTrackReplay::changed, this, &FlightReplayBar::refresh);
-    refresh();
+    return speed_;
 }
 
 void FlightReplayBar::refresh()

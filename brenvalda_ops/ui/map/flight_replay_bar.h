@@ -27,6 +27,9 @@ public:
     QMenu* speedMenu() const { return speedMenu_; }
 
 private:
+    // The row's parts: the figures (time, altitude, ground speed, label) and the speed button.
+    QWidget* buildFigures();
+    QWidget* buildSpeedButton();
     void refresh();
 
     QPointer<FlightTrackReplay> replay_;

@@ -227,11 +227,31 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
 {
     const DisplayTheme& theme = displayThemeOf(this);
     const QColor colour = FlightsBoardText::stageColour(entry.stage);
+    const bool mayCancel = entry.tasking && entry.tasking->isActive() && mayTask;
     auto* row = new FlightsBoardRow(colour, content_);
     row->setObjectName(QStringLiteral("flight-row-") + entry.id());
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(12, 6, 6, 6);
+    h->addWidget(rowTimes(entry, colour, theme, now, row));
+    h->addWidget(rowMain(entry, mayCancel, theme, row), 1);
+    if (mayCancel) {
+        auto* cancel = new QToolButton(row);
+        cancel->setObjectName(QStringLiteral("flight-cancel-") + entry.tasking->id());
+        cancel->setIcon(materialIcon(QStringLiteral("cancel"), theme.scheme.error));
+        cancel->setToolTip(QStringLiteral("Cancel this flight"));
+        cancel->setAutoRaise(true);
+        connect(cancel, &QToolButton::clicked, this, [this, tasking = *entry.tasking] { cancelFlight(this, repo_, tasking); });
+        h->addWidget(cancel, 0, Qt::AlignTop);
+    }
+    connect(row, &TapArea::tapped, this, [this, entry] {
+        if (onOpen_) onOpen_(entry);
+    });
+    return row;
+}
 
+QWidget* FlightsBoard::rowTimes(const FlightOpsEntry& entry, const QColor& colour, const DisplayTheme& theme, const QDateTime& now,
+                                QWidget* row)
+{
     auto* left = new QWidget(row);
     // 62 wide, unless this machine's fonts need more for the longest stage.
     QLabel* probe = flightsBoardLabel(QString(), 10, nullptr, QFont::Black, 1);
@@ -258,8 +278,11 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
         }
     }
     lv->addStretch(1);
-    h->addWidget(left);
+    return left;
+}
 
+QWidget* FlightsBoard::rowMain(const FlightOpsEntry& entry, bool mayCancel, const DisplayTheme& theme, QWidget* row)
+{
     auto* main = new QWidget(row);
     auto* mv = new QVBoxLayout(main);
     mv->setContentsMargins(0, 0, 0, 0);
@@ -271,7 +294,6 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
     reg->setObjectName(QStringLiteral("flight-registration"));
     first->addWidget(reg);
     const bool closed = entry.stage == FlightStage::done || entry.stage == FlightStage::cancelled;
-    const bool mayCancel = entry.tasking && entry.tasking->isActive() && mayTask;
     if (const auto wx = entry.wx(); wx && !closed) {
         std::function<void()> deny;
         if (mayCancel) {
@@ -295,32 +317,21 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
     crew->setObjectName(QStringLiteral("flight-crew"));
     crew->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
     mv->addWidget(crew);
-    if (entry.stage == FlightStage::cancelled && entry.tasking) {
-        auto* reason = flightsBoardLabel(FlightOpsTasking::cancelLabel(*entry.tasking), 11, main);
-        reason->setObjectName(QStringLiteral("flight-cancel-reason-") + entry.tasking->id());
-        reason->setWordWrap(true);
-        reason->setMaximumHeight(reason->fontMetrics().lineSpacing() * 3 + 2);
-        reason->setStyleSheet(mapSheet(QStringLiteral("color: @red;")));
-        mv->addWidget(reason);
-        if (const auto wx = FlightOpsTasking::cancelWx(*entry.tasking)) {
-            auto* badge = new WxVerdictBadge(*wx, QStringLiteral("Weather when cancelled"), {}, main);
-            badge->setObjectName(QStringLiteral("flight-cancel-wx-") + entry.tasking->id());
-            mv->addWidget(badge, 0, Qt::AlignLeft);
-        }
-    }
-    h->addWidget(main, 1);
+    if (entry.stage == FlightStage::cancelled && entry.tasking) addCancelReason(*entry.tasking, mv, main);
+    return main;
+}
 
-    if (mayCancel) {
-        auto* cancel = new QToolButton(row);
-        cancel->setObjectName(QStringLiteral("flight-cancel-") + entry.tasking->id());
-        cancel->setIcon(materialIcon(QStringLiteral("cancel"), theme.scheme.error));
-        cancel->setToolTip(QStringLiteral("Cancel this flight"));
-        cancel->setAutoRaise(true);
-        connect(cancel, &QToolButton::clicked, this, [this, tasking = *entry.tasking] { cancelFlight(this, repo_, tasking); });
-        h->addWidget(cancel, 0, Qt::AlignTop);
+void FlightsBoard::addCancelReason(const Tasking& tasking, QVBoxLayout* mv, QWidget* main)
+{
+    auto* reason = flightsBoardLabel(FlightOpsTasking::cancelLabel(tasking), 11, main);
+    reason->setObjectName(QStringLiteral("flight-cancel-reason-") + tasking.id());
+    reason->setWordWrap(true);
+    reason->setMaximumHeight(reason->fontMetrics().lineSpacing() * 3 + 2);
+    reason->setStyleSheet(mapSheet(QStringLiteral("color: @red;")));
+    mv->addWidget(reason);
+    if (const auto wx = FlightOpsTasking::cancelWx(tasking)) {
+        auto* badge = new WxVerdictBadge(*wx, QStringLiteral("Weather when cancelled"), {}, main);
+        badge->setObjectName(QStringLiteral("flight-cancel-wx-") + tasking.id());
+        mv->addWidget(badge, 0, Qt::AlignLeft);
     }
-    connect(row, &TapArea::tapped, this, [this, entry] {
-        if (onOpen_) onOpen_(entry);
-    });
-    return row;
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 
+struct DisplayTheme;
 class QVBoxLayout;
 class RecordLookup;
 class Repo;
@@ -52,7 +53,13 @@ public:
     void rebuild();
 
 private:
+    // A flight's row: the stage and times, the main column (registration and weather, route,
+    // crew, why it was cancelled) and the cancel button.
     QWidget* row(const FlightOpsEntry& entry, bool mayTask, const QDateTime& now);
+    QWidget* rowTimes(const FlightOpsEntry& entry, const QColor& colour, const DisplayTheme& theme, const QDateTime& now,
+                      QWidget* row);
+    QWidget* rowMain(const FlightOpsEntry& entry, bool mayCancel, const DisplayTheme& theme, QWidget* row);
+    void addCancelReason(const Tasking& tasking, QVBoxLayout* mv, QWidget* main);
 
     Repo& repo_;
     QSet<QString> airborne_;

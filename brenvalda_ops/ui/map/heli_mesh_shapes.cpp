@@ -159,20 +159,42 @@ private:
 
 } // namespace
 
-namespace HeliMeshes {
+namespace heliBodyParts {
 
-BodyMesh body(const BodyShape& shape, const std::function<std::array<int, 3>(BodyPaint)>& paint)
+// The body's measures, taken from the shape once and shared by its parts.
+struct Frame {
+    const HeliMeshes::BodyShape& shape;
+    double W, bottom, top;
+    double zCabin, hCabin;
+    double noseLength, noseStart;
+    double cabinRear, boomStart;
+    double tailEnd, tailZc;
+    double boomZc;
+    // The horizontal stabiliser: where along the boom, its half span and its height.
+    double stabX, span, stabZ;
+};
+
+Frame frameOf(const HeliMeshes::BodyShape& shape)
 {
-    BodyMesh mesh;
-    MeshWriter w(mesh, paint);
     const double W = shape.cabinHalfWidth, bottom = shape.cabinBottom, top = shape.cabinTop;
     const double zCabin = (top + bottom) / 2, hCabin = (top - bottom) / 2;
     const double noseLength = 1.9, noseStart = shape.noseX - noseLength;
     const double cabinRear = -1.6, boomStart = cabinRear - 1.2;
     const double tailEnd = shape.tailHubX - 0.55, tailZc = shape.tailHubZ - 1.15;
     const double boomZc = 2.1;
+    const double stabX = shape.tailHubX + 1.7, span = shape.stabiliserSpan;
+    const double stabZ = lerp(tailZc, boomZc, std::sqrt((stabX - tailEnd) / (boomStart - tailEnd)));
+    return {shape, W, bottom, top, zCabin, hCabin, noseLength, noseStart, cabinRear, boomStart, tailEnd, tailZc, boomZc,
+            stabX, span, stabZ};
+}
 
-    // The fuselage from the boom's end to the nose.
+// The fuselage from the boom's end to the nose.
+void fuselage(MeshWriter& w, const Frame& f)
+{
+    const HeliMeshes::BodyShape& shape = f.shape;
+    const double W = f.W, bottom = f.bottom, top = f.top, zCabin = f.zCabin, hCabin = f.hCabin;
+    const double noseLength = f.noseLength, noseStart = f.noseStart, cabinRear = f.cabinRear, boomStart = f.boomStart;
+    const double tailEnd = f.tailEnd, tailZc = f.tailZc, boomZc = f.boomZc;
     std::vector<MeshWriter::Section> sections;
     for (double x = tailEnd; x <= shape.noseX + 1e-9; x += 0.08) {
         MeshWriter::Section sec{x, zCabin, W, hCabin, 3.0};
@@ -186,9 +208,9 @@ BodyMesh body(const BodyShape& shape, const std::function<std::array<int, 3>(Bod
             sec = {x, (secTop + secBottom) / 2, lerp(0.34, W, std::pow(t, 0.8)), (secTop - secBottom) / 2, lerp(2.0, 3.0, t)};
         } else if (x > noseStart) {
             const double s = std::min(1.0, (x - noseStart) / noseLength);
-            const double f = std::sqrt(std::max(0.0, 1 - std::pow(s, 2.2)));
-            sec = {x, lerp(zCabin, bottom + 0.6, std::pow(s, 1.4)), std::max(0.01, W * std::pow(f, 0.8)),
-                   std::max(0.01, hCabin * std::pow(f, 0.9)), lerp(3.0, 2.3, s)};
+            const double fall = std::sqrt(std::max(0.0, 1 - std::pow(s, 2.2)));
+            sec = {x, lerp(zCabin, bottom + 0.6, std::pow(s, 1.4)), std::max(0.01, W * std::pow(fall, 0.8)),
+                   std::max(0.01, hCabin * std::pow(fall, 0.9)), lerp(3.0, 2.3, s)};
         }
         sections.push_back(sec);
     }
@@ -207,8 +229,13 @@ BodyMesh body(const BodyShape& shape, const std::function<std::array<int, 3>(Bod
         return BodyPaint::body;
     };
     w.loft(sections, 48, fuselagePaint);
+}
 
-    // The engine cowling on the roof, with its exhausts at the back.
+// The engine cowling on the roof, with its exhausts at the back; the mast and hub of the main
+// rotor (the blades are the page's).
+void cowlingAndHub(MeshWriter& w, const Frame& f)
+{
+    const double top = f.top;
     std::vector<MeshWriter::Section> cowl;
     const double cowlFrom = -2.7, cowlTo = 1.1;
     for (double x = cowlFrom; x <= cowlTo + 1e-9; x += 0.1) {
@@ -220,12 +247,17 @@ BodyMesh body(const BodyShape& shape, const std::function<std::array<int, 3>(Bod
         return p.x < cowlFrom + 0.7 && std::abs(p.y) > 0.35 ? BodyPaint::dark : BodyPaint::body;
     });
 
-    // Mast and hub of the main rotor (the blades are the page's).
-    const Vec hub{0, 0, shape.mainHubZ};
+    const Vec hub{0, 0, f.shape.mainHubZ};
     w.cylinder({0, 0, top + 0.3}, hub - Vec{0, 0, 0.1}, 0.17, 12, BodyPaint::dark);
     w.cylinder(hub - Vec{0, 0, 0.14}, hub + Vec{0, 0, 0.12}, 0.34, 14, BodyPaint::gear);
+}
 
-    // Fin, swept back, and the small fin under the boom.
+// Fin, swept back, the small fin under the boom, and the horizontal stabiliser with its end
+// plates.
+void tail(MeshWriter& w, const Frame& f)
+{
+    const HeliMeshes::BodyShape& shape = f.shape;
+    const double tailEnd = f.tailEnd, tailZc = f.tailZc;
     const double finBase = tailZc + 0.05;
     w.plate({{tailEnd - 0.05, 0, finBase}, {tailEnd + 1.35, 0, finBase}, {shape.tailHubX + 0.5, 0, shape.tailHubZ + 0.35},
              {shape.tailHubX - 0.4, 0, shape.tailHubZ + 0.45}},
@@ -234,16 +266,19 @@ BodyMesh body(const BodyShape& shape, const std::function<std::array<int, 3>(Bod
     w.plate({{tailEnd + 0.2, 0, tailZc - 0.1}, {tailEnd + 0.9, 0, tailZc - 0.1}, {tailEnd + 0.35, 0, tailZc - 0.65}}, {0, 1, 0}, 0.08,
             BodyPaint::body);
 
-    // Horizontal stabiliser with its end plates.
-    const double stabX = shape.tailHubX + 1.7, span = shape.stabiliserSpan;
-    const double stabZ = lerp(tailZc, boomZc, std::sqrt((stabX - tailEnd) / (boomStart - tailEnd)));
+    const double stabX = f.stabX, span = f.span, stabZ = f.stabZ;
     w.plate({{stabX - 0.45, -span, stabZ}, {stabX + 0.35, -span, stabZ}, {stabX + 0.55, span, stabZ}, {stabX - 0.45, span, stabZ}}, {0, 0, 1},
             0.07, BodyPaint::body);
     for (const double y : {-span, span})
         w.plate({{stabX - 0.5, y, stabZ - 0.25}, {stabX + 0.3, y, stabZ - 0.2}, {stabX + 0.3, y, stabZ + 0.3}, {stabX - 0.4, y, stabZ + 0.35}},
                 {0, 1, 0}, 0.05, BodyPaint::stripe);
+}
 
-    // Landing gear: the nose wheel, and the main wheels under the cabin or in side pods.
+// Landing gear: the nose wheel, and the main wheels under the cabin or in side pods.
+void gear(MeshWriter& w, const Frame& f)
+{
+    const HeliMeshes::BodyShape& shape = f.shape;
+    const double W = f.W, bottom = f.bottom, noseStart = f.noseStart;
     const double wheelR = 0.28;
     w.cylinder({noseStart + 0.3, -0.1, wheelR}, {noseStart + 0.3, 0.1, wheelR}, wheelR * 0.85, 14, BodyPaint::gear);
     w.box({noseStart + 0.3, 0, (wheelR + bottom) / 2 + 0.05}, {0.1, 0.08, bottom - wheelR + 0.1}, BodyPaint::dark);
@@ -262,9 +297,24 @@ BodyMesh body(const BodyShape& shape, const std::function<std::array<int, 3>(Bod
         w.cylinder({mainX, side * (mainY - 0.1), wheelR}, {mainX, side * (mainY + 0.1), wheelR}, wheelR, 14, BodyPaint::gear);
         w.box({mainX, side * (mainY - 0.18), (wheelR + bottom) / 2 + 0.05}, {0.12, 0.1, bottom - wheelR + 0.15}, BodyPaint::dark);
     }
+}
+
+} // namespace heliBodyParts
+
+namespace HeliMeshes {
+
+BodyMesh body(const BodyShape& shape, const std::function<std::array<int, 3>(BodyPaint)>& paint)
+{
+    BodyMesh mesh;
+    MeshWriter w(mesh, paint);
+    const heliBodyParts::Frame f = heliBodyParts::frameOf(shape);
+    heliBodyParts::fuselage(w, f);
+    heliBodyParts::cowlingAndHub(w, f);
+    heliBodyParts::tail(w, f);
+    heliBodyParts::gear(w, f);
     // Position lights: red on the left (positive y), green on the right.
-    w.box({stabX + 0.2, span + 0.06, stabZ}, {0.12, 0.06, 0.08}, BodyPaint::red);
-    w.box({stabX + 0.2, -span - 0.06, stabZ}, {0.12, 0.06, 0.08}, BodyPaint::green);
+    w.box({f.stabX + 0.2, f.span + 0.06, f.stabZ}, {0.12, 0.06, 0.08}, BodyPaint::red);
+    w.box({f.stabX + 0.2, -f.span - 0.06, f.stabZ}, {0.12, 0.06, 0.08}, BodyPaint::green);
     return mesh;
 }
 

@@ -362,13 +362,15 @@ void OfflineMapsScreen::rebuild()
         download_->hide();
         return;
     }
-    int headings = 0;
-    auto heading = [&](const QString& text) {
-        auto* h = offlineLabel(text.toUpper(), QStringLiteral("offline-heading-%1").arg(headings++));
-        h->setProperty("accent", true);
-        h->setContentsMargins(12, 16, 12, 4);
-        list_->addWidget(h);
-    };
+    addStatusRows();
+    const QList<MapPackSpec> all = offered();
+    addPackSections(all);
+    list_->addStretch(1);
+    updateDownloadButton(all);
+}
+
+void OfflineMapsScreen::addStatusRows()
+{
     list_->addWidget(offlineRow(QStringLiteral("offline-storage"), nullptr,
                                 QStringLiteral("On this device: ") + OfflineMapsTexts::sizeText(manager_->totalBytes()),
                                 offlineLabel(QStringLiteral("A map not used for 30 days is deleted by itself. Maps used on the way stay."),
@@ -380,14 +382,23 @@ void OfflineMapsScreen::rebuild()
                                                  QStringLiteral("offline-warning-note"), true),
                                     {}));
     if (serverError_) list_->addWidget(offlineRow(QStringLiteral("offline-error"), nullptr, *serverError_, nullptr, {}));
+}
 
+void OfflineMapsScreen::addPackSections(const QList<MapPackSpec>& all)
+{
+    int headings = 0;
+    auto heading = [&](const QString& text) {
+        auto* h = offlineLabel(text.toUpper(), QStringLiteral("offline-heading-%1").arg(headings++));
+        h->setProperty("accent", true);
+        h->setContentsMargins(12, 16, 12, 4);
+        list_->addWidget(h);
+    };
     QSet<QString> listed;
     auto row = [&](const MapPackSpec& spec) {
         listed.insert(spec.id);
         const InstalledPack* pack = manager_->pack(spec.id);
         list_->addWidget(pack ? packRow(*pack) : offerRow(spec));
     };
-    const QList<MapPackSpec> all = offered();
     heading(QStringLiteral("All Italy"));
     for (const MapPackSpec& s : all)
         if (s.kind == PackKind::italy) row(s);
@@ -399,20 +410,8 @@ void OfflineMapsScreen::rebuild()
             anyCorridor = true;
         }
     if (anyCorridor) {
-        auto* choice = new QWidget;
-        auto* h = new QHBoxLayout(choice);
-        h->setContentsMargins(0, 0, 0, 0);
-        for (int km : {15, 25, 50}) {
-            auto* b = new QPushButton(QStringLiteral("%1 km").arg(km));
-            b->setObjectName(QStringLiteral("offline-width-%1").arg(km));
-            b->setCheckable(true);
-            b->setChecked(corridorKm_ == km);
-            b->setProperty("chip", true);
-            connect(b, &QPushButton::clicked, this, [this, km] { setCorridorKm(km); });
-            h->addWidget(b);
-        }
-        h->addStretch(1);
-        list_->addWidget(offlineRow(QStringLiteral("offline-width"), nullptr, QStringLiteral("Width each side of the route"), choice, {}));
+        list_->addWidget(offlineRow(QStringLiteral("offline-width"), nullptr, QStringLiteral("Width each side of the route"),
+                                    corridorWidthChoice(), {}));
     } else {
         list_->addWidget(offlineRow(QStringLiteral("offline-no-plan"), nullptr, QStringLiteral("No active flight plan"),
                                     offlineLabel(QStringLiteral("The route of a running tasking can be downloaded here"),
@@ -429,16 +428,36 @@ void OfflineMapsScreen::rebuild()
         heading(QStringLiteral("Other downloads"));
         for (const InstalledPack& p : others) list_->addWidget(packRow(p));
     }
-    list_->addStretch(1);
+}
 
+QWidget* OfflineMapsScreen::corridorWidthChoice()
+{
+    auto* choice = new QWidget;
+    auto* h = new QHBoxLayout(choice);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (int km : {15, 25, 50}) {
+        auto* b = new QPushButton(QStringLiteral("%1 km").arg(km));
+        b->setObjectName(QStringLiteral("offline-width-%1").arg(km));
+        b->setCheckable(true);
+        b->setChecked(corridorKm_ == km);
+        b->setProperty("chip", true);
+        connect(b, &QPushButton::clicked, this, [this, km] { setCorridorKm(km); });
+        h->addWidget(b);
+    }
+    h->addStretch(1);
+    return choice;
+}
+
+void OfflineMapsScreen::updateDownloadButton(const QList<MapPackSpec>& all)
+{
     if (ticked_.isEmpty()) {
         download_->hide();
-    } else {
-        std::int64_t sum = 0;
-        for (const MapPackSpec& s : all)
-            if (ticked_.contains(s.id)) sum += estimate(s);
-        download_->setText(QStringLiteral("Download %1 (%2)").arg(ticked_.size()).arg(OfflineMapsTexts::sizeText(sum)));
-        download_->show();
-        placeDownloadButton();
+        return;
     }
+    std::int64_t sum = 0;
+    for (const MapPackSpec& s : all)
+        if (ticked_.contains(s.id)) sum += estimate(s);
+    download_->setText(QStringLiteral("Download %1 (%2)").arg(ticked_.size()).arg(OfflineMapsTexts::sizeText(sum)));
+    download_->show();
+    placeDownloadButton();
 }

@@ -72,7 +72,13 @@ protected:
 
 private:
     QCoro::Task<> open();
+    // The list: the storage and server rows, the packs by section (Italy, the flight plan's
+    // corridor with its width, regions, other downloads), then the download button.
     void rebuild();
+    void addStatusRows();
+    void addPackSections(const QList<MapPackSpec>& all);
+    QWidget* corridorWidthChoice();
+    void updateDownloadButton(const QList<MapPackSpec>& all);
     void setTicked(const QString& id, bool on);
     void setCorridorKm(double km);
     QWidget* offerRow(const MapPackSpec& spec);
