@@ -56,9 +56,10 @@ QCoro::Task<> serveTerrain3dTiles(AppServices* services)
 
 } // namespace
 
-namespace AppWindow {
+namespace appWindowSetup {
 
-RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* services, const QStringList& arguments)
+// The services that hang on the host and the store, set up before the window's widgets.
+void installDeviceServices(QMainWindow* window, AppServices* services)
 {
     // Identity chips: the computer's smart-card readers, where it has any. The driver goes with
     // the window, like everything else the application made.
@@ -80,37 +81,40 @@ RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* serv
     PlannedMap::installFlightTabHook(services->repo());
     // Offline maps: packs unused for a month go, the operating regions' packs are kept.
     services->setOfflinePrefetch([services] { return OfflineMaps::prefetch(*services); });
-    if (WebViewFactory* web = plugins ? plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available()) {
-        EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
-        Terrain3dView::setWebViews(web);
-        HeliModelPage::install(web);
-        serveTerrain3dTiles(services);
-        // The outside pages an administrator set: the weather service and a base's buildings.
-        WindyViews::setWebViews(web);
-        BuildingLinks::webViewFactory() = [web](const QUrl& address, QWidget* parent) -> QWidget* {
-            std::unique_ptr<WebViewFactory::WebPage> page = web->createWebPage(parent, {}, nullptr);
-            if (!page) return nullptr;
-            if (!page->load(address)) {
-                delete page->widget();
-                return nullptr;
-            }
-            // The handle may go: the view stays with its parent.
-            return page->widget();
-        };
-    }
-    // The card scanner reads its frames through the host's text channel.
-    CardScannerPlatform::textPlugins() = plugins;
-    MainWindowControl* control = plugins ? plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
-    if (control)
-        QObject::connect(&services->repo(), &Repo::raiseRequested, window, [control] { control->raiseAndAlert(); });
+}
 
+// The pages drawn by the host's web view, when it has one.
+void installWebViews(PluginRegistry* plugins, AppServices* services)
+{
+    WebViewFactory* web = plugins ? plugins->find<WebViewFactory>(PluginNames::webView) : nullptr;
+    if (!web || !web->available()) return;
+    EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
+    Terrain3dView::setWebViews(web);
+    HeliModelPage::install(web);
+    serveTerrain3dTiles(services);
+    // The outside pages an administrator set: the weather service and a base's buildings.
+    WindyViews::setWebViews(web);
+    BuildingLinks::webViewFactory() = [web](const QUrl& address, QWidget* parent) -> QWidget* {
+        std::unique_ptr<WebViewFactory::WebPage> page = web->createWebPage(parent, {}, nullptr);
+        if (!page) return nullptr;
+        if (!page->load(address)) {
+            delete page->widget();
+            return nullptr;
+        }
+        // The handle may go: the view stays with its parent.
+        return page->widget();
+    };
+}
+
+// The root's banners, the shell's services and the alarm overlay; the tray and the desktop's
+// notifications follow the messages and the alarms watched.
+RootOptions rootOptions(AppServices* services, MainWindowControl* control, DesktopPresence* desktop)
+{
     RootOptions options;
     options.shell.banners = [services] {
         return new Shell::Banners({.session = services->session(), .sync = services->sync(), .repo = services->repo(),
                                    .updater = services->updater(), .version = services->version()});
     };
-    // The tray, the desktop's notifications and the close of the window while alarms are watched.
-    auto* desktop = new DesktopPresence(window);
     options.shellServices = [services, desktop](QWidget* shell) {
         startCommsServices(*services, shell, [desktop](const QString& from, const QString& text) {
             desktop->messageArrived(from, text);
@@ -123,8 +127,27 @@ RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* serv
         desktop->watch(&overlay->service());
         return overlay;
     };
+    return options;
+}
+
+} // namespace appWindowSetup
+
+namespace AppWindow {
+
+RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* services, const QStringList& arguments)
+{
+    appWindowSetup::installDeviceServices(window, services);
+    appWindowSetup::installWebViews(plugins, services);
+    // The card scanner reads its frames through the host's text channel.
+    CardScannerPlatform::textPlugins() = plugins;
+    MainWindowControl* control = plugins ? plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
+    if (control)
+        QObject::connect(&services->repo(), &Repo::raiseRequested, window, [control] { control->raiseAndAlert(); });
+
+    // The tray, the desktop's notifications and the close of the window while alarms are watched.
+    auto* desktop = new DesktopPresence(window);
     auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(),
-                             std::move(options), window);
+                             appWindowSetup::rootOptions(services, control, desktop), window);
     root->setObjectName(QStringLiteral("app-root"));
     AppScope::install(root, services);
     window->setCentralWidget(root);

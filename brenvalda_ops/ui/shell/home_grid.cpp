@@ -205,15 +205,33 @@ void HomeGrid::rebuild()
     std::vector<int> sizes;
     for (const HomeBlock& b : blocks_) sizes.push_back(static_cast<int>(b.items.size()));
     layout_ = homeLayout(width(), height(), sizes);
-    const ColorScheme& s = Hud::s();
-    const QColor text = Hud::text();
-    const QColor panel2 = Hud::panel2();
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("home-content"));
     headings_.clear();
     tiles_.clear();
+    buildHeader(content);
 
+    const double h = layout_.tileHeight;
+    TileMetrics metrics;
+    metrics.iconSize = static_cast<int>(std::floor(std::min(0.36 * h, 34.0)));
+    metrics.pad = h >= 56 ? 6 : 2;
+    metrics.gap = h > 80 ? 8 : 4;
+    for (const HomeBlock& block : blocks_) {
+        const QColor colour = tintColour(block.tint);
+        headings_.push_back(blockHeading(block, colour, content));
+        std::vector<QWidget*> tiles;
+        for (int index : block.items) tiles.push_back(sectionTile(index, colour, metrics, content));
+        tiles_.push_back(std::move(tiles));
+    }
+    content_ = content;
+    arrange();
+    setScrollContent(scroll_, content);
+}
+
+void HomeGrid::buildHeader(QWidget* content)
+{
+    const QColor text = Hud::text();
     header_ = new QWidget(content);
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -238,67 +256,60 @@ void HomeGrid::rebuild()
         headerAction_->setParent(header_);
         row->addWidget(headerAction_, 0, Qt::AlignVCenter);
     }
+}
 
-    const double h = layout_.tileHeight;
-    const int iconSize = static_cast<int>(std::floor(std::min(0.36 * h, 34.0)));
-    const int pad = h >= 56 ? 6 : 2;
-    const int gap = h > 80 ? 8 : 4;
-    for (const HomeBlock& block : blocks_) {
-        const QColor colour = tintColour(block.tint);
-        auto* heading = new QWidget(content);
-        heading->setObjectName(QStringLiteral("home-block-") + block.head.toLower());
-        auto* line = new QHBoxLayout(heading);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(0);
-        auto* head = new QLabel(block.head + QStringLiteral("   "), heading);
-        head->setObjectName(QStringLiteral("home-head"));
-        QFont headFont = head->font();
-        headFont.setPointSizeF(12.5 * 72.0 / head->logicalDpiY());
-        headFont.setWeight(QFont::ExtraBold);
-        headFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
-        head->setFont(headFont);
-        head->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-        auto* sub = new QLabel(block.sub, heading);
-        sub->setObjectName(QStringLiteral("home-sub"));
-        QFont subFont = sub->font();
-        subFont.setPixelSize(12);
-        sub->setFont(subFont);
-        sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(s.onSurfaceVariant.name(QColor::HexArgb)));
-        line->addWidget(head, 0, Qt::AlignVCenter);
-        line->addWidget(sub, 1, Qt::AlignVCenter);
-        headings_.push_back(heading);
+QWidget* HomeGrid::blockHeading(const HomeBlock& block, const QColor& colour, QWidget* content)
+{
+    const ColorScheme& s = Hud::s();
+    auto* heading = new QWidget(content);
+    heading->setObjectName(QStringLiteral("home-block-") + block.head.toLower());
+    auto* line = new QHBoxLayout(heading);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    auto* head = new QLabel(block.head + QStringLiteral("   "), heading);
+    head->setObjectName(QStringLiteral("home-head"));
+    QFont headFont = head->font();
+    headFont.setPointSizeF(12.5 * 72.0 / head->logicalDpiY());
+    headFont.setWeight(QFont::ExtraBold);
+    headFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
+    head->setFont(headFont);
+    head->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    auto* sub = new QLabel(block.sub, heading);
+    sub->setObjectName(QStringLiteral("home-sub"));
+    QFont subFont = sub->font();
+    subFont.setPixelSize(12);
+    sub->setFont(subFont);
+    sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(s.onSurfaceVariant.name(QColor::HexArgb)));
+    line->addWidget(head, 0, Qt::AlignVCenter);
+    line->addWidget(sub, 1, Qt::AlignVCenter);
+    return heading;
+}
 
-        std::vector<QWidget*> tiles;
-        for (int index : block.items) {
-            const Section& section = sections_[index];
-            auto* tile = new HomeTile(panel2, withAlpha(colour, 0.45), content);
-            tile->setObjectName(QStringLiteral("home-") + section.id);
-            tile->setProperty("sectionIndex", index);
-            auto* column = new QVBoxLayout(tile);
-            column->setContentsMargins(pad, pad, pad, pad);
-            column->setSpacing(0);
-            column->addStretch(1);
-            DecoratedIcon* icon = tabIcon(section.icon, section.badge, section.dot, section.flash, iconSize, tile);
-            icon->setObjectName(QStringLiteral("home-icon"));
-            icon->setColour(section.warn ? kAlertRed : colour);
-            column->addWidget(icon, 0, Qt::AlignHCenter);
-            column->addSpacing(gap);
-            QFont labelFont = font();
-            labelFont.setPixelSize(13);
-            labelFont.setWeight(QFont::DemiBold);
-            auto* name = new FitLabel(section.label, labelFont, text, tile);
-            name->setObjectName(QStringLiteral("home-label"));
-            column->addWidget(name);
-            column->addStretch(1);
-            const auto open = open_;
-            connect(tile, &TapArea::tapped, this, [open, index] { if (open) open(index); });
-            tiles.push_back(tile);
-        }
-        tiles_.push_back(std::move(tiles));
-    }
-    content_ = content;
-    arrange();
-    setScrollContent(scroll_, content);
+QWidget* HomeGrid::sectionTile(int index, const QColor& colour, const TileMetrics& metrics, QWidget* content)
+{
+    const Section& section = sections_[index];
+    auto* tile = new HomeTile(Hud::panel2(), withAlpha(colour, 0.45), content);
+    tile->setObjectName(QStringLiteral("home-") + section.id);
+    tile->setProperty("sectionIndex", index);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(metrics.pad, metrics.pad, metrics.pad, metrics.pad);
+    column->setSpacing(0);
+    column->addStretch(1);
+    DecoratedIcon* icon = tabIcon(section.icon, section.badge, section.dot, section.flash, metrics.iconSize, tile);
+    icon->setObjectName(QStringLiteral("home-icon"));
+    icon->setColour(section.warn ? kAlertRed : colour);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(metrics.gap);
+    QFont labelFont = font();
+    labelFont.setPixelSize(13);
+    labelFont.setWeight(QFont::DemiBold);
+    auto* name = new FitLabel(section.label, labelFont, Hud::text(), tile);
+    name->setObjectName(QStringLiteral("home-label"));
+    column->addWidget(name);
+    column->addStretch(1);
+    const auto open = open_;
+    connect(tile, &TapArea::tapped, this, [open, index] { if (open) open(index); });
+    return tile;
 }
 
 void HomeGrid::arrange()

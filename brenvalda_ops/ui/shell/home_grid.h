@@ -62,7 +62,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A tile's inner measures, from the tile height of the layout.
+    struct TileMetrics {
+        int iconSize = 0;
+        int pad = 0;
+        int gap = 0;
+    };
+
+    // The grid: the head row, then each block's heading and a tile per section.
     void rebuild();
+    void buildHeader(QWidget* content);
+    QWidget* blockHeading(const HomeBlock& block, const QColor& colour, QWidget* content);
+    QWidget* sectionTile(int index, const QColor& colour, const TileMetrics& metrics, QWidget* content);
     void arrange();
 
     QList<Section> sections_;

@@ -68,7 +68,22 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);
+    addHeading(card, column);
+    addPasswordForm(card, column);
+    addLinkSection(card, column);
+    addEmailSection(card, column);
 
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(card);
+    centre->addStretch(1);
+    outer->addLayout(centre);
+    outer->addStretch(2);
+    wireActions();
+}
+
+void LoginScreen::addHeading(QFrame* card, QVBoxLayout* column)
+{
     column->addWidget(new BrandWordmark(64, card));
     column->addSpacing(6);
     auto* title = new QLabel(LoginTexts::title, card);
@@ -84,7 +99,10 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     column->addWidget(notice_);
     showNotice();
     connect(&session_, &Session::changed, this, &LoginScreen::showNotice);
+}
 
+void LoginScreen::addPasswordForm(QFrame* card, QVBoxLayout* column)
+{
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     server_ = field(card, QStringLiteral("server"), LoginTexts::serverHint);
@@ -109,7 +127,10 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     passwordHint_->setProperty("muted", true);
     passwordHint_->hide();
     column->addWidget(passwordHint_);
+}
 
+void LoginScreen::addLinkSection(QFrame* card, QVBoxLayout* column)
+{
     column->addSpacing(8);
     link_ = field(card, QStringLiteral("signin-link"), LoginTexts::linkHint);
     column->addWidget(new QLabel(LoginTexts::linkLabel, card));
@@ -123,7 +144,10 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     qr_->setObjectName(QStringLiteral("scan-qr"));
     qr_->setProperty("outlined", true);
     column->addWidget(qr_);
+}
 
+void LoginScreen::addEmailSection(QFrame* card, QVBoxLayout* column)
+{
     column->addSpacing(8);
     auto* help = new QLabel(LoginTexts::emailHelp, card);
     help->setWordWrap(true);
@@ -133,14 +157,10 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     email_->setObjectName(QStringLiteral("email-link"));
     email_->setProperty("outlined", true);
     column->addWidget(email_);
+}
 
-    auto* centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(card);
-    centre->addStretch(1);
-    outer->addLayout(centre);
-    outer->addStretch(2);
-
+void LoginScreen::wireActions()
+{
     connect(signIn_, &QPushButton::clicked, this, &LoginScreen::submit);
     connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(linkButton_, &QPushButton::clicked, this, &LoginScreen::submitLink);

@@ -12,9 +12,11 @@
 
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class Session;
 struct ServerSwitch;
 
@@ -79,6 +81,13 @@ Q_SIGNALS:
     void signedIn();
 
 private:
+    // The card, top down: the heading and notice, the password form, the sign-in link and QR
+    // code, the e-mailed link; then the buttons' wiring.
+    void addHeading(QFrame* card, QVBoxLayout* column);
+    void addPasswordForm(QFrame* card, QVBoxLayout* column);
+    void addLinkSection(QFrame* card, QVBoxLayout* column);
+    void addEmailSection(QFrame* card, QVBoxLayout* column);
+    void wireActions();
     QCoro::Task<> runSignIn();
     QCoro::Task<> runLink();
     QCoro::Task<> runEmail();

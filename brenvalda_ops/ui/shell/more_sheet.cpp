@@ -75,8 +75,25 @@ MoreSheet::MoreSheet(QList<Section> sections, int firstIndex, int currentIndex, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 8);
     layout->setSpacing(4);
+    layout->addWidget(buildHome());
 
-    // Home entry.
+    // Groups, in group order without map; their sections sorted by label.
+    QHash<Group, QList<int>> members;
+    for (int i = qMax(0, firstIndex); i < sections_.size(); ++i)
+        if (!sections_[i].primary && sections_[i].group != Group::map) members[sections_[i].group].append(i);
+    const int columns = qMax(1, (availableWidth - 32 + kTileGap) / (kTileWidth + kTileGap));
+    for (Group group : kGroups)
+        if (members.contains(group)) addGroup(layout, group, members.value(group), columns);
+
+    // Open at first: the group of the current section when it is listed here.
+    if (currentIndex >= firstIndex && currentIndex >= 0 && currentIndex < sections_.size())
+        open_.insert(sections_[currentIndex].group);
+    for (Group group : groupOrder_) refreshGroup(group);
+    layout->addStretch(1);
+}
+
+QWidget* MoreSheet::buildHome()
+{
     auto* home = new TapArea(this);
     home->setObjectName(QStringLiteral("more-home"));
     auto* homeRow = new QHBoxLayout(home);
@@ -91,98 +108,98 @@ MoreSheet::MoreSheet(QList<Section> sections, int firstIndex, int currentIndex, 
     homeText->addWidget(mutedLabel(QStringLiteral("all tabs at a glance"), home));
     homeRow->addLayout(homeText, 1);
     connect(home, &TapArea::tapped, this, [this] { closeWith(-2); });
-    layout->addWidget(home);
+    return home;
+}
 
-    // Groups, in group order without map; their sections sorted by label.
-    QHash<Group, QList<int>> members;
-    for (int i = qMax(0, firstIndex); i < sections_.size(); ++i)
-        if (!sections_[i].primary && sections_[i].group != Group::map) members[sections_[i].group].append(i);
-    const int columns = qMax(1, (availableWidth - 32 + kTileGap) / (kTileWidth + kTileGap));
+void MoreSheet::addGroup(QVBoxLayout* layout, Group group, QList<int> list, int columns)
+{
+    groupOrder_.append(group);
+    std::stable_sort(list.begin(), list.end(), [this](int a, int b) {
+        return sections_[a].label.compare(sections_[b].label, Qt::CaseInsensitive) < 0;
+    });
+    GroupView view;
+    view.members = list;
+    layout->addWidget(groupHeader(group, list, view));
+    layout->addWidget(groupGrid(group, list, columns, view));
+    views_.insert(group, view);
+    refreshGroup(group);
+}
 
-    for (Group group : kGroups) {
-        if (!members.contains(group)) continue;
-        groupOrder_.append(group);
-        QList<int> list = members.value(group);
-        std::stable_sort(list.begin(), list.end(), [this](int a, int b) {
-            return sections_[a].label.compare(sections_[b].label, Qt::CaseInsensitive) < 0;
-        });
-        GroupView view;
-        view.members = list;
+QWidget* MoreSheet::groupHeader(Group group, const QList<int>& list, GroupView& view)
+{
+    auto* header = new TapArea(this);
+    header->setObjectName(QStringLiteral("more-group-") + key(group));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(8, 6, 4, 6);
+    headerRow->setSpacing(10);
+    int badges = 0;
+    for (int i : list) badges += sections_[i].badge;
+    headerRow->addWidget(tabIcon(iconName(group), badges, false, false, 24, header));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto* title = new QLabel(label(group), header);
+    title->setProperty("textStyle", QStringLiteral("titleSmall"));
+    titles->addWidget(title);
+    QStringList labels;
+    for (int i : list) labels << sections_[i].label;
+    view.joined = mutedLabel(labels.join(QStringLiteral(" · ")), header);
+    view.joined->setObjectName(QStringLiteral("more-joined-") + key(group));
+    view.joined->setWordWrap(true);
+    titles->addWidget(view.joined);
+    headerRow->addLayout(titles, 1);
+    view.openButton = new QPushButton(header);
+    view.openButton->setObjectName(QStringLiteral("more-open-") + key(group));
+    connect(view.openButton, &QPushButton::clicked, this, [this, group] { closeWith(preferredIndex(group)); });
+    headerRow->addWidget(view.openButton);
+    view.arrow = new IconLabel(QStringLiteral("expand_more"), 24, {}, header);
+    headerRow->addWidget(view.arrow);
+    connect(header, &TapArea::tapped, this, [this, group] { setOpen(group, !isOpen(group)); });
+    return header;
+}
 
-        auto* header = new TapArea(this);
-        header->setObjectName(QStringLiteral("more-group-") + key(group));
-        auto* headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(8, 6, 4, 6);
-        headerRow->setSpacing(10);
-        int badges = 0;
-        for (int i : list) badges += sections_[i].badge;
-        headerRow->addWidget(tabIcon(iconName(group), badges, false, false, 24, header));
-        auto* titles = new QVBoxLayout;
-        titles->setSpacing(0);
-        auto* title = new QLabel(label(group), header);
-        title->setProperty("textStyle", QStringLiteral("titleSmall"));
-        titles->addWidget(title);
-        QStringList labels;
-        for (int i : list) labels << sections_[i].label;
-        view.joined = mutedLabel(labels.join(QStringLiteral(" · ")), header);
-        view.joined->setObjectName(QStringLiteral("more-joined-") + key(group));
-        view.joined->setWordWrap(true);
-        titles->addWidget(view.joined);
-        headerRow->addLayout(titles, 1);
-        view.openButton = new QPushButton(header);
-        view.openButton->setObjectName(QStringLiteral("more-open-") + key(group));
-        connect(view.openButton, &QPushButton::clicked, this, [this, group] { closeWith(preferredIndex(group)); });
-        headerRow->addWidget(view.openButton);
-        view.arrow = new IconLabel(QStringLiteral("expand_more"), 24, {}, header);
-        headerRow->addWidget(view.arrow);
-        connect(header, &TapArea::tapped, this, [this, group] { setOpen(group, !isOpen(group)); });
-        layout->addWidget(header);
-
-        view.grid = new QWidget(this);
-        view.grid->setObjectName(QStringLiteral("more-grid-") + key(group));
-        auto* grid = new QGridLayout(view.grid);
-        grid->setContentsMargins(8, 0, 8, 8);
-        grid->setSpacing(kTileGap);
-        int n = 0;
-        for (int i : list) {
-            const Section& s = sections_[i];
-            auto* tile = new MoreTile(view.grid);
-            tile->setObjectName(QStringLiteral("more-") + s.id);
-            tile->setFixedWidth(kTileWidth);
-            tile->setMinimumHeight(76);
-            auto* col = new QVBoxLayout(tile);
-            col->setContentsMargins(4, 8, 4, 6);
-            col->setSpacing(4);
-            auto* icon = tabIcon(s.icon, s.badge, s.dot, s.flash, 24, tile);
-            if (s.warn) icon->setColour(kAlertRed);
-            col->addWidget(icon, 0, Qt::AlignHCenter);
-            auto* name = new QLabel(s.label, tile);
-            name->setAlignment(Qt::AlignCenter);
-            name->setWordWrap(true);
-            name->setProperty("textStyle", QStringLiteral("labelSmall"));
-            col->addWidget(name);
-            auto* mark = new AutoMark(true, tile);
-            col->addWidget(mark, 0, Qt::AlignHCenter);
-            view.marks.insert(i, mark);
-            connect(tile, &TapArea::tapped, this, [this, i] { closeWith(i); });
-            connect(tile, &TapArea::longPressed, this, [this, group, i, tile] {
-                longPressed(group, i);
-                tile->pulse();
-            });
-            grid->addWidget(tile, n / columns, n % columns);
-            ++n;
-        }
-        grid->setColumnStretch(columns, 1);
-        layout->addWidget(view.grid);
-        views_.insert(group, view);
-        refreshGroup(group);
+QWidget* MoreSheet::groupGrid(Group group, const QList<int>& list, int columns, GroupView& view)
+{
+    view.grid = new QWidget(this);
+    view.grid->setObjectName(QStringLiteral("more-grid-") + key(group));
+    auto* grid = new QGridLayout(view.grid);
+    grid->setContentsMargins(8, 0, 8, 8);
+    grid->setSpacing(kTileGap);
+    int n = 0;
+    for (int i : list) {
+        grid->addWidget(sectionTile(group, i, view), n / columns, n % columns);
+        ++n;
     }
+    grid->setColumnStretch(columns, 1);
+    return view.grid;
+}
 
-    // Open at first: the group of the current section when it is listed here.
-    if (currentIndex >= firstIndex && currentIndex >= 0 && currentIndex < sections_.size())
-        open_.insert(sections_[currentIndex].group);
-    for (Group group : groupOrder_) refreshGroup(group);
-    layout->addStretch(1);
+QWidget* MoreSheet::sectionTile(Group group, int i, GroupView& view)
+{
+    const Section& s = sections_[i];
+    auto* tile = new MoreTile(view.grid);
+    tile->setObjectName(QStringLiteral("more-") + s.id);
+    tile->setFixedWidth(kTileWidth);
+    tile->setMinimumHeight(76);
+    auto* col = new QVBoxLayout(tile);
+    col->setContentsMargins(4, 8, 4, 6);
+    col->setSpacing(4);
+    auto* icon = tabIcon(s.icon, s.badge, s.dot, s.flash, 24, tile);
+    if (s.warn) icon->setColour(kAlertRed);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* name = new QLabel(s.label, tile);
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    name->setProperty("textStyle", QStringLiteral("labelSmall"));
+    col->addWidget(name);
+    auto* mark = new AutoMark(true, tile);
+    col->addWidget(mark, 0, Qt::AlignHCenter);
+    view.marks.insert(i, mark);
+    connect(tile, &TapArea::tapped, this, [this, i] { closeWith(i); });
+    connect(tile, &TapArea::longPressed, this, [this, group, i, tile] {
+        longPressed(group, i);
+        tile->pulse();
+    });
+    return tile;
 }
 
 int MoreSheet::preferredIndex(Group group) const

@@ -18,6 +18,7 @@
 class IconLabel;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace Shell {
 
@@ -46,6 +47,12 @@ private:
         QList<int> members;
     };
 
+    // The sheet's parts: the Home entry, then each group's header and grid of section tiles.
+    QWidget* buildHome();
+    void addGroup(QVBoxLayout* layout, Group group, QList<int> list, int columns);
+    QWidget* groupHeader(Group group, const QList<int>& list, GroupView& view);
+    QWidget* groupGrid(Group group, const QList<int>& list, int columns, GroupView& view);
+    QWidget* sectionTile(Group group, int i, GroupView& view);
     void closeWith(int result);
     void longPressed(Group group, int index);
     void refreshGroup(Group group);

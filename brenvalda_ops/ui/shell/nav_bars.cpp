@@ -280,10 +280,22 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
     column->addWidget(new TripleTapLogo([home] { if (home) home(); }, [rail] { Motto::open(rail); }, rail, {}, in_.logoTaps),
                       0, Qt::AlignHCenter);
     column->addSpacing(6);
+    addPrimaryEntries(rail, column);
+    addGroupButtons(rail, column);
+    column->addStretch(1);
+    // The synchronisation state stays in sight at the foot of the bar, below the scrolling part.
+    if (in_.syncBadge)
+        if (QWidget* badge = in_.syncBadge()) {
+            badge->setParent(this);
+            outer->addWidget(badge, 0, Qt::AlignHCenter);
+            outer->addSpacing(8);
+        }
+}
 
+void SideBar::addPrimaryEntries(QWidget* rail, QVBoxLayout* column)
+{
     const QList<Section>& sections = in_.sections;
     const int barCount = primaryCount(sections);
-    const bool currentValid = in_.current >= 0 && in_.current < sections.size();
     for (int i = 0; i < barCount; ++i) {
         const Section& s = sections[i];
         auto* item = new NavButton(i == in_.current ? s.selectedIcon : s.icon, s.label, i == in_.current,
@@ -293,7 +305,12 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
         connect(item, &TapArea::tapped, this, [select, i] { if (select) select(i); });
         column->addWidget(item);
     }
+}
 
+void SideBar::addGroupButtons(QWidget* rail, QVBoxLayout* column)
+{
+    const QList<Section>& sections = in_.sections;
+    const bool currentValid = in_.current >= 0 && in_.current < sections.size();
     bool separated = false;
     for (Group group : kGroups) {
         const QList<int> members = membersOf(group);
@@ -307,39 +324,37 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
             column->addSpacing(4);
             separated = true;
         }
-        int badge = 0;
-        bool dot = false, flash = false;
-        for (int i : members) {
-            badge += sections[i].badge;
-            dot = dot || sections[i].dot;
-            flash = flash || sections[i].flash;
-        }
         const bool selected = currentValid && !sections[in_.current].primary && sections[in_.current].group == group;
-        auto* button = new NavButton(iconName(group), caption(group), selected, {.badge = badge, .dot = dot, .flash = flash},
-                                     false, rail);
-        button->setObjectName(QStringLiteral("group-") + key(group));
-        button->setToolTip(label(group));
-        // It opens the panel of the group's pages.
-        setAccessibleRole(button, QAccessible::ButtonMenu);
-        button->setAccessibleName(label(group));
-        button->installEventFilter(this);
-        connect(button, &TapArea::tapped, this, [this, group, button] {
-            openFlyOut(group);
-            // From the keyboard the panel's entries come next.
-            if (button->hasFocus() && flyOut_)
-                if (auto* first = flyOut_->findChild<TapArea*>()) first->setFocus(Qt::TabFocusReason);
-        });
-        groupButtons_.insert(group, button);
-        column->addWidget(button);
+        column->addWidget(groupButton(group, members, selected, rail));
     }
-    column->addStretch(1);
-    // The synchronisation state stays in sight at the foot of the bar, below the scrolling part.
-    if (in_.syncBadge)
-        if (QWidget* badge = in_.syncBadge()) {
-            badge->setParent(this);
-            outer->addWidget(badge, 0, Qt::AlignHCenter);
-            outer->addSpacing(8);
-        }
+}
+
+QWidget* SideBar::groupButton(Group group, const QList<int>& members, bool selected, QWidget* rail)
+{
+    const QList<Section>& sections = in_.sections;
+    int badge = 0;
+    bool dot = false, flash = false;
+    for (int i : members) {
+        badge += sections[i].badge;
+        dot = dot || sections[i].dot;
+        flash = flash || sections[i].flash;
+    }
+    auto* button = new NavButton(iconName(group), caption(group), selected, {.badge = badge, .dot = dot, .flash = flash},
+                                 false, rail);
+    button->setObjectName(QStringLiteral("group-") + key(group));
+    button->setToolTip(label(group));
+    // It opens the panel of the group's pages.
+    setAccessibleRole(button, QAccessible::ButtonMenu);
+    button->setAccessibleName(label(group));
+    button->installEventFilter(this);
+    connect(button, &TapArea::tapped, this, [this, group, button] {
+        openFlyOut(group);
+        // From the keyboard the panel's entries come next.
+        if (button->hasFocus() && flyOut_)
+            if (auto* first = flyOut_->findChild<TapArea*>()) first->setFocus(Qt::TabFocusReason);
+    });
+    groupButtons_.insert(group, button);
+    return button;
 }
 
 SideBar::~SideBar()

@@ -93,6 +93,10 @@ protected:
 
 private:
     QList<int> membersOf(Group group) const;
+    // The rail below the logo: the primary sections, then a button per group with members.
+    void addPrimaryEntries(QWidget* rail, QVBoxLayout* column);
+    void addGroupButtons(QWidget* rail, QVBoxLayout* column);
+    QWidget* groupButton(Group group, const QList<int>& members, bool selected, QWidget* rail);
 
     NavInputs in_;
     QHash<Group, TapArea*> groupButtons_;
