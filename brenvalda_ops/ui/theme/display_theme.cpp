@@ -179,16 +179,22 @@ QPalette DisplayTheme::palette() const
     return p;
 }
 
-QString DisplayTheme::styleSheet() const
-{
-    const ColorScheme& s = scheme;
+namespace displayThemeSheet {
+
+// Appends "selector { body }" lines to one style sheet.
+struct Rules {
     QString out;
-    auto rule = [&out](const QString& selector, const QString& body) {
+    void operator()(const QString& selector, const QString& body)
+    {
         out += selector + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
-    };
+    }
+};
+
+// The window, tool tips and the text styles.
+void textRules(Rules& rule, const ColorScheme& s)
+{
     const QString on = css(s.onSurface);
     const QString muted = css(s.onSurfaceVariant);
-
     rule("QMainWindow, QDialog, QStackedWidget#page-stack", QStringLiteral("background: %1; color: %2;").arg(css(s.surface), on));
     rule("QToolTip", QStringLiteral("background: %1; color: %2; border: none; padding: 6px 8px; border-radius: 4px;")
                          .arg(css(s.inverseSurface), css(s.onInverseSurface)));
@@ -202,7 +208,13 @@ QString DisplayTheme::styleSheet() const
     rule("QLabel[textStyle=\"labelSmall\"]", "font-size: 11px; font-weight: 500;");
     rule("QLabel[textStyle=\"bodySmall\"]", "font-size: 12px;");
     rule("QLabel[muted=\"true\"]", QStringLiteral("color: %1;").arg(muted));
+}
 
+// Navigation bars, title bars and cards.
+void barAndCardRules(Rules& rule, const ColorScheme& s)
+{
+    const QString on = css(s.onSurface);
+    const QString muted = css(s.onSurfaceVariant);
     // Navigation bars.
     rule("QWidget#side-bar, QWidget#bottom-bar", QStringLiteral("background: %1;").arg(css(s.surfaceContainer)));
     rule("QLabel#nav-label", QStringLiteral("color: %1; background: transparent;").arg(muted));
@@ -216,7 +228,12 @@ QString DisplayTheme::styleSheet() const
     rule("QFrame[card=\"true\"]", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px; margin: 6px 0px;")
                                       .arg(css(s.surfaceContainerLow), css(s.outlineVariant)));
     rule("QFrame[card=\"true\"] QLabel", "background: transparent; border: none;");
+}
 
+// Input fields and their labels.
+void fieldRules(Rules& rule, const ColorScheme& s)
+{
+    const QString muted = css(s.onSurfaceVariant);
     // Input fields: dense and outlined.
     // The text colour comes from the palette: a colour set here would draw the placeholder at
     // half of it, too faint in the day look, instead of the palette's placeholder colour.
@@ -233,12 +250,17 @@ QString DisplayTheme::styleSheet() const
     rule("QLabel[fieldHelper=\"true\"]", QStringLiteral("color: %1; font-size: 12px; padding-left: 12px;").arg(muted));
     rule("QLabel[fieldHelper=\"true\"][fieldWarning=\"true\"]", QStringLiteral("color: %1;").arg(css(s.error)));
     rule("QLabel[fieldLabel=\"true\"]", QStringLiteral("color: %1; font-size: 12px;").arg(muted));
+}
 
+// Buttons, tool buttons and chosen toggles.
+void buttonRules(Rules& rule, const ColorScheme& s, const DisplayTheme& theme)
+{
+    const QString on = css(s.onSurface);
     // Buttons: text buttons by default, filled and outlined on request.
     // A text button's label is the primary colour, a shade deeper where that would not read on
     // the look's surfaces (the day's green is made for fills).
     rule("QPushButton", QStringLiteral("background: transparent; color: %1; border: none; border-radius: 18px;"
-                                       " padding: 8px 14px; font-weight: 500;").arg(css(legibleText(s.primary, *this))));
+                                       " padding: 8px 14px; font-weight: 500;").arg(css(legibleText(s.primary, theme))));
     rule("QPushButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.primary, 0.08))));
     rule("QPushButton:disabled", QStringLiteral("color: %1;").arg(css(withAlpha(s.onSurface, 0.38))));
     rule("QPushButton[filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.primary), css(s.onPrimary)));
@@ -259,7 +281,11 @@ QString DisplayTheme::styleSheet() const
     rule("QPushButton:checked:hover, QToolButton:checked:hover", QStringLiteral("background: %1;").arg(css(s.primary)));
     rule("QPushButton:checked:disabled, QToolButton:checked:disabled",
          QStringLiteral("background: %1; color: %2;").arg(css(withAlpha(s.onSurface, 0.26)), css(withAlpha(s.onSurface, 0.62))));
+}
 
+// The map's search box, the message bar, sheets and dialogs.
+void surfaceRules(Rules& rule, const ColorScheme& s)
+{
     // The map's search box stands on the map: on a surface of its own, whatever the tiles show.
     rule("QFrame#place-search", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px;")
                                     .arg(css(s.surfaceContainerLowest), css(s.outlineVariant)));
@@ -275,7 +301,12 @@ QString DisplayTheme::styleSheet() const
                                           .arg(css(s.surfaceContainerLow)));
     rule("QFrame#drag-handle", QStringLiteral("background: %1; border-radius: 2px;").arg(css(withAlpha(s.onSurfaceVariant, 0.4))));
     rule("QDialog", QStringLiteral("background: %1;").arg(css(s.surfaceContainerHigh)));
+}
 
+// The keyboard focus ring and the scroll bars.
+void focusAndScrollRules(Rules& rule, const ColorScheme& s)
+{
+    const QString on = css(s.onSurface);
     // Keyboard focus: a ring in the primary colour, the button keeping its size.
     rule("QPushButton:focus", QStringLiteral("border: 2px solid %1; padding: 6px 12px;").arg(css(s.primary)));
     rule("QPushButton[outlined=\"true\"]:focus", "padding: 7px 13px;");
@@ -290,7 +321,20 @@ QString DisplayTheme::styleSheet() const
     rule("QScrollBar:horizontal", "background: transparent; height: 8px; margin: 0;");
     rule("QScrollBar::handle:horizontal", QStringLiteral("background: %1; border-radius: 4px; min-width: 24px;").arg(css(s.outlineVariant)));
     rule("QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal", "width: 0;");
-    return out;
+}
+
+} // namespace displayThemeSheet
+
+QString DisplayTheme::styleSheet() const
+{
+    displayThemeSheet::Rules rule;
+    displayThemeSheet::textRules(rule, scheme);
+    displayThemeSheet::barAndCardRules(rule, scheme);
+    displayThemeSheet::fieldRules(rule, scheme);
+    displayThemeSheet::buttonRules(rule, scheme, *this);
+    displayThemeSheet::surfaceRules(rule, scheme);
+    displayThemeSheet::focusAndScrollRules(rule, scheme);
+    return rule.out;
 }
 
 void applyDisplayTheme(ResolvedDisplay resolved)

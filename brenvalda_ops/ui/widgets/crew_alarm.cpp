@@ -339,104 +339,112 @@ void CrewAlarmPanel::redraw()
     const std::optional<CrewAlarm> shown = showLast_ ? last_ : std::nullopt;
     setVisible(maySend || shown);
     if (!maySend && !shown) return;
+    const bool mayStop = shown && me && CrewAlarmRules::canStop(*me, shown->byId);
     body_ = new QWidget;
     auto* l = new QVBoxLayout(body_);
     l->setContentsMargins(0, 0, 0, 0);
-    if (maySend) {
-        const QStringList recipients = CrewAlarmRules::recipients(*duty, me->id());
-        auto* button = new QPushButton(recipients.isEmpty() ? QStringLiteral("Alert crew (nobody else on the crew card)")
-                                                            : QStringLiteral("Alert crew"));
-        button->setObjectName(QStringLiteral("crew-alarm-send"));
-        button->setMinimumHeight(48);
-        button->setIcon(materialIcon(sending_ ? QStringLiteral("pending") : QStringLiteral("campaign")));
-        button->setIconSize(QSize(18, 18));
-        button->setProperty("danger", true);
-        button->setProperty("filled", true);
-        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 6px; font-weight: 600; }"));
-        button->setEnabled(!sending_ && !recipients.isEmpty());
-        connect(button, &QPushButton::clicked, this, &CrewAlarmPanel::send);
-        l->addWidget(button);
-    }
-    if (shown) {
-        const CrewAlarm& alarm = *shown;
-        const bool isLive = live();
-        const bool mayStop = me && CrewAlarmRules::canStop(*me, alarm.byId);
-        auto* block = new QFrame;
-        block->setObjectName(QStringLiteral("crew-alarm-last"));
-        auto* bl = new QVBoxLayout(block);
-        auto* head = new QHBoxLayout;
-        head->addWidget(new IconLabel(isLive ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), 20,
-                                      isLive ? ScreenColours::now().red : ScreenColours::now().idle));
-        QString header = QStringLiteral("Alarm");
-        if (const std::optional<QDateTime> at = crewAlarmTime(alarm.at)) header += u' ' + hhmm(toLocal(*at));
-        const QStringList crew = alarm.crew();
-        if (alarm.cancelled()) header += QStringLiteral(" · stopped");
-        else header += QStringLiteral(" · %1 of %2 answered").arg(crew.size() - alarm.waiting().size()).arg(crew.size());
-        auto* title = new QLabel(header);
-        title->setObjectName(QStringLiteral("crew-alarm-header"));
-        head->addWidget(title, 1);
-        if (isLive && mayStop) {
-            auto* stopButton = new QPushButton(QStringLiteral("Stop alarm"));
-            stopButton->setObjectName(QStringLiteral("crew-alarm-stop"));
-            stopButton->setFlat(true);
-            connect(stopButton, &QPushButton::clicked, this, &CrewAlarmPanel::stop);
-            head->addWidget(stopButton);
-        }
-        bl->addLayout(head);
-        QString line = u'"' + alarm.text + u'"';
-        if (!alarm.byName.isEmpty()) line += QStringLiteral(" · ") + alarm.byName;
-        auto* text = new QLabel(line);
-        text->setObjectName(QStringLiteral("crew-alarm-text"));
-        QFont small = text->font();
-        if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.9);
-        else small.setPixelSize(qMax(8, small.pixelSize() * 9 / 10));
-        text->setFont(small);
-        text->setWordWrap(true);
-        bl->addWidget(text);
-        auto* chips = new QHBoxLayout;
-        for (const QString& member : crew) {
-            const std::optional<Person> person = Lookups::person(repo_, member);
-            const QString name = person ? person->fullName() : QStringLiteral("Someone");
-            QString ackAt;
-            for (const auto& [id, at] : alarm.acks)
-                if (id == member) ackAt = at;
-            bool unreachable = false;
-            for (const auto& [id, at] : alarm.unreachable) unreachable = unreachable || id == member;
-            QString icon = QStringLiteral("hourglass_empty");
-            QColor colour = ScreenColours::now().idle;
-            QString label = name;
-            if (unreachable && !alarm.ackedBy(member)) {
-                icon = QStringLiteral("error_outline");
-                colour = ScreenColours::now().red;
-                label = name + QStringLiteral(" · Not reachable");
-            } else if (alarm.ackedBy(member)) {
-                icon = QStringLiteral("check_circle");
-                colour = ScreenColours::now().go;
-                const std::optional<QDateTime> t = crewAlarmTime(ackAt);
-                // A time the server wrote in another form is shown as it came.
-                label = name + u' ' + (t ? hhmm(toLocal(*t)) : ackAt);
-            } else if (alarm.cancelled()) {
-                icon = QStringLiteral("remove_circle_outline");
-            } else if (isLive && !listening_.contains(member)) {
-                label = name + QStringLiteral(" · app not reachable");
-            }
-            auto* chip = new QFrame;
-            chip->setObjectName("crew-alarm-member-" + member);
-            chip->setStyleSheet("QFrame#" + chip->objectName() + " { border: 1px solid palette(mid); border-radius: 12px; }");
-            chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-            auto* cl = new QHBoxLayout(chip);
-            cl->setContentsMargins(6, 2, 8, 2);
-            cl->addWidget(new IconLabel(icon, 16, colour));
-            auto* chipText = new QLabel(label);
-            chipText->setObjectName(QStringLiteral("crew-alarm-member-label"));
-            chipText->setStyleSheet(unreachable && !alarm.ackedBy(member) ? QStringLiteral("color: %1; border: none;").arg(cssColour(ScreenColours::now().red))
-                                                                           : QStringLiteral("border: none;"));
-            cl->addWidget(chipText);
-            chips->addWidget(chip);
-        }
-        chips->addStretch();
-        bl->addLayout(chips);
-        l->addWidget(block);
-    }
+    if (maySend) l->addWidget(sendButton(*duty, *me));
+    if (shown) l->addWidget(lastAlarmBlock(*shown, mayStop));
     layout()->addWidget(body_);
+}
+
+QPushButton* CrewAlarmPanel::sendButton(const Duty& duty, const Person& me)
+{
+    const QStringList recipients = CrewAlarmRules::recipients(duty, me.id());
+    auto* button = new QPushButton(recipients.isEmpty() ? QStringLiteral("Alert crew (nobody else on the crew card)")
+                                                        : QStringLiteral("Alert crew"));
+    button->setObjectName(QStringLiteral("crew-alarm-send"));
+    button->setMinimumHeight(48);
+    button->setIcon(materialIcon(sending_ ? QStringLiteral("pending") : QStringLiteral("campaign")));
+    button->setIconSize(QSize(18, 18));
+    button->setProperty("danger", true);
+    button->setProperty("filled", true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 6px; font-weight: 600; }"));
+    button->setEnabled(!sending_ && !recipients.isEmpty());
+    connect(button, &QPushButton::clicked, this, &CrewAlarmPanel::send);
+    return button;
+}
+
+QFrame* CrewAlarmPanel::lastAlarmBlock(const CrewAlarm& alarm, bool mayStop)
+{
+    const bool isLive = live();
+    auto* block = new QFrame;
+    block->setObjectName(QStringLiteral("crew-alarm-last"));
+    auto* bl = new QVBoxLayout(block);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconLabel(isLive ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), 20,
+                                  isLive ? ScreenColours::now().red : ScreenColours::now().idle));
+    QString header = QStringLiteral("Alarm");
+    if (const std::optional<QDateTime> at = crewAlarmTime(alarm.at)) header += u' ' + hhmm(toLocal(*at));
+    const QStringList crew = alarm.crew();
+    if (alarm.cancelled()) header += QStringLiteral(" · stopped");
+    else header += QStringLiteral(" · %1 of %2 answered").arg(crew.size() - alarm.waiting().size()).arg(crew.size());
+    auto* title = new QLabel(header);
+    title->setObjectName(QStringLiteral("crew-alarm-header"));
+    head->addWidget(title, 1);
+    if (isLive && mayStop) {
+        auto* stopButton = new QPushButton(QStringLiteral("Stop alarm"));
+        stopButton->setObjectName(QStringLiteral("crew-alarm-stop"));
+        stopButton->setFlat(true);
+        connect(stopButton, &QPushButton::clicked, this, &CrewAlarmPanel::stop);
+        head->addWidget(stopButton);
+    }
+    bl->addLayout(head);
+    QString line = u'"' + alarm.text + u'"';
+    if (!alarm.byName.isEmpty()) line += QStringLiteral(" · ") + alarm.byName;
+    auto* text = new QLabel(line);
+    text->setObjectName(QStringLiteral("crew-alarm-text"));
+    QFont small = text->font();
+    if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.9);
+    else small.setPixelSize(qMax(8, small.pixelSize() * 9 / 10));
+    text->setFont(small);
+    text->setWordWrap(true);
+    bl->addWidget(text);
+    auto* chips = new QHBoxLayout;
+    for (const QString& member : crew) chips->addWidget(memberChip(alarm, member, isLive));
+    chips->addStretch();
+    bl->addLayout(chips);
+    return block;
+}
+
+QFrame* CrewAlarmPanel::memberChip(const CrewAlarm& alarm, const QString& member, bool isLive)
+{
+    const std::optional<Person> person = Lookups::person(repo_, member);
+    const QString name = person ? person->fullName() : QStringLiteral("Someone");
+    QString ackAt;
+    for (const auto& [id, at] : alarm.acks)
+        if (id == member) ackAt = at;
+    bool unreachable = false;
+    for (const auto& [id, at] : alarm.unreachable) unreachable = unreachable || id == member;
+    QString icon = QStringLiteral("hourglass_empty");
+    QColor colour = ScreenColours::now().idle;
+    QString label = name;
+    if (unreachable && !alarm.ackedBy(member)) {
+        icon = QStringLiteral("error_outline");
+        colour = ScreenColours::now().red;
+        label = name + QStringLiteral(" · Not reachable");
+    } else if (alarm.ackedBy(member)) {
+        icon = QStringLiteral("check_circle");
+        colour = ScreenColours::now().go;
+        const std::optional<QDateTime> t = crewAlarmTime(ackAt);
+        // A time the server wrote in another form is shown as it came.
+        label = name + u' ' + (t ? hhmm(toLocal(*t)) : ackAt);
+    } else if (alarm.cancelled()) {
+        icon = QStringLiteral("remove_circle_outline");
+    } else if (isLive && !listening_.contains(member)) {
+        label = name + QStringLiteral(" · app not reachable");
+    }
+    auto* chip = new QFrame;
+    chip->setObjectName("crew-alarm-member-" + member);
+    chip->setStyleSheet("QFrame#" + chip->objectName() + " { border: 1px solid palette(mid); border-radius: 12px; }");
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto* cl = new QHBoxLayout(chip);
+    cl->setContentsMargins(6, 2, 8, 2);
+    cl->addWidget(new IconLabel(icon, 16, colour));
+    auto* chipText = new QLabel(label);
+    chipText->setObjectName(QStringLiteral("crew-alarm-member-label"));
+    chipText->setStyleSheet(unreachable && !alarm.ackedBy(member) ? QStringLiteral("color: %1; border: none;").arg(cssColour(ScreenColours::now().red))
+                                                                   : QStringLiteral("border: none;"));
+    cl->addWidget(chipText);
+    return chip;
 }

@@ -24,6 +24,7 @@ class ApiClient;
 class Repo;
 class Session;
 class QCheckBox;
+class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -113,6 +114,10 @@ public:
 private:
     std::shared_ptr<ApiClient> client() const;
     void redraw();
+    // The panel's parts: the send button, and the last alarm with a chip per crew member.
+    QPushButton* sendButton(const Duty& duty, const Person& me);
+    QFrame* lastAlarmBlock(const CrewAlarm& alarm, bool mayStop);
+    QFrame* memberChip(const CrewAlarm& alarm, const QString& member, bool isLive);
     void schedule();
     QDateTime now() const;
 

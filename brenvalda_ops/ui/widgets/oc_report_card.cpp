@@ -131,20 +131,16 @@ bool mayConfirmOcReport(const Repo& repo, const OcReport& report)
     return commander && commander->userId == me->id();
 }
 
-QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formId)
-{
-    if (!screen) co_return;
-    const auto me = Lookups::person(repo, repo.userId());
-    const auto found = OcReport::byId(repo, formId);
-    if (!me || !found) co_return;
-    const OcReport report = *found;
-    const QString recipient = report.recipient();
+namespace ocReportSheet {
 
-    QPointer<QDialog> sheet = new QDialog(screen);
-    sheet->setObjectName(QStringLiteral("oc-report-sheet"));
-    sheet->setWindowTitle(QStringLiteral("Flight data to the operations centre"));
-    sheet->resize(560, std::max(420, static_cast<int>((screen->window()->height()) * 0.85)));
-    auto* l = new QVBoxLayout(sheet);
+// The note field and the preview of the text the server sends, redrawn as the note is typed.
+struct NoteParts {
+    QPlainTextEdit* note = nullptr;
+    QLabel* preview = nullptr;
+};
+
+void addHeading(QDialog* sheet, QVBoxLayout* l, const OcReport& report, const QString& recipient)
+{
     auto* title = new QLabel(QStringLiteral("Flight data to the operations centre"), sheet);
     QFont tf = title->font();
     tf.setBold(true);
@@ -154,6 +150,10 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formI
     ocReportKv(sheet, QStringLiteral("To"), recipient.isEmpty() ? QStringLiteral("(no address set for the base)") : recipient, l);
     ocReportKv(sheet, QStringLiteral("Subject"), report.subject(), l);
     ocReportKv(sheet, QStringLiteral("Attachment"), QStringLiteral("OFP PDF (when generated)"), l);
+}
+
+NoteParts addNoteAndPreview(QDialog* sheet, QVBoxLayout* l, const OcReport& report, const QString& confirmer, Repo& repo)
+{
     auto* note = new QPlainTextEdit(report.note(), sheet);
     note->setObjectName(QStringLiteral("oc-report-note"));
     note->setPlaceholderText(QStringLiteral("Note for the operations centre (optional)"));
@@ -170,13 +170,18 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formI
     preview->setFrameShape(QFrame::StyledPanel);
     preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     l->addWidget(preview, 1);
-    const QString confirmer = me->fullName();
     const auto refresh = [preview, note, report, confirmer, &repo] {
         preview->setText(OcReportText::previewBody(report, confirmer, note->toPlainText(),
                                                    QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)));
     };
     refresh();
     QObject::connect(note, &QPlainTextEdit::textChanged, preview, refresh);
+    return {note, preview};
+}
+
+// "Open in my mail app" when the base has an address, and "Confirm and send".
+void addButtons(QDialog* sheet, QVBoxLayout* l, const OcReport& report, const QString& recipient, QLabel* preview)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (!recipient.isEmpty()) {
@@ -199,8 +204,29 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formI
     QObject::connect(send, &QPushButton::clicked, sheet, &QDialog::accept);
     buttons->addWidget(send);
     l->addLayout(buttons);
+}
 
-    const QPointer<QPlainTextEdit> typed(note);
+} // namespace ocReportSheet
+
+QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formId)
+{
+    if (!screen) co_return;
+    const auto me = Lookups::person(repo, repo.userId());
+    const auto found = OcReport::byId(repo, formId);
+    if (!me || !found) co_return;
+    const OcReport report = *found;
+    const QString recipient = report.recipient();
+
+    QPointer<QDialog> sheet = new QDialog(screen);
+    sheet->setObjectName(QStringLiteral("oc-report-sheet"));
+    sheet->setWindowTitle(QStringLiteral("Flight data to the operations centre"));
+    sheet->resize(560, std::max(420, static_cast<int>((screen->window()->height()) * 0.85)));
+    auto* l = new QVBoxLayout(sheet);
+    ocReportSheet::addHeading(sheet, l, report, recipient);
+    const ocReportSheet::NoteParts parts = ocReportSheet::addNoteAndPreview(sheet, l, report, me->fullName(), repo);
+    ocReportSheet::addButtons(sheet, l, report, recipient, parts.preview);
+
+    const QPointer<QPlainTextEdit> typed(parts.note);
     ModalResult<bool> result;
     QObject::connect(sheet, &QDialog::finished, sheet, [result](int code) { result.complete(code == QDialog::Accepted); });
     QObject::connect(sheet, &QObject::destroyed, [result] { result.complete(false); });
