@@ -100,6 +100,9 @@ QString formsFormRule(const WriteRequest& w)
     for (const QString& key : {OcReport::sentAtKey, OcReport::sentForKey, OcReport::sentToKey, OcReport::errorKey})
         if (w.patch.field(key)) return "only the server sends the operation-centre report and writes " + quoted(key);
     if (namesSomeoneElse(w, OcReport::confirmedByKey)) return QStringLiteral("\"oc.confirmedBy\" must name the signed-in user");
+    for (const auto& entry : w.patch.fields())
+        if (OcReportRules::isConfirmationField(entry.key) && !OcReportRules::canConfirm(w.writer, OcReport(w.lookup, FormRecord(w.merged))))
+            return QStringLiteral("only the commander of the duty may confirm the operation-centre report");
     return {};
 }
 

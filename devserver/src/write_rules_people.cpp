@@ -11,6 +11,7 @@
 #include "model/custom_group.h"
 #include "model/people_rules.h"
 #include "model/sample_data.h"
+#include "model/settings.h"
 #include "personnel/paycheck.h"
 #include "roster/presentation_team.h"
 #include "skills/skill_rights.h"
@@ -97,8 +98,8 @@ QString peopleSettingsRule(const WriteRequest& w)
     const bool office = w.writer && (w.writer->canManagePeople() || w.writer->isAdmin());
     for (const auto& entry : w.patch.fields()) {
         const QString& key = entry.key;
-        if (key.startsWith(u"gs")) {
-            if (!w.writer || !w.writer->hasRole(UserRole::creator)) return "only a creator may change " + quoted(key);
+        if (GlobalSettings::isCreatorKey(key)) {
+            if (!w.writer || !GlobalSettings::canChangeCreatorKeys(*w.writer)) return "only a creator may change " + quoted(key);
         } else if (key == u"categorySettings") {
             if (!canEditCategorySettings(w.writer)) return QStringLiteral("you may not change the category settings");
         } else if (lineKeys.contains(key)) {

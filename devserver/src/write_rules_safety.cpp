@@ -68,7 +68,7 @@ QString safetyFeedbackRule(const WriteRequest& w)
         return FeedbackReport(w.merged).authorId() == w.writerId ? QString()
                                                                   : QStringLiteral("\"authorId\" must name the signed-in user");
     }
-    const bool creator = w.writer->hasRole(UserRole::creator);
+    const bool creator = FeedbackRules::canAnswer(*w.writer);
     const bool author = FeedbackRules::canEdit(*w.writer, FeedbackReport(*w.stored));
     for (const auto& entry : w.patch.fields()) {
         if (entry.key == u"status" || entry.key == u"answer") {

@@ -1268,6 +1268,15 @@ TEST_F(DevServerWriteRules, AConfirmedOperationCentreReportIsMailedOnceAndStampe
         clock.advance(1000);
         EXPECT_EQ(refusalText(postAs("pia", "form", "f-oc", c.changes)), c.reason) << c.name;
     }
+    // Someone else who may change the duty, yet is not its commander, neither confirms nor writes
+    // the commander's note.
+    const FieldChanges othersConfirmation[] = {{{"oc.confirmedAt", "2024-03-05T10:00:00.000Z"}, {"oc.confirmedBy", "u-bea"}},
+                                               {{"oc.note", "Mine"}}};
+    for (const FieldChanges& changes : othersConfirmation) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs("bea", "form", "f-oc", changes)),
+                  refused("only the commander of the duty may confirm the operation-centre report"));
+    }
     EXPECT_TRUE(server->mail().sent().empty());
 
     clock.advance(1000);
@@ -1295,6 +1304,9 @@ TEST_F(DevServerWriteRules, AConfirmedOperationCentreReportIsMailedOnceAndStampe
     form = serverRecords(*server).at(QStringLiteral("f-oc"));
     EXPECT_EQ(form.str(u"oc.error"), QStringLiteral("The base has no e-mail address of its operation centre"));
     EXPECT_EQ(form.str(u"oc.sentFor"), confirmed) << "the earlier sending stays on record";
+    // A creator confirms any report.
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("cora", "form", "f-oc", {{"oc.confirmedAt", "2024-03-05T10:40:00.000Z"}, {"oc.confirmedBy", "u-cora"}})), "");
 }
 
 TEST_F(DevServerWriteRules, AMedicalSheetIsStampedByTheServerAndLosesItsSignatureWhenChanged)

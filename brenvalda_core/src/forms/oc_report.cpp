@@ -177,6 +177,20 @@ QString OcReport::body(const QString& confirmedAt, const QString& confirmerName)
     return out;
 }
 
+bool OcReportRules::canConfirm(const std::optional<Person>& person, const OcReport& report)
+{
+    if (!person) return false;
+    if (person->isAdmin()) return true;
+    const std::optional<Duty> duty = report.duty();
+    const std::optional<CrewSlot> commander = duty ? duty->slot(CrewRole::commander) : std::nullopt;
+    return commander && commander->userId == person->id();
+}
+
+bool OcReportRules::isConfirmationField(const QString& key)
+{
+    return key == OcReport::confirmedAtKey || key == OcReport::confirmedByKey || key == OcReport::noteKey;
+}
+
 QList<OcReport> OcReports::ocReportsToConfirm(const RecordLookup& store, const Duty& duty)
 {
     QList<OcReport> out;

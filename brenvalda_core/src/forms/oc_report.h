@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class Person;
 class RecordLookup;
 
 enum class OcReportState { notApplicable, waitingForFlight, toConfirm, sent, failed, waitingToSend };
@@ -68,6 +69,13 @@ private:
     const RecordLookup* store_;
     FormRecord record_;
 };
+
+namespace OcReportRules {
+// Creators and software specialists always; anyone else only from the duty's commander seat.
+bool canConfirm(const std::optional<Person>& person, const OcReport& report);
+// The fields a confirmation writes: the time, the confirmer and the commander's note.
+bool isConfirmationField(const QString& key);
+} // namespace OcReportRules
 
 namespace OcReports {
 // The flights of the duty, oldest first, whose report applies, is due and is not confirmed:

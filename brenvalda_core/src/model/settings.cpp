@@ -1,6 +1,11 @@
 #include "model/settings.h"
 
 #include "model/lookups.h"
+#include "model/person.h"
+
+bool GlobalSettings::isCreatorKey(const QString& key) { return key.startsWith(u"gs"); }
+
+bool GlobalSettings::canChangeCreatorKeys(const Person& person) { return person.hasRole(UserRole::creator); }
 
 bool GlobalSettings::signAllGesture(const RecordLookup& lookup)
 {

@@ -2,6 +2,7 @@
 
 #include "model/kinds.h"
 
+class Person;
 class RecordLookup;
 
 // Company-wide settings of the settings record (id "settings").
@@ -17,5 +18,9 @@ SignatureMode signatureMode(const RecordLookup& lookup);
 // Every reader of the shift hours goes through these, so a bad value means the same everywhere.
 int dayStartHour(const RecordLookup& lookup);
 int nightStartHour(const RecordLookup& lookup);
+
+// The "gs" settings (the test gestures, the signature mode) are the creators' alone.
+bool isCreatorKey(const QString& key);
+bool canChangeCreatorKeys(const Person& person);
 
 } // namespace GlobalSettings

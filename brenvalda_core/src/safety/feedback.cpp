@@ -50,6 +50,8 @@ bool FeedbackRules::canReport(const Person& person)
     return roles.isEmpty() || std::any_of(roles.begin(), roles.end(), [](UserRole r) { return r != UserRole::coc; });
 }
 
+bool FeedbackRules::canAnswer(const Person& person) { return person.hasRole(UserRole::creator); }
+
 bool FeedbackRules::canEdit(const Person& person, const FeedbackReport& report)
 {
     return report.authorId() == person.id() && report.status() == FeedbackStatus::sent;
@@ -57,7 +59,7 @@ bool FeedbackRules::canEdit(const Person& person, const FeedbackReport& report)
 
 QList<FeedbackReport> FeedbackLookups::feedbackFor(const RecordLookup& store, const Person& person, bool all)
 {
-    const bool creator = person.hasRole(UserRole::creator);
+    const bool creator = FeedbackRules::canAnswer(person);
     QList<FeedbackReport> out;
     for (const SyncRecord* rec : store.ofType(FeedbackReport::recordType)) {
         if (rec->isDeleted()) continue;
@@ -75,7 +77,7 @@ QList<FeedbackReport> FeedbackLookups::feedbackFor(const RecordLookup& store, co
 
 int FeedbackLookups::newFeedback(const RecordLookup& store, const Person& person)
 {
-    if (!person.hasRole(UserRole::creator)) return 0;
+    if (!FeedbackRules::canAnswer(person)) return 0;
     int n = 0;
     for (const SyncRecord* rec : store.ofType(FeedbackReport::recordType))
         if (!rec->isDeleted() && FeedbackReport(*rec).status() == FeedbackStatus::sent) ++n;

@@ -53,6 +53,8 @@ namespace FeedbackRules {
 bool canReport(const Person& person);
 // Its author, while nobody has moved it on from sent.
 bool canEdit(const Person& person, const FeedbackReport& report);
+// Creators: they see every report, move it on and answer.
+bool canAnswer(const Person& person);
 
 } // namespace FeedbackRules
 

@@ -52,7 +52,7 @@ std::optional<QDateTime> feedbackTime(const QString& text)
     return t.isValid() ? std::optional(toLocal(t)) : std::nullopt;
 }
 
-bool feedbackCreator(const std::optional<Person>& me) { return me && me->hasRole(UserRole::creator); }
+bool feedbackCreator(const std::optional<Person>& me) { return me && FeedbackRules::canAnswer(*me); }
 
 } // namespace
 

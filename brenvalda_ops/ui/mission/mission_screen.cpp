@@ -592,10 +592,9 @@ QList<MissionScreen::StillForm> MissionScreen::stillForms(const QString& dutyId)
     QList<StillForm> forms;
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const std::optional<Duty> duty = Lookups::duty(repo_, dutyId);
-    const bool creator = me && me->hasRole(UserRole::creator);
     if (!duty) return forms;
-    const std::optional<CrewSlot> rescuer = duty->slot(CrewRole::alpineRescuer);
-    const bool mayReport = creator || (me && rescuer && rescuer->userId == me->id());
+    const bool creator = me && me->hasRole(UserRole::creator);
+    const bool mayReport = me && AlpineReportRules::canFill(*me, duty);
     for (const QString& id : formIdsForDuty(repo_, *duty)) {
         if (id.startsWith(u"form:alpine_report:") && !mayReport) continue;
         const std::optional<FormContext> ctx = formContext(repo_, id);

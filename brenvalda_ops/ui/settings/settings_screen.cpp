@@ -101,7 +101,7 @@ void SettingsScreen::build(AppServices& services)
     // The creator's section comes and goes with the signed-in person's roles.
     body->addWidget(new RepoBuilder(repo, [&repo]() -> QWidget* {
         const SyncRecord* me = repo.me();
-        if (!me || !Person(*me).hasRole(UserRole::creator)) return nullptr;
+        if (!me || !GlobalSettings::canChangeCreatorKeys(Person(*me))) return nullptr;
         return new GlobalSettingsSection(repo);
     }));
 

@@ -123,12 +123,7 @@ QLabel* ocReportKv(QWidget* parent, const QString& label, const QString& value, 
 
 bool mayConfirmOcReport(const Repo& repo, const OcReport& report)
 {
-    const auto me = Lookups::person(repo, repo.userId());
-    if (!me) return false;
-    if (me->isAdmin()) return true;
-    const auto duty = report.duty();
-    const auto commander = duty ? duty->slot(CrewRole::commander) : std::nullopt;
-    return commander && commander->userId == me->id();
+    return OcReportRules::canConfirm(Lookups::person(repo, repo.userId()), report);
 }
 
 namespace ocReportSheet {
