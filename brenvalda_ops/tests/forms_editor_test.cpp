@@ -13,6 +13,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/turning_arrow.h"
 #include "support/png_fixture.h"
+#include "util/dates.h"
 
 #include <QCoroTask>
 #include <QApplication>
@@ -524,7 +525,7 @@ TEST(FormsEditor, ADateIsPickedFromItsCalendarWithinItsRange)
     ASSERT_TRUE(calendar);
     EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(calendar->selectedDate(), QDate(2024, 5, 1)) << "it starts at the duty's date";
-    EXPECT_EQ(calendar->maximumDate(), QDate::currentDate().addDays(365));
+    EXPECT_EQ(calendar->maximumDate(), localNow().date().addDays(365)) << "a year from the company's today";
     calendar->setSelectedDate(QDate(2024, 4, 30));
     dialog->actionButton()->click();
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.form(id) && f.form(id)->str("f.date"); }));

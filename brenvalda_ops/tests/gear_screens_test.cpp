@@ -14,6 +14,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
+#include "util/dates.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -127,7 +128,7 @@ TEST(GearScreensTest, ATypeWithAnExpiryAndAnItemDueSoonNeedAttention)
     QDialog* dialog = gearOpenDialog("gear-date-dialog");
     ASSERT_NE(dialog, nullptr);
     auto* calendar = dialog->findChild<QCalendarWidget*>();
-    EXPECT_EQ(calendar->minimumDate(), QDate(QDate::currentDate().year() - 20, 1, 1));
+    EXPECT_EQ(calendar->minimumDate(), QDate(localNow().date().year() - 20, 1, 1));
     calendar->setSelectedDate(QDate(2024, 5, 13));
     GearStore::click(dialog->findChild<QPushButton*>("dialog-action"));
     EXPECT_EQ(g.repo.get(itemId)->str("f.field"), "2024-05-13");

@@ -17,6 +17,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
+#include "util/dates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -538,8 +539,8 @@ TEST(SmsScreensTest, TheRegisterRanksHazardsAndTheHazardPageShowsItsReviewAndFol
     f.choose("sms-hazard-owner-", "Ben Verdi");
     EXPECT_EQ(f.record("hazard:d")->str("ownerId"), "u-ben");
     SmsPlatform::setDatePicker([](QWidget*, QDate first, QDate initial, QDate last) -> std::optional<QDate> {
-        EXPECT_EQ(first, QDate(QDate::currentDate().year() - 20, 1, 1));
-        EXPECT_EQ(last, QDate(QDate::currentDate().year() + 10, 1, 1));
+        EXPECT_EQ(first, QDate(localNow().date().year() - 20, 1, 1));
+        EXPECT_EQ(last, QDate(localNow().date().year() + 10, 1, 1));
         EXPECT_EQ(initial, QDate(2024, 5, 1));
         return QDate(2024, 6, 30);
     });

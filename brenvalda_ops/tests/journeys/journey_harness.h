@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QPointer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,8 @@ inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder, s
     return users;
 }
 
-inline const SeededCompany& seededCompany()
+// The company seeded once for every shard (or by this program when there is none).
+inline const SeededCompany& sharedCompany()
 {
     static const SeededCompany company = [] {
         SeededCompany c;
@@ -124,20 +126,10 @@ inline const SeededCompany& seededCompany()
     return company;
 }
 
-inline std::int64_t journeyStartMillis() { return seededCompany().startMillis; }
-
-// Half past eight in the evening of the company's day: journeys of a company seeded then.
-inline std::int64_t eveningOfToday()
+// A company of this program's own, seeded for journeys starting at `startMillis` (half an hour
+// before), once per start.
+inline const SeededCompany& ownCompanyAt(std::int64_t startMillis)
 {
-    return QDateTime(QDateTime::fromMSecsSinceEpoch(journeyStartMillis(), Qt::UTC).toTimeZone(localZone()).date(), QTime(20, 30), localZone())
-        .toMSecsSinceEpoch();
-}
-
-// The demo company seeded for journeys that start at another hour of its day (half an hour
-// before), once per test program and start.
-inline const SeededCompany& seededCompanyAt(std::int64_t startMillis)
-{
-    if (startMillis == journeyStartMillis()) return seededCompany();
     static std::map<std::int64_t, std::unique_ptr<SeededCompany>> companies;
     std::unique_ptr<SeededCompany>& c = companies[startMillis];
     if (!c) {
@@ -148,6 +140,42 @@ inline const SeededCompany& seededCompanyAt(std::int64_t startMillis)
         c->users = seedCompanyInto(c->folder, startMillis);
     }
     return *c;
+}
+
+// The shared company while its day is the wall clock's. Screens that read the wall clock show
+// its day, so a run that goes on past midnight seeds a company of the new day for the journeys
+// after it, rather than drive yesterday's company under today's date.
+inline const SeededCompany& seededCompany()
+{
+    const SeededCompany& shared = sharedCompany();
+    const QDate sharedDay = QDateTime::fromMSecsSinceEpoch(shared.startMillis, Qt::UTC).toTimeZone(localZone()).date();
+    return sharedDay == localNow().date() ? shared : ownCompanyAt(morningOfToday());
+}
+
+inline std::int64_t journeyStartMillis() { return seededCompany().startMillis; }
+
+// Half past eight in the evening of the company's day: journeys of a company seeded then.
+inline std::int64_t eveningOfToday()
+{
+    return QDateTime(QDateTime::fromMSecsSinceEpoch(journeyStartMillis(), Qt::UTC).toTimeZone(localZone()).date(), QTime(20, 30), localZone())
+        .toMSecsSinceEpoch();
+}
+
+// The demo company seeded for journeys that start at another hour of its day.
+inline const SeededCompany& seededCompanyAt(std::int64_t startMillis)
+{
+    return startMillis == journeyStartMillis() ? seededCompany() : ownCompanyAt(startMillis);
+}
+
+// A journey takes a few minutes at most, also on a loaded machine: one about to begin just before
+// midnight waits for the new day, so that the wall clock's date cannot change under it.
+inline void waitPastMidnightIfClose()
+{
+    constexpr int kLongestJourneySeconds = 240;
+    const QDateTime now = localNow();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0), localZone());
+    const qint64 left = now.secsTo(midnight);
+    if (left < kLongestJourneySeconds) QThread::sleep(static_cast<unsigned long>(left + 1));
 }
 
 // An NMEA sentence moved to another moment: its time (and the date of an RMC) rewritten, its
@@ -244,6 +272,7 @@ class JourneyTest : public ServiceTest::DevServerTest, public ::testing::WithPar
 protected:
     JourneyTest()
     {
+        waitPastMidnightIfClose();
         advance(journeyStartMillis() - ServiceTest::kStartMillis);
         JourneyFaults::instance().listen();
     }
