@@ -76,6 +76,34 @@ void MeteoView::build()
     const std::optional<Meteo> meteo = MeteoReportForm::meteoOf(ctx_);
     const std::optional<Base> base = ctx_.base();
 
+    layout_->addWidget(fetchHeader(meteo ? &*meteo : nullptr, base ? &*base : nullptr));
+    if (base)
+        if (const std::optional<GeoPoint> at = BasePlaces::of(*base)) {
+            auto* windy = new QPushButton(materialIcon(QStringLiteral("air")), QStringLiteral("Windy at ") + base->record().str("name").value_or(QString()), this);
+            windy->setObjectName(QStringLiteral("meteo-windy"));
+            const GeoPoint point = *at;
+            connect(windy, &QPushButton::clicked, this, [this, point] { WindyViews::show(this, point, 8); });
+            layout_->addWidget(windy);
+            layout_->addWidget(new WindyPickers(this));
+        }
+    if (!meteo) return;
+
+    for (const QString& error : meteo->errors())
+        layout_->addWidget(meteoViewLabel(error, this, QStringLiteral("meteo-error"), QStringLiteral("color:%1;font-size:12.5pt;").arg(cssColour(ScreenColours::now().orange))));
+    for (const QString& station : meteo->stations()) {
+        layout_->addWidget(meteoViewLabel(station, this, QStringLiteral("meteo-station"), QStringLiteral("font-weight:bold;")));
+        const QString metar = meteoViewText(meteo->metars(), station.toStdString());
+        const QString taf = meteoViewText(meteo->tafs(), station.toStdString());
+        layout_->addWidget(meteoViewMono(metar.isEmpty() ? QStringLiteral("METAR not available") : metar, this, QStringLiteral("meteo-metar/") + station));
+        layout_->addWidget(meteoViewMono(taf.isEmpty() ? QStringLiteral("TAF not available") : taf, this, QStringLiteral("meteo-taf/") + station));
+    }
+    addNotams(*meteo);
+    addPdfExtras(*meteo);
+}
+
+// When the reports were fetched and for which stations, with "Fetch now" or the busy mark.
+QWidget* MeteoView::fetchHeader(const Meteo* meteo, const Base* base)
+{
     auto* header = new QWidget(this);
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(0, 0, 0, 0);
@@ -102,30 +130,13 @@ void MeteoView::build()
         connect(fetch, &QPushButton::clicked, this, [this] { refresh(); });
         hl->addWidget(fetch);
     }
-    layout_->addWidget(header);
+    return header;
+}
 
-    if (base)
-        if (const std::optional<GeoPoint> at = BasePlaces::of(*base)) {
-            auto* windy = new QPushButton(materialIcon(QStringLiteral("air")), QStringLiteral("Windy at ") + base->record().str("name").value_or(QString()), this);
-            windy->setObjectName(QStringLiteral("meteo-windy"));
-            const GeoPoint point = *at;
-            connect(windy, &QPushButton::clicked, this, [this, point] { WindyViews::show(this, point, 8); });
-            layout_->addWidget(windy);
-            layout_->addWidget(new WindyPickers(this));
-        }
-    if (!meteo) return;
-
-    for (const QString& error : meteo->errors())
-        layout_->addWidget(meteoViewLabel(error, this, QStringLiteral("meteo-error"), QStringLiteral("color:%1;font-size:12.5pt;").arg(cssColour(ScreenColours::now().orange))));
-    for (const QString& station : meteo->stations()) {
-        layout_->addWidget(meteoViewLabel(station, this, QStringLiteral("meteo-station"), QStringLiteral("font-weight:bold;")));
-        const QString metar = meteoViewText(meteo->metars(), station.toStdString());
-        const QString taf = meteoViewText(meteo->tafs(), station.toStdString());
-        layout_->addWidget(meteoViewMono(metar.isEmpty() ? QStringLiteral("METAR not available") : metar, this, QStringLiteral("meteo-metar/") + station));
-        layout_->addWidget(meteoViewMono(taf.isEmpty() ? QStringLiteral("TAF not available") : taf, this, QStringLiteral("meteo-taf/") + station));
-    }
-
-    const QList<JsonObject> notams = meteo->notams();
+// The NOTAMs, folded under their count.
+void MeteoView::addNotams(const Meteo& meteo)
+{
+    const QList<JsonObject> notams = meteo.notams();
     auto* toggle = new QToolButton(this);
     toggle->setObjectName(QStringLiteral("meteo-notams"));
     toggle->setText(QStringLiteral("NOTAM (%1)").arg(notams.size()));
@@ -144,16 +155,20 @@ void MeteoView::build()
     list->setVisible(false);
     connect(toggle, &QToolButton::toggled, list, &QWidget::setVisible);
     layout_->addWidget(list);
+}
 
-    if (const qsizetype charts = meteo->charts().size(); charts > 0)
+// What the PDF carries besides the reports: charts, the radar image and the low-level charts.
+void MeteoView::addPdfExtras(const Meteo& meteo)
+{
+    if (const qsizetype charts = meteo.charts().size(); charts > 0)
         layout_->addWidget(meteoViewLabel(QStringLiteral("%1 SIGWX chart(s) included in the PDF").arg(charts), this, QStringLiteral("meteo-charts")));
-    if (const QString blob = meteoViewText(meteo->radar(), "blob"); !blob.isEmpty()) {
-        const QDateTime at = meteoViewTime(meteoViewText(meteo->radar(), "time")).value_or(toLocal(ctx_.now()));
+    if (const QString blob = meteoViewText(meteo.radar(), "blob"); !blob.isEmpty()) {
+        const QDateTime at = meteoViewTime(meteoViewText(meteo.radar(), "time")).value_or(toLocal(ctx_.now()));
         layout_->addWidget(meteoViewLabel(QStringLiteral("Radar-DPC image of ") + hhmm(at) + QStringLiteral(" local around the base, included in the PDF"),
                                           this, QStringLiteral("meteo-radar")));
     }
-    if (!meteo->swllFetchedAt().isEmpty()) {
-        const QList<JsonObject> swll = meteo->swll();
+    if (!meteo.swllFetchedAt().isEmpty()) {
+        const QList<JsonObject> swll = meteo.swll();
         QString text;
         if (swll.isEmpty()) {
             text = QStringLiteral("SWLL (Aeronautica Militare): no chart valid for this duty.");

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+class Base;
+class Meteo;
 class Repo;
 class QVBoxLayout;
 
@@ -19,6 +21,9 @@ public:
 
 private:
     void build();
+    QWidget* fetchHeader(const Meteo* meteo, const Base* base);
+    void addNotams(const Meteo& meteo);
+    void addPdfExtras(const Meteo& meteo);
     void refresh();
 
     Repo& repo_;

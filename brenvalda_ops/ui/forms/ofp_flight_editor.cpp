@@ -152,11 +152,6 @@ void OfpFlightEditor::build()
     QWidget* const host = content_;
     const bool editAll = state_->value(QStringLiteral("editAll")).toBool();
     const QStringList filled = state_->value(QStringLiteral("filled")).toStringList();
-    const auto byKey = [this](const QString& key) -> std::optional<FieldDef> {
-        for (const FieldDef& f : fields_)
-            if (f.key == key) return f;
-        return std::nullopt;
-    };
     QList<FieldDef> tiles, inputs;
     bool filledEditable = false;
     for (const FieldDef& f : fields_) {
@@ -167,27 +162,7 @@ void OfpFlightEditor::build()
         if (tile) tiles << f;
         else if (editable) inputs << f;
     }
-    QVariantMap* state = state_;
-    if (!tiles.isEmpty()) {
-        QList<QWidget*> items;
-        for (const FieldDef& f : tiles) items << new OfpInfoTile(ctx_, f, ofeIcon(f.key));
-        auto* grid = new OfeGrid(items, {4, 3, 2}, 8, host);
-        grid->setObjectName(QStringLiteral("ofp-tiles"));
-        l->addWidget(grid);
-        if (filledEditable) {
-            auto* edit = ofeTextButton(QStringLiteral("edit"), QStringLiteral("Edit filled fields"), QStringLiteral("ofp-edit-filled"), host);
-            connect(edit, &QPushButton::clicked, this, [this, state] {
-                state->insert(QStringLiteral("editAll"), true);
-                build();
-            });
-            auto* row = new QHBoxLayout;
-            row->addStretch();
-            row->addWidget(edit);
-            l->addLayout(row);
-        } else {
-            l->addSpacing(12);
-        }
-    }
+    if (!tiles.isEmpty()) addTiles(l, host, tiles, filledEditable);
     if (!inputs.isEmpty()) {
         QList<QWidget*> items;
         for (const FieldDef& f : inputs) items << fieldWidget(repo_, ctx_, f, false);
@@ -195,57 +170,96 @@ void OfpFlightEditor::build()
         grid->setObjectName(QStringLiteral("ofp-inputs"));
         l->addWidget(grid);
     }
-    if (editAll) {
-        auto* done = ofeTextButton(QStringLiteral("check"), QStringLiteral("Done"), QStringLiteral("ofp-edit-done"), host);
-        connect(done, &QPushButton::clicked, this, [this, state] {
-            // Typed values reach the store before the page builds again: read them there.
-            if (auto now = formContext(ctx_.lookup(), ctx_.formId(), ctx_.now())) ctx_ = *now;
-            const FormContext& c = ctx_;
-            QStringList filled;
-            for (const FieldDef& f : fields_)
-                if (!ofeSpecial.contains(f.key) && f.kind != FieldKind::info && !c.text(f.key).trimmed().isEmpty()) filled << f.key;
-            state->insert(QStringLiteral("filled"), filled);
-            state->insert(QStringLiteral("editAll"), false);
-            build();
-        });
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(done);
-        l->addLayout(row);
-    }
+    if (editAll) addDoneButton(l, host);
     QList<QWidget*> last;
-    const auto vfr = byKey(QStringLiteral("vfr"));
-    const auto ifr = byKey(QStringLiteral("ifr"));
-    if (vfr && ifr) {
-        auto* rules = new QWidget(host);
-        rules->setObjectName(QStringLiteral("ofp-rules"));
-        auto* rl = new QHBoxLayout(rules);
-        rl->setContentsMargins(0, 6, 0, 6);
-        rl->setSpacing(0);
-        auto* group = new QButtonGroup(rules);
-        const bool isIfr = ctx_.checked(QStringLiteral("ifr"));
-        const QList<std::tuple<QString, QString, bool>> segments{{QStringLiteral("VFR"), QStringLiteral("light_mode"), false},
-                                                                 {QStringLiteral("IFR"), QStringLiteral("cloud"), true}};
-        for (const auto& [text, icon, value] : segments) {
-            auto* b = new QPushButton(materialIcon(icon), text, rules);
-            b->setObjectName(QStringLiteral("ofp-rules/") + text.toLower());
-            b->setCheckable(true);
-            b->setChecked(value == isIfr);
-            group->addButton(b);
-            Repo& repo = repo_;
-            const FormContext ctx = ctx_;
-            const QString vfrKey = vfr->recordKey(), ifrKey = ifr->recordKey();
-            const bool choice = value;
-            connect(b, &QPushButton::clicked, b, [&repo, ctx, vfrKey, ifrKey, choice] { writeFields(repo, ctx, {{vfrKey, nullptr}, {ifrKey, choice}}); });
-            rl->addWidget(b, 1);
-        }
-        l->addWidget(rules);
-    }
+    const auto vfr = fieldByKey(QStringLiteral("vfr"));
+    const auto ifr = fieldByKey(QStringLiteral("ifr"));
+    if (vfr && ifr) l->addWidget(rulesSwitch(host, *vfr, *ifr));
     for (const char* key : {"alt", "mea"})
-        if (const auto f = byKey(QString::fromLatin1(key))) last << fieldWidget(repo_, ctx_, *f, false);
+        if (const auto f = fieldByKey(QString::fromLatin1(key))) last << fieldWidget(repo_, ctx_, *f, false);
     if (!last.isEmpty()) {
         auto* grid = new OfeGrid(last, {3, 3, 1}, 0, host);
         grid->setObjectName(QStringLiteral("ofp-last"));
         l->addWidget(grid);
     }
+}
+
+std::optional<FieldDef> OfpFlightEditor::fieldByKey(const QString& key) const
+{
+    for (const FieldDef& f : fields_)
+        if (f.key == key) return f;
+    return std::nullopt;
+}
+
+// The read-only and filled fields as tiles, with "Edit filled fields" when some can be edited.
+void OfpFlightEditor::addTiles(QVBoxLayout* l, QWidget* host, const QList<FieldDef>& tiles, bool filledEditable)
+{
+    QVariantMap* state = state_;
+    QList<QWidget*> items;
+    for (const FieldDef& f : tiles) items << new OfpInfoTile(ctx_, f, ofeIcon(f.key));
+    auto* grid = new OfeGrid(items, {4, 3, 2}, 8, host);
+    grid->setObjectName(QStringLiteral("ofp-tiles"));
+    l->addWidget(grid);
+    if (filledEditable) {
+        auto* edit = ofeTextButton(QStringLiteral("edit"), QStringLiteral("Edit filled fields"), QStringLiteral("ofp-edit-filled"), host);
+        connect(edit, &QPushButton::clicked, this, [this, state] {
+            state->insert(QStringLiteral("editAll"), true);
+            build();
+        });
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(edit);
+        l->addLayout(row);
+    } else {
+        l->addSpacing(12);
+    }
+}
+
+void OfpFlightEditor::addDoneButton(QVBoxLayout* l, QWidget* host)
+{
+    QVariantMap* state = state_;
+    auto* done = ofeTextButton(QStringLiteral("check"), QStringLiteral("Done"), QStringLiteral("ofp-edit-done"), host);
+    connect(done, &QPushButton::clicked, this, [this, state] {
+        // Typed values reach the store before the page builds again: read them there.
+        if (auto now = formContext(ctx_.lookup(), ctx_.formId(), ctx_.now())) ctx_ = *now;
+        const FormContext& c = ctx_;
+        QStringList filled;
+        for (const FieldDef& f : fields_)
+            if (!ofeSpecial.contains(f.key) && f.kind != FieldKind::info && !c.text(f.key).trimmed().isEmpty()) filled << f.key;
+        state->insert(QStringLiteral("filled"), filled);
+        state->insert(QStringLiteral("editAll"), false);
+        build();
+    });
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(done);
+    l->addLayout(row);
+}
+
+// VFR or IFR as two segments; a choice writes both fields.
+QWidget* OfpFlightEditor::rulesSwitch(QWidget* host, const FieldDef& vfr, const FieldDef& ifr)
+{
+    auto* rules = new QWidget(host);
+    rules->setObjectName(QStringLiteral("ofp-rules"));
+    auto* rl = new QHBoxLayout(rules);
+    rl->setContentsMargins(0, 6, 0, 6);
+    rl->setSpacing(0);
+    auto* group = new QButtonGroup(rules);
+    const bool isIfr = ctx_.checked(QStringLiteral("ifr"));
+    const QList<std::tuple<QString, QString, bool>> segments{{QStringLiteral("VFR"), QStringLiteral("light_mode"), false},
+                                                             {QStringLiteral("IFR"), QStringLiteral("cloud"), true}};
+    for (const auto& [text, icon, value] : segments) {
+        auto* b = new QPushButton(materialIcon(icon), text, rules);
+        b->setObjectName(QStringLiteral("ofp-rules/") + text.toLower());
+        b->setCheckable(true);
+        b->setChecked(value == isIfr);
+        group->addButton(b);
+        Repo& repo = repo_;
+        const FormContext ctx = ctx_;
+        const QString vfrKey = vfr.recordKey(), ifrKey = ifr.recordKey();
+        const bool choice = value;
+        connect(b, &QPushButton::clicked, b, [&repo, ctx, vfrKey, ifrKey, choice] { writeFields(repo, ctx, {{vfrKey, nullptr}, {ifrKey, choice}}); });
+        rl->addWidget(b, 1);
+    }
+    return rules;
 }

@@ -9,6 +9,9 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <optional>
+
+class QVBoxLayout;
 class Repo;
 
 class OfpFlightEditor : public QWidget {
@@ -20,6 +23,10 @@ public:
 
 private:
     void build();
+    std::optional<FieldDef> fieldByKey(const QString& key) const;
+    void addTiles(QVBoxLayout* l, QWidget* host, const QList<FieldDef>& tiles, bool filledEditable);
+    void addDoneButton(QVBoxLayout* l, QWidget* host);
+    QWidget* rulesSwitch(QWidget* host, const FieldDef& vfr, const FieldDef& ifr);
     Repo& repo_;
     FormContext ctx_;
     QList<FieldDef> fields_;

@@ -220,53 +220,71 @@ QWidget* OfpLegCard::header(const Leg& leg)
     QString route;
     if (!leg.from().isEmpty() || !leg.to().isEmpty())
         route = (leg.from().isEmpty() ? QStringLiteral("?") : leg.from()) + QStringLiteral(" → ") + (leg.to().isEmpty() ? QStringLiteral("?") : leg.to());
+    if (!options_.dutyView)
+        addFormHeaderTexts(leg, route, head, texts);
+    else
+        addDutyHeaderTexts(leg, route, head, texts);
+
+    QWidget* actionsBox = headerActions(leg, head);
+    wrap->setContent(main);
+    wrap->setActions(actionsBox);
+    return head;
+}
+
+void OfpLegCard::addFormHeaderTexts(const Leg& leg, const QString& route, QWidget* head, QVBoxLayout* texts)
+{
     const auto flightMin = minutesBetween(leg.takeoff(), leg.landing());
     const auto blockMin = minutesBetween(leg.blockOff(), leg.blockOn());
-    if (!options_.dutyView) {
-        texts->addWidget(olcText(QStringLiteral("Leg ") + QString::number(options_.number), head, QStringLiteral("font-weight:700;"), QStringLiteral("ofp-leg-title")));
-        QStringList line;
-        if (!leg.lid().isEmpty()) line << QStringLiteral("LID ") + leg.lid();
-        if (!route.isEmpty()) line << route;
-        if (!line.isEmpty()) {
-            auto* sub = olcText(line.join(QStringLiteral("  ·  ")), head, {}, QStringLiteral("ofp-leg-route"));
-            sub->setProperty("muted", true);
-            texts->addWidget(sub);
-        }
-        if (blockMin || flightMin || leg.night() || leg.flightLogId()) {
-            auto* pills = new QWidget(head);
-            auto* pl = new QHBoxLayout(pills);
-            pl->setContentsMargins(0, 2, 0, 0);
-            if (blockMin) pl->addWidget(olcPill(QStringLiteral("timer"), QStringLiteral("Block ") + formatDuration(*blockMin), QStringLiteral("pill-block"), pills));
-            if (flightMin) pl->addWidget(olcPill(QStringLiteral("flight_takeoff"), QStringLiteral("Flight ") + formatDuration(*flightMin), QStringLiteral("pill-flight"), pills));
-            if (leg.night()) pl->addWidget(olcPill(QStringLiteral("dark_mode"), QStringLiteral("Night"), QStringLiteral("pill-night"), pills));
-            if (leg.flightLogId()) pl->addWidget(olcPill(QStringLiteral("sensors"), QStringLiteral("Recorded"), QStringLiteral("pill-recorded"), pills));
-            pl->addStretch();
-            texts->addWidget(pills);
-        }
-    } else {
-        QStringList times;
-        const auto shown = [](const QString& t) { return normalizeTime(t).value_or(QStringLiteral("--:--")); };
-        times << QStringLiteral("T/O ") + shown(leg.takeoff()) << QStringLiteral("LDG ") + shown(leg.landing());
-        if (flightMin) times << formatDuration(*flightMin);
-        if (leg.night()) times << QStringLiteral("night");
-        auto* top = new QHBoxLayout;
-        if (!leg.lid().isEmpty()) {
-            auto* chip = olcText(QStringLiteral("LID ") + leg.lid(), head, QStringLiteral("border:1px solid %1;border-radius:8px;padding:1px 6px;").arg(ScreenColours::now().olcBlue.name()),
-                                 QStringLiteral("ofp-leg-lid-chip"));
-            chip->setWordWrap(false);
-            top->addWidget(chip);
-        }
-        top->addWidget(olcText(times.join(QStringLiteral("   ")), head, QStringLiteral("font-weight:700;"), QStringLiteral("ofp-leg-times")), 1);
-        texts->addLayout(top);
-        QString line = route;
-        if (!options_.sources.isEmpty()) line = line.isEmpty() ? options_.sources : line + QStringLiteral("   ") + options_.sources;
-        if (!line.isEmpty()) {
-            auto* sub = olcText(line, head, {}, QStringLiteral("ofp-leg-route"));
-            sub->setProperty("muted", true);
-            texts->addWidget(sub);
-        }
+    texts->addWidget(olcText(QStringLiteral("Leg ") + QString::number(options_.number), head, QStringLiteral("font-weight:700;"), QStringLiteral("ofp-leg-title")));
+    QStringList line;
+    if (!leg.lid().isEmpty()) line << QStringLiteral("LID ") + leg.lid();
+    if (!route.isEmpty()) line << route;
+    if (!line.isEmpty()) {
+        auto* sub = olcText(line.join(QStringLiteral("  ·  ")), head, {}, QStringLiteral("ofp-leg-route"));
+        sub->setProperty("muted", true);
+        texts->addWidget(sub);
     }
+    if (blockMin || flightMin || leg.night() || leg.flightLogId()) {
+        auto* pills = new QWidget(head);
+        auto* pl = new QHBoxLayout(pills);
+        pl->setContentsMargins(0, 2, 0, 0);
+        if (blockMin) pl->addWidget(olcPill(QStringLiteral("timer"), QStringLiteral("Block ") + formatDuration(*blockMin), QStringLiteral("pill-block"), pills));
+        if (flightMin) pl->addWidget(olcPill(QStringLiteral("flight_takeoff"), QStringLiteral("Flight ") + formatDuration(*flightMin), QStringLiteral("pill-flight"), pills));
+        if (leg.night()) pl->addWidget(olcPill(QStringLiteral("dark_mode"), QStringLiteral("Night"), QStringLiteral("pill-night"), pills));
+        if (leg.flightLogId()) pl->addWidget(olcPill(QStringLiteral("sensors"), QStringLiteral("Recorded"), QStringLiteral("pill-recorded"), pills));
+        pl->addStretch();
+        texts->addWidget(pills);
+    }
+}
 
+void OfpLegCard::addDutyHeaderTexts(const Leg& leg, const QString& route, QWidget* head, QVBoxLayout* texts)
+{
+    const auto flightMin = minutesBetween(leg.takeoff(), leg.landing());
+    QStringList times;
+    const auto shown = [](const QString& t) { return normalizeTime(t).value_or(QStringLiteral("--:--")); };
+    times << QStringLiteral("T/O ") + shown(leg.takeoff()) << QStringLiteral("LDG ") + shown(leg.landing());
+    if (flightMin) times << formatDuration(*flightMin);
+    if (leg.night()) times << QStringLiteral("night");
+    auto* top = new QHBoxLayout;
+    if (!leg.lid().isEmpty()) {
+        auto* chip = olcText(QStringLiteral("LID ") + leg.lid(), head, QStringLiteral("border:1px solid %1;border-radius:8px;padding:1px 6px;").arg(ScreenColours::now().olcBlue.name()),
+                             QStringLiteral("ofp-leg-lid-chip"));
+        chip->setWordWrap(false);
+        top->addWidget(chip);
+    }
+    top->addWidget(olcText(times.join(QStringLiteral("   ")), head, QStringLiteral("font-weight:700;"), QStringLiteral("ofp-leg-times")), 1);
+    texts->addLayout(top);
+    QString line = route;
+    if (!options_.sources.isEmpty()) line = line.isEmpty() ? options_.sources : line + QStringLiteral("   ") + options_.sources;
+    if (!line.isEmpty()) {
+        auto* sub = olcText(line, head, {}, QStringLiteral("ofp-leg-route"));
+        sub->setProperty("muted", true);
+        texts->addWidget(sub);
+    }
+}
+
+QWidget* OfpLegCard::headerActions(const Leg& leg, QWidget* head)
+{
     auto* actionsBox = new QWidget(head);
     actionsBox->setObjectName(QStringLiteral("ofp-leg-actions"));
     auto* actions = new QHBoxLayout(actionsBox);
@@ -304,6 +322,17 @@ QWidget* OfpLegCard::header(const Leg& leg)
         });
         actions->addWidget(onMap);
     }
+    actions->addWidget(deleteLegButton(head));
+    if (options_.onTap) {
+        auto* arrow = new IconLabel(options_.expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, {}, head);
+        arrow->setObjectName(QStringLiteral("ofp-leg-arrow"));
+        actions->addWidget(arrow);
+    }
+    return actionsBox;
+}
+
+QWidget* OfpLegCard::deleteLegButton(QWidget* head)
+{
     auto* del =
         iconButton(QStringLiteral("ofp-leg-delete"), QStringLiteral("delete"), QStringLiteral("Delete leg"), head, {.autoRaise = true});
     const int number = options_.number;
@@ -316,15 +345,7 @@ QWidget* OfpLegCard::header(const Leg& leg)
             repo.patch(Leg::recordType, id, {{"_deleted", true}});
         }(QPointer<OfpLegCard>(this), repo_, legId_, number);
     });
-    actions->addWidget(del);
-    if (options_.onTap) {
-        auto* arrow = new IconLabel(options_.expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22, {}, head);
-        arrow->setObjectName(QStringLiteral("ofp-leg-arrow"));
-        actions->addWidget(arrow);
-    }
-    wrap->setContent(main);
-    wrap->setActions(actionsBox);
-    return head;
+    return del;
 }
 
 QWidget* OfpLegCard::group(const QString& id, const QString& icon, const QString& title, const QStringList& missing, QWidget* body)

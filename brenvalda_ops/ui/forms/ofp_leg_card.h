@@ -18,6 +18,7 @@
 
 class Repo;
 class QLabel;
+class QVBoxLayout;
 
 struct OfpLegCardOptions {
     int number = 1;
@@ -44,6 +45,10 @@ public:
 
 private:
     QWidget* header(const Leg& leg);
+    void addFormHeaderTexts(const Leg& leg, const QString& route, QWidget* head, QVBoxLayout* texts);
+    void addDutyHeaderTexts(const Leg& leg, const QString& route, QWidget* head, QVBoxLayout* texts);
+    QWidget* headerActions(const Leg& leg, QWidget* head);
+    QWidget* deleteLegButton(QWidget* head);
     QWidget* group(const QString& id, const QString& icon, const QString& title, const QStringList& missing, QWidget* body);
     QWidget* routeGroup(const Leg& leg);
     QWidget* timesGroup(const Leg& leg);
