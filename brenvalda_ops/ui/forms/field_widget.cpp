@@ -335,19 +335,33 @@ QWidget* fieldWidget(Repo& repo, const FormContext& ctx, const FieldDef& field, 
     return frame;
 }
 
+// Who signs, whether the signature stands, and what the person using the app may do with it.
+struct SignatureTile::Facts {
+    std::optional<Person> me;
+    std::optional<QString> signerId;
+    std::optional<Person> signer;
+    std::optional<SignatureMark> valid;
+    bool crewChanged = false;
+    bool mine = false;
+    std::optional<Person> behalfBy;
+    bool canRemove = false;
+};
+
 SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef& field, bool showAvatar, QWidget* parent) : QFrame(parent)
 {
     setObjectName(ctx.formId() + QLatin1Char('/') + field.key);
-    const auto me = Lookups::person(repo, repo.userId());
-    const std::optional<QString> signerId = ctx.signerOf(field.key);
-    const auto signer = ctx.person(signerId);
-    const auto valid = ctx.signature(field.key);
+    Facts f;
+    f.me = Lookups::person(repo, repo.userId());
+    f.signerId = ctx.signerOf(field.key);
+    f.signer = ctx.person(f.signerId);
+    f.valid = ctx.signature(field.key);
     const auto form = ctx.form();
     const bool stored = form && SignatureMark::fromJson(form->record()[field.recordKey()]).has_value();
-    const bool crewChanged = !valid && stored;
-    const bool mine = me && signerId && me->id() == *signerId;
-    const auto behalfBy = valid && valid->isOnBehalf() ? ctx.person(valid->onBehalfBy) : std::nullopt;
-    const bool canRemove = valid && me && (me->id() == valid->userId || (valid->onBehalfBy && *valid->onBehalfBy == me->id()));
+    f.crewChanged = !f.valid && stored;
+    f.mine = f.me && f.signerId && f.me->id() == *f.signerId;
+    f.behalfBy = f.valid && f.valid->isOnBehalf() ? ctx.person(f.valid->onBehalfBy) : std::nullopt;
+    f.canRemove = f.valid && f.me && (f.me->id() == f.valid->userId || (f.valid->onBehalfBy && *f.valid->onBehalfBy == f.me->id()));
+    const auto& valid = f.valid;
 
     // Wider than 440 pixels, or with a lone action beside the signature, the actions stay in the
     // row; else they wrap under it.
@@ -360,13 +374,34 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
     actionsBox->setObjectName(objectName() + QStringLiteral("/actions"));
     auto* actions = new QHBoxLayout(actionsBox);
     actions->setContentsMargins(0, 0, 0, 0);
+    addSignerTexts(row, repo, ctx, field, f, showAvatar);
+
+    QPointer<QWidget> self(this);
+    addSignActions(actions, repo, ctx, field, f);
+    wrap->setContent(main);
+    wrap->setAlwaysInline(valid && actions->count() == 1);
+    if (actions->count() > 0) wrap->setActions(actionsBox);
+    else delete actionsBox;
+    const ScreenColours& colours = ScreenColours::now();
+    const QString frameColor = !valid ? QStringLiteral("palette(mid)")
+                               : f.behalfBy || valid->isOnBehalf() ? cssColour(withOpacity(colours.orange, 128 / 255.0))
+                                                                   : cssColour(withOpacity(colours.green, 128 / 255.0));
+    setStyleSheet(QStringLiteral("SignatureTile{border:1px solid %1;border-radius:8px;}").arg(frameColor));
+}
+
+// The signer's avatar, the label, who signed and when (or why not), on whose behalf, and the
+// signature itself.
+void SignatureTile::addSignerTexts(QHBoxLayout* row, Repo& repo, const FormContext& ctx, const FieldDef& field, const Facts& f, bool showAvatar)
+{
+    const auto& signer = f.signer;
+    const auto& valid = f.valid;
     if (showAvatar && signer) row->addWidget(new PersonAvatar(repo, &signer->record(), 32, signer->fullName(), this));
     auto* texts = new QVBoxLayout;
     auto* label = new QLabel(fieldLabel(ctx, field), this);
     texts->addWidget(label);
     QString line;
     if (!signer) line = QStringLiteral("Nobody assigned");
-    else if (!valid) line = signer->fullName() + QStringLiteral(" - not signed") + (crewChanged ? QStringLiteral(" (the crew changed)") : QString());
+    else if (!valid) line = signer->fullName() + QStringLiteral(" - not signed") + (f.crewChanged ? QStringLiteral(" (the crew changed)") : QString());
     else {
         const QDateTime at = toLocal(QDateTime::fromString(valid->at, Qt::ISODateWithMs));
         line = signer->fullName() + QStringLiteral(" - signed ") + formDate(isoDate(at.date())) + QLatin1Char(' ') + at.toString(QStringLiteral("HH:mm"));
@@ -375,17 +410,24 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
     status_->setObjectName(objectName() + QStringLiteral("/status"));
     status_->setProperty("muted", true);
     texts->addWidget(status_);
-    if (behalfBy) {
-        auto* b = new QLabel(QStringLiteral("signed on their behalf by ") + behalfBy->fullName(), this);
+    if (f.behalfBy) {
+        auto* b = new QLabel(QStringLiteral("signed on their behalf by ") + f.behalfBy->fullName(), this);
         b->setObjectName(objectName() + QStringLiteral("/on-behalf"));
         b->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(cssColour(ScreenColours::now().orange)));
         texts->addWidget(b);
     }
     row->addLayout(texts, 1);
     if (valid) row->addWidget(new SignatureImage(repo, valid->blob ? valid->blob : signer->signatureId(), 34, this));
+}
 
-    QPointer<QWidget> self(this);
-    if (mine && !valid) {
+// "Sign", "Sign for <name>" and removing one's signature, as far as each is allowed.
+void SignatureTile::addSignActions(QHBoxLayout* actions, Repo& repo, const FormContext& ctx, const FieldDef& field, const Facts& f)
+{
+    const auto& me = f.me;
+    const auto& signer = f.signer;
+    const auto& signerId = f.signerId;
+    const bool mine = f.mine;
+    if (mine && !f.valid) {
         auto* sign = new QPushButton(QStringLiteral("Sign"), this);
         sign->setObjectName(objectName() + QStringLiteral("/sign"));
         connect(sign, &QPushButton::clicked, this, [this, &repo, ctx, field] { signSlots(window(), repo, ctx, {field}); });
@@ -393,7 +435,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
     }
     // A shared login signs only for the people on duty with it.
     const bool stationMayHelp = !me || !me->isStation() || (signerId && StationRules::onDuty(repo, *me, QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)).contains(*signerId));
-    if (signer && me && !mine && !valid && stationMayHelp) {
+    if (signer && me && !mine && !f.valid && stationMayHelp) {
         const QString first = signer->firstName().trimmed().isEmpty() ? signer->fullName() : signer->firstName().trimmed();
         auto* forBtn = new QPushButton(QStringLiteral("Sign for ") + first, this);
         forBtn->setObjectName(objectName() + QStringLiteral("/sign-for"));
@@ -401,7 +443,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         connect(forBtn, &QPushButton::clicked, this, [this, &repo, ctx, field, who] { signFor(window(), repo, ctx, field, who); });
         actions->addWidget(forBtn);
     }
-    if (canRemove) {
+    if (f.canRemove) {
         auto* undo = new QToolButton(this);
         undo->setObjectName(objectName() + QStringLiteral("/unsign"));
         undo->setText(QStringLiteral("↶"));
@@ -409,15 +451,6 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
         connect(undo, &QToolButton::clicked, this, [&repo, ctx, field] { unsign(repo, ctx, field); });
         actions->addWidget(undo);
     }
-    wrap->setContent(main);
-    wrap->setAlwaysInline(valid && actions->count() == 1);
-    if (actions->count() > 0) wrap->setActions(actionsBox);
-    else delete actionsBox;
-    const ScreenColours& colours = ScreenColours::now();
-    const QString frameColor = !valid ? QStringLiteral("palette(mid)")
-                               : behalfBy || valid->isOnBehalf() ? cssColour(withOpacity(colours.orange, 128 / 255.0))
-                                                                 : cssColour(withOpacity(colours.green, 128 / 255.0));
-    setStyleSheet(QStringLiteral("SignatureTile{border:1px solid %1;border-radius:8px;}").arg(frameColor));
 }
 
 QString SignatureTile::statusText() const { return status_->text(); }

@@ -25,5 +25,8 @@ public:
     QString statusText() const;
 
 private:
+    struct Facts;
+    void addSignerTexts(class QHBoxLayout* row, Repo& repo, const FormContext& ctx, const FieldDef& field, const Facts& f, bool showAvatar);
+    void addSignActions(class QHBoxLayout* actions, Repo& repo, const FormContext& ctx, const FieldDef& field, const Facts& f);
     class QLabel* status_ = nullptr;
 };

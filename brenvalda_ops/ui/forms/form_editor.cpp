@@ -273,30 +273,52 @@ QWidget* FormEditorScreen::build()
 
 QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
 {
-    QList<FieldDef> visible, checks;
-    QSet<QString> needs;
-    bool allTicked = false;
+    SectionView view;
     for (const FieldDef& f : s.fields)
         if (f.isVisible(ctx)) {
-            visible << f;
-            if (f.kind == FieldKind::check) checks << f;
-            if (fieldNeedsInput(ctx, s, f)) needs.insert(f.key);
+            view.visible << f;
+            if (f.kind == FieldKind::check) view.checks << f;
+            if (fieldNeedsInput(ctx, s, f)) view.needs.insert(f.key);
         }
-    if (!checks.isEmpty()) {
-        allTicked = true;
-        for (const FieldDef& f : checks) allTicked = allTicked && ctx.checked(f.key);
+    if (!view.checks.isEmpty()) {
+        view.allTicked = true;
+        for (const FieldDef& f : view.checks) view.allTicked = view.allTicked && ctx.checked(f.key);
     }
-    const QString cardKey = ctx.formId() + QLatin1Char('/') + s.id;
-    if (!open_.contains(cardKey)) open_.insert(cardKey, !needs.isEmpty() || s.editorKey.has_value());
-    const bool open = open_.value(cardKey);
+    view.cardKey = ctx.formId() + QLatin1Char('/') + s.id;
+    if (!open_.contains(view.cardKey)) open_.insert(view.cardKey, !view.needs.isEmpty() || s.editorKey.has_value());
+    view.open = open_.value(view.cardKey);
 
     auto* card = new QFrame;
-    card->setObjectName(cardKey);
+    card->setObjectName(view.cardKey);
     card->setFrameShape(QFrame::StyledPanel);
     auto* l = new QVBoxLayout(card);
     auto* header = new QWidget(card);
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(sectionToggle(s, view, header), 1);
+    if (view.open && s.checklist && view.checks.size() >= 2) {
+        auto* tick = new QPushButton(materialIcon(view.allTicked ? QStringLiteral("remove_done") : QStringLiteral("done_all")),
+                                     view.allTicked ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), header);
+        tick->setObjectName(view.cardKey + QStringLiteral("/tick-all"));
+        Repo& repo = repo_;
+        connect(tick, &QPushButton::clicked, this, [&repo, ctx, checks = view.checks, allTicked = view.allTicked] {
+            FieldChanges changes;
+            for (const FieldDef& f : checks) changes.set(f.recordKey(), !allTicked);
+            writeFields(repo, ctx, changes);
+        });
+        hl->addWidget(tick);
+    }
+    l->addWidget(header);
+    if (view.open) addSectionBody(l, ctx, s, view, card);
+    return card;
+}
+
+// The section's header button: done or open, its title, the arrow and what is left to fill in;
+// a tap folds or unfolds the card.
+QPushButton* FormEditorScreen::sectionToggle(const SectionDef& s, const SectionView& view, QWidget* header)
+{
+    const QString& cardKey = view.cardKey;
+    const QSet<QString>& needs = view.needs;
     auto* toggle = new QPushButton(header);
     toggle->setObjectName(QStringLiteral("section-toggle/") + s.title);
     toggle->setFlat(true);
@@ -311,7 +333,7 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
     titleRow->addWidget(state);
     titleRow->addWidget(title, 1);
     // Only the build right after a tap on this header turns the arrow; others draw it at rest.
-    auto* arrow = new TurningArrow(open, turning_.contains(cardKey) ? !open : open, 24, toggle);
+    auto* arrow = new TurningArrow(view.open, turning_.contains(cardKey) ? !view.open : view.open, 24, toggle);
     arrow->setObjectName(cardKey + QStringLiteral("/arrow"));
     titleRow->addWidget(arrow);
     tl->addLayout(titleRow);
@@ -327,47 +349,37 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
         tl->addWidget(second);
     }
     toggle->setMinimumHeight(tl->sizeHint().height());
-    hl->addWidget(toggle, 1);
     connect(toggle, &QPushButton::clicked, this, [this, cardKey] {
         open_[cardKey] = !open_.value(cardKey);
         turning_.insert(cardKey);
         builder_->scheduleRebuild();
     });
-    if (open && s.checklist && checks.size() >= 2) {
-        auto* tick = new QPushButton(materialIcon(allTicked ? QStringLiteral("remove_done") : QStringLiteral("done_all")),
-                                     allTicked ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), header);
-        tick->setObjectName(cardKey + QStringLiteral("/tick-all"));
-        Repo& repo = repo_;
-        connect(tick, &QPushButton::clicked, this, [&repo, ctx, checks, allTicked] {
-            FieldChanges changes;
-            for (const FieldDef& f : checks) changes.set(f.recordKey(), !allTicked);
-            writeFields(repo, ctx, changes);
-        });
-        hl->addWidget(tick);
+    return toggle;
+}
+
+// An open section: its editor and inputs, and the sample data button.
+void FormEditorScreen::addSectionBody(QVBoxLayout* l, const FormContext& ctx, const SectionDef& s, const SectionView& view, QWidget* card)
+{
+    const QList<FieldDef>& visible = view.visible;
+    // A key without an editor of its own shows its inputs, so that nothing of the form is out
+    // of reach.
+    const auto editor = s.editorKey ? formSectionEditor(*s.editorKey) : std::nullopt;
+    QList<FieldDef> ordinary;
+    if (!editor || editor->ordinaryInputs)
+        for (const FieldDef& f : visible)
+            if (!s.editorKey || f.kind != FieldKind::info) ordinary << f;
+    if (editor) l->addWidget(editor->make({.repo = repo_, .context = &ctx, .visibleFields = visible, .state = &sectionState_[view.cardKey]}));
+    if (!ordinary.isEmpty() || !editor) l->addWidget(feSectionFields(repo_, ctx, ordinary, view.needs, card));
+    const QString key = s.editorKey.value_or(QString());
+    const bool noFields = key == QLatin1String("alpine_patients") || key == QLatin1String("alpine_hoists");
+    auto* sample = new SampleDataButton(repo_, [this, fields = noFields ? QList<FieldDef>() : visible, key] {
+        fillSamples(fields, key);
+    });
+    if (QPushButton* b = sample->button()) {
+        b->setObjectName(QStringLiteral("generate-test-data"));
+        b->setIcon(materialIcon(QStringLiteral("auto_fix_high")));
     }
-    l->addWidget(header);
-    if (open) {
-        // A key without an editor of its own shows its inputs, so that nothing of the form is out
-        // of reach.
-        const auto editor = s.editorKey ? formSectionEditor(*s.editorKey) : std::nullopt;
-        QList<FieldDef> ordinary;
-        if (!editor || editor->ordinaryInputs)
-            for (const FieldDef& f : visible)
-                if (!s.editorKey || f.kind != FieldKind::info) ordinary << f;
-        if (editor) l->addWidget(editor->make({.repo = repo_, .context = &ctx, .visibleFields = visible, .state = &sectionState_[cardKey]}));
-        if (!ordinary.isEmpty() || !editor) l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
-        const QString key = s.editorKey.value_or(QString());
-        const bool noFields = key == QLatin1String("alpine_patients") || key == QLatin1String("alpine_hoists");
-        auto* sample = new SampleDataButton(repo_, [this, fields = noFields ? QList<FieldDef>() : visible, key] {
-            fillSamples(fields, key);
-        });
-        if (QPushButton* b = sample->button()) {
-            b->setObjectName(QStringLiteral("generate-test-data"));
-            b->setIcon(materialIcon(QStringLiteral("auto_fix_high")));
-        }
-        l->addWidget(sample);
-    }
-    return card;
+    l->addWidget(sample);
 }
 
 QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)

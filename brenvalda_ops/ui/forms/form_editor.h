@@ -29,8 +29,20 @@ public:
     PageScaffold* scaffold() const { return scaffold_; }
 
 private:
+    // What a section card shows, worked out once before it is built.
+    struct SectionView {
+        QList<FieldDef> visible;
+        QList<FieldDef> checks;
+        QSet<QString> needs;
+        bool allTicked = false;
+        QString cardKey;
+        bool open = false;
+    };
+
     QWidget* build();
     QWidget* section(const FormContext& ctx, const SectionDef& section);
+    class QPushButton* sectionToggle(const SectionDef& s, const SectionView& view, QWidget* header);
+    void addSectionBody(class QVBoxLayout* l, const FormContext& ctx, const SectionDef& s, const SectionView& view, QWidget* card);
     QWidget* statusBanner(const FormContext& ctx);
     QWidget* draftCard(const FormContext& ctx);
     void deleteForm();

@@ -258,66 +258,52 @@ void LoadsheetCabin::resizeEvent(QResizeEvent* event)
     if (int(wide) != wide_) build(wide);
 }
 
-void LoadsheetCabin::build(bool wide)
+namespace loadsheetCabinParts {
+
+// The people for whom no seat was free, named in one warning.
+QLabel* overfilledBanner(Repo& repo, const QList<SeatedPerson>& unseated, QWidget* parent)
 {
-    wide_ = wide;
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
+    QStringList names;
+    for (const SeatedPerson& p : unseated) {
+        QString name = p.name.value_or(QString());
+        if (name.isEmpty())
+            if (const auto person = Lookups::person(repo, p.userId)) name = person->fullName();
+        names << (name.isEmpty() ? QStringLiteral("a person") : name);
     }
-    content_ = new QWidget(this);
-    layout()->addWidget(content_);
-    auto* l = new QVBoxLayout(content_);
-    l->setContentsMargins(0, 0, 0, 0);
-    const auto def = LoadsheetForm::definition(ctx_);
-    if (!def) {
-        auto* none = new QLabel(QStringLiteral("The helicopter of this flight has no mass & balance data. A creator can add it in Admin > Helicopters."), content_);
-        none->setObjectName(QStringLiteral("loadsheet-no-mb"));
-        none->setWordWrap(true);
-        l->addWidget(none);
-        return;
-    }
-    const MbResult result = computeMassBalance(*def, LoadsheetForm::input(ctx_, *def));
-    if (const auto config = ctx_.heliConfig())
-        l->addWidget(new ConfigSymbols(config->name, {.size = 20, .emptyText = QStringLiteral("Basic")}, content_));
-    if (const auto lineLoad = LineLoad::of(ctx_, *def)) l->addWidget(lineLayers(repo_, ctx_, *def, *lineLoad, content_));
-    if (const auto seating = LoadsheetForm::crewSeating(ctx_); seating && !seating->unseated.isEmpty()) {
-        QStringList names;
-        for (const SeatedPerson& p : seating->unseated) {
-            QString name = p.name.value_or(QString());
-            if (name.isEmpty())
-                if (const auto person = Lookups::person(repo_, p.userId)) name = person->fullName();
-            names << (name.isEmpty() ? QStringLiteral("a person") : name);
-        }
-        auto* banner = new QLabel(QStringLiteral("⚠ The helicopter is overfilled: ") + names.join(QStringLiteral(", ")) +
-                                      oneOrMany(names.size(), QStringLiteral(" has"), QStringLiteral(" have")) + QStringLiteral(" no seat."),
-                                  content_);
-        banner->setObjectName(QStringLiteral("overfilled"));
-        banner->setWordWrap(true);
-        banner->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 6px;")
-                                  .arg(kAlertRed.name(), withOpacity(kAlertRed, 0.09).name(QColor::HexArgb)));
-        l->addWidget(banner);
-    }
-    Repo& repo = repo_;
-    const FormContext ctx = ctx_;
-    const MbDefinition definition = *def;
+    auto* banner = new QLabel(QStringLiteral("⚠ The helicopter is overfilled: ") + names.join(QStringLiteral(", ")) +
+                                  oneOrMany(names.size(), QStringLiteral(" has"), QStringLiteral(" have")) + QStringLiteral(" no seat."),
+                              parent);
+    banner->setObjectName(QStringLiteral("overfilled"));
+    banner->setWordWrap(true);
+    banner->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 6px;")
+                              .arg(kAlertRed.name(), withOpacity(kAlertRed, 0.09).name(QColor::HexArgb)));
+    return banner;
+}
+
+// What the cabin's places show and what a tap, a drop of a load or of cargo does.
+HelicopterTopViewOptions topViewOptions(QPointer<LoadsheetCabin> self, Repo& repo, const FormContext& ctx, const MbDefinition& definition,
+                                        const MbResult& result)
+{
     HelicopterTopViewOptions options;
-    options.place = [&repo, ctx, definition, result](const QString& key) { return place(repo, ctx, definition, result, key); };
-    QPointer<LoadsheetCabin> self(this);
+    options.place = [&repo, ctx, definition, result](const QString& key) { return LoadsheetCabin::place(repo, ctx, definition, result, key); };
     options.onTap = [self, &repo, ctx, definition](const QString& key) {
         for (const MbStation& s : definition.stations())
             if (s.id == key && self) editStation(self, repo, ctx, s, definition);
     };
-    options.onDrop = [&repo, ctx, definition](const QString& dragged, const QString& target) { swap(repo, ctx, definition, dragged, target); };
+    options.onDrop = [&repo, ctx, definition](const QString& dragged, const QString& target) {
+        LoadsheetCabin::swap(repo, ctx, definition, dragged, target);
+    };
     if (ctx.duty()) {
         const QString dutyId = ctx.duty()->id();
         options.onCargoDrop = [&repo, dutyId](const QString& cargo, const QString& at) { CargoCard::drop(repo, dutyId, cargo, at); };
     }
     options.maxWidth = 340;
-    auto* top = new HelicopterTopView(definition, options, content_);
-    top->setObjectName(QStringLiteral("loadsheet-top-view"));
-    QWidget* cargo = ctx.duty() ? new CargoPanel(repo_, ctx.duty()->id(), definition, content_) : nullptr;
-    auto* summary = new MbSummary(definition, result, wide, content_);
+    return options;
+}
+
+// Wide: the cabin with the cargo and the summary beside it; narrow: one under the other.
+void placeCabinParts(QVBoxLayout* l, QWidget* top, QWidget* cargo, QWidget* summary, bool wide)
+{
     if (wide) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
@@ -341,12 +327,54 @@ void LoadsheetCabin::build(bool wide)
         l->addSpacing(14);
         l->addWidget(summary);
     }
+}
+
+} // namespace loadsheetCabinParts
+
+void LoadsheetCabin::build(bool wide)
+{
+    wide_ = wide;
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    layout()->addWidget(content_);
+    auto* l = new QVBoxLayout(content_);
+    l->setContentsMargins(0, 0, 0, 0);
+    const auto def = LoadsheetForm::definition(ctx_);
+    if (!def) {
+        auto* none = new QLabel(QStringLiteral("The helicopter of this flight has no mass & balance data. A creator can add it in Admin > Helicopters."), content_);
+        none->setObjectName(QStringLiteral("loadsheet-no-mb"));
+        none->setWordWrap(true);
+        l->addWidget(none);
+        return;
+    }
+    const MbResult result = computeMassBalance(*def, LoadsheetForm::input(ctx_, *def));
+    if (const auto config = ctx_.heliConfig())
+        l->addWidget(new ConfigSymbols(config->name, {.size = 20, .emptyText = QStringLiteral("Basic")}, content_));
+    if (const auto lineLoad = LineLoad::of(ctx_, *def)) l->addWidget(lineLayers(repo_, ctx_, *def, *lineLoad, content_));
+    if (const auto seating = LoadsheetForm::crewSeating(ctx_); seating && !seating->unseated.isEmpty())
+        l->addWidget(loadsheetCabinParts::overfilledBanner(repo_, seating->unseated, content_));
+    Repo& repo = repo_;
+    const FormContext ctx = ctx_;
+    const MbDefinition definition = *def;
+    HelicopterTopViewOptions options = loadsheetCabinParts::topViewOptions(QPointer<LoadsheetCabin>(this), repo, ctx, definition, result);
+    auto* top = new HelicopterTopView(definition, options, content_);
+    top->setObjectName(QStringLiteral("loadsheet-top-view"));
+    QWidget* cargo = ctx.duty() ? new CargoPanel(repo_, ctx.duty()->id(), definition, content_) : nullptr;
+    auto* summary = new MbSummary(definition, result, wide, content_);
+    loadsheetCabinParts::placeCabinParts(l, top, cargo, summary, wide);
     content_->setProperty("wide", wide);
 }
 
-QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext ctx, MbStation station, MbDefinition def)
+namespace loadsheetCabinParts {
+
+// The sheet of a station's choices: the crew of the activity, the patients, the standard
+// passengers, a person, a weighed passenger, equipment, clearing and, for a line leg whose
+// station was typed over, the way back. Each entry answers "<choice>|<load json>".
+BottomSheet* stationSheet(QWidget* context, const FormContext& ctx, const MbStation& station, const MbDefinition& def, const QString& field)
 {
-    QPointer<QWidget> screen(context);
     QList<CrewRole> roles;
     if (const auto activity = ctx.activity()) roles = activity->crewRoles();
     else roles = {CrewRole::commander, CrewRole::copilot, CrewRole::tcm, CrewRole::doctor, CrewRole::nurse, CrewRole::alpineRescuer};
@@ -358,7 +386,6 @@ QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext ctx, MbStati
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
     column->addWidget(title);
     auto* sheet = new BottomSheet(context, content, BottomSheet::Options{});
-    // Each entry answers "<choice>|<load json>".
     int index = 0;
     const auto entry = [&](const QString& text, const std::optional<QString>& tag, const std::optional<QString>& subtitle, LscChoice choice,
                            const std::optional<StationLoad>& load) {
@@ -402,10 +429,19 @@ QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext ctx, MbStati
     entry(QStringLiteral("Passenger - weighed mass"), QStringLiteral("Passenger"), std::nullopt, LscChoice::pax, std::nullopt);
     entry(QStringLiteral("Equipment"), std::nullopt, std::nullopt, LscChoice::eqp, std::nullopt);
     entry(QStringLiteral("Clear this station"), std::nullopt, std::nullopt, LscChoice::clear, std::nullopt);
-    const QString field = LoadsheetForm::stationKey(station.id);
     if (ctx.isOverridden(field) && ctx.leg() && LineLegLookups::lineLeg(ctx.lookup(), ctx.leg()->id()))
         entry(QStringLiteral("Back to the terminal or booked value"), std::nullopt, std::nullopt, LscChoice::automatic, std::nullopt);
     column->addStretch();
+    return sheet;
+}
+
+} // namespace loadsheetCabinParts
+
+QCoro::Task<> editStation(QWidget* context, Repo& repo, FormContext ctx, MbStation station, MbDefinition def)
+{
+    QPointer<QWidget> screen(context);
+    const QString field = LoadsheetForm::stationKey(station.id);
+    BottomSheet* sheet = loadsheetCabinParts::stationSheet(context, ctx, station, def, field);
 
     const std::optional<QVariant> result = co_await sheet->open();
     if (!result || !screen) co_return;

@@ -152,57 +152,10 @@ MbSummary::MbSummary(const MbDefinition& def, const MbResult& r, bool sideBySide
     vl->setContentsMargins(0, 0, 0, 0);
     vl->addWidget(banner(r));
     vl->addSpacing(8);
-    auto* rows = new QGridLayout;
-    rows->setVerticalSpacing(4);
-    const auto kv = [&](const QString& label, const QString& text, bool red = false) {
-        const int at = rows->rowCount();
-        rows->addWidget(new QLabel(label, values), at, 0);
-        auto* v = new QLabel(text, values);
-        v->setObjectName(QStringLiteral("mb-value/") + label);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->setStyleSheet(QStringLiteral("font-weight:600;") + (red ? QStringLiteral("color:%1;").arg(ScreenColours::now().red.name()) : QString()));
-        v->setProperty("red", red);
-        rows->addWidget(v, at, 1);
-        values_.insert(label, v);
-    };
-    const std::optional<MbFuelStep> takeoff = r.steps.isEmpty() ? std::nullopt : r.steps.first();
-    kv(QStringLiteral("Dry operating mass"), mbsOneDecimal(r.dom.mass) + QStringLiteral(" kg"));
-    kv(QStringLiteral("A.U.M. (with taxi fuel)"), mbsOneDecimal(r.aum.mass) + QStringLiteral(" kg"));
-    kv(QStringLiteral("T.O.M."), mbsOneDecimal(r.tom) + QStringLiteral(" kg / ") + MbFormat::plain(def.mtom), r.tom > def.mtom);
-    kv(QStringLiteral("C.G. at take-off"), QString::number(std::llround(r.cg)) + QStringLiteral(" mm"), takeoff && !takeoff->inLimits);
-    if (!def.latEnvelope.isEmpty())
-        kv(QStringLiteral("Lateral C.G. at take-off"), mbsOneDecimal(r.latCg) + QStringLiteral(" mm"), takeoff && !takeoff->latInLimits);
-    kv(QStringLiteral("Payload left"), QString::number(static_cast<qint64>(std::floor(def.mtom - r.tom))) + QStringLiteral(" kg"));
-    kv(QStringLiteral("Endurance"), QString::number(r.enduranceMin) + QStringLiteral(" min at ") + MbFormat::plain(def.fuelConsumptionKgH) + QStringLiteral(" kg/h"));
-    kv(QStringLiteral("TOT PAX"), QStringLiteral("%1 (%2 kg)").arg(r.paxCount).arg(std::llround(r.paxKg)));
-    kv(QStringLiteral("Crew"), QStringLiteral("%1 (%2 kg)").arg(r.crewCount).arg(std::llround(r.crewKg)));
-    rows->setColumnStretch(0, 1);
-    vl->addLayout(rows);
+    vl->addLayout(valueRows(def, r, values));
 
-    const auto block = [&](const QString& title, bool lateral) {
-        auto* b = new QWidget(this);
-        auto* bl = new QVBoxLayout(b);
-        bl->setContentsMargins(0, 0, 0, 0);
-        bl->setSpacing(4);
-        auto* t = new QLabel(title, b);
-        t->setAlignment(Qt::AlignHCenter);
-        bl->addWidget(t);
-        if (lateral && def.latEnvelope.isEmpty()) {
-            QString note = QStringLiteral("No lateral C.G. envelope in this helicopter's mass & balance data, so the lateral C.G. is not checked.");
-            if (!sideBySide) note += QStringLiteral(" A creator can add it in the Hangar (mass & balance, lateral envelope).");
-            auto* n = new QLabel(note, b);
-            n->setObjectName(QStringLiteral("no-lateral-envelope"));
-            n->setWordWrap(true);
-            n->setAlignment(Qt::AlignHCenter);
-            n->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(cssColour(ScreenColours::now().neutral)));
-            bl->addWidget(n);
-        } else {
-            bl->addWidget(new CgChart(def, r, lateral, b));
-        }
-        return b;
-    };
-    QWidget* longitudinal = block(QStringLiteral("Longitudinal C.G."), false);
-    QWidget* lateral = block(QStringLiteral("Lateral C.G."), true);
+    QWidget* longitudinal = cgBlock(def, r, QStringLiteral("Longitudinal C.G."), false, sideBySide);
+    QWidget* lateral = cgBlock(def, r, QStringLiteral("Lateral C.G."), true, sideBySide);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     if (sideBySide) {
@@ -228,6 +181,62 @@ MbSummary::MbSummary(const MbDefinition& def, const MbResult& r, bool sideBySide
         row->addWidget(column, 0, Qt::AlignTop);
         l->addLayout(row);
     }
+}
+
+// The masses, centres of gravity, payload, endurance and people, one labelled value a row.
+QGridLayout* MbSummary::valueRows(const MbDefinition& def, const MbResult& r, QWidget* values)
+{
+    auto* rows = new QGridLayout;
+    rows->setVerticalSpacing(4);
+    const auto kv = [&](const QString& label, const QString& text, bool red = false) {
+        const int at = rows->rowCount();
+        rows->addWidget(new QLabel(label, values), at, 0);
+        auto* v = new QLabel(text, values);
+        v->setObjectName(QStringLiteral("mb-value/") + label);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setStyleSheet(QStringLiteral("font-weight:600;") + (red ? QStringLiteral("color:%1;").arg(ScreenColours::now().red.name()) : QString()));
+        v->setProperty("red", red);
+        rows->addWidget(v, at, 1);
+        values_.insert(label, v);
+    };
+    const std::optional<MbFuelStep> takeoff = r.steps.isEmpty() ? std::nullopt : r.steps.first();
+    kv(QStringLiteral("Dry operating mass"), mbsOneDecimal(r.dom.mass) + QStringLiteral(" kg"));
+    kv(QStringLiteral("A.U.M. (with taxi fuel)"), mbsOneDecimal(r.aum.mass) + QStringLiteral(" kg"));
+    kv(QStringLiteral("T.O.M."), mbsOneDecimal(r.tom) + QStringLiteral(" kg / ") + MbFormat::plain(def.mtom), r.tom > def.mtom);
+    kv(QStringLiteral("C.G. at take-off"), QString::number(std::llround(r.cg)) + QStringLiteral(" mm"), takeoff && !takeoff->inLimits);
+    if (!def.latEnvelope.isEmpty())
+        kv(QStringLiteral("Lateral C.G. at take-off"), mbsOneDecimal(r.latCg) + QStringLiteral(" mm"), takeoff && !takeoff->latInLimits);
+    kv(QStringLiteral("Payload left"), QString::number(static_cast<qint64>(std::floor(def.mtom - r.tom))) + QStringLiteral(" kg"));
+    kv(QStringLiteral("Endurance"), QString::number(r.enduranceMin) + QStringLiteral(" min at ") + MbFormat::plain(def.fuelConsumptionKgH) + QStringLiteral(" kg/h"));
+    kv(QStringLiteral("TOT PAX"), QStringLiteral("%1 (%2 kg)").arg(r.paxCount).arg(std::llround(r.paxKg)));
+    kv(QStringLiteral("Crew"), QStringLiteral("%1 (%2 kg)").arg(r.crewCount).arg(std::llround(r.crewKg)));
+    rows->setColumnStretch(0, 1);
+    return rows;
+}
+
+// A C.G. chart under its title; the lateral one says so when the data has no lateral envelope.
+QWidget* MbSummary::cgBlock(const MbDefinition& def, const MbResult& r, const QString& title, bool lateral, bool sideBySide)
+{
+    auto* b = new QWidget(this);
+    auto* bl = new QVBoxLayout(b);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(4);
+    auto* t = new QLabel(title, b);
+    t->setAlignment(Qt::AlignHCenter);
+    bl->addWidget(t);
+    if (lateral && def.latEnvelope.isEmpty()) {
+        QString note = QStringLiteral("No lateral C.G. envelope in this helicopter's mass & balance data, so the lateral C.G. is not checked.");
+        if (!sideBySide) note += QStringLiteral(" A creator can add it in the Hangar (mass & balance, lateral envelope).");
+        auto* n = new QLabel(note, b);
+        n->setObjectName(QStringLiteral("no-lateral-envelope"));
+        n->setWordWrap(true);
+        n->setAlignment(Qt::AlignHCenter);
+        n->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(cssColour(ScreenColours::now().neutral)));
+        bl->addWidget(n);
+    } else {
+        bl->addWidget(new CgChart(def, r, lateral, b));
+    }
+    return b;
 }
 
 QString MbSummary::value(const QString& label) const

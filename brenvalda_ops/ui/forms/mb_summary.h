@@ -54,6 +54,8 @@ public:
 
 private:
     QWidget* banner(const MbResult& result);
+    class QGridLayout* valueRows(const MbDefinition& definition, const MbResult& result, QWidget* values);
+    QWidget* cgBlock(const MbDefinition& definition, const MbResult& result, const QString& title, bool lateral, bool sideBySide);
     QHash<QString, QLabel*> values_;
     QLabel* status_ = nullptr;
 };
