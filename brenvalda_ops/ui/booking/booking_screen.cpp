@@ -188,24 +188,7 @@ QWidget* BookingFlightList::calendar(const QMap<QDate, QList<LineFlight>>& byDay
     box->setObjectName(QStringLiteral("booking-calendar"));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-
-    auto* header = new QHBoxLayout;
-    auto* prev = iconButton(QStringLiteral("cal-prev"), QStringLiteral("chevron_left"), QStringLiteral("Previous month"));
-    connect(prev, &QToolButton::clicked, this, [this] { go(-1); });
-    auto* title = new QLabel(monthName(month_.month()).toUpper() + u' ' + QString::number(month_.year()));
-    title->setObjectName(QStringLiteral("cal-title"));
-    title->setAlignment(Qt::AlignCenter);
-    auto* today = new QPushButton(QStringLiteral("Today"));
-    today->setObjectName(QStringLiteral("cal-today"));
-    today->setFlat(true);
-    connect(today, &QPushButton::clicked, this, [this] { pick(bookingToday(repo_)); });
-    auto* next = iconButton(QStringLiteral("cal-next"), QStringLiteral("chevron_right"), QStringLiteral("Next month"));
-    connect(next, &QToolButton::clicked, this, [this] { go(1); });
-    header->addWidget(prev);
-    header->addWidget(title, 1);
-    header->addWidget(today);
-    header->addWidget(next);
-    v->addLayout(header);
+    v->addLayout(calendarHeader());
 
     auto* grid = new QGridLayout;
     grid->setSpacing(4);
@@ -228,55 +211,83 @@ QWidget* BookingFlightList::calendar(const QMap<QDate, QList<LineFlight>>& byDay
                 continue;
             }
             const QDate date(month_.year(), month_.month(), n);
-            const QList<LineFlight> flights = byDay.value(date);
-            const bool isToday = date == now, isPast = date < now, chosen = date == day_;
-            auto* cell = new TapArea;
-            cell->setObjectName(QStringLiteral("cal-day-") + isoDate(date));
-            cell->setAttribute(Qt::WA_StyledBackground);
-            cell->setProperty("dayCell", true);
-            cell->setFixedHeight(44);
-            const QColor border = chosen ? theme.scheme.primary : isToday ? theme.scheme.onSurfaceVariant : theme.scheme.outlineVariant;
-            QColor fill = theme.scheme.primary;
-            fill.setAlphaF(chosen ? 0.18f : 0.0f);
-            cell->setStyleSheet(QStringLiteral("[dayCell=\"true\"] { border: %1px solid %2; border-radius: 6px; background: %3; }")
-                                    .arg(chosen ? 1.5 : 1.0)
-                                    .arg(border.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
-            auto* cv = new QVBoxLayout(cell);
-            cv->setContentsMargins(2, 2, 2, 2);
-            cv->setSpacing(0);
-            auto* number = bookingText(QString::number(n), isToday ? theme.scheme.primary : QColor());
-            number->setAlignment(Qt::AlignCenter);
-            cv->addWidget(number);
-            if (!flights.isEmpty()) {
-                int booked = 0, seats = 0;
-                for (const LineFlight& f : flights)
-                    if (f.status() != LineFlightStatus::cancelled) {
-                        booked += f.seatsTaken();
-                        seats += f.maxPax();
-                    }
-                const bool full = seats >= 1 && booked >= seats;
-                const QColor colour = isPast ? theme.scheme.onSurfaceVariant : full ? theme.look.warn : theme.scheme.primary;
-                QColor back = colour;
-                back.setAlphaF(0.2f);
-                auto* badge = new QLabel(QString::number(flights.size()) + QStringLiteral("x ") + QString::number(booked) + u'/' +
-                                         QString::number(seats));
-                badge->setObjectName(QStringLiteral("cal-badge"));
-                badge->setProperty("colour", colour.name(QColor::HexArgb));
-                badge->setAlignment(Qt::AlignCenter);
-                badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none; border-radius: 4px; font-size: 10px;")
-                                         .arg(colour.name(QColor::HexArgb), back.name(QColor::HexArgb)));
-                cv->addWidget(badge);
-            }
-            if (isPast && !chosen) {
-                auto* fade = new QGraphicsOpacityEffect(cell);
-                fade->setOpacity(0.4);
-                cell->setGraphicsEffect(fade);
-            }
-            connect(cell, &TapArea::tapped, this, [this, date] { pick(date); });
-            grid->addWidget(cell, r + 1, c);
+            grid->addWidget(dayCell(theme, date, byDay.value(date), now), r + 1, c);
         }
     v->addLayout(grid);
     return box;
+}
+
+// Previous month, the month's name, "Today" and next month.
+QHBoxLayout* BookingFlightList::calendarHeader()
+{
+    auto* header = new QHBoxLayout;
+    auto* prev = iconButton(QStringLiteral("cal-prev"), QStringLiteral("chevron_left"), QStringLiteral("Previous month"));
+    connect(prev, &QToolButton::clicked, this, [this] { go(-1); });
+    auto* title = new QLabel(monthName(month_.month()).toUpper() + u' ' + QString::number(month_.year()));
+    title->setObjectName(QStringLiteral("cal-title"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* today = new QPushButton(QStringLiteral("Today"));
+    today->setObjectName(QStringLiteral("cal-today"));
+    today->setFlat(true);
+    connect(today, &QPushButton::clicked, this, [this] { pick(bookingToday(repo_)); });
+    auto* next = iconButton(QStringLiteral("cal-next"), QStringLiteral("chevron_right"), QStringLiteral("Next month"));
+    connect(next, &QToolButton::clicked, this, [this] { go(1); });
+    header->addWidget(prev);
+    header->addWidget(title, 1);
+    header->addWidget(today);
+    header->addWidget(next);
+    return header;
+}
+
+// One day of the month: its number and, when it has flights, their count and seats taken.
+QWidget* BookingFlightList::dayCell(const DisplayTheme& theme, const QDate& date, const QList<LineFlight>& flights, const QDate& now)
+{
+    const int n = date.day();
+    const bool isToday = date == now, isPast = date < now, chosen = date == day_;
+    auto* cell = new TapArea;
+    cell->setObjectName(QStringLiteral("cal-day-") + isoDate(date));
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setProperty("dayCell", true);
+    cell->setFixedHeight(44);
+    const QColor border = chosen ? theme.scheme.primary : isToday ? theme.scheme.onSurfaceVariant : theme.scheme.outlineVariant;
+    QColor fill = theme.scheme.primary;
+    fill.setAlphaF(chosen ? 0.18f : 0.0f);
+    cell->setStyleSheet(QStringLiteral("[dayCell=\"true\"] { border: %1px solid %2; border-radius: 6px; background: %3; }")
+                            .arg(chosen ? 1.5 : 1.0)
+                            .arg(border.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+    auto* cv = new QVBoxLayout(cell);
+    cv->setContentsMargins(2, 2, 2, 2);
+    cv->setSpacing(0);
+    auto* number = bookingText(QString::number(n), isToday ? theme.scheme.primary : QColor());
+    number->setAlignment(Qt::AlignCenter);
+    cv->addWidget(number);
+    if (!flights.isEmpty()) {
+        int booked = 0, seats = 0;
+        for (const LineFlight& f : flights)
+            if (f.status() != LineFlightStatus::cancelled) {
+                booked += f.seatsTaken();
+                seats += f.maxPax();
+            }
+        const bool full = seats >= 1 && booked >= seats;
+        const QColor colour = isPast ? theme.scheme.onSurfaceVariant : full ? theme.look.warn : theme.scheme.primary;
+        QColor back = colour;
+        back.setAlphaF(0.2f);
+        auto* badge = new QLabel(QString::number(flights.size()) + QStringLiteral("x ") + QString::number(booked) + u'/' +
+                                 QString::number(seats));
+        badge->setObjectName(QStringLiteral("cal-badge"));
+        badge->setProperty("colour", colour.name(QColor::HexArgb));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: none; border-radius: 4px; font-size: 10px;")
+                                 .arg(colour.name(QColor::HexArgb), back.name(QColor::HexArgb)));
+        cv->addWidget(badge);
+    }
+    if (isPast && !chosen) {
+        auto* fade = new QGraphicsOpacityEffect(cell);
+        fade->setOpacity(0.4);
+        cell->setGraphicsEffect(fade);
+    }
+    connect(cell, &TapArea::tapped, this, [this, date] { pick(date); });
+    return cell;
 }
 
 void BookingFlightList::redraw()
@@ -292,23 +303,7 @@ void BookingFlightList::redraw()
     QMap<QDate, QList<LineFlight>> byDay;
     for (const LineFlight& f : flights_) byDay[toLocal(*f.departAt()).date()].append(f);
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(BookingFormat::heading(QStringLiteral("LINE FLIGHTS")));
-    header->addStretch(1);
-    if (canPlan) {
-        auto* book = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("New booking"));
-        book->setObjectName(QStringLiteral("booking-new"));
-        book->setFlat(true);
-        const QList<LineFlight> ofDay = byDay.value(day_);
-        connect(book, &QPushButton::clicked, this, [this, ofDay] {
-            StaffBooking::newStaffBooking(this, repo_, bookingClient(this, session_), ofDay);
-        });
-        header->addWidget(book);
-    }
-    auto* viewSwitch = new ViewSwitchButton(QStringLiteral("Passenger view"), onPassengerView_, theme.scheme.primary);
-    viewSwitch->setObjectName(QStringLiteral("booking-passenger-view"));
-    header->addWidget(viewSwitch);
-    v->addLayout(header);
+    v->addLayout(listHeader(theme, canPlan, byDay.value(day_)));
     v->addWidget(calendar(byDay));
 
     auto* dayHeading = BookingFormat::heading(formDate(isoDate(day_)).toUpper());
@@ -323,48 +318,76 @@ void BookingFlightList::redraw()
         v->addWidget(none);
     }
     const QString todayIso = isoDate(bookingToday(repo_));
-    for (const LineFlight& f : ofDay) {
-        const bool selected = highlight_ && *highlight_ == f.id();
-        auto* tile = new TapArea;
-        tile->setObjectName(QStringLiteral("line-") + f.id());
-        tile->setAttribute(Qt::WA_StyledBackground);
-        tile->setProperty("flightTile", true);
-        tile->setProperty("highlighted", selected);
-        tile->setStyleSheet(QStringLiteral("[flightTile=\"true\"] { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                                .arg((selected ? theme.scheme.primary : theme.scheme.outlineVariant).name(QColor::HexArgb),
-                                     (selected ? theme.scheme.surfaceContainerHigh : theme.scheme.surfaceContainerLow).name(QColor::HexArgb)));
-        auto* row = new QHBoxLayout(tile);
-        auto* left = new QVBoxLayout;
-        const std::optional<QDateTime> depart = f.departAt();
-        auto* time = bookingText(depart ? bookingTime(depart) : QStringLiteral("--:--"), theme.scheme.primary, 20, true);
-        time->setObjectName(QStringLiteral("line-time"));
-        left->addWidget(time);
-        left->addWidget(bookingText(depart ? toLocal(*depart).toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-                                    theme.scheme.onSurfaceVariant, 11));
-        row->addLayout(left);
-        auto* middle = new QVBoxLayout;
-        auto* route = new QLabel;
-        route->setObjectName(QStringLiteral("line-route"));
-        route->setText(route->fontMetrics().elidedText(f.routeLabel(), Qt::ElideRight, 220));
-        route->setToolTip(f.routeLabel());
-        middle->addWidget(route);
-        QStringList status;
-        if (const std::optional<LineRoute> r = f.route()) status.append(r->badge());
-        const std::optional<Helicopter> heli = Lookups::helicopter(repo_, f.helicopterId());
-        status.append(heli ? heli->registration() : QStringLiteral("no helicopter"));
-        status.append(label(f.status()));
-        auto* statusLine = bookingText(status.join(QStringLiteral(" · ")), BookingFormat::statusColor(this, f.status()), 12);
-        statusLine->setObjectName(QStringLiteral("line-status"));
-        middle->addWidget(statusLine);
-        row->addLayout(middle, 1);
-        row->addWidget(new BookingSeatGauge(f.seatsTaken(), f.maxPax()));
-        const LineFlight flight = f;
-        connect(tile, &TapArea::tapped, this, [this, flight] { onOpen_(flight); });
-        v->addWidget(dimIfPast(isoDate(day_), todayIso, tile));
-    }
+    for (const LineFlight& f : ofDay) v->addWidget(dimIfPast(isoDate(day_), todayIso, flightTile(theme, f)));
     dynamic_->addWidget(content_);
+    updateSettings(canPlan);
+}
 
-    // The settings keep what is typed into them across redraws.
+// "LINE FLIGHTS", a new booking on the chosen day for those who plan, and the passenger view.
+QHBoxLayout* BookingFlightList::listHeader(const DisplayTheme& theme, bool canPlan, const QList<LineFlight>& ofDay)
+{
+    auto* header = new QHBoxLayout;
+    header->addWidget(BookingFormat::heading(QStringLiteral("LINE FLIGHTS")));
+    header->addStretch(1);
+    if (canPlan) {
+        auto* book = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("New booking"));
+        book->setObjectName(QStringLiteral("booking-new"));
+        book->setFlat(true);
+        connect(book, &QPushButton::clicked, this, [this, ofDay] {
+            StaffBooking::newStaffBooking(this, repo_, bookingClient(this, session_), ofDay);
+        });
+        header->addWidget(book);
+    }
+    auto* viewSwitch = new ViewSwitchButton(QStringLiteral("Passenger view"), onPassengerView_, theme.scheme.primary);
+    viewSwitch->setObjectName(QStringLiteral("booking-passenger-view"));
+    header->addWidget(viewSwitch);
+    return header;
+}
+
+QWidget* BookingFlightList::flightTile(const DisplayTheme& theme, const LineFlight& f)
+{
+    const bool selected = highlight_ && *highlight_ == f.id();
+    auto* tile = new TapArea;
+    tile->setObjectName(QStringLiteral("line-") + f.id());
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setProperty("flightTile", true);
+    tile->setProperty("highlighted", selected);
+    tile->setStyleSheet(QStringLiteral("[flightTile=\"true\"] { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                            .arg((selected ? theme.scheme.primary : theme.scheme.outlineVariant).name(QColor::HexArgb),
+                                 (selected ? theme.scheme.surfaceContainerHigh : theme.scheme.surfaceContainerLow).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(tile);
+    auto* left = new QVBoxLayout;
+    const std::optional<QDateTime> depart = f.departAt();
+    auto* time = bookingText(depart ? bookingTime(depart) : QStringLiteral("--:--"), theme.scheme.primary, 20, true);
+    time->setObjectName(QStringLiteral("line-time"));
+    left->addWidget(time);
+    left->addWidget(bookingText(depart ? toLocal(*depart).toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                                theme.scheme.onSurfaceVariant, 11));
+    row->addLayout(left);
+    auto* middle = new QVBoxLayout;
+    auto* route = new QLabel;
+    route->setObjectName(QStringLiteral("line-route"));
+    route->setText(route->fontMetrics().elidedText(f.routeLabel(), Qt::ElideRight, 220));
+    route->setToolTip(f.routeLabel());
+    middle->addWidget(route);
+    QStringList status;
+    if (const std::optional<LineRoute> r = f.route()) status.append(r->badge());
+    const std::optional<Helicopter> heli = Lookups::helicopter(repo_, f.helicopterId());
+    status.append(heli ? heli->registration() : QStringLiteral("no helicopter"));
+    status.append(label(f.status()));
+    auto* statusLine = bookingText(status.join(QStringLiteral(" · ")), BookingFormat::statusColor(this, f.status()), 12);
+    statusLine->setObjectName(QStringLiteral("line-status"));
+    middle->addWidget(statusLine);
+    row->addLayout(middle, 1);
+    row->addWidget(new BookingSeatGauge(f.seatsTaken(), f.maxPax()));
+    const LineFlight flight = f;
+    connect(tile, &TapArea::tapped, this, [this, flight] { onOpen_(flight); });
+    return tile;
+}
+
+// The settings keep what is typed into them across redraws.
+void BookingFlightList::updateSettings(bool canPlan)
+{
     if (canPlan && !settings_) {
         auto* section = new CollapsibleSection(QStringLiteral("booking.settings"), QStringLiteral("Settings"),
                                                {.icon = QStringLiteral("settings"),
@@ -611,41 +634,47 @@ QWidget* FlightDetail::passengersPanel()
         panel->addRow(passengerRow(pax, canPlan && pax.bookingRef == u"OFFICE"));
     }
     const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, flightId_);
-    if (canPlan && flight && StaffBooking::bookable(*flight)) {
-        auto* book = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Book a passenger"));
-        book->setObjectName(QStringLiteral("booking-add-passenger"));
-        const LineFlight f = *flight;
-        connect(book, &QPushButton::clicked, this, [this, f] {
-            StaffBooking::bookPassengerOnFlight(this, repo_, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
+    if (canPlan && flight && StaffBooking::bookable(*flight)) addStaffBookingRows(panel, *flight);
+    if (!manifest_.passengers.isEmpty()) addPassengerTotal(panel, theme, total);
+    return panel;
+}
+
+// "Book a passenger" and the creator's test passengers, for those who plan a bookable flight.
+void FlightDetail::addStaffBookingRows(BookingPanel* panel, const LineFlight& f)
+{
+    auto* book = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Book a passenger"));
+    book->setObjectName(QStringLiteral("booking-add-passenger"));
+    connect(book, &QPushButton::clicked, this, [this, f] {
+        StaffBooking::bookPassengerOnFlight(this, repo_, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
+            if (*alive) reload();
+        });
+    });
+    panel->addRow(book);
+    auto* sample = new SampleDataButton(
+        repo_,
+        [this, f] {
+            StaffBooking::generateSamplePassengers(this, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
                 if (*alive) reload();
             });
-        });
-        panel->addRow(book);
-        auto* sample = new SampleDataButton(
-            repo_,
-            [this, f] {
-                StaffBooking::generateSamplePassengers(this, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
-                    if (*alive) reload();
-                });
-            },
-            {.label = QStringLiteral("Generate test data"),
-             .tooltip = QStringLiteral("Creator only. Books a few [Sample] passengers onto this flight (nothing else is made), saved for "
-                                       "everybody.")});
-        if (sample->button()) sample->button()->setObjectName(QStringLiteral("generate-test-data"));
-        panel->addRow(sample);
-    }
-    if (!manifest_.passengers.isEmpty()) {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        panel->addRow(line);
-        auto* sum = bookingText(QString::number(std::lround(total)) + QStringLiteral(" kg in total"), {}, 0, true);
-        sum->setObjectName(QStringLiteral("booking-pax-total"));
-        panel->addRow(sum);
-        panel->addRow(bookingText(QStringLiteral("On the loadsheet automatically: these booked values until the terminal checks the passengers "
-                                                 "in. The terminal gets this list and ticks who boards."),
-                                  theme.scheme.onSurfaceVariant, 11));
-    }
-    return panel;
+        },
+        {.label = QStringLiteral("Generate test data"),
+         .tooltip = QStringLiteral("Creator only. Books a few [Sample] passengers onto this flight (nothing else is made), saved for "
+                                   "everybody.")});
+    if (sample->button()) sample->button()->setObjectName(QStringLiteral("generate-test-data"));
+    panel->addRow(sample);
+}
+
+void FlightDetail::addPassengerTotal(BookingPanel* panel, const DisplayTheme& theme, double total)
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    panel->addRow(line);
+    auto* sum = bookingText(QString::number(std::lround(total)) + QStringLiteral(" kg in total"), {}, 0, true);
+    sum->setObjectName(QStringLiteral("booking-pax-total"));
+    panel->addRow(sum);
+    panel->addRow(bookingText(QStringLiteral("On the loadsheet automatically: these booked values until the terminal checks the passengers "
+                                             "in. The terminal gets this list and ticks who boards."),
+                              theme.scheme.onSurfaceVariant, 11));
 }
 
 QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
@@ -873,14 +902,9 @@ void BookingScreen::scheduleRefresh() { gate_->request(); }
 
 void BookingScreen::refresh()
 {
-    const auto replace = [this](QWidget* next) {
-        BookingFormat::drop(content_);
-        content_ = next;
-        layout_->addWidget(content_);
-    };
     if (passengerView_) {
         builtWide_.reset();
-        replace(new PassengerView(repo_, [this] { toggle(); }));
+        replaceContent(new PassengerView(repo_, [this] { toggle(); }));
         return;
     }
     const bool isWide = wide();
@@ -896,41 +920,9 @@ void BookingScreen::refresh()
     // Narrow layout with a flight open: its own page.
     if (!isWide && pageFlight_) {
         builtWide_ = false;
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("booking-flight-page"));
-        auto* v = new QVBoxLayout(page);
-        auto* bar = new QHBoxLayout;
-        auto* back = iconButton(QStringLiteral("booking-back"), QStringLiteral("arrow_back"), QStringLiteral("Back"));
-        connect(back, &QToolButton::clicked, this, [this] {
-            pageFlight_.reset();
-            builtWide_.reset();
-            refresh();
-        });
-        bar->addWidget(back);
-        const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, pageFlight_);
-        bar->addWidget(bookingText(flight ? flight->routeLabel() : QString(), {}, 16, true), 1);
-        v->addLayout(bar);
-        if (flight) {
-            auto* scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            if (detail_ && detail_->flightId() == flight->id()) {
-                detail_->setParent(nullptr);
-                detail_->setFlight(*flight);
-            } else {
-                BookingFormat::drop(detail_);
-                detail_ = nullptr;
-                detail_ = new FlightDetail(repo_, session_, *flight);
-            }
-            scroll->setWidget(detail_);
-            v->addWidget(scroll, 1);
-        } else {
-            BookingFormat::drop(detail_);
-            detail_ = nullptr;
-            v->addWidget(new EmptyHint(QStringLiteral("flight"), QStringLiteral("This flight was removed.")), 1);
-        }
+        QWidget* page = flightPage();
         list_ = nullptr;
-        replace(page);
+        replaceContent(page);
         return;
     }
 
@@ -938,29 +930,7 @@ void BookingScreen::refresh()
         builtWide_ = isWide;
         BookingFormat::drop(detail_);
         detail_ = nullptr;
-        auto* body = new QWidget;
-        auto* row = new QHBoxLayout(body);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        list_ = new BookingFlightList(repo_, [this](const LineFlight& f) { open(f); }, [this] { toggle(); }, nullptr, session_);
-        scroll->setWidget(list_);
-        if (isWide) {
-            scroll->setFixedWidth(400);
-            row->addWidget(scroll);
-            auto* divider = new QFrame;
-            divider->setFrameShape(QFrame::VLine);
-            row->addWidget(divider);
-            auto* detailArea = new QScrollArea;
-            detailArea->setObjectName(QStringLiteral("booking-detail-area"));
-            detailArea->setWidgetResizable(true);
-            detailArea->setFrameShape(QFrame::NoFrame);
-            row->addWidget(detailArea, 1);
-        } else {
-            row->addWidget(scroll, 1);
-        }
-        replace(body);
+        replaceContent(listBody(isWide));
     }
 
     std::optional<LineFlight> shown;
@@ -968,7 +938,86 @@ void BookingScreen::refresh()
         if (selected_ && f.id() == *selected_) shown = f;
     if (!shown && isWide) shown = upcoming;
     list_->show(flights, isWide && shown ? std::optional<QString>(shown->id()) : std::nullopt);
-    if (!isWide) return;
+    if (isWide) showWideDetail(shown);
+}
+
+void BookingScreen::replaceContent(QWidget* next)
+{
+    BookingFormat::drop(content_);
+    content_ = next;
+    layout_->addWidget(content_);
+}
+
+// The open flight as a page of its own, with a way back to the list.
+QWidget* BookingScreen::flightPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("booking-flight-page"));
+    auto* v = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    auto* back = iconButton(QStringLiteral("booking-back"), QStringLiteral("arrow_back"), QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        pageFlight_.reset();
+        builtWide_.reset();
+        refresh();
+    });
+    bar->addWidget(back);
+    const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, pageFlight_);
+    bar->addWidget(bookingText(flight ? flight->routeLabel() : QString(), {}, 16, true), 1);
+    v->addLayout(bar);
+    if (flight) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        if (detail_ && detail_->flightId() == flight->id()) {
+            detail_->setParent(nullptr);
+            detail_->setFlight(*flight);
+        } else {
+            BookingFormat::drop(detail_);
+            detail_ = nullptr;
+            detail_ = new FlightDetail(repo_, session_, *flight);
+        }
+        scroll->setWidget(detail_);
+        v->addWidget(scroll, 1);
+    } else {
+        BookingFormat::drop(detail_);
+        detail_ = nullptr;
+        v->addWidget(new EmptyHint(QStringLiteral("flight"), QStringLiteral("This flight was removed.")), 1);
+    }
+    return page;
+}
+
+// The flight list; when wide, a divider and the area the chosen flight shows in beside it.
+QWidget* BookingScreen::listBody(bool isWide)
+{
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    list_ = new BookingFlightList(repo_, [this](const LineFlight& f) { open(f); }, [this] { toggle(); }, nullptr, session_);
+    scroll->setWidget(list_);
+    if (isWide) {
+        scroll->setFixedWidth(400);
+        row->addWidget(scroll);
+        auto* divider = new QFrame;
+        divider->setFrameShape(QFrame::VLine);
+        row->addWidget(divider);
+        auto* detailArea = new QScrollArea;
+        detailArea->setObjectName(QStringLiteral("booking-detail-area"));
+        detailArea->setWidgetResizable(true);
+        detailArea->setFrameShape(QFrame::NoFrame);
+        row->addWidget(detailArea, 1);
+    } else {
+        row->addWidget(scroll, 1);
+    }
+    return body;
+}
+
+// Wide: the shown flight's detail, kept when it is the same flight.
+void BookingScreen::showWideDetail(const std::optional<LineFlight>& shown)
+{
     auto* area = content_->findChild<QScrollArea*>(QStringLiteral("booking-detail-area"));
     if (shown && detail_ && detail_->flightId() == shown->id()) {
         detail_->setFlight(*shown);

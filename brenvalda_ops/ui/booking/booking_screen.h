@@ -15,7 +15,9 @@
 #include <memory>
 #include <optional>
 
+struct DisplayTheme;
 class ApiClient;
+class QHBoxLayout;
 class QStackedLayout;
 class QVBoxLayout;
 class RebuildGate;
@@ -60,7 +62,12 @@ public:
 
 private:
     void redraw();
+    QHBoxLayout* listHeader(const DisplayTheme& theme, bool canPlan, const QList<LineFlight>& ofDay);
+    QWidget* flightTile(const DisplayTheme& theme, const LineFlight& f);
+    void updateSettings(bool canPlan);
     QWidget* calendar(const QMap<QDate, QList<LineFlight>>& byDay);
+    QHBoxLayout* calendarHeader();
+    QWidget* dayCell(const DisplayTheme& theme, const QDate& date, const QList<LineFlight>& flights, const QDate& now);
 
     Repo& repo_;
     Session* session_ = nullptr;
@@ -104,6 +111,8 @@ private:
     QWidget* flightPanel(const LineFlight& flight);
     QWidget* planPanel(const LineFlight& flight, bool canPlan);
     QWidget* passengersPanel();
+    void addStaffBookingRows(BookingPanel* panel, const LineFlight& f);
+    void addPassengerTotal(BookingPanel* panel, const DisplayTheme& theme, double total);
     QWidget* passengerRow(const ManifestPax& pax, bool canRemove);
     void checkIn(const QString& passengerId, bool ticked);
 
@@ -149,6 +158,10 @@ protected:
 
 private:
     void refresh();
+    void replaceContent(QWidget* next);
+    QWidget* flightPage();
+    QWidget* listBody(bool isWide);
+    void showWideDetail(const std::optional<LineFlight>& shown);
     void scheduleRefresh();
 
     Repo& repo_;

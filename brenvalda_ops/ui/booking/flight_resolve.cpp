@@ -213,21 +213,15 @@ QCoro::Task<std::optional<QString>> FlightResolve::choose(QWidget* context, QStr
     co_return *chosen;
 }
 
-QCoro::Task<bool> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, MailSender sender, MailPreviewTexts texts)
+namespace {
+
+// The draft as the dialog shows it: who gets it, the subject and text to edit, "Not now" and
+// "Send"; typed gets the subject and text when the dialog closes.
+QDialog* resolveMailDialog(QWidget* window, const JsonObject& draft, const FlightResolve::MailPreviewTexts& texts, int recipients,
+                           bool notConfigured, const std::shared_ptr<std::pair<QString, QString>>& typed)
 {
     const QString& key = texts.key;
-    QPointer<QWidget> self(context);
-    const CallResult<JsonObject> loaded = co_await tryCall(loader);
-    if (!loaded) {
-        const QString text = TerminalApi::errorText(loaded.failure());
-        if (resolveShown(self)) showMessage(self, text, {.error = true});
-        co_return false;
-    }
-    const JsonObject& draft = *loaded;
-    if (!resolveShown(self)) co_return false;
-    const int recipients = int(JsonMembers::real(draft, "recipients").value_or(0));
-    const bool notConfigured = draft.contains("notConfigured");
-    auto* dialog = new QDialog(self->window());
+    auto* dialog = new QDialog(window);
     dialog->setObjectName(key + QStringLiteral("-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
@@ -272,11 +266,30 @@ QCoro::Task<bool> FlightResolve::mailPreview(QWidget* context, DraftLoader loade
     outer->addLayout(buttons);
     QObject::connect(later, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(send, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto typed = std::make_shared<std::pair<QString, QString>>();
     QObject::connect(dialog, &QDialog::finished, subject, [typed, subject, text] {
         typed->first = subject->text();
         typed->second = text->toPlainText();
     });
+    return dialog;
+}
+
+} // namespace
+
+QCoro::Task<bool> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, MailSender sender, MailPreviewTexts texts)
+{
+    QPointer<QWidget> self(context);
+    const CallResult<JsonObject> loaded = co_await tryCall(loader);
+    if (!loaded) {
+        const QString text = TerminalApi::errorText(loaded.failure());
+        if (resolveShown(self)) showMessage(self, text, {.error = true});
+        co_return false;
+    }
+    const JsonObject& draft = *loaded;
+    if (!resolveShown(self)) co_return false;
+    const int recipients = int(JsonMembers::real(draft, "recipients").value_or(0));
+    const bool notConfigured = draft.contains("notConfigured");
+    auto typed = std::make_shared<std::pair<QString, QString>>();
+    QDialog* dialog = resolveMailDialog(self->window(), draft, texts, recipients, notConfigured, typed);
     const bool go = (co_await resolveRun(dialog)).value_or(false);
     if (!go || !resolveShown(self)) co_return false;
     const bool sure = co_await confirm(self, QStringLiteral("Send the e-mail now?"),

@@ -159,32 +159,8 @@ void LinePricingEditor::rebuild()
     auto* ends = new QWidget;
     auto* eh = new QHBoxLayout(ends);
     eh->setContentsMargins(0, 0, 0, 0);
-    const auto dd = [&](const QString& key, const QString& label, bool fromEnd) {
-        auto* box = new QComboBox;
-        box->setObjectName(key);
-        QStringList stops;
-        for (const LineSegment& s : segments_) {
-            const QString& stop = fromEnd ? s.first : s.second;
-            if (!stops.contains(stop)) stops.append(stop);
-        }
-        for (const QString& s : stops) box->addItem(name(s), s);
-        bool known = false;
-        for (const LineSegment& s : segments_) known |= s.first == (fromEnd ? seg_.first : seg_.second) || s.second == (fromEnd ? seg_.first : seg_.second);
-        box->setCurrentIndex(known ? box->findData(fromEnd ? seg_.first : seg_.second) : -1);
-        connect(box, &QComboBox::activated, this, [this, box, fromEnd](int i) {
-            const QString stop = box->itemData(i).toString();
-            if (fromEnd) chooseFrom(stop);
-            else chooseTo(stop);
-        });
-        auto* w = new QWidget;
-        auto* v = new QVBoxLayout(w);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(new QLabel(label));
-        v->addWidget(box);
-        return w;
-    };
-    eh->addWidget(dd(QStringLiteral("pr-from"), QStringLiteral("From"), true), 1);
-    eh->addWidget(dd(QStringLiteral("pr-to"), QStringLiteral("To"), false), 1);
+    eh->addWidget(endPicker(QStringLiteral("pr-from"), QStringLiteral("From"), true), 1);
+    eh->addWidget(endPicker(QStringLiteral("pr-to"), QStringLiteral("To"), false), 1);
     page->addWidget(ends);
     page->addWidget(calendar());
 
@@ -195,6 +171,43 @@ void LinePricingEditor::rebuild()
     selected->setObjectName(QStringLiteral("pr-selection"));
     page->addWidget(selected);
 
+    page->addWidget(priceFields());
+    page->addWidget(new QLabel(QStringLiteral("Empty price: the default fare of the flight applies.")));
+    page->addWidget(priceButtons());
+    addSegmentRules(page);
+    page->addWidget(grid());
+    layout_->addWidget(content_);
+}
+
+// The stop at one end of the segment: the "From" stops or the "To" stops of the segments.
+QWidget* LinePricingEditor::endPicker(const QString& key, const QString& label, bool fromEnd)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(key);
+    QStringList stops;
+    for (const LineSegment& s : segments_) {
+        const QString& stop = fromEnd ? s.first : s.second;
+        if (!stops.contains(stop)) stops.append(stop);
+    }
+    for (const QString& s : stops) box->addItem(name(s), s);
+    bool known = false;
+    for (const LineSegment& s : segments_) known |= s.first == (fromEnd ? seg_.first : seg_.second) || s.second == (fromEnd ? seg_.first : seg_.second);
+    box->setCurrentIndex(known ? box->findData(fromEnd ? seg_.first : seg_.second) : -1);
+    connect(box, &QComboBox::activated, this, [this, box, fromEnd](int i) {
+        const QString stop = box->itemData(i).toString();
+        if (fromEnd) chooseFrom(stop);
+        else chooseTo(stop);
+    });
+    auto* w = new QWidget;
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new QLabel(label));
+    v->addWidget(box);
+    return w;
+}
+
+QWidget* LinePricingEditor::priceFields()
+{
     auto* prices = new QWidget;
     auto* ph = new QHBoxLayout(prices);
     ph->setContentsMargins(0, 0, 0, 0);
@@ -217,8 +230,11 @@ void LinePricingEditor::rebuild()
         v->addLayout(row);
         ph->addWidget(w, 1);
     }
-    page->addWidget(prices);
-    page->addWidget(new QLabel(QStringLiteral("Empty price: the default fare of the flight applies.")));
+    return prices;
+}
+
+QWidget* LinePricingEditor::priceButtons()
+{
     auto* buttons = new QWidget;
     auto* bh = new QHBoxLayout(buttons);
     bh->setContentsMargins(0, 0, 0, 0);
@@ -231,42 +247,46 @@ void LinePricingEditor::rebuild()
     bh->addWidget(set);
     bh->addWidget(remove);
     bh->addStretch(1);
-    page->addWidget(buttons);
+    return buttons;
+}
 
+// The special prices of the chosen segment, earliest first, under their heading.
+void LinePricingEditor::addSegmentRules(PageBody* page)
+{
     QList<LinePriceRule> segRules;
     for (const LinePriceRule& rule : rules_)
         if (rule.coversSegment(seg_.first, seg_.second)) segRules.append(rule);
-    if (!segRules.isEmpty()) {
-        std::stable_sort(segRules.begin(), segRules.end(), [](const LinePriceRule& a, const LinePriceRule& b) { return a.start < b.start; });
-        page->addWidget(BookingFormat::heading(QStringLiteral("SPECIAL PRICES · ") + name(seg_.first) + QStringLiteral(" → ") + name(seg_.second)));
-        for (const LinePriceRule& rule : segRules) {
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("pr-rule-") + rule.id);
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            auto* texts = new QVBoxLayout;
-            texts->addWidget(new QLabel(rule.isOneDay() ? rule.start : rule.start + QStringLiteral(" to ") + rule.end));
-            auto* amounts = new QLabel(QStringLiteral("adult ") + pricingAmount(rule.adult) + QStringLiteral(" · child ") + pricingAmount(rule.child)
-                                       + QStringLiteral(" · infant ") + pricingAmount(rule.infant));
-            amounts->setObjectName(QStringLiteral("pr-rule-amounts"));
-            texts->addWidget(amounts);
-            h->addLayout(texts, 1);
-            auto* del = new QToolButton;
-            del->setObjectName(QStringLiteral("pr-rule-remove"));
-            del->setIcon(materialIcon(QStringLiteral("delete")));
-            del->setToolTip(QStringLiteral("Remove"));
-            const QString id = rule.id;
-            connect(del, &QToolButton::clicked, this, [this, id] {
-                rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [&](const LinePriceRule& x) { return x.id == id; }), rules_.end());
-                persist();
-                rebuild();
-            });
-            h->addWidget(del);
-            page->addWidget(row);
-        }
-    }
-    page->addWidget(grid());
-    layout_->addWidget(content_);
+    if (segRules.isEmpty()) return;
+    std::stable_sort(segRules.begin(), segRules.end(), [](const LinePriceRule& a, const LinePriceRule& b) { return a.start < b.start; });
+    page->addWidget(BookingFormat::heading(QStringLiteral("SPECIAL PRICES · ") + name(seg_.first) + QStringLiteral(" → ") + name(seg_.second)));
+    for (const LinePriceRule& rule : segRules) page->addWidget(ruleRow(rule));
+}
+
+QWidget* LinePricingEditor::ruleRow(const LinePriceRule& rule)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("pr-rule-") + rule.id);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(rule.isOneDay() ? rule.start : rule.start + QStringLiteral(" to ") + rule.end));
+    auto* amounts = new QLabel(QStringLiteral("adult ") + pricingAmount(rule.adult) + QStringLiteral(" · child ") + pricingAmount(rule.child)
+                               + QStringLiteral(" · infant ") + pricingAmount(rule.infant));
+    amounts->setObjectName(QStringLiteral("pr-rule-amounts"));
+    texts->addWidget(amounts);
+    h->addLayout(texts, 1);
+    auto* del = new QToolButton;
+    del->setObjectName(QStringLiteral("pr-rule-remove"));
+    del->setIcon(materialIcon(QStringLiteral("delete")));
+    del->setToolTip(QStringLiteral("Remove"));
+    const QString id = rule.id;
+    connect(del, &QToolButton::clicked, this, [this, id] {
+        rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [&](const LinePriceRule& x) { return x.id == id; }), rules_.end());
+        persist();
+        rebuild();
+    });
+    h->addWidget(del);
+    return row;
 }
 
 QWidget* LinePricingEditor::calendar()

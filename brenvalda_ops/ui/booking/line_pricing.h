@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+class PageBody;
 class QVBoxLayout;
 class Repo;
 
@@ -49,6 +50,11 @@ public:
 
 private:
     void rebuild();
+    QWidget* endPicker(const QString& key, const QString& label, bool fromEnd);
+    QWidget* priceFields();
+    QWidget* priceButtons();
+    void addSegmentRules(PageBody* page);
+    QWidget* ruleRow(const LinePriceRule& rule);
     QWidget* calendar();
     QWidget* grid();
     void persist();

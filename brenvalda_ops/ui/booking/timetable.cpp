@@ -281,7 +281,32 @@ QWidget* TimetableEditor::seasonCard(int index)
     card->setObjectName(QStringLiteral("tt-season-") + n);
     card->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(card);
+    v->addLayout(seasonTop(index));
 
+    auto* rows = new QWidget;
+    auto* departures = timetableField(QStringLiteral("tt-times-") + n, f.departures, QStringLiteral("08:30, 11:00, 16:00"),
+                                      [this, index, rows](const QString& t) {
+                                          seasons_[index].departures = t;
+                                          fillRouteRows(index, rows);
+                                      });
+    v->addWidget(timetableLabelled(QStringLiteral("Departures (local time)"), departures));
+    fillRouteRows(index, rows);
+    v->addWidget(rows);
+
+    v->addLayout(seasonWeekdays(index));
+    v->addLayout(seasonFlightRow(index));
+    v->addLayout(seasonFares(index));
+    auto* note = new QLabel(QStringLiteral("Empty price: \"Price to be announced\", and passengers cannot pay yet."));
+    note->setWordWrap(true);
+    v->addWidget(note);
+    return card;
+}
+
+// The season's name, its start day and removing it.
+QHBoxLayout* TimetableEditor::seasonTop(int index)
+{
+    const QString n = QString::number(index);
+    const TimetableSeasonForm& f = seasons_[index];
     auto* top = new QHBoxLayout;
     auto* seasonName = timetableField(QStringLiteral("tt-name-") + n, f.name, QStringLiteral("Season (e.g. Summer)"),
                                       [this, index](const QString& t) { seasons_[index].name = t; });
@@ -305,18 +330,12 @@ QWidget* TimetableEditor::seasonCard(int index)
         self->rebuild();
     }));
     top->addWidget(remove);
-    v->addLayout(top);
+    return top;
+}
 
-    auto* rows = new QWidget;
-    auto* departures = timetableField(QStringLiteral("tt-times-") + n, f.departures, QStringLiteral("08:30, 11:00, 16:00"),
-                                      [this, index, rows](const QString& t) {
-                                          seasons_[index].departures = t;
-                                          fillRouteRows(index, rows);
-                                      });
-    v->addWidget(timetableLabelled(QStringLiteral("Departures (local time)"), departures));
-    fillRouteRows(index, rows);
-    v->addWidget(rows);
-
+QHBoxLayout* TimetableEditor::seasonWeekdays(int index)
+{
+    const TimetableSeasonForm& f = seasons_[index];
     auto* chips = new QHBoxLayout;
     for (int d = 1; d <= 7; ++d) {
         auto* chip = new QToolButton;
@@ -331,8 +350,14 @@ QWidget* TimetableEditor::seasonCard(int index)
         chips->addWidget(chip);
     }
     chips->addStretch(1);
-    v->addLayout(chips);
+    return chips;
+}
 
+// The route, the helicopter and the seats of the season's flights.
+QHBoxLayout* TimetableEditor::seasonFlightRow(int index)
+{
+    const QString n = QString::number(index);
+    const TimetableSeasonForm& f = seasons_[index];
     auto* row = new QHBoxLayout;
     auto* route = timetableRouteChoice(repo_, f.route, [this, index](const LineRoute& r) { seasons_[index].route = r; });
     route->setObjectName(QStringLiteral("tt-route-") + n);
@@ -347,8 +372,13 @@ QWidget* TimetableEditor::seasonCard(int index)
     seats->setInputMethodHints(Qt::ImhDigitsOnly);
     seats->setMaximumWidth(80);
     row->addWidget(timetableLabelled(QStringLiteral("Seats"), seats));
-    v->addLayout(row);
+    return row;
+}
 
+QHBoxLayout* TimetableEditor::seasonFares(int index)
+{
+    const QString n = QString::number(index);
+    const TimetableSeasonForm& f = seasons_[index];
     auto* prices = new QHBoxLayout;
     const QList<std::pair<const char*, QString TimetableSeasonForm::*>> fares{
         {"adult", &TimetableSeasonForm::adult}, {"child", &TimetableSeasonForm::child}, {"infant", &TimetableSeasonForm::infant}};
@@ -361,11 +391,7 @@ QWidget* TimetableEditor::seasonCard(int index)
         label[0] = label[0].toUpper();
         prices->addWidget(timetableLabelled(label, field, QStringLiteral("€ ")), 1);
     }
-    v->addLayout(prices);
-    auto* note = new QLabel(QStringLiteral("Empty price: \"Price to be announced\", and passengers cannot pay yet."));
-    note->setWordWrap(true);
-    v->addWidget(note);
-    return card;
+    return prices;
 }
 
 void TimetableEditor::fillRouteRows(int index, QWidget* rows)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
 class Repo;
@@ -63,6 +64,10 @@ public:
 private:
     void rebuild();
     QWidget* seasonCard(int index);
+    QHBoxLayout* seasonTop(int index);
+    QHBoxLayout* seasonWeekdays(int index);
+    QHBoxLayout* seasonFlightRow(int index);
+    QHBoxLayout* seasonFares(int index);
     void fillRouteRows(int index, QWidget* rows);
     void pickStart(int index);
 
