@@ -85,6 +85,18 @@ QSet<int> cancellationsLegs(const LineCancellation& c)
     return legs;
 }
 
+// One line of a cancellation card: a pill and its text.
+void cancellationsLine(QVBoxLayout* v, QLabel* pill, const QString& text, const QString& name)
+{
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(pill, 0, Qt::AlignTop);
+    h->addWidget(cancellationsText(text, {}, QStringLiteral("cancellation-line-text")), 1);
+    v->addWidget(row);
+}
+
 } // namespace
 
 QList<LineCancellation> recentCancellations(const Repo& repo)
@@ -245,7 +257,25 @@ QWidget* LineCancellations::card(const LineCancellation& c)
     card->setStyleSheet(QStringLiteral("[cancellationCard=\"true\"] { border: 1px solid %1; border-left: 4px solid %2; border-radius: 6px; }")
                             .arg(theme.scheme.outlineVariant.name(QColor::HexArgb), strip.name(QColor::HexArgb)));
     auto* v = new QVBoxLayout(card);
+    v->addLayout(cardHeader(theme, c));
+    addDecisionLines(v, theme, c);
 
+    const int booked = flight.bookedAdults() + flight.bookedChildren() + flight.bookedInfants();
+    const std::optional<QDateTime> mailed = LineFlightDesk::cancelMailSentAt(flight);
+    QString summary = QString::number(booked) + QStringLiteral(" booked");
+    if (c.officeCancelled())
+        summary += mailed ? QStringLiteral(" · e-mailed to %1 ").arg(LineFlightDesk::cancelMailCount(flight)) + cancellationsWhen(mailed)
+                          : QStringLiteral(" · passengers not e-mailed yet");
+    v->addWidget(cancellationsText(summary, theme.scheme.onSurfaceVariant, QStringLiteral("cancellation-summary")));
+    v->addLayout(cardActions(c, booked, mailed.has_value()));
+    return card;
+}
+
+// The flight's day and trip, and the state of the cancellation as a pill.
+QHBoxLayout* LineCancellations::cardHeader(const DisplayTheme& theme, const LineCancellation& c)
+{
+    const LineFlight& flight = c.flight;
+    const bool handled = c.handled();
     auto* header = new QHBoxLayout;
     header->addWidget(cancellationsText(formDate(flight.date()), {}, {}, true));
     if (const std::optional<LineRoute> route = flight.route()) {
@@ -261,22 +291,18 @@ QWidget* LineCancellations::card(const LineCancellation& c)
                                         : cancellationsPill(QStringLiteral("PART CANCELLED"), theme.look.bad);
     state->setObjectName(QStringLiteral("cancellation-state"));
     header->addWidget(state);
-    v->addLayout(header);
+    return header;
+}
 
-    const auto line = [&](QLabel* pill, const QString& text, const QString& name) {
-        auto* row = new QWidget;
-        row->setObjectName(name);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(pill, 0, Qt::AlignTop);
-        h->addWidget(cancellationsText(text, {}, QStringLiteral("cancellation-line-text")), 1);
-        v->addWidget(row);
-    };
+// The office's cancellation of the whole flight, then one line a sector decision.
+void LineCancellations::addDecisionLines(QVBoxLayout* v, const DisplayTheme& theme, const LineCancellation& c)
+{
+    const LineFlight& flight = c.flight;
     if (c.officeCancelled()) {
         QString text = QStringLiteral("The whole flight was cancelled");
         if (const QString reason = LineFlightDesk::cancelReason(flight); !reason.isEmpty()) text += QStringLiteral(" · ") + reason;
         if (const auto at = LineFlightDesk::cancelledAt(flight)) text += QStringLiteral(" · ") + cancellationsWhen(at);
-        line(cancellationsPill(QStringLiteral("OFFICE"), theme.look.bad), text, QStringLiteral("cancellation-office"));
+        cancellationsLine(v, cancellationsPill(QStringLiteral("OFFICE"), theme.look.bad), text, QStringLiteral("cancellation-office"));
     }
     for (const LineSectorDecision& d : c.decisions) {
         QLabel* pill = d.status.status == PlanDecision::suspended ? cancellationsPill(QStringLiteral("SUSPENDED"), theme.look.warn)
@@ -288,16 +314,15 @@ QWidget* LineCancellations::card(const LineCancellation& c)
             if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
         const int n = int(d.passengers().size());
         parts.append(counted(n, QStringLiteral("passenger")));
-        line(pill, parts.join(QStringLiteral(" · ")), QStringLiteral("cancellation-") + flight.id() + u'-' + QString::number(d.sector));
+        cancellationsLine(v, pill, parts.join(QStringLiteral(" · ")), QStringLiteral("cancellation-") + flight.id() + u'-' + QString::number(d.sector));
     }
-    const int booked = flight.bookedAdults() + flight.bookedChildren() + flight.bookedInfants();
-    const std::optional<QDateTime> mailed = LineFlightDesk::cancelMailSentAt(flight);
-    QString summary = QString::number(booked) + QStringLiteral(" booked");
-    if (c.officeCancelled())
-        summary += mailed ? QStringLiteral(" · e-mailed to %1 ").arg(LineFlightDesk::cancelMailCount(flight)) + cancellationsWhen(mailed)
-                          : QStringLiteral(" · passengers not e-mailed yet");
-    v->addWidget(cancellationsText(summary, theme.scheme.onSurfaceVariant, QStringLiteral("cancellation-summary")));
+}
 
+// Moving or e-mailing the passengers, cancelling the whole flight, and marking it handled.
+QHBoxLayout* LineCancellations::cardActions(const LineCancellation& c, int booked, bool mailed)
+{
+    const LineFlight& flight = c.flight;
+    const bool handled = c.handled();
     auto* actions = new QHBoxLayout;
     QWidget* context = this;
     const std::shared_ptr<ApiClient> client = bookingClient(this, session_);
@@ -335,8 +360,7 @@ QWidget* LineCancellations::card(const LineCancellation& c)
     });
     actions->addWidget(mark);
     actions->addStretch(1);
-    v->addLayout(actions);
-    return card;
+    return actions;
 }
 
 QWidget* LineCancellations::build()

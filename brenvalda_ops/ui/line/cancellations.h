@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+struct DisplayTheme;
+class QHBoxLayout;
 class QVBoxLayout;
 class Repo;
 class RepoBuilder;
@@ -47,6 +49,9 @@ private:
     QWidget* build();
     QWidget* passengers();
     QWidget* card(const LineCancellation& cancellation);
+    QHBoxLayout* cardHeader(const DisplayTheme& theme, const LineCancellation& c);
+    void addDecisionLines(QVBoxLayout* v, const DisplayTheme& theme, const LineCancellation& c);
+    QHBoxLayout* cardActions(const LineCancellation& c, int booked, bool mailed);
 
     Repo& repo_;
     Session* session_;

@@ -188,6 +188,37 @@ QWidget* TravelCostsView::build()
         all.allowances += t.allowances;
     }
     auto* body = new PageBody(820);
+    body->addWidget(monthHead(all));
+
+    auto* people = new SectionCard(QStringLiteral("By person"), {.icon = QStringLiteral("person")});
+    people->setObjectName(QStringLiteral("costs-people"));
+    const QList<TravelTotal> byPerson = travelAdminByTotal(monthTotals.people);
+    if (byPerson.isEmpty()) people->addWidget(travelAdminMuted(QStringLiteral("No accepted or booked trips leave this month."), QStringLiteral("costs-people-none")));
+    for (const TravelTotal& t : byPerson) {
+        const SyncRecord* r = repo_.get(t.key);
+        const bool user = r && r->type == Person::recordType;
+        people->addWidget(travelAdminTotalRow(QStringLiteral("costs-person-") + t.key, user ? Person(*r).fullName() : QStringLiteral("Unknown person"), t,
+                                              new PersonAvatar(repo_, user ? r : nullptr, 20), {}));
+    }
+    body->addWidget(people);
+
+    body->addWidget(placesCard(monthTotals));
+
+    auto* months = new SectionCard(QStringLiteral("Year ") + year + QStringLiteral(" by month"), {.icon = QStringLiteral("calendar_month")});
+    months->setObjectName(QStringLiteral("costs-year"));
+    QList<TravelTotal> byMonth = yearTotals.months.entries();
+    std::sort(byMonth.begin(), byMonth.end(), [](const TravelTotal& a, const TravelTotal& b) { return a.key < b.key; });
+    if (byMonth.isEmpty()) months->addWidget(travelAdminMuted(QStringLiteral("-"), QStringLiteral("costs-year-none")));
+    for (const TravelTotal& t : byMonth)
+        months->addWidget(travelAdminTotalRow(QStringLiteral("costs-month-") + t.key, Paycheck::monthLabel(t.key), t, nullptr,
+                                              [this, m = t.key] { showMonth(m); }));
+    body->addWidget(months);
+    return body;
+}
+
+// The month between its arrows, with what its trips cost in all.
+QWidget* TravelCostsView::monthHead(const TravelTotal& all)
+{
     auto* head = new QWidget;
     auto* hl = new QHBoxLayout(head);
     auto* prev = new QToolButton;
@@ -216,23 +247,15 @@ QWidget* TravelCostsView::build()
     next->setToolTip(QStringLiteral("Next month"));
     connect(next, &QToolButton::clicked, this, [this] { shift(1); });
     hl->addWidget(next);
-    body->addWidget(head);
+    return head;
+}
 
-    auto* people = new SectionCard(QStringLiteral("By person"), {.icon = QStringLiteral("person")});
-    people->setObjectName(QStringLiteral("costs-people"));
-    const QList<TravelTotal> byPerson = travelAdminByTotal(monthTotals.people);
-    if (byPerson.isEmpty()) people->addWidget(travelAdminMuted(QStringLiteral("No accepted or booked trips leave this month."), QStringLiteral("costs-people-none")));
-    for (const TravelTotal& t : byPerson) {
-        const SyncRecord* r = repo_.get(t.key);
-        const bool user = r && r->type == Person::recordType;
-        people->addWidget(travelAdminTotalRow(QStringLiteral("costs-person-") + t.key, user ? Person(*r).fullName() : QStringLiteral("Unknown person"), t,
-                                              new PersonAvatar(repo_, user ? r : nullptr, 20), {}));
-    }
-    body->addWidget(people);
-
+// The month's costs by where the trips go: a base, a simulator or other places.
+QWidget* TravelCostsView::placesCard(const TravelTotals& totals)
+{
     auto* places = new SectionCard(QStringLiteral("By base or simulator"), {.subtitle = QStringLiteral("Where the trips go"), .icon = QStringLiteral("apartment")});
     places->setObjectName(QStringLiteral("costs-places"));
-    const QList<TravelTotal> byPlace = travelAdminByTotal(monthTotals.bases);
+    const QList<TravelTotal> byPlace = travelAdminByTotal(totals.bases);
     if (byPlace.isEmpty()) places->addWidget(travelAdminMuted(QStringLiteral("-"), QStringLiteral("costs-places-none")));
     for (const TravelTotal& t : byPlace) {
         QString title = QStringLiteral("Other places");
@@ -244,18 +267,7 @@ QWidget* TravelCostsView::build()
         }
         places->addWidget(travelAdminTotalRow(QStringLiteral("costs-place-") + (t.key.isEmpty() ? QStringLiteral("other") : t.key), title, t, nullptr, {}));
     }
-    body->addWidget(places);
-
-    auto* months = new SectionCard(QStringLiteral("Year ") + year + QStringLiteral(" by month"), {.icon = QStringLiteral("calendar_month")});
-    months->setObjectName(QStringLiteral("costs-year"));
-    QList<TravelTotal> byMonth = yearTotals.months.entries();
-    std::sort(byMonth.begin(), byMonth.end(), [](const TravelTotal& a, const TravelTotal& b) { return a.key < b.key; });
-    if (byMonth.isEmpty()) months->addWidget(travelAdminMuted(QStringLiteral("-"), QStringLiteral("costs-year-none")));
-    for (const TravelTotal& t : byMonth)
-        months->addWidget(travelAdminTotalRow(QStringLiteral("costs-month-") + t.key, Paycheck::monthLabel(t.key), t, nullptr,
-                                              [this, m = t.key] { showMonth(m); }));
-    body->addWidget(months);
-    return body;
+    return places;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <functional>
 
 class QLineEdit;
+struct TravelTotal;
+struct TravelTotals;
 class Repo;
 class RepoBuilder;
 
@@ -37,6 +39,8 @@ public:
 
 private:
     QWidget* build();
+    QWidget* monthHead(const TravelTotal& all);
+    QWidget* placesCard(const TravelTotals& totals);
 
     Repo& repo_;
     QString month_;

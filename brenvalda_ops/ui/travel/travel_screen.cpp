@@ -381,6 +381,25 @@ QWidget* TravelScreen::build(BuiltPage* page)
     const bool labelled = width() >= 600;
     if (selected_ && !TravelLookups::trip(repo_, *selected_)) selected_.reset();
 
+    setPageActions(page, me ? &*me : nullptr, manager, isWide);
+    if (me && view != View::costs)
+        page->setFab(manager ? QStringLiteral("add") : QStringLiteral("edit_note"), manager ? QStringLiteral("New trip") : QStringLiteral("Propose a trip"),
+                     QStringLiteral("travel-new"), [this, manager] { newTrip(std::nullopt, std::nullopt, !manager); });
+    else page->setFab(QString(), QString(), QString(), {});
+
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (manager) layout->addWidget(viewSegments(view, labelled, queue, proposals));
+
+    QWidget* list = viewList(me ? &*me : nullptr, manager, view);
+    if (isWide && view != View::costs) addListBesideTrip(layout, list);
+    else layout->addWidget(list, 1);
+    return holder;
+}
+
+void TravelScreen::setPageActions(BuiltPage* page, const Person* me, bool manager, bool isWide)
+{
     QList<QWidget*> actions;
     if (me && PersonAccess::can(me->record(), Access::managePeople)) {
         auto* desk = new QToolButton;
@@ -408,89 +427,82 @@ QWidget* TravelScreen::build(BuiltPage* page)
     }
     if (!isWide) actions << new NarrowSyncBadge(this);
     page->setActions(actions);
+}
 
-    if (me && view != View::costs)
-        page->setFab(manager ? QStringLiteral("add") : QStringLiteral("edit_note"), manager ? QStringLiteral("New trip") : QStringLiteral("Propose a trip"),
-                     QStringLiteral("travel-new"), [this, manager] { newTrip(std::nullopt, std::nullopt, !manager); });
-    else page->setFab(QString(), QString(), QString(), {});
-
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (manager) {
-        auto* segments = new QWidget;
-        segments->setObjectName(QStringLiteral("travel-views"));
-        auto* sl = new QHBoxLayout(segments);
-        sl->setSpacing(0);
-        for (const auto& [v, icon, text, count] :
-             {std::tuple{View::queue, "checklist", "Queue", queue}, std::tuple{View::trips, "luggage", "Trips", 0},
-              std::tuple{View::proposals, "inbox", "Proposals", proposals}, std::tuple{View::costs, "euro", "Costs", 0}}) {
-            const QString label = QString::fromLatin1(text);
-            auto* b = new QToolButton;
-            b->setObjectName(QStringLiteral("travel-view-") + label.toLower());
-            b->setCheckable(true);
-            b->setChecked(v == view);
-            b->setIcon(materialIcon(QString::fromLatin1(icon)));
-            if (labelled) {
-                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-                b->setText(count ? label + QStringLiteral(" (") + QString::number(count) + u')' : label);
-            } else {
-                // Compact: the icon with its label as tooltip and the count beside it as a badge.
-                b->setToolTip(label);
-                b->setToolButtonStyle(count > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-                b->setText(count > 0 ? QString::number(count) : label);
-                b->setProperty("badge", count > 0 ? QString::number(count) : QString());
-            }
-            connect(b, &QToolButton::clicked, this, [this, v] { setView(v); });
-            sl->addWidget(b, 1);
+QWidget* TravelScreen::viewSegments(View view, bool labelled, int queue, int proposals)
+{
+    auto* segments = new QWidget;
+    segments->setObjectName(QStringLiteral("travel-views"));
+    auto* sl = new QHBoxLayout(segments);
+    sl->setSpacing(0);
+    for (const auto& [v, icon, text, count] :
+         {std::tuple{View::queue, "checklist", "Queue", queue}, std::tuple{View::trips, "luggage", "Trips", 0},
+          std::tuple{View::proposals, "inbox", "Proposals", proposals}, std::tuple{View::costs, "euro", "Costs", 0}}) {
+        const QString label = QString::fromLatin1(text);
+        auto* b = new QToolButton;
+        b->setObjectName(QStringLiteral("travel-view-") + label.toLower());
+        b->setCheckable(true);
+        b->setChecked(v == view);
+        b->setIcon(materialIcon(QString::fromLatin1(icon)));
+        if (labelled) {
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setText(count ? label + QStringLiteral(" (") + QString::number(count) + u')' : label);
+        } else {
+            // Compact: the icon with its label as tooltip and the count beside it as a badge.
+            b->setToolTip(label);
+            b->setToolButtonStyle(count > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+            b->setText(count > 0 ? QString::number(count) : label);
+            b->setProperty("badge", count > 0 ? QString::number(count) : QString());
         }
-        layout->addWidget(segments);
+        connect(b, &QToolButton::clicked, this, [this, v] { setView(v); });
+        sl->addWidget(b, 1);
     }
+    return segments;
+}
 
+QWidget* TravelScreen::viewList(const Person* me, bool manager, View view)
+{
     const auto openTrip = [self = QPointer<TravelScreen>(this)](QString id) {
         if (self) self->open(id);
     };
     const auto newFor = [self = QPointer<TravelScreen>(this)](QString userId, QString date) {
         if (self) self->newTrip(userId, date, false);
     };
-    QWidget* list = nullptr;
-    if (!me) list = new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
-    else if (manager && view == View::queue)
-        list = travelScreenQueue(repo_, order_, [this](TravelQueueOrder o) {
+    if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
+    if (manager && view == View::queue)
+        return travelScreenQueue(repo_, order_, [this](TravelQueueOrder o) {
             order_ = o;
             page_->builder()->scheduleRebuild();
         }, selected_, openTrip, newFor);
-    else if (manager && view == View::costs)
-        list = new TravelCostsView(repo_, costsMonth_, [self = QPointer<TravelScreen>(this)](const QString& m) {
+    if (manager && view == View::costs)
+        return new TravelCostsView(repo_, costsMonth_, [self = QPointer<TravelScreen>(this)](const QString& m) {
             if (self) self->costsMonth_ = m;
         });
-    else if (manager && view == View::proposals) list = travelScreenProposals(repo_, selected_, openTrip);
-    else
-        list = travelScreenTripList(repo_, manager, me->id(), selected_, showPast_, [this] {
-            showPast_ = !showPast_;
-            page_->builder()->scheduleRebuild();
-        }, openTrip, newFor);
+    if (manager && view == View::proposals) return travelScreenProposals(repo_, selected_, openTrip);
+    return travelScreenTripList(repo_, manager, me->id(), selected_, showPast_, [this] {
+        showPast_ = !showPast_;
+        page_->builder()->scheduleRebuild();
+    }, openTrip, newFor);
+}
 
-    if (isWide && view != View::costs) {
-        auto* row = new QHBoxLayout;
-        list->setFixedWidth(440);
-        row->addWidget(list);
-        auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::VLine);
-        row->addWidget(divider);
-        if (selected_) {
-            auto* view = new TripView(repo_, *selected_, [self = QPointer<TravelScreen>(this)] {
-                if (!self) return;
-                self->selected_.reset();
-                self->page_->builder()->scheduleRebuild();
-            });
-            row->addWidget(view, 1);
-        } else {
-            row->addWidget(new EmptyHint(QStringLiteral("luggage"), QStringLiteral("Choose a trip to see its bookings and costs.")), 1);
-        }
-        layout->addLayout(row, 1);
+// Wide: the list at a fixed width, a divider and the selected trip (or a hint) beside it.
+void TravelScreen::addListBesideTrip(QVBoxLayout* layout, QWidget* list)
+{
+    auto* row = new QHBoxLayout;
+    list->setFixedWidth(440);
+    row->addWidget(list);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    row->addWidget(divider);
+    if (selected_) {
+        auto* view = new TripView(repo_, *selected_, [self = QPointer<TravelScreen>(this)] {
+            if (!self) return;
+            self->selected_.reset();
+            self->page_->builder()->scheduleRebuild();
+        });
+        row->addWidget(view, 1);
     } else {
-        layout->addWidget(list, 1);
+        row->addWidget(new EmptyHint(QStringLiteral("luggage"), QStringLiteral("Choose a trip to see its bookings and costs.")), 1);
     }
-    return holder;
+    layout->addLayout(row, 1);
 }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class Person;
+class QVBoxLayout;
 class Repo;
 class BuiltPage;
 
@@ -40,6 +42,10 @@ protected:
 
 private:
     QWidget* build(BuiltPage* page);
+    void setPageActions(BuiltPage* page, const Person* me, bool manager, bool isWide);
+    QWidget* viewSegments(View view, bool labelled, int queue, int proposals);
+    QWidget* viewList(const Person* me, bool manager, View view);
+    void addListBesideTrip(QVBoxLayout* layout, QWidget* list);
     bool wide() const;
 
     Repo& repo_;

@@ -328,33 +328,58 @@ void TripEditorPage::rebuild()
     const bool proposal = options_.proposal;
     const bool view = proposalView();
 
-    if (!proposal) {
-        const std::optional<Person> person = Lookups::person(repo_, userId_);
-        auto* card = new TapArea;
-        card->setObjectName(QStringLiteral("trip-person"));
-        auto* cl = new QHBoxLayout(card);
-        cl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
-        auto* names = new QVBoxLayout;
-        auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Choose the person"));
-        name->setObjectName(QStringLiteral("trip-person-name"));
-        names->addWidget(name);
-        if (person) {
-            auto* roles = new QLabel(tripEditorRoles(*person));
-            roles->setProperty("muted", true);
-            names->addWidget(roles);
-        }
-        cl->addLayout(names, 1);
-        cl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
-        connect(card, &TapArea::tapped, this, [this] {
-            [](QPointer<TripEditorPage> page, Repo& repo) -> QCoro::Task<> {
-                const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Who travels?"), std::nullopt, true);
-                if (!page || !chosen) co_return;
-                page->setPerson(chosen->id());
-            }(this, repo_);
-        });
-        l->addWidget(card);
-    }
+    if (!proposal) l->addWidget(personCard());
+    l->addWidget(routeCard());
 
+    auto* when = new SectionCard(QStringLiteral("When"), {.icon = QStringLiteral("event")});
+    when->addWidget(whenRow(QStringLiteral("Leaves"), false));
+    when->addWidget(whenRow(QStringLiteral("Arrives"), true));
+    l->addWidget(when);
+
+    l->addWidget(notesCard(proposal, view));
+    if (!proposal) l->addWidget(allowanceCard());
+
+    const bool send = proposal && !trip_;
+    auto* button = new QPushButton(materialIcon(send ? QStringLiteral("send") : QStringLiteral("check")),
+                                   send ? QStringLiteral("Send to the company") : QStringLiteral("Save"));
+    button->setObjectName(QStringLiteral("trip-save"));
+    button->setProperty("filled", true);
+    connect(button, &QPushButton::clicked, this, [this] { save(); });
+    l->addWidget(button);
+    column_->addWidget(content_);
+}
+
+// Who travels; a tap picks another person.
+QWidget* TripEditorPage::personCard()
+{
+    const std::optional<Person> person = Lookups::person(repo_, userId_);
+    auto* card = new TapArea;
+    card->setObjectName(QStringLiteral("trip-person"));
+    auto* cl = new QHBoxLayout(card);
+    cl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
+    auto* names = new QVBoxLayout;
+    auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Choose the person"));
+    name->setObjectName(QStringLiteral("trip-person-name"));
+    names->addWidget(name);
+    if (person) {
+        auto* roles = new QLabel(tripEditorRoles(*person));
+        roles->setProperty("muted", true);
+        names->addWidget(roles);
+    }
+    cl->addLayout(names, 1);
+    cl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
+    connect(card, &TapArea::tapped, this, [this] {
+        [](QPointer<TripEditorPage> page, Repo& repo) -> QCoro::Task<> {
+            const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Who travels?"), std::nullopt, true);
+            if (!page || !chosen) co_return;
+            page->setPerson(chosen->id());
+        }(this, repo_);
+    });
+    return card;
+}
+
+QWidget* TripEditorPage::routeCard()
+{
     auto* route = new SectionCard(QStringLiteral("Route"), {.icon = QStringLiteral("route")});
     route->addWidget(endBlock(QStringLiteral("From"), from_));
     route->addWidget(endBlock(QStringLiteral("To"), to_));
@@ -378,13 +403,12 @@ void TripEditorPage::rebuild()
     connect(hotel, &QAbstractButton::toggled, this, [this](bool on) { hotel_ = on; });
     hl->addWidget(hotel);
     route->addWidget(hotelRow);
-    l->addWidget(route);
+    return route;
+}
 
-    auto* when = new SectionCard(QStringLiteral("When"), {.icon = QStringLiteral("event")});
-    when->addWidget(whenRow(QStringLiteral("Leaves"), false));
-    when->addWidget(whenRow(QStringLiteral("Arrives"), true));
-    l->addWidget(when);
-
+// The notes and files; a proposal being looked at also says what it costs.
+QWidget* TripEditorPage::notesCard(bool proposal, bool view)
+{
     const QString notesTitle = proposal ? QStringLiteral("Your proposal") : view ? QStringLiteral("Proposal") : QStringLiteral("Notes and files");
     auto* notesCard = new SectionCard(notesTitle, {.icon = view ? QStringLiteral("edit_note") : QStringLiteral("notes")});
     auto* notes = new QPlainTextEdit(notes_);
@@ -407,30 +431,22 @@ void TripEditorPage::rebuild()
             QTimer::singleShot(0, this, [this] { rebuild(); });
         },
         [this] { addFile(); }));
-    l->addWidget(notesCard);
+    return notesCard;
+}
 
-    if (!proposal) {
-        auto* money = new SectionCard(QStringLiteral("Travel allowance"),
-                                      {.subtitle = QStringLiteral("Paid with the paycheck of the month the trip leaves. Filled in from the "
-                                                                  "preset of the person's role."),
-                                       .icon = QStringLiteral("euro")});
-        auto* field = tripEditorField(QStringLiteral("trip-allowance"), allowance_, QStringLiteral("None"), nullptr);
-        connect(field, &QLineEdit::textEdited, this, [this](const QString& t) {
-            allowance_ = t;
-            allowanceEdited_ = true;
-        });
-        money->addWidget(tripEditorLabelled(QStringLiteral("Allowance for this trip"), field, QStringLiteral("€ ")));
-        l->addWidget(money);
-    }
-
-    const bool send = proposal && !trip_;
-    auto* button = new QPushButton(materialIcon(send ? QStringLiteral("send") : QStringLiteral("check")),
-                                   send ? QStringLiteral("Send to the company") : QStringLiteral("Save"));
-    button->setObjectName(QStringLiteral("trip-save"));
-    button->setProperty("filled", true);
-    connect(button, &QPushButton::clicked, this, [this] { save(); });
-    l->addWidget(button);
-    column_->addWidget(content_);
+QWidget* TripEditorPage::allowanceCard()
+{
+    auto* money = new SectionCard(QStringLiteral("Travel allowance"),
+                                  {.subtitle = QStringLiteral("Paid with the paycheck of the month the trip leaves. Filled in from the "
+                                                              "preset of the person's role."),
+                                   .icon = QStringLiteral("euro")});
+    auto* field = tripEditorField(QStringLiteral("trip-allowance"), allowance_, QStringLiteral("None"), nullptr);
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& t) {
+        allowance_ = t;
+        allowanceEdited_ = true;
+    });
+    money->addWidget(tripEditorLabelled(QStringLiteral("Allowance for this trip"), field, QStringLiteral("€ ")));
+    return money;
 }
 
 bool TripEditorPage::save()
@@ -565,6 +581,20 @@ void BookingEditorPage::rebuild()
     l->setContentsMargins(0, 0, 0, 0);
     const bool hotel = means_ == TravelMeans::hotel;
 
+    l->addWidget(meansChips());
+    if (hotel) addHotelChoice(l);
+    addBookingFields(l, hotel);
+    l->addWidget(fileChips());
+    auto* button = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Save booking"));
+    button->setObjectName(QStringLiteral("booking-save"));
+    button->setProperty("filled", true);
+    connect(button, &QPushButton::clicked, this, [this] { save(); });
+    l->addWidget(button);
+    column_->addWidget(content_);
+}
+
+QWidget* BookingEditorPage::meansChips()
+{
     auto* chips = new QWidget;
     auto* cl = new QHBoxLayout(chips);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -580,30 +610,35 @@ void BookingEditorPage::rebuild()
         connect(chip, &QToolButton::clicked, this, [this, m] { QTimer::singleShot(0, this, [this, m] { setMeans(m); }); });
     }
     cl->addStretch();
-    l->addWidget(chips);
+    return chips;
+}
 
+// The bookable hotels of the trip's base, as chips; nothing when it has none.
+void BookingEditorPage::addHotelChoice(QVBoxLayout* l)
+{
     const Trip trip(trip_);
-    if (hotel) {
-        const QList<Hotel> hotels = StayHotels::bookableHotels(repo_, trip.toBaseId());
-        if (!hotels.isEmpty()) {
-            const std::optional<Base> base = Lookups::base(repo_, trip.toBaseId());
-            l->addWidget(new QLabel(QStringLiteral("Hotels of ") + (base ? base->name() : QStringLiteral("the base"))));
-            auto* row = new QWidget;
-            auto* rl = new QHBoxLayout(row);
-            rl->setContentsMargins(0, 0, 0, 0);
-            for (const Hotel& h : hotels) {
-                auto* chip = new QToolButton;
-                chip->setObjectName(QStringLiteral("booking-hotel-") + h.id());
-                chip->setText(h.name());
-                chip->setCheckable(true);
-                chip->setChecked(hotelId_ == h.id());
-                rl->addWidget(chip);
-                connect(chip, &QToolButton::clicked, this, [this, id = h.id()] { QTimer::singleShot(0, this, [this, id] { pickHotel(id); }); });
-            }
-            rl->addStretch();
-            l->addWidget(row);
-        }
+    const QList<Hotel> hotels = StayHotels::bookableHotels(repo_, trip.toBaseId());
+    if (hotels.isEmpty()) return;
+    const std::optional<Base> base = Lookups::base(repo_, trip.toBaseId());
+    l->addWidget(new QLabel(QStringLiteral("Hotels of ") + (base ? base->name() : QStringLiteral("the base"))));
+    auto* row = new QWidget;
+    auto* rl = new QHBoxLayout(row);
+    rl->setContentsMargins(0, 0, 0, 0);
+    for (const Hotel& h : hotels) {
+        auto* chip = new QToolButton;
+        chip->setObjectName(QStringLiteral("booking-hotel-") + h.id());
+        chip->setText(h.name());
+        chip->setCheckable(true);
+        chip->setChecked(hotelId_ == h.id());
+        rl->addWidget(chip);
+        connect(chip, &QToolButton::clicked, this, [this, id = h.id()] { QTimer::singleShot(0, this, [this, id] { pickHotel(id); }); });
     }
+    rl->addStretch();
+    l->addWidget(row);
+}
+
+void BookingEditorPage::addBookingFields(QVBoxLayout* l, bool hotel)
+{
     const auto add = [&](const char* key, const QString& label, const QString& hint = {}, const QString& prefix = {}) {
         const QString k = QString::fromLatin1(key);
         auto* e = new QLineEdit(texts_.value(k));
@@ -629,7 +664,11 @@ void BookingEditorPage::rebuild()
     }
     add("cost", QStringLiteral("Cost"), {}, QStringLiteral("€ "));
     add("notes", QStringLiteral("Notes"));
-    l->addWidget(new TravelFileChips(
+}
+
+QWidget* BookingEditorPage::fileChips()
+{
+    return new TravelFileChips(
         repo_, files_,
         [this](const TravelFile& f) {
             QList<TravelFile> kept;
@@ -645,13 +684,7 @@ void BookingEditorPage::rebuild()
                 page->files_.append(*file);
                 page->rebuild();
             }(this, repo_);
-        }));
-    auto* button = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Save booking"));
-    button->setObjectName(QStringLiteral("booking-save"));
-    button->setProperty("filled", true);
-    connect(button, &QPushButton::clicked, this, [this] { save(); });
-    l->addWidget(button);
-    column_->addWidget(content_);
+        });
 }
 
 void BookingEditorPage::save()

@@ -62,6 +62,10 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    QWidget* personCard();
+    QWidget* routeCard();
+    QWidget* notesCard(bool proposal, bool view);
+    QWidget* allowanceCard();
     QWidget* endBlock(const QString& label, End& end);
     QWidget* whenRow(const QString& label, bool end);
     void pickDate(bool end);
@@ -99,6 +103,10 @@ public:
 
 private:
     void rebuild();
+    QWidget* meansChips();
+    void addHotelChoice(QVBoxLayout* l);
+    void addBookingFields(QVBoxLayout* l, bool hotel);
+    QWidget* fileChips();
 
     Repo& repo_;
     SyncRecord trip_;
