@@ -142,14 +142,16 @@ inline const SeededCompany& ownCompanyAt(std::int64_t startMillis)
     return *c;
 }
 
+// The company's day of a moment.
+inline QDate companyDayOf(std::int64_t millis) { return toLocal(QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC)).date(); }
+
 // The shared company while its day is the wall clock's. Screens that read the wall clock show
 // its day, so a run that goes on past midnight seeds a company of the new day for the journeys
 // after it, rather than drive yesterday's company under today's date.
 inline const SeededCompany& seededCompany()
 {
     const SeededCompany& shared = sharedCompany();
-    const QDate sharedDay = QDateTime::fromMSecsSinceEpoch(shared.startMillis, Qt::UTC).toTimeZone(localZone()).date();
-    return sharedDay == localNow().date() ? shared : ownCompanyAt(morningOfToday());
+    return companyDayOf(shared.startMillis) == localNow().date() ? shared : ownCompanyAt(morningOfToday());
 }
 
 inline std::int64_t journeyStartMillis() { return seededCompany().startMillis; }
@@ -157,8 +159,7 @@ inline std::int64_t journeyStartMillis() { return seededCompany().startMillis; }
 // Half past eight in the evening of the company's day: journeys of a company seeded then.
 inline std::int64_t eveningOfToday()
 {
-    return QDateTime(QDateTime::fromMSecsSinceEpoch(journeyStartMillis(), Qt::UTC).toTimeZone(localZone()).date(), QTime(20, 30), localZone())
-        .toMSecsSinceEpoch();
+    return QDateTime(companyDayOf(journeyStartMillis()), QTime(20, 30), localZone()).toMSecsSinceEpoch();
 }
 
 // The demo company seeded for journeys that start at another hour of its day.
@@ -303,7 +304,7 @@ protected:
     // begins with that start. Only this journey's copy of the company changes.
     void dutyNotStartedYet(const DevServer::DemoUser& user)
     {
-        const std::string today = isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(journeyStartMillis(), Qt::UTC)).date()).toStdString();
+        const std::string today = isoDate(companyDayOf(journeyStartMillis())).toStdString();
         std::vector<std::string> started;
         {
             auto db = server->server().database().lock();
