@@ -85,10 +85,14 @@ TEST(StallWatchTest, AWaitForAnotherThreadIsAStall)
         while (threadCpu() - start < std::chrono::milliseconds(150)) spin = spin + 1;
         worked = threadCpu() - start;
     });
-    QTimer::singleShot(0, [worker] {
+    bool waited = false;
+    QTimer::singleShot(0, [worker, &waited] {
         worker->start();
         worker->wait();
+        waited = true;
     });
+    // Until the pass has run: its captures live on this stack.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return waited; }, 30'000));
     UiTest::pump();
     delete worker;
     EXPECT_GE(watch.longest(), std::chrono::duration_cast<std::chrono::milliseconds>(worked) * 9 / 10)
@@ -132,6 +136,7 @@ TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
         std::chrono::nanoseconds worked{};
         // A pool thread, as the program's workers are: it lives on after the work.
         QSemaphore done;
+        bool waited = false;
         QTimer::singleShot(0, [&] {
             WorkThreads::pool()->start([&] {
                 pinTo(cpu);
@@ -143,12 +148,17 @@ TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
                 done.release();
             });
             done.acquire();
+            waited = true;
         });
+        // Until the pass has run (its captures live on this stack); the neighbour is joined
+        // before any check may leave: a joinable thread left behind ends the whole run.
+        const bool ran = UiTest::waitUntil([&] { return waited; }, 30'000);
         UiTest::pump();
         neighbourSpins = false;
         neighbour.join();
         hog.kill();
         hog.waitForFinished();
+        ASSERT_TRUE(ran);
         const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(worked);
         if (watch.longestWall() < work * 3 / 2) GTEST_SKIP() << "the busy process never shared the processor";
         EXPECT_GE(watch.longest(), work * 9 / 10) << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work";

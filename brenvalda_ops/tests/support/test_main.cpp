@@ -4,6 +4,54 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The offscreen platform says on every window that it cannot pass on size hints or a parent:
+// hundreds of lines a shard, which bury a failure in a log read from its end.
+QtMessageHandler testMainPreviousHandler = nullptr;
+void testMainMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (testMainPreviousHandler) testMainPreviousHandler(type, context, text);
+}
+
+// The brief output writes a failure where it happens, among the lines of the later tests; a log
+// cut to its last lines would lose it. Each failed test is named again at the end, with where
+// and how it first failed.
+class TestMainFailureSummary : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { first_.clear(); }
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (!result.failed() || !first_.empty()) return;
+        std::string summary = result.summary();
+        if (summary.size() > 400) summary = summary.substr(0, 400) + "…";
+        first_ = std::string(result.file_name() ? result.file_name() : "?") + ":" + std::to_string(result.line_number()) + ": " + summary;
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (test.result()->Failed())
+            failed_.push_back(std::string(test.test_suite_name()) + "." + test.name() + "\n    " + first_);
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override
+    {
+        if (failed_.empty()) return;
+        std::fprintf(stderr, "\nFailed in this run (%zu):\n", failed_.size());
+        for (const std::string& line : failed_) std::fprintf(stderr, "  %s\n", line.c_str());
+        std::fflush(stderr);
+    }
+
+private:
+    std::string first_;
+    std::vector<std::string> failed_;
+};
+
+} // namespace
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <cstring>
@@ -78,8 +126,10 @@ public:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testMainPreviousHandler = qInstallMessageHandler(&testMainMessage);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestMainFailureSummary);
     // Every test: a store notice or a change of look never takes the focus from a text field.
     LiveSwap::setFocusTakenHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
 #ifdef Q_OS_UNIX
