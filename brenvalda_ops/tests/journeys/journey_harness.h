@@ -417,14 +417,19 @@ protected:
         return false;
     }
 
-    // Bounded waits, processing events and moving the clocks a little each round.
+    // Bounded waits, processing events and moving the clocks a little each round. The bound holds
+    // in both times: a loaded machine takes longer over each round, and what the program's own
+    // timers bring needs the clocks moved as far as a quiet machine moves them in the bound.
     [[nodiscard]] bool waitFor(const std::function<bool()>& condition, int maxMillis = 8000)
     {
         QElapsedTimer elapsed;
         elapsed.start();
+        qint64 moved = 0;
         while (!condition()) {
-            if (elapsed.elapsed() > maxMillis) return false;
+            const qint64 real = elapsed.elapsed();
+            if ((real > maxMillis && moved >= 2LL * maxMillis) || real > 8LL * maxMillis) return false;
             advance(50);
+            moved += 50;
             QTest::qWait(10);
         }
         return true;
