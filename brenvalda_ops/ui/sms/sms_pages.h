@@ -16,9 +16,12 @@
 
 #include <optional>
 
+class AutoField;
 class BuiltPage;
 class Repo;
 class RecordLookup;
+class SyncRecord;
+struct AutoFieldOptions;
 
 namespace SmsTexts {
 // The line under a page's title on its section page.
@@ -77,6 +80,11 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
+    QWidget* reportHeader(const Occurrence& report);
+    QWidget* whatHappenedCard(const Occurrence& report, bool manager);
+    QWidget* reviewCard(const Occurrence& report, bool manager);
+    // A text field of the record, open to safety managers only.
+    AutoField* textField(const SyncRecord& r, bool manager, const char* key, const QString& objectName, AutoFieldOptions options);
     void write(const FieldChanges& changes);
     void addToRegister();
     QCoro::Task<> remove();
@@ -111,6 +119,11 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
+    QWidget* hazardCard(const Hazard& hazard, bool manager);
+    QWidget* riskCard(const Hazard& hazard, bool manager);
+    QWidget* followThroughCard(const Hazard& hazard, bool manager);
+    // A text field of the record, open to safety managers only.
+    AutoField* textField(const SyncRecord& r, bool manager, const char* key, const QString& objectName, AutoFieldOptions options);
     void write(const FieldChanges& changes);
     QCoro::Task<> remove();
     Repo& repo_;
@@ -170,6 +183,9 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
+    QWidget* actionCard(const SmsAction& action, bool manager, const QString& today);
+    QWidget* dueRow(const SmsAction& action, bool manager, const QString& today);
+    QWidget* doneSection(const SmsAction& action, bool manager, const QString& today, const QString& meId);
     void write(const FieldChanges& changes);
     QCoro::Task<> remove();
     Repo& repo_;

@@ -268,65 +268,55 @@ OccurrencePage::OccurrencePage(Repo& repo, const QString& reportId, QWidget* par
 
 void OccurrencePage::write(const FieldChanges& changes) { repo_.patch(Occurrence::recordType, id_, changes); }
 
-QWidget* OccurrencePage::build(BuiltPage* page)
+AutoField* OccurrencePage::textField(const SyncRecord& r, bool manager, const char* key, const QString& objectName, AutoFieldOptions options)
 {
-    const std::optional<Occurrence> report = SmsLookups::occurrence(repo_, id_);
-    if (!report) {
-        page->scaffold()->titleBar()->hide();
-        page->setFab(QString(), QString(), QString(), {});
-        return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Report not found"));
-    }
-    page->scaffold()->titleBar()->show();
-    page->scaffold()->setTitle(SafetyEnums::label(report->category()) + QStringLiteral(" report"));
-    const bool manager = smsReportsManager(repo_);
-    const SyncRecord& r = report->record();
-    Repo& repo = repo_;
-    const QString id = id_;
+    options.enabled = manager;
+    options.inputAt = storeInputAt(repo_);
     // Text fields commit after the page may be gone: they write through the store and id alone.
-    const auto textWriter = [&repo, id](const char* key) {
-        return [&repo, id, key = QString::fromLatin1(key)](const QString& t) {
-            repo.patch(Occurrence::recordType, id, {{key, toJson(t.trimmed())}});
-        };
-    };
-    const auto field = [&](const char* key, const QString& objectName, AutoFieldOptions options) {
-        options.enabled = manager;
-        options.inputAt = storeInputAt(repo_);
-        auto* f = new AutoField(r.str(QString::fromLatin1(key)).value_or(QString()), textWriter(key), options);
-        f->setObjectName(objectName);
-        return f;
-    };
+    Repo& repo = repo_;
+    auto* f = new AutoField(r.str(QString::fromLatin1(key)).value_or(QString()), [&repo, id = id_, key = QString::fromLatin1(key)](const QString& t) {
+        repo.patch(Occurrence::recordType, id, {{key, toJson(t.trimmed())}});
+    }, options);
+    f->setObjectName(objectName);
+    return f;
+}
 
-    auto* body = new PageBody(860);
-    // Header line.
+// The status tag and who reported it when.
+QWidget* OccurrencePage::reportHeader(const Occurrence& report)
+{
     auto* header = new QWidget;
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(0, 0, 0, 0);
-    auto* tag = new GearTag(SafetyEnums::label(report->status()), SmsColours::of(report->status()));
+    auto* tag = new GearTag(SafetyEnums::label(report.status()), SmsColours::of(report.status()));
     tag->setObjectName(QStringLiteral("sms-report-status-tag"));
     hl->addWidget(tag);
-    const std::optional<Person> reporter = Lookups::person(repo_, report->reportedBy());
+    const std::optional<Person> reporter = Lookups::person(repo_, report.reportedBy());
     QString by = QStringLiteral("Reported by ") + (reporter ? reporter->fullName() : QStringLiteral("someone"));
-    if (!report->reportedAt().isEmpty()) by += QStringLiteral(" · ") + formDate(report->reportedAt());
+    if (!report.reportedAt().isEmpty()) by += QStringLiteral(" · ") + formDate(report.reportedAt());
     auto* byLabel = smsReportsMuted(by);
     byLabel->setObjectName(QStringLiteral("sms-report-by"));
     hl->addWidget(byLabel, 1);
-    body->addWidget(header);
+    return header;
+}
 
-    // What happened.
+// What happened, where and with which helicopter, in the reporter's words.
+QWidget* OccurrencePage::whatHappenedCard(const Occurrence& report, bool manager)
+{
+    const SyncRecord& r = report.record();
     auto* what = new SectionCard(QStringLiteral("What happened"), {.icon = QStringLiteral("outlined_flag")});
     QList<std::pair<QString, QString>> categories;
     for (OccurrenceCategory c : smsReportsCategories()) categories.append({SafetyEnums::key(c), SafetyEnums::label(c)});
     what->addWidget(smsLabelled(QStringLiteral("Kind of report"),
-                                smsReportsChoice(QStringLiteral("sms-report-category-"), categories, SafetyEnums::key(report->category()), manager,
+                                smsReportsChoice(QStringLiteral("sms-report-category-"), categories, SafetyEnums::key(report.category()), manager,
                                                  [this](std::optional<QString> v) {
                                                      if (v) write({{QStringLiteral("category"), toJson(*v)}});
                                                  })));
-    what->addWidget(field("title", QStringLiteral("sms-report-title"), {.label = QStringLiteral("Title"), .hint = QStringLiteral("A few words")}));
+    what->addWidget(textField(r, manager, "title", QStringLiteral("sms-report-title"), {.label = QStringLiteral("Title"), .hint = QStringLiteral("A few words")}));
     auto* when = new SmsFlowGrid({{0, 1}, {420, 2}}, 12, 0);
-    when->addWidget(new SmsDateField(QStringLiteral("Date"), report->date(), manager, [this](std::optional<QString> d) {
+    when->addWidget(new SmsDateField(QStringLiteral("Date"), report.date(), manager, [this](std::optional<QString> d) {
         write({{QStringLiteral("date"), d ? toJson(*d) : Json()}});
     }, QStringLiteral("sms-report-date")));
-    when->addWidget(field("time", QStringLiteral("sms-report-time"), {.label = QStringLiteral("Time (local)"), .hint = QStringLiteral("14:30")}));
+    when->addWidget(textField(r, manager, "time", QStringLiteral("sms-report-time"), {.label = QStringLiteral("Time (local)"), .hint = QStringLiteral("14:30")}));
     what->addWidget(when);
     QList<std::pair<QString, QString>> bases{{QString(), QStringLiteral("No base")}};
     for (const Base& b : Lookups::bases(repo_)) bases.append({b.id(), b.name()});
@@ -337,22 +327,28 @@ QWidget* OccurrencePage::build(BuiltPage* page)
     QList<std::pair<QString, QString>> helis{{QString(), QStringLiteral("No helicopter")}};
     for (const Helicopter& h : Lookups::helicopters(repo_)) helis.append({h.id(), h.registration().isEmpty() ? h.id() : h.registration()});
     what->addWidget(smsLabelled(QStringLiteral("Helicopter"),
-                                smsReportsChoice(QStringLiteral("sms-report-heli-"), helis, report->helicopterId(), manager,
+                                smsReportsChoice(QStringLiteral("sms-report-heli-"), helis, report.helicopterId(), manager,
                                                  [this](std::optional<QString> v) {
                                                      write({{QStringLiteral("helicopterId"), v ? toJson(*v) : Json()}});
                                                  })));
-    what->addWidget(field("place", QStringLiteral("sms-report-place"), {.label = QStringLiteral("Place"), .hint = QStringLiteral("Where it happened")}));
-    what->addWidget(field("description", QStringLiteral("sms-report-description"),
-                          {.label = QStringLiteral("Description"), .hint = QStringLiteral("What happened, in your own words"), .lines = 6}));
-    what->addWidget(field("immediateActions", QStringLiteral("sms-report-immediate"), {.label = QStringLiteral("Immediate actions taken"), .lines = 3}));
-    what->addWidget(new SmsFiles(repo_, report->files(), manager, [this](const QList<SmsFile>& files) {
+    what->addWidget(textField(r, manager, "place", QStringLiteral("sms-report-place"), {.label = QStringLiteral("Place"), .hint = QStringLiteral("Where it happened")}));
+    what->addWidget(textField(r, manager, "description", QStringLiteral("sms-report-description"),
+                              {.label = QStringLiteral("Description"), .hint = QStringLiteral("What happened, in your own words"), .lines = 6}));
+    what->addWidget(textField(r, manager, "immediateActions", QStringLiteral("sms-report-immediate"), {.label = QStringLiteral("Immediate actions taken"), .lines = 3}));
+    what->addWidget(new SmsFiles(repo_, report.files(), manager, [this](const QList<SmsFile>& files) {
         JsonArray list;
         for (const SmsFile& f : files) list.push_back(f.toJson());
         write({{QStringLiteral("files"), Json(list)}});
     }));
-    body->addWidget(what);
+    return what;
+}
 
-    // Safety review.
+// The safety office's part: status, risk, cost, analysis and the hazard register.
+QWidget* OccurrencePage::reviewCard(const Occurrence& report, bool manager)
+{
+    const SyncRecord& r = report.record();
+    Repo& repo = repo_;
+    const QString id = id_;
     auto* review = new SectionCard(QStringLiteral("Safety review"),
                                    {.subtitle = manager ? QString() : QStringLiteral("Filled in by the safety office"), .icon = QStringLiteral("health_and_safety")});
     if (manager) {
@@ -361,16 +357,16 @@ QWidget* OccurrencePage::build(BuiltPage* page)
                                                          {{QStringLiteral("open"), QStringLiteral("New")},
                                                           {QStringLiteral("review"), QStringLiteral("Under review")},
                                                           {QStringLiteral("closed"), QStringLiteral("Closed")}},
-                                                         SafetyEnums::key(report->status()), [this](const QString& v) {
+                                                         SafetyEnums::key(report.status()), [this](const QString& v) {
                                                              write({{QStringLiteral("status"), toJson(v)},
                                                                     {QStringLiteral("closedAt"), v == QLatin1String("closed") ? toJson(smsReportsToday(repo_)) : Json()}});
                                                          })));
     } else {
-        auto* status = new GearTag(SafetyEnums::label(report->status()), SmsColours::of(report->status()));
+        auto* status = new GearTag(SafetyEnums::label(report.status()), SmsColours::of(report.status()));
         status->setObjectName(QStringLiteral("sms-report-status"));
         review->addWidget(smsLabelled(QStringLiteral("Status"), status));
     }
-    const std::optional<RiskIndex> risk = report->risk();
+    const std::optional<RiskIndex> risk = report.risk();
     const std::optional<RiskLikelihood> likelihood = risk ? std::optional(risk->likelihood) : RiskLevels::tryParseLikelihood(r["likelihood"]);
     const std::optional<RiskSeverity> severity = risk ? std::optional(risk->severity) : RiskLevels::tryParseSeverity(r["severity"]);
     review->addWidget(new RiskPicker(
@@ -386,10 +382,10 @@ QWidget* OccurrencePage::build(BuiltPage* page)
         .inputAt = storeInputAt(repo_)});
     costField->setObjectName(QStringLiteral("sms-report-cost"));
     review->addWidget(costField);
-    review->addWidget(field("analysis", QStringLiteral("sms-report-analysis"), {.label = QStringLiteral("Analysis and causes"), .lines = 4}));
-    review->addWidget(field("lessons", QStringLiteral("sms-report-lessons"), {.label = QStringLiteral("Lessons learned"), .lines = 3}));
+    review->addWidget(textField(r, manager, "analysis", QStringLiteral("sms-report-analysis"), {.label = QStringLiteral("Analysis and causes"), .lines = 4}));
+    review->addWidget(textField(r, manager, "lessons", QStringLiteral("sms-report-lessons"), {.label = QStringLiteral("Lessons learned"), .lines = 3}));
     if (manager) {
-        if (const std::optional<Hazard> hazard = SmsLookups::hazard(repo_, report->hazardId())) {
+        if (const std::optional<Hazard> hazard = SmsLookups::hazard(repo_, report.hazardId())) {
             auto* row = new GearRow(hazard->title(), {.subtitle = SafetyEnums::label(hazard->status()), .dot = SmsColours::of(hazard->status()),
                                                       .trailing = new RiskChip(hazard->current()),
                                                       .onTap = [this, hid = hazard->id()] { pushPage(this, new HazardPage(repo_, hid)); }});
@@ -402,7 +398,27 @@ QWidget* OccurrencePage::build(BuiltPage* page)
             review->addWidget(add);
         }
     }
-    body->addWidget(review);
+    return review;
+}
+
+QWidget* OccurrencePage::build(BuiltPage* page)
+{
+    const std::optional<Occurrence> report = SmsLookups::occurrence(repo_, id_);
+    if (!report) {
+        page->scaffold()->titleBar()->hide();
+        page->setFab(QString(), QString(), QString(), {});
+        return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Report not found"));
+    }
+    page->scaffold()->titleBar()->show();
+    page->scaffold()->setTitle(SafetyEnums::label(report->category()) + QStringLiteral(" report"));
+    const bool manager = smsReportsManager(repo_);
+
+    auto* body = new PageBody(860);
+    body->addWidget(reportHeader(*report));
+
+    body->addWidget(whatHappenedCard(*report, manager));
+
+    body->addWidget(reviewCard(*report, manager));
 
     const QList<SmsAction> actions = SmsLookups::smsActions(repo_, {.sourceId = id_});
     if (manager || !actions.isEmpty()) body->addWidget(smsActionsCard(repo_, id_, actions));
