@@ -91,6 +91,23 @@ QWidget* procEditorRow(std::initializer_list<std::pair<QWidget*, int>> parts)
     return row;
 }
 
+// A fix's title (role mark, name, missed) over its position, altitude, course and speed.
+QString procEditorFixText(const ProcFix& f)
+{
+    QStringList titleParts;
+    for (const QString& part : {mark(f.role), f.name.trimmed(), f.missed ? QStringLiteral("(missed)") : QString()})
+        if (!part.isEmpty()) titleParts.append(part);
+    QStringList sub;
+    sub.append(f.lat && f.lon ? QString::number(*f.lat, 'f', 4) + QStringLiteral(", ") + QString::number(*f.lon, 'f', 4)
+                              : QStringLiteral("no position"));
+    if (f.altFt) sub.append(f.altLabel());
+    if (f.courseDeg)
+        sub.append(QStringLiteral("crs %1°").arg(static_cast<long long>(std::round(*f.courseDeg)), 3, 10, QLatin1Char('0')));
+    if (f.speedKt) sub.append(QStringLiteral("%1 kt").arg(static_cast<long long>(std::round(*f.speedKt))));
+    return QStringLiteral("<b>%1</b><br><small>%2</small>")
+        .arg(titleParts.join(QLatin1Char(' ')).toHtmlEscaped(), sub.join(QStringLiteral(" · ")).toHtmlEscaped());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -579,6 +596,68 @@ QCoro::Task<> ProcedureEditor::pickImage()
     }
 }
 
+// A fix's line: its number, name and data, and the buttons to move, edit and remove it.
+QPushButton* ProcedureEditor::fixCard(int i, int count)
+{
+    const ProcFix& f = draft_.fixes[i];
+    auto* card = new QPushButton;
+    card->setObjectName(QStringLiteral("procedure-fix-%1").arg(i));
+    card->setCheckable(true);
+    card->setChecked(selected_ == i);
+    card->setStyleSheet(selected_ == i ? QStringLiteral("QPushButton { background: %1; text-align: left; }").arg(cssColour(ScreenColours::now().procedureChosen))
+                                       : QStringLiteral("QPushButton { text-align: left; }"));
+    card->setMinimumHeight(48);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(8, 4, 4, 4);
+    auto* badge = new QLabel(QString::number(i + 1));
+    badge->setFixedSize(24, 24);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("border-radius: 12px; background: %1; color: %2;")
+                             .arg(cssColour(ScreenColours::now().panel), cssColour(ScreenColours::now().onPanel)));
+    row->addWidget(badge);
+    auto* text = new QLabel(procEditorFixText(f));
+    text->setObjectName(QStringLiteral("procedure-fix-text-%1").arg(i));
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(text, 1);
+    auto tool = [&](const QString& key, const QString& icon, const QString& tip, bool enabled, auto action) {
+        auto* b = new QToolButton;
+        b->setObjectName(key + QStringLiteral("-%1").arg(i));
+        b->setIcon(materialIcon(icon));
+        b->setIconSize(QSize(18, 18));
+        b->setToolTip(tip);
+        b->setEnabled(enabled);
+        connect(b, &QToolButton::clicked, this, action);
+        row->addWidget(b);
+    };
+    tool(QStringLiteral("fix-up"), QStringLiteral("arrow_upward"), QStringLiteral("Up"), i > 0, [this, i] {
+        QList<ProcFix> list = draft_.fixes;
+        list.swapItemsAt(i, i - 1);
+        draft_.fixes = list;
+        changed();
+    });
+    tool(QStringLiteral("fix-down"), QStringLiteral("arrow_downward"), QStringLiteral("Down"), i < count - 1, [this, i] {
+        QList<ProcFix> list = draft_.fixes;
+        list.swapItemsAt(i, i + 1);
+        draft_.fixes = list;
+        changed();
+    });
+    tool(QStringLiteral("fix-edit"), QStringLiteral("edit"), QStringLiteral("Edit"), true, [this, i] { editFix(i); });
+    tool(QStringLiteral("fix-remove"), QStringLiteral("delete_outline"), QStringLiteral("Remove"), true, [this, i] {
+        QList<ProcFix> list = draft_.fixes;
+        list.removeAt(i);
+        draft_.fixes = list;
+        selected_.reset();
+        changed();
+    });
+    connect(card, &QPushButton::clicked, this, [this, i] {
+        if (selected_ == i) selected_.reset();
+        else selected_ = i;
+        refreshFixes();
+        refreshMap();
+    });
+    return card;
+}
+
 void ProcedureEditor::refreshFixes()
 {
     while (QLayoutItem* item = fixList_->takeAt(0)) {
@@ -593,76 +672,7 @@ void ProcedureEditor::refreshFixes()
         return;
     }
     const int count = int(draft_.fixes.size());
-    for (int i = 0; i < count; ++i) {
-        const ProcFix& f = draft_.fixes[i];
-        auto* card = new QPushButton;
-        card->setObjectName(QStringLiteral("procedure-fix-%1").arg(i));
-        card->setCheckable(true);
-        card->setChecked(selected_ == i);
-        card->setStyleSheet(selected_ == i ? QStringLiteral("QPushButton { background: %1; text-align: left; }").arg(cssColour(ScreenColours::now().procedureChosen))
-                                           : QStringLiteral("QPushButton { text-align: left; }"));
-        card->setMinimumHeight(48);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(8, 4, 4, 4);
-        auto* badge = new QLabel(QString::number(i + 1));
-        badge->setFixedSize(24, 24);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("border-radius: 12px; background: %1; color: %2;")
-                                 .arg(cssColour(ScreenColours::now().panel), cssColour(ScreenColours::now().onPanel)));
-        row->addWidget(badge);
-        QStringList titleParts;
-        for (const QString& part : {mark(f.role), f.name.trimmed(), f.missed ? QStringLiteral("(missed)") : QString()})
-            if (!part.isEmpty()) titleParts.append(part);
-        QStringList sub;
-        sub.append(f.lat && f.lon ? QString::number(*f.lat, 'f', 4) + QStringLiteral(", ") + QString::number(*f.lon, 'f', 4)
-                                  : QStringLiteral("no position"));
-        if (f.altFt) sub.append(f.altLabel());
-        if (f.courseDeg)
-            sub.append(QStringLiteral("crs %1°").arg(static_cast<long long>(std::round(*f.courseDeg)), 3, 10, QLatin1Char('0')));
-        if (f.speedKt) sub.append(QStringLiteral("%1 kt").arg(static_cast<long long>(std::round(*f.speedKt))));
-        auto* text = new QLabel(QStringLiteral("<b>%1</b><br><small>%2</small>")
-                                    .arg(titleParts.join(QLatin1Char(' ')).toHtmlEscaped(), sub.join(QStringLiteral(" · ")).toHtmlEscaped()));
-        text->setObjectName(QStringLiteral("procedure-fix-text-%1").arg(i));
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(text, 1);
-        auto tool = [&](const QString& key, const QString& icon, const QString& tip, bool enabled, auto action) {
-            auto* b = new QToolButton;
-            b->setObjectName(key + QStringLiteral("-%1").arg(i));
-            b->setIcon(materialIcon(icon));
-            b->setIconSize(QSize(18, 18));
-            b->setToolTip(tip);
-            b->setEnabled(enabled);
-            connect(b, &QToolButton::clicked, this, action);
-            row->addWidget(b);
-        };
-        tool(QStringLiteral("fix-up"), QStringLiteral("arrow_upward"), QStringLiteral("Up"), i > 0, [this, i] {
-            QList<ProcFix> list = draft_.fixes;
-            list.swapItemsAt(i, i - 1);
-            draft_.fixes = list;
-            changed();
-        });
-        tool(QStringLiteral("fix-down"), QStringLiteral("arrow_downward"), QStringLiteral("Down"), i < count - 1, [this, i] {
-            QList<ProcFix> list = draft_.fixes;
-            list.swapItemsAt(i, i + 1);
-            draft_.fixes = list;
-            changed();
-        });
-        tool(QStringLiteral("fix-edit"), QStringLiteral("edit"), QStringLiteral("Edit"), true, [this, i] { editFix(i); });
-        tool(QStringLiteral("fix-remove"), QStringLiteral("delete_outline"), QStringLiteral("Remove"), true, [this, i] {
-            QList<ProcFix> list = draft_.fixes;
-            list.removeAt(i);
-            draft_.fixes = list;
-            selected_.reset();
-            changed();
-        });
-        connect(card, &QPushButton::clicked, this, [this, i] {
-            if (selected_ == i) selected_.reset();
-            else selected_ = i;
-            refreshFixes();
-            refreshMap();
-        });
-        fixList_->addWidget(card);
-    }
+    for (int i = 0; i < count; ++i) fixList_->addWidget(fixCard(i, count));
 }
 
 QWidget* ProcedureEditor::buildMapPane()

@@ -108,6 +108,45 @@ QString procScreenRounded(const std::optional<double>& v, const QString& suffix)
     return QString::number(static_cast<long long>(std::round(*v))) + suffix;
 }
 
+// A site's pin: the landing icon, a count badge when it holds several, the name from zoom 9.
+void procScreenPaintPin(QPainter& painter, const QRectF& box, int count, const QString& text, bool withLabel)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF icon(box.center().x() - 12, box.top() + 2, 24, 24);
+    paintMaterialIcon(painter, icon, QStringLiteral("flight_land"), ProcedureColours::procedure());
+    if (count > 1) {
+        const QPointF c(icon.right() + 10, icon.top() - 6 + 8);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ProcedureColours::labelBox());
+        painter.drawEllipse(c, 8, 8);
+        QFont f = painter.font();
+        f.setPixelSize(9);
+        f.setWeight(QFont::ExtraBold);
+        painter.setFont(f);
+        painter.setPen(ScreenColours::now().onPanel);
+        paintLabel(painter, QRectF(c.x() - 8, c.y() - 8, 16, 16), Qt::AlignCenter, QString::number(count));
+    }
+    if (withLabel) {
+        QFont f = painter.font();
+        f.setPixelSize(10);
+        f.setBold(true);
+        painter.setFont(f);
+        const QFontMetricsF metrics(f);
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width() - 10);
+        const double w = std::min(box.width(), metrics.horizontalAdvance(shown) + 10);
+        const QRectF label(box.center().x() - w / 2, icon.bottom() + 2, w, metrics.height() + 4);
+        QColor back = ProcedureColours::labelBox();
+        back.setAlphaF(0.88);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(back);
+        painter.drawRoundedRect(label, 5, 5);
+        painter.setPen(ProcedureColours::procedure());
+        paintLabel(painter, label, Qt::AlignCenter, shown);
+    }
+    painter.restore();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -283,6 +322,27 @@ void ProceduresScreen::refresh()
     editor_->show();
 }
 
+// The add button floats in the map's bottom right corner, placed again as the map moves.
+void ProceduresScreen::addNewProcedureButton(MapView* map)
+{
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Procedure"), map);
+    add->setObjectName(QStringLiteral("add-procedure"));
+    add->setStyleSheet(QStringLiteral("padding: 10px 16px; border-radius: 16px; background: %1; color: %2;")
+                           .arg(cssColour(ScreenColours::now().procedureRoute), cssColour(ScreenColours::now().panel)));
+    add->adjustSize();
+    auto place = [map, add] { add->move(map->width() - add->width() - 16, map->height() - add->height() - 16); };
+    QPointer<ProceduresScreen> self(this);
+    connect(add, &QPushButton::clicked, this, [self] {
+        if (!self) return;
+        self->openId_ = QStringLiteral("*new");
+        self->refresh();
+    });
+    connect(map, &MapView::cameraChanged, add, place);
+    connect(map, &MapView::ready, add, place);
+    place();
+    add->raise();
+}
+
 QWidget* ProceduresScreen::buildOverview()
 {
     const bool editor = isEditor(repo_);
@@ -322,42 +382,7 @@ QWidget* ProceduresScreen::buildOverview()
             const int count = int(g.size());
             const QString text = first.ident().trimmed().isEmpty() ? first.label() : first.ident().trimmed();
             const bool withLabel = zoom >= 9;
-            m.paint = [count, text, withLabel](QPainter& painter, const QRectF& box) {
-                painter.save();
-                painter.setRenderHint(QPainter::Antialiasing);
-                const QRectF icon(box.center().x() - 12, box.top() + 2, 24, 24);
-                paintMaterialIcon(painter, icon, QStringLiteral("flight_land"), ProcedureColours::procedure());
-                if (count > 1) {
-                    const QPointF c(icon.right() + 10, icon.top() - 6 + 8);
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(ProcedureColours::labelBox());
-                    painter.drawEllipse(c, 8, 8);
-                    QFont f = painter.font();
-                    f.setPixelSize(9);
-                    f.setWeight(QFont::ExtraBold);
-                    painter.setFont(f);
-                    painter.setPen(ScreenColours::now().onPanel);
-                    paintLabel(painter, QRectF(c.x() - 8, c.y() - 8, 16, 16), Qt::AlignCenter, QString::number(count));
-                }
-                if (withLabel) {
-                    QFont f = painter.font();
-                    f.setPixelSize(10);
-                    f.setBold(true);
-                    painter.setFont(f);
-                    const QFontMetricsF metrics(f);
-                    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width() - 10);
-                    const double w = std::min(box.width(), metrics.horizontalAdvance(shown) + 10);
-                    const QRectF label(box.center().x() - w / 2, icon.bottom() + 2, w, metrics.height() + 4);
-                    QColor back = ProcedureColours::labelBox();
-                    back.setAlphaF(0.88);
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(back);
-                    painter.drawRoundedRect(label, 5, 5);
-                    painter.setPen(ProcedureColours::procedure());
-                    paintLabel(painter, label, Qt::AlignCenter, shown);
-                }
-                painter.restore();
-            };
+            m.paint = [count, text, withLabel](QPainter& painter, const QRectF& box) { procScreenPaintPin(painter, box, count, text, withLabel); };
             QPointer<ProceduresScreen> self(this);
             m.onTap = [self, g] {
                 if (self) self->openGroup(g);
@@ -373,24 +398,7 @@ QWidget* ProceduresScreen::buildOverview()
     });
     auto* page = new PageScaffold(QStringLiteral("Procedure Editor"), map);
     stack->addWidget(page);
-    if (editor) {
-        auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Procedure"), map);
-        add->setObjectName(QStringLiteral("add-procedure"));
-        add->setStyleSheet(QStringLiteral("padding: 10px 16px; border-radius: 16px; background: %1; color: %2;")
-                               .arg(cssColour(ScreenColours::now().procedureRoute), cssColour(ScreenColours::now().panel)));
-        add->adjustSize();
-        auto place = [map, add] { add->move(map->width() - add->width() - 16, map->height() - add->height() - 16); };
-        QPointer<ProceduresScreen> self(this);
-        connect(add, &QPushButton::clicked, this, [self] {
-            if (!self) return;
-            self->openId_ = QStringLiteral("*new");
-            self->refresh();
-        });
-        connect(map, &MapView::cameraChanged, add, place);
-        connect(map, &MapView::ready, add, place);
-        place();
-        add->raise();
-    }
+    if (editor) addNewProcedureButton(map);
     return holder;
 }
 

@@ -138,6 +138,7 @@ private:
     QLineEdit* field(const QString& key, const QString& label, QString ProcedureDraft::*member, QVBoxLayout* into);
     void changed();
     void refreshFixes();
+    QPushButton* fixCard(int i, int count);
     void refreshMap();
     void fit();
     void rebuildPath();
@@ -201,6 +202,7 @@ protected:
 
 private:
     QWidget* buildOverview();
+    void addNewProcedureButton(MapView* map);
     // The editor while one is open and may stay open, else the overview.
     void refresh();
     void openGroup(const QList<Procedure>& group);
