@@ -94,6 +94,51 @@ void procMapLabelBox(QPainter& painter, const QRectF& band, double top, const QS
     paintLabel(painter, box, Qt::AlignCenter, shown);
 }
 
+// The sector drawn around a procedure's point, between its two bearings.
+JsonObject procMapSectorFeature(const GeoPoint& point, const std::pair<double, double>& sector, double nm, const Json& id)
+{
+    JsonArray ring;
+    for (const GeoPoint& g : sectorPolygon(point, sector.first, sector.second, nm))
+        ring.push_back(procMapPosition(g));
+    JsonObject props;
+    props["kind"] = "procedureSector";
+    props["procedureId"] = id;
+    JsonArray rings;
+    rings.push_back(std::move(ring));
+    return procMapFeature("Polygon", std::move(rings), std::move(props));
+}
+
+// A leg with its heights and speeds at both ends; the curtain only when both heights are known.
+JsonObject procMapLegFeature(const ProcLeg& leg, const Json& id, const Json& ident, const Json& label)
+{
+    JsonObject props;
+    props["kind"] = "procedureLeg";
+    props["procedureId"] = id;
+    props["ident"] = ident;
+    props["label"] = label;
+    props["missed"] = leg.missed;
+    props["curtain"] = leg.from.altFt.has_value() && leg.to.altFt.has_value();
+    props["fromAltM"] = leg.from.altFt ? Json(*leg.from.altFt * procMapFeet) : Json();
+    props["toAltM"] = leg.to.altFt ? Json(*leg.to.altFt * procMapFeet) : Json();
+    props["fromKt"] = procMapOptional(leg.from.speedKt);
+    props["toKt"] = procMapOptional(leg.to.speedKt);
+    return procMapFeature(
+        "LineString", JsonArray{procMapFixPosition(leg.from), procMapFixPosition(leg.to)}, std::move(props));
+}
+
+JsonObject procMapFixFeature(const ProcFix& f, const Json& id, const Json& ident)
+{
+    JsonObject props;
+    props["kind"] = "procedureFix";
+    props["procedureId"] = id;
+    props["ident"] = ident;
+    props["label"] = toJson(fixLabel(f));
+    props["missed"] = f.missed;
+    props["altM"] = f.altFt ? Json(*f.altFt * procMapFeet) : Json();
+    props["fixRole"] = toJson(key(f.role));
+    return procMapFeature("Point", procMapFixPosition(f), std::move(props));
+}
+
 } // namespace
 
 QString fixLabel(const ProcFix& fix)
@@ -243,17 +288,7 @@ JsonObject procedureGeoJson(const QList<Procedure>& procedures)
                                            rawNm);
         if (!seen.contains(QStringLiteral("s:") + sectorKey)) {
             seen.insert(QStringLiteral("s:") + sectorKey);
-            if (point && sector) {
-                JsonArray ring;
-                for (const GeoPoint& g : sectorPolygon(*point, sector->first, sector->second, p.sectorNm()))
-                    ring.push_back(procMapPosition(g));
-                JsonObject props;
-                props["kind"] = "procedureSector";
-                props["procedureId"] = id;
-                JsonArray rings;
-                rings.push_back(std::move(ring));
-                features.push_back(procMapFeature("Polygon", std::move(rings), std::move(props)));
-            }
+            if (point && sector) features.push_back(procMapSectorFeature(*point, *sector, p.sectorNm(), id));
         }
         if (!seen.contains(QStringLiteral("f:") + sectorKey)) {
             if (const auto funnel = p.funnel()) {
@@ -276,34 +311,14 @@ JsonObject procedureGeoJson(const QList<Procedure>& procedures)
             const QString back = QStringLiteral("l:") + b + QLatin1Char('>') + a;
             if (seen.contains(there) || seen.contains(back)) continue;
             seen.insert(there);
-            JsonObject props;
-            props["kind"] = "procedureLeg";
-            props["procedureId"] = id;
-            props["ident"] = ident;
-            props["label"] = label;
-            props["missed"] = leg.missed;
-            props["curtain"] = leg.from.altFt.has_value() && leg.to.altFt.has_value();
-            props["fromAltM"] = leg.from.altFt ? Json(*leg.from.altFt * procMapFeet) : Json();
-            props["toAltM"] = leg.to.altFt ? Json(*leg.to.altFt * procMapFeet) : Json();
-            props["fromKt"] = procMapOptional(leg.from.speedKt);
-            props["toKt"] = procMapOptional(leg.to.speedKt);
-            features.push_back(procMapFeature(
-                "LineString", JsonArray{procMapFixPosition(leg.from), procMapFixPosition(leg.to)}, std::move(props)));
+            features.push_back(procMapLegFeature(leg, id, ident, label));
         }
         for (const ProcFix& f : fixes) {
             if (!f.lat || !f.lon) continue;
             const QString k = QStringLiteral("p:") + procMapPointKey(f);
             if (seen.contains(k)) continue;
             seen.insert(k);
-            JsonObject props;
-            props["kind"] = "procedureFix";
-            props["procedureId"] = id;
-            props["ident"] = ident;
-            props["label"] = toJson(fixLabel(f));
-            props["missed"] = f.missed;
-            props["altM"] = f.altFt ? Json(*f.altFt * procMapFeet) : Json();
-            props["fixRole"] = toJson(key(f.role));
-            features.push_back(procMapFeature("Point", procMapFixPosition(f), std::move(props)));
+            features.push_back(procMapFixFeature(f, id, ident));
         }
     }
     JsonObject out;
