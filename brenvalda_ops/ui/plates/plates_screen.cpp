@@ -452,28 +452,36 @@ void AirportPlatesScreen::rebuild()
     layout_->addWidget(content_);
 }
 
-QWidget* AirportPlatesScreen::chartList()
+// One chart of the list, highlighted while it is open beside it.
+QWidget* AirportPlatesScreen::chartRow(QWidget* rows, const PlateChart& chart, ChartKind kind)
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("plates-list"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(8, 8, 8, 8);
-    if (offline_) {
-        auto* banner = new QFrame(box);
-        banner->setObjectName(QStringLiteral("plates-offline"));
-        const ScreenColours& colours = ScreenColours::now();
-        banner->setStyleSheet(QStringLiteral("#plates-offline { background: %1; border-radius: 8px; } QLabel { color: %2; }")
-                                  .arg(cssColour(colours.plateBanner), cssColour(colours.onPlateBanner)));
-        auto* line = new QHBoxLayout(banner);
-        line->addWidget(new IconLabel(QStringLiteral("cloud_off"), 20, colours.onPlateBanner, banner), 0, Qt::AlignTop);
-        auto* text = new QLabel(
-            QStringLiteral("Server not reachable: the list kept on this device. Charts open only if they were opened before."), banner);
-        text->setWordWrap(true);
-        line->addWidget(text, 1);
-        col->addWidget(banner);
+    auto* row = new TapArea(rows);
+    row->setObjectName(QStringLiteral("plates-chart-") + chart.id);
+    const bool selected = selected_ && selected_->id == chart.id;
+    row->setAutoFillBackground(selected);
+    if (selected) {
+        QPalette p = row->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Highlight).lighter(160));
+        row->setPalette(p);
     }
-    const AirportPlates& plates = *list_;
-    // The chips, scrolling sideways.
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 4, 6, 4);
+    line->addWidget(new IconLabel(platesKindIcon(kind), 20, {}, row), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* title = new QLabel(chart.title, row);
+    title->setObjectName(QStringLiteral("plates-chart-title"));
+    texts->addWidget(title);
+    if (!chart.page.isEmpty()) texts->addWidget(new QLabel(chart.page, row));
+    line->addLayout(texts, 1);
+    const PlateChart copy = chart;
+    connect(row, &TapArea::tapped, this, [this, copy] { choose(copy); });
+    return row;
+}
+
+// The kind filter chips, scrolling sideways: all charts, then each kind present.
+QWidget* AirportPlatesScreen::kindChips(QWidget* box, const AirportPlates& plates, const QList<ChartKind>& kinds)
+{
     auto* chipArea = new QScrollArea(box);
     chipArea->setFrameShape(QFrame::NoFrame);
     chipArea->setWidgetResizable(true);
@@ -497,14 +505,42 @@ QWidget* AirportPlatesScreen::chartList()
         chipRow->addWidget(b);
     };
     chip(QStringLiteral("plates-kind-all"), QStringLiteral("All ") + QString::number(plates.charts.size()), {}, !filter_, std::nullopt);
-    const QList<ChartKind> kinds = PlatesTexts::kindsPresent(plates);
     for (const ChartKind kind : kinds)
         chip(QStringLiteral("plates-kind-") + key(kind), shortLabel(kind) + u' ' + QString::number(plates.ofKind(kind).size()), label(kind),
              filter_ == kind, kind);
     chipRow->addStretch(1);
     chipArea->setWidget(chips);
     chipArea->setFixedHeight(chips->sizeHint().height() + 14);
-    col->addWidget(chipArea);
+    return chipArea;
+}
+
+// The server could not be reached: the list shown is the one kept on this device.
+QWidget* AirportPlatesScreen::offlineBanner(QWidget* box)
+{
+    auto* banner = new QFrame(box);
+    banner->setObjectName(QStringLiteral("plates-offline"));
+    const ScreenColours& colours = ScreenColours::now();
+    banner->setStyleSheet(QStringLiteral("#plates-offline { background: %1; border-radius: 8px; } QLabel { color: %2; }")
+                              .arg(cssColour(colours.plateBanner), cssColour(colours.onPlateBanner)));
+    auto* line = new QHBoxLayout(banner);
+    line->addWidget(new IconLabel(QStringLiteral("cloud_off"), 20, colours.onPlateBanner, banner), 0, Qt::AlignTop);
+    auto* text = new QLabel(
+        QStringLiteral("Server not reachable: the list kept on this device. Charts open only if they were opened before."), banner);
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
+    return banner;
+}
+
+QWidget* AirportPlatesScreen::chartList()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("plates-list"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(8, 8, 8, 8);
+    if (offline_) col->addWidget(offlineBanner(box));
+    const AirportPlates& plates = *list_;
+    const QList<ChartKind> kinds = PlatesTexts::kindsPresent(plates);
+    col->addWidget(kindChips(box, plates, kinds));
 
     if (plates.charts.isEmpty()) {
         col->addWidget(new EmptyHint(QStringLiteral("description"), QStringLiteral("The AIP lists no charts for this aerodrome."), nullptr, box), 1);
@@ -522,30 +558,7 @@ QWidget* AirportPlatesScreen::chartList()
                 header->setStyleSheet(QStringLiteral("font-weight: 700; letter-spacing: 1.2px; padding-top: 8px;"));
                 list->addWidget(header);
             }
-            for (const PlateChart& chart : plates.ofKind(kind)) {
-                auto* row = new TapArea(rows);
-                row->setObjectName(QStringLiteral("plates-chart-") + chart.id);
-                const bool selected = selected_ && selected_->id == chart.id;
-                row->setAutoFillBackground(selected);
-                if (selected) {
-                    QPalette p = row->palette();
-                    p.setColor(QPalette::Window, p.color(QPalette::Highlight).lighter(160));
-                    row->setPalette(p);
-                }
-                auto* line = new QHBoxLayout(row);
-                line->setContentsMargins(6, 4, 6, 4);
-                line->addWidget(new IconLabel(platesKindIcon(kind), 20, {}, row), 0, Qt::AlignTop);
-                auto* texts = new QVBoxLayout;
-                texts->setSpacing(0);
-                auto* title = new QLabel(chart.title, row);
-                title->setObjectName(QStringLiteral("plates-chart-title"));
-                texts->addWidget(title);
-                if (!chart.page.isEmpty()) texts->addWidget(new QLabel(chart.page, row));
-                line->addLayout(texts, 1);
-                const PlateChart copy = chart;
-                connect(row, &TapArea::tapped, this, [this, copy] { choose(copy); });
-                list->addWidget(row);
-            }
+            for (const PlateChart& chart : plates.ofKind(kind)) list->addWidget(chartRow(rows, chart, kind));
         }
         list->addStretch(1);
         setScrollContent(scroll, rows);

@@ -111,6 +111,9 @@ protected:
 private:
     void rebuild();
     QWidget* chartList();
+    QWidget* offlineBanner(QWidget* box);
+    QWidget* kindChips(QWidget* box, const AirportPlates& plates, const QList<ChartKind>& kinds);
+    QWidget* chartRow(QWidget* rows, const PlateChart& chart, ChartKind kind);
     void choose(const PlateChart& chart);
     std::shared_ptr<PlatesSource> source();
 
