@@ -265,6 +265,88 @@ QCoro::Task<> NoticePage::withdraw()
     popPage(this);
 }
 
+// The editor's fields: title, text, validity and who it is for.
+void NoticePage::addEditorFields(SectionCard* card, const Notice& notice)
+{
+    const SyncRecord& r = notice.record();
+    auto* title = new AutoField(r.str("title").value_or(QString()), [this](const QString& t) { write(QStringLiteral("title"), toJson(t.trimmed())); },
+                                {.label = QStringLiteral("Title")});
+    title->setObjectName(QStringLiteral("ntc-title"));
+    card->addWidget(title);
+    auto* text = new AutoField(notice.body(), [this](const QString& t) { write(QStringLiteral("body"), toJson(t.trimmed())); },
+                               {.label = QStringLiteral("Text"), .lines = 14});
+    text->setObjectName(QStringLiteral("ntc-body"));
+    card->addWidget(text);
+    const auto dayField = [this](const QString& key, const QString& label, const QString& value) {
+        auto* f = new AutoField(value.isEmpty() ? QString() : formDate(value), [this, key](const QString& t) {
+            const std::optional<QString> day = NtcTexts::typedDay(t);
+            // Unreadable text leaves the stored day as it is; a blank clears it.
+            if (!day && !t.trimmed().isEmpty()) return;
+            write(key, day ? toJson(*day) : Json());
+        }, {.label = label, .hint = QStringLiteral("dd/mm/yyyy")});
+        f->setObjectName(QStringLiteral("ntc-") + key);
+        return f;
+    };
+    card->addWidget(dayField(QStringLiteral("validFrom"), QStringLiteral("Valid from"), notice.validFrom()));
+    card->addWidget(dayField(QStringLiteral("validUntil"), QStringLiteral("Valid until (empty: until withdrawn)"), notice.validUntil()));
+    QList<std::pair<QString, QString>> bases;
+    for (const Base& b : Lookups::bases(repo_)) bases.append({b.id(), b.name()});
+    card->addWidget(ntcTargetChips(QStringLiteral("Bases (none: all bases)"), QStringLiteral("ntc-base"), bases, notice.baseIds(),
+                                   [this](const QStringList& l) { write(QStringLiteral("baseIds"), Json(ntcList(l))); }));
+    QList<std::pair<QString, QString>> types;
+    for (const QString& t : ntcHeliTypes(repo_, notice)) types.append({t, t});
+    card->addWidget(ntcTargetChips(QStringLiteral("Helicopter types (none: everyone)"), QStringLiteral("ntc-type"), types,
+                                   notice.heliTypes(), [this](const QStringList& l) { write(QStringLiteral("heliTypes"), Json(ntcList(l))); }));
+}
+
+// The reader's own line: when they read it, or the button to say so.
+QWidget* NoticePage::readLine(const Notice& notice, const Person& me)
+{
+    if (const std::optional<QString> at = notice.readAt(me.id())) {
+        auto* line = new QWidget;
+        auto* l = new QHBoxLayout(line);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(ntcReadTick(true));
+        l->addWidget(ntcMuted(QStringLiteral("You read it on ") + NtcTexts::when(*at), QStringLiteral("ntc-read-on")), 1);
+        return line;
+    } else {
+        auto* read = new QPushButton(materialIcon(QStringLiteral("done_all")), QStringLiteral("I have read it"));
+        read->setObjectName(QStringLiteral("ntc-read"));
+        read->setProperty("filled", true);
+        connect(read, &QPushButton::clicked, this, [this, userId = me.id()] {
+            write(Notice::readKey(userId), toJson(ntcNowIso(repo_)));
+        });
+        return read;
+    }
+}
+
+// For editors: who has read it, the unread first, and the withdraw button.
+void NoticePage::addReaders(PageBody* body, const Notice& notice)
+{
+    QList<Person> readers = NtcTexts::readers(repo_, notice);
+    std::stable_sort(readers.begin(), readers.end(), [&notice](const Person& a, const Person& b) {
+        const bool ra = notice.isReadBy(a.id()), rb = notice.isReadBy(b.id());
+        if (ra != rb) return !ra;
+        return a.fullName().compare(b.fullName(), Qt::CaseInsensitive) < 0;
+    });
+    const auto read = std::count_if(readers.begin(), readers.end(), [&notice](const Person& p) { return notice.isReadBy(p.id()); });
+    auto* heading = new GearHeading(QStringLiteral("Read by"), static_cast<int>(read), read == readers.size() ? ScreenColours::now().green : ScreenColours::now().amber);
+    heading->setObjectName(QStringLiteral("ntc-read-by"));
+    body->addWidget(heading);
+    if (readers.isEmpty()) body->addWidget(ntcMuted(QStringLiteral("Nobody matches the bases and types chosen.")));
+    for (const Person& p : readers) {
+        const std::optional<QString> at = notice.readAt(p.id());
+        auto* r = new GearRow(p.fullName(), {.subtitle = at ? QStringLiteral("Read on ") + NtcTexts::when(*at) : QStringLiteral("Not read yet"),
+                                             .trailing = ntcReadTick(at.has_value())});
+        r->setObjectName(QStringLiteral("ntc-reader-") + p.id());
+        body->addWidget(r);
+    }
+    auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Withdraw"));
+    remove->setObjectName(QStringLiteral("ntc-remove"));
+    connect(remove, &QPushButton::clicked, this, [this] { withdraw(); });
+    body->addWidget(remove);
+}
+
 QWidget* NoticePage::build(BuiltPage* page)
 {
     const std::optional<Notice> notice = NtcLookups::notice(repo_, id_);
@@ -282,35 +364,7 @@ QWidget* NoticePage::build(BuiltPage* page)
     auto* card = new SectionCard(notice->title(), {.subtitle = sub.join(QStringLiteral(" · ")), .icon = QStringLiteral("campaign")});
     card->setObjectName(QStringLiteral("ntc-card"));
     if (editor) {
-        const SyncRecord& r = notice->record();
-        auto* title = new AutoField(r.str("title").value_or(QString()), [this](const QString& t) { write(QStringLiteral("title"), toJson(t.trimmed())); },
-                                    {.label = QStringLiteral("Title")});
-        title->setObjectName(QStringLiteral("ntc-title"));
-        card->addWidget(title);
-        auto* text = new AutoField(notice->body(), [this](const QString& t) { write(QStringLiteral("body"), toJson(t.trimmed())); },
-                                   {.label = QStringLiteral("Text"), .lines = 14});
-        text->setObjectName(QStringLiteral("ntc-body"));
-        card->addWidget(text);
-        const auto dayField = [this](const QString& key, const QString& label, const QString& value) {
-            auto* f = new AutoField(value.isEmpty() ? QString() : formDate(value), [this, key](const QString& t) {
-                const std::optional<QString> day = NtcTexts::typedDay(t);
-                // Unreadable text leaves the stored day as it is; a blank clears it.
-                if (!day && !t.trimmed().isEmpty()) return;
-                write(key, day ? toJson(*day) : Json());
-            }, {.label = label, .hint = QStringLiteral("dd/mm/yyyy")});
-            f->setObjectName(QStringLiteral("ntc-") + key);
-            return f;
-        };
-        card->addWidget(dayField(QStringLiteral("validFrom"), QStringLiteral("Valid from"), notice->validFrom()));
-        card->addWidget(dayField(QStringLiteral("validUntil"), QStringLiteral("Valid until (empty: until withdrawn)"), notice->validUntil()));
-        QList<std::pair<QString, QString>> bases;
-        for (const Base& b : Lookups::bases(repo_)) bases.append({b.id(), b.name()});
-        card->addWidget(ntcTargetChips(QStringLiteral("Bases (none: all bases)"), QStringLiteral("ntc-base"), bases, notice->baseIds(),
-                                       [this](const QStringList& l) { write(QStringLiteral("baseIds"), Json(ntcList(l))); }));
-        QList<std::pair<QString, QString>> types;
-        for (const QString& t : ntcHeliTypes(repo_, *notice)) types.append({t, t});
-        card->addWidget(ntcTargetChips(QStringLiteral("Helicopter types (none: everyone)"), QStringLiteral("ntc-type"), types,
-                                       notice->heliTypes(), [this](const QStringList& l) { write(QStringLiteral("heliTypes"), Json(ntcList(l))); }));
+        addEditorFields(card, *notice);
     } else {
         auto* text = new QLabel(notice->body().trimmed().isEmpty() ? QStringLiteral("No text.") : notice->body());
         text->setObjectName(QStringLiteral("ntc-text"));
@@ -321,47 +375,7 @@ QWidget* NoticePage::build(BuiltPage* page)
     }
     body->addWidget(card);
 
-    if (notice->isFor(*me)) {
-        if (const std::optional<QString> at = notice->readAt(me->id())) {
-            auto* line = new QWidget;
-            auto* l = new QHBoxLayout(line);
-            l->setContentsMargins(0, 0, 0, 0);
-            l->addWidget(ntcReadTick(true));
-            l->addWidget(ntcMuted(QStringLiteral("You read it on ") + NtcTexts::when(*at), QStringLiteral("ntc-read-on")), 1);
-            body->addWidget(line);
-        } else {
-            auto* read = new QPushButton(materialIcon(QStringLiteral("done_all")), QStringLiteral("I have read it"));
-            read->setObjectName(QStringLiteral("ntc-read"));
-            read->setProperty("filled", true);
-            connect(read, &QPushButton::clicked, this, [this, userId = me->id()] {
-                write(Notice::readKey(userId), toJson(ntcNowIso(repo_)));
-            });
-            body->addWidget(read);
-        }
-    }
-    if (editor) {
-        QList<Person> readers = NtcTexts::readers(repo_, *notice);
-        std::stable_sort(readers.begin(), readers.end(), [&notice](const Person& a, const Person& b) {
-            const bool ra = notice->isReadBy(a.id()), rb = notice->isReadBy(b.id());
-            if (ra != rb) return !ra;
-            return a.fullName().compare(b.fullName(), Qt::CaseInsensitive) < 0;
-        });
-        const auto read = std::count_if(readers.begin(), readers.end(), [&notice](const Person& p) { return notice->isReadBy(p.id()); });
-        auto* heading = new GearHeading(QStringLiteral("Read by"), static_cast<int>(read), read == readers.size() ? ScreenColours::now().green : ScreenColours::now().amber);
-        heading->setObjectName(QStringLiteral("ntc-read-by"));
-        body->addWidget(heading);
-        if (readers.isEmpty()) body->addWidget(ntcMuted(QStringLiteral("Nobody matches the bases and types chosen.")));
-        for (const Person& p : readers) {
-            const std::optional<QString> at = notice->readAt(p.id());
-            auto* r = new GearRow(p.fullName(), {.subtitle = at ? QStringLiteral("Read on ") + NtcTexts::when(*at) : QStringLiteral("Not read yet"),
-                                                 .trailing = ntcReadTick(at.has_value())});
-            r->setObjectName(QStringLiteral("ntc-reader-") + p.id());
-            body->addWidget(r);
-        }
-        auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Withdraw"));
-        remove->setObjectName(QStringLiteral("ntc-remove"));
-        connect(remove, &QPushButton::clicked, this, [this] { withdraw(); });
-        body->addWidget(remove);
-    }
+    if (notice->isFor(*me)) body->addWidget(readLine(*notice, *me));
+    if (editor) addReaders(body, *notice);
     return body;
 }

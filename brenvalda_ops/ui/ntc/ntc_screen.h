@@ -14,7 +14,9 @@
 
 class Repo;
 class BuiltPage;
+class PageBody;
 class RecordLookup;
+class SectionCard;
 
 namespace NtcTexts {
 
@@ -50,6 +52,9 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
+    void addEditorFields(SectionCard* card, const Notice& notice);
+    QWidget* readLine(const Notice& notice, const Person& me);
+    void addReaders(PageBody* body, const Notice& notice);
     QCoro::Task<> withdraw();
     void write(const QString& key, const Json& value);
 
