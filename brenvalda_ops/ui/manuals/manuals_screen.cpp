@@ -235,6 +235,40 @@ QCoro::Task<T> manualsBusy(QWidget* context, QString text, std::function<QCoro::
     co_return std::move(*value);
 }
 
+// What a tile says under its title: the upload hint, the file's details for managers, else the date.
+QString manualsTileSubtitle(const std::optional<ManualFile>& info, bool has, bool manager)
+{
+    QString subtitle;
+    if (!has) {
+        subtitle = manager ? QStringLiteral("No manual - tap to upload") : QStringLiteral("No manual yet");
+    } else if (manager) {
+        QStringList bits{info->fileName()};
+        if (info->revision()) bits.append(*info->revision());
+        if (info->uploadedAt()) bits.append(formDate(*info->uploadedAt()));
+        subtitle = bits.join(QStringLiteral(" · "));
+    } else {
+        subtitle = QStringLiteral("Latest version · ") + formDate(info->uploadedAt());
+    }
+    return subtitle;
+}
+
+// The approval state line under a point that needs the authority's approval.
+QHBoxLayout* manualsTileApprovalRow(const ManualPoint& point, const ManualFile& info, bool has)
+{
+    const ManualApproval state = info.approval();
+    const QColor colour = ManualsScreens::approvalColor(state);
+    auto* approvalRow = new QHBoxLayout;
+    auto* icon = new IconLabel(QStringLiteral("verified"), 16);
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    approvalRow->addWidget(icon);
+    auto* text = manualsLabel(has ? manualsTileApprovalText(state) : QStringLiteral("Needs approval"),
+                              QStringLiteral("approval-") + point.id);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    text->setProperty("approvalColor", colour.name(QColor::HexArgb));
+    approvalRow->addWidget(text, 1);
+    return approvalRow;
+}
+
 } // namespace
 
 namespace ManualsPlatform {
@@ -492,6 +526,44 @@ QWidget* ManualsScreen::partColumn(const ManualPoint& part, bool manager)
     return card;
 }
 
+// The manager's menu of a point: upload or replace, revision, approval, versions, remove.
+QToolButton* ManualsScreen::tileMenuButton(const ManualPoint& point, const std::optional<ManualFile>& info, bool has)
+{
+    auto* menuButton = new QToolButton;
+    menuButton->setObjectName(QStringLiteral("manage-") + point.id);
+    menuButton->setToolTip(QStringLiteral("Manage"));
+    menuButton->setText(QStringLiteral("⋮"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    auto add = [menu](const QString& text, const QString& choice) {
+        QAction* a = menu->addAction(text);
+        a->setData(choice);
+        return a;
+    };
+    add(has ? QStringLiteral("Replace with a new version") : QStringLiteral("Upload PDF"), manualsChoiceUpload);
+    if (has) add(info->revision() ? QStringLiteral("Change revision") : QStringLiteral("Add revision"), manualsChoiceRevision);
+    QAction* needs = add(QStringLiteral("Needs authority approval"), manualsChoiceNeeds);
+    needs->setCheckable(true);
+    needs->setChecked(info && info->needsApproval());
+    if (has && info->needsApproval()) {
+        menu->addSeparator();
+        const ManualApproval current = info->approval();
+        for (ManualApproval s : {ManualApproval::sent, ManualApproval::approved, ManualApproval::rejected, ManualApproval::toSend}) {
+            if (s == current) continue;
+            add(manualsStateMenuText(s), manualsChoiceState + ManualApprovals::key(s));
+        }
+    }
+    if (has || (info && !info->history().isEmpty())) {
+        menu->addSeparator();
+        add(QStringLiteral("Versions"), manualsChoiceVersions);
+    }
+    if (has) add(QStringLiteral("Remove"), manualsChoiceRemove);
+    menuButton->setMenu(menu);
+    const ManualPoint p = point;
+    connect(menu, &QMenu::triggered, this, [this, p](QAction* a) { manage(p, a->data().toString()); });
+    return menuButton;
+}
+
 QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, bool manager, bool highlighted)
 {
     const std::optional<ManualFile> info = ManualLookups::manualInfo(repo_, point.id);
@@ -517,73 +589,16 @@ QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, boo
     semi.setWeight(QFont::DemiBold);
     title->setFont(semi);
     texts->addWidget(title);
-    QString subtitle;
-    if (!has) {
-        subtitle = manager ? QStringLiteral("No manual - tap to upload") : QStringLiteral("No manual yet");
-    } else if (manager) {
-        QStringList bits{info->fileName()};
-        if (info->revision()) bits.append(*info->revision());
-        if (info->uploadedAt()) bits.append(formDate(*info->uploadedAt()));
-        subtitle = bits.join(QStringLiteral(" · "));
-    } else {
-        subtitle = QStringLiteral("Latest version · ") + formDate(info->uploadedAt());
-    }
+    const QString subtitle = manualsTileSubtitle(info, has, manager);
     box->setAccessibleName(label);
     box->setAccessibleDescription(subtitle);
     auto* sub = manualsLabel(subtitle, QStringLiteral("manual-subtitle-") + point.id, true);
     sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(sub);
-    if (manager && info && info->needsApproval()) {
-        const ManualApproval state = info->approval();
-        const QColor colour = ManualsScreens::approvalColor(state);
-        auto* approvalRow = new QHBoxLayout;
-        auto* icon = new IconLabel(QStringLiteral("verified"), 16);
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-        approvalRow->addWidget(icon);
-        auto* text = manualsLabel(has ? manualsTileApprovalText(state) : QStringLiteral("Needs approval"),
-                                  QStringLiteral("approval-") + point.id);
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-        text->setProperty("approvalColor", colour.name(QColor::HexArgb));
-        approvalRow->addWidget(text, 1);
-        texts->addLayout(approvalRow);
-    }
+    if (manager && info && info->needsApproval()) texts->addLayout(manualsTileApprovalRow(point, *info, has));
     row->addLayout(texts, 1);
 
-    if (manager) {
-        auto* menuButton = new QToolButton;
-        menuButton->setObjectName(QStringLiteral("manage-") + point.id);
-        menuButton->setToolTip(QStringLiteral("Manage"));
-        menuButton->setText(QStringLiteral("⋮"));
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(menuButton);
-        auto add = [menu](const QString& text, const QString& choice) {
-            QAction* a = menu->addAction(text);
-            a->setData(choice);
-            return a;
-        };
-        add(has ? QStringLiteral("Replace with a new version") : QStringLiteral("Upload PDF"), manualsChoiceUpload);
-        if (has) add(info->revision() ? QStringLiteral("Change revision") : QStringLiteral("Add revision"), manualsChoiceRevision);
-        QAction* needs = add(QStringLiteral("Needs authority approval"), manualsChoiceNeeds);
-        needs->setCheckable(true);
-        needs->setChecked(info && info->needsApproval());
-        if (has && info->needsApproval()) {
-            menu->addSeparator();
-            const ManualApproval current = info->approval();
-            for (ManualApproval s : {ManualApproval::sent, ManualApproval::approved, ManualApproval::rejected, ManualApproval::toSend}) {
-                if (s == current) continue;
-                add(manualsStateMenuText(s), manualsChoiceState + ManualApprovals::key(s));
-            }
-        }
-        if (has || (info && !info->history().isEmpty())) {
-            menu->addSeparator();
-            add(QStringLiteral("Versions"), manualsChoiceVersions);
-        }
-        if (has) add(QStringLiteral("Remove"), manualsChoiceRemove);
-        menuButton->setMenu(menu);
-        const ManualPoint p = point;
-        connect(menu, &QMenu::triggered, this, [this, p](QAction* a) { manage(p, a->data().toString()); });
-        row->addWidget(menuButton);
-    }
+    if (manager) row->addWidget(tileMenuButton(point, info, has));
 
     const ManualPoint p = point;
     if (has) {

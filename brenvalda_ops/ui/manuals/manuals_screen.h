@@ -19,6 +19,7 @@
 #include <optional>
 
 class ApiClient;
+class QToolButton;
 class BuiltPage;
 class OfflineCache;
 class RecordLookup;
@@ -83,6 +84,7 @@ private:
     QWidget* build(BuiltPage* page);
     QWidget* partColumn(const ManualPoint& part, bool manager);
     QWidget* tile(const ManualPoint& point, const QString& label, bool manager, bool highlighted);
+    QToolButton* tileMenuButton(const ManualPoint& point, const std::optional<ManualFile>& info, bool has);
     QCoro::Task<> manage(ManualPoint point, QString choice);
     QCoro::Task<> upload(ManualPoint point);
     QCoro::Task<> remove(ManualPoint point);
