@@ -84,6 +84,46 @@ public:
     }
 };
 
+QLineEdit* melItemField(const QString& name, const QString& text)
+{
+    auto* f = new QLineEdit(text);
+    f->setObjectName(name);
+    return f;
+}
+
+// A whole number of the item as text; blank for a new item or an unset number.
+QString melItemNumber(const std::optional<MelItem>& item, const char* key)
+{
+    if (!item) return QString();
+    const auto n = item->record().whole(QString::fromLatin1(key));
+    return n ? QString::number(*n) : QString();
+}
+
+QComboBox* melItemTypeBox(Repo& repo, const std::optional<MelItem>& item)
+{
+    auto* type = new QComboBox;
+    type->setObjectName(QStringLiteral("mel-type"));
+    type->addItem(QStringLiteral("All machines"), QString());
+    for (const HeliType& t : Lookups::heliTypes(repo)) type->addItem(t.name(), t.id());
+    type->setCurrentIndex(std::max(0, item ? type->findData(item->typeId()) : 0));
+    return type;
+}
+
+// The repair categories with their default intervals; a new item starts in C.
+QComboBox* melItemCategoryBox(const std::optional<MelItem>& item)
+{
+    auto* category = new QComboBox;
+    category->setObjectName(QStringLiteral("mel-category"));
+    for (MelCategory c : allMelCategories) {
+        const auto days = defaultDays(c);
+        category->addItem(days ? label(c) + QStringLiteral(" (") + QString::number(*days) + QStringLiteral(" days)")
+                               : QStringLiteral("A (as stated in the remarks)"),
+                          key(c));
+    }
+    category->setCurrentIndex(category->findData(key(item ? item->category() : MelCategory::c)));
+    return category;
+}
+
 } // namespace
 
 int MelScreen::badge(const Repo& repo)
@@ -151,50 +191,28 @@ void editMelItem(QWidget* context, Repo& repo, const std::optional<MelItem>& ite
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
-    const auto field = [](const QString& name, const QString& text) {
-        auto* f = new QLineEdit(text);
-        f->setObjectName(name);
-        return f;
-    };
-    const auto number = [&](const char* key) {
-        if (!item) return QString();
-        const auto n = item->record().whole(QString::fromLatin1(key));
-        return n ? QString::number(*n) : QString();
-    };
-    auto* ata = field(QStringLiteral("mel-ata"), item ? item->ata() : QString());
-    auto* itemNo = field(QStringLiteral("mel-number"), item ? item->itemNo() : QString());
-    auto* title = field(QStringLiteral("mel-title"), item ? item->title() : QString());
+    auto* ata = melItemField(QStringLiteral("mel-ata"), item ? item->ata() : QString());
+    auto* itemNo = melItemField(QStringLiteral("mel-number"), item ? item->itemNo() : QString());
+    auto* title = melItemField(QStringLiteral("mel-title"), item ? item->title() : QString());
     grid->addWidget(new QLabel(QStringLiteral("ATA chapter")), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Item number")), 0, 1, 1, 2);
     grid->addWidget(ata, 1, 0);
     grid->addWidget(itemNo, 1, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Item")), 2, 0, 1, 3);
     grid->addWidget(title, 3, 0, 1, 3);
-    auto* type = new QComboBox;
-    type->setObjectName(QStringLiteral("mel-type"));
-    type->addItem(QStringLiteral("All machines"), QString());
-    for (const HeliType& t : Lookups::heliTypes(repo)) type->addItem(t.name(), t.id());
-    type->setCurrentIndex(std::max(0, item ? type->findData(item->typeId()) : 0));
+    auto* type = melItemTypeBox(repo, item);
     grid->addWidget(new QLabel(QStringLiteral("Helicopter type")), 4, 0, 1, 3);
     grid->addWidget(type, 5, 0, 1, 3);
-    auto* installed = field(QStringLiteral("mel-installed"), number("installed"));
-    auto* required = field(QStringLiteral("mel-required"), number("required"));
+    auto* installed = melItemField(QStringLiteral("mel-installed"), melItemNumber(item, "installed"));
+    auto* required = melItemField(QStringLiteral("mel-required"), melItemNumber(item, "required"));
     grid->addWidget(new QLabel(QStringLiteral("Installed")), 6, 0);
     grid->addWidget(new QLabel(QStringLiteral("Required for dispatch")), 6, 1, 1, 2);
     grid->addWidget(installed, 7, 0);
     grid->addWidget(required, 7, 1, 1, 2);
-    auto* category = new QComboBox;
-    category->setObjectName(QStringLiteral("mel-category"));
-    for (MelCategory c : allMelCategories) {
-        const auto days = defaultDays(c);
-        category->addItem(days ? label(c) + QStringLiteral(" (") + QString::number(*days) + QStringLiteral(" days)")
-                               : QStringLiteral("A (as stated in the remarks)"),
-                          key(c));
-    }
-    category->setCurrentIndex(category->findData(key(item ? item->category() : MelCategory::c)));
+    auto* category = melItemCategoryBox(item);
     grid->addWidget(new QLabel(QStringLiteral("Repair category")), 8, 0, 1, 3);
     grid->addWidget(category, 9, 0, 1, 3);
-    auto* days = field(QStringLiteral("mel-days"), number("limitDays"));
+    auto* days = melItemField(QStringLiteral("mel-days"), melItemNumber(item, "limitDays"));
     grid->addWidget(new QLabel(QStringLiteral("Days (only when the item states its own interval)")), 10, 0, 1, 3);
     grid->addWidget(days, 11, 0, 1, 3);
     auto* noRelief = new QCheckBox(QStringLiteral("No go (no dispatch with this item inoperative)"));
