@@ -472,11 +472,65 @@ void AtoPdfScreen::resizeEvent(QResizeEvent* event)
     }
 }
 
-QWidget* AtoPdfScreen::build()
+namespace atoPdfParts {
+
+// A section of the form: the form's own words, then each field filled from the profile, to
+// write by hand, or missing.
+QWidget* atoFormSectionCard(const AtoPackage& package, const AtoFormSection& section)
 {
-    auto* root = new QWidget;
-    auto* split = wide_ ? static_cast<QBoxLayout*>(new QHBoxLayout(root)) : static_cast<QBoxLayout*>(new QVBoxLayout(root));
-    split->setContentsMargins(0, 0, 0, 0);
+    QList<QWidget*> lines;
+    int count = 0;
+    auto* caption = new QLabel(section.formText);
+    caption->setWordWrap(true);
+    caption->setStyleSheet(atoStyle(AtoColours::neutral()) + QStringLiteral("font-size: 11px;"));
+    lines << caption;
+    for (const AtoFormField& f : section.fields) {
+        if (!f.profileKey) {
+            lines << atoLine(QStringLiteral("edit"), f.label + QStringLiteral(": write by hand before signing"), AtoColours::neutral());
+            continue;
+        }
+        const QString value = package.profile(*f.profileKey);
+        if (!value.isEmpty() || f.optional) {
+            lines << atoLine(QStringLiteral("check"), f.label + QStringLiteral(": ") + (value.isEmpty() ? QStringLiteral("not applicable") : value),
+                             AtoColours::present());
+        } else {
+            lines << atoLine(QStringLiteral("error_outline"), f.label + QStringLiteral(": missing in the profile"), AtoColours::missing());
+            ++count;
+        }
+    }
+    auto* s = new AtoSection(QStringLiteral("description"), section.title, count, count > 0);
+    s->setObjectName(QStringLiteral("ato-form-") + section.title);
+    for (QWidget* line : lines) s->addLine(line);
+    return s;
+}
+
+// The documents the PDF still lacks, with the way to pay the fee.
+QWidget* atoStillToAddCard(const AtoPackage& package)
+{
+    const QList<AtoDocSpec> missing = package.missingDocs();
+    auto* docs = new AtoSection(QStringLiteral("folder"), QStringLiteral("Still to add to the PDF"), int(missing.size()), true);
+    docs->setObjectName(QStringLiteral("ato-still-to-add"));
+    if (missing.isEmpty()) docs->addLine(atoLine(QStringLiteral("check"), QStringLiteral("Every required document is in."), AtoColours::present()));
+    for (const AtoDocSpec& d : missing) {
+        QString note;
+        QWidget* action = nullptr;
+        if (d.kind == AtoDocKind::payment) {
+            note = QStringLiteral("Pay EUR 283 on the ENAC online services (registration needed), then add the receipt.");
+            auto* site = new QPushButton(QStringLiteral("ENAC site"));
+            site->setObjectName(QStringLiteral("ato-enac-site"));
+            QObject::connect(site, &QPushButton::clicked, site, [] { PartnerLinks::browser()(QUrl(AtoLicences::onlineServicesPage())); });
+            action = site;
+        }
+        docs->addLine(atoLine(QStringLiteral("error_outline"), d.description, AtoColours::missing(), note, action));
+    }
+    return docs;
+}
+
+} // namespace atoPdfParts
+
+// The blank form's first page, or why there is none and the form's page.
+QWidget* AtoPdfScreen::buildPreview()
+{
     QWidget* preview;
     if (!preview_.isEmpty()) {
         auto* image = new QLabel;
@@ -507,54 +561,23 @@ QWidget* AtoPdfScreen::build()
         pl->addWidget(page, 0, Qt::AlignCenter);
         pl->addStretch();
     }
+    return preview;
+}
+
+QWidget* AtoPdfScreen::build()
+{
+    auto* root = new QWidget;
+    auto* split = wide_ ? static_cast<QBoxLayout*>(new QHBoxLayout(root)) : static_cast<QBoxLayout*>(new QVBoxLayout(root));
+    split->setContentsMargins(0, 0, 0, 0);
+    QWidget* preview = buildPreview();
     const std::optional<Person> person = atoPerson(repo_, personId_);
     auto* checklist = new PageBody(380, {8, 8, 8, 8});
     checklist->setObjectName(QStringLiteral("ato-checklist"));
     if (person) {
         const AtoPackage package(repo_, *person, licence_, skillsToday(repo_));
-        for (const AtoFormSection& section : AtoLicences::formSections(licence_)) {
-            QList<QWidget*> lines;
-            int count = 0;
-            auto* caption = new QLabel(section.formText);
-            caption->setWordWrap(true);
-            caption->setStyleSheet(atoStyle(AtoColours::neutral()) + QStringLiteral("font-size: 11px;"));
-            lines << caption;
-            for (const AtoFormField& f : section.fields) {
-                if (!f.profileKey) {
-                    lines << atoLine(QStringLiteral("edit"), f.label + QStringLiteral(": write by hand before signing"), AtoColours::neutral());
-                    continue;
-                }
-                const QString value = package.profile(*f.profileKey);
-                if (!value.isEmpty() || f.optional) {
-                    lines << atoLine(QStringLiteral("check"), f.label + QStringLiteral(": ") + (value.isEmpty() ? QStringLiteral("not applicable") : value),
-                                     AtoColours::present());
-                } else {
-                    lines << atoLine(QStringLiteral("error_outline"), f.label + QStringLiteral(": missing in the profile"), AtoColours::missing());
-                    ++count;
-                }
-            }
-            auto* s = new AtoSection(QStringLiteral("description"), section.title, count, count > 0);
-            s->setObjectName(QStringLiteral("ato-form-") + section.title);
-            for (QWidget* line : lines) s->addLine(line);
-            checklist->addWidget(s);
-        }
-        const QList<AtoDocSpec> missing = package.missingDocs();
-        auto* docs = new AtoSection(QStringLiteral("folder"), QStringLiteral("Still to add to the PDF"), int(missing.size()), true);
-        docs->setObjectName(QStringLiteral("ato-still-to-add"));
-        if (missing.isEmpty()) docs->addLine(atoLine(QStringLiteral("check"), QStringLiteral("Every required document is in."), AtoColours::present()));
-        for (const AtoDocSpec& d : missing) {
-            QString note;
-            QWidget* action = nullptr;
-            if (d.kind == AtoDocKind::payment) {
-                note = QStringLiteral("Pay EUR 283 on the ENAC online services (registration needed), then add the receipt.");
-                auto* site = new QPushButton(QStringLiteral("ENAC site"));
-                site->setObjectName(QStringLiteral("ato-enac-site"));
-                connect(site, &QPushButton::clicked, site, [] { PartnerLinks::browser()(QUrl(AtoLicences::onlineServicesPage())); });
-                action = site;
-            }
-            docs->addLine(atoLine(QStringLiteral("error_outline"), d.description, AtoColours::missing(), note, action));
-        }
-        checklist->addWidget(docs);
+        for (const AtoFormSection& section : AtoLicences::formSections(licence_))
+            checklist->addWidget(atoPdfParts::atoFormSectionCard(package, section));
+        checklist->addWidget(atoPdfParts::atoStillToAddCard(package));
     }
     if (wide_) {
         split->addWidget(preview, 1);

@@ -117,6 +117,7 @@ protected:
 
 private:
     QWidget* build();
+    QWidget* buildPreview();
     // The blank form's first page, drawn on a worker.
     void load();
     static QCoro::Task<> drawPreview(QPointer<AtoPdfScreen> self, QByteArray form);
