@@ -182,54 +182,90 @@ void showMxHoursDialog(QWidget* context, Repo& repo, const QString& helicopterId
     dialog->setObjectName(QStringLiteral("mx-hours-dialog"));
 }
 
+namespace mxItemDialogParts {
+
+// The item dialog's fields, read again when it saves.
+struct Form {
+    QLineEdit* title = nullptr;
+    QComboBox* category = nullptr;
+    // Only programmed work is planned at a site.
+    QComboBox* site = nullptr;
+    std::shared_ptr<std::optional<QString>> planned;
+    std::shared_ptr<std::optional<QString>> due;
+    QLineEdit* dueHours = nullptr;
+    QLineEdit* startHours = nullptr;
+    QPlainTextEdit* note = nullptr;
+};
+
+Form addFields(QVBoxLayout* column, Repo& repo, const std::optional<MxItem>& item, const QString& kind)
+{
+    const auto hoursText = [](std::optional<double> h) { return h ? mxHours(*h) : QString(); };
+    Form f;
+    column->addWidget(new QLabel(QStringLiteral("What")));
+    f.title = mxExpiriesField(QStringLiteral("mx-title"), item ? item->title() : QString());
+    column->addWidget(f.title);
+    column->addWidget(new QLabel(QStringLiteral("Type")));
+    f.category = new QComboBox;
+    f.category->setObjectName(QStringLiteral("mx-category"));
+    for (MxCategory c : allMxCategories) f.category->addItem(label(c), key(c));
+    f.category->setCurrentIndex(f.category->findData(key(item ? item->category() : MxCategory::inspection)));
+    column->addWidget(f.category);
+    f.planned = std::make_shared<std::optional<QString>>(item ? item->plannedDate() : std::nullopt);
+    f.due = std::make_shared<std::optional<QString>>(item ? item->dueDate() : std::nullopt);
+    const QString siteId = item ? item->record().str("siteId").value_or(QString()) : QString();
+    if (kind == u"programmed") {
+        column->addWidget(new DateField(QStringLiteral("Planned for"), *f.planned, [planned = f.planned](const std::optional<QString>& d) { *planned = d; }));
+        column->addWidget(new QLabel(QStringLiteral("Where")));
+        f.site = new QComboBox;
+        f.site->setObjectName(QStringLiteral("mx-site"));
+        f.site->addItem(QStringLiteral("Not decided"), QString());
+        for (const MxSite& s : MaintenancePlanLookups::mxSites(repo))
+            f.site->addItem((s.isSample() ? QStringLiteral("[Sample] ") : QString()) + s.name(), s.id());
+        f.site->setCurrentIndex(std::max(0, f.site->findData(siteId)));
+        column->addWidget(f.site);
+    }
+    column->addWidget(new DateField(QStringLiteral("Due on (date)"), *f.due, [due = f.due](const std::optional<QString>& d) { *due = d; }));
+    column->addWidget(new QLabel(QStringLiteral("Due at airframe hours (optional)")));
+    f.dueHours = mxExpiriesField(QStringLiteral("mx-due-hours"), hoursText(item ? item->dueHours() : std::nullopt));
+    column->addWidget(f.dueHours);
+    column->addWidget(new QLabel(QStringLiteral("Counted from hours (optional, for the share used)")));
+    f.startHours = mxExpiriesField(QStringLiteral("mx-start-hours"), hoursText(item ? item->startHours() : std::nullopt));
+    column->addWidget(f.startHours);
+    column->addWidget(mxSmall(QStringLiteral("With both a date and hours, whichever comes first counts.")));
+    column->addWidget(new QLabel(QStringLiteral("Note (optional)")));
+    f.note = new QPlainTextEdit(item ? item->record().str("note").value_or(QString()) : QString());
+    f.note->setObjectName(QStringLiteral("mx-note"));
+    f.note->setTabChangesFocus(true);
+    f.note->setFixedHeight(f.note->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(f.note);
+    return f;
+}
+
+void addDeleteButton(AskDialog* dialog, Repo& repo, const QString& id, const QString& itemTitle)
+{
+    auto* remove = new QPushButton(QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("mx-delete"));
+    dialog->layout()->addWidget(remove);
+    QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &repo, id, itemTitle] {
+        askRemove(dialog, itemTitle, [dialog, &repo, id] {
+            repo.patch(MxItem::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
+            dialog->reject();
+        });
+    });
+}
+
+} // namespace mxItemDialogParts
+
 void showMxItemDialog(QWidget* context, Repo& repo, const QString& helicopterId, const MxItemDialogOptions& options)
 {
     // The dialogs check the right themselves: whatever opens them, only editors write.
     if (!MxRepo::mxCanEdit(repo)) return;
     const std::optional<MxItem>& item = options.item;
     const QString kind = item ? item->kind() : options.kind;
-    const auto hoursText = [](std::optional<double> h) { return h ? mxHours(*h) : QString(); };
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel(QStringLiteral("What")));
-    auto* title = mxExpiriesField(QStringLiteral("mx-title"), item ? item->title() : QString());
-    column->addWidget(title);
-    column->addWidget(new QLabel(QStringLiteral("Type")));
-    auto* category = new QComboBox;
-    category->setObjectName(QStringLiteral("mx-category"));
-    for (MxCategory c : allMxCategories) category->addItem(label(c), key(c));
-    category->setCurrentIndex(category->findData(key(item ? item->category() : MxCategory::inspection)));
-    column->addWidget(category);
-    auto planned = std::make_shared<std::optional<QString>>(item ? item->plannedDate() : std::nullopt);
-    auto due = std::make_shared<std::optional<QString>>(item ? item->dueDate() : std::nullopt);
-    QComboBox* site = nullptr;
-    const QString siteId = item ? item->record().str("siteId").value_or(QString()) : QString();
-    if (kind == u"programmed") {
-        column->addWidget(new DateField(QStringLiteral("Planned for"), *planned, [planned](const std::optional<QString>& d) { *planned = d; }));
-        column->addWidget(new QLabel(QStringLiteral("Where")));
-        site = new QComboBox;
-        site->setObjectName(QStringLiteral("mx-site"));
-        site->addItem(QStringLiteral("Not decided"), QString());
-        for (const MxSite& s : MaintenancePlanLookups::mxSites(repo))
-            site->addItem((s.isSample() ? QStringLiteral("[Sample] ") : QString()) + s.name(), s.id());
-        site->setCurrentIndex(std::max(0, site->findData(siteId)));
-        column->addWidget(site);
-    }
-    column->addWidget(new DateField(QStringLiteral("Due on (date)"), *due, [due](const std::optional<QString>& d) { *due = d; }));
-    column->addWidget(new QLabel(QStringLiteral("Due at airframe hours (optional)")));
-    auto* dueHours = mxExpiriesField(QStringLiteral("mx-due-hours"), hoursText(item ? item->dueHours() : std::nullopt));
-    column->addWidget(dueHours);
-    column->addWidget(new QLabel(QStringLiteral("Counted from hours (optional, for the share used)")));
-    auto* startHours = mxExpiriesField(QStringLiteral("mx-start-hours"), hoursText(item ? item->startHours() : std::nullopt));
-    column->addWidget(startHours);
-    column->addWidget(mxSmall(QStringLiteral("With both a date and hours, whichever comes first counts.")));
-    column->addWidget(new QLabel(QStringLiteral("Note (optional)")));
-    auto* note = new QPlainTextEdit(item ? item->record().str("note").value_or(QString()) : QString());
-    note->setObjectName(QStringLiteral("mx-note"));
-    note->setTabChangesFocus(true);
-    note->setFixedHeight(note->fontMetrics().lineSpacing() * 2 + 16);
-    column->addWidget(note);
+    const mxItemDialogParts::Form form = mxItemDialogParts::addFields(column, repo, item, kind);
 
     const QString id = item ? item->id() : MxItem::newId();
     const MxSource source = item ? item->source() : options.source;
@@ -245,40 +281,29 @@ void showMxItemDialog(QWidget* context, Repo& repo, const QString& helicopterId,
         FieldChanges c;
         c.set(QStringLiteral("kind"), kind);
         c.set(QStringLiteral("helicopterId"), helicopterId);
-        c.set(QStringLiteral("title"), title->text().trimmed());
-        c.set(QStringLiteral("category"), category->currentData().toString());
+        c.set(QStringLiteral("title"), form.title->text().trimmed());
+        c.set(QStringLiteral("category"), form.category->currentData().toString());
         c.set(QStringLiteral("source"), key(source));
-        c.set(QStringLiteral("dueDate"), orNull(*due));
-        c.set(QStringLiteral("dueHours"), hoursJson(dueHours));
-        c.set(QStringLiteral("startHours"), hoursJson(startHours));
-        if (site) {
-            c.set(QStringLiteral("plannedDate"), orNull(*planned));
-            const QString chosen = site->currentData().toString();
+        c.set(QStringLiteral("dueDate"), orNull(*form.due));
+        c.set(QStringLiteral("dueHours"), hoursJson(form.dueHours));
+        c.set(QStringLiteral("startHours"), hoursJson(form.startHours));
+        if (form.site) {
+            c.set(QStringLiteral("plannedDate"), orNull(*form.planned));
+            const QString chosen = form.site->currentData().toString();
             c.set(QStringLiteral("siteId"), chosen.isEmpty() ? Json() : toJson(chosen));
         } else {
             c.set(QStringLiteral("plannedDate"), keptPlanned);
             c.set(QStringLiteral("siteId"), keptSite);
         }
-        c.set(QStringLiteral("note"), note->toPlainText().trimmed());
+        c.set(QStringLiteral("note"), form.note->toPlainText().trimmed());
         repo.patch(MxItem::recordType, id, c);
     });
     dialog->setObjectName(QStringLiteral("mx-item-dialog"));
     dialog->actionButton()->setObjectName(QStringLiteral("mx-save"));
-    dialog->actionButton()->setEnabled(!title->text().trimmed().isEmpty());
-    QObject::connect(title, &QLineEdit::textChanged, dialog,
+    dialog->actionButton()->setEnabled(!form.title->text().trimmed().isEmpty());
+    QObject::connect(form.title, &QLineEdit::textChanged, dialog,
                      [dialog](const QString& t) { dialog->actionButton()->setEnabled(!t.trimmed().isEmpty()); });
-    if (item) {
-        auto* remove = new QPushButton(QStringLiteral("Delete"));
-        remove->setObjectName(QStringLiteral("mx-delete"));
-        dialog->layout()->addWidget(remove);
-        const QString itemTitle = item->title();
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &repo, id, itemTitle] {
-            askRemove(dialog, itemTitle, [dialog, &repo, id] {
-                repo.patch(MxItem::recordType, id, FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
-                dialog->reject();
-            });
-        });
-    }
+    if (item) mxItemDialogParts::addDeleteButton(dialog, repo, id, item->title());
 }
 
 void showMxThresholdsDialog(QWidget* context, Repo& repo)
