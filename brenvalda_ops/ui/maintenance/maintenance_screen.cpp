@@ -87,6 +87,44 @@ void dailyConfirm(QWidget* context, Repo& repo, const Helicopter& heli, const QS
     dialog->setObjectName(QStringLiteral("daily-confirm-dialog"));
 }
 
+// The helicopter's picture with its MEL badge.
+QWidget* dailyHeliPicture(Repo& repo, const Helicopter& heli, bool featured)
+{
+    auto* picture = new QWidget;
+    const int picWidth = featured ? 150 : 76;
+    const int picHeight = featured ? 96 : 50;
+    auto* pic = new HelicopterPicture(repo, heli, {.width = picWidth, .height = picHeight}, picture);
+    pic->setGeometry(0, 0, picWidth, picHeight);
+    // The badge sits on the picture's lower left corner and may reach past its right edge.
+    auto* badge = new MelBadge(MelLookups::melStatus(repo, heli.id(), MxRepo::today(repo)).level(), picture);
+    badge->setFixedSize(badge->sizeHint());
+    badge->move(0, picHeight - 10);
+    picture->setFixedSize(std::max(picWidth, badge->width()), picHeight + 10);
+    return picture;
+}
+
+// For one who may confirm: the confirm button, or once confirmed the withdraw button.
+QWidget* dailyCheckAction(Repo& repo, const Helicopter& heli, const QString& date, bool done)
+{
+    if (!done) {
+        auto* confirm = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Confirm"));
+        confirm->setObjectName(QStringLiteral("daily-confirm"));
+        QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, &repo, heli, date] { dailyConfirm(confirm, repo, heli, date); });
+        return confirm;
+    }
+    auto* withdraw = new QToolButton;
+    withdraw->setObjectName(QStringLiteral("daily-withdraw"));
+    withdraw->setIcon(materialIcon(QStringLiteral("undo"), MxColours::critical()));
+    withdraw->setToolTip(QStringLiteral("Withdraw"));
+    const QString id = DailyCheck::idOf(heli.id(), date);
+    QObject::connect(withdraw, &QToolButton::clicked, withdraw, [withdraw, &repo, id, reg = heli.registration()] {
+        askMx(withdraw, QStringLiteral("Withdraw the daily check of ") + reg + u'?',
+              QStringLiteral("Documents that need it show it as missing until it is confirmed again."), QStringLiteral("Withdraw"),
+              [&repo, id] { repo.patch(DailyCheck::recordType, id, FieldChanges().set(QStringLiteral("done"), Json(false))); });
+    });
+    return withdraw;
+}
+
 QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, bool mayConfirm, bool featured = false)
 {
     auto* card = new QFrame;
@@ -100,17 +138,7 @@ QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, 
     }
     auto* top = new QHBoxLayout;
     const Machine machine{heli.id(), heli.label(), heli.typeId().value_or(QString())};
-    auto* picture = new QWidget;
-    const int picWidth = featured ? 150 : 76;
-    const int picHeight = featured ? 96 : 50;
-    auto* pic = new HelicopterPicture(repo, heli, {.width = picWidth, .height = picHeight}, picture);
-    pic->setGeometry(0, 0, picWidth, picHeight);
-    // The badge sits on the picture's lower left corner and may reach past its right edge.
-    auto* badge = new MelBadge(MelLookups::melStatus(repo, heli.id(), MxRepo::today(repo)).level(), picture);
-    badge->setFixedSize(badge->sizeHint());
-    badge->move(0, picHeight - 10);
-    picture->setFixedSize(std::max(picWidth, badge->width()), picHeight + 10);
-    top->addWidget(picture, 0, Qt::AlignTop);
+    top->addWidget(dailyHeliPicture(repo, heli, featured), 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     auto* head = new QHBoxLayout;
     auto* name = new QLabel(heli.label());
@@ -144,25 +172,7 @@ QWidget* dailyHeliCard(Repo& repo, const Helicopter& heli, const QString& date, 
     auto* statusText = mxColoured(text, colour);
     statusText->setObjectName(QStringLiteral("daily-status"));
     status->addWidget(statusText, 1);
-    QWidget* end = nullptr;
-    if (mayConfirm && !done) {
-        auto* confirm = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Confirm"));
-        confirm->setObjectName(QStringLiteral("daily-confirm"));
-        QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, &repo, heli, date] { dailyConfirm(confirm, repo, heli, date); });
-        end = confirm;
-    } else if (mayConfirm) {
-        auto* withdraw = new QToolButton;
-        withdraw->setObjectName(QStringLiteral("daily-withdraw"));
-        withdraw->setIcon(materialIcon(QStringLiteral("undo"), MxColours::critical()));
-        withdraw->setToolTip(QStringLiteral("Withdraw"));
-        const QString id = DailyCheck::idOf(heli.id(), date);
-        QObject::connect(withdraw, &QToolButton::clicked, withdraw, [withdraw, &repo, id, reg = heli.registration()] {
-            askMx(withdraw, QStringLiteral("Withdraw the daily check of ") + reg + u'?',
-                  QStringLiteral("Documents that need it show it as missing until it is confirmed again."), QStringLiteral("Withdraw"),
-                  [&repo, id] { repo.patch(DailyCheck::recordType, id, FieldChanges().set(QStringLiteral("done"), Json(false))); });
-        });
-        end = withdraw;
-    }
+    QWidget* end = mayConfirm ? dailyCheckAction(repo, heli, date, done) : nullptr;
     right->addWidget(end ? new EndOfLine(lead, end) : lead);
     if (done && !check->notes().isEmpty()) {
         auto* notes = mxSmall(check->notes());

@@ -138,6 +138,69 @@ QCoro::Task<void> mxFlightOpenVideo(QPointer<QWidget> context, Repo& repo, Maint
         showMessage(context, QStringLiteral("No app on this device opens the video."), {.error = true});
 }
 
+// A video's tile: the play icon above its name.
+void mxFlightVideoTile(QPushButton* tile, Repo& repo, const MaintenanceFlightFile& file)
+{
+    // The icon above the name: beside it, a phone's clip name does not fit the tile.
+    auto* inside = new QVBoxLayout(tile);
+    inside->setContentsMargins(6, 10, 6, 6);
+    inside->setSpacing(4);
+    auto* play = new IconLabel(QStringLiteral("play_circle"), 36);
+    play->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(play, 0, Qt::AlignHCenter);
+    auto* name = new QLabel;
+    name->setObjectName(QStringLiteral("mx-file-name"));
+    QFont small = name->font();
+    small.setPixelSize(11);
+    name->setFont(small);
+    name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    name->setText(MxMedia::nameLines(small, file.name, 110 - 12).join(u'\n'));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(name, 1);
+    tile->setToolTip(file.name);
+    tile->setAccessibleName(file.name);
+    QObject::connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { mxFlightOpenVideo(tile, repo, file); });
+}
+
+// The cross in a tile's corner that removes its file, once confirmed.
+void mxFlightRemoveButton(QPushButton* tile, const QList<MaintenanceFlightFile>& files, int i, const MxMedia::Change& onChanged)
+{
+    auto* remove = new QToolButton(tile);
+    remove->setObjectName(QStringLiteral("mx-file-remove"));
+    remove->setIcon(materialIcon(QStringLiteral("close")));
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->move(110 - 26, 2);
+    QObject::connect(remove, &QToolButton::clicked, remove, [remove, files, i, onChanged] {
+        askRemove(remove, QStringLiteral("this file"), [files, i, onChanged] {
+            QList<MaintenanceFlightFile> rest = files;
+            rest.removeAt(i);
+            onChanged(rest);
+        });
+    });
+}
+
+// A picked video joins the files unless it is too large or cannot be read.
+void mxFlightAddVideo(QWidget* from, Repo& repo, const QList<MaintenanceFlightFile>& files, const MxMedia::Change& onChanged)
+{
+    const QString path = QFileDialog::getOpenFileName(from, QStringLiteral("Add video"), {},
+                                                      QStringLiteral("Videos (*.mp4 *.mov *.m4v *.webm *.3gp *.avi)"));
+    if (path.isEmpty()) return;
+    // The size first, so that a huge pick is never read whole.
+    if (!MxMedia::videoFits(QFileInfo(path).size())) {
+        showMessage(from, QStringLiteral("The video is larger than 20 MB: record a shorter clip."), {.error = true});
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        showMessage(from, QStringLiteral("The video could not be added: ") + f.errorString(), {.error = true});
+        return;
+    }
+    const QString name = MxMedia::videoName(path, MxRepo::today(repo));
+    QList<MaintenanceFlightFile> more = files;
+    more.append({repo.addBlob(f.readAll(), MxMedia::videoContentType(name)), name});
+    onChanged(more);
+}
+
 } // namespace
 
 MxMedia::MxMedia(Repo& repo, const QList<MaintenanceFlightFile>& files, bool editable, Change onChanged, QWidget* parent)
@@ -159,44 +222,13 @@ MxMedia::MxMedia(Repo& repo, const QList<MaintenanceFlightFile>& files, bool edi
         tile->setObjectName(QStringLiteral("mx-file-") + QString::number(i));
         tile->setFixedSize(110, 110);
         if (MaintenanceFlight::isVideo(file)) {
-            // The icon above the name: beside it, a phone's clip name does not fit the tile.
-            auto* inside = new QVBoxLayout(tile);
-            inside->setContentsMargins(6, 10, 6, 6);
-            inside->setSpacing(4);
-            auto* play = new IconLabel(QStringLiteral("play_circle"), 36);
-            play->setAttribute(Qt::WA_TransparentForMouseEvents);
-            inside->addWidget(play, 0, Qt::AlignHCenter);
-            auto* name = new QLabel;
-            name->setObjectName(QStringLiteral("mx-file-name"));
-            QFont small = name->font();
-            small.setPixelSize(11);
-            name->setFont(small);
-            name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            name->setText(nameLines(small, file.name, 110 - 12).join(u'\n'));
-            name->setAttribute(Qt::WA_TransparentForMouseEvents);
-            inside->addWidget(name, 1);
-            tile->setToolTip(file.name);
-            tile->setAccessibleName(file.name);
-            connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { mxFlightOpenVideo(tile, repo, file); });
+            mxFlightVideoTile(tile, repo, file);
         } else {
             auto* image = new BlobImage(repo, file.blob, {}, tile);
             image->setGeometry(0, 0, 110, 110);
             connect(tile, &QPushButton::clicked, tile, [tile, &repo, file] { PhotoViewer::open(tile, repo, file.blob, file.name); });
         }
-        if (editable) {
-            auto* remove = new QToolButton(tile);
-            remove->setObjectName(QStringLiteral("mx-file-remove"));
-            remove->setIcon(materialIcon(QStringLiteral("close")));
-            remove->setToolTip(QStringLiteral("Remove"));
-            remove->move(110 - 26, 2);
-            connect(remove, &QToolButton::clicked, remove, [remove, files, i, onChanged] {
-                askRemove(remove, QStringLiteral("this file"), [files, i, onChanged] {
-                    QList<MaintenanceFlightFile> rest = files;
-                    rest.removeAt(i);
-                    onChanged(rest);
-                });
-            });
-        }
+        if (editable) mxFlightRemoveButton(tile, files, i, onChanged);
         flow->addWidget(tile);
     }
     column->addWidget(tiles);
@@ -207,25 +239,7 @@ MxMedia::MxMedia(Repo& repo, const QList<MaintenanceFlightFile>& files, bool edi
     connect(photo, &QPushButton::clicked, this, [this, &repo, files, onChanged] { mxFlightAddPhoto(this, repo, files, onChanged); });
     auto* video = new QPushButton(materialIcon(QStringLiteral("videocam")), QStringLiteral("Add video"));
     video->setObjectName(QStringLiteral("mx-add-video"));
-    connect(video, &QPushButton::clicked, this, [this, &repo, files, onChanged] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Add video"), {},
-                                                          QStringLiteral("Videos (*.mp4 *.mov *.m4v *.webm *.3gp *.avi)"));
-        if (path.isEmpty()) return;
-        // The size first, so that a huge pick is never read whole.
-        if (!videoFits(QFileInfo(path).size())) {
-            showMessage(this, QStringLiteral("The video is larger than 20 MB: record a shorter clip."), {.error = true});
-            return;
-        }
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            showMessage(this, QStringLiteral("The video could not be added: ") + f.errorString(), {.error = true});
-            return;
-        }
-        const QString name = videoName(path, MxRepo::today(repo));
-        QList<MaintenanceFlightFile> more = files;
-        more.append({repo.addBlob(f.readAll(), videoContentType(name)), name});
-        onChanged(more);
-    });
+    connect(video, &QPushButton::clicked, this, [this, &repo, files, onChanged] { mxFlightAddVideo(this, repo, files, onChanged); });
     buttons->addWidget(photo);
     buttons->addWidget(video);
     buttons->addStretch();
@@ -322,6 +336,43 @@ MxFlightsScreen::MxFlightsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
     layout->addWidget(screen_);
 }
 
+namespace {
+
+// A label and its selectable value, with the mark of where the value came from.
+void mxFlightDetailRow(SectionCard* card, const QString& label, const QString& value, QWidget* mark = nullptr)
+{
+    auto* w = new QWidget;
+    auto* r = new QHBoxLayout(w);
+    r->setContentsMargins(0, 0, 0, 0);
+    auto* l = new QLabel(label);
+    l->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    r->addWidget(l);
+    auto* v = new QLabel(value);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->setObjectName(QStringLiteral("mx-detail-value"));
+    r->addWidget(v, 1);
+    if (mark) r->addWidget(mark);
+    card->addWidget(w);
+}
+
+// Each leg's times and fuel.
+QWidget* mxFlightLegsCard(const QList<Leg>& legs)
+{
+    auto* card = new SectionCard(QStringLiteral("Legs"), {.icon = QStringLiteral("route")});
+    for (const Leg& leg : legs) {
+        const auto dash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; };
+        QString sub = QStringLiteral("Off ") + dash(leg.blockOff()) + QStringLiteral(" · Takeoff ") + dash(leg.takeoff()) +
+                      QStringLiteral(" · Landing ") + dash(leg.landing()) + QStringLiteral(" · On ") + dash(leg.blockOn());
+        if (const auto fob = leg.fob()) sub += QStringLiteral(" · Fuel ") + QString::number(qRound64(*fob)) + QStringLiteral(" kg");
+        card->addWidget(new ListEntry((leg.from().isEmpty() ? QStringLiteral("?") : leg.from()) + QStringLiteral(" → ") +
+                                          (leg.to().isEmpty() ? QStringLiteral("?") : leg.to()),
+                                      {.subtitle = sub, .dense = true, .tappable = false}));
+    }
+    return card;
+}
+
+} // namespace
+
 MxFlightDetail::MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-flight-detail"));
@@ -338,30 +389,16 @@ MxFlightDetail::MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* paren
         setTitle(QStringLiteral("Maintenance flight · ") + formDate(duty->date()));
         const MaintenanceFlight flight(*duty);
         auto* body = new PageBody(900);
-        const auto row = [](SectionCard* card, const QString& label, const QString& value, QWidget* mark = nullptr) {
-            auto* w = new QWidget;
-            auto* r = new QHBoxLayout(w);
-            r->setContentsMargins(0, 0, 0, 0);
-            auto* l = new QLabel(label);
-            l->setStyleSheet(QStringLiteral("font-weight: 700;"));
-            r->addWidget(l);
-            auto* v = new QLabel(value);
-            v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            v->setObjectName(QStringLiteral("mx-detail-value"));
-            r->addWidget(v, 1);
-            if (mark) r->addWidget(mark);
-            card->addWidget(w);
-        };
         auto* info = new SectionCard(QStringLiteral("Flight"), {.icon = QStringLiteral("flight")});
-        row(info, QStringLiteral("Helicopter"), mxFlightHeli(repo, *duty, QStringLiteral("-")));
+        mxFlightDetailRow(info, QStringLiteral("Helicopter"), mxFlightHeli(repo, *duty, QStringLiteral("-")));
         QStringList crew;
         for (const CrewSeat& seat : duty->crew())
             if (seat.slot.userId)
                 if (const SyncRecord* u = repo.get(*seat.slot.userId); u && u->type == QStringLiteral("user"))
                     crew << label(seat.role) + QStringLiteral(": ") + u->str("lastName").value_or(QString());
-        row(info, QStringLiteral("Crew"), crew.isEmpty() ? QStringLiteral("-") : crew.join(QStringLiteral(", ")));
+        mxFlightDetailRow(info, QStringLiteral("Crew"), crew.isEmpty() ? QStringLiteral("-") : crew.join(QStringLiteral(", ")));
         const auto outcome = flight.outcome();
-        row(info, QStringLiteral("Outcome"), outcome ? label(*outcome) : QStringLiteral("-"));
+        mxFlightDetailRow(info, QStringLiteral("Outcome"), outcome ? label(*outcome) : QStringLiteral("-"));
         body->addWidget(info);
         auto* report = new SectionCard(QStringLiteral("Maintenance report"), {.icon = QStringLiteral("description")});
         auto* text = new QLabel(flight.report().trimmed().isEmpty() ? QStringLiteral("No report written.") : flight.report());
@@ -378,23 +415,11 @@ MxFlightDetail::MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* paren
                 if (!value.override) mark = new AutoMark(QStringLiteral("AUTO"), true, value.source);
                 else mark = mxSmall(value.describe([](const QString& t) { return t; }));
             }
-            row(data, QString::fromUtf8(item.label), value.value().value_or(QStringLiteral("-")), mark);
+            mxFlightDetailRow(data, QString::fromUtf8(item.label), value.value().value_or(QStringLiteral("-")), mark);
         }
         body->addWidget(data);
         const QList<Leg> legs = Lookups::legsOfDuty(repo, dutyId);
-        if (!legs.isEmpty()) {
-            auto* card = new SectionCard(QStringLiteral("Legs"), {.icon = QStringLiteral("route")});
-            for (const Leg& leg : legs) {
-                const auto dash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; };
-                QString sub = QStringLiteral("Off ") + dash(leg.blockOff()) + QStringLiteral(" · Takeoff ") + dash(leg.takeoff()) +
-                              QStringLiteral(" · Landing ") + dash(leg.landing()) + QStringLiteral(" · On ") + dash(leg.blockOn());
-                if (const auto fob = leg.fob()) sub += QStringLiteral(" · Fuel ") + QString::number(qRound64(*fob)) + QStringLiteral(" kg");
-                card->addWidget(new ListEntry((leg.from().isEmpty() ? QStringLiteral("?") : leg.from()) + QStringLiteral(" → ") +
-                                                  (leg.to().isEmpty() ? QStringLiteral("?") : leg.to()),
-                                              {.subtitle = sub, .dense = true, .tappable = false}));
-            }
-            body->addWidget(card);
-        }
+        if (!legs.isEmpty()) body->addWidget(mxFlightLegsCard(legs));
         auto* media = new SectionCard(QStringLiteral("Photos and videos"), {.icon = QStringLiteral("perm_media")});
         media->addWidget(new MxMedia(repo, flight.files(), false, {}));
         body->addWidget(media);

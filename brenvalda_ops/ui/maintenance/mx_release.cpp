@@ -32,6 +32,22 @@ void mxReleaseRow(QGridLayout* grid, const QString& label, const QString& value,
     grid->addWidget(v, row, 1);
 }
 
+// A defect of the day with its solved or open pill.
+QWidget* mxReleaseDefectRow(const MxReleaseDefect& d)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("mx-rel-defect-") + d.id);
+    auto* r = new QHBoxLayout(row);
+    r->setContentsMargins(0, 2, 0, 2);
+    r->addWidget(new IconLabel(d.solved ? QStringLiteral("check_circle") : QStringLiteral("error"), 18,
+                               d.solved ? MxColours::ok() : MxColours::critical()));
+    auto* text = new QLabel(d.text);
+    text->setWordWrap(true);
+    r->addWidget(text, 1);
+    r->addWidget(d.solved ? new MxPill(MxColours::ok(), QStringLiteral("Solved")) : new MxPill(MxColours::critical(), QStringLiteral("Open")));
+    return row;
+}
+
 } // namespace
 
 MxReleaseButton::MxReleaseButton(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent)
@@ -54,6 +70,57 @@ BottomSheet* MxReleaseSheet::open(QWidget* from, Repo& repo, const QString& heli
     auto* sheet = new BottomSheet(from, content, {.fullHeight = true});
     (void)sheet->open();
     return sheet;
+}
+
+// The notes, the open defects' warning and the sign button, for one who may sign an unsigned release.
+void MxReleaseSheet::addSignSection(QVBoxLayout* column, Repo& repo, const QString& helicopterId, const QString& date,
+                                    const QList<MxReleaseDefect>& defects, const QString& code, const Person& me, int openDefects)
+{
+    column->addWidget(new QLabel(QStringLiteral("Notes (optional)")));
+    auto* notes = new QPlainTextEdit;
+    notes->setObjectName(QStringLiteral("mx-release-notes"));
+    notes->setTabChangesFocus(true);
+    notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(notes);
+    if (openDefects > 0)
+        column->addWidget(mxColoured(counted(openDefects, QStringLiteral("defect")) +
+                                         QStringLiteral(" still open: they are listed as open in the release."),
+                                     MxColours::soon()));
+    // A release needs a certifying staff authorisation valid on its day, as the server checks.
+    const QString refusal = code.isEmpty() ? QString() : MxRelease::signRefusal(me, date);
+    auto* sign = new QPushButton(materialIcon(QStringLiteral("draw")), QStringLiteral("Sign the release"));
+    sign->setObjectName(QStringLiteral("mx-release-sign"));
+    sign->setProperty("filled", true);
+    sign->setEnabled(!code.isEmpty() && refusal.isEmpty());
+    column->addWidget(sign, 0, Qt::AlignLeft);
+    if (code.isEmpty()) column->addWidget(mxSmall(QStringLiteral("Add your CA code in Skills first.")));
+    else if (!refusal.isEmpty()) column->addWidget(mxColoured(refusal, MxColours::soon()));
+    connect(sign, &QPushButton::clicked, this, [this, &repo, helicopterId, date, defects, notes] {
+        const auto signer = MxRepo::me(repo);
+        if (!signer) return;
+        const QString typed = notes->toPlainText().trimmed();
+        repo.patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
+                    MxRelease::sign(*signer, date, defects, helicopterId,
+                                    typed.isEmpty() ? std::nullopt : std::optional(typed), MxRepo::now(repo)));
+        if (BottomSheet* sheet = BottomSheet::of(this)) sheet->close({});
+    });
+}
+
+void MxReleaseSheet::addWithdrawButton(QVBoxLayout* column, Repo& repo, const QString& helicopterId, const QString& date)
+{
+    auto* withdraw = new QPushButton(materialIcon(QStringLiteral("undo")), QStringLiteral("Withdraw the signature"));
+    withdraw->setObjectName(QStringLiteral("mx-release-withdraw"));
+    column->addWidget(withdraw, 0, Qt::AlignLeft);
+    connect(withdraw, &QPushButton::clicked, this, [this, &repo, helicopterId, date] {
+        QPointer<QWidget> self(this);
+        askMx(this, QStringLiteral("Withdraw the release?"), QStringLiteral("The release is removed and can be signed again."),
+              QStringLiteral("Withdraw"), [self, &repo, helicopterId, date] {
+            repo.patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
+                        FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
+            if (self)
+                if (BottomSheet* sheet = BottomSheet::of(self)) sheet->close({});
+        });
+    });
 }
 
 MxReleaseSheet::MxReleaseSheet(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent) : QWidget(parent)
@@ -87,64 +154,15 @@ MxReleaseSheet::MxReleaseSheet(Repo& repo, const QString& helicopterId, const QS
     int open = 0;
     for (const MxReleaseDefect& d : defects) {
         if (!d.solved) ++open;
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("mx-rel-defect-") + d.id);
-        auto* r = new QHBoxLayout(row);
-        r->setContentsMargins(0, 2, 0, 2);
-        r->addWidget(new IconLabel(d.solved ? QStringLiteral("check_circle") : QStringLiteral("error"), 18,
-                                   d.solved ? MxColours::ok() : MxColours::critical()));
-        auto* text = new QLabel(d.text);
-        text->setWordWrap(true);
-        r->addWidget(text, 1);
-        r->addWidget(d.solved ? new MxPill(MxColours::ok(), QStringLiteral("Solved")) : new MxPill(MxColours::critical(), QStringLiteral("Open")));
-        column->addWidget(row);
+        column->addWidget(mxReleaseDefectRow(d));
     }
     if (isSigned && !release->record().str("notes").value_or(QString()).isEmpty()) column->addWidget(new QLabel(QStringLiteral("Notes: ") + release->record().str("notes").value_or(QString())));
     if (!isSigned && maySign) {
-        column->addWidget(new QLabel(QStringLiteral("Notes (optional)")));
-        auto* notes = new QPlainTextEdit;
-        notes->setObjectName(QStringLiteral("mx-release-notes"));
-        notes->setTabChangesFocus(true);
-        notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + 16);
-        column->addWidget(notes);
-        if (open > 0)
-            column->addWidget(mxColoured(counted(open, QStringLiteral("defect")) +
-                                             QStringLiteral(" still open: they are listed as open in the release."),
-                                         MxColours::soon()));
-        // A release needs a certifying staff authorisation valid on its day, as the server checks.
-        const QString refusal = code.isEmpty() ? QString() : MxRelease::signRefusal(*me, date);
-        auto* sign = new QPushButton(materialIcon(QStringLiteral("draw")), QStringLiteral("Sign the release"));
-        sign->setObjectName(QStringLiteral("mx-release-sign"));
-        sign->setProperty("filled", true);
-        sign->setEnabled(!code.isEmpty() && refusal.isEmpty());
-        column->addWidget(sign, 0, Qt::AlignLeft);
-        if (code.isEmpty()) column->addWidget(mxSmall(QStringLiteral("Add your CA code in Skills first.")));
-        else if (!refusal.isEmpty()) column->addWidget(mxColoured(refusal, MxColours::soon()));
-        connect(sign, &QPushButton::clicked, this, [this, &repo, helicopterId, date, defects, notes] {
-            const auto signer = MxRepo::me(repo);
-            if (!signer) return;
-            const QString typed = notes->toPlainText().trimmed();
-            repo.patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
-                        MxRelease::sign(*signer, date, defects, helicopterId,
-                                        typed.isEmpty() ? std::nullopt : std::optional(typed), MxRepo::now(repo)));
-            if (BottomSheet* sheet = BottomSheet::of(this)) sheet->close({});
-        });
+        addSignSection(column, repo, helicopterId, date, defects, code, *me, open);
     } else if (!isSigned) {
         column->addWidget(new QLabel(QStringLiteral("Technicians sign the release.")));
     } else if (maySign) {
-        auto* withdraw = new QPushButton(materialIcon(QStringLiteral("undo")), QStringLiteral("Withdraw the signature"));
-        withdraw->setObjectName(QStringLiteral("mx-release-withdraw"));
-        column->addWidget(withdraw, 0, Qt::AlignLeft);
-        connect(withdraw, &QPushButton::clicked, this, [this, &repo, helicopterId, date] {
-            QPointer<QWidget> self(this);
-            askMx(this, QStringLiteral("Withdraw the release?"), QStringLiteral("The release is removed and can be signed again."),
-                  QStringLiteral("Withdraw"), [self, &repo, helicopterId, date] {
-                repo.patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
-                            FieldChanges().set(QStringLiteral("_deleted"), Json(true)));
-                if (self)
-                    if (BottomSheet* sheet = BottomSheet::of(self)) sheet->close({});
-            });
-        });
+        addWithdrawButton(column, repo, helicopterId, date);
     }
     column->addStretch();
 }

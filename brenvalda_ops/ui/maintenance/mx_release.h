@@ -8,6 +8,9 @@
 
 class Repo;
 class BottomSheet;
+class Person;
+class QVBoxLayout;
+struct MxReleaseDefect;
 
 class MxReleaseButton : public QPushButton {
     Q_OBJECT
@@ -20,4 +23,9 @@ class MxReleaseSheet : public QWidget {
 public:
     MxReleaseSheet(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent = nullptr);
     static BottomSheet* open(QWidget* from, Repo& repo, const QString& helicopterId, const QString& date);
+
+private:
+    void addSignSection(QVBoxLayout* column, Repo& repo, const QString& helicopterId, const QString& date,
+                        const QList<MxReleaseDefect>& defects, const QString& code, const Person& me, int openDefects);
+    void addWithdrawButton(QVBoxLayout* column, Repo& repo, const QString& helicopterId, const QString& date);
 };
