@@ -9,6 +9,7 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/booking/flight_detail.h"
 #include "ui/terminal/terminal_flight.h"
 #include "ui/widgets/message_bar.h"
 #include "ui_test_support.h"

@@ -4,7 +4,9 @@
 // listed there, and a passenger booked from "New booking".
 #include "booking_manifests.h"
 #include "devserver_support.h"
+#include "ui/booking/booking_flight_list.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/booking/flight_detail.h"
 #include "ui/booking/flight_resolve.h"
 #include "ui/line/cancellations.h"
 #include "ui/widgets/dialogs.h"

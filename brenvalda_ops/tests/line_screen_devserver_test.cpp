@@ -5,6 +5,7 @@
 #include "booking_manifests.h"
 #include "devserver_support.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/booking/flight_detail.h"
 #include "ui_test_support.h"
 
 #include <QLabel>

@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/booking/flight_detail.h"
 #include "ui/line/line_screen.h"
 #include "ui/shell/root_app.h"
 #include "ui_test_support.h"

@@ -1,6 +1,7 @@
 #include "ui/booking/booking_calls.h"
 
 #include "services/api_client.h"
+#include "services/session.h"
 #include "services/app_services.h"
 #include "services/sync_service.h"
 #include "services/terminal_api.h"
@@ -23,6 +24,13 @@ JsonArray bookingCallsList(const QStringList& texts)
 }
 
 } // namespace
+
+std::shared_ptr<ApiClient> bookingClient(const QWidget* where, Session* session)
+{
+    if (session) return session->client();
+    if (AppServices* services = AppScope::of(where)) return services->session().client();
+    return nullptr;
+}
 
 void BookingCalls::fetchFigures(const QWidget* where)
 {

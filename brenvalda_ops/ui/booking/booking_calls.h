@@ -15,6 +15,10 @@
 
 class ApiClient;
 class QWidget;
+class Session;
+
+// Where a screen of the tab finds the server: the given session, else the window's services.
+std::shared_ptr<ApiClient> bookingClient(const QWidget* where, Session* session);
 
 namespace BookingCalls {
 

@@ -1,6 +1,8 @@
 #include "ui/booking/booking_format.h"
 
+#include "model/person.h"
 #include "services/api_client.h"
+#include "services/repo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "util/dates.h"
@@ -8,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QTimeZone>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -67,6 +70,28 @@ void dropAll(QLayout* layout)
         delete item;
     }
 }
+
+QDateTime now(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()); }
+
+bool canPlan(const Repo& repo)
+{
+    const SyncRecord* me = repo.me();
+    return me && BookingRules::canPlan(Person(*me));
+}
+
+QLabel* text(const QString& text, const QColor& colour, int pixelSize, bool bold)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    QString style;
+    if (colour.isValid()) style += QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb));
+    if (pixelSize > 0) style += QStringLiteral("font-size: %1px;").arg(pixelSize);
+    if (bold) style += QStringLiteral("font-weight: 600;");
+    if (!style.isEmpty()) label->setStyleSheet(style);
+    return label;
+}
+
+QString hoursMinutes(const std::optional<QDateTime>& t) { return t ? toLocal(*t).toString(QStringLiteral("HH:mm")) : QString(); }
 
 } // namespace BookingFormat
 

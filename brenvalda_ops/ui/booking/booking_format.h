@@ -18,6 +18,7 @@
 #include <optional>
 
 class ApiClient;
+class Repo;
 class QLabel;
 class QLayout;
 class QVBoxLayout;
@@ -37,6 +38,14 @@ QLabel* heading(const QString& text, QWidget* parent = nullptr);
 void drop(QWidget* widget);
 // drop for every widget of the layout, which is left empty.
 void dropAll(QLayout* layout);
+// The store's wall clock, in UTC.
+QDateTime now(const Repo& repo);
+// Whether the signed-in person plans line flights.
+bool canPlan(const Repo& repo);
+// A wrapping label, in the colour, size and weight given (none: the look's own).
+QLabel* text(const QString& text, const QColor& colour = {}, int pixelSize = 0, bool bold = false);
+// Local "07:05"; "" for none.
+QString hoursMinutes(const std::optional<QDateTime>& t);
 
 } // namespace BookingFormat
 

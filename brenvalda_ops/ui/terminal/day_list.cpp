@@ -5,7 +5,7 @@
 #include "services/api_client.h"
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
-#include "ui/booking/booking_screen.h"
+#include "ui/booking/booking_calls.h"
 #include "services/terminal_api.h"
 #include "ui/widgets/desk_parts.h"
 #include "ui/theme/display_theme.h"

@@ -12,7 +12,6 @@
 #include "services/repo.h"
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
-#include "ui/booking/booking_screen.h"
 #include "ui/booking/flight_resolve.h"
 #include "ui/terminal/day_list.h"
 #include "services/terminal_api.h"

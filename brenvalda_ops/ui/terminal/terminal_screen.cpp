@@ -5,7 +5,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
-#include "ui/booking/booking_screen.h"
+#include "ui/booking/booking_calls.h"
 #include "ui/terminal/day_list.h"
 #include "services/terminal_api.h"
 #include "ui/widgets/desk_parts.h"
