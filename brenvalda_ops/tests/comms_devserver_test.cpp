@@ -170,6 +170,10 @@ protected:
 
     void SetUp() override
     {
+        // Recordings go to the temporary folder, which other test programs running beside this
+        // one also record into: this test counts the files of a folder of its own.
+        savedTmpDir_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmpDir_->path().toLocal8Bit());
         server->addUser("anna", "pw-anna-1");
         server->addUser("ben", "pw-ben-1");
         VoiceAudio::setClock(&clock);
@@ -188,6 +192,8 @@ protected:
         VoiceAudio::setClock(nullptr);
         ChatHooks::voiceRecorder() = {};
         ChatHooks::voicePlayer() = {};
+        if (savedTmpDir_.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", savedTmpDir_);
         DevServerTest::TearDown();
     }
 
@@ -215,6 +221,8 @@ protected:
 
     Installation anna;
     Installation ben;
+    std::unique_ptr<QTemporaryDir> tmpDir_ = makeTestDir();
+    QByteArray savedTmpDir_;
 };
 
 TEST_F(VoiceMessageTest, ARecordingFromTheTestSourceIsSentAndPlayedOnTheOtherDeviceWithItsLength)
@@ -223,6 +231,7 @@ TEST_F(VoiceMessageTest, ARecordingFromTheTestSourceIsSentAndPlayedOnTheOtherDev
     open(anna, "anna", "pw-anna-1", chat);
     open(ben, "ben", "pw-ben-1", chat);
     const QDir temp(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    ASSERT_EQ(temp.absolutePath(), QDir(tmpDir_->path()).absolutePath());
     const int voiceFilesBefore = static_cast<int>(temp.entryList({QStringLiteral("voice-*")}).size());
 
     // A first recording is cancelled: nothing stored, nothing sent, no file left.
