@@ -151,6 +151,51 @@ QLabel* activitySmall(const QString& text)
     return l;
 }
 
+// Who did it: the person's name, else the name the server kept, else the login they typed.
+QString activityWho(const JsonObject& e, const RecordLookup& lookup)
+{
+    QString who;
+    const QString userId = JsonMembers::text(e, "userId");
+    if (const SyncRecord* r = userId.isEmpty() ? nullptr : lookup.get(userId); r && r->type == Person::recordType)
+        who = Person(*r).fullName();
+    if (who.isEmpty()) who = JsonMembers::text(e, "userName");
+    if (who.isEmpty()) {
+        const Json* login = e.if_contains("username");
+        who = login && login->is_string() ? u'"' + toQString(login->as_string()) + u'"' : QStringLiteral("Unknown");
+    }
+    return who;
+}
+
+// The hidden detail lines under the tile's column, and the button that shows them.
+QToolButton* addActivityDetails(QVBoxLayout* column, const Json& details)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("activity-details"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(12, 0, 0, 0);
+    for (const Json& d : details.as_array()) {
+        auto* l = new QLabel(d.is_string() ? toQString(d.as_string()) : QString::fromUtf8(JsonText::serialize(d)));
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        lines->addWidget(l);
+    }
+    box->hide();
+    column->addWidget(box);
+    auto* open = new QToolButton;
+    open->setObjectName(QStringLiteral("activity-expand"));
+    open->setIcon(materialIcon(QStringLiteral("expand_more")));
+    open->setAutoRaise(true);
+    open->setToolTip(QStringLiteral("Show the details"));
+    open->setAccessibleName(open->toolTip());
+    QObject::connect(open, &QToolButton::clicked, box, [box, open] {
+        box->setVisible(!box->isVisible());
+        open->setIcon(materialIcon(box->isVisible() ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
+        open->setToolTip(box->isVisible() ? QStringLiteral("Hide the details") : QStringLiteral("Show the details"));
+        open->setAccessibleName(open->toolTip());
+    });
+    return open;
+}
+
 // One event: the badge of its type, its headline, who and when, the device; its details open on a tap.
 QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index)
 {
@@ -175,15 +220,7 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     title->setFont(f);
     column->addWidget(title);
 
-    QString who;
-    const QString userId = JsonMembers::text(e, "userId");
-    if (const SyncRecord* r = userId.isEmpty() ? nullptr : lookup.get(userId); r && r->type == Person::recordType)
-        who = Person(*r).fullName();
-    if (who.isEmpty()) who = JsonMembers::text(e, "userName");
-    if (who.isEmpty()) {
-        const Json* login = e.if_contains("username");
-        who = login && login->is_string() ? u'"' + toQString(login->as_string()) + u'"' : QStringLiteral("Unknown");
-    }
+    const QString who = activityWho(e, lookup);
     const std::optional<QDateTime> at = activityLocalTime(e);
     QString line = who;
     if (at) line += QStringLiteral("  ·  ") + at->toString(QStringLiteral("HH:mm:ss"));
@@ -203,30 +240,7 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     }
     const Json* details = e.if_contains("details");
     if (details && details->is_array() && !details->as_array().empty()) {
-        auto* box = new QWidget;
-        box->setObjectName(QStringLiteral("activity-details"));
-        auto* lines = new QVBoxLayout(box);
-        lines->setContentsMargins(12, 0, 0, 0);
-        for (const Json& d : details->as_array()) {
-            auto* l = new QLabel(d.is_string() ? toQString(d.as_string()) : QString::fromUtf8(JsonText::serialize(d)));
-            l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-            lines->addWidget(l);
-        }
-        box->hide();
-        column->addWidget(box);
-        auto* open = new QToolButton;
-        open->setObjectName(QStringLiteral("activity-expand"));
-        open->setIcon(materialIcon(QStringLiteral("expand_more")));
-        open->setAutoRaise(true);
-        open->setToolTip(QStringLiteral("Show the details"));
-        open->setAccessibleName(open->toolTip());
-        QObject::connect(open, &QToolButton::clicked, box, [box, open] {
-            box->setVisible(!box->isVisible());
-            open->setIcon(materialIcon(box->isVisible() ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
-            open->setToolTip(box->isVisible() ? QStringLiteral("Hide the details") : QStringLiteral("Show the details"));
-            open->setAccessibleName(open->toolTip());
-        });
+        QToolButton* open = addActivityDetails(column, *details);
         row->addLayout(column, 1);
         row->addWidget(open, 0, Qt::AlignTop);
         return tile;
