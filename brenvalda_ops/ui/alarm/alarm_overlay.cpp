@@ -109,6 +109,26 @@ void AlarmScreen::refresh()
     column->setSpacing(0);
     column->addWidget(new AlarmPulse(content_), 0, Qt::AlignHCenter);
     column->addSpacing(12);
+    buildHeading(column, newest);
+    buildMessage(column, newest, int(ringing.size()));
+    buildAnswer(column, colour);
+    column->addSpacing(28);
+    buildMute();
+
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->addStretch();
+    outer->addWidget(content_, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    // Old stretches of a previous content go with it.
+    while (outer->count() > 3) {
+        QLayoutItem* item = outer->takeAt(0);
+        delete item;
+    }
+}
+
+// The alarm's kind in large letters, then where it rings: the activity and the duty.
+void AlarmScreen::buildHeading(QVBoxLayout* column, const CrewAlarm& newest)
+{
     auto* heading = alarmText(quiet_ ? QStringLiteral("STEALTH ALARM") : QStringLiteral("MISSION ALARM"), 26, 255, content_, true);
     heading->setObjectName(QStringLiteral("alarm-heading"));
     QFont hf = heading->font();
@@ -125,6 +145,11 @@ void AlarmScreen::refresh()
         line->setObjectName(QStringLiteral("alarm-where"));
         column->addWidget(line);
     }
+}
+
+// The newest alarm's text, who sent it and when, and how many more ring behind it.
+void AlarmScreen::buildMessage(QVBoxLayout* column, const CrewAlarm& newest, int ringingCount)
+{
     column->addSpacing(24);
     auto* text = alarmText(newest.text, 28, 255, content_);
     text->setObjectName(QStringLiteral("alarm-text"));
@@ -139,13 +164,18 @@ void AlarmScreen::refresh()
     auto* fromLine = alarmText(from.join(QStringLiteral(" · ")), 15, 217, content_);
     fromLine->setObjectName(QStringLiteral("alarm-from"));
     column->addWidget(fromLine);
-    if (ringing.size() > 1) {
-        const int others = int(ringing.size()) - 1;
+    if (ringingCount > 1) {
+        const int others = ringingCount - 1;
         auto* more = alarmText(counted(others, QStringLiteral("more alarm")),
                                15, 217, content_);
         more->setObjectName(QStringLiteral("alarm-more"));
         column->addWidget(more);
     }
+}
+
+// The one large button that answers the newest alarm.
+void AlarmScreen::buildAnswer(QVBoxLayout* column, const QColor& colour)
+{
     column->addSpacing(32);
     auto* answer = new QPushButton(materialIcon(QStringLiteral("check_circle"), colour),
                                    quiet_ ? QStringLiteral("Got it") : QStringLiteral("On my way"), content_);
@@ -160,18 +190,6 @@ void AlarmScreen::refresh()
         service_.answer(service_.ringing().last());
     });
     column->addWidget(answer);
-    column->addSpacing(28);
-    buildMute();
-
-    auto* outer = static_cast<QVBoxLayout*>(layout());
-    outer->addStretch();
-    outer->addWidget(content_, 0, Qt::AlignHCenter);
-    outer->addStretch();
-    // Old stretches of a previous content go with it.
-    while (outer->count() > 3) {
-        QLayoutItem* item = outer->takeAt(0);
-        delete item;
-    }
 }
 
 void AlarmScreen::buildMute()

@@ -14,6 +14,8 @@ class IconLabel;
 class QLabel;
 class QPushButton;
 class QVariantAnimation;
+class QVBoxLayout;
+class QColor;
 class Repo;
 class Session;
 
@@ -47,6 +49,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void buildHeading(QVBoxLayout* column, const CrewAlarm& newest);
+    void buildMessage(QVBoxLayout* column, const CrewAlarm& newest, int ringingCount);
+    void buildAnswer(QVBoxLayout* column, const QColor& colour);
     void buildMute();
 
     AlarmService& service_;
