@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -305,10 +306,23 @@ QWidget* CourseAssignments::build()
     return w;
 }
 
-QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo& repo, QString courseId)
+namespace courseAssignParts {
+
+// The widgets of the assign dialog that its steps fill and wire.
+struct Form {
+    AskDialog* dialog = nullptr;
+    QLabel* dueLabel = nullptr;
+    QPushButton* setDue = nullptr;
+    QToolButton* clearDue = nullptr;
+    QHBoxLayout* chipRow = nullptr;
+    QLineEdit* find = nullptr;
+    QPushButton* selectShown = nullptr;
+    QPushButton* clear = nullptr;
+};
+
+// Everybody who could take the course: not the chief, not already holding it; by name.
+QList<Person> candidates(Repo& repo, const QString& courseId)
 {
-    const QString today = skillsToday(repo);
-    const QString partner = CourseBlueprints::courseBlueprint(repo, courseId).partner.trimmed();
     QList<Person> candidates;
     for (const Person& p : Lookups::people(repo)) {
         if (p.hasRole(UserRole::coc)) continue;
@@ -317,63 +331,59 @@ QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* contex
         candidates.append(p);
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
-    auto state = std::make_shared<CourseAssignPick>();
-    state->authorizeNow = !partner.isEmpty();
-    auto search = std::make_shared<QString>();
+    return candidates;
+}
 
-    auto* dialog = new AskDialog(context, QStringLiteral("Assign people"), QStringLiteral("Assign 0"));
-    dialog->setObjectName(QStringLiteral("assign-dialog"));
-    auto* body = new QWidget;
-    body->setFixedWidth(420);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
+void addDueRow(QVBoxLayout* l, Form& f)
+{
     auto* dueRow = new QHBoxLayout;
-    auto* dueLabel = new QLabel;
-    dueLabel->setObjectName(QStringLiteral("assign-due"));
-    auto* setDue = new QPushButton(QStringLiteral("Set due date"));
-    setDue->setObjectName(QStringLiteral("assign-set-due"));
-    setDue->setFlat(true);
-    auto* clearDue = new QToolButton;
-    clearDue->setObjectName(QStringLiteral("assign-clear-due"));
-    clearDue->setIcon(materialIcon(QStringLiteral("close")));
-    clearDue->setToolTip(QStringLiteral("No due date"));
-    dueRow->addWidget(dueLabel, 1);
-    dueRow->addWidget(setDue);
-    dueRow->addWidget(clearDue);
+    f.dueLabel = new QLabel;
+    f.dueLabel->setObjectName(QStringLiteral("assign-due"));
+    f.setDue = new QPushButton(QStringLiteral("Set due date"));
+    f.setDue->setObjectName(QStringLiteral("assign-set-due"));
+    f.setDue->setFlat(true);
+    f.clearDue = new QToolButton;
+    f.clearDue->setObjectName(QStringLiteral("assign-clear-due"));
+    f.clearDue->setIcon(materialIcon(QStringLiteral("close")));
+    f.clearDue->setToolTip(QStringLiteral("No due date"));
+    dueRow->addWidget(f.dueLabel, 1);
+    dueRow->addWidget(f.setDue);
+    dueRow->addWidget(f.clearDue);
     l->addLayout(dueRow);
+}
+
+// The strip of group chips (filled later), the search field and the select-all and clear buttons.
+void addFinders(QVBoxLayout* l, Form& f)
+{
     auto* chipsBox = new QScrollArea;
     chipsBox->setFixedHeight(44);
     chipsBox->setWidgetResizable(true);
     auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(6);
+    f.chipRow = new QHBoxLayout(chips);
+    f.chipRow->setContentsMargins(0, 0, 0, 0);
+    f.chipRow->setSpacing(6);
     chipsBox->setWidget(chips);
     l->addWidget(chipsBox);
-    auto* find = new QLineEdit;
-    find->setObjectName(QStringLiteral("assign-search"));
-    find->setPlaceholderText(QStringLiteral("Find a person"));
-    find->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    l->addWidget(find);
+    f.find = new QLineEdit;
+    f.find->setObjectName(QStringLiteral("assign-search"));
+    f.find->setPlaceholderText(QStringLiteral("Find a person"));
+    f.find->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    l->addWidget(f.find);
     auto* tools = new QHBoxLayout;
-    auto* selectShown = new QPushButton(QStringLiteral("Select all shown"));
-    selectShown->setObjectName(QStringLiteral("assign-select-shown"));
-    selectShown->setFlat(true);
-    auto* clear = new QPushButton(QStringLiteral("Clear"));
-    clear->setObjectName(QStringLiteral("assign-clear"));
-    clear->setFlat(true);
-    tools->addWidget(selectShown);
-    tools->addWidget(clear);
+    f.selectShown = new QPushButton(QStringLiteral("Select all shown"));
+    f.selectShown->setObjectName(QStringLiteral("assign-select-shown"));
+    f.selectShown->setFlat(true);
+    f.clear = new QPushButton(QStringLiteral("Clear"));
+    f.clear->setObjectName(QStringLiteral("assign-clear"));
+    f.clear->setFlat(true);
+    tools->addWidget(f.selectShown);
+    tools->addWidget(f.clear);
     tools->addStretch();
     l->addLayout(tools);
-    QCheckBox* authNow = nullptr;
-    if (!partner.isEmpty()) {
-        authNow = new QCheckBox(QStringLiteral("Authorize now: tell ") + partner + QStringLiteral(" about them"));
-        authNow->setObjectName(QStringLiteral("assign-authorize-now"));
-        authNow->setChecked(true);
-        QObject::connect(authNow, &QCheckBox::toggled, dialog, [state](bool on) { state->authorizeNow = on; });
-        l->addWidget(authNow);
-    }
+}
+
+QList<QCheckBox*> addPersonChecks(QVBoxLayout* l, const QList<Person>& candidates)
+{
     auto* listBox = new QWidget;
     auto* list = new QVBoxLayout(listBox);
     list->setContentsMargins(0, 0, 0, 0);
@@ -387,7 +397,99 @@ QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* contex
         checks.append(c);
         list->addWidget(c);
     }
-    const auto refresh = [state, search, checks, dialog, dueLabel, clearDue] {
+    return checks;
+}
+
+// One chip an audience group: a press selects its members, or clears them when all are selected.
+void addGroupChips(const Form& f, Repo& repo, const QList<Person>& candidates, const std::shared_ptr<CourseAssignPick>& state,
+                   const std::function<void()>& refresh)
+{
+    for (const auto& [key, text] : PollAudience::choices(repo)) {
+        auto* chip = new QPushButton(text);
+        chip->setObjectName(QStringLiteral("assign-group-") + key);
+        QStringList members;
+        for (const Person& p : candidates)
+            if (PollAudience::includes({key}, p, repo)) members << p.id();
+        QObject::connect(chip, &QPushButton::clicked, f.dialog, [state, refresh, members] {
+            const bool all = std::all_of(members.begin(), members.end(), [&](const QString& id) { return state->selected.contains(id); });
+            for (const QString& id : members) {
+                state->selected.removeAll(id);
+                if (!all) state->selected.append(id);
+            }
+            refresh();
+        });
+        f.chipRow->addWidget(chip);
+    }
+    f.chipRow->addStretch();
+}
+
+void wireFinders(const Form& f, const QList<Person>& candidates, const std::shared_ptr<CourseAssignPick>& state,
+                 const std::shared_ptr<QString>& search, const std::function<void()>& refresh)
+{
+    QObject::connect(f.find, &QLineEdit::textChanged, f.dialog, [search, refresh](const QString& t) {
+        *search = t.trimmed().toLower();
+        refresh();
+    });
+    QObject::connect(f.selectShown, &QPushButton::clicked, f.dialog, [state, search, candidates, refresh] {
+        for (const Person& p : candidates)
+            if (p.fullName().toLower().contains(*search) && !state->selected.contains(p.id())) state->selected.append(p.id());
+        refresh();
+    });
+    QObject::connect(f.clear, &QPushButton::clicked, f.dialog, [state, refresh] {
+        state->selected.clear();
+        refresh();
+    });
+}
+
+void wireDue(const Form& f, const std::shared_ptr<CourseAssignPick>& state, const std::function<void()>& refresh, const QString& today)
+{
+    QObject::connect(f.clearDue, &QToolButton::clicked, f.dialog, [state, refresh] {
+        state->due.reset();
+        refresh();
+    });
+    QObject::connect(f.setDue, &QPushButton::clicked, f.dialog, [dialog = f.dialog, state, refresh, today] {
+        const QString start = isoDate(QDate::fromString(today, Qt::ISODate).addDays(14));
+        [](QWidget* from, QString s, std::shared_ptr<CourseAssignPick> st, std::function<void()> done) -> QCoro::Task<> {
+            QPointer<QWidget> guard(from);
+            const std::optional<QString> day = co_await SkillFiles::dayPicker()(from, s);
+            if (!guard || !day) co_return;
+            st->due = day->left(10);
+            done();
+        }(dialog, start, state, refresh);
+    });
+}
+
+} // namespace courseAssignParts
+
+QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo& repo, QString courseId)
+{
+    namespace parts = courseAssignParts;
+    const QString today = skillsToday(repo);
+    const QString partner = CourseBlueprints::courseBlueprint(repo, courseId).partner.trimmed();
+    const QList<Person> candidates = parts::candidates(repo, courseId);
+    auto state = std::make_shared<CourseAssignPick>();
+    state->authorizeNow = !partner.isEmpty();
+    auto search = std::make_shared<QString>();
+
+    parts::Form f;
+    f.dialog = new AskDialog(context, QStringLiteral("Assign people"), QStringLiteral("Assign 0"));
+    AskDialog* dialog = f.dialog;
+    dialog->setObjectName(QStringLiteral("assign-dialog"));
+    auto* body = new QWidget;
+    body->setFixedWidth(420);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    parts::addDueRow(l, f);
+    parts::addFinders(l, f);
+    if (!partner.isEmpty()) {
+        auto* authNow = new QCheckBox(QStringLiteral("Authorize now: tell ") + partner + QStringLiteral(" about them"));
+        authNow->setObjectName(QStringLiteral("assign-authorize-now"));
+        authNow->setChecked(true);
+        QObject::connect(authNow, &QCheckBox::toggled, dialog, [state](bool on) { state->authorizeNow = on; });
+        l->addWidget(authNow);
+    }
+    const QList<QCheckBox*> checks = parts::addPersonChecks(l, candidates);
+    const std::function<void()> refresh = [state, search, checks, dialog, dueLabel = f.dueLabel, clearDue = f.clearDue] {
         for (QCheckBox* c : checks) {
             const QSignalBlocker block(c);
             c->setChecked(state->selected.contains(c->property("personId").toString()));
@@ -404,50 +506,9 @@ QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* contex
             if (on) state->selected.append(id);
             refresh();
         });
-    for (const auto& [key, text] : PollAudience::choices(repo)) {
-        auto* chip = new QPushButton(text);
-        chip->setObjectName(QStringLiteral("assign-group-") + key);
-        QStringList members;
-        for (const Person& p : candidates)
-            if (PollAudience::includes({key}, p, repo)) members << p.id();
-        QObject::connect(chip, &QPushButton::clicked, dialog, [state, refresh, members] {
-            const bool all = std::all_of(members.begin(), members.end(), [&](const QString& id) { return state->selected.contains(id); });
-            for (const QString& id : members) {
-                state->selected.removeAll(id);
-                if (!all) state->selected.append(id);
-            }
-            refresh();
-        });
-        chipRow->addWidget(chip);
-    }
-    chipRow->addStretch();
-    QObject::connect(find, &QLineEdit::textChanged, dialog, [search, refresh](const QString& t) {
-        *search = t.trimmed().toLower();
-        refresh();
-    });
-    QObject::connect(selectShown, &QPushButton::clicked, dialog, [state, search, candidates, refresh] {
-        for (const Person& p : candidates)
-            if (p.fullName().toLower().contains(*search) && !state->selected.contains(p.id())) state->selected.append(p.id());
-        refresh();
-    });
-    QObject::connect(clear, &QPushButton::clicked, dialog, [state, refresh] {
-        state->selected.clear();
-        refresh();
-    });
-    QObject::connect(clearDue, &QToolButton::clicked, dialog, [state, refresh] {
-        state->due.reset();
-        refresh();
-    });
-    QObject::connect(setDue, &QPushButton::clicked, dialog, [dialog, state, refresh, today] {
-        const QString start = isoDate(QDate::fromString(today, Qt::ISODate).addDays(14));
-        [](QWidget* from, QString s, std::shared_ptr<CourseAssignPick> st, std::function<void()> done) -> QCoro::Task<> {
-            QPointer<QWidget> guard(from);
-            const std::optional<QString> day = co_await SkillFiles::dayPicker()(from, s);
-            if (!guard || !day) co_return;
-            st->due = day->left(10);
-            done();
-        }(dialog, start, state, refresh);
-    });
+    parts::addGroupChips(f, repo, candidates, state, refresh);
+    parts::wireFinders(f, candidates, state, search, refresh);
+    parts::wireDue(f, state, refresh, today);
     dialog->setBody(body);
     refresh();
     if (!co_await runSkillDialog(dialog)) co_return std::nullopt;

@@ -94,6 +94,35 @@ QFrame* partnerFrame(const QString& key)
     return f;
 }
 
+// A certificate is offered only when it is valid and carries a code.
+bool partnerCertificateShown(const std::optional<JsonObject>& cert)
+{
+    if (!cert) return false;
+    const bool invalid = cert->if_contains("valid") && cert->at("valid").is_bool() && !cert->at("valid").as_bool();
+    QString code;
+    if (cert->if_contains("code")) {
+        const Json& c = cert->at("code");
+        code = jsonText(c).value_or(c.is_null() ? QString() : toQString(JsonText::serializeStd(c)));
+    }
+    return !invalid && !code.trimmed().isEmpty();
+}
+
+// Where the person stands with the course: set, authorized, completed, or not set.
+QString partnerCourseStatus(const std::optional<CourseTask>& task, const std::optional<QString>& auth, const QString& partner,
+                            const QString& name, bool manager, bool self)
+{
+    const bool completed = task && task->done;
+    if (task && !auth)
+        return QStringLiteral("Set ") + formDate(task->assigned) + QStringLiteral(". Waiting for authorization: nothing has been sent to ") + partner +
+               QStringLiteral(" yet.");
+    if (task && completed) return QStringLiteral("Completed ") + formDate(*task->done) + u'.';
+    if (task)
+        return QStringLiteral("Authorized ") + formDate(*auth) + u'.' + u' ' + partner + QStringLiteral(" has been told") +
+               (self ? QString() : QStringLiteral(" about ") + name) + u'.';
+    if (manager) return self ? QStringLiteral("Not set for you yet.") : QStringLiteral("Not set for ") + name + QStringLiteral(" yet.");
+    return QStringLiteral("This course has not been set for you.");
+}
+
 } // namespace
 
 QCoro::Task<> openPartnerCourse(QWidget* context, QString courseId, QString title)
@@ -169,27 +198,9 @@ QWidget* PartnerCourseCard::build()
     const std::optional<QString> auth = CourseTasksOfPerson::courseAuthorized(*person, courseId);
     const bool completed = task && task->done;
     const std::optional<JsonObject> cert = CourseTasksOfPerson::courseCertificate(*person, courseId);
-    bool certShown = false;
-    if (cert) {
-        const bool invalid = cert->if_contains("valid") && cert->at("valid").is_bool() && !cert->at("valid").as_bool();
-        QString code;
-        if (cert->if_contains("code")) {
-            const Json& c = cert->at("code");
-            code = jsonText(c).value_or(c.is_null() ? QString() : toQString(JsonText::serializeStd(c)));
-        }
-        certShown = !invalid && !code.trimmed().isEmpty();
-    }
+    const bool certShown = partnerCertificateShown(cert);
     const QString name = person->fullName();
-    QString status;
-    if (task && !auth)
-        status = QStringLiteral("Set ") + formDate(task->assigned) + QStringLiteral(". Waiting for authorization: nothing has been sent to ") + partner +
-                 QStringLiteral(" yet.");
-    else if (task && completed) status = QStringLiteral("Completed ") + formDate(*task->done) + u'.';
-    else if (task)
-        status = QStringLiteral("Authorized ") + formDate(*auth) + u'.' + u' ' + partner + QStringLiteral(" has been told") +
-                 (self ? QString() : QStringLiteral(" about ") + name) + u'.';
-    else if (manager) status = self ? QStringLiteral("Not set for you yet.") : QStringLiteral("Not set for ") + name + QStringLiteral(" yet.");
-    else status = QStringLiteral("This course has not been set for you.");
+    const QString status = partnerCourseStatus(task, auth, partner, name, manager, self);
 
     auto* card = partnerFrame(QStringLiteral("partner-course"));
     auto* l = new QVBoxLayout(card);
