@@ -87,6 +87,32 @@ QString forYouNotificationIcon(const AppNotification& n)
     }
 }
 
+// The person's warnings, and their other notifications without the warnings among them.
+void forYouSplitNotifications(Repo& repo, const QString& personId, QList<AppNotification>& warnings, QList<AppNotification>& notifications)
+{
+    warnings = NotificationLookups::warningsOf(repo, personId);
+    QSet<QString> warningIds;
+    for (const AppNotification& w : warnings) warningIds.insert(w.id());
+    for (const AppNotification& n : NotificationLookups::notificationsOf(repo, personId))
+        if (!warningIds.contains(n.id())) notifications.append(n);
+}
+
+// The unread notifications first, then those read in the last two weeks; counts the unread.
+QList<AppNotification> forYouShownNotifications(const QList<AppNotification>& notifications, const QDateTime& t, int& unread)
+{
+    QList<AppNotification> shown;
+    for (const AppNotification& n : notifications)
+        if (!n.read()) {
+            shown.append(n);
+            ++unread;
+        }
+    for (const AppNotification& n : notifications) {
+        const std::optional<QDateTime> at = n.at();
+        if (n.read() && at && *at > t.addSecs(-1209600)) shown.append(n);
+    }
+    return shown;
+}
+
 } // namespace
 
 ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock clock, QWidget* parent)
@@ -156,13 +182,7 @@ QWidget* ForYouScreen::build()
     if (person && person->seesCrewWork(repo_.creatorActsAsAllRoles()) && !CocPerson::isCocOnly(*person))
         checklists = DutyChecklist::of(repo_, *person, t);
     QList<AppNotification> warnings, notifications;
-    if (person) {
-        warnings = NotificationLookups::warningsOf(repo_, person->id());
-        QSet<QString> warningIds;
-        for (const AppNotification& w : warnings) warningIds.insert(w.id());
-        for (const AppNotification& n : NotificationLookups::notificationsOf(repo_, person->id()))
-            if (!warningIds.contains(n.id())) notifications.append(n);
-    }
+    if (person) forYouSplitNotifications(repo_, person->id(), warnings, notifications);
     QWidget* tasksCard = person ? dutyTasksCard(repo_, checklists, *person) : nullptr;
     if (warnings.isEmpty() && undated.isEmpty() && notifications.isEmpty() && timeline.isEmpty() && hidden.isEmpty() &&
         checklists.isEmpty()) {
@@ -185,17 +205,8 @@ QWidget* ForYouScreen::build()
     if (tasksCard) page->addWidget(tasksCard);
     if (!timeline.isEmpty())
         page->addWidget(expiryTimelineCard(timeline, {.onOpen = calls.open, .scope = DataScope::mine, .onHide = calls.hide}));
-    QList<AppNotification> shown;
     int unread = 0;
-    for (const AppNotification& n : notifications)
-        if (!n.read()) {
-            shown.append(n);
-            ++unread;
-        }
-    for (const AppNotification& n : notifications) {
-        const std::optional<QDateTime> at = n.at();
-        if (n.read() && at && *at > t.addSecs(-1209600)) shown.append(n);
-    }
+    const QList<AppNotification> shown = forYouShownNotifications(notifications, t, unread);
     if (!shown.isEmpty()) page->addWidget(forYouNotificationsCard(notifications, shown, unread, calls));
     const std::pair<const char*, const char*> others[] = {
         {"Messages", "forum"}, {"Company", "business"}, {"You", "account_circle"}};
