@@ -77,73 +77,13 @@ PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), r
     setObjectName(QStringLiteral("pay-rates-screen"));
     // The role fields are made once and keep what is typed; the personal changes follow the store.
     auto* body = new PageBody(640);
-    {
-        QList<std::pair<QString, Number>> travel = TravelLookups::travelAllowancePresets(repo_);
-        const auto presets = PayLookups::payPresets(repo_);
-        QString defaults;
-        for (PayItem item : payRatesItems)
-            defaults += (defaults.isEmpty() ? QString() : QStringLiteral(", ")) + label(item).toLower() + QStringLiteral(" €") +
-                        payRatesPlain(builtInAmount(item));
-        auto* roles = new SectionCard(QStringLiteral("Per role"),
-                                      {.subtitle = QStringLiteral("What every person of the role gets per day. Empty: ") + defaults +
-                                                   QStringLiteral(". Every service day and every travel day is also a duty day. The travel "
-                                                                  "day is the allowance per trip of the Travel tab: the same setting. A "
-                                                                  "person with several roles gets the highest."),
-                                       .icon = QStringLiteral("payments")});
-        for (UserRole role : TravelAllowances::roles()) {
-            auto* title = new QLabel(label(role));
-            title->setProperty("textStyle", QStringLiteral("titleSmall"));
-            roles->addWidget(title);
-            auto* row = new QWidget;
-            auto* l = new QHBoxLayout(row);
-            l->setContentsMargins(0, 0, 0, 6);
-            for (PayItem item : payRatesItems) {
-                QString stored;
-                if (item == PayItem::travel) stored = payRatesStored(travel, key(role));
-                else
-                    for (const auto& [r, amounts] : presets)
-                        if (r == key(role))
-                            for (const auto& [i, n] : amounts)
-                                if (i == item) stored = payRatesPlain(n.toDouble());
-                auto* box = new QVBoxLayout;
-                box->addWidget(new QLabel(label(item)));
-                box->addWidget(field(key(role), key(item), stored));
-                l->addLayout(box, 1);
-            }
-            roles->addWidget(row);
-        }
-        body->addWidget(roles);
-        auto* saveButton = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Save"));
-        saveButton->setObjectName(QStringLiteral("pay-save"));
-        saveButton->setProperty("filled", true);
-        connect(saveButton, &QPushButton::clicked, this, &PayRatesScreen::save);
-        body->addWidget(saveButton);
-    }
-    body->addWidget(new RepoBuilder(repo, [this]() -> QWidget* {
-        auto* add = new QToolButton;
-        add->setObjectName(QStringLiteral("pay-person-add"));
-        add->setIcon(materialIcon(QStringLiteral("person_add")));
-        add->setToolTip(QStringLiteral("Change the pay of a person"));
-        connect(add, &QToolButton::clicked, this, [this] { payRatesPick(this, repo_, [] {}); });
-        auto* personal = new SectionCard(QStringLiteral("Personal changes"),
-                                         {.subtitle = QStringLiteral("A different amount or a percentage more (or less) for one person, on "
-                                                                     "top of their role. Only the company sets these."),
-                                          .icon = QStringLiteral("person"),
-                                          .trailing = add});
-        personal->setObjectName(QStringLiteral("pay-personal"));
-        int shown = 0;
-        for (const Person& p : Lookups::people(repo_)) {
-            const QString line = payRatesPersonalLine(p);
-            if (line.isEmpty()) continue;
-            ++shown;
-            auto* entry = new ListEntry(p.fullName(), {.subtitle = line, .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
-            entry->setObjectName(QStringLiteral("pay-person-") + p.id());
-            connect(entry, &TapArea::tapped, this, [this, p] { payRatesEditPerson(this, repo_, p, [] {}); });
-            personal->addWidget(entry);
-        }
-        if (!shown) personal->addWidget(new QLabel(QStringLiteral("Nobody has a personal change.")));
-        return personal;
-    }));
+    body->addWidget(buildRolesCard());
+    auto* saveButton = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("pay-save"));
+    saveButton->setProperty("filled", true);
+    connect(saveButton, &QPushButton::clicked, this, &PayRatesScreen::save);
+    body->addWidget(saveButton);
+    body->addWidget(new RepoBuilder(repo, [this]() -> QWidget* { return buildPersonalCard(); }));
     auto* scaffold = new PageScaffold(QStringLiteral("Pay per day"), body);
     auto* top = new QPushButton(QStringLiteral("Save"));
     top->setObjectName(QStringLiteral("pay-save-top"));
@@ -153,6 +93,74 @@ PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), r
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
+}
+
+// The amount per day of each role and pay item, in fields that keep what is typed across rebuilds.
+QWidget* PayRatesScreen::buildRolesCard()
+{
+    QList<std::pair<QString, Number>> travel = TravelLookups::travelAllowancePresets(repo_);
+    const auto presets = PayLookups::payPresets(repo_);
+    QString defaults;
+    for (PayItem item : payRatesItems)
+        defaults += (defaults.isEmpty() ? QString() : QStringLiteral(", ")) + label(item).toLower() + QStringLiteral(" €") +
+                    payRatesPlain(builtInAmount(item));
+    auto* roles = new SectionCard(QStringLiteral("Per role"),
+                                  {.subtitle = QStringLiteral("What every person of the role gets per day. Empty: ") + defaults +
+                                               QStringLiteral(". Every service day and every travel day is also a duty day. The travel "
+                                                              "day is the allowance per trip of the Travel tab: the same setting. A "
+                                                              "person with several roles gets the highest."),
+                                   .icon = QStringLiteral("payments")});
+    for (UserRole role : TravelAllowances::roles()) {
+        auto* title = new QLabel(label(role));
+        title->setProperty("textStyle", QStringLiteral("titleSmall"));
+        roles->addWidget(title);
+        auto* row = new QWidget;
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 6);
+        for (PayItem item : payRatesItems) {
+            QString stored;
+            if (item == PayItem::travel) stored = payRatesStored(travel, key(role));
+            else
+                for (const auto& [r, amounts] : presets)
+                    if (r == key(role))
+                        for (const auto& [i, n] : amounts)
+                            if (i == item) stored = payRatesPlain(n.toDouble());
+            auto* box = new QVBoxLayout;
+            box->addWidget(new QLabel(label(item)));
+            box->addWidget(field(key(role), key(item), stored));
+            l->addLayout(box, 1);
+        }
+        roles->addWidget(row);
+    }
+    return roles;
+}
+
+// The people with a pay of their own; follows the store.
+QWidget* PayRatesScreen::buildPersonalCard()
+{
+    auto* add = new QToolButton;
+    add->setObjectName(QStringLiteral("pay-person-add"));
+    add->setIcon(materialIcon(QStringLiteral("person_add")));
+    add->setToolTip(QStringLiteral("Change the pay of a person"));
+    connect(add, &QToolButton::clicked, this, [this] { payRatesPick(this, repo_, [] {}); });
+    auto* personal = new SectionCard(QStringLiteral("Personal changes"),
+                                     {.subtitle = QStringLiteral("A different amount or a percentage more (or less) for one person, on "
+                                                                 "top of their role. Only the company sets these."),
+                                      .icon = QStringLiteral("person"),
+                                      .trailing = add});
+    personal->setObjectName(QStringLiteral("pay-personal"));
+    int shown = 0;
+    for (const Person& p : Lookups::people(repo_)) {
+        const QString line = payRatesPersonalLine(p);
+        if (line.isEmpty()) continue;
+        ++shown;
+        auto* entry = new ListEntry(p.fullName(), {.subtitle = line, .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
+        entry->setObjectName(QStringLiteral("pay-person-") + p.id());
+        connect(entry, &TapArea::tapped, this, [this, p] { payRatesEditPerson(this, repo_, p, [] {}); });
+        personal->addWidget(entry);
+    }
+    if (!shown) personal->addWidget(new QLabel(QStringLiteral("Nobody has a personal change.")));
+    return personal;
 }
 
 QLineEdit* PayRatesScreen::field(const QString& roleKey, const QString& itemKey, const QString& stored)

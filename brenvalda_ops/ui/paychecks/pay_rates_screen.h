@@ -18,6 +18,8 @@ public:
     void save();
 
 private:
+    QWidget* buildRolesCard();
+    QWidget* buildPersonalCard();
     QLineEdit* field(const QString& roleKey, const QString& itemKey, const QString& stored);
 
     Repo& repo_;

@@ -320,28 +320,18 @@ QString paycheckShiftMonth(const QString& month, int delta)
     return Paycheck::monthOf(isoDate(first.addMonths(delta)));
 }
 
-QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, const QString& month,
-                           std::function<void(const QString&)> onMonth)
+namespace paycheckMonthParts {
+
+// What the signed-in person may do with the month, decided once.
+struct Rights {
+    bool owner = false;
+    bool reviewer = false;
+    bool editable = false;
+};
+
+// The month shift around the month's name and its status.
+QWidget* header(QWidget* page, const QString& month, std::optional<PaycheckStatus> status, const std::function<void(const QString&)>& onMonth)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
-    const std::optional<PaycheckStatus> status = paycheck ? std::optional(paycheck->status()) : std::nullopt;
-    const bool owner = me && me->id() == userId;
-    const bool reviewer = PaycheckRules::isReviewer(me);
-    const bool editable = PaycheckActions::canEdit(me, userId, paycheck);
-    const PayMonth pay = PayLookups::pay(repo, userId, month);
-    double allowances = 0;
-    for (const Trip& t : TravelLookups::tripsForPaycheck(repo, userId, month)) allowances += t.record().real("allowance").value_or(0);
-    const double costTotal = paycheck ? paycheck->costTotal().toDouble() : 0;
-    const double expected = pay.total() + costTotal;
-    const int serviceDays = pay.count(PayItem::service);
-    const int dutyDays = pay.count(PayItem::duty);
-    const QStringList travelDates = pay.travelDates();
-
-    auto* body = new PageBody(820);
-    body->setObjectName(QStringLiteral("paycheck-month-view"));
-
-    // Header: month shift and status.
     auto* header = new QWidget;
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(0, 0, 0, 0);
@@ -359,17 +349,19 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
     hl->addWidget(prev);
     hl->addLayout(middle, 1);
     hl->addWidget(next);
-    body->addWidget(header);
+    return header;
+}
 
-    if (paycheck)
-        if (QWidget* card = paychecksScreenStatusCard(repo, *paycheck, owner, page, repo)) body->addWidget(card);
-
-    const auto openDay = [&repo, page, userId](const QString& date) { pushPage(page, new PaycheckDayScreen(repo, userId, date)); };
-    auto* gridCard = new SectionCard(QString());
-    gridCard->addWidget(paychecksScreenGrid(repo, userId, month, paycheck, travelDates, openDay));
-    body->addWidget(gridCard);
-
-    // Figures.
+// The days of service and travel, the expected amount, and how it adds up.
+QWidget* figures(Repo& repo, const QString& userId, const QString& month, const std::optional<Paycheck>& paycheck, const PayMonth& pay,
+                 const QStringList& travelDates)
+{
+    double allowances = 0;
+    for (const Trip& t : TravelLookups::tripsForPaycheck(repo, userId, month)) allowances += t.record().real("allowance").value_or(0);
+    const double costTotal = paycheck ? paycheck->costTotal().toDouble() : 0;
+    const double expected = pay.total() + costTotal;
+    const int serviceDays = pay.count(PayItem::service);
+    const int dutyDays = pay.count(PayItem::duty);
     auto* figures = new SectionCard(QString());
     figures->setObjectName(QStringLiteral("paycheck-figures"));
     auto* row = new QWidget;
@@ -396,40 +388,41 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
     explanation->setWordWrap(true);
     explanation->setProperty("textStyle", QStringLiteral("bodySmall"));
     figures->addWidget(explanation);
-    body->addWidget(figures);
+    return figures;
+}
 
-    body->addWidget(paychecksScreenExtraCosts(repo, page, userId, month, paycheck, editable));
-    body->addWidget(new TravelPaycheckCard(repo, userId, month));
-
-    // Workflow buttons.
+// The buttons that move the paycheck on: send, reset, take back, accept or deny.
+QWidget* workflow(Repo& repo, QWidget* page, const QString& userId, const QString& month, const std::optional<Paycheck>& paycheck,
+                  std::optional<PaycheckStatus> status, const Rights& rights)
+{
     auto* buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("paycheck-workflow"));
     auto* flow = new FlowLayout(buttons, 8, 8);
     const bool fresh = !status || *status == PaycheckStatus::draft || *status == PaycheckStatus::denied;
-    if (owner && fresh) {
+    if (rights.owner && fresh) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-send"), QStringLiteral("draw"),
                                         status == PaycheckStatus::denied ? QStringLiteral("Sign and send again") : QStringLiteral("Sign and send"), true);
         QObject::connect(b, &QPushButton::clicked, page, [page, &repo, month] { PaycheckActions::signAndSend(page, repo, month); });
         flow->addWidget(b);
     }
-    if (editable) {
+    if (rights.editable) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-reset"), QStringLiteral("restart_alt"), QStringLiteral("Reset to roster"), false,
                                         ScreenColours::now().red);
         QObject::connect(b, &QPushButton::clicked, page, [page, &repo, userId, month] { PaycheckActions::resetToRoster(page, repo, userId, month); });
         flow->addWidget(b);
     }
-    if (owner && status == PaycheckStatus::sent) {
+    if (rights.owner && status == PaycheckStatus::sent) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-take-back"), QStringLiteral("undo"), QStringLiteral("Take back"), false);
         QObject::connect(b, &QPushButton::clicked, page, [page, &repo, month] { PaycheckActions::takeBack(page, repo, month); });
         flow->addWidget(b);
     }
-    if (reviewer && paycheck && status == PaycheckStatus::accepted) {
+    if (rights.reviewer && paycheck && status == PaycheckStatus::accepted) {
         auto* b = paychecksScreenButton(QStringLiteral("paycheck-deny-again"), QStringLiteral("close"), QStringLiteral("Deny after all"), false,
                                         ScreenColours::now().red);
         QObject::connect(b, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
         flow->addWidget(b);
     }
-    if (reviewer && paycheck && status == PaycheckStatus::sent) {
+    if (rights.reviewer && paycheck && status == PaycheckStatus::sent) {
         auto* ok = paychecksScreenButton(QStringLiteral("paycheck-accept"), QStringLiteral("check"), QStringLiteral("Accept"), true,
                                          ScreenColours::now().green);
         QObject::connect(ok, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] {
@@ -440,7 +433,40 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
         QObject::connect(no, &QPushButton::clicked, page, [page, &repo, id = paycheck->id()] { PaycheckActions::deny(page, repo, id); });
         flow->addWidget(no);
     }
-    body->addWidget(buttons);
+    return buttons;
+}
+
+} // namespace paycheckMonthParts
+
+QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, const QString& month,
+                           std::function<void(const QString&)> onMonth)
+{
+    namespace parts = paycheckMonthParts;
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
+    const std::optional<PaycheckStatus> status = paycheck ? std::optional(paycheck->status()) : std::nullopt;
+    const parts::Rights rights{.owner = me && me->id() == userId,
+                               .reviewer = PaycheckRules::isReviewer(me),
+                               .editable = PaycheckActions::canEdit(me, userId, paycheck)};
+    const PayMonth pay = PayLookups::pay(repo, userId, month);
+    const QStringList travelDates = pay.travelDates();
+
+    auto* body = new PageBody(820);
+    body->setObjectName(QStringLiteral("paycheck-month-view"));
+    body->addWidget(parts::header(page, month, status, onMonth));
+
+    if (paycheck)
+        if (QWidget* card = paychecksScreenStatusCard(repo, *paycheck, rights.owner, page, repo)) body->addWidget(card);
+
+    const auto openDay = [&repo, page, userId](const QString& date) { pushPage(page, new PaycheckDayScreen(repo, userId, date)); };
+    auto* gridCard = new SectionCard(QString());
+    gridCard->addWidget(paychecksScreenGrid(repo, userId, month, paycheck, travelDates, openDay));
+    body->addWidget(gridCard);
+    body->addWidget(parts::figures(repo, userId, month, paycheck, pay, travelDates));
+
+    body->addWidget(paychecksScreenExtraCosts(repo, page, userId, month, paycheck, rights.editable));
+    body->addWidget(new TravelPaycheckCard(repo, userId, month));
+    body->addWidget(parts::workflow(repo, page, userId, month, paycheck, status, rights));
 
     body->addWidget(new StatinoCard(repo, userId, month));
 
