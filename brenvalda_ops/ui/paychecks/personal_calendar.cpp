@@ -97,6 +97,26 @@ QWidget* PersonalCalendar::build()
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    QWidget* summary = countSummary(counts, root);
+    layout->addWidget(summary);
+    layout->addSpacing(8);
+    if (!builtWide_) {
+        layout->addWidget(grid(days, today));
+        layout->addStretch();
+        return root;
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(grid(days, today), 3, Qt::AlignTop);
+    QWidget* list = dayList(days, root);
+    row->addWidget(list, 2);
+    layout->addLayout(row);
+    return root;
+}
+
+// A chip a kind with its count of the month, or a line saying there is nothing.
+QWidget* PersonalCalendar::countSummary(const QMap<PersonalKind, int>& counts, QWidget* root)
+{
     auto* summary = new QWidget(root);
     summary->setObjectName(QStringLiteral("calendar-summary"));
     auto* flow = new FlowLayout(summary, 6, 6);
@@ -124,16 +144,12 @@ QWidget* PersonalCalendar::build()
         none->setProperty("textStyle", QStringLiteral("bodySmall"));
         flow->addWidget(none);
     }
-    layout->addWidget(summary);
-    layout->addSpacing(8);
-    if (!builtWide_) {
-        layout->addWidget(grid(days, today));
-        layout->addStretch();
-        return root;
-    }
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    row->addWidget(grid(days, today), 3, Qt::AlignTop);
+    return summary;
+}
+
+// Beside the grid on wide layouts: the selected day first, then every other day with entries.
+QWidget* PersonalCalendar::dayList(const QMap<QString, QList<PersonalEntry>>& days, QWidget* root)
+{
     auto* list = new QWidget(root);
     list->setObjectName(QStringLiteral("calendar-day-list"));
     auto* col = new QVBoxLayout(list);
@@ -164,9 +180,7 @@ QWidget* PersonalCalendar::build()
         col->addWidget(none);
     }
     col->addStretch();
-    row->addWidget(list, 2);
-    layout->addLayout(row);
-    return root;
+    return list;
 }
 
 QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days, const QString& today)
@@ -189,8 +203,6 @@ QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days,
     g->setRowMinimumHeight(1, 4);
     const int w = month_.dayOfWeek();
     const int count = month_.daysInMonth();
-    const QColor filled = s.primaryContainer.isValid() ? s.primaryContainer : s.primary;
-    const QColor empty = s.surfaceContainerLow.isValid() ? s.surfaceContainerLow : s.surface;
     const int rows = weekRows(month_);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 7; ++c) {
@@ -202,54 +214,62 @@ QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days,
                 continue;
             }
             const QString iso = isoDate(QDate(month_.year(), month_.month(), n));
-            const QList<PersonalEntry> entries = days.value(iso);
-            auto* cell = new TapArea(grid);
-            cell->setObjectName(QStringLiteral("calendar-day-") + iso);
-            cell->setFixedHeight(58);
-            const bool isSelected = selected_ && *selected_ == iso;
-            const bool isToday = iso == today;
-            QColor fill = entries.isEmpty() ? empty : filled;
-            if (!entries.isEmpty()) fill.setAlphaF(0.35);
-            const double border = isSelected ? 2.5 : isToday ? 1.5 : 0;
-            cell->setProperty("border", border);
-            cell->setProperty("filled", !entries.isEmpty());
-            cell->setStyleSheet(QStringLiteral("QFrame#%1 { margin: 1.5px; border-radius: 8px; background: %2; border: %3px solid %4; }")
-                                    .arg(cell->objectName(), fill.name(QColor::HexArgb))
-                                    .arg(border)
-                                    .arg(border > 0 ? s.primary.name() : QStringLiteral("transparent")));
-            auto* v = new QVBoxLayout(cell);
-            v->setContentsMargins(4, 4, 4, 4);
-            v->setSpacing(0);
-            auto* number = new QLabel(QString::number(n), cell);
-            number->setObjectName(QStringLiteral("day-number"));
-            QFont f = number->font();
-            f.setPixelSize(11);
-            f.setWeight(isToday ? QFont::ExtraBold : QFont::DemiBold);
-            number->setFont(f);
-            v->addWidget(number);
-            v->addStretch();
-            auto* icons = new QHBoxLayout;
-            icons->setSpacing(2);
-            for (int i = 0; i < entries.size() && i < 4; ++i) {
-                QLabel* icon = personalCalendarIcon(look(this, repo_, entries[i]), 14, cell);
-                icon->setObjectName(QStringLiteral("day-icon"));
-                icon->setToolTip(personalCalendarTitle(entries[i]));
-                icons->addWidget(icon);
-            }
-            if (entries.size() > 4) {
-                auto* more = new QLabel(u'+' + QString::number(entries.size() - 4), cell);
-                more->setObjectName(QStringLiteral("day-more"));
-                QFont mf = more->font();
-                mf.setPixelSize(9);
-                more->setFont(mf);
-                icons->addWidget(more);
-            }
-            icons->addStretch();
-            v->addLayout(icons);
-            connect(cell, &TapArea::tapped, this, [this, iso] { open(iso); });
+            QWidget* cell = gridDay(grid, iso, n, days.value(iso), iso == today);
             g->addWidget(cell, r + 2, c);
         }
     return grid;
+}
+
+// One day of the grid: its number, up to four icons and a count of the rest; a tap opens it.
+QWidget* PersonalCalendar::gridDay(QWidget* grid, const QString& iso, int n, const QList<PersonalEntry>& entries, bool isToday)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    const QColor filled = s.primaryContainer.isValid() ? s.primaryContainer : s.primary;
+    const QColor empty = s.surfaceContainerLow.isValid() ? s.surfaceContainerLow : s.surface;
+    auto* cell = new TapArea(grid);
+    cell->setObjectName(QStringLiteral("calendar-day-") + iso);
+    cell->setFixedHeight(58);
+    const bool isSelected = selected_ && *selected_ == iso;
+    QColor fill = entries.isEmpty() ? empty : filled;
+    if (!entries.isEmpty()) fill.setAlphaF(0.35);
+    const double border = isSelected ? 2.5 : isToday ? 1.5 : 0;
+    cell->setProperty("border", border);
+    cell->setProperty("filled", !entries.isEmpty());
+    cell->setStyleSheet(QStringLiteral("QFrame#%1 { margin: 1.5px; border-radius: 8px; background: %2; border: %3px solid %4; }")
+                            .arg(cell->objectName(), fill.name(QColor::HexArgb))
+                            .arg(border)
+                            .arg(border > 0 ? s.primary.name() : QStringLiteral("transparent")));
+    auto* v = new QVBoxLayout(cell);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->setSpacing(0);
+    auto* number = new QLabel(QString::number(n), cell);
+    number->setObjectName(QStringLiteral("day-number"));
+    QFont f = number->font();
+    f.setPixelSize(11);
+    f.setWeight(isToday ? QFont::ExtraBold : QFont::DemiBold);
+    number->setFont(f);
+    v->addWidget(number);
+    v->addStretch();
+    auto* icons = new QHBoxLayout;
+    icons->setSpacing(2);
+    for (int i = 0; i < entries.size() && i < 4; ++i) {
+        QLabel* icon = personalCalendarIcon(look(this, repo_, entries[i]), 14, cell);
+        icon->setObjectName(QStringLiteral("day-icon"));
+        icon->setToolTip(personalCalendarTitle(entries[i]));
+        icons->addWidget(icon);
+    }
+    if (entries.size() > 4) {
+        auto* more = new QLabel(u'+' + QString::number(entries.size() - 4), cell);
+        more->setObjectName(QStringLiteral("day-more"));
+        QFont mf = more->font();
+        mf.setPixelSize(9);
+        more->setFont(mf);
+        icons->addWidget(more);
+    }
+    icons->addStretch();
+    v->addLayout(icons);
+    connect(cell, &TapArea::tapped, this, [this, iso] { open(iso); });
+    return cell;
 }
 
 QWidget* PersonalCalendar::details(const QList<PersonalEntry>& entries)

@@ -42,7 +42,10 @@ protected:
 
 private:
     QWidget* build();
+    QWidget* countSummary(const QMap<PersonalKind, int>& counts, QWidget* root);
+    QWidget* dayList(const QMap<QString, QList<PersonalEntry>>& days, QWidget* root);
     QWidget* grid(const QMap<QString, QList<PersonalEntry>>& days, const QString& today);
+    QWidget* gridDay(QWidget* grid, const QString& iso, int n, const QList<PersonalEntry>& entries, bool isToday);
     QWidget* details(const QList<PersonalEntry>& entries);
     void open(const QString& day);
 

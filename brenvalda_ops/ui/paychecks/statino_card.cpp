@@ -119,6 +119,32 @@ StatinoCard::StatinoCard(Repo& repo, const QString& userId, const QString& month
     const StatinoMonth s = StatinoLookups::statino(repo, userId, month);
     const int service = s.serviceDays();
 
+    QWidget* pdf = pdfButton();
+    auto* card = new SectionCard(QStringLiteral("Statino Piloti"),
+                                 {.subtitle = counted(service, QStringLiteral("service day")) + QStringLiteral(" · ") +
+                                              QString::number(s.diarie()) + QStringLiteral(" per-diem · costs and travel ") +
+                                              Paycheck::formatEuro(s.total()),
+                                  .icon = QStringLiteral("assignment"),
+                                  .trailing = pdf});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+
+    card->addWidget(tngHead(editable));
+    const QList<TngRow> offers = editable ? StatinoLookups::suggestedTng(repo, userId, month) : QList<TngRow>{};
+    if (s.training.isEmpty() && offers.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No training given this month. Instructors and examiners add it here."));
+        none->setObjectName(QStringLiteral("tng-none"));
+        none->setWordWrap(true);
+        card->addWidget(none);
+    }
+    for (const TngRow& row : s.training) card->addWidget(tngEntry(row, editable));
+    for (const TngRow& offer : offers) card->addWidget(offerEntry(offer));
+}
+
+// The PDF menu: the company layout or the modern one.
+QWidget* StatinoCard::pdfButton()
+{
     auto* pdf = new QToolButton;
     pdf->setObjectName(QStringLiteral("statino-pdf"));
     pdf->setToolTip(QStringLiteral("Statino PDF"));
@@ -132,17 +158,12 @@ StatinoCard::StatinoCard(Repo& repo, const QString& userId, const QString& month
     connect(classic, &QAction::triggered, this, [this] { openStatino(this, repo_, userId_, month_, false); });
     connect(modern, &QAction::triggered, this, [this] { openStatino(this, repo_, userId_, month_, true); });
     pdf->setMenu(menu);
+    return pdf;
+}
 
-    auto* card = new SectionCard(QStringLiteral("Statino Piloti"),
-                                 {.subtitle = counted(service, QStringLiteral("service day")) + QStringLiteral(" · ") +
-                                              QString::number(s.diarie()) + QStringLiteral(" per-diem · costs and travel ") +
-                                              Paycheck::formatEuro(s.total()),
-                                  .icon = QStringLiteral("assignment"),
-                                  .trailing = pdf});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(card);
-
+// The training heading, with the add button while the month is editable.
+QWidget* StatinoCard::tngHead(bool editable)
+{
     auto* head = new QWidget;
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
@@ -161,51 +182,50 @@ StatinoCard::StatinoCard(Repo& repo, const QString& userId, const QString& month
         });
         headRow->addWidget(add);
     }
-    card->addWidget(head);
-    const QList<TngRow> offers = editable ? StatinoLookups::suggestedTng(repo, userId, month) : QList<TngRow>{};
-    if (s.training.isEmpty() && offers.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("No training given this month. Instructors and examiners add it here."));
-        none->setObjectName(QStringLiteral("tng-none"));
-        none->setWordWrap(true);
-        card->addWidget(none);
+    return head;
+}
+
+// One training given; tapped to edit, with a remove button, while the month is editable.
+QWidget* StatinoCard::tngEntry(const TngRow& row, bool editable)
+{
+    QWidget* trailing = nullptr;
+    if (editable) {
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("tng-remove-") + row.key);
+        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setText(QStringLiteral("Remove"));
+        connect(remove, &QToolButton::clicked, this, [this, key = row.key] { removeRow(key); });
+        trailing = remove;
     }
-    for (const TngRow& row : s.training) {
-        QWidget* trailing = nullptr;
-        if (editable) {
-            auto* remove = new QToolButton;
-            remove->setObjectName(QStringLiteral("tng-remove-") + row.key);
-            remove->setToolTip(QStringLiteral("Remove"));
-            remove->setText(QStringLiteral("Remove"));
-            connect(remove, &QToolButton::clicked, this, [this, key = row.key] { removeRow(key); });
-            trailing = remove;
-        }
-        const QString title = (row.type.trimmed().isEmpty() ? QStringLiteral("Training") : row.type) +
-                              (row.applicant.isEmpty() ? QString() : QStringLiteral(" · ") + row.applicant);
-        auto* entry = new ListEntry(title, {.icon = QStringLiteral("school"),
-                                            .subtitle = formDate(row.date) + QStringLiteral(" · ") + label(row.category) +
-                                                        QStringLiteral(" · ") + statinoCardDuration(row.minutes),
-                                            .trailing = trailing,
-                                            .tappable = editable});
-        entry->setObjectName(QStringLiteral("tng-") + row.key);
-        if (editable) connect(entry, &TapArea::tapped, this, [this, row] { edit(row); });
-        card->addWidget(entry);
-    }
-    for (const TngRow& offer : offers) {
-        auto* take = new QPushButton(QStringLiteral("Add"));
-        take->setObjectName(QStringLiteral("tng-offer-add-") + offer.dutyId.value_or(QString()));
-        take->setFlat(true);
-        connect(take, &QPushButton::clicked, this, [this, offer] {
-            // A new key of its own: the duty id inside the row keeps the offer from coming back.
-            PaycheckActions::patch(repo_, userId_, month_, {{Statino::tngKey(newId()), Json(offer.toJson())}});
-        });
-        const QString title = offer.type + (offer.applicant.isEmpty() ? QString() : QStringLiteral(" · ") + offer.applicant);
-        auto* entry = new ListEntry(title, {.icon = QStringLiteral("flight"),
-                                            .subtitle = formDate(offer.date) + QStringLiteral(" · Training mission") +
-                                                        (offer.minutes ? QStringLiteral(" · ") + hoursText(*offer.minutes) : QString()),
-                                            .trailing = take});
-        entry->setObjectName(QStringLiteral("tng-offer-") + offer.dutyId.value_or(QString()));
-        card->addWidget(entry);
-    }
+    const QString title = (row.type.trimmed().isEmpty() ? QStringLiteral("Training") : row.type) +
+                          (row.applicant.isEmpty() ? QString() : QStringLiteral(" · ") + row.applicant);
+    auto* entry = new ListEntry(title, {.icon = QStringLiteral("school"),
+                                        .subtitle = formDate(row.date) + QStringLiteral(" · ") + label(row.category) +
+                                                    QStringLiteral(" · ") + statinoCardDuration(row.minutes),
+                                        .trailing = trailing,
+                                        .tappable = editable});
+    entry->setObjectName(QStringLiteral("tng-") + row.key);
+    if (editable) connect(entry, &TapArea::tapped, this, [this, row] { edit(row); });
+    return entry;
+}
+
+// A training mission of the month not yet in the statement, offered with an add button.
+QWidget* StatinoCard::offerEntry(const TngRow& offer)
+{
+    auto* take = new QPushButton(QStringLiteral("Add"));
+    take->setObjectName(QStringLiteral("tng-offer-add-") + offer.dutyId.value_or(QString()));
+    take->setFlat(true);
+    connect(take, &QPushButton::clicked, this, [this, offer] {
+        // A new key of its own: the duty id inside the row keeps the offer from coming back.
+        PaycheckActions::patch(repo_, userId_, month_, {{Statino::tngKey(newId()), Json(offer.toJson())}});
+    });
+    const QString title = offer.type + (offer.applicant.isEmpty() ? QString() : QStringLiteral(" · ") + offer.applicant);
+    auto* entry = new ListEntry(title, {.icon = QStringLiteral("flight"),
+                                        .subtitle = formDate(offer.date) + QStringLiteral(" · Training mission") +
+                                                    (offer.minutes ? QStringLiteral(" · ") + hoursText(*offer.minutes) : QString()),
+                                        .trailing = take});
+    entry->setObjectName(QStringLiteral("tng-offer-") + offer.dutyId.value_or(QString()));
+    return entry;
 }
 
 QCoro::Task<> StatinoCard::edit(TngRow row)

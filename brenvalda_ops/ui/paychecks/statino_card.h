@@ -33,6 +33,10 @@ public:
     StatinoCard(Repo& repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
 
 private:
+    QWidget* pdfButton();
+    QWidget* tngHead(bool editable);
+    QWidget* tngEntry(const TngRow& row, bool editable);
+    QWidget* offerEntry(const TngRow& offer);
     QCoro::Task<> edit(TngRow row);
     QCoro::Task<> removeRow(QString key);
 
