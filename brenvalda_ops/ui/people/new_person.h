@@ -20,6 +20,7 @@ class IcaoAccessKey;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class Repo;
 
 // Lower case, the accented letters of the table plain, white space runs as one blank, trimmed.
@@ -92,6 +93,10 @@ public:
     QString message() const;
 
 private:
+    void buildModeSwitch(QVBoxLayout* col);
+    QWidget* buildCanPage(const IdCardData& camera);
+    QWidget* buildDatesPage(const IdCardData& camera);
+    void buildButtons(QVBoxLayout* col);
     void scan();
 
     ChipKeyMode mode_;

@@ -120,6 +120,32 @@ ChipKeyDialog::ChipKeyDialog(const IdCardData& camera, const std::optional<QStri
     auto* col = new QVBoxLayout(this);
     col->addLayout(chipTitleRow(QStringLiteral("nfc"), QStringLiteral("Scan identity card")));
 
+    buildModeSwitch(col);
+    col->addWidget(buildCanPage(camera));
+    col->addWidget(buildDatesPage(camera));
+
+    message_ = new QLabel;
+    message_->setObjectName(QStringLiteral("chip-key-message"));
+    message_->setWordWrap(true);
+    message_->setStyleSheet(chipErrorColour());
+    col->addWidget(message_);
+
+    buildButtons(col);
+    connect(can_, &QLineEdit::returnPressed, this, &ChipKeyDialog::scan);
+    connect(expiry_, &QLineEdit::returnPressed, this, &ChipKeyDialog::scan);
+    connect(canMode_, &QPushButton::clicked, this, [this] { setMode(ChipKeyMode::can); });
+    connect(datesMode_, &QPushButton::clicked, this, [this] { setMode(ChipKeyMode::dates); });
+    setMode(mode);
+    // The first hint stays until the user switches.
+    if (hint) {
+        message_->setText(*hint);
+        message_->show();
+    }
+}
+
+// The two ways to open the chip, side by side as one switch.
+void ChipKeyDialog::buildModeSwitch(QVBoxLayout* col)
+{
     auto* switchRow = new QHBoxLayout;
     switchRow->setSpacing(0);
     canMode_ = new QPushButton(QStringLiteral("CAN"));
@@ -134,7 +160,11 @@ ChipKeyDialog::ChipKeyDialog(const IdCardData& camera, const std::optional<QStri
         switchRow->addWidget(b, 1);
     }
     col->addLayout(switchRow);
+}
 
+// The CAN printed on the front of the card.
+QWidget* ChipKeyDialog::buildCanPage(const IdCardData& camera)
+{
     canPage_ = new QWidget;
     auto* canCol = new QVBoxLayout(canPage_);
     canCol->setContentsMargins(0, 0, 0, 0);
@@ -151,8 +181,12 @@ ChipKeyDialog::ChipKeyDialog(const IdCardData& camera, const std::optional<QStri
     can_->setInputMethodHints(Qt::ImhDigitsOnly);
     canForm->addRow(QStringLiteral("CAN (6 digits)"), can_);
     canCol->addLayout(canForm);
-    col->addWidget(canPage_);
+    return canPage_;
+}
 
+// The card number with the dates of birth and expiry; the number is typed in capitals.
+QWidget* ChipKeyDialog::buildDatesPage(const IdCardData& camera)
+{
     datesPage_ = new QWidget;
     auto* datesCol = new QVBoxLayout(datesPage_);
     datesCol->setContentsMargins(0, 0, 0, 0);
@@ -184,14 +218,11 @@ ChipKeyDialog::ChipKeyDialog(const IdCardData& camera, const std::optional<QStri
     datesForm->addRow(QStringLiteral("Date of birth"), birth_);
     datesForm->addRow(QStringLiteral("Expiry date"), expiry_);
     datesCol->addLayout(datesForm);
-    col->addWidget(datesPage_);
+    return datesPage_;
+}
 
-    message_ = new QLabel;
-    message_->setObjectName(QStringLiteral("chip-key-message"));
-    message_->setWordWrap(true);
-    message_->setStyleSheet(chipErrorColour());
-    col->addWidget(message_);
-
+void ChipKeyDialog::buildButtons(QVBoxLayout* col)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -206,16 +237,6 @@ ChipKeyDialog::ChipKeyDialog(const IdCardData& camera, const std::optional<QStri
     col->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(scanButton, &QPushButton::clicked, this, &ChipKeyDialog::scan);
-    connect(can_, &QLineEdit::returnPressed, this, &ChipKeyDialog::scan);
-    connect(expiry_, &QLineEdit::returnPressed, this, &ChipKeyDialog::scan);
-    connect(canMode_, &QPushButton::clicked, this, [this] { setMode(ChipKeyMode::can); });
-    connect(datesMode_, &QPushButton::clicked, this, [this] { setMode(ChipKeyMode::dates); });
-    setMode(mode);
-    // The first hint stays until the user switches.
-    if (hint) {
-        message_->setText(*hint);
-        message_->show();
-    }
 }
 
 void ChipKeyDialog::setMode(ChipKeyMode mode)

@@ -479,32 +479,23 @@ QWidget* PersonDetail::recentDuties(const Person& person)
     return card;
 }
 
-QWidget* PersonDetail::build()
+// The photo, the name, the nicknames and the roles, centred at the top.
+void PersonDetail::addHeader(PageBody* body, const Person& person, const std::optional<Person>& viewer)
 {
-    const std::optional<Person> person = Lookups::person(*services_.repo, userId_);
-    if (!person) {
-        auto* none = new QLabel(QStringLiteral("Not found"));
-        none->setObjectName(QStringLiteral("person-not-found"));
-        none->setAlignment(Qt::AlignCenter);
-        return new PageScaffold(QStringLiteral("Not found"), none);
-    }
-    const std::optional<Person> viewer = peopleViewer(*services_.repo);
-    auto* body = new PageBody(600);
-    body->columnLayout()->addSpacing(12);
     // The avatar opens the photo; people managers change it from the camera button.
     auto* avatarTap = new TapArea;
     avatarTap->setObjectName(QStringLiteral("person-avatar-tap"));
-    avatarTap->setAccessibleName(QStringLiteral("Photo of ") + person->fullName());
+    avatarTap->setAccessibleName(QStringLiteral("Photo of ") + person.fullName());
     auto* avatarRow = new QHBoxLayout(avatarTap);
     avatarRow->setContentsMargins(0, 0, 0, 0);
-    if (isPeopleManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(*services_.repo, *person, 160, {.forOthers = true}));
-    else avatarRow->addWidget(new PersonAvatar(*services_.repo, &person->record(), 160, person->fullName()));
+    if (isPeopleManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(*services_.repo, person, 160, {.forOthers = true}));
+    else avatarRow->addWidget(new PersonAvatar(*services_.repo, &person.record(), 160, person.fullName()));
     connect(avatarTap, &TapArea::tapped, this, [this] {
         if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_)) showPersonPhoto(this, *services_.repo, *p);
     });
     body->addWidget(avatarTap);
     body->columnLayout()->setAlignment(avatarTap, Qt::AlignHCenter);
-    auto* name = new QLabel(person->fullName());
+    auto* name = new QLabel(person.fullName());
     name->setObjectName(QStringLiteral("person-name"));
     QFont f = name->font();
     f = scaledFont(f, 1.4);
@@ -512,33 +503,36 @@ QWidget* PersonDetail::build()
     name->setFont(f);
     name->setAlignment(Qt::AlignCenter);
     body->addWidget(name);
-    if (QWidget* aka = akaTags(*person, viewer && (viewer->id() == person->id() || isPeopleManager(viewer)))) body->addWidget(aka);
+    if (QWidget* aka = akaTags(person, viewer && (viewer->id() == person.id() || isPeopleManager(viewer)))) body->addWidget(aka);
     QStringList roles;
-    for (UserRole r : person->roles()) roles << label(r);
+    for (UserRole r : person.roles()) roles << label(r);
     if (!roles.isEmpty()) {
         auto* r = new QLabel(roles.join(QStringLiteral(", ")));
         r->setAlignment(Qt::AlignCenter);
         body->addWidget(r);
     }
-    body->columnLayout()->addSpacing(16);
-    body->addWidget(informationTiles(*person, viewer));
+}
+
+// The ways to sign the person in: the QR code and the e-mailed link; nullptr when neither is allowed.
+QWidget* PersonDetail::signInCard(const Person& person, const std::optional<Person>& viewer)
+{
     auto* card = new SectionCard(QString(), {});
-    if (canShowSignInQr(viewer, *person)) {
-        const QString first = person->firstName().trimmed();
+    if (canShowSignInQr(viewer, person)) {
+        const QString first = person.firstName().trimmed();
         auto* qr = new ListEntry(QStringLiteral("Sign-in QR code"),
                                  {.icon = QStringLiteral("qr_code_2"),
-                                  .subtitle = (first.isEmpty() ? person->fullName() : first) +
+                                  .subtitle = (first.isEmpty() ? person.fullName() : first) +
                                               QStringLiteral(" scans it on the app's sign-in screen"),
                                   .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
         qr->setObjectName(QStringLiteral("person-sign-in-qr"));
-        const bool isMe = viewer && viewer->id() == person->id();
+        const bool isMe = viewer && viewer->id() == person.id();
         connect(qr, &TapArea::tapped, this, [this, isMe] {
             if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_))
                 showSignInQr(this, peopleResolved(this, services_).session, *p, isMe);
         });
         card->addWidget(qr);
     }
-    if (canEmailSignInLink(viewer, *person)) {
+    if (canEmailSignInLink(viewer, person)) {
         auto* mail = new ListEntry(QStringLiteral("E-mail sign-in link"),
                                    {.icon = QStringLiteral("inbox"),
                                     .subtitle = QStringLiteral("A one-time link to the e-mail on the account. The password stays the same.")});
@@ -556,8 +550,27 @@ QWidget* PersonDetail::build()
         });
         card->addWidget(mail);
     }
-    if (card->bodyLayout()->count() > 0) body->addWidget(card);
-    else delete card;
+    if (card->bodyLayout()->count() > 0) return card;
+    delete card;
+    return nullptr;
+}
+
+QWidget* PersonDetail::build()
+{
+    const std::optional<Person> person = Lookups::person(*services_.repo, userId_);
+    if (!person) {
+        auto* none = new QLabel(QStringLiteral("Not found"));
+        none->setObjectName(QStringLiteral("person-not-found"));
+        none->setAlignment(Qt::AlignCenter);
+        return new PageScaffold(QStringLiteral("Not found"), none);
+    }
+    const std::optional<Person> viewer = peopleViewer(*services_.repo);
+    auto* body = new PageBody(600);
+    body->columnLayout()->addSpacing(12);
+    addHeader(body, *person, viewer);
+    body->columnLayout()->addSpacing(16);
+    body->addWidget(informationTiles(*person, viewer));
+    if (QWidget* card = signInCard(*person, viewer)) body->addWidget(card);
     Repo& repo = *services_.repo;
     if (viewer && LogbookRules::canSee(*viewer, person->id())) {
         auto* logbook = new SectionCard(QString(), {});

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class PageBody;
 class PeopleChart;
 class QLineEdit;
 class QVBoxLayout;
@@ -58,6 +59,8 @@ public:
 
 private:
     QWidget* build();
+    void addHeader(PageBody* body, const Person& person, const std::optional<Person>& viewer);
+    QWidget* signInCard(const Person& person, const std::optional<Person>& viewer);
     // Today's base, home base, weight, helicopter types and the contact details.
     QWidget* informationTiles(const Person& person, const std::optional<Person>& viewer);
     QCoro::Task<> askWeight(std::optional<double> current);
