@@ -121,6 +121,111 @@ bool canEdit(const RecordLookup& lookup, const std::optional<QString>& userId)
     return person && TaskingRules::canTask(*person);
 }
 
+namespace rowParts {
+
+// How many saved and unsaved routes start or end at each ident.
+QHash<QString, int> routeCounts(const QList<PresetRoute>& saved, const std::vector<KmlRoute>& unsaved)
+{
+    QHash<QString, int> routeCount;
+    for (const PresetRoute& r : saved)
+        for (const TaskPoint& p : r.points()) ++routeCount[identOf(p.routeName())];
+    for (const KmlRoute& r : unsaved) {
+        ++routeCount[identOf(r.fromIdent)];
+        ++routeCount[identOf(r.toIdent)];
+    }
+    return routeCount;
+}
+
+std::optional<PlaceChip> routesChip(const QHash<QString, int>& routeCount, const QString& ident)
+{
+    const int n = routeCount.value(ident);
+    if (n <= 0) return std::nullopt;
+    return PlaceChip{QString::number(n) + QStringLiteral(" routes"), QStringLiteral("route"), PlaceChip::Action::showRoutes, ident, {}};
+}
+
+// A landing site, with its hospital chip, the company waypoint it stands for and its routes.
+PlaceRow siteRow(const LandingSite& site, bool isWaypoint, bool mayEdit, const QHash<QString, int>& routeCount)
+{
+    PlaceRow row;
+    row.id = QStringLiteral("place-site-") + site.id();
+    row.category = PlaceView::sites;
+    row.title = site.displayName();
+    row.subtitle = QStringLiteral("Landing site · ") + label(parseLandingSiteKind(site.record().str("kind")));
+    row.icon = QStringLiteral("place");
+    row.colour = ScreenColours::now().placesSite.rgba();
+    row.point = *site.point();
+    row.recordId = site.id();
+    const bool hospital = site.record().flag("hospital");
+    row.chips.append({hospital ? QStringLiteral("Hospital") : QStringLiteral("Hospital?"),
+                      hospital ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
+                      mayEdit ? PlaceChip::Action::hospital : PlaceChip::Action::none, {}, site.id()});
+    if (isWaypoint) row.chips.append({QStringLiteral("Company waypoint"), QStringLiteral("push_pin"), PlaceChip::Action::none, {}, {}});
+    const QString ident = identOf(site.code().isEmpty() ? site.record().str("name").value_or(QString()) : site.code());
+    if (const auto chip = routesChip(routeCount, ident)) row.chips.append(*chip);
+    return row;
+}
+
+// A company waypoint that stands for no landing site.
+PlaceRow waypointRow(const CompanyWaypoint& w, const QHash<QString, int>& routeCount)
+{
+    PlaceRow row;
+    row.id = QStringLiteral("place-wp-") + w.group + u'-' + w.name;
+    row.category = PlaceView::waypoints;
+    row.title = w.name;
+    row.subtitle = QStringLiteral("Company waypoint · ") + w.folder;
+    row.icon = QStringLiteral("push_pin");
+    row.colour = w.color ? w.color : companyWaypointDefaultColor;
+    row.point = w.point;
+    if (const auto chip = routesChip(routeCount, identOf(w.name))) row.chips.append(*chip);
+    return row;
+}
+
+// A saved route with chips for its two ends.
+PlaceRow savedRouteRow(const PresetRoute& r, bool mayEdit)
+{
+    PlaceRow row;
+    row.id = QStringLiteral("place-route-") + r.id();
+    row.category = PlaceView::routes;
+    row.title = r.name();
+    row.subtitle = r.label();
+    if (r.record().str("source").value_or(QString()) == u"kml") row.subtitle += QStringLiteral("  ·  from KML");
+    row.icon = QStringLiteral("route");
+    row.colour = ScreenColours::now().placesRoute.rgba();
+    row.tap = PlaceRow::Tap::route;
+    row.recordId = r.id();
+    const QList<TaskPoint> points = r.points();
+    if (!points.isEmpty()) {
+        QList<TaskPoint> ends{points.first()};
+        if (points.size() >= 2) ends.append(points.last());
+        for (const TaskPoint& p : ends)
+            row.chips.append({p.routeName(), QStringLiteral("place"), PlaceChip::Action::showAll, identOf(p.routeName()), {}});
+    }
+    if (mayEdit) row.trailing = PlaceRow::Trailing::editDelete;
+    return row;
+}
+
+// A route of the KML files not saved yet.
+PlaceRow kmlRouteRow(const KmlRoute& r, bool mayEdit)
+{
+    PlaceRow row;
+    row.id = QStringLiteral("place-kml-route-") + r.key();
+    row.category = PlaceView::routes;
+    row.title = r.name;
+    row.subtitle = QStringLiteral("KML route");
+    if (r.altFt) row.subtitle += QStringLiteral(" · ") + QString::number(*r.altFt) + QStringLiteral(" ft");
+    row.subtitle += QStringLiteral(" · ") + r.source;
+    row.icon = QStringLiteral("polyline");
+    row.colour = ScreenColours::now().placesRoute.rgba();
+    if (!r.points.isEmpty()) row.point = r.points[r.points.size() / 2];
+    row.kmlKey = r.key();
+    for (const QString& ident : {r.fromIdent, r.toIdent})
+        row.chips.append({ident, QStringLiteral("place"), PlaceChip::Action::showAll, ident, {}});
+    if (mayEdit) row.trailing = PlaceRow::Trailing::saveKml;
+    return row;
+}
+
+} // namespace rowParts
+
 PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView view, const QString& search, bool mayEdit)
 {
     PlacesRows out;
@@ -141,19 +246,7 @@ PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView 
         siteOf.push_back(siteNear(w.name, w.point, sites));
         if (siteOf.back()) matched.insert(siteOf.back()->id());
     }
-
-    QHash<QString, int> routeCount;
-    for (const PresetRoute& r : saved)
-        for (const TaskPoint& p : r.points()) ++routeCount[identOf(p.routeName())];
-    for (const KmlRoute& r : out.unsaved) {
-        ++routeCount[identOf(r.fromIdent)];
-        ++routeCount[identOf(r.toIdent)];
-    }
-    const auto routesChip = [&routeCount](const QString& ident) -> std::optional<PlaceChip> {
-        const int n = routeCount.value(ident);
-        if (n <= 0) return std::nullopt;
-        return PlaceChip{QString::number(n) + QStringLiteral(" routes"), QStringLiteral("route"), PlaceChip::Action::showRoutes, ident, {}};
-    };
+    const QHash<QString, int> routeCount = rowParts::routeCounts(saved, out.unsaved);
 
     const QString query = search.trimmed().toLower();
     const auto passes = [&query](const QString& text) { return query.isEmpty() || text.toLower().contains(query); };
@@ -162,23 +255,7 @@ PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView 
         for (const LandingSite& site : sites) {
             if (view == PlaceView::waypoints && !matched.contains(site.id())) continue;
             if (!passes(site.record().str("name").value_or(QString()) + u' ' + site.code())) continue;
-            PlaceRow row;
-            row.id = QStringLiteral("place-site-") + site.id();
-            row.category = PlaceView::sites;
-            row.title = site.displayName();
-            row.subtitle = QStringLiteral("Landing site · ") + label(parseLandingSiteKind(site.record().str("kind")));
-            row.icon = QStringLiteral("place");
-            row.colour = ScreenColours::now().placesSite.rgba();
-            row.point = *site.point();
-            row.recordId = site.id();
-            const bool hospital = site.record().flag("hospital");
-            row.chips.append({hospital ? QStringLiteral("Hospital") : QStringLiteral("Hospital?"),
-                              hospital ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
-                              mayEdit ? PlaceChip::Action::hospital : PlaceChip::Action::none, {}, site.id()});
-            if (matched.contains(site.id())) row.chips.append({QStringLiteral("Company waypoint"), QStringLiteral("push_pin"), PlaceChip::Action::none, {}, {}});
-            const QString ident = identOf(site.code().isEmpty() ? site.record().str("name").value_or(QString()) : site.code());
-            if (const auto chip = routesChip(ident)) row.chips.append(*chip);
-            out.rows.append(row);
+            out.rows.append(rowParts::siteRow(site, matched.contains(site.id()), mayEdit, routeCount));
         }
     }
     if (view == PlaceView::all || view == PlaceView::waypoints) {
@@ -186,59 +263,14 @@ PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView 
             const CompanyWaypoint& w = input.waypoints[i];
             if (siteOf[i]) continue;
             if (!passes(w.name + u' ' + w.folder)) continue;
-            PlaceRow row;
-            row.id = QStringLiteral("place-wp-") + w.group + u'-' + w.name;
-            row.category = PlaceView::waypoints;
-            row.title = w.name;
-            row.subtitle = QStringLiteral("Company waypoint · ") + w.folder;
-            row.icon = QStringLiteral("push_pin");
-            row.colour = w.color ? w.color : companyWaypointDefaultColor;
-            row.point = w.point;
-            if (const auto chip = routesChip(identOf(w.name))) row.chips.append(*chip);
-            out.rows.append(row);
+            out.rows.append(rowParts::waypointRow(w, routeCount));
         }
     }
     if (view == PlaceView::all || view == PlaceView::routes) {
-        for (const PresetRoute& r : saved) {
-            if (!passes(r.name() + u' ' + r.label())) continue;
-            PlaceRow row;
-            row.id = QStringLiteral("place-route-") + r.id();
-            row.category = PlaceView::routes;
-            row.title = r.name();
-            row.subtitle = r.label();
-            if (r.record().str("source").value_or(QString()) == u"kml") row.subtitle += QStringLiteral("  ·  from KML");
-            row.icon = QStringLiteral("route");
-            row.colour = ScreenColours::now().placesRoute.rgba();
-            row.tap = PlaceRow::Tap::route;
-            row.recordId = r.id();
-            const QList<TaskPoint> points = r.points();
-            if (!points.isEmpty()) {
-                QList<TaskPoint> ends{points.first()};
-                if (points.size() >= 2) ends.append(points.last());
-                for (const TaskPoint& p : ends)
-                    row.chips.append({p.routeName(), QStringLiteral("place"), PlaceChip::Action::showAll, identOf(p.routeName()), {}});
-            }
-            if (mayEdit) row.trailing = PlaceRow::Trailing::editDelete;
-            out.rows.append(row);
-        }
-        for (const KmlRoute& r : out.unsaved) {
-            if (!passes(r.name + u' ' + r.source)) continue;
-            PlaceRow row;
-            row.id = QStringLiteral("place-kml-route-") + r.key();
-            row.category = PlaceView::routes;
-            row.title = r.name;
-            row.subtitle = QStringLiteral("KML route");
-            if (r.altFt) row.subtitle += QStringLiteral(" · ") + QString::number(*r.altFt) + QStringLiteral(" ft");
-            row.subtitle += QStringLiteral(" · ") + r.source;
-            row.icon = QStringLiteral("polyline");
-            row.colour = ScreenColours::now().placesRoute.rgba();
-            if (!r.points.isEmpty()) row.point = r.points[r.points.size() / 2];
-            row.kmlKey = r.key();
-            for (const QString& ident : {r.fromIdent, r.toIdent})
-                row.chips.append({ident, QStringLiteral("place"), PlaceChip::Action::showAll, ident, {}});
-            if (mayEdit) row.trailing = PlaceRow::Trailing::saveKml;
-            out.rows.append(row);
-        }
+        for (const PresetRoute& r : saved)
+            if (passes(r.name() + u' ' + r.label())) out.rows.append(rowParts::savedRouteRow(r, mayEdit));
+        for (const KmlRoute& r : out.unsaved)
+            if (passes(r.name + u' ' + r.source)) out.rows.append(rowParts::kmlRouteRow(r, mayEdit));
     }
     const bool byCategory = view == PlaceView::all;
     std::stable_sort(out.rows.begin(), out.rows.end(), [byCategory](const PlaceRow& a, const PlaceRow& b) {
