@@ -215,26 +215,7 @@ QWidget* ProfileScreen::build()
     if (const QString phone = me->record().str("phone").value_or(QString()).trimmed(); !phone.isEmpty()) contact << phone;
 
     auto* body = new PageBody(720);
-    auto* header = new QWidget;
-    auto* hcol = new QVBoxLayout(header);
-    hcol->setAlignment(Qt::AlignHCenter);
-    hcol->addWidget(ProfilePhoto::avatarWithMenu(repo_, *me, 112), 0, Qt::AlignHCenter);
-    auto* name = profileText(me->fullName(), "headline");
-    name->setObjectName(QStringLiteral("profile-name"));
-    name->setAlignment(Qt::AlignHCenter);
-    hcol->addWidget(name);
-    QStringList roles;
-    for (UserRole r : me->roles()) roles << label(r);
-    auto* roleLine = profileText(roles.join(QStringLiteral(", ")));
-    roleLine->setAlignment(Qt::AlignHCenter);
-    hcol->addWidget(roleLine);
-    if (home) {
-        auto* h = profileText(QStringLiteral("Home base: ") + home->name(), "small");
-        h->setObjectName(QStringLiteral("profile-home"));
-        h->setAlignment(Qt::AlignHCenter);
-        hcol->addWidget(h);
-    }
-    body->addWidget(header);
+    body->addWidget(buildHeader(*me, home));
 
     auto* card = new SectionCard(QString());
     card->setObjectName(QStringLiteral("profile-entries"));
@@ -279,6 +260,40 @@ QWidget* ProfileScreen::build()
           (services() ? services()->sync().label() : QString()) + QStringLiteral(" · Appearance, password, version"));
     body->addWidget(card);
 
+    QWidget* signOut = buildSignOut();
+    body->addWidget(signOut);
+    body->columnLayout()->setAlignment(signOut, Qt::AlignHCenter);
+    return body;
+}
+
+// The photo, the name, the roles and the home base, centred.
+QWidget* ProfileScreen::buildHeader(const Person& me, const std::optional<Base>& home)
+{
+    auto* header = new QWidget;
+    auto* hcol = new QVBoxLayout(header);
+    hcol->setAlignment(Qt::AlignHCenter);
+    hcol->addWidget(ProfilePhoto::avatarWithMenu(repo_, me, 112), 0, Qt::AlignHCenter);
+    auto* name = profileText(me.fullName(), "headline");
+    name->setObjectName(QStringLiteral("profile-name"));
+    name->setAlignment(Qt::AlignHCenter);
+    hcol->addWidget(name);
+    QStringList roles;
+    for (UserRole r : me.roles()) roles << label(r);
+    auto* roleLine = profileText(roles.join(QStringLiteral(", ")));
+    roleLine->setAlignment(Qt::AlignHCenter);
+    hcol->addWidget(roleLine);
+    if (home) {
+        auto* h = profileText(QStringLiteral("Home base: ") + home->name(), "small");
+        h->setObjectName(QStringLiteral("profile-home"));
+        h->setAlignment(Qt::AlignHCenter);
+        hcol->addWidget(h);
+    }
+    return header;
+}
+
+// Signing out warns of the changes not uploaded yet.
+QWidget* ProfileScreen::buildSignOut()
+{
     auto* signOut = new QPushButton(materialIcon(QStringLiteral("logout")), QStringLiteral("Sign out"));
     signOut->setObjectName(QStringLiteral("profile-sign-out"));
     connect(signOut, &QPushButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
@@ -290,9 +305,7 @@ QWidget* ProfileScreen::build()
         const bool ok = co_await confirm(this, QStringLiteral("Sign out?"), message, QStringLiteral("Sign out"));
         if (ok && self && services()) co_await services()->session().logout();
     }));
-    body->addWidget(signOut);
-    body->columnLayout()->setAlignment(signOut, Qt::AlignHCenter);
-    return body;
+    return signOut;
 }
 
 void ProfileScreen::openEntry(const QString& title)

@@ -14,8 +14,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AppServices;
+class Base;
 class QLabel;
 class Session;
 class Repo;
@@ -41,6 +43,8 @@ protected:
 
 private:
     QWidget* build();
+    QWidget* buildHeader(const Person& me, const std::optional<Base>& home);
+    QWidget* buildSignOut();
     AppServices* services() const;
     // The "App settings" entry follows the synchronisation's status line.
     void watchSync();
