@@ -81,6 +81,43 @@ QPushButton* courseSheetButton(const QString& icon, const QString& text, const Q
 
 std::optional<Person> courseSheetPerson(const Repo& repo, const QString& id) { return Lookups::person(repo, id); }
 
+// The names of the node's ancestors, top first, cut at a repeated id.
+QStringList courseSheetPath(const SkillTree& tree, const SkillNode& node)
+{
+    QStringList path;
+    QSet<QString> seen{node.id};
+    for (std::optional<QString> p = node.parent; p && !seen.contains(*p);) {
+        const std::optional<SkillNode> up = tree.node(*p);
+        if (!up) break;
+        seen.insert(*p);
+        path.prepend(up->name);
+        p = up->parent;
+    }
+    return path;
+}
+
+// The CA code, the dates and the days left of a holding.
+void courseSheetAddDates(QVBoxLayout* l, const SkillNode& node, const SkillHolding& shown, const QString& today)
+{
+    if (node.id == QLatin1String("ca"))
+        l->addWidget(courseSheetRow(QStringLiteral("CA code"), shown.code.value_or(QStringLiteral("Not entered")), QStringLiteral("course-row-code")));
+    l->addWidget(courseSheetRow(QStringLiteral("Taken"), formDate(shown.taken), QStringLiteral("course-row-taken")));
+    l->addWidget(courseSheetRow(QStringLiteral("Expires"), shown.expires ? formDate(*shown.expires) : QStringLiteral("Never"),
+                                QStringLiteral("course-row-expires")));
+    if (const std::optional<qint64> d = shown.daysLeft(today)) {
+        if (*d < 0) {
+            l->addWidget(courseSheetRow(QStringLiteral("Expired"), QString::number(-*d) + QStringLiteral(" days ago"),
+                                        QStringLiteral("course-row-left")));
+        } else {
+            const double share = shown.remaining(today).value_or(0.0);
+            const int p = int(std::lround(std::clamp(share * 100, 0.0, 100.0)));
+            l->addWidget(courseSheetRow(QStringLiteral("Left"),
+                                        QString::number(*d) + QStringLiteral(" days (") + QString::number(p) + QStringLiteral("% of the validity)"),
+                                        QStringLiteral("course-row-left")));
+        }
+    }
+}
+
 } // namespace
 
 CourseSheet::CourseSheet(Repo& repo, QString personId, SkillNode node, QWidget* parent)
@@ -117,16 +154,7 @@ QWidget* CourseSheet::build()
     const SkillStatus status = shown ? shown->status(today) : SkillStatus::none;
     const bool edit = canEdit();
 
-    // Path of ancestors, cut at a repeated id.
-    QStringList path;
-    QSet<QString> seen{node.id};
-    for (std::optional<QString> p = node.parent; p && !seen.contains(*p);) {
-        const std::optional<SkillNode> up = tree.node(*p);
-        if (!up) break;
-        seen.insert(*p);
-        path.prepend(up->name);
-        p = up->parent;
-    }
+    const QStringList path = courseSheetPath(tree, node);
     if (!path.isEmpty()) {
         auto* pathLabel = courseSheetMuted(path.join(QStringLiteral(" › ")), QStringLiteral("course-path"));
         l->addWidget(pathLabel);
@@ -150,50 +178,14 @@ QWidget* CourseSheet::build()
                                            : QStringLiteral("Not held yet. The office, management or a creator adds it."),
                                       QStringLiteral("course-not-held")));
     } else {
-        if (node.id == QLatin1String("ca"))
-            l->addWidget(courseSheetRow(QStringLiteral("CA code"), shown->code.value_or(QStringLiteral("Not entered")), QStringLiteral("course-row-code")));
-        l->addWidget(courseSheetRow(QStringLiteral("Taken"), formDate(shown->taken), QStringLiteral("course-row-taken")));
-        l->addWidget(courseSheetRow(QStringLiteral("Expires"), shown->expires ? formDate(*shown->expires) : QStringLiteral("Never"),
-                                    QStringLiteral("course-row-expires")));
-        if (const std::optional<qint64> d = shown->daysLeft(today)) {
-            if (*d < 0) {
-                l->addWidget(courseSheetRow(QStringLiteral("Expired"), QString::number(-*d) + QStringLiteral(" days ago"),
-                                            QStringLiteral("course-row-left")));
-            } else {
-                const double share = shown->remaining(today).value_or(0.0);
-                const int p = int(std::lround(std::clamp(share * 100, 0.0, 100.0)));
-                l->addWidget(courseSheetRow(QStringLiteral("Left"),
-                                            QString::number(*d) + QStringLiteral(" days (") + QString::number(p) + QStringLiteral("% of the validity)"),
-                                            QStringLiteral("course-row-left")));
-            }
-        }
+        courseSheetAddDates(l, node, *shown, today);
         l->addSpacing(12);
         auto* heading = new QLabel(QStringLiteral("Certificates"));
         heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
         l->addWidget(heading);
         if (shown->files.isEmpty()) l->addWidget(courseSheetMuted(QStringLiteral("No files yet."), QStringLiteral("course-no-files")));
         int index = 0;
-        for (const SkillFile& f : shown->files) {
-            auto* line = new QWidget;
-            line->setObjectName(QStringLiteral("course-file-") + QString::number(index++));
-            auto* fl = new QHBoxLayout(line);
-            fl->setContentsMargins(0, 0, 0, 0);
-            const QString name = !f.name.isEmpty() ? f.name : (f.pdf ? QStringLiteral("Certificate.pdf") : QStringLiteral("Photo"));
-            auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")), name);
-            open->setObjectName(QStringLiteral("course-file-open"));
-            open->setFlat(true);
-            connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
-            fl->addWidget(open, 1);
-            if (edit) {
-                auto* remove = new QToolButton;
-                remove->setObjectName(QStringLiteral("course-file-remove"));
-                remove->setIcon(materialIcon(QStringLiteral("close")));
-                remove->setToolTip(QStringLiteral("Remove file"));
-                connect(remove, &QToolButton::clicked, this, [this, f] { removeFile(f); });
-                fl->addWidget(remove);
-            }
-            l->addWidget(line);
-        }
+        for (const SkillFile& f : shown->files) l->addWidget(fileLine(f, index++, edit));
     }
 
     if (const std::optional<AtoLicence> licence = AtoLicences::forSkillName(node.name))
@@ -203,26 +195,54 @@ QWidget* CourseSheet::build()
     l->addWidget(new CourseAccessCard(repo_, person->id(), node, edit));
 
     l->addSpacing(16);
-    if (edit) {
-        auto* buttons = new QWidget;
-        auto* bl = new FlowLayout(buttons, 8, 8);
-        const QString label = !shown ? QStringLiteral("Switch on") : status == SkillStatus::expired ? QStringLiteral("Renew") : QStringLiteral("Edit dates");
-        auto* dates = courseSheetButton(shown ? QStringLiteral("edit") : QStringLiteral("add"), label, QStringLiteral("course-dates-button"), true);
-        connect(dates, &QPushButton::clicked, this, [this] { editDates(); });
-        bl->addWidget(dates);
-        if (shown) {
-            auto* add = courseSheetButton(QStringLiteral("attach_file"), QStringLiteral("Add file"), QStringLiteral("course-add-file"));
-            connect(add, &QPushButton::clicked, this, [this] { addFile(); });
-            bl->addWidget(add);
-            auto* off = courseSheetButton(QStringLiteral("toggle_off"), QStringLiteral("Switch off"), QStringLiteral("course-switch-off"));
-            off->setFlat(true);
-            connect(off, &QPushButton::clicked, this, [this] { switchOff(); });
-            bl->addWidget(off);
-        }
-        l->addWidget(buttons);
-    }
+    if (edit) l->addWidget(actions(shown.has_value(), status));
     l->addStretch();
     return w;
+}
+
+// One certificate file: it opens on a press; editors can remove it.
+QWidget* CourseSheet::fileLine(const SkillFile& f, int index, bool edit)
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("course-file-") + QString::number(index));
+    auto* fl = new QHBoxLayout(line);
+    fl->setContentsMargins(0, 0, 0, 0);
+    const QString name = !f.name.isEmpty() ? f.name : (f.pdf ? QStringLiteral("Certificate.pdf") : QStringLiteral("Photo"));
+    auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")), name);
+    open->setObjectName(QStringLiteral("course-file-open"));
+    open->setFlat(true);
+    connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
+    fl->addWidget(open, 1);
+    if (edit) {
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("course-file-remove"));
+        remove->setIcon(materialIcon(QStringLiteral("close")));
+        remove->setToolTip(QStringLiteral("Remove file"));
+        connect(remove, &QToolButton::clicked, this, [this, f] { removeFile(f); });
+        fl->addWidget(remove);
+    }
+    return line;
+}
+
+// The editor's buttons: switch on, renew or edit the dates; add a file; switch off.
+QWidget* CourseSheet::actions(bool held, SkillStatus status)
+{
+    auto* buttons = new QWidget;
+    auto* bl = new FlowLayout(buttons, 8, 8);
+    const QString label = !held ? QStringLiteral("Switch on") : status == SkillStatus::expired ? QStringLiteral("Renew") : QStringLiteral("Edit dates");
+    auto* dates = courseSheetButton(held ? QStringLiteral("edit") : QStringLiteral("add"), label, QStringLiteral("course-dates-button"), true);
+    connect(dates, &QPushButton::clicked, this, [this] { editDates(); });
+    bl->addWidget(dates);
+    if (held) {
+        auto* add = courseSheetButton(QStringLiteral("attach_file"), QStringLiteral("Add file"), QStringLiteral("course-add-file"));
+        connect(add, &QPushButton::clicked, this, [this] { addFile(); });
+        bl->addWidget(add);
+        auto* off = courseSheetButton(QStringLiteral("toggle_off"), QStringLiteral("Switch off"), QStringLiteral("course-switch-off"));
+        off->setFlat(true);
+        connect(off, &QPushButton::clicked, this, [this] { switchOff(); });
+        bl->addWidget(off);
+    }
+    return buttons;
 }
 
 void CourseSheet::save(const std::optional<SkillHolding>& holding)
@@ -338,28 +358,8 @@ void CourseAccessCard::rebuild()
             if (uri) connect(link, &QPushButton::clicked, this, [u = *uri] { PartnerLinks::browser()(QUrl(u)); });
             l->addWidget(link);
         }
-        const auto copyLine = [&](const QString& icon, const QString& value, const QString& copied, const QString& caption, const QString& key,
-                                  QWidget* extra) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(new IconLabel(icon, 18));
-            auto* text = new QLabel(value + QStringLiteral("\n") + caption);
-            text->setObjectName(key);
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            row->addWidget(text, 1);
-            if (extra) row->addWidget(extra);
-            auto* copy = new QToolButton;
-            copy->setObjectName(key + QStringLiteral("-copy"));
-            copy->setIcon(materialIcon(QStringLiteral("content_copy")));
-            copy->setToolTip(QStringLiteral("Copy ") + caption.toLower());
-            connect(copy, &QToolButton::clicked, this, [this, caption, copied] {
-                QApplication::clipboard()->setText(copied);
-                showMessage(this, caption + QStringLiteral(" copied"));
-            });
-            row->addWidget(copy);
-            l->addLayout(row);
-        };
         if (!access->username.trimmed().isEmpty())
-            copyLine(QStringLiteral("person"), access->username.trimmed(), access->username.trimmed(), QStringLiteral("Username"), QStringLiteral("course-username"), nullptr);
+            addCopyLine(l, QStringLiteral("person"), access->username.trimmed(), access->username.trimmed(), QStringLiteral("Username"), QStringLiteral("course-username"), nullptr);
         if (!access->password.isEmpty()) {
             auto* flip = new QToolButton;
             flip->setObjectName(QStringLiteral("course-password-show"));
@@ -369,8 +369,8 @@ void CourseAccessCard::rebuild()
                 showPassword_ = !showPassword_;
                 rebuild();
             });
-            copyLine(QStringLiteral("key"), showPassword_ ? access->password : QString(10, QChar(0x2022)), access->password, QStringLiteral("Password"),
-                     QStringLiteral("course-password"), flip);
+            addCopyLine(l, QStringLiteral("key"), showPassword_ ? access->password : QString(10, QChar(0x2022)), access->password, QStringLiteral("Password"),
+                        QStringLiteral("course-password"), flip);
         }
         if (!access->notes.trimmed().isEmpty()) {
             auto* notes = new QLabel(access->notes.trimmed());
@@ -382,6 +382,29 @@ void CourseAccessCard::rebuild()
     }
     layout()->addWidget(body);
     setVisible(true);
+}
+
+// A value with its caption, selectable, and a button that copies it.
+void CourseAccessCard::addCopyLine(QVBoxLayout* l, const QString& icon, const QString& value, const QString& copied, const QString& caption,
+                                   const QString& key, QWidget* extra)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new IconLabel(icon, 18));
+    auto* text = new QLabel(value + QStringLiteral("\n") + caption);
+    text->setObjectName(key);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(text, 1);
+    if (extra) row->addWidget(extra);
+    auto* copy = new QToolButton;
+    copy->setObjectName(key + QStringLiteral("-copy"));
+    copy->setIcon(materialIcon(QStringLiteral("content_copy")));
+    copy->setToolTip(QStringLiteral("Copy ") + caption.toLower());
+    connect(copy, &QToolButton::clicked, this, [this, caption, copied] {
+        QApplication::clipboard()->setText(copied);
+        showMessage(this, caption + QStringLiteral(" copied"));
+    });
+    row->addWidget(copy);
+    l->addLayout(row);
 }
 
 QCoro::Task<> CourseAccessCard::edit()

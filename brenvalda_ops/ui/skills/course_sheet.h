@@ -12,6 +12,7 @@
 
 class Repo;
 class QLabel;
+class QVBoxLayout;
 
 // The device's protected storage of platform passwords: the system keychain where the host
 // installs one, memory only otherwise.
@@ -28,6 +29,8 @@ public:
 
 private:
     QWidget* build();
+    QWidget* fileLine(const SkillFile& f, int index, bool edit);
+    QWidget* actions(bool held, SkillStatus status);
     bool canEdit() const;
     QCoro::Task<> editDates();
     QCoro::Task<> addFile();
@@ -47,6 +50,8 @@ public:
 
 private:
     void rebuild();
+    void addCopyLine(QVBoxLayout* l, const QString& icon, const QString& value, const QString& copied, const QString& caption,
+                     const QString& key, QWidget* extra);
     QCoro::Task<> edit();
 
     Repo& repo_;

@@ -128,31 +128,7 @@ QWidget* SkillListEditor::build(BuiltPage* page)
                 lock->setToolTip(QStringLiteral("Comes from the Base or Courses tab"));
                 rl->addWidget(lock);
             } else {
-                auto* more = new QToolButton;
-                more->setObjectName(QStringLiteral("edit-menu"));
-                more->setIcon(materialIcon(QStringLiteral("more_vert")));
-                more->setPopupMode(QToolButton::InstantPopup);
-                auto* menu = new QMenu(more);
-                const auto entry = [&](const QString& text, const QString& value) {
-                    QAction* a = menu->addAction(text);
-                    a->setData(value);
-                    connect(a, &QAction::triggered, this, [this, id = n.id, value] { act(id, value); });
-                    return a;
-                };
-                entry(QStringLiteral("Add a point under it"), QStringLiteral("add"));
-                entry(n.audience.isEmpty() ? QStringLiteral("For groups...") : QStringLiteral("For: ") + PollAudience::describe(n.audience, repo_),
-                      QStringLiteral("groups"));
-                if (course) {
-                    QAction* never = entry(QStringLiteral("Never expires"), QStringLiteral("noExpiry"));
-                    never->setCheckable(true);
-                    never->setChecked(n.noExpiry);
-                }
-                entry(QStringLiteral("Rename"), QStringLiteral("rename"));
-                if (i > 0) entry(QStringLiteral("Move up"), QStringLiteral("up"));
-                if (i < kids.size() - 1) entry(QStringLiteral("Move down"), QStringLiteral("down"));
-                entry(QStringLiteral("Remove"), QStringLiteral("remove"));
-                more->setMenu(menu);
-                rl->addWidget(more);
+                rl->addWidget(nodeMenu(n, course, i > 0, i < kids.size() - 1));
             }
             rows->addWidget(row);
             walk(n.id, depth + 1);
@@ -161,4 +137,34 @@ QWidget* SkillListEditor::build(BuiltPage* page)
     walk(std::nullopt, 0);
     body->addWidget(card);
     return body;
+}
+
+// The menu of one point: add under it, groups, never expires, rename, move and remove.
+QWidget* SkillListEditor::nodeMenu(const SkillNode& n, bool course, bool canMoveUp, bool canMoveDown)
+{
+    auto* more = new QToolButton;
+    more->setObjectName(QStringLiteral("edit-menu"));
+    more->setIcon(materialIcon(QStringLiteral("more_vert")));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    const auto entry = [&](const QString& text, const QString& value) {
+        QAction* a = menu->addAction(text);
+        a->setData(value);
+        connect(a, &QAction::triggered, this, [this, id = n.id, value] { act(id, value); });
+        return a;
+    };
+    entry(QStringLiteral("Add a point under it"), QStringLiteral("add"));
+    entry(n.audience.isEmpty() ? QStringLiteral("For groups...") : QStringLiteral("For: ") + PollAudience::describe(n.audience, repo_),
+          QStringLiteral("groups"));
+    if (course) {
+        QAction* never = entry(QStringLiteral("Never expires"), QStringLiteral("noExpiry"));
+        never->setCheckable(true);
+        never->setChecked(n.noExpiry);
+    }
+    entry(QStringLiteral("Rename"), QStringLiteral("rename"));
+    if (canMoveUp) entry(QStringLiteral("Move up"), QStringLiteral("up"));
+    if (canMoveDown) entry(QStringLiteral("Move down"), QStringLiteral("down"));
+    entry(QStringLiteral("Remove"), QStringLiteral("remove"));
+    more->setMenu(menu);
+    return more;
 }

@@ -28,6 +28,7 @@ public:
 
 private:
     QWidget* build(BuiltPage* page);
+    QWidget* nodeMenu(const SkillNode& n, bool course, bool canMoveUp, bool canMoveDown);
     void save(const SkillTree& tree);
     Repo& repo_;
 };

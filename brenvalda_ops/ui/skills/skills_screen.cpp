@@ -149,6 +149,28 @@ void SkillsScreen::resizeEvent(QResizeEvent* event)
     }
 }
 
+// Centre the tree, edit the skill list for people managers, and the sync badge on narrow screens.
+void SkillsScreen::setPageActions(BuiltPage* page, bool canManage)
+{
+    QList<QWidget*> actions;
+    auto* centre = new QToolButton;
+    centre->setObjectName(QStringLiteral("skills-recenter"));
+    centre->setIcon(materialIcon(QStringLiteral("center_focus_strong")));
+    centre->setToolTip(QStringLiteral("Centre the tree"));
+    connect(centre, &QToolButton::clicked, this, [this] { recenter(); });
+    actions << centre;
+    if (canManage) {
+        auto* edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("skills-edit-list"));
+        edit->setIcon(materialIcon(QStringLiteral("account_tree")));
+        edit->setToolTip(QStringLiteral("Edit the skill list"));
+        connect(edit, &QToolButton::clicked, this, [this] { pushPage(this, new SkillListEditor(repo_)); });
+        actions << edit;
+    }
+    if (!wide_) actions << new NarrowSyncBadge(this);
+    page->setActions(actions);
+}
+
 QWidget* SkillsScreen::build(BuiltPage* page)
 {
     const SyncRecord* meRecord = repo_.me();
@@ -173,23 +195,7 @@ QWidget* SkillsScreen::build(BuiltPage* page)
         if (s == SkillStatus::expiring || s == SkillStatus::critical) ++expiring;
     }
 
-    QList<QWidget*> actions;
-    auto* centre = new QToolButton;
-    centre->setObjectName(QStringLiteral("skills-recenter"));
-    centre->setIcon(materialIcon(QStringLiteral("center_focus_strong")));
-    centre->setToolTip(QStringLiteral("Centre the tree"));
-    connect(centre, &QToolButton::clicked, this, [this] { recenter(); });
-    actions << centre;
-    if (canManage) {
-        auto* edit = new QToolButton;
-        edit->setObjectName(QStringLiteral("skills-edit-list"));
-        edit->setIcon(materialIcon(QStringLiteral("account_tree")));
-        edit->setToolTip(QStringLiteral("Edit the skill list"));
-        connect(edit, &QToolButton::clicked, this, [this] { pushPage(this, new SkillListEditor(repo_)); });
-        actions << edit;
-    }
-    if (!wide_) actions << new NarrowSyncBadge(this);
-    page->setActions(actions);
+    setPageActions(page, canManage);
 
     auto* root = new QWidget;
     auto* l = new QVBoxLayout(root);

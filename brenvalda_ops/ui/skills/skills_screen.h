@@ -32,6 +32,7 @@ protected:
 
 private:
     QWidget* build(BuiltPage* page);
+    void setPageActions(BuiltPage* page, bool canManage);
     Repo& repo_;
     BuiltPage* page_;
     std::optional<QString> chosen_;
