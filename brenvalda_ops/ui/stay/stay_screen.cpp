@@ -223,42 +223,29 @@ QWidget* StayScreen::build()
 
 // ---------------------------------------------------------------------------------------------
 
-QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString> hotelId, StayKind kind)
-{
-    QPointer<QWidget> guard(context);
-    std::optional<SyncRecord> stored;
-    if (const std::optional<Hotel> h = TravelLookups::hotel(repo, hotelId)) stored = h->record();
-    const bool isNew = !stored.has_value();
-    if (stored) kind = HotelStay::kind(Hotel(*stored));
-    const auto text = [&](const char* key) { return stored ? stored->str(QString::fromLatin1(key)).value_or(QString()) : QString(); };
-    std::optional<QString> baseId = stored ? nonBlank(stored->str("baseId")) : std::nullopt;
-    std::optional<double> lat = stored ? stored->real("lat") : std::nullopt;
-    std::optional<double> lon = stored ? stored->real("lon") : std::nullopt;
+namespace stayEditParts {
 
-    const QString title = isNew ? (kind == StayKind::hotel ? QStringLiteral("New hotel") : QStringLiteral("New private accommodation")) : text("name");
-    auto* dialog = new AskDialog(context, title, QStringLiteral("Save"));
-    dialog->setObjectName(QStringLiteral("stay-place-dialog"));
-    dialog->setMinimumWidth(420);
-    auto* body = new QWidget(dialog);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    const auto field = [&](const char* key, const QString& label, const QString& initial, const QString& prefix = {}) {
-        l->addWidget(new QLabel(label));
-        auto* e = new QLineEdit(initial);
-        e->setObjectName(QStringLiteral("stay-place-") + QString::fromLatin1(key));
-        if (prefix.isEmpty()) {
-            l->addWidget(e);
-        } else {
-            auto* row = new QHBoxLayout;
-            row->addWidget(new QLabel(prefix));
-            row->addWidget(e, 1);
-            l->addLayout(row);
-        }
-        return e;
-    };
-    QLineEdit* name = field("name", QStringLiteral("Name"), text("name"));
-    QLineEdit* address = field("address", QStringLiteral("Address"), text("address"));
-    QLineEdit* city = field("city", QStringLiteral("City"), text("city"));
+// A labelled line edit, with a prefix in front of it when one is given.
+QLineEdit* field(QVBoxLayout* l, const char* key, const QString& label, const QString& initial, const QString& prefix = {})
+{
+    l->addWidget(new QLabel(label));
+    auto* e = new QLineEdit(initial);
+    e->setObjectName(QStringLiteral("stay-place-") + QString::fromLatin1(key));
+    if (prefix.isEmpty()) {
+        l->addWidget(e);
+    } else {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(prefix));
+        row->addWidget(e, 1);
+        l->addLayout(row);
+    }
+    return e;
+}
+
+// The place's position with the button that picks it on the map; the pick fills an empty address and city.
+void addPlacePosition(QVBoxLayout* l, AskDialog* dialog, QLineEdit* name, QLineEdit* address, QLineEdit* city, std::optional<double>& lat,
+                      std::optional<double>& lon)
+{
     auto* positionRow = new QHBoxLayout;
     auto* position = new QLabel;
     position->setObjectName(QStringLiteral("stay-place-position"));
@@ -288,6 +275,10 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString>
             show();
         }(dialog, name, address, city, &lat, &lon, showPosition);
     });
+}
+
+void addBaseChoice(QVBoxLayout* l, AskDialog* dialog, Repo& repo, std::optional<QString>& baseId)
+{
     l->addWidget(new QLabel(QStringLiteral("Near the base")));
     auto* base = new QComboBox;
     base->setObjectName(QStringLiteral("stay-place-base"));
@@ -299,22 +290,88 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString>
         baseId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     });
     l->addWidget(base);
-    QLineEdit* phone = field("phone", QStringLiteral("Phone"), text("phone"));
-    QLineEdit* email = field("email", kind == StayKind::hotel ? QStringLiteral("E-mail for bookings") : QStringLiteral("E-mail"), text("email"));
+}
+
+// The room's position; the map opens at the room, else at its place.
+void addRoomPosition(QVBoxLayout* l, AskDialog* dialog, QLineEdit* name, std::optional<double> hotelLat, std::optional<double> hotelLon,
+                     std::optional<double>& lat, std::optional<double>& lon)
+{
+    auto* position = new QLabel;
+    position->setObjectName(QStringLiteral("stay-room-position"));
+    const auto showPosition = [position, &lat, &lon] {
+        const QString p = stayScreenPosition(lat, lon);
+        position->setText(p.isEmpty() ? QStringLiteral("No position set") : p);
+    };
+    showPosition();
+    l->addWidget(position);
+    auto* pickOnMap = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("Pick on the map"));
+    pickOnMap->setObjectName(QStringLiteral("stay-room-map"));
+    l->addWidget(pickOnMap, 0, Qt::AlignLeft);
+    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &lat, &lon] {
+        [](QPointer<QWidget> d, QLineEdit* name, std::optional<GeoPoint> start, std::optional<double>* lat, std::optional<double>* lon,
+           std::function<void()> show) -> QCoro::Task<> {
+            const QString n = name->text().trimmed();
+            const QString title = QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("the room") : n) + u'?';
+            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, title, start);
+            if (!d || !picked) co_return;
+            *lat = picked->point.lat;
+            *lon = picked->point.lon;
+            show();
+        }(dialog, name,
+          lat && lon                 ? std::optional<GeoPoint>(GeoPoint{*lat, *lon})
+          : hotelLat && hotelLon     ? std::optional<GeoPoint>(GeoPoint{*hotelLat, *hotelLon})
+                                     : std::nullopt,
+          &lat, &lon, showPosition);
+    });
+}
+
+// "Remove" accepts the dialog with the removal asked for.
+void addRemove(QVBoxLayout* l, AskDialog* dialog, const QString& key, bool& removeAsked)
+{
+    auto* remove = new QPushButton(QStringLiteral("Remove"));
+    remove->setObjectName(key);
+    remove->setFlat(true);
+    QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &removeAsked] {
+        removeAsked = true;
+        dialog->accept();
+    });
+    l->addWidget(remove, 0, Qt::AlignLeft);
+}
+
+} // namespace stayEditParts
+
+QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString> hotelId, StayKind kind)
+{
+    QPointer<QWidget> guard(context);
+    std::optional<SyncRecord> stored;
+    if (const std::optional<Hotel> h = TravelLookups::hotel(repo, hotelId)) stored = h->record();
+    const bool isNew = !stored.has_value();
+    if (stored) kind = HotelStay::kind(Hotel(*stored));
+    const auto text = [&](const char* key) { return stored ? stored->str(QString::fromLatin1(key)).value_or(QString()) : QString(); };
+    std::optional<QString> baseId = stored ? nonBlank(stored->str("baseId")) : std::nullopt;
+    std::optional<double> lat = stored ? stored->real("lat") : std::nullopt;
+    std::optional<double> lon = stored ? stored->real("lon") : std::nullopt;
+
+    const QString title = isNew ? (kind == StayKind::hotel ? QStringLiteral("New hotel") : QStringLiteral("New private accommodation")) : text("name");
+    auto* dialog = new AskDialog(context, title, QStringLiteral("Save"));
+    dialog->setObjectName(QStringLiteral("stay-place-dialog"));
+    dialog->setMinimumWidth(420);
+    auto* body = new QWidget(dialog);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    namespace parts = stayEditParts;
+    QLineEdit* name = parts::field(l, "name", QStringLiteral("Name"), text("name"));
+    QLineEdit* address = parts::field(l, "address", QStringLiteral("Address"), text("address"));
+    QLineEdit* city = parts::field(l, "city", QStringLiteral("City"), text("city"));
+    parts::addPlacePosition(l, dialog, name, address, city, lat, lon);
+    parts::addBaseChoice(l, dialog, repo, baseId);
+    QLineEdit* phone = parts::field(l, "phone", QStringLiteral("Phone"), text("phone"));
+    QLineEdit* email = parts::field(l, "email", kind == StayKind::hotel ? QStringLiteral("E-mail for bookings") : QStringLiteral("E-mail"), text("email"));
     const std::optional<Number> price = stored ? stored->number("pricePerNight") : std::nullopt;
-    QLineEdit* perNight = field("price", QStringLiteral("Usual price per night"), price ? price->toText() : QString(), QStringLiteral("€ "));
-    QLineEdit* notes = field("notes", QStringLiteral("Notes"), text("notes"));
+    QLineEdit* perNight = parts::field(l, "price", QStringLiteral("Usual price per night"), price ? price->toText() : QString(), QStringLiteral("€ "));
+    QLineEdit* notes = parts::field(l, "notes", QStringLiteral("Notes"), text("notes"));
     bool removeAsked = false;
-    if (!isNew) {
-        auto* remove = new QPushButton(QStringLiteral("Remove"));
-        remove->setObjectName(QStringLiteral("stay-place-remove"));
-        remove->setFlat(true);
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &removeAsked] {
-            removeAsked = true;
-            dialog->accept();
-        });
-        l->addWidget(remove, 0, Qt::AlignLeft);
-    }
+    if (!isNew) parts::addRemove(l, dialog, QStringLiteral("stay-place-remove"), removeAsked);
     dialog->setBody(body);
     QHash<QString, QString> typed;
     QObject::connect(dialog, &QDialog::finished, body, [&] {
@@ -371,44 +428,9 @@ QCoro::Task<> editStayRoom(QWidget* context, Repo& repo, QString hotelId, std::o
     auto* name = new QLineEdit(room ? room->name : QString());
     name->setObjectName(QStringLiteral("stay-room-name"));
     l->addWidget(name);
-    auto* position = new QLabel;
-    position->setObjectName(QStringLiteral("stay-room-position"));
-    const auto showPosition = [position, &lat, &lon] {
-        const QString p = stayScreenPosition(lat, lon);
-        position->setText(p.isEmpty() ? QStringLiteral("No position set") : p);
-    };
-    showPosition();
-    l->addWidget(position);
-    auto* pickOnMap = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("Pick on the map"));
-    pickOnMap->setObjectName(QStringLiteral("stay-room-map"));
-    l->addWidget(pickOnMap, 0, Qt::AlignLeft);
-    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &lat, &lon] {
-        [](QPointer<QWidget> d, QLineEdit* name, std::optional<GeoPoint> start, std::optional<double>* lat, std::optional<double>* lon,
-           std::function<void()> show) -> QCoro::Task<> {
-            const QString n = name->text().trimmed();
-            const QString title = QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("the room") : n) + u'?';
-            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, title, start);
-            if (!d || !picked) co_return;
-            *lat = picked->point.lat;
-            *lon = picked->point.lon;
-            show();
-        }(dialog, name,
-          lat && lon                 ? std::optional<GeoPoint>(GeoPoint{*lat, *lon})
-          : hotelLat && hotelLon     ? std::optional<GeoPoint>(GeoPoint{*hotelLat, *hotelLon})
-                                     : std::nullopt,
-          &lat, &lon, showPosition);
-    });
+    stayEditParts::addRoomPosition(l, dialog, name, hotelLat, hotelLon, lat, lon);
     bool removeAsked = false;
-    if (room) {
-        auto* remove = new QPushButton(QStringLiteral("Remove"));
-        remove->setObjectName(QStringLiteral("stay-room-remove"));
-        remove->setFlat(true);
-        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &removeAsked] {
-            removeAsked = true;
-            dialog->accept();
-        });
-        l->addWidget(remove, 0, Qt::AlignLeft);
-    }
+    if (room) stayEditParts::addRemove(l, dialog, QStringLiteral("stay-room-remove"), removeAsked);
     dialog->setBody(body);
     QString typed;
     QObject::connect(dialog, &QDialog::finished, name, [&typed, name] { typed = name->text(); });
@@ -496,12 +518,9 @@ void StayBookingListPage::pick()
     setRange(isoDate(a), isoDate(b));
 }
 
-QWidget* StayBookingListPage::build()
+// The nights shown; a tap picks other nights.
+QWidget* StayBookingListPage::rangeTile(int stayCount)
 {
-    const QList<StayNights> stays = StayLookups::stayBookingList(repo_, placeId_, from_, to_);
-    const StayMail mail = StayLookups::stayBookingMail(repo_, placeId_, from_, to_);
-    const bool noRecipient = mail.to.trimmed().isEmpty();
-    auto* body = new PageBody(680);
     auto* range = new TapArea;
     range->setObjectName(QStringLiteral("stay-range"));
     auto* rl = new QHBoxLayout(range);
@@ -510,36 +529,82 @@ QWidget* StayBookingListPage::build()
     auto* nights = new QLabel(QStringLiteral("Nights ") + formDate(from_) + QStringLiteral(" - ") + formDate(to_));
     nights->setObjectName(QStringLiteral("stay-range-title"));
     rc->addWidget(nights);
-    rc->addWidget(stayScreenMuted(counted(stays.size(), QStringLiteral("stay")) + QStringLiteral(" set in the roster"),
+    rc->addWidget(stayScreenMuted(counted(stayCount, QStringLiteral("stay")) + QStringLiteral(" set in the roster"),
                                   QStringLiteral("stay-range-count")));
     rl->addLayout(rc, 1);
     rl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
     connect(range, &TapArea::tapped, this, [this] { QMetaObject::invokeMethod(this, [this] { pick(); }, Qt::QueuedConnection); });
-    body->addWidget(range);
+    return range;
+}
+
+// One guest: who, the nights from check-in to check-out, and how many.
+QWidget* StayBookingListPage::guestRow(const StayNights& s)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("stay-guest-") + s.personId + u'-' + s.checkIn);
+    auto* l = new QHBoxLayout(row);
+    const std::optional<Person> p = Lookups::person(repo_, s.personId);
+    l->addWidget(new PersonAvatar(repo_, p ? &p->record() : nullptr, 28));
+    auto* c = new QVBoxLayout;
+    auto* n = new QLabel(p ? p->fullName() : s.personId);
+    n->setObjectName(QStringLiteral("stay-guest-name"));
+    c->addWidget(n);
+    const QDate in = tryParseIsoDay(s.checkIn).value_or(QDate());
+    c->addWidget(stayScreenMuted(formDate(s.checkIn) + QStringLiteral(" - ") + formDate(isoDate(in.addDays(s.nights))),
+                                 QStringLiteral("stay-guest-dates")));
+    l->addLayout(c, 1);
+    auto* count = new QLabel(counted(s.nights, QStringLiteral("night")));
+    count->setObjectName(QStringLiteral("stay-guest-nights"));
+    l->addWidget(count);
+    return row;
+}
+
+// Send through the server, open in the person's own e-mail app, or copy; only with a recipient and guests.
+QWidget* StayBookingListPage::mailButtons(const StayMail& mail, bool canMail)
+{
+    auto* buttons = new QWidget;
+    auto* bl = new QHBoxLayout(buttons);
+    bl->addStretch();
+    auto* sendButton = new QPushButton(materialIcon(sending_ ? QStringLiteral("hourglass_empty") : QStringLiteral("send")),
+                                       sending_ ? QStringLiteral("Sending…") : QStringLiteral("Send"));
+    sendButton->setObjectName(QStringLiteral("stay-mail-send"));
+    sendButton->setProperty("filled", true);
+    sendButton->setEnabled(serverSends_.value_or(false) && canMail && !sending_);
+    connect(sendButton, &QPushButton::clicked, this, [this] { send(); });
+    auto* open = new QPushButton(QStringLiteral("Open in my e-mail app"));
+    open->setObjectName(QStringLiteral("stay-mail-open"));
+    open->setEnabled(canMail);
+    connect(open, &QPushButton::clicked, this, [this, mail] {
+        const QUrl url = stayMailto(mail.to, mail.subject, mail.body);
+        const bool opened = StayMailLink::openUrl ? StayMailLink::openUrl(url) : QDesktopServices::openUrl(url);
+        if (!opened) showMessage(this, QStringLiteral("No e-mail app found on this device"), {.error = true});
+    });
+    auto* copy = new QPushButton(QStringLiteral("Copy"));
+    copy->setObjectName(QStringLiteral("stay-mail-copy"));
+    connect(copy, &QPushButton::clicked, this, [this, mail] {
+        QApplication::clipboard()->setText(mail.subject + QStringLiteral("\n\n") + mail.body);
+        showMessage(this, QStringLiteral("Copied"));
+    });
+    bl->addWidget(sendButton);
+    bl->addWidget(open);
+    bl->addWidget(copy);
+    bl->addStretch();
+    return buttons;
+}
+
+QWidget* StayBookingListPage::build()
+{
+    const QList<StayNights> stays = StayLookups::stayBookingList(repo_, placeId_, from_, to_);
+    const StayMail mail = StayLookups::stayBookingMail(repo_, placeId_, from_, to_);
+    const bool noRecipient = mail.to.trimmed().isEmpty();
+    auto* body = new PageBody(680);
+    body->addWidget(rangeTile(int(stays.size())));
 
     auto* who = new SectionCard(QStringLiteral("Who stays"), {.icon = QStringLiteral("people")});
     who->setObjectName(QStringLiteral("stay-who"));
     if (stays.isEmpty())
         who->addWidget(stayScreenMuted(QStringLiteral("Nobody stays here these nights. Set the stays on the roster days."), QStringLiteral("stay-who-none")));
-    for (const StayNights& s : stays) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("stay-guest-") + s.personId + u'-' + s.checkIn);
-        auto* l = new QHBoxLayout(row);
-        const std::optional<Person> p = Lookups::person(repo_, s.personId);
-        l->addWidget(new PersonAvatar(repo_, p ? &p->record() : nullptr, 28));
-        auto* c = new QVBoxLayout;
-        auto* n = new QLabel(p ? p->fullName() : s.personId);
-        n->setObjectName(QStringLiteral("stay-guest-name"));
-        c->addWidget(n);
-        const QDate in = tryParseIsoDay(s.checkIn).value_or(QDate());
-        c->addWidget(stayScreenMuted(formDate(s.checkIn) + QStringLiteral(" - ") + formDate(isoDate(in.addDays(s.nights))),
-                                     QStringLiteral("stay-guest-dates")));
-        l->addLayout(c, 1);
-        auto* count = new QLabel(counted(s.nights, QStringLiteral("night")));
-        count->setObjectName(QStringLiteral("stay-guest-nights"));
-        l->addWidget(count);
-        who->addWidget(row);
-    }
+    for (const StayNights& s : stays) who->addWidget(guestRow(s));
     body->addWidget(who);
 
     auto* email = new SectionCard(QStringLiteral("E-mail"),
@@ -558,34 +623,7 @@ QWidget* StayBookingListPage::build()
     email->addWidget(text);
     body->addWidget(email);
 
-    auto* buttons = new QWidget;
-    auto* bl = new QHBoxLayout(buttons);
-    bl->addStretch();
-    auto* sendButton = new QPushButton(materialIcon(sending_ ? QStringLiteral("hourglass_empty") : QStringLiteral("send")),
-                                       sending_ ? QStringLiteral("Sending…") : QStringLiteral("Send"));
-    sendButton->setObjectName(QStringLiteral("stay-mail-send"));
-    sendButton->setProperty("filled", true);
-    sendButton->setEnabled(serverSends_.value_or(false) && !noRecipient && !stays.isEmpty() && !sending_);
-    connect(sendButton, &QPushButton::clicked, this, [this] { send(); });
-    auto* open = new QPushButton(QStringLiteral("Open in my e-mail app"));
-    open->setObjectName(QStringLiteral("stay-mail-open"));
-    open->setEnabled(!noRecipient && !stays.isEmpty());
-    connect(open, &QPushButton::clicked, this, [this, mail] {
-        const QUrl url = stayMailto(mail.to, mail.subject, mail.body);
-        const bool opened = StayMailLink::openUrl ? StayMailLink::openUrl(url) : QDesktopServices::openUrl(url);
-        if (!opened) showMessage(this, QStringLiteral("No e-mail app found on this device"), {.error = true});
-    });
-    auto* copy = new QPushButton(QStringLiteral("Copy"));
-    copy->setObjectName(QStringLiteral("stay-mail-copy"));
-    connect(copy, &QPushButton::clicked, this, [this, mail] {
-        QApplication::clipboard()->setText(mail.subject + QStringLiteral("\n\n") + mail.body);
-        showMessage(this, QStringLiteral("Copied"));
-    });
-    bl->addWidget(sendButton);
-    bl->addWidget(open);
-    bl->addWidget(copy);
-    bl->addStretch();
-    body->addWidget(buttons);
+    body->addWidget(mailButtons(mail, !noRecipient && !stays.isEmpty()));
     if (serverSends_ == false) {
         auto* note = stayScreenMuted(QStringLiteral("Send works once e-mail is set up on the server. Until then use your own e-mail app."),
                                      QStringLiteral("stay-mail-note"));

@@ -60,6 +60,9 @@ public:
 
 private:
     QWidget* build();
+    QWidget* rangeTile(int stayCount);
+    QWidget* guestRow(const StayNights& s);
+    QWidget* mailButtons(const StayMail& mail, bool canMail);
     QCoro::Task<> askServer();
     void pick();
 
