@@ -29,6 +29,13 @@
 
 #include <boost/json.hpp>
 
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -118,10 +125,15 @@ public:
     {
         start(0);
     }
-    ~DevServerHarness() { stop(); }
+    ~DevServerHarness()
+    {
+        stop();
+        releasePort();
+    }
 
     void start(int port = 0)
     {
+        releasePort();
         DevServer::ServerOptions options = base_;
         options.dataDir = dataDir_;
         options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
@@ -138,9 +150,18 @@ public:
         gate.open();
         if (beforeStop) beforeStop();
         server_.reset();
+        holdPort();
     }
     std::function<void()> beforeStop;
     void restart() { start(port_); }
+    // Lets another server take the port this one holds while it is away.
+    void releasePort()
+    {
+#ifdef Q_OS_UNIX
+        if (heldPort_ >= 0) ::close(heldPort_);
+        heldPort_ = -1;
+#endif
+    }
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
     int port() const { return port_; }
@@ -194,10 +215,30 @@ public:
     AnswerGate gate;
 
 private:
+    // While the server is away its port stays bound but not listening: the devices' calls are
+    // refused as by a server that is down, and no server of another test running beside this
+    // one can take the port and answer them in its place.
+    void holdPort()
+    {
+#ifdef Q_OS_UNIX
+        if (port_ <= 0 || heldPort_ >= 0) return;
+        heldPort_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (heldPort_ < 0) return;
+        const int yes = 1;
+        ::setsockopt(heldPort_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(heldPort_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) releasePort();
+#endif
+    }
+
     std::string dataDir_;
     DevServer::ServerOptions base_;
     std::unique_ptr<DevServer::Server> server_;
     int port_ = 0;
+    int heldPort_ = -1;
     int storedWrites_ = 0;
 };
 

@@ -79,6 +79,7 @@ protected:
         auto restored = journeyServer(fresh);
         restored->clock.advance(clock.nowMillis() - restored->clock.nowMillis());
         restored->stop();
+        server->releasePort();
         restored->start(port);
         server = std::move(restored);
     }
