@@ -104,6 +104,8 @@ public:
 
     DeviceSensors& deviceSensors() const { return *sensors_; }
     const TerrainTiles& terrain() const { return terrain_; }
+    // A terrain tile the detector asked for is on its way.
+    bool loadingTerrain() const { return terrainLoader_ && terrainLoader_->fetchingAny(); }
 
     // Read by the screens; written only by the recorder.
     bool autoMode = true;

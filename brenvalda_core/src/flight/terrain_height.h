@@ -81,6 +81,7 @@ public:
     void request(double latA, double lonA, double latB, double lonB);
 
     bool fetching(TileKey key) const { return pending_.contains(key); }
+    bool fetchingAny() const { return !pending_.empty(); }
 
 private:
     void load(TileKey key);

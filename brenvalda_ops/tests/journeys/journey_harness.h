@@ -17,6 +17,7 @@
 #include "helpers/flight_replay.h"
 #include "services/qt_device_sensors.h"
 #include "services/app_services.h"
+#include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "support/message_log.h"
@@ -746,6 +747,11 @@ protected:
                 ASSERT_TRUE(UiTest::waitUntil([&] { return lastFix.isValid() && lastFix >= now.addMSecs(-1100); }))
                     << "the fix of second " << i << " did not come";
             }
+            // Nor before the terrain the detector asked for has come from the server: the height
+            // above it decides a hover from a landing, and a busy machine would fetch it later
+            // into the flight.
+            if (auto* recorder = qobject_cast<FlightRecorder*>(services().flightRecorder()))
+                ASSERT_TRUE(UiTest::waitUntil([&] { return !recorder->loadingTerrain(); }, 30'000)) << "the terrain did not come";
             UiTest::pump();
         }
         const QDateTime last = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);
