@@ -750,8 +750,9 @@ protected:
             // Nor before the terrain the detector asked for has come from the server: the height
             // above it decides a hover from a landing, and a busy machine would fetch it later
             // into the flight.
-            if (auto* recorder = qobject_cast<FlightRecorder*>(services().flightRecorder()))
+            if (auto* recorder = qobject_cast<FlightRecorder*>(services().flightRecorder())) {
                 ASSERT_TRUE(UiTest::waitUntil([&] { return !recorder->loadingTerrain(); }, 30'000)) << "the terrain did not come";
+            }
             UiTest::pump();
         }
         const QDateTime last = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);

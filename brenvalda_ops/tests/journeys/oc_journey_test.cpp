@@ -385,7 +385,8 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     screenshot(QStringLiteral("oc-crew-answered"));
     go(QStringLiteral("map"));
     const QString tomOnMap = QStringLiteral("map-person-") + QString::fromStdString(tom.userId);
-    const QString heliOnMap = QStringLiteral("craft-marker-") + repo().get(missionId)->str(QStringLiteral("helicopterId")).value_or(QString());
+    const QString heliId = repo().get(missionId)->str(QStringLiteral("helicopterId")).value_or(QString());
+    const QString heliOnMap = QStringLiteral("craft-marker-") + heliId;
     const auto shown = [&](const QString& key, const GeoPoint& near, double degrees) {
         auto* map = visible<MapView>(QStringLiteral("map-view"));
         if (!map) return false;
@@ -416,6 +417,11 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
                         .toStdString();
         return std::string("not on the map");
     };
+    // She finds the helicopter from the fleet list: the map may still look where it looked
+    // before, at the mission or at the region of her duty.
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("fleet-toggle")) != nullptr; })) << "the map has no fleet list";
+    if (!visible(QStringLiteral("fleet-row-") + heliId)) click(QStringLiteral("fleet-toggle"));
+    click(QStringLiteral("fleet-row-") + heliId);
     ASSERT_TRUE(waitFor([&] { return shown(heliOnMap, sharedLast(), 0.02); }, 60'000))
         << "the centre's map does not show the helicopter in flight: it is " << where(heliOnMap) << ", the phone shared "
         << sharedLast().lat << ", " << sharedLast().lon;
