@@ -8,7 +8,7 @@
 #include "ui/forms/ofp_flight_editor.h"
 #include "ui/forms/ofp_legs_editor.h"
 #include "ui/forms/scheda_photo_card.h"
-#include "ui/fuel/fuel_widgets.h"
+#include "ui/fuel/fuel_uplift_suggestion.h"
 
 #include <QHash>
 

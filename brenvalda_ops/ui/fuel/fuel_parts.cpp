@@ -1,0 +1,26 @@
+#include "ui/fuel/fuel_parts.h"
+
+#include "flight/fuel_uplift.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "services/repo.h"
+#include "ui/maintenance/mx_common.h"
+
+#include <QLabel>
+
+QLabel* fuelWidgetsText(const QString& text, const QString& style, const QString& name)
+{
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+}
+
+std::optional<Person> fuelWidgetsMe(const Repo& repo) { return MxRepo::me(repo); }
+
+QString fuelWidgetsRecorder(const Repo& repo, const FuelUplift& uplift)
+{
+    const auto who = uplift.recordedBy().isEmpty() ? std::nullopt : Lookups::person(repo, uplift.recordedBy());
+    return who ? who->fullName() : QStringLiteral("unknown");
+}
