@@ -7,6 +7,8 @@
 #include "support/screen_harness.h"
 #include "ui/voting/poll_editor.h"
 #include "ui/voting/poll_result_chart.h"
+#include "ui/voting/poll_screen.h"
+#include "ui/voting/poll_texts.h"
 #include "ui/voting/voting_screen.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"

@@ -5,7 +5,7 @@
 #include "safety/poll.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
-#include "ui/voting/voting_screen.h"
+#include "ui/voting/poll_texts.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"

@@ -1,0 +1,18 @@
+#pragma once
+
+// Small lookups the poll screens share.
+
+#include "model/person.h"
+#include "safety/poll.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <optional>
+
+class Repo;
+
+QString votingPeople(qint64 n);
+std::optional<Person> votingMe(const Repo& repo);
+QList<Poll> votingVisible(const Repo& repo, const std::optional<Person>& me);
+QDateTime votingEnded(const Poll& p, const QDateTime& now);
