@@ -7,7 +7,11 @@
 #include "ui/maintenance/maintenance_screen.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/maintenance/mx_expiries.h"
-#include "ui/maintenance/mx_screens.h"
+#include "ui/maintenance/mx_camo_screen.h"
+#include "ui/maintenance/mx_locations_screen.h"
+#include "ui/maintenance/mx_parts_screen.h"
+#include "ui/maintenance/mx_programmed_screen.h"
+#include "ui/maintenance/mx_repaired_screen.h"
 #include "ui/maintenance/mx_timeline.h"
 #include "ui/mel/mel_screen.h"
 #include "ui/maintenance/mel_widgets.h"
@@ -668,7 +672,9 @@ TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
 }
 
 #include "duty/generic_mission.h"
-#include "ui/maintenance/mx_flight.h"
+#include "ui/maintenance/maintenance_flight_card.h"
+#include "ui/maintenance/mx_flights_screen.h"
+#include "ui/maintenance/mx_media.h"
 #include "ui/widgets/page_stack.h"
 
 TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)

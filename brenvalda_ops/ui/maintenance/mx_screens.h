@@ -1,7 +1,6 @@
 #pragma once
 
-// The maintenance lists: programmed work, what CAMO defines per helicopter, the parts
-// order, the repaired work and the maintenance places, with the part dialog they share.
+// What the maintenance lists share: the part dialog, a part's colour and a row's leading mark.
 
 #include "maintenance/maintenance_plan.h"
 
@@ -10,62 +9,8 @@
 
 #include <optional>
 
+class ListEntry;
 class Repo;
-class MxScreen;
-
-class MxProgrammedScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit MxProgrammedScreen(Repo& repo, QWidget* parent = nullptr);
-    MxScreen* screen() const { return screen_; }
-
-private:
-    MxScreen* screen_;
-    std::optional<QString> selected_;
-};
-
-class MxCamoScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit MxCamoScreen(Repo& repo, QWidget* parent = nullptr);
-    MxScreen* screen() const { return screen_; }
-
-private:
-    MxScreen* screen_;
-    std::optional<QString> picked_;
-};
-
-class MxPartsScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit MxPartsScreen(Repo& repo, QWidget* parent = nullptr);
-    static int attention(const Repo& repo);
-    MxScreen* screen() const { return screen_; }
-
-private:
-    MxScreen* screen_;
-};
-
-class MxRepairedScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit MxRepairedScreen(Repo& repo, QWidget* parent = nullptr);
-    MxScreen* screen() const { return screen_; }
-
-private:
-    MxScreen* screen_;
-};
-
-class MxLocationsScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit MxLocationsScreen(Repo& repo, QWidget* parent = nullptr);
-    MxScreen* screen() const { return screen_; }
-    static void edit(QWidget* context, Repo& repo, const std::optional<MxSite>& site);
-
-private:
-    MxScreen* screen_;
-};
 
 QColor mxPartColour(MxPartStatus status);
 
@@ -74,3 +19,6 @@ struct MxPartDialogOptions {
     MxSource source = MxSource::technician;
 };
 void showMxPartDialog(QWidget* context, Repo& repo, const QString& helicopterId, const MxPartDialogOptions& options = {});
+
+// Puts a mark before a list row's text.
+void mxScreensLead(ListEntry* row, QWidget* lead);

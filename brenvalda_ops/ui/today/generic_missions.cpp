@@ -3,7 +3,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/for_you/duty_tasks_card.h"
-#include "ui/maintenance/mx_flight.h"
+#include "ui/maintenance/maintenance_flight_card.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_documents.h"
 #include "ui/today/flight_frames.h"

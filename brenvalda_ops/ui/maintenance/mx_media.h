@@ -1,8 +1,5 @@
 #pragma once
 
-// Maintenance flights: the report card the crew fills in on the duty, the list for the
-// maintenance staff and the read-only page of one flight, with their photos and videos.
-
 #include "maintenance/maintenance_flight.h"
 
 #include <QFont>
@@ -14,7 +11,6 @@
 #include <optional>
 
 class Repo;
-class MxScreen;
 
 // The photos and videos of a report; editable blocks report every change as the whole list.
 class MxMedia : public QWidget {
@@ -35,26 +31,4 @@ public:
     static QStringList nameLines(const QFont& font, const QString& name, int width);
     // Opens a file with the system's default application; replaced in tests.
     static std::function<bool(const QUrl&)>& opener();
-};
-
-class MaintenanceFlightCard : public QWidget {
-    Q_OBJECT
-public:
-    MaintenanceFlightCard(Repo& repo, const QString& dutyId, QWidget* parent = nullptr);
-};
-
-class MxFlightsScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit MxFlightsScreen(Repo& repo, QWidget* parent = nullptr);
-    MxScreen* screen() const { return screen_; }
-
-private:
-    MxScreen* screen_;
-};
-
-class MxFlightDetail : public QWidget {
-    Q_OBJECT
-public:
-    MxFlightDetail(Repo& repo, const QString& dutyId, QWidget* parent = nullptr);
 };
