@@ -127,7 +127,7 @@ public:
     }
     ~DevServerHarness()
     {
-        stop();
+        shutDown();
         releasePort();
     }
 
@@ -147,21 +147,11 @@ public:
     // client's idle connections are closed first, or the server would wait out their keep-alive.
     void stop()
     {
-        gate.open();
-        if (beforeStop) beforeStop();
-        server_.reset();
+        shutDown();
         holdPort();
     }
     std::function<void()> beforeStop;
     void restart() { start(port_); }
-    // Lets another server take the port this one holds while it is away.
-    void releasePort()
-    {
-#ifdef Q_OS_UNIX
-        if (heldPort_ >= 0) ::close(heldPort_);
-        heldPort_ = -1;
-#endif
-    }
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
     int port() const { return port_; }
@@ -215,6 +205,12 @@ public:
     AnswerGate gate;
 
 private:
+    void shutDown()
+    {
+        gate.open();
+        if (beforeStop) beforeStop();
+        server_.reset();
+    }
     // While the server is away its port stays bound but not listening: the devices' calls are
     // refused as by a server that is down, and no server of another test running beside this
     // one can take the port and answer them in its place.
@@ -231,6 +227,13 @@ private:
         address.sin_port = htons(static_cast<std::uint16_t>(port_));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(heldPort_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) releasePort();
+#endif
+    }
+    void releasePort()
+    {
+#ifdef Q_OS_UNIX
+        if (heldPort_ >= 0) ::close(heldPort_);
+        heldPort_ = -1;
 #endif
     }
 

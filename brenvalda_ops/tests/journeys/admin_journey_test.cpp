@@ -79,9 +79,9 @@ protected:
         auto restored = journeyServer(fresh);
         restored->clock.advance(clock.nowMillis() - restored->clock.nowMillis());
         restored->stop();
-        server->releasePort();
-        restored->start(port);
+        // The old server goes first: it holds its port while it is away.
         server = std::move(restored);
+        server->start(port);
     }
     // How many backups the server keeps, as its settings say.
     std::int64_t serverConfig()
