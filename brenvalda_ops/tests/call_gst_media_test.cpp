@@ -95,7 +95,9 @@ TEST(CallGstMedia, EachSideReceivesWhatTheOtherSendsAndClosingReleasesAll)
                        (pair.picturesAtA > 2) == c.videoB && (pair.picturesAtB > 2) == c.videoA;
             }, 20'000)) << "sound at A " << pair.a.counts().audioReceived << ", at B " << pair.b.counts().audioReceived
                         << "; pictures at A " << pair.picturesAtA << ", at B " << pair.picturesAtB << "; tracks at A "
-                        << pair.kindsAtA.join(',').toStdString() << ", at B " << pair.kindsAtB.join(',').toStdString();
+                        << pair.kindsAtA.join(',').toStdString() << ", at B " << pair.kindsAtB.join(',').toStdString()
+                        << "; decoded at A " << pair.a.counts().videoReceived << ", at B " << pair.b.counts().videoReceived
+                        << "; sent by A " << pair.a.counts().videoSent << ", by B " << pair.b.counts().videoSent;
             pair.kindsAtA.sort();
             pair.kindsAtB.sort();
             EXPECT_EQ(pair.kindsAtA, c.atA);

@@ -344,11 +344,15 @@ void applyDisplayTheme(ResolvedDisplay resolved)
     const QVariant current = app->property(kThemeProperty);
     if (current.isValid() && current.toInt() == static_cast<int>(resolved)) return;
     const DisplayTheme& theme = buildDisplayTheme(resolved);
-    if (app->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
-        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(14);
-    app->setFont(font);
+    // The style and the font are the same in every look: set once, as each restyles every
+    // widget again (and under a style sheet the style no longer reads as Fusion).
+    if (!current.isValid()) {
+        if (app->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+            app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(14);
+        app->setFont(font);
+    }
     app->setProperty(kThemeProperty, static_cast<int>(resolved));
     app->setPalette(theme.palette());
     app->setStyleSheet(theme.styleSheet());
