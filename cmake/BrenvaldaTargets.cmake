@@ -267,10 +267,11 @@ endfunction()
 # that run only while a target sets up, or not at all, are compiled there without optimisation,
 # still instrumented and checked, in a third of the time: they move to an object library of the
 # same settings, compiled in n batches, whose objects the target keeps. Call it once the target
-# has its settings, before brenvalda_unity for the target. Other builds are left as they are.
+# has its settings, before brenvalda_unity for the target. Other builds, and a fuzz build that
+# optimises nothing (BRENVALDA_FUZZ_OPTIMISE off), are left as they are.
 function(brenvalda_fuzz_unoptimised target)
   cmake_parse_arguments(U "" "BATCHES" "SOURCES" ${ARGN})
-  if(NOT BRENVALDA_FUZZ OR NOT U_SOURCES)
+  if(NOT BRENVALDA_FUZZ OR NOT BRENVALDA_FUZZ_OPTIMISE OR NOT U_SOURCES)
     return()
   endif()
   set(part ${target}_unoptimised)

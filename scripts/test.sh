@@ -85,8 +85,11 @@ fi
 # below (base64) as well as kept in the build folder. Longer runs:
 # cmake --preset fuzz -DBRENVALDA_FUZZ_SECONDS=300 && cmake --build --preset fuzz && ctest --preset fuzz
 fuzz_seconds=${BRENVALDA_FUZZ_SECONDS:-8}
+# A few seconds of fuzzing are not worth the optimiser's compile time; a minute or more is.
+fuzz_optimise=OFF
+if [ "$fuzz_seconds" -ge 60 ]; then fuzz_optimise=ON; fi
 stage "sanitizer and fuzz build"
-cmake --preset fuzz -DBRENVALDA_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+cmake --preset fuzz -DBRENVALDA_FUZZ_SECONDS="$fuzz_seconds" -DBRENVALDA_FUZZ_OPTIMISE="$fuzz_optimise" >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz core_tests_store_sync
 stage "sanitizer tests"
 ctest --test-dir build/fuzz -j "$jobs" --timeout 600 --output-on-failure -L store_sync -R "^core_tests[.]"
