@@ -8,7 +8,7 @@
 #include "operations/ofp_flights.h"
 #include "planning/fms_setup.h"
 #include "model/lookups.h"
-#include "ui/checklists/checklist_section_view.h"
+#include "ui/checklists/checklist_line.h"
 #include "ui/checklists/checklists_screen.h"
 #include "ui/flight/fms_setup_screen.h"
 #include "ui/flight/flight_screen.h"

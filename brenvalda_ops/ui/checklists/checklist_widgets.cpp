@@ -2,16 +2,13 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
 
 #include <QLabel>
 #include <QLocale>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -20,11 +17,6 @@ namespace {
 void checklistWidgetsRun(Repo& repo, const QString& helicopterId, const FieldChanges& changes)
 {
     repo.patch(ChecklistRun::recordType, ChecklistRun::idFor(helicopterId), changes);
-}
-
-QString checklistWidgetsRgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha, 0, 'f', 2);
 }
 
 } // namespace
@@ -139,65 +131,6 @@ QColor checklistFlagColor(const ChecklistItem& item)
     return {};
 }
 
-ProgressPill::ProgressPill(ChecklistProgress progress, QWidget* parent) : QLabel(parent), progress_(progress)
-{
-    setObjectName(QStringLiteral("progress-pill"));
-    if (progress.total == 0) {
-        hide();
-        setMaximumSize(0, 0);
-        return;
-    }
-    const DisplayTheme& theme = displayThemeOf(parent);
-    QColor colour = theme.scheme.onSurfaceVariant;
-    tone_ = QStringLiteral("muted");
-    if (progress.done >= progress.total) {
-        colour = theme.look.ok;
-        tone_ = QStringLiteral("good");
-    } else if (progress.done > 0) {
-        colour = theme.look.warn;
-        tone_ = QStringLiteral("warn");
-    }
-    const QString text = QStringLiteral("%1/%2").arg(progress.done).arg(progress.total);
-    setText(progress.done >= progress.total ? QStringLiteral("✓ ") + text : text);
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 1px 8px; }")
-                      .arg(colour.name(), checklistWidgetsRgba(colour, 0.14), checklistWidgetsRgba(colour, 0.6)));
-}
-
-HudFold::HudFold(const QString& title, const QString& summary, QWidget* child, bool startsOpen, QWidget* parent)
-    : QFrame(parent), header_(new QToolButton), child_(child), title_(title), summary_(summary), open_(startsOpen)
-{
-    setObjectName(QStringLiteral("hud-fold"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    header_->setObjectName(QStringLiteral("fold-") + title);
-    header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header_->setLayoutDirection(Qt::RightToLeft);
-    header_->setAutoRaise(true);
-    header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(header_);
-    column->addWidget(child_);
-    connect(header_, &QToolButton::clicked, this, [this] { setOpen(!open_); });
-    refresh();
-}
-
-void HudFold::setOpen(bool open)
-{
-    if (open == open_) return;
-    open_ = open;
-    refresh();
-    Q_EMIT toggled(open_);
-}
-
-void HudFold::refresh()
-{
-    QString text = title_.toUpper();
-    if (!open_ && !summary_.isEmpty()) text += QStringLiteral("   ") + summary_;
-    header_->setText(fontMetrics().elidedText(text, Qt::ElideRight, 360));
-    header_->setIcon(materialIcon(open_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
-    child_->setVisible(open_);
-}
-
 QLabel* checklistMuted(const QString& text, bool italic, bool small)
 {
     auto* label = new QLabel(text);
@@ -221,4 +154,13 @@ QLabel* checklistBold(const QString& text, int pointDelta)
     else if (pointDelta) f.setPointSize(f.pointSize() + pointDelta);
     label->setFont(f);
     return label;
+}
+
+QScrollArea* checklistScroll(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
 }

@@ -1,21 +1,20 @@
 #pragma once
 
-// What the checklist screens share: the writes to a helicopter's checklist run, the progress
-// pill, the collapsible configuration fold and the texts of ticks, people and options.
+// What the checklist screens share: the writes to a helicopter's checklist run and the texts of
+// ticks, people and options.
 
 #include "model/checklists.h"
 #include "model/person.h"
 
 #include <QColor>
 #include <QDateTime>
-#include <QFrame>
+#include <QLabel>
 #include <QString>
 
 #include <optional>
 
-#include <QLabel>
-class QToolButton;
-class QVBoxLayout;
+class QScrollArea;
+class QWidget;
 class Repo;
 
 namespace ChecklistWrites {
@@ -46,43 +45,11 @@ QColor sectionColor(const Checklist& checklist, const ChecklistSection& section,
 // The stripe colour of a flagged line; invalid without one of the three flags.
 QColor checklistFlagColor(const ChecklistItem& item);
 
-class ProgressPill : public QLabel {
-    Q_OBJECT
-public:
-    explicit ProgressPill(ChecklistProgress progress, QWidget* parent = nullptr);
-    ChecklistProgress progress() const { return progress_; }
-    // "good", "warn" or "muted".
-    QString tone() const { return tone_; }
-
-private:
-    ChecklistProgress progress_;
-    QString tone_;
-};
-
-// A header line that folds its child away and back; starts open.
-class HudFold : public QFrame {
-    Q_OBJECT
-public:
-    HudFold(const QString& title, const QString& summary, QWidget* child, bool startsOpen = true, QWidget* parent = nullptr);
-    bool isOpen() const { return open_; }
-    void setOpen(bool open);
-    QToolButton* header() const { return header_; }
-
-Q_SIGNALS:
-    void toggled(bool open);
-
-private:
-    void refresh();
-    QToolButton* header_;
-    QWidget* child_;
-    QString title_;
-    QString summary_;
-    bool open_;
-};
-
 // Small helpers of the checklist screens' look.
 QLabel* checklistMuted(const QString& text, bool italic = false, bool small = false);
 QLabel* checklistBold(const QString& text, int pointDelta = 0);
+// A frameless scroll area around the content, resizing it to its width.
+QScrollArea* checklistScroll(QWidget* content);
 
 // The stored "name", the empty text without one.
 inline QString checklistName(const Checklist& checklist)

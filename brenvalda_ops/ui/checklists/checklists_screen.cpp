@@ -4,11 +4,15 @@
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/checklists/checklist_editor.h"
+#include "ui/checklists/checklist_admin_screen.h"
+#include "ui/checklists/checklist_section_page.h"
 #include "ui/checklists/checklist_section_view.h"
 #include "ui/checklists/checklist_widgets.h"
+#include "ui/checklists/hud_fold.h"
 #include "ui/checklists/maintenance_view.h"
-#include "ui/checklists/qrh_pages.h"
+#include "ui/checklists/options_bar.h"
+#include "ui/checklists/progress_pill.h"
+#include "ui/checklists/qrh_keep_tile.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -17,7 +21,6 @@
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
@@ -43,15 +46,6 @@ QPushButton* screenSegment(const QString& text, bool selected, const QString& na
     b->setCheckable(true);
     b->setChecked(selected);
     return b;
-}
-
-QScrollArea* screenScroll(QWidget* content)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
 }
 
 // A tappable card for one section.
@@ -152,46 +146,6 @@ QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Re
     const std::optional<QVariant> result = co_await sheet->open();
     if (!result || !result->isValid()) co_return std::nullopt;
     co_return std::optional<QString>(result->toString());
-}
-
-bool OptionsBar::appliesTo(const Checklist& checklist)
-{
-    if (Checklists::hasHoist(checklist)) return true;
-    for (const ChecklistSection& s : checklist.sections())
-        for (const ChecklistItem& i : s.items)
-            if (i.has(ChecklistItem::flagFirst) || i.has(ChecklistItem::flagExtPower)) return true;
-    return false;
-}
-
-OptionsBar::OptionsBar(Repo& repo, const Checklist& checklist, const QString& helicopterId, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("options-bar"));
-    bool first = false, ext = false;
-    for (const ChecklistSection& s : checklist.sections())
-        for (const ChecklistItem& i : s.items) {
-            first = first || i.has(ChecklistItem::flagFirst);
-            ext = ext || i.has(ChecklistItem::flagExtPower);
-        }
-    const auto run = checklistRunOf(repo, helicopterId);
-    auto* flow = new FlowLayout(this, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const ScreenColours& colours = ScreenColours::now();
-    const auto add = [&](const QString& option, const char* text, const QColor& colour, const char* icon) {
-        const bool on = !run || run->option(option);
-        auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon), on ? colour : colours.idle),
-                                  QString::fromUtf8(text));
-        b->setObjectName(QStringLiteral("option-") + option);
-        b->setCheckable(true);
-        b->setChecked(on);
-        if (on) b->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(cssColour(withOpacity(colour, 0.8))));
-        QObject::connect(b, &QPushButton::clicked, this, [&repo, helicopterId, option, on] {
-            ChecklistWrites::setChecklistOption(repo, helicopterId, option, !on);
-        });
-        flow->addWidget(b);
-    };
-    if (first) add(ChecklistRun::optFirstFlight, "First flight of the day", colours.checklistFirst, "flight_takeoff");
-    if (ext) add(ChecklistRun::optExtPower, "External power", colours.checklistExtPower, "power");
-    if (Checklists::hasHoist(checklist)) add(ChecklistRun::optHoist, "Hoist", colours.checklistHoist, "anchor");
 }
 
 ChecklistsScreen::ChecklistsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
@@ -343,7 +297,7 @@ QWidget* ChecklistsScreen::build()
     row->addWidget(divider);
     if (heli && checklist && section) {
         auto* view = new ChecklistSectionView(repo_, *checklist, *section, heli->id(), 16);
-        row->addWidget(screenScroll(view), 1);
+        row->addWidget(checklistScroll(view), 1);
     } else {
         auto* hint = checklistMuted(QStringLiteral("Choose a section on the left."));
         hint->setObjectName(QStringLiteral("choose-section"));
@@ -450,7 +404,7 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
         addSections(column, *heli, *checklist, wide);
     }
     column->addStretch();
-    return screenScroll(panel);
+    return checklistScroll(panel);
 }
 
 // "CHECKLISTS", the discipline to show, and the pencil for who may edit.
@@ -646,27 +600,5 @@ QWidget* ChecklistsScreen::maintenanceBody(const std::optional<Helicopter>& heli
     else
         column->addWidget(new MaintenanceChecklistView(repo_, *checklist, heli->id(), window() ? window()->width() : width()));
     column->addStretch();
-    return screenScroll(body);
-}
-
-ChecklistSectionPage::ChecklistSectionPage(Repo& repo, const QString& checklistId, const QString& sectionId,
-                                           const QString& helicopterId, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("section-page"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(repo, [&repo, checklistId, sectionId, helicopterId]() -> QWidget* {
-        const auto checklist = ChecklistLookups::checklist(repo, checklistId);
-        const auto section = checklist ? checklist->section(sectionId) : std::nullopt;
-        const auto heli = Lookups::helicopter(repo, helicopterId);
-        const QString title = (heli ? heli->registration() : QString()) + QStringLiteral("  ") +
-                              (checklist ? checklistName(*checklist) : QString());
-        if (!checklist || !section) {
-            auto* gone = checklistMuted(QStringLiteral("This section was removed."));
-            gone->setObjectName(QStringLiteral("section-removed"));
-            return new PageScaffold(title, gone);
-        }
-        return new PageScaffold(title, screenScroll(new ChecklistSectionView(repo, *checklist, *section, helicopterId, 12)));
-    }));
+    return checklistScroll(body);
 }

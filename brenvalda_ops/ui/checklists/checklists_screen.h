@@ -27,13 +27,6 @@ QCoro::Task<std::optional<QString>> pickChecklistHelicopter(QWidget* context, Re
                                                             std::optional<QString> currentId,
                                                             std::optional<QString> dutyId);
 
-class OptionsBar : public QWidget {
-    Q_OBJECT
-public:
-    OptionsBar(Repo& repo, const Checklist& checklist, const QString& helicopterId, QWidget* parent = nullptr);
-    static bool appliesTo(const Checklist& checklist);
-};
-
 class ChecklistsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -105,12 +98,4 @@ private:
     std::optional<QString> shownChecklist_;
     std::optional<QString> shownSection_;
     bool lastWide_ = false;
-};
-
-// The narrow displays' page of one section, looked up again on every change of the store.
-class ChecklistSectionPage : public QWidget {
-    Q_OBJECT
-public:
-    ChecklistSectionPage(Repo& repo, const QString& checklistId, const QString& sectionId, const QString& helicopterId,
-                         QWidget* parent = nullptr);
 };

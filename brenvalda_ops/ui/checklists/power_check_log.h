@@ -1,19 +1,11 @@
 #pragma once
 
-// Engine power checks: recording one from a power-check checklist, its form with one card per
-// engine and the verdict against the chart, and the log of a helicopter.
+// The engine power checks of a helicopter, newest first, and the texts of their values.
 
 #include "maintenance/power_check.h"
-#include "model/checklists.h"
 
-#include <QLabel>
-#include <QList>
-#include <QPointer>
 #include <QWidget>
 
-class AutoField;
-class QFrame;
-class QToolButton;
 class Repo;
 
 // "+12", "+12.5", "-3".
@@ -24,44 +16,6 @@ QString powerReadingText(const Json& stored);
 QString powerEngineLine(const PowerCheck& check, int engine);
 // Whether the signed-in person may change the check.
 bool mayEditPowerCheck(const Repo& repo, const PowerCheck& check);
-
-class PowerCheckActions : public QWidget {
-    Q_OBJECT
-public:
-    PowerCheckActions(Repo& repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
-                      QWidget* parent = nullptr);
-    // Records a new check and gives its id; none without a signed-in person.
-    static std::optional<QString> record(Repo& repo, const Checklist& checklist, const ChecklistSection& section,
-                                         const QString& helicopterId);
-};
-
-class PowerResult : public QLabel {
-    Q_OBJECT
-public:
-    PowerResult(const PowerCheckEngine& engine, bool failOnEqual, QWidget* parent = nullptr);
-};
-
-class PowerCheckForm : public QWidget {
-    Q_OBJECT
-public:
-    PowerCheckForm(Repo& repo, const QString& id, QWidget* parent = nullptr);
-    ~PowerCheckForm() override;
-
-    // Commits what is typed, then removes the check when it was left empty.
-    void leave();
-
-private:
-    QWidget* build();
-    QToolButton* removeButton();
-    QLabel* headLine(const PowerCheck& check);
-    QFrame* engineCard(const PowerCheck& check, int n, bool mayEdit);
-    AutoField* valueField(const PowerCheckEngine& engine, int n, const PowerCheckValue& value, bool mayEdit);
-
-    Repo& repo_;
-    QString id_;
-    QList<QPointer<AutoField>> fields_;
-    bool left_ = false;
-};
 
 class PowerCheckLogScreen : public QWidget {
     Q_OBJECT

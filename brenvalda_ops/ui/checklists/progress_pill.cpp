@@ -1,0 +1,36 @@
+#include "ui/checklists/progress_pill.h"
+
+#include "ui/theme/display_theme.h"
+
+namespace {
+
+QString checklistWidgetsRgba(const QColor& c, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha, 0, 'f', 2);
+}
+
+} // namespace
+
+ProgressPill::ProgressPill(ChecklistProgress progress, QWidget* parent) : QLabel(parent), progress_(progress)
+{
+    setObjectName(QStringLiteral("progress-pill"));
+    if (progress.total == 0) {
+        hide();
+        setMaximumSize(0, 0);
+        return;
+    }
+    const DisplayTheme& theme = displayThemeOf(parent);
+    QColor colour = theme.scheme.onSurfaceVariant;
+    tone_ = QStringLiteral("muted");
+    if (progress.done >= progress.total) {
+        colour = theme.look.ok;
+        tone_ = QStringLiteral("good");
+    } else if (progress.done > 0) {
+        colour = theme.look.warn;
+        tone_ = QStringLiteral("warn");
+    }
+    const QString text = QStringLiteral("%1/%2").arg(progress.done).arg(progress.total);
+    setText(progress.done >= progress.total ? QStringLiteral("✓ ") + text : text);
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 1px 8px; }")
+                      .arg(colour.name(), checklistWidgetsRgba(colour, 0.14), checklistWidgetsRgba(colour, 0.6)));
+}
