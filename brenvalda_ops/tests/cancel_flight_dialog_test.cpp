@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "ui/flight/cancel_flight_dialog.h"
 #include "ui/flight/wx_brief_view.h"
+#include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/theme/display_theme.h"
 #include "util/dates.h"

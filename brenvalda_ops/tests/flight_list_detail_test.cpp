@@ -12,6 +12,7 @@
 #include "ui/flight/flight_detail_sections.h"
 #include "ui/flight/flight_list.h"
 #include "ui/flight/flight_log_tile.h"
+#include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/preplanned_flights.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -5,6 +5,7 @@
 
 #include "services/flight_recorder.h"
 #include "ui/flight/flight_screen.h"
+#include "ui/flight/auto_switch.h"
 #include "ui/flight/sensor_strip.h"
 
 #include <QAbstractButton>

@@ -11,6 +11,7 @@
 #include "ui/checklists/checklist_line.h"
 #include "ui/checklists/checklists_screen.h"
 #include "ui/flight/fms_setup_screen.h"
+#include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/widgets/page_stack.h"
 

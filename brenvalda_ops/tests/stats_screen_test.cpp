@@ -7,6 +7,7 @@
 
 #include "services/repo.h"
 #include "ui/flight/stats_charts.h"
+#include "ui/flight/stats_hour_plot.h"
 #include "ui/flight/stats_panels.h"
 #include "ui/flight/stats_screen.h"
 #include "ui/theme/display_theme.h"

@@ -4,7 +4,9 @@
 #include "app_services_fixture.h"
 #include "ui_test_support.h"
 
+#include "ui/flight/live_wx_brief.h"
 #include "ui/flight/wx_brief_view.h"
+#include "ui/flight/wx_report.h"
 #include "util/dates.h"
 
 #include <QDialog>

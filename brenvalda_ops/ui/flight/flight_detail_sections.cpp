@@ -6,7 +6,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/flight/flight_widgets.h"
-#include "ui/flight/hud_blocks.h"
+#include "ui/flight/hud_section_title.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"

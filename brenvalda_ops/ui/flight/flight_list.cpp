@@ -14,6 +14,7 @@
 #include "services/repo.h"
 #include "ui/flight/flight_log_tile.h"
 #include "ui/flight/flight_mini_map.h"
+#include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/preplanned_flights.h"
 #include "ui/theme/display_theme.h"

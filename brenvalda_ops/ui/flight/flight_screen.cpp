@@ -2,13 +2,18 @@
 
 #include "services/my_location/my_location.h"
 #include "ui/display_mode/display_mode_bar.h"
+#include "ui/flight/auto_switch.h"
+#include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/sensor_strip.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/sync_badge.h"
 
 #include "ui/flight/fms_setup_screen.h"
-#include "ui/flight/hud_blocks.h"
+#include "ui/flight/apu_badge.h"
+#include "ui/flight/hud_notice.h"
+#include "ui/flight/next_flight_glow.h"
+#include "ui/flight/recording_dot.h"
 
 #include "duty/expected_flight.h"
 #include "duty/tasking.h"
@@ -24,7 +29,8 @@
 #include "ui/flight/cancel_flight_dialog.h"
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_list.h"
-#include "ui/flight/flight_widgets.h"
+#include "ui/flight/event_grid.h"
+#include "ui/flight/flight_times.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
@@ -37,18 +43,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-FlightHelicopterSelection& FlightHelicopterSelection::instance()
-{
-    static FlightHelicopterSelection selection;
-    return selection;
-}
-
-void FlightHelicopterSelection::set(const std::optional<QString>& id)
-{
-    value_ = id;
-    Q_EMIT changed();
-}
 
 QWidget* openFlight(QWidget* from, Repo& repo, FlightRecorder* recorder, const QString& flightLogId)
 {

@@ -27,23 +27,6 @@ class SensorStrip;
 class QVBoxLayout;
 class Repo;
 
-// The helicopter chosen on the Flight tab or in the flight list, carried from one to the other.
-class FlightHelicopterSelection : public QObject {
-    Q_OBJECT
-public:
-    static FlightHelicopterSelection& instance();
-    const std::optional<QString>& value() const { return value_; }
-    void set(const std::optional<QString>& id);
-    void reset() { value_.reset(); }
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    std::optional<QString> value_;
-};
-
-
 class FlightScreen : public QWidget {
     Q_OBJECT
 public:

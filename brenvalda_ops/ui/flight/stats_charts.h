@@ -1,15 +1,18 @@
 #pragma once
 
-// The drawn charts of the statistics screen: the flight-time timeline stacked by kind of
-// activity (a tap reads one step), the mission-mix donut and take-offs by hour of day.
+// The arithmetic and the labels of the statistics screen's drawn charts (the flight-time
+// timeline, the mission-mix donut and take-offs by hour of day).
 
 #include "operations/flight_stats.h"
 
 #include <QColor>
-#include <QWidget>
+#include <QList>
+#include <QString>
 
-#include <functional>
-#include <optional>
+#include <utility>
+
+class QPainter;
+class QRectF;
 
 // The kinds of activity in ranked order with their colours; the order of every legend.
 using StatsKindColours = QList<std::pair<QString, QColor>>;
@@ -43,47 +46,9 @@ QString stepCaption(const StatsBucket& bucket);
 
 } // namespace StatsChartMath
 
-// The count and the word, with "s" unless the count is 1: "1 night shift", "3 bases".
+namespace StatsChartParts {
 
-class StatsTimelinePlot : public QWidget {
-    Q_OBJECT
-public:
-    StatsTimelinePlot(QList<StatsBucket> steps, StatsKindColours kinds, std::optional<int> selected,
-                      std::function<void(std::optional<int>)> onSelect, QWidget* parent = nullptr);
+// A 9 pt label in the box, kept inside the chart at its edges.
+void text(QPainter& p, const QString& text, const QColor& colour, const QRectF& box, Qt::Alignment align);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QList<StatsBucket> steps_;
-    StatsKindColours kinds_;
-    std::optional<int> selected_;
-    std::function<void(std::optional<int>)> onSelect_;
-};
-
-class StatsDonut : public QWidget {
-    Q_OBJECT
-public:
-    StatsDonut(QList<std::pair<QColor, double>> parts, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QList<std::pair<QColor, double>> parts_;
-};
-
-class StatsHourPlot : public QWidget {
-    Q_OBJECT
-public:
-    explicit StatsHourPlot(QList<int> hours, QWidget* parent = nullptr);
-
-    static QColor colourOf(int hour, const QColor& day);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QList<int> hours_;
-};
+} // namespace StatsChartParts

@@ -1,5 +1,7 @@
 #include "ui/flight/stats_panels.h"
 
+#include "ui/flight/stats_donut.h"
+
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/logbook/logbook.h"

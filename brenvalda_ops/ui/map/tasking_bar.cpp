@@ -8,7 +8,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/flight/wx_brief_view.h"
+#include "ui/flight/live_wx_brief.h"
 #include "ui/map/route_tools.h"
 #include "ui/map/save_flight.h"
 #include "ui/map/tasking_plan.h"
