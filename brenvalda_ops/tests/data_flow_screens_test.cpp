@@ -3,8 +3,16 @@
 // network, the chart of tab connections, the document diagram and the help, and a screenshot
 // of each view per look.
 #include "ui/data_flow/data_flow_screen.h"
+#include "ui/data_flow/doc_creation_help.h"
 #include "ui/data_flow/doc_diagram.h"
-#include "ui/data_flow/flow_views.h"
+#include "ui/data_flow/doc_diagram_wide.h"
+#include "ui/data_flow/flow_focus.h"
+#include "ui/data_flow/flow_line.h"
+#include "ui/data_flow/flow_map_box.h"
+#include "ui/data_flow/flow_map_view.h"
+#include "ui/data_flow/flow_network_view.h"
+#include "ui/data_flow/flow_story_view.h"
+#include "ui/data_flow/tab_radial_chart.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
