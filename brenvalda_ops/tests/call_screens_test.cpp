@@ -7,6 +7,8 @@
 #include "devserver_support.h"
 #include "services/call_service.h"
 #include "support/message_log.h"
+#include "ui/comms/call_layer.h"
+#include "ui/comms/call_panel.h"
 #include "ui/comms/call_screens.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/message_bar.h"

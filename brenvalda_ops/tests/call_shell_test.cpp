@@ -4,6 +4,7 @@
 #include "app_services_fixture.h"
 #include "services/call_gst_media.h"
 #include "services/repo.h"
+#include "ui/comms/call_panel.h"
 #include "ui/comms/call_screens.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/comms/comms_services.h"

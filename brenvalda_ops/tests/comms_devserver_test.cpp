@@ -9,7 +9,9 @@
 #include "ui/comms/chat_bubble.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/chat_view.h"
+#include "ui/comms/recording_dialog.h"
 #include "ui/comms/voice_messages.h"
+#include "ui/comms/voice_player.h"
 #include "ui_test_support.h"
 
 #include <QDir>

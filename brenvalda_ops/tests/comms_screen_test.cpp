@@ -15,6 +15,7 @@
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/chat_view.h"
 #include "ui/comms/comms_screen.h"
+#include "ui/comms/fallback_editor.h"
 #include "ui/comms/fallback_page.h"
 #include "ui/comms/fallback_signal.h"
 #include "ui/comms/frequencies_view.h"

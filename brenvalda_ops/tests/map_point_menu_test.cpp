@@ -7,7 +7,7 @@
 #include "shell_test_support.h"
 #include "comms/comms.h"
 #include "comms/comms_lookups.h"
-#include "ui/comms/oc_view.h"
+#include "ui/comms/mission_here.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"

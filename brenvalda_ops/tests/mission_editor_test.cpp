@@ -15,6 +15,7 @@
 #include "ui/mission/mission_tool_menu.h"
 #include "ui/comms/chat_bubble.h"
 #include "ui/comms/position_card.h"
+#include "ui/comms/position_type_dialog.h"
 #include "ui/comms/mission_card.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/message_bar.h"

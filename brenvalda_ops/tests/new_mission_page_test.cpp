@@ -6,6 +6,7 @@
 #include "comms/comms_lookups.h"
 #include "services/repo.h"
 #include "ui/comms/new_chat_page.h"
+#include "ui/comms/mission_here.h"
 #include "ui/comms/oc_view.h"
 #include "ui/mission/new_mission_page.h"
 #include "ui/widgets/message_bar.h"

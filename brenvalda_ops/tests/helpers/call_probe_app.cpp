@@ -11,6 +11,7 @@
 #include "services/platform/app_entry.h"
 #include "services/platform/plugin_registry.h"
 #include "ui/comms/call_screens.h"
+#include "ui/comms/call_video_view.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"

@@ -10,6 +10,7 @@
 #include "ui/comms/frequencies_view.h"
 #include "ui/comms/new_chat_page.h"
 #include "ui/comms/oc_regions.h"
+#include "ui/comms/oc_view_switch.h"
 #include "comms/coc_person.h"
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"

@@ -7,7 +7,7 @@
 #include "services/comms_watch.h"
 #include "services/voice_audio.h"
 #include "ui/comms/call_screens.h"
-#include "ui/comms/mission_alert.h"
+#include "ui/comms/mission_alert_host.h"
 #include "ui/comms/voice_messages.h"
 
 #include "services/repo.h"

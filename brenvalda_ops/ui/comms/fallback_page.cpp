@@ -8,6 +8,8 @@
 #include "services/repo.h"
 #include "ui/comms/chat_forward.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/comms/fallback_editor.h"
+#include "ui/comms/fallback_parts.h"
 #include "ui/comms/fallback_signal.h"
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"
@@ -19,7 +21,6 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -42,18 +43,6 @@ QString fallbackDigits(const QString& number)
     for (QChar c : number)
         if (c.isDigit() || c == u'+') out += c;
     return out;
-}
-
-QLabel* fallbackLine(const QString& text, QWidget* parent, bool bold = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    if (bold) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-    }
-    return label;
 }
 
 // The call and text-message buttons for one number, or "No number".
@@ -145,7 +134,7 @@ FallbackPage::FallbackPage(Repo& repo, std::optional<QString> baseId, std::optio
     finishButton_->setObjectName(QStringLiteral("fallback-finish"));
     connect(finishButton_, &QPushButton::clicked, this, &FallbackPage::finish);
     outcomeCard->addWidget(finishButton_);
-    finishedLabel_ = fallbackLine(QString(), nullptr);
+    finishedLabel_ = FallbackParts::line(QString(), nullptr);
     finishedLabel_->setObjectName(QStringLiteral("fallback-finished"));
     outcomeCard->addWidget(finishedLabel_);
     builder_ = new RepoBuilder(repo_, [this] { return build(); }, this);
@@ -193,7 +182,7 @@ QWidget* FallbackPage::build()
 
     if (reason_) body->addWidget(reasonCard());
     if (checklist.draft()) {
-        auto* draft = fallbackLine(QStringLiteral("Draft: these steps are waiting for the company's review."), nullptr);
+        auto* draft = FallbackParts::line(QStringLiteral("Draft: these steps are waiting for the company's review."), nullptr);
         draft->setObjectName(QStringLiteral("fallback-draft"));
         body->addWidget(draft);
     }
@@ -235,9 +224,9 @@ QFrame* FallbackPage::reasonCard()
     auto* v = new QVBoxLayout(card);
     auto* head = new QHBoxLayout;
     head->addWidget(new IconLabel(QStringLiteral("warning"), 24, colours.onFill, card));
-    head->addWidget(fallbackLine(*reason_, card, true), 1);
+    head->addWidget(FallbackParts::line(*reason_, card, true), 1);
     v->addLayout(head);
-    v->addWidget(fallbackLine(QStringLiteral("Reach the crew by phone now, step by step."), card));
+    v->addWidget(FallbackParts::line(QStringLiteral("Reach the crew by phone now, step by step."), card));
     return card;
 }
 
@@ -279,7 +268,7 @@ SectionCard* FallbackPage::contactsCard(const QDateTime& now, const std::optiona
     h->addWidget(callButtons(FallbackLookups::basePhone(repo_, *baseId_), text, baseLine));
     contacts->addWidget(baseLine);
     const QStringList crew = FallbackLookups::fallbackCrew(repo_, *baseId_, now);
-    if (crew.isEmpty()) contacts->addWidget(fallbackLine(QStringLiteral("Nobody is on duty or on the roster there today."), nullptr));
+    if (crew.isEmpty()) contacts->addWidget(FallbackParts::line(QStringLiteral("Nobody is on duty or on the roster there today."), nullptr));
     for (const QString& id : crew) contacts->addWidget(crewLine(id, now, text));
     return contacts;
 }
@@ -293,8 +282,8 @@ QWidget* FallbackPage::crewLine(const QString& id, const QDateTime& now, const s
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 32, {}, line));
     auto* names = new QVBoxLayout;
-    names->addWidget(fallbackLine(person ? person->fullName() : QString(), line, true));
-    names->addWidget(fallbackLine(crewLabel(repo_, id, baseId_, now).value_or(QString()), line));
+    names->addWidget(FallbackParts::line(person ? person->fullName() : QString(), line, true));
+    names->addWidget(FallbackParts::line(crewLabel(repo_, id, baseId_, now).value_or(QString()), line));
     row->addLayout(names, 1);
     const QString phone = person ? person->phone().trimmed() : QString();
     row->addWidget(callButtons(phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), text, line));
@@ -377,99 +366,4 @@ void FallbackPage::finish()
                     .set(QStringLiteral("outcome"), outcome_->toPlainText().trimmed())
                     .set(QStringLiteral("finishedAt"), commsTimeText(commsNow(repo_))));
     showMessage(this, repo_.hasPending(id) ? QStringLiteral("Saved on this device; sent when the server is back") : QStringLiteral("Saved"));
-}
-
-FallbackEditor::FallbackEditor(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
-{
-    setObjectName(QStringLiteral("fallback-editor"));
-    const FallbackChecklist checklist = FallbackLookups::fallbackChecklist(repo_);
-    draft_ = checklist.draft();
-    auto* outer = new QVBoxLayout(this);
-    auto* switchRow = new QHBoxLayout;
-    auto* labels = new QVBoxLayout;
-    labels->addWidget(fallbackLine(QStringLiteral("Still a draft"), this, true));
-    labels->addWidget(fallbackLine(QStringLiteral("Operators see a \"waiting for review\" note"), this));
-    switchRow->addLayout(labels, 1);
-    auto* toggle = new ToggleSwitch(this);
-    toggle->setObjectName(QStringLiteral("fallback-draft-switch"));
-    toggle->setCheckable(true);
-    toggle->setChecked(draft_);
-    connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { draft_ = on; });
-    draftSwitch_ = toggle;
-    switchRow->addWidget(toggle);
-    outer->addLayout(switchRow);
-    list_ = new QVBoxLayout;
-    outer->addLayout(list_);
-    for (const FallbackStep& step : checklist.steps()) {
-        auto* text = new QPlainTextEdit(step.text, this);
-        rows_.push_back({step.id, text});
-    }
-    auto* add = new QPushButton(QStringLiteral("Add a step"), this);
-    add->setObjectName(QStringLiteral("fallback-add-step"));
-    connect(add, &QPushButton::clicked, this, &FallbackEditor::addStep);
-    outer->addWidget(add);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("fallback-save"));
-    connect(save, &QPushButton::clicked, this, &FallbackEditor::save);
-    outer->addWidget(save);
-    outer->addStretch();
-    relayout();
-}
-
-void FallbackEditor::relayout()
-{
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // The text fields move to the new rows; only the row frames go.
-            for (const Row& r : rows_)
-                if (r.text->parentWidget() == w) r.text->setParent(this);
-            w->deleteLater();
-        }
-        delete item;
-    }
-    for (int i = 0; i < rows_.size(); ++i) {
-        auto* row = new QWidget(this);
-        row->setObjectName(QStringLiteral("fallback-edit-") + rows_[i].id);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new QLabel(QStringLiteral("%1.").arg(i + 1), row));
-        rows_[i].text->setParent(row);
-        rows_[i].text->setObjectName(QStringLiteral("fallback-text-") + rows_[i].id);
-        rows_[i].text->setMaximumHeight(4 * rows_[i].text->fontMetrics().lineSpacing() + 12);
-        h->addWidget(rows_[i].text, 1);
-        auto* remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("fallback-remove-") + rows_[i].id);
-        remove->setToolTip(QStringLiteral("Remove step"));
-        remove->setIcon(materialIcon(QStringLiteral("delete")));
-        connect(remove, &QToolButton::clicked, this, [this, id = rows_[i].id] {
-            for (int k = 0; k < rows_.size(); ++k)
-                if (rows_[k].id == id) {
-                    rows_[k].text->deleteLater();
-                    rows_.removeAt(k);
-                    break;
-                }
-            relayout();
-        });
-        h->addWidget(remove);
-        list_->addWidget(row);
-        rows_[i].text->show();
-    }
-}
-
-void FallbackEditor::addStep()
-{
-    rows_.push_back({newId().left(8), new QPlainTextEdit(this)});
-    relayout();
-}
-
-void FallbackEditor::save()
-{
-    // The page is reached only by those who may edit; the right is asked again before writing.
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (!me || !FallbackRights::canEditFallback(*me)) return;
-    QList<FallbackStep> steps;
-    for (const Row& row : rows_)
-        if (const QString text = row.text->toPlainText().trimmed(); !text.isEmpty()) steps.push_back({row.id, text});
-    repo_.patch(FallbackRecords::recordType, FallbackRecords::checklistId, FallbackChecklist::fields(steps, draft_));
-    popPage(this);
 }

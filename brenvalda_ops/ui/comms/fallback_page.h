@@ -67,26 +67,3 @@ private:
     class QLabel* finishedLabel_;
     RepoBuilder* builder_ = nullptr;
 };
-
-// Edits the company's fallback steps on its own copy; "Save" replaces the list and the draft flag.
-class FallbackEditor : public QWidget {
-    Q_OBJECT
-public:
-    explicit FallbackEditor(Repo& repo, QWidget* parent = nullptr);
-
-    void addStep();
-    void save();
-
-private:
-    struct Row {
-        QString id;
-        QPlainTextEdit* text;
-    };
-    void relayout();
-
-    Repo& repo_;
-    QList<Row> rows_;
-    bool draft_ = true;
-    class QVBoxLayout* list_;
-    class QAbstractButton* draftSwitch_ = nullptr;
-};

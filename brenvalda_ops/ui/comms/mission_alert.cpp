@@ -11,7 +11,6 @@
 #include "comms/comms_lookups.h"
 #include "model/lookups.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QHBoxLayout>
@@ -19,16 +18,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-QList<ChatMessage> missionAlertUnread(const Repo& repo)
+QList<ChatMessage> MissionAlerts::unread(const Repo& repo)
 {
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
     if (!me) return {};
     return CommsLookups::unreadMissions(repo, *me);
 }
-
-} // namespace
 
 MissionAlert::MissionAlert(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
@@ -49,7 +44,7 @@ void MissionAlert::paintEvent(QPaintEvent*)
 QWidget* MissionAlert::build()
 {
     auto* box = new QWidget;
-    const QList<ChatMessage> unread = missionAlertUnread(repo_);
+    const QList<ChatMessage> unread = MissionAlerts::unread(repo_);
     if (unread.isEmpty()) return box;
     const ColorScheme& s = displayThemeOf(this).scheme;
     auto* v = new QVBoxLayout(box);
@@ -97,45 +92,9 @@ QWidget* MissionAlert::build()
 
 void MissionAlert::read()
 {
-    const QList<ChatMessage> unread = missionAlertUnread(repo_);
+    const QList<ChatMessage> unread = MissionAlerts::unread(repo_);
     if (unread.isEmpty() || !repo_.userId()) return;
     repo_.patch(ChatMessage::recordType, unread.front().id(),
                 FieldChanges{}.set(ChatMessage::readKey(*repo_.userId()), commsTimeText(commsNow(repo_))));
     if (AlarmService* service = AlarmService::current()) service->answerAll();
-}
-
-MissionAlertHost::MissionAlertHost(Repo& repo, QWidget* frame) : QObject(frame), repo_(repo), frame_(frame)
-{
-    connect(&repo_, &Repo::changed, this, &MissionAlertHost::check);
-    QMetaObject::invokeMethod(this, &MissionAlertHost::check, Qt::QueuedConnection);
-}
-
-MissionAlertHost::~MissionAlertHost()
-{
-    if (alert_) alert_->deleteLater();
-}
-
-bool MissionAlertHost::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == window_ && event->type() == QEvent::Resize && alert_) alert_->setGeometry(window_->rect());
-    return QObject::eventFilter(watched, event);
-}
-
-void MissionAlertHost::check()
-{
-    if (!frame_) return;
-    const bool unread = !missionAlertUnread(repo_).isEmpty();
-    if (unread && !alert_) {
-        // Above every page of the window, not only the shell's frame.
-        window_ = frame_->window();
-        window_->installEventFilter(this);
-        alert_ = new MissionAlert(repo_, window_);
-        alert_->setGeometry(window_->rect());
-        alert_->show();
-        alert_->raise();
-    } else if (!unread && alert_) {
-        alert_->hide();
-        alert_->deleteLater();
-        alert_ = nullptr;
-    }
 }

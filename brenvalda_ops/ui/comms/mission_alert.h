@@ -4,12 +4,18 @@
 // alert lies over the pages with the mission's card and one button, "Read". It follows the
 // store: a read mark from another device, a closed mission or signing out takes it away.
 
-#include <QObject>
-#include <QPointer>
+#include "comms/comms.h"
+
+#include <QList>
 #include <QWidget>
 
 class Repo;
 class RepoBuilder;
+
+namespace MissionAlerts {
+// The operation-centre missions the signed-in person has not read yet.
+QList<ChatMessage> unread(const Repo& repo);
+} // namespace MissionAlerts
 
 class MissionAlert : public QWidget {
     Q_OBJECT
@@ -25,25 +31,4 @@ private:
 
     Repo& repo_;
     RepoBuilder* builder_;
-};
-
-class MissionAlertHost : public QObject {
-    Q_OBJECT
-public:
-    // frame: the shell's frame; the alert covers its window.
-    MissionAlertHost(Repo& repo, QWidget* frame);
-    ~MissionAlertHost() override;
-
-    MissionAlert* alert() const { return alert_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void check();
-
-    Repo& repo_;
-    QPointer<QWidget> frame_;
-    QPointer<QWidget> window_;
-    QPointer<MissionAlert> alert_;
 };

@@ -58,21 +58,6 @@ private:
     QList<QPushButton*> actions_;
 };
 
-// One contact of a mission; the phone number shows only after "Show number".
-class MissionContactTile : public QWidget {
-    Q_OBJECT
-public:
-    MissionContactTile(const MissionContact& contact, bool large, QWidget* parent = nullptr);
-    bool revealed() const { return revealed_; }
-
-private:
-    void reveal();
-
-    MissionContact contact_;
-    bool revealed_ = false;
-    QWidget* phoneRow_ = nullptr;
-};
-
 namespace MissionActions {
 
 struct TakeOptions {

@@ -6,7 +6,6 @@
 #include "comms/coc_mission.h"
 #include "model/landing_site.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QStringList>
 
@@ -50,24 +49,4 @@ protected:
 private:
     ChatPosition position_;
     QStringList texts_;
-};
-
-// The typed-coordinates dialog.
-class PositionTypeDialog : public QDialog {
-    Q_OBJECT
-public:
-    PositionTypeDialog(Repo& repo, QWidget* parent = nullptr);
-    std::optional<ChatPosition> result() const { return result_; }
-    const std::optional<GeoPoint>& recognised() const { return recognised_; }
-
-private:
-    void parse();
-
-    Repo& repo_;
-    class QLineEdit* coordinates_;
-    class QLineEdit* label_;
-    class QLabel* status_;
-    class QPushButton* use_;
-    std::optional<GeoPoint> recognised_;
-    std::optional<ChatPosition> result_;
 };

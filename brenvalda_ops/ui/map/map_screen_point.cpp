@@ -9,7 +9,7 @@
 #include "model/lookups.h"
 #include "planning/geo_formats.h"
 #include "services/repo.h"
-#include "ui/comms/oc_view.h"
+#include "ui/comms/mission_here.h"
 #include "ui/landing_sites/landing_site_editor.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/map_weather_state.h"

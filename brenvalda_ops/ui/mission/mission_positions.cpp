@@ -6,6 +6,7 @@
 #include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "ui/comms/position_card.h"
+#include "ui/comms/position_type_dialog.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"

@@ -6,6 +6,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/repo_reads.h"
+#include "ui/comms/mission_here.h"
 #include "ui/comms/oc_view.h"
 #include "ui/mission/new_mission_page.h"
 #include "ui/mission/mission_edit.h"
