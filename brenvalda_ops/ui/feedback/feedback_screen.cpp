@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/sms/sms_controls.h"
+#include "ui/sms/sms_files.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

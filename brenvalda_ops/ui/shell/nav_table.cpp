@@ -56,7 +56,7 @@
 #include "ui/shell/admin_page.h"
 #include "ui/simulator/aw169_screen.h"
 #include "ui/skills/skills_screen.h"
-#include "ui/sms/sms_pages.h"
+#include "ui/sms/sms_screen.h"
 #include "ui/stay/stay_screen.h"
 #include "ui/today/today_screen.h"
 #include "ui/travel/travel_screen.h"

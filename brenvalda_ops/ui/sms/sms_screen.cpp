@@ -1,17 +1,21 @@
-#include "ui/sms/sms_pages.h"
+#include "ui/sms/sms_screen.h"
 
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/sms/sms_actions_page.h"
+#include "ui/sms/sms_controls.h"
+#include "ui/sms/sms_flow_grid.h"
+#include "ui/sms/sms_pages.h"
+#include "ui/sms/sms_parts.h"
+#include "ui/sms/sms_section_page.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/sms/sms_controls.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 #include "util/counted.h"
-#include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString smsScreenToday(const Repo& repo) { return todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)); }
 
 // A bold title in one line, its type made smaller until it fits the width.
 class SmsFittedTitle : public QLabel {
@@ -182,57 +184,10 @@ QWidget* smsScreenSectionCard(Repo& repo, QWidget* from, SmsSection section)
 
 } // namespace
 
-QString SmsTexts::hint(const SmsPage& page, int count)
-{
-    switch (page.kind) {
-    case SmsPageKind::occurrences: return counted(count, QStringLiteral("report"));
-    case SmsPageKind::hazards: return counted(count, QStringLiteral("hazard"));
-    case SmsPageKind::matrix: return QStringLiteral("Risk matrix of the hazards and reports");
-    case SmsPageKind::actions: return counted(count, QStringLiteral("open action"));
-    case SmsPageKind::entries:
-        return count == 0 ? QStringLiteral("Nothing yet") : counted(count, QStringLiteral("entry"), QStringLiteral("entries"));
-    case SmsPageKind::analysis:
-        return QStringLiteral("Figures from the reports") + (page.exportable ? QStringLiteral(", export") : QString());
-    }
-    return {};
-}
-
-int SmsTexts::sectionCount(const RecordLookup& store, SmsSection section)
-{
-    int sum = 0;
-    for (const SmsPage& page : SmsSections::pages(section)) sum += SmsLookups::smsPageCount(store, page);
-    return sum;
-}
-
-QString SmsTexts::icon(SmsSection section)
-{
-    switch (section) {
-    case SmsSection::reports: return QStringLiteral("flag");
-    case SmsSection::policy: return QStringLiteral("account_balance");
-    case SmsSection::risk: return QStringLiteral("settings_suggest");
-    case SmsSection::promotion: return QStringLiteral("campaign");
-    case SmsSection::assurance: return QStringLiteral("bar_chart");
-    }
-    return QStringLiteral("article");
-}
-
-QColor SmsTexts::colour(SmsSection section)
-{
-    const ScreenColours& c = ScreenColours::now();
-    switch (section) {
-    case SmsSection::reports: return c.smsReports;
-    case SmsSection::policy: return c.smsPolicy;
-    case SmsSection::risk: return c.smsReports;
-    case SmsSection::promotion: return c.smsPromotion;
-    case SmsSection::assurance: return c.smsAssurance;
-    }
-    return SmsColours::hint();
-}
-
 int SmsScreen::attention(const Repo& repo)
 {
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    return me ? SmsLookups::smsAttention(repo, *me, smsScreenToday(repo)) : 0;
+    return me ? SmsLookups::smsAttention(repo, *me, SmsParts::today(repo)) : 0;
 }
 
 SmsScreen::SmsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
@@ -248,7 +203,7 @@ QWidget* SmsScreen::build(BuiltPage* page)
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const bool manager = me && SmsRules::canManage(*me);
-    const QString today = smsScreenToday(repo_);
+    const QString today = SmsParts::today(repo_);
     if (manager)
         page->setFab(QStringLiteral("add"), QStringLiteral("New safety report"), QStringLiteral("sms-new-report"),
                      [this] { newSafetyReport(this, repo_); });
@@ -300,47 +255,4 @@ QWidget* SmsScreen::build(BuiltPage* page)
     row->setObjectName(QStringLiteral("sms-followups"));
     body->addWidget(row);
     return body;
-}
-
-SmsSectionPage::SmsSectionPage(Repo& repo, SmsSection section, QWidget* parent) : QWidget(parent), repo_(repo), section_(section)
-{
-    setObjectName(QStringLiteral("sms-section-page"));
-    auto* page = new BuiltPage(repo, SmsSections::title(section), [this](BuiltPage* p) { return build(p); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-}
-
-QWidget* SmsSectionPage::build(BuiltPage* page)
-{
-    page->setActions({new IconLabel(SmsTexts::icon(section_), 22, SmsTexts::colour(section_))});
-    auto* body = new PageBody(760);
-    auto* sub = new QLabel(SmsSections::subtitle(section_));
-    sub->setProperty("muted", true);
-    body->addWidget(sub);
-    for (const SmsPage& p : SmsSections::pages(section_)) {
-        const int count = SmsLookups::smsPageCount(repo_, p);
-        const bool lit = count > 0 || p.kind == SmsPageKind::analysis || p.kind == SmsPageKind::matrix;
-        auto* ring = new QLabel;
-        ring->setObjectName(QStringLiteral("sms-ring"));
-        ring->setFixedSize(13, 13);
-        ring->setProperty("lit", lit);
-        ring->setStyleSheet(QStringLiteral("border: 2.4px solid %1; border-radius: 6px;").arg((lit ? SmsTexts::colour(section_) : SmsColours::hint()).name()));
-        auto* row = new GearRow(p.title, {.subtitle = SmsTexts::hint(p, count), .leading = ring, .onTap = [this, p] { openSmsPage(this, repo_, p); }});
-        row->setObjectName(QStringLiteral("sms-page-") + p.pageId);
-        body->addWidget(row);
-    }
-    return body;
-}
-
-void openSmsPage(QWidget* from, Repo& repo, const SmsPage& page)
-{
-    switch (page.kind) {
-    case SmsPageKind::occurrences: pushPage(from, new OccurrencesPage(repo, page)); return;
-    case SmsPageKind::hazards: pushPage(from, new HazardsPage(repo)); return;
-    case SmsPageKind::matrix: pushPage(from, new RiskAssessmentPage(repo)); return;
-    case SmsPageKind::actions: pushPage(from, new SmsActionsPage(repo, false)); return;
-    case SmsPageKind::entries: pushPage(from, new SmsEntriesPage(repo, page)); return;
-    case SmsPageKind::analysis: pushPage(from, new SmsAnalysisPage(repo, page)); return;
-    }
 }

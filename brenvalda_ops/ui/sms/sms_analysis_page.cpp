@@ -1,33 +1,31 @@
-#include "ui/sms/sms_pages.h"
+#include "ui/sms/sms_analysis_page.h"
 
 #include "model/lookups.h"
 #include "model/person.h"
 #include "safety/safety_stats.h"
 #include "services/repo.h"
-#include "ui/theme/screen_colours.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/sms/risk_matrix.h"
 #include "ui/sms/sms_controls.h"
-#include "ui/theme/display_theme.h"
+#include "ui/sms/sms_pages.h"
+#include "ui/sms/sms_parts.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
-#include "util/dates.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QString smsAnalysisToday(const Repo& repo) { return todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)); }
 
 // One bar: plain, or stacked by tolerability with the unassessed rest in grey. Lengths are
 // clamped at 0 so that a negative cost draws nothing.
@@ -88,14 +86,6 @@ private:
     bool stacked_;
 };
 
-QLabel* smsAnalysisMuted(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint()).name()));
-    return l;
-}
-
 using SmsAnalysisColours = std::function<QColor(const SmsBar&)>;
 
 QWidget* smsAnalysisBars(const QString& key, const QString& title, const QList<SmsBar>& bars, QColor colour, SmsAnalysisColours colourOf,
@@ -106,7 +96,7 @@ QWidget* smsAnalysisBars(const QString& key, const QString& title, const QList<S
     double scale = 0;
     for (const SmsBar& b : bars) scale = std::max(scale, b.value);
     if (bars.isEmpty() || scale <= 0) {
-        auto* none = smsAnalysisMuted(QStringLiteral("Nothing to count yet"));
+        auto* none = SmsParts::muted(QStringLiteral("Nothing to count yet"));
         none->setObjectName(QStringLiteral("sms-chart-empty"));
         card->addWidget(none);
         return card;
@@ -151,7 +141,7 @@ QWidget* smsAnalysisKpis(const QList<SmsKpi>& kpis)
         value->setObjectName(QStringLiteral("sms-kpi-value"));
         value->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(k.alert ? SmsColours::intolerable().name() : SmsColours::light().name()));
         v->addWidget(value);
-        auto* label = smsAnalysisMuted(k.label);
+        auto* label = SmsParts::muted(k.label);
         label->setObjectName(QStringLiteral("sms-kpi-label"));
         v->addWidget(label);
         flow->addWidget(tile);
@@ -170,7 +160,7 @@ QWidget* smsAnalysisTrend(const QList<SmsTrendRow>& rows)
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         h->addWidget(new QLabel(r.label), 1);
-        auto* before = smsAnalysisMuted(QString::number(r.before) + QStringLiteral("  "));
+        auto* before = SmsParts::muted(QString::number(r.before) + QStringLiteral("  "));
         h->addWidget(before);
         const QString arrow = r.recent > r.before ? QStringLiteral("trending_up") : r.recent < r.before ? QStringLiteral("trending_down") : QStringLiteral("trending_flat");
         const QColor colour = r.recent > r.before ? SmsColours::tolerable() : r.recent < r.before ? SmsColours::acceptable() : SmsColours::hint();
@@ -203,7 +193,7 @@ QWidget* SmsAnalysisPage::build(BuiltPage* page)
     const QList<Occurrence> reports = SmsLookups::occurrences(repo_);
     const QList<Hazard> hazards = SmsLookups::hazards(repo_);
     const QList<SmsAction> actions = SmsLookups::smsActions(repo_);
-    const QString today = smsAnalysisToday(repo_);
+    const QString today = SmsParts::today(repo_);
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (page_.exportable && me && SmsRules::canManage(*me)) {
         auto* exportButton = new QToolButton;

@@ -1,68 +1,38 @@
-#include "ui/sms/sms_pages.h"
+#include "ui/sms/occurrence_page.h"
 
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/number.h"
 #include "model/person.h"
-#include "safety/safety_stats.h"
 #include "services/repo.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/sms/hazard_page.h"
+#include "ui/sms/risk_chip.h"
+#include "ui/sms/risk_picker.h"
 #include "ui/sms/sms_controls.h"
-#include "ui/theme/display_theme.h"
+#include "ui/sms/sms_date_field.h"
+#include "ui/sms/sms_files.h"
+#include "ui/sms/sms_flow_grid.h"
+#include "ui/sms/sms_pages.h"
+#include "ui/sms/sms_parts.h"
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
-#include "ui/widgets/standard_keys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
-
-QString smsReportsToday(const Repo& repo) { return todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)); }
-
-bool smsReportsManager(const Repo& repo)
-{
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    return me && SmsRules::canManage(*me);
-}
-
-const QList<OccurrenceCategory>& smsReportsCategories()
-{
-    static const QList<OccurrenceCategory> all{OccurrenceCategory::camo,        OccurrenceCategory::fatigue,   OccurrenceCategory::flight,
-                                               OccurrenceCategory::ground,      OccurrenceCategory::maintenance, OccurrenceCategory::mandatory,
-                                               OccurrenceCategory::voluntary};
-    return all;
-}
-
-QString smsReportsBaseName(const RecordLookup& store, const Occurrence& o)
-{
-    const std::optional<Base> b = Lookups::base(store, o.record().str("baseId"));
-    return b ? b->name() : QString();
-}
-
-QString smsReportsRegistration(const RecordLookup& store, const Occurrence& o)
-{
-    const std::optional<Helicopter> h = Lookups::helicopter(store, o.helicopterId());
-    return h ? h->registration() : QString();
-}
 
 // A segmented choice of keys; the current one checked.
 QWidget* smsReportsSegments(const QString& key, const QList<std::pair<QString, QString>>& options, const QString& current,
@@ -104,158 +74,7 @@ QComboBox* smsReportsChoice(const QString& keyPrefix, const QList<std::pair<QStr
     return box;
 }
 
-QLabel* smsReportsMuted(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint()).name()));
-    return l;
-}
-
 } // namespace
-
-QWidget* smsOccurrenceRow(Repo& repo, const Occurrence& report, bool showCategory)
-{
-    QStringList sub;
-    if (showCategory) sub << SafetyEnums::label(report.category());
-    if (!report.date().isEmpty()) sub << formDate(report.date());
-    if (const QString base = smsReportsBaseName(repo, report); !base.isEmpty()) sub << base;
-    if (const QString reg = smsReportsRegistration(repo, report); !reg.isEmpty()) sub << reg;
-    sub << SafetyEnums::label(report.status());
-    const std::optional<RiskIndex> risk = report.risk();
-    auto* row = new GearRow(report.title(), {.subtitle = sub.join(QStringLiteral(" · ")), .dot = SmsColours::of(report.status()),
-                                             .trailing = risk ? new RiskChip(risk) : nullptr, .onTap = {}});
-    row->setObjectName(QStringLiteral("sms-report-") + report.id());
-    QObject::connect(row, &TapArea::tapped, row, [row, &repo, id = report.id()] { pushPage(row, new OccurrencePage(repo, id)); });
-    return row;
-}
-
-QByteArray smsCsvBytes(const RecordLookup& store, const QList<Occurrence>& reports)
-{
-    return QByteArray("\xEF\xBB\xBF") + SmsStats::csv(store, reports).toUtf8();
-}
-
-QCoro::Task<> newSafetyReport(QWidget* from, Repo& repo, std::optional<OccurrenceCategory> category)
-{
-    QPointer<QWidget> page(from);
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    if (!me || !SmsRules::canManage(*me)) co_return;
-    if (!category) {
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("sms-category-sheet"));
-        auto* column = new QVBoxLayout(content);
-        auto* title = new QLabel(QStringLiteral("What kind of report?"));
-        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        column->addWidget(title);
-        auto* sheet = new BottomSheet(from, content, BottomSheet::Options{.maxHeightFraction = 0.8});
-        for (OccurrenceCategory c : smsReportsCategories()) {
-            auto* row = new QPushButton(materialIcon(QStringLiteral("outlined_flag"), SmsColours::green()), SafetyEnums::label(c));
-            row->setObjectName(QStringLiteral("sms-new-") + SafetyEnums::key(c));
-            row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
-            const QString key = SafetyEnums::key(c);
-            QObject::connect(row, &QPushButton::clicked, sheet, [sheet, key] { sheet->close(key); });
-            column->addWidget(row);
-        }
-        const std::optional<QVariant> result = co_await sheet->open();
-        if (result && result->isValid()) category = SafetyEnums::parseOccurrenceCategory(toJson(result->toString()));
-    }
-    if (!category || !page) co_return;
-    const QString id = QStringLiteral("occurrence:") + newId();
-    repo.patch(Occurrence::recordType, id,
-                {{QStringLiteral("category"), toJson(SafetyEnums::key(*category))},
-                 {QStringLiteral("date"), toJson(smsReportsToday(repo))},
-                 {QStringLiteral("reportedBy"), toJson(me->id())},
-                 {QStringLiteral("reportedAt"), toJson(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs))}});
-    pushPage(page, new OccurrencePage(repo, id));
-}
-
-QCoro::Task<> exportSafetyReports(QWidget* from, Repo& repo, QList<Occurrence> reports)
-{
-    QPointer<QWidget> page(from);
-    const QString name = QStringLiteral("safety-reports-") + smsReportsToday(repo) + QStringLiteral(".csv");
-    QString error;
-    try {
-        const QByteArray bytes = smsCsvBytes(repo, reports);
-        const QString path = SmsPlatform::savePath(from, QStringLiteral("Save the safety reports"), name);
-        if (path.isEmpty()) co_return;
-        // Written aside and moved into place, so a failed write leaves no half file.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) error = file.errorString();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!page || !page->isVisible()) co_return;
-    if (!error.isEmpty()) showMessage(page, QStringLiteral("The file could not be saved: ") + error, {.error = true});
-    else showMessage(page, QString::number(reports.size()) + QStringLiteral(" reports saved."));
-}
-
-QList<Occurrence> OccurrencesPage::listed(const RecordLookup& store, const SmsPage& page, const QString& query)
-{
-    QList<Occurrence> out;
-    const QString q = query.trimmed().toLower();
-    for (const Occurrence& o : SmsLookups::occurrences(store, page.category)) {
-        if (!page.category && !page.allReports && o.status() == OccurrenceStatus::closed) continue;
-        if (!q.isEmpty()) {
-            const QStringList texts{o.title(),          o.description(), o.place(), SafetyEnums::label(o.category()), smsReportsBaseName(store, o),
-                                    smsReportsRegistration(store, o)};
-            if (std::none_of(texts.begin(), texts.end(), [&q](const QString& t) { return t.toLower().contains(q); })) continue;
-        }
-        out.append(o);
-    }
-    return out;
-}
-
-OccurrencesPage::OccurrencesPage(Repo& repo, SmsPage page, QWidget* parent) : QWidget(parent), repo_(repo), page_(std::move(page))
-{
-    setObjectName(QStringLiteral("sms-reports-page"));
-    const QString title = page_.category ? page_.title + QStringLiteral(" reports") : page_.title;
-    auto* built = new BuiltPage(repo, title, [this](BuiltPage* p) { return build(p); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(built);
-}
-
-QWidget* OccurrencesPage::build(BuiltPage* page)
-{
-    const bool manager = smsReportsManager(repo_);
-    const QList<Occurrence> reports = listed(repo_, page_, query_);
-    if (manager)
-        page->setFab(QStringLiteral("add"), QStringLiteral("New report"), QStringLiteral("sms-add-report"),
-                     [this] { newSafetyReport(this, repo_, page_.category); });
-    else page->setFab(QString(), QString(), QString(), {});
-    if (page_.exportable && manager) {
-        auto* exportButton = new QToolButton;
-        exportButton->setObjectName(QStringLiteral("sms-export"));
-        exportButton->setIcon(materialIcon(QStringLiteral("download")));
-        exportButton->setToolTip(QStringLiteral("Export as CSV"));
-        // Listed again at the tap: the views of this build point into records a later change replaces.
-        connect(exportButton, &QToolButton::clicked, this, [this] { exportSafetyReports(this, repo_, listed(repo_, page_, query_)); });
-        page->setActions({exportButton});
-    }
-    auto* body = new PageBody(860, {12, 12, 12, 90});
-    if (page_.allReports) {
-        auto* search = new QLineEdit(query_);
-        search->setObjectName(QStringLiteral("sms-search"));
-        search->setPlaceholderText(QStringLiteral("Search reports"));
-        markSearchField(search);
-        search->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-        connect(search, &QLineEdit::textChanged, this, [this, page](const QString& text) {
-            query_ = text;
-            page->builder()->scheduleRebuild();
-        });
-        body->addWidget(search);
-    }
-    auto* heading = new GearHeading(QStringLiteral("Reports"), static_cast<int>(reports.size()), SmsColours::hint());
-    heading->setObjectName(QStringLiteral("sms-reports-heading"));
-    body->addWidget(heading);
-    if (reports.isEmpty()) {
-        auto* none = new GearRow(QStringLiteral("No reports"), {.subtitle = QStringLiteral("New reports show up here.")});
-        none->setObjectName(QStringLiteral("sms-no-reports"));
-        body->addWidget(none);
-    }
-    for (const Occurrence& o : reports) body->addWidget(smsOccurrenceRow(repo_, o, !page_.category));
-    return body;
-}
 
 OccurrencePage::OccurrencePage(Repo& repo, const QString& reportId, QWidget* parent) : QWidget(parent), repo_(repo), id_(reportId)
 {
@@ -293,7 +112,7 @@ QWidget* OccurrencePage::reportHeader(const Occurrence& report)
     const std::optional<Person> reporter = Lookups::person(repo_, report.reportedBy());
     QString by = QStringLiteral("Reported by ") + (reporter ? reporter->fullName() : QStringLiteral("someone"));
     if (!report.reportedAt().isEmpty()) by += QStringLiteral(" · ") + formDate(report.reportedAt());
-    auto* byLabel = smsReportsMuted(by);
+    auto* byLabel = SmsParts::muted(by);
     byLabel->setObjectName(QStringLiteral("sms-report-by"));
     hl->addWidget(byLabel, 1);
     return header;
@@ -305,7 +124,7 @@ QWidget* OccurrencePage::whatHappenedCard(const Occurrence& report, bool manager
     const SyncRecord& r = report.record();
     auto* what = new SectionCard(QStringLiteral("What happened"), {.icon = QStringLiteral("outlined_flag")});
     QList<std::pair<QString, QString>> categories;
-    for (OccurrenceCategory c : smsReportsCategories()) categories.append({SafetyEnums::key(c), SafetyEnums::label(c)});
+    for (OccurrenceCategory c : SmsParts::occurrenceCategories()) categories.append({SafetyEnums::key(c), SafetyEnums::label(c)});
     what->addWidget(smsLabelled(QStringLiteral("Kind of report"),
                                 smsReportsChoice(QStringLiteral("sms-report-category-"), categories, SafetyEnums::key(report.category()), manager,
                                                  [this](std::optional<QString> v) {
@@ -359,7 +178,7 @@ QWidget* OccurrencePage::reviewCard(const Occurrence& report, bool manager)
                                                           {QStringLiteral("closed"), QStringLiteral("Closed")}},
                                                          SafetyEnums::key(report.status()), [this](const QString& v) {
                                                              write({{QStringLiteral("status"), toJson(v)},
-                                                                    {QStringLiteral("closedAt"), v == QLatin1String("closed") ? toJson(smsReportsToday(repo_)) : Json()}});
+                                                                    {QStringLiteral("closedAt"), v == QLatin1String("closed") ? toJson(SmsParts::today(repo_)) : Json()}});
                                                          })));
     } else {
         auto* status = new GearTag(SafetyEnums::label(report.status()), SmsColours::of(report.status()));
@@ -411,7 +230,7 @@ QWidget* OccurrencePage::build(BuiltPage* page)
     }
     page->scaffold()->titleBar()->show();
     page->scaffold()->setTitle(SafetyEnums::label(report->category()) + QStringLiteral(" report"));
-    const bool manager = smsReportsManager(repo_);
+    const bool manager = SmsParts::isManager(repo_);
 
     auto* body = new PageBody(860);
     body->addWidget(reportHeader(*report));
@@ -434,7 +253,7 @@ QWidget* OccurrencePage::build(BuiltPage* page)
 void OccurrencePage::addToRegister()
 {
     const std::optional<Occurrence> report = SmsLookups::occurrence(repo_, id_);
-    if (!report || !smsReportsManager(repo_)) return;
+    if (!report || !SmsParts::isManager(repo_)) return;
     const QString hazardId = QStringLiteral("hazard:") + newId();
     FieldChanges changes{{QStringLiteral("title"), toJson(report->title())},
                          {QStringLiteral("description"), toJson(report->description())},
