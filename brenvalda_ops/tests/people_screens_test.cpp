@@ -10,6 +10,7 @@
 #include "ui/widgets/sign_in_qr.h"
 #include "ui/profile/my_devices.h"
 #include "ui/profile/profile_screen.h"
+#include "ui/profile/signature_box.h"
 #include "ui/profile/signature_pad.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"

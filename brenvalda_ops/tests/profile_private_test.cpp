@@ -8,7 +8,10 @@
 #include "services/app_services.h"
 #include "ui/logbook/logbook.h"
 #include "ui/profile/alarm_tone.h"
+#include "ui/profile/calendar_section.h"
+#include "ui/profile/personal_section.h"
 #include "ui/profile/profile_screen.h"
+#include "ui/profile/servers_dialog.h"
 #include "ui/widgets/list_entry.h"
 #include "ui_test_support.h"
 

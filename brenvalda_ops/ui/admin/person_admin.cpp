@@ -12,7 +12,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/sign_in_mail.h"
 #include "ui/profile/op_prefs.h"
-#include "ui/profile/profile_screen.h"
+#include "ui/profile/private_details.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

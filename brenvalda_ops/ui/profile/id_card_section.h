@@ -1,25 +1,18 @@
 #pragma once
 
-// The signed-in person's identity card (front, rear, number) and health card photo, kept on the
-// company server only (what the sections learn of them goes to the window's CardCache, for the
-// to-do list); and the dialog that shows another person's stored identity card.
+// The signed-in person's identity card (front, rear, number), kept on the company server only
+// (what the section learns of it goes to the window's CardCache, for the to-do list); and the
+// dialog that shows another person's stored identity card.
 
 #include "util/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QByteArray>
 #include <QMap>
-#include <QObject>
 #include <QWidget>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
-class ApiClient;
-class AutoField;
-class QLabel;
-class QProgressBar;
 class QVBoxLayout;
 class Session;
 
@@ -48,37 +41,6 @@ private:
     std::optional<JsonObject> status_;
     QString error_;
     QMap<QString, QByteArray> photos_;
-    bool busy_ = false;
-    QVBoxLayout* content_;
-};
-
-class HealthCardSection : public QWidget {
-    Q_OBJECT
-public:
-    // taxCode gives the profile's tax code at the moment a read code arrives.
-    HealthCardSection(Session* session, std::function<QString()> taxCode, std::function<void(const QString&)> onTaxCode,
-                      QWidget* parent = nullptr);
-
-    const std::optional<JsonObject>& status() const { return status_; }
-    bool busy() const { return busy_; }
-
-Q_SIGNALS:
-    void settled();
-
-private:
-    QCoro::Task<> load(bool fill);
-    QCoro::Task<> addPhoto();
-    QCoro::Task<> readTaxCode();
-    QCoro::Task<> remove();
-    void rebuild();
-    void setBusy(bool on);
-
-    Session* session_;
-    std::function<QString()> taxCode_;
-    std::function<void(const QString&)> onTaxCode_;
-    std::optional<JsonObject> status_;
-    std::optional<QByteArray> photo_;
-    QString error_;
     bool busy_ = false;
     QVBoxLayout* content_;
 };
