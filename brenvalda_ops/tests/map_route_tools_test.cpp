@@ -9,6 +9,7 @@
 #include "model/ids.h"
 #include "services/repo.h"
 #include "ui/procedures/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter_tile.h"
 #include "ui/map/route_tools.h"
 #include "ui/map/save_flight.h"
 #include "ui/map/sector_trip.h"

@@ -22,7 +22,7 @@
 #include "ui/widgets/map_view.h"
 #include "ui/map/people_layers.h"
 #include "ui/map/share_location_tile.h"
-#include "ui/procedures/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter_tile.h"
 #include "duty/duty_helicopter.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -1,39 +1,40 @@
-#include "ui/procedures/procedures_screen.h"
+#include "ui/procedures/procedure_editor.h"
 
 #include "flight/flight_log.h"
 #include "model/landing_site.h"
 #include "model/lookups.h"
+#include "model/sync_record.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
+#include "services/image_prep.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/procedures/procedure_3d_view.h"
+#include "ui/procedures/procedure_fix_dialog.h"
+#include "ui/procedures/procedure_map.h"
+#include "ui/procedures/procedures_parts.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/map_tiles.h"
-#include "ui/widgets/page_openers.h"
-#include "ui/widgets/map_projection.h"
-#include "ui/widgets/map_view.h"
-#include "ui/widgets/place_search.h"
+#include "ui/widgets/blob_image.h"
 #include "ui/widgets/cat_a_settings.h"
 #include "ui/widgets/dialogs.h"
-#include "model/sync_record.h"
-#include "ui/procedures/procedure_map.h"
-#include "services/image_prep.h"
-#include "ui/widgets/blob_image.h"
-#include "ui/widgets/photo_pick.h"
-#include "ui/widgets/photo_viewer.h"
-#include "ui/widgets/repo_builder.h"
-#include "ui/widgets/tap_area.h"
+#include "ui/widgets/map_projection.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/photo_pick.h"
+#include "ui/widgets/photo_viewer.h"
+#include "ui/widgets/place_search.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 #include "util/work_threads.h"
 
-#include <QCoroFuture>
-
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QComboBox>
+#include <QCoroFuture>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,10 +45,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
-
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cmath>
 
@@ -55,41 +54,8 @@ namespace {
 
 using namespace ProcedureText;
 
-constexpr std::array procEditorRoles{FixRole::fix, FixRole::iaf, FixRole::inter, FixRole::faf,
-                                     FixRole::mapt, FixRole::mahf, FixRole::tdp};
-constexpr std::array procEditorRules{AltRule::at, AltRule::min, AltRule::max};
 constexpr std::array procEditorKinds{ProcedureKind::approach, ProcedureKind::departure, ProcedureKind::arrival,
                                      ProcedureKind::heliportPins, ProcedureKind::siteCard, ProcedureKind::other};
-
-QWidget* procEditorLabelled(const QString& label, QWidget* control)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* caption = new QLabel(label);
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
-    column->addWidget(caption);
-    column->addWidget(control);
-    return box;
-}
-
-QLineEdit* procEditorLine(const QString& key, const QString& text)
-{
-    auto* edit = new QLineEdit(text);
-    edit->setObjectName(key);
-    return edit;
-}
-
-QWidget* procEditorRow(std::initializer_list<std::pair<QWidget*, int>> parts)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (const auto& [w, stretch] : parts) layout->addWidget(w, stretch);
-    return row;
-}
 
 // A fix's title (role mark, name, missed) over its position, altitude, course and speed.
 QString procEditorFixText(const ProcFix& f)
@@ -109,102 +75,6 @@ QString procEditorFixText(const ProcFix& f)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Fix dialog
-
-ProcedureFixDialog::ProcedureFixDialog(Repo& repo, std::optional<ProcFix> edited, QWidget* parent)
-    : QDialog(parent), repo_(repo)
-{
-    setObjectName(QStringLiteral("fix-dialog"));
-    setWindowTitle(edited ? QStringLiteral("Edit fix") : QStringLiteral("New fix"));
-    const ProcFix f = edited.value_or(ProcFix{});
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(12);
-    auto* title = new QLabel(windowTitle());
-    title->setObjectName(QStringLiteral("fix-dialog-title"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
-    column->addWidget(title);
-    name_ = procEditorLine(QStringLiteral("fix-name"), f.name);
-    column->addWidget(procEditorLabelled(QStringLiteral("Fix name"), name_));
-    role_ = new QComboBox;
-    role_->setObjectName(QStringLiteral("fix-role"));
-    for (FixRole r : procEditorRoles) role_->addItem(label(r), key(r));
-    role_->setCurrentIndex(role_->findData(key(f.role)));
-    column->addWidget(procEditorLabelled(QStringLiteral("Role"), role_));
-    coords_ = procEditorLine(QStringLiteral("fix-coords"),
-                             f.lat && f.lon ? fmt(GeoPoint{*f.lat, *f.lon}) : QString());
-    coordsError_ = new QLabel(QStringLiteral("Not a position"));
-    coordsError_->setObjectName(QStringLiteral("fix-coords-error"));
-    styleFromLook(coordsError_, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).red)); });
-    auto* coordsBox = procEditorLabelled(QStringLiteral("Coordinates"), coords_);
-    coordsBox->layout()->addWidget(coordsError_);
-    column->addWidget(coordsBox);
-    alt_ = procEditorLine(QStringLiteral("fix-alt"), num(f.altFt));
-    rule_ = new QComboBox;
-    rule_->setObjectName(QStringLiteral("fix-rule"));
-    for (AltRule r : procEditorRules) rule_->addItem(label(r), key(r));
-    rule_->setCurrentIndex(rule_->findData(key(f.altRule)));
-    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Altitude (ft MSL)"), alt_), 1},
-                                     {procEditorLabelled(QStringLiteral("Restriction"), rule_), 1}}));
-    course_ = procEditorLine(QStringLiteral("fix-course"), num(f.courseDeg));
-    speed_ = procEditorLine(QStringLiteral("fix-speed"), num(f.speedKt));
-    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Course to this fix (°)"), course_), 1},
-                                     {procEditorLabelled(QStringLiteral("Speed (kt)"), speed_), 1}}));
-    missed_ = new QCheckBox(QStringLiteral("Missed approach"));
-    missed_->setObjectName(QStringLiteral("fix-missed"));
-    missed_->setChecked(f.missed);
-    column->addWidget(missed_);
-    note_ = procEditorLine(QStringLiteral("fix-note"), f.note);
-    column->addWidget(procEditorLabelled(QStringLiteral("Note"), note_));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("fix-cancel"));
-    ok_ = new QPushButton(QStringLiteral("OK"));
-    ok_->setObjectName(QStringLiteral("fix-save"));
-    ok_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok_);
-    column->addLayout(buttons);
-    setFixedWidth(420);
-    connect(coords_, &QLineEdit::textChanged, this, [this] { refresh(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok_, &QPushButton::clicked, this, [this] { finish(); });
-    refresh();
-}
-
-void ProcedureFixDialog::refresh()
-{
-    const bool bad = !coords_->text().trimmed().isEmpty() && !parseCoordinates(coords_->text());
-    coordsError_->setVisible(bad);
-    ok_->setEnabled(!bad);
-}
-
-void ProcedureFixDialog::finish()
-{
-    const auto point = parseCoordinates(coords_->text());
-    if (!coords_->text().trimmed().isEmpty() && !point) return;
-    if (point) SearchHistory::noteCoordinates(repo_, QStringLiteral("fix"), point->lat, point->lon, repo_.wallMillis());
-    ProcFix f;
-    f.name = name_->text().trimmed();
-    f.role = parseFixRole(role_->currentData().toString());
-    if (point) {
-        f.lat = point->lat;
-        f.lon = point->lon;
-    }
-    f.altFt = parseDecimal(alt_->text());
-    f.altRule = parseAltRule(rule_->currentData().toString());
-    f.courseDeg = parseDecimal(course_->text());
-    f.speedKt = parseDecimal(speed_->text());
-    f.missed = missed_->isChecked();
-    f.note = note_->text().trimmed();
-    result_ = f;
-    accept();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Editor
 
 ProcedureEditor::ProcedureEditor(Repo& repo, Options options, QWidget* parent)
     : QWidget(parent), repo_(repo), options_(std::move(options))
@@ -277,9 +147,9 @@ void ProcedureEditor::resizeEvent(QResizeEvent* event)
 QLineEdit* ProcedureEditor::field(const QString& key, const QString& label, QString ProcedureDraft::*member,
                                   QVBoxLayout* into)
 {
-    auto* edit = procEditorLine(key, draft_.*member);
+    auto* edit = ProcedureParts::line(key, draft_.*member);
     connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) { draft_.*member = text; });
-    if (into) into->addWidget(procEditorLabelled(label, edit));
+    if (into) into->addWidget(ProcedureParts::labelled(label, edit));
     return edit;
 }
 
@@ -318,7 +188,7 @@ void ProcedureEditor::addProcedureNameFields(QVBoxLayout* column)
     for (ProcedureKind k : procEditorKinds) kind->addItem(label(k), key(k));
     kind->setCurrentIndex(kind->findData(key(draft_.kind)));
     connect(kind, &QComboBox::activated, this, [this, kind] { draft_.kind = parseProcedureKind(kind->currentData().toString()); });
-    column->addWidget(procEditorLabelled(QStringLiteral("Type"), kind));
+    column->addWidget(ProcedureParts::labelled(QStringLiteral("Type"), kind));
 }
 
 ProcedureEditor::ProcedureSiteFields ProcedureEditor::addProcedureSiteFields(QVBoxLayout* column)
@@ -326,18 +196,18 @@ ProcedureEditor::ProcedureSiteFields ProcedureEditor::addProcedureSiteFields(QVB
     ProcedureSiteFields f;
     auto* ident = f.ident = field(QStringLiteral("procedure-ident"), {}, &ProcedureDraft::ident, nullptr);
     auto* site = f.site = field(QStringLiteral("procedure-site"), {}, &ProcedureDraft::site, nullptr);
-    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Aerodrome / heliport code"), ident), 1},
-                                     {procEditorLabelled(QStringLiteral("Aerodrome / heliport name"), site), 2}}));
+    column->addWidget(ProcedureParts::row({{ProcedureParts::labelled(QStringLiteral("Aerodrome / heliport code"), ident), 1},
+                                     {ProcedureParts::labelled(QStringLiteral("Aerodrome / heliport name"), site), 2}}));
 
     auto* sites = f.sites = new QComboBox;
     sites->setObjectName(QStringLiteral("procedure-landing-site"));
     sites->addItem(QStringLiteral("None"), QString());
     for (const LandingSite& s : LandingSiteLookups::landingSites(repo_)) sites->addItem(s.displayName(), s.id());
     sites->setCurrentIndex(std::max(0, sites->findData(draft_.siteId)));
-    column->addWidget(procEditorLabelled(QStringLiteral("Landing site of the app (optional)"), sites));
+    column->addWidget(ProcedureParts::labelled(QStringLiteral("Landing site of the app (optional)"), sites));
 
     auto* coords = f.coords = field(QStringLiteral("procedure-coords"), {}, &ProcedureDraft::coords, nullptr);
-    auto* coordsBox = procEditorLabelled(QStringLiteral("Position (40.7375, 15.0535 or N40°44.25' E015°03.21')"), coords);
+    auto* coordsBox = ProcedureParts::labelled(QStringLiteral("Position (40.7375, 15.0535 or N40°44.25' E015°03.21')"), coords);
     coordsError_ = new QLabel(QStringLiteral("Not a position"));
     coordsError_->setObjectName(QStringLiteral("procedure-coords-error"));
     styleFromLook(coordsError_, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(cssColour(ScreenColours::of(theme).red)); });
@@ -356,8 +226,8 @@ ProcedureEditor::ProcedureSiteFields ProcedureEditor::addProcedureSiteFields(QVB
     auto* elev = f.elev = field(QStringLiteral("procedure-elevation"), {}, &ProcedureDraft::elev, nullptr);
     auto* tdp = field(QStringLiteral("procedure-tdp"), {}, &ProcedureDraft::tdp, nullptr);
     connect(elev, &QLineEdit::textEdited, this, [this] { refreshMap(); });
-    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Elevation (ft)"), elev), 1},
-                                     {procEditorLabelled(QStringLiteral("TDP/LDP AGL (ft)"), tdp), 1}}));
+    column->addWidget(ProcedureParts::row({{ProcedureParts::labelled(QStringLiteral("Elevation (ft)"), elev), 1},
+                                     {ProcedureParts::labelled(QStringLiteral("TDP/LDP AGL (ft)"), tdp), 1}}));
     return f;
 }
 
@@ -367,9 +237,9 @@ void ProcedureEditor::addProcedureCourseFields(QVBoxLayout* column)
     auto* from = field(QStringLiteral("procedure-sector-from"), {}, &ProcedureDraft::secFrom, nullptr);
     auto* to = field(QStringLiteral("procedure-sector-to"), {}, &ProcedureDraft::secTo, nullptr);
     auto* nm = field(QStringLiteral("procedure-sector-nm"), {}, &ProcedureDraft::secNm, nullptr);
-    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Approach sector from (°)"), from), 1},
-                                     {procEditorLabelled(QStringLiteral("to (°, clockwise)"), to), 1},
-                                     {procEditorLabelled(QStringLiteral("Radius (NM)"), nm), 1}}));
+    column->addWidget(ProcedureParts::row({{ProcedureParts::labelled(QStringLiteral("Approach sector from (°)"), from), 1},
+                                     {ProcedureParts::labelled(QStringLiteral("to (°, clockwise)"), to), 1},
+                                     {ProcedureParts::labelled(QStringLiteral("Radius (NM)"), nm), 1}}));
 }
 
 void ProcedureEditor::addProcedureHeliType(QVBoxLayout* column)
@@ -380,7 +250,7 @@ void ProcedureEditor::addProcedureHeliType(QVBoxLayout* column)
     for (const HeliType& t : Lookups::heliTypes(repo_)) heli->addItem(t.record().str(u"name").value_or(QString()), t.id());
     heli->setCurrentIndex(std::max(0, heli->findData(draft_.heliType)));
     connect(heli, &QComboBox::activated, this, [this, heli] { draft_.heliType = heli->currentData().toString(); });
-    column->addWidget(procEditorLabelled(QStringLiteral("Helicopter type (a variant for one type; none = all)"), heli));
+    column->addWidget(ProcedureParts::labelled(QStringLiteral("Helicopter type (a variant for one type; none = all)"), heli));
 }
 
 // The Category A choices of the chosen landing site, drawn here by their eye buttons.
@@ -440,17 +310,17 @@ void ProcedureEditor::addProcedureProfileBox(QVBoxLayout* column)
     profileHint->setWordWrap(true);
     profileHint->setStyleSheet(QStringLiteral("font-size: 11px;"));
     profileColumn->addWidget(profileHint);
-    profileColumn->addWidget(procEditorRow(
-        {{procEditorLabelled(QStringLiteral("Initial segment from (NM)"),
+    profileColumn->addWidget(ProcedureParts::row(
+        {{ProcedureParts::labelled(QStringLiteral("Initial segment from (NM)"),
                              field(QStringLiteral("procedure-p-iaf"), {}, &ProcedureDraft::pIaf, nullptr)), 1},
-         {procEditorLabelled(QStringLiteral("Initial descent from (NM)"),
+         {ProcedureParts::labelled(QStringLiteral("Initial descent from (NM)"),
                              field(QStringLiteral("procedure-p-ip"), {}, &ProcedureDraft::pIp, nullptr)), 1}}));
-    profileColumn->addWidget(procEditorRow(
-        {{procEditorLabelled(QStringLiteral("Initial descent angle (°)"),
+    profileColumn->addWidget(ProcedureParts::row(
+        {{ProcedureParts::labelled(QStringLiteral("Initial descent angle (°)"),
                              field(QStringLiteral("procedure-p-initial"), {}, &ProcedureDraft::pInitial, nullptr)), 1},
-         {procEditorLabelled(QStringLiteral("Final descent GS (kt)"),
+         {ProcedureParts::labelled(QStringLiteral("Final descent GS (kt)"),
                              field(QStringLiteral("procedure-p-gs"), {}, &ProcedureDraft::pGs, nullptr)), 1},
-         {procEditorLabelled(QStringLiteral("Final rate (ft/min)"),
+         {ProcedureParts::labelled(QStringLiteral("Final rate (ft/min)"),
                              field(QStringLiteral("procedure-p-rate"), {}, &ProcedureDraft::pRate, nullptr)), 1}}));
     auto* rebuild = new QPushButton(materialIcon(QStringLiteral("auto_fix_high")), QStringLiteral("Build the path from the card values"));
     rebuild->setObjectName(QStringLiteral("procedure-rebuild"));
@@ -467,7 +337,7 @@ void ProcedureEditor::addProcedureTextBoxes(QVBoxLayout* column)
         edit->setObjectName(key);
         edit->setFixedHeight(lines * 20 + 12);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, member] { draft_.*member = edit->toPlainText(); });
-        column->addWidget(procEditorLabelled(label, edit));
+        column->addWidget(ProcedureParts::labelled(label, edit));
     };
     textBox(QStringLiteral("procedure-minima"), QStringLiteral("Minima (DA/MDA, visibility, ceiling)"), &ProcedureDraft::minima, 2);
     textBox(QStringLiteral("procedure-missed"), QStringLiteral("Missed approach"), &ProcedureDraft::missed, 2);

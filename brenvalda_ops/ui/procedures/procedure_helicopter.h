@@ -10,9 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class RecordLookup;
@@ -49,22 +47,4 @@ Q_SIGNALS:
 
 private:
     std::optional<QString> chosen_;
-};
-
-// The settings row (key "map-procedure-helicopter") and its sheet.
-class ProcedureHelicopterTile : public QWidget {
-    Q_OBJECT
-public:
-    using CurrentDuty = std::function<std::optional<Duty>()>;
-    ProcedureHelicopterTile(Repo& repo, CurrentDuty currentDuty, std::function<void()> onChanged, QWidget* parent = nullptr);
-    // The row's second line.
-    static QString subtitle(const std::optional<QString>& chosen, const std::optional<QString>& effective);
-    void rebuild();
-    void openSheet();
-
-private:
-    Repo& repo_;
-    CurrentDuty currentDuty_;
-    std::function<void()> onChanged_;
-    QWidget* content_ = nullptr;
 };

@@ -16,7 +16,7 @@
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/paychecks/vehicles_section.h"
 #include "ui/people/people_screen.h"
-#include "ui/procedures/procedures_screen.h"
+#include "ui/procedures/procedure_view.h"
 #include "ui/profile/id_card_section.h"
 #include "ui/shell/shell_view.h"
 #include "ui/skills/course_sheet.h"
