@@ -8,7 +8,7 @@
 #include "simulated_chip.h"
 #include "simulated_secure_chip.h"
 #include "jpeg2000_samples.h"
-#include "ui/people/new_person.h"
+#include "ui/people/new_person_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

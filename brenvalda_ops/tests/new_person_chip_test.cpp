@@ -5,7 +5,9 @@
 #include "icao_types.h"
 #include "services/id_chip.h"
 #include "ui/people/card_scanner.h"
-#include "ui/people/new_person.h"
+#include "ui/people/chip_key_dialog.h"
+#include "ui/people/chip_problem_dialog.h"
+#include "ui/people/new_person_card.h"
 #include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
 

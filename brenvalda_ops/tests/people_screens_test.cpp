@@ -6,6 +6,7 @@
 #include "store_test_support.h"
 #include "ui/people/people_chart.h"
 #include "ui/people/people_screen.h"
+#include "ui/people/person_detail.h"
 #include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/sign_in_qr.h"
 #include "ui/profile/my_devices.h"

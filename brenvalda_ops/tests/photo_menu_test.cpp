@@ -4,7 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "store_test_support.h"
-#include "ui/people/people_screen.h"
+#include "ui/people/person_detail.h"
 #include "ui/profile/photo_crop.h"
 #include "ui/profile/photo_menu.h"
 #include "ui/profile/profile_screen.h"

@@ -14,7 +14,7 @@
 #include "ui/base/month_grid.h"
 #include "ui/base/roster_overview.h"
 #include "ui/base/roster_screen.h"
-#include "ui/people/new_person.h"
+#include "ui/people/login_created_dialog.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/widgets/dialogs.h"
 

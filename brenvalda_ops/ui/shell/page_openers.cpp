@@ -15,7 +15,7 @@
 #include "ui/mission/new_mission_page.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/paychecks/vehicles_section.h"
-#include "ui/people/people_screen.h"
+#include "ui/people/person_detail.h"
 #include "ui/procedures/procedure_view.h"
 #include "ui/profile/id_card_section.h"
 #include "ui/shell/shell_view.h"
