@@ -5,7 +5,7 @@
 #include "personnel/ato_licence.h"
 #include "services/repo.h"
 #include "skills/skill_rights.h"
-#include "ui/ato/ato_licence.h"
+#include "ui/ato/ato_licence_card.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/skill_files.h"
