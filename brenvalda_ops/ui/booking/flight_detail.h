@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+struct DisplayTheme;
 class Repo;
 class Session;
 

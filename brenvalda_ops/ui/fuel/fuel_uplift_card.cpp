@@ -1,6 +1,7 @@
 #include "ui/fuel/fuel_uplift_card.h"
 
 #include "flight/fuel_uplift_values.h"
+#include "services/repo.h"
 #include "ui/fuel/fuel_parts.h"
 #include "ui/fuel/fuel_widgets.h"
 #include "ui/theme/screen_colours.h"
