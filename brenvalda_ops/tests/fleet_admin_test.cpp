@@ -927,6 +927,35 @@ TEST(FleetConfigs, FromAThousandPixelsTheSectionsStandInTwoColumnsUnderTheNotice
     }
 }
 
+// The editor is rebuilt only when the store's notice arrives: edits made before that must not
+// hand on the configuration of before the first.
+TEST(FleetConfigs, EditsBeforeTheRebuildEachKeepTheOnesBefore)
+{
+    FleetFixture f;
+    HeliConfig config{.id = "c-x", .name = "HEMS", .mb = sampleMbDefinition().toJson(), .estimate = true};
+    QList<HeliConfig> handed;
+    auto* editor = new MbConfigEditor({.editorKey = "test", .config = config, .changed = [&](const HeliConfig& c) { handed.append(c); }});
+    f.open(editor, 999, 1400);
+    const auto type = [&](const QString& key, const QString& text) {
+        auto* field = editor->findChild<AutoField*>(QStringLiteral("c-x/") + key);
+        ASSERT_TRUE(field) << key.toStdString();
+        auto* line = field->findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        field->commit();
+    };
+    type(QStringLiteral("emptyMass"), QStringLiteral("3611"));
+    type(QStringLiteral("mtom"), QStringLiteral("4750"));
+    f.click(f.find(QStringLiteral("mb-mark-checked")));
+    ASSERT_EQ(handed.size(), 3);
+    const HeliConfig& last = handed.last();
+    EXPECT_EQ(MbEdit::number(last.mb.at("emptyMass")), 3611.0);
+    EXPECT_EQ(MbEdit::number(last.mb.at("mtom")), 4750.0);
+    EXPECT_FALSE(last.estimate);
+    EXPECT_EQ(last.mb.size(), config.mb.size()) << "no key lost on the way";
+}
+
 } // namespace
 
 TEST(FleetFplPreset, ControlsWriteTheirFieldsAndTheMissingListFollowsTheTypeDefaults)

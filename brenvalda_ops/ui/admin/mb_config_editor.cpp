@@ -101,7 +101,7 @@ TopViewPlace layoutPlace(const MbDefinition& d, const QString& key)
     return {.label = key};
 }
 
-MbConfigEditor::MbConfigEditor(MbConfigEditorInputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs))
+MbConfigEditor::MbConfigEditor(MbConfigEditorInputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs)), latest_(std::make_shared<HeliConfig>(in_.config))
 {
     setObjectName(QStringLiteral("cfg-") + in_.config.id);
     auto* layout = new QVBoxLayout(this);
@@ -131,10 +131,11 @@ MbConfigEditor::MbConfigEditor(MbConfigEditorInputs inputs, QWidget* parent) : Q
 // Replaces one key and hands the configuration on; keys are never removed.
 MbConfigEditor::SetKey MbConfigEditor::keySetter() const
 {
-    return [config = in_.config, changed = in_.changed](const QString& key, Json value) {
-        JsonObject next = config.mb;
+    return [latest = latest_, changed = in_.changed](const QString& key, Json value) {
+        JsonObject next = latest->mb;
         next[key.toStdString()] = std::move(value);
-        if (changed) changed(config.copyWith({.mb = next}));
+        *latest = latest->copyWith({.mb = next});
+        if (changed) changed(*latest);
     };
 }
 
@@ -210,8 +211,9 @@ QWidget* MbConfigEditor::estimateNotice()
     cl->addWidget(text, 1);
     auto* checked = new QPushButton(QStringLiteral("Mark as checked"));
     checked->setObjectName(QStringLiteral("mb-mark-checked"));
-    connect(checked, &QPushButton::clicked, this, [config = in_.config, changed = in_.changed] {
-        if (changed) changed(config.copyWith({.estimate = false}));
+    connect(checked, &QPushButton::clicked, this, [latest = latest_, changed = in_.changed] {
+        *latest = latest->copyWith({.estimate = false});
+        if (changed) changed(*latest);
     });
     cl->addWidget(checked);
     return card;

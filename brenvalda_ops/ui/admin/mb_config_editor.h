@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AutoField;
@@ -82,6 +83,9 @@ private:
     void arrange(bool two);
 
     MbConfigEditorInputs in_;
+    // What this editor last handed on: each edit starts from it, so two edits before the store's
+    // rebuild do not undo each other.
+    std::shared_ptr<HeliConfig> latest_;
     QList<QWidget*> order_;
     QWidget* columns_ = nullptr;
     bool twoColumns_ = false;
