@@ -7,6 +7,7 @@
 #include "model/landing_site.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_site_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
@@ -153,7 +154,7 @@ TEST_F(MapLandingSites, TheMapDrawsTheShownKindsAndOpensASitesMenu)
 {
     store.repo->setMeta(QStringLiteral("map.landingSites.hiddenKinds"), QStringLiteral("field"));
     open();
-    EXPECT_EQ(map->hiddenKinds(), (Kinds{LandingSiteKind::field}));
+    EXPECT_EQ(map->sites().hiddenKinds(), (Kinds{LandingSiteKind::field}));
     camera(8.5);
     EXPECT_EQ(pin("landingSite:pad"), nullptr) << "no pins below zoom 9";
     camera(11);
@@ -161,12 +162,12 @@ TEST_F(MapLandingSites, TheMapDrawsTheShownKindsAndOpensASitesMenu)
     EXPECT_EQ(pin("landingSite:far"), nullptr) << "fields are hidden";
     map->grab().save(UiTest::screenshotDir() + QStringLiteral("/map_landing_sites.png"));
 
-    map->setHiddenKinds({LandingSiteKind::hospital, LandingSiteKind::helipad});
+    map->sites().setHiddenKinds({LandingSiteKind::hospital, LandingSiteKind::helipad});
     pump(5);
     EXPECT_EQ(store.repo->metaText(QStringLiteral("map.landingSites.hiddenKinds")), QStringLiteral("hospital,helipad"));
     EXPECT_NE(pin("landingSite:far"), nullptr);
     EXPECT_EQ(pin("landingSite:pad"), nullptr);
-    map->setHiddenKinds({});
+    map->sites().setHiddenKinds({});
     pump(5);
 
     store.repo->patch(QStringLiteral("procedure"), QStringLiteral("procedure:b"),

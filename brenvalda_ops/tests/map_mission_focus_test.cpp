@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "ui/comms/mission_card.h"
 #include "ui/map/map_overlays.h"
+#include "ui/map/map_mission_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
@@ -196,27 +197,27 @@ TEST_F(MapMissionFocusTest, ANewMissionSwitchesFocusOnAndCentresOnceTheButtonsCh
 {
     mission(QStringLiteral("m-1"), {40.82, 14.12});
     open();
-    ASSERT_TRUE(map->missionFocus().inFocus()) << "the first build with the mission";
+    ASSERT_TRUE(map->missions().focus().inFocus()) << "the first build with the mission";
     expectCentredOn({40.82, 14.12}, "centred on the mission, not fitted to the duty's region");
     ASSERT_NE(button(), nullptr);
     EXPECT_TRUE(button()->isActive());
 
     QTest::mouseClick(button(), Qt::LeftButton);
     pump(10);
-    EXPECT_FALSE(map->missionFocus().inFocus());
+    EXPECT_FALSE(map->missions().focus().inFocus());
     EXPECT_FALSE(button()->isActive());
     EXPECT_EQ(box(), nullptr);
     // The user pans away; store changes rebuild the map but neither switch focus on nor move it.
     map->mapView()->setCamera({{41.5, 15.5}, 8});
     store.repo->patch(QStringLiteral("base"), QStringLiteral("b-nap"), {{QStringLiteral("callsign"), toJson(QStringLiteral("ELI NAPOLI"))}});
     pump(10);
-    EXPECT_FALSE(map->missionFocus().inFocus());
+    EXPECT_FALSE(map->missions().focus().inFocus());
     EXPECT_DOUBLE_EQ(map->mapView()->zoom(), 8);
 
     // Pressing again centres on it again.
     QTest::mouseClick(button(), Qt::LeftButton);
     pump(10);
-    EXPECT_TRUE(map->missionFocus().inFocus());
+    EXPECT_TRUE(map->missions().focus().inFocus());
     expectCentredOn({40.82, 14.12}, "the button's centring");
     QTest::mouseClick(button(), Qt::LeftButton);
     pump(10);
@@ -227,8 +228,8 @@ TEST_F(MapMissionFocusTest, ANewMissionSwitchesFocusOnAndCentresOnceTheButtonsCh
     map->mapView()->setCamera({{41.5, 15.5}, 8});
     mission(QStringLiteral("m-2"), {40.70, 14.40}, "Hiker");
     pump(10);
-    EXPECT_TRUE(map->missionFocus().inFocus());
-    EXPECT_EQ(map->activeMission()->id(), QStringLiteral("m-2"));
+    EXPECT_TRUE(map->missions().focus().inFocus());
+    EXPECT_EQ(map->missions().active()->id(), QStringLiteral("m-2"));
     expectCentredOn({40.70, 14.40}, "the new mission");
 }
 
@@ -244,7 +245,7 @@ TEST_F(MapMissionFocusTest, AMissionSeenBeforeTheMapIsReadyIsCentredOnOnceItIs)
     map->setGeometry(0, 0, 0, 0);
     map->rebuild();
     pump(10);
-    ASSERT_TRUE(map->missionFocus().inFocus());
+    ASSERT_TRUE(map->missions().focus().inFocus());
     EXPECT_NE(map->mapView()->zoom(), 12);
     map->setGeometry(0, 0, 1280, 800);
     map->show();
@@ -262,7 +263,7 @@ TEST_F(MapMissionFocusTest, InFocusOnlyTheMarksTheMissionsLayersAndTheRouteBeing
     map->plan()->startPlanning();
     map->plan()->planPoint(TaskPoint{.lat = 40.9, .lon = 14.3, .name = QStringLiteral("Hut")});
     pump(10);
-    ASSERT_TRUE(map->missionFocus().inFocus());
+    ASSERT_TRUE(map->missions().focus().inFocus());
     const QStringList inFocus = layerKeys();
     EXPECT_TRUE(hasMarker(QStringLiteral("task-point-plan-0"))) << "the planned route's point is not drawn in focus";
     QTest::mouseClick(button(), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "services/api_client.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_site_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/pick_on_map.h"
@@ -179,7 +180,7 @@ TEST_F(MapPickTest, AStartIsShownAndLookedUpAtOnceAndUseAnswersThePlace)
 {
     open();
     site("landingSite:far", "Campo", "field", 40.95, 14.2);
-    map->setSitesOn(false);
+    map->sites().setShown(false);
     pump(5);
     EXPECT_FALSE(hasMarker(QStringLiteral("map-site-landingSite:pad")));
     PickAnswer got;
@@ -394,7 +395,7 @@ TEST_F(MapPickTest, APlanningTapTakesANearbySiteWithItsPresetLid)
     EXPECT_EQ(map->plan()->points()[1].name, QString());
     EXPECT_FALSE(map->plan()->points()[1].siteId);
     // Hidden kinds and zooms below 9 take no site.
-    map->setHiddenKinds({LandingSiteKind::helipad});
+    map->sites().setHiddenKinds({LandingSiteKind::helipad});
     pump(5);
     QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, (map->mapView()->toScreen({41.0, 14.55}) + QPointF(0, 10)).toPoint());
     pump(5);

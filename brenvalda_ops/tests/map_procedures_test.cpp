@@ -3,6 +3,7 @@
 // change, and a tapped procedure opening its page.
 #include "service_test_support.h"
 #include "shell_test_support.h"
+#include "ui/map/map_procedure_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
@@ -154,7 +155,7 @@ TEST_F(MapProceduresTest, OnTheGroundTheDeparturesShowAndChosenArrivalsShowTheRe
     pump(10);
 
     // The procedures button takes them all off the map.
-    map->setProceduresOn(false);
+    map->procedures().setShown(false);
     pump(10);
     EXPECT_TRUE(linePoints().isEmpty());
     EXPECT_EQ(marker("procedure-pin-procedure:pins"), nullptr);

@@ -7,6 +7,8 @@
 #include "planning/italy_regions.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_procedure_state.h"
+#include "ui/map/map_site_state.h"
 #include "ui/map/map_tile_state.h"
 #include "ui/map/map_base_move_state.h"
 #include "ui/widgets/map_tiles.h"
@@ -297,7 +299,7 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
     for (const char* key : {"map.mode3d", "map.3d.imagery", "map.kml.on", "map.companyRegions", "map.offlineVector"})
         EXPECT_FALSE(r.meta(QString::fromLatin1(key))) << key;
     EXPECT_EQ(map->tiles().style(), MapStyleMode::day);
-    EXPECT_FALSE(map->proceduresOn());
+    EXPECT_FALSE(map->procedures().shown());
     EXPECT_TRUE(map->routesOn());
     EXPECT_FALSE(map->tiles().offlineVector());
 
@@ -315,7 +317,7 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
     ASSERT_NE(sites, nullptr);
     QTest::mouseClick(sites, Qt::LeftButton);
     pump();
-    EXPECT_FALSE(map->sitesOn());
+    EXPECT_FALSE(map->sites().shown());
     EXPECT_EQ(r.metaBool(QStringLiteral("map.landingSites")), false);
 
     // "map.offlineVector" false stays; "map.style" makes "map.day" irrelevant.
@@ -682,7 +684,7 @@ TEST_F(MapScreenTest, TheAircraftMenuOffersItsEntriesInOrderAndProceduresPicksTh
     store.repo->setUser(QStringLiteral("u1"));
     store.repo->setMeta(QStringLiteral("map.procedures"), false);
     open();
-    ASSERT_FALSE(map->proceduresOn());
+    ASSERT_FALSE(map->procedures().shown());
     MapView* view = map->mapView();
     view->setCamera({{40.9, 14.6}, 9});
     pump();
@@ -690,7 +692,7 @@ TEST_F(MapScreenTest, TheAircraftMenuOffersItsEntriesInOrderAndProceduresPicksTh
     pump();
     QTest::mouseClick(PointMenu::openPanel()->findChild<QToolButton*>(QStringLiteral("point-action-procedures")), Qt::LeftButton);
     pump();
-    EXPECT_TRUE(map->proceduresOn());
+    EXPECT_TRUE(map->procedures().shown());
     EXPECT_EQ(store.repo->metaBool(QStringLiteral("map.procedures")), true);
     EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
     EXPECT_EQ(store.repo->metaText(ProcedureHelicopter::metaKey), QStringLiteral("AW169"));
@@ -709,21 +711,21 @@ TEST_F(MapScreenTest, AFleetRowsRightClickOrHoldShowsTheProceduresOfItsType)
     QTest::mouseClick(row, Qt::RightButton);
     pump();
     EXPECT_EQ(map->focusId(), QStringLiteral("h-abcd"));
-    EXPECT_TRUE(map->proceduresOn());
+    EXPECT_TRUE(map->procedures().shown());
     EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
     ASSERT_NE(MessageBar::of(map), nullptr);
     EXPECT_EQ(MessageBar::of(map)->text(), QStringLiteral("I-ABCD selected: the procedures of its type show."));
 
     // A hold does the same; a plain tap still selects and closes the list.
     ProcedureHelicopter::choose(*store.repo, std::nullopt);
-    map->setProceduresOn(false);
+    map->procedures().setShown(false);
     pump();
     row = map->findChild<TapArea*>(QStringLiteral("fleet-row-h-efgh"));
     ASSERT_NE(row, nullptr);
     Q_EMIT row->longPressed();
     pump();
     EXPECT_EQ(map->focusId(), QStringLiteral("h-efgh"));
-    EXPECT_TRUE(map->proceduresOn());
+    EXPECT_TRUE(map->procedures().shown());
     EXPECT_TRUE(map->fleetOpen()) << "picking the type leaves the list open";
     ProcedureHelicopter::choose(*store.repo, std::nullopt);
 }

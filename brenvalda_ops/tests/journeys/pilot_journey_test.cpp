@@ -9,6 +9,7 @@
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"
+#include "ui/map/map_mission_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
@@ -317,7 +318,7 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
         << "the route is " << text(QStringLiteral("tasking-send")).toStdString();
     // Her crew's mission, taken today, holds the map in its focus: the route she plans is drawn
     // all the same, each point and the line through them.
-    EXPECT_TRUE(map->missionFocus().inFocus()) << "the map is not in the mission's focus";
+    EXPECT_TRUE(map->missions().focus().inFocus()) << "the map is not in the mission's focus";
     ASSERT_TRUE(waitFor([&] {
         int points = 0;
         bool line = false;

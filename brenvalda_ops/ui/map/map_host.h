@@ -43,6 +43,10 @@ public:
     virtual QWidget* hostWidget() = 0;
     virtual QDateTime clockNow() const = 0;
     virtual bool wide() const = 0;
+    // The map view was laid out at least once.
+    virtual bool mapReady() const = 0;
+    // A camera move the user asked for went first: the map's first fit must not follow it.
+    virtual void skipFirstFit() = 0;
     virtual void scheduleRebuild() = 0;
     virtual void rebuild() = 0;
     virtual void moveMap(const GeoPoint& point, double zoom) = 0;

@@ -50,7 +50,9 @@
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_3d.h"
 #include "ui/map/map_base_move_state.h"
-#include "ui/map/landing_site_layer.h"
+#include "ui/map/map_mission_state.h"
+#include "ui/map/map_procedure_state.h"
+#include "ui/map/map_site_state.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/map/map_people_state.h"
 #include "ui/map/map_plan_state.h"
@@ -91,6 +93,9 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
     baseMove_ = new MapBaseMoveState(repo_, *this, *view_, this);
+    missions_ = new MapMissionState(repo_, *this, *view_, this);
+    sites_ = new MapSiteState(repo_, *this, *view_, *plan_, this);
+    procedures_ = new MapProcedureState(repo_, *this, this);
     startPulse();
 
     tiles_ = new MapTileState(repo_, *this, *view_, options_.tileFetch, this);
@@ -259,10 +264,7 @@ QDateTime MapScreen::now() const { return QDateTime::fromMSecsSinceEpoch(clock()
 void MapScreen::readSettings()
 {
     ProcedureHelicopter::load(repo_);
-    if (auto hidden = repo_.metaText(QStringLiteral("map.landingSites.hiddenKinds"))) hiddenKinds_ = SiteKindFilters::parse(*hidden);
-    if (repo_.metaBool(QStringLiteral("map.landingSites")) == false) sitesOn_ = false;
     if (repo_.metaBool(QStringLiteral("map.routesOn")) == true) routesOn_ = true;
-    if (repo_.metaBool(QStringLiteral("map.procedures")) == false) proceduresOn_ = false;
     for (const char* retired : {"map.mode3d", "map.3d.imagery", "map.kml.on"})
         if (repo_.meta(QString::fromLatin1(retired))) repo_.removeMeta(QString::fromLatin1(retired));
     if (repo_.meta(QStringLiteral("map.companyRegions"))) repo_.removeMeta(QStringLiteral("map.companyRegions"));
@@ -413,8 +415,8 @@ void MapScreen::rebuild()
         if (auto place = BasePlaces::of(base)) places_.append({*place, base});
     day_ = mapIsDay(tiles_->style(), mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
     view_->setBackground(mapBackground(day_));
-    updateMissionFocus(t);
-    view_->setTileLayers(tiles_->layersNow(day_, !missionFocus_.inFocus()));
+    missions_->update(t);
+    view_->setTileLayers(tiles_->layersNow(day_, !missions_->inFocus()));
     buildLayers();
     weather_->update();
     buildControls();
@@ -459,7 +461,7 @@ void MapScreen::buildLayers()
     const QDateTime t = now();
     QList<MapLayer> layers;
     // In mission focus only what locates the mission stays: the marks, the mission's layers.
-    const bool focus = missionFocus_.inFocus();
+    const bool focus = missions_->inFocus();
     appendGroundLayers(layers, t, focus);
     layers.append(craftBaseLines(t));
     MapLayer markers;
@@ -484,11 +486,11 @@ void MapScreen::appendGroundLayers(QList<MapLayer>& layers, const QDateTime& t, 
     // A pick shows the landing sites and leaves the routes and procedures out.
     const bool picking = pickServed();
     if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
-    if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
+    if ((sites_->shown() || picking) && !focus) layers.append(sites_->layers());
     // The route being planned stays drawn in mission focus: the person works on it.
     if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId())) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
-    if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
+    if (procedures_->shown() && !picking && !focus) layers.append(procedures_->layers(view_->zoom(), t));
     if (replay_) replay_->appendLayers(layers);
 }
 
@@ -665,7 +667,7 @@ void MapScreen::buildControls()
     baseMove_->buildControls();
     planBar_->buildControls();
     buildPickControls();
-    buildProcedureChooser();
+    procedures_->buildChooser(!pickServed() && !missions_->inFocus() && mapReady_ && !plan_->active());
     buildWebcamPanel();
     buildFleetDropdown(t);
     for (const QPointer<QWidget>& w : controls_)
@@ -716,12 +718,8 @@ void MapScreen::addMapButtons(bool freePlanning)
                       }
                   });
     addButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
-              proceduresOn_ ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), proceduresOn_,
-              [this] {
-                  proceduresOn_ = !proceduresOn_;
-                  repo_.setMeta(QStringLiteral("map.procedures"), proceduresOn_);
-                  scheduleRebuild();
-              });
+              procedures_->shown() ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), procedures_->shown(),
+              [this] { procedures_->setShown(!procedures_->shown()); });
     addButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
               routesOn_ ? QStringLiteral("Hide the routes") : QStringLiteral("Show the routes"), routesOn_, [this] {
                   routesOn_ = !routesOn_;
@@ -737,7 +735,7 @@ void MapScreen::addMapButtons(bool freePlanning)
 
 void MapScreen::addOverlayButtons(bool freePlanning)
 {
-    buildMissionControls();
+    missions_->buildControls();
     addButton(QStringLiteral("map-planned-button"), QStringLiteral("event_note"), QStringLiteral("Planning"),
               planned_->shown() || freePlanning, [this] { openLoad(); })
         ->setDot(PlannedMap::weatherWarning(repo_));
@@ -811,7 +809,7 @@ void MapScreen::buildFleetDropdown(const QDateTime& t)
     if (!fleetOpen_) return;
     dropdown_ = MapPanels::fleetDropdown(crafts_, t, [this] { toggleFleet(); },
                                          [this](const Craft& c) { tapCraft(c); },
-                                         [this](const Craft& c) { chooseProcedures(c, true); }, this);
+                                         [this](const Craft& c) { procedures_->chooseTypeOf(c, true); }, this);
     controls_.append(dropdown_);
 }
 
@@ -861,8 +859,8 @@ void MapScreen::placeControls()
     planned_->placeList(fleet_ ? fleet_->geometry().bottom() + 8 : 12);
     people_->placeControls();
     placePickControls();
-    placeProcedureChooser();
-    placeMissionControls();
+    procedures_->placeChooser();
+    missions_->placeControls();
     if (replay_) replay_->placeBar();
     if (webcamPanel_) {
         if (wide_) {
@@ -899,11 +897,7 @@ void MapScreen::onCamera()
     const bool below85 = z < 8.5, below8 = z < 8;
     // The pressure marks show up to zoom 8, the woods from zoom 12.
     const bool atMost8 = z <= 8, from12 = z >= 12;
-    const int siteBand = LandingSiteLayer::zoomBand(z);
-    if (siteBand != siteBand_ && (sitesOn_ || pickServed())) {
-        siteBand_ = siteBand;
-        scheduleRebuild();
-    }
+    if (sites_->bandChanged(z, pickServed())) scheduleRebuild();
     if (below85 != zoomBelow85_ || below8 != zoomBelow8_ || atMost8 != zoomAtMost8_ || from12 != zoomFrom12_) {
         zoomBelow85_ = below85;
         zoomBelow8_ = below8;
@@ -1060,7 +1054,7 @@ void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
         actions.append({QStringLiteral("Follow in 3D"), QStringLiteral("my_location"), [this, heli] { follow3d(heli); },
                         QStringLiteral("follow3d")});
     actions.append({QStringLiteral("Procedures"), QStringLiteral("flight_land"),
-                    [this, craft] { chooseProcedures(craft, false); }, QStringLiteral("procedures")});
+                    [this, craft] { procedures_->chooseTypeOf(craft, false); }, QStringLiteral("procedures")});
     if (mayTask())
         actions.append({QStringLiteral("Fly to…"), QStringLiteral("near_me"),
                         [this, heli] {
@@ -1084,19 +1078,6 @@ void MapScreen::follow3d(const QString& helicopterId)
     scheduleRebuild();
 }
 
-void MapScreen::chooseProcedures(const Craft& craft, bool select)
-{
-    // The store writes are done even when the map has gone; the selection and the message not.
-    ProcedureHelicopter::choose(repo_, ProcedureHelicopter::typeKey(craft.helicopter.model()));
-    repo_.setMeta(QStringLiteral("map.procedures"), true);
-    proceduresOn_ = true;
-    if (select) {
-        focusId_ = craft.helicopter.id();
-        showMessage(this, craft.helicopter.registration() + QStringLiteral(" selected: the procedures of its type show."));
-    }
-    scheduleRebuild();
-}
-
 bool MapScreen::mayTask() const
 {
     const auto person = Lookups::person(repo_, repo_.userId());
@@ -1113,32 +1094,29 @@ std::optional<GeoPoint> MapScreen::startOf(const QString& helicopterId) const
     return std::nullopt;
 }
 
-void MapScreen::setProceduresOn(bool on)
-{
-    proceduresOn_ = on;
-    scheduleRebuild();
-    repo_.setMeta(QStringLiteral("map.procedures"), on);
-}
-
-void MapScreen::setSitesOn(bool on)
-{
-    sitesOn_ = on;
-    scheduleRebuild();
-    repo_.setMeta(QStringLiteral("map.landingSites"), on);
-}
-
 QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const { return baseMove_->buildingsOf(place); }
 
 MapShown MapScreen::shown() const
 {
     return {.day = day_,
             .routes = routesOn_,
-            .sites = sitesOn_,
-            .procedures = proceduresOn_,
+            .sites = sites_->shown(),
+            .procedures = procedures_->shown(),
             .planned = planned_->shown() || nextFlightsOn_,
-            .hiddenKinds = hiddenKinds_,
+            .hiddenKinds = sites_->hiddenKinds(),
             .focusId = focusId_,
             .dutyHelicopterId = dutyHeliId_,
             .buildingBaseId = baseMove_->buildingBaseId(),
             .buildingId = baseMove_->buildingId()};
 }
+
+QList<MapLayer> MapScreen::peopleMissionLayersNow(const QDateTime& now, bool people)
+{
+    QList<MapLayer> layers;
+    if (people) layers = people_->peopleLayers(now);
+    layers << editLayersNow();
+    layers << missions_->layers(now);
+    return layers;
+}
+
+void MapScreen::showMission(const QString& messageId) { missions_->show(messageId); }

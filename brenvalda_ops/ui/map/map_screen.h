@@ -13,7 +13,6 @@
 #include "ui/map/map_host.h"
 #include "ui/widgets/map_layers.h"
 #include "ui/widgets/map_style.h"
-#include "ui/map/mission_focus.h"
 
 #include <QPointer>
 #include <QSet>
@@ -37,12 +36,10 @@ class QVariantAnimation;
 class Repo;
 class ServiceClock;
 class ServiceTimer;
-class LandingSite;
 class TaskingPlan;
 class WhatsHereHost;
 class PlaceSearchBox;
 struct PlaceHit;
-class ChatMessage;
 class MyLocation;
 class MapPickState;
 class MapEditState;
@@ -52,6 +49,9 @@ class MapPlanState;
 class MapPeopleState;
 class MapBaseMoveState;
 class MapWeatherState;
+class MapMissionState;
+class MapSiteState;
+class MapProcedureState;
 class MapTileState;
 struct PointAction;
 
@@ -113,12 +113,10 @@ public:
     bool fleetOpen() const { return fleetOpen_; }
     bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
-    bool proceduresOn() const { return proceduresOn_; }
     bool routesOn() const { return routesOn_; }
-    bool sitesOn() const { return sitesOn_; }
     bool fitted() const { return fitted_; }
     // The map view was laid out at least once.
-    bool mapReady() const { return mapReady_; }
+    bool mapReady() const override { return mapReady_; }
 
     // The camera moves of the map: to a point at a zoom, and to fit points (a single point
     // gets a second one 0.2° north-east so that the fit has an extent).
@@ -137,10 +135,6 @@ public:
     QCoro::Task<> openSettings();
     void toggleFleet();
     void tapCraft(const Craft& craft) override;
-
-    // Settings of the sheet: set the field, rebuild, store the meta key.
-    void setProceduresOn(bool on);
-    void setSitesOn(bool on);
 
     // The route being planned; while it is active, taps on the map add its points.
     TaskingPlan* plan() const { return plan_; }
@@ -176,21 +170,8 @@ public:
     // closes.
     static QCoro::Task<> showFlight(QWidget* context, Repo& repo, QString flightLogId, QString title);
 
-    // Landing sites: the kinds hidden (stored under the meta key), a site's menu.
-    const QList<LandingSiteKind>& hiddenKinds() const { return hiddenKinds_; }
-    void setHiddenKinds(QList<LandingSiteKind> kinds);
-    void siteOptions(const LandingSite& site, const QPoint& global);
-
-    // The menu of a mission's pin.
-    void missionOptions(const ChatMessage& message, const QPoint& global);
     // The mission's card in a sheet, with its actions.
     void showMission(const QString& messageId) override;
-    // Mission focus: only the active mission drawn, its panel shown; the mission button and the
-    // centring on a mission's position at zoom 12 once the map is ready.
-    const MapMissionFocus& missionFocus() const { return missionFocus_; }
-    const std::optional<ChatMessage>& activeMission() const { return activeMission_; }
-    void toggleMissionFocus();
-    void fitMission(const ChatMessage& message);
     // A question of MapPick served by this map: the banner, the pin, taps and sites pick.
     MapPickState* pickState() const { return pick_; }
     bool pickServed() const;
@@ -212,6 +193,12 @@ public:
     MapPlanState& planning() const { return *planBar_; }
     MapPlannedState& planned() const { return *planned_; }
     MapReplayState* replayState() const { return replay_; }
+    // The active mission, its focus (only the mission drawn), button, panel and pins.
+    MapMissionState& missions() const { return *missions_; }
+    // The landing sites: shown, the kinds hidden, their layer and menu.
+    MapSiteState& sites() const { return *sites_; }
+    // The flight procedures: shown, their layers, the type chosen and the phase chooser.
+    MapProcedureState& procedures() const { return *procedures_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -270,8 +257,6 @@ private:
     void craftOptions(const Craft& craft, const QPoint& global);
     // The 3D view follows the helicopter (switched on when off).
     void follow3d(const QString& helicopterId);
-    // The procedures of the aircraft's type shown; with select, the aircraft selected and told.
-    void chooseProcedures(const Craft& craft, bool select);
     QList<SiteBuilding> buildingsOf(const BasePlace& place) const override;
     MapShown shown() const override;
     MapPickState* servedPick() const override { return pickServed() ? pick_ : nullptr; }
@@ -280,7 +265,6 @@ private:
     // The map position of the base nearest to the point; none when no base has one.
     std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
     bool offersMissionHere() const;
-    QList<MapLayer> siteLayersNow();
     // People (unless left out), the mission being edited and the missions, on top of the map.
     QList<MapLayer> peopleMissionLayersNow(const QDateTime& now, bool people = true);
     // Picking (ui/map/map_screen_pick): the LID presets for the plan, the pick state, its
@@ -289,12 +273,6 @@ private:
     void buildPickControls();
     void placePickControls();
     void pickBase(const BasePlace& place);
-    // Mission focus (ui/map/map_screen_mission).
-    std::optional<ChatMessage> activeMissionNow(const QDateTime& now) const;
-    void updateMissionFocus(const QDateTime& now);
-    void centreOnMissionSoon();
-    void buildMissionControls();
-    void placeMissionControls();
     // Mission editing (ui/map/map_screen_edit): the edit state, the taps and removal it takes
     // (false when no edit is served), its layers and the controls shown in place of the others.
     void startEdit();
@@ -303,10 +281,8 @@ private:
     QList<MapLayer> editLayersNow();
     void buildEditControls();
     void placeEditControls();
-    // The procedure phase chooser (ui/map/map_screen_procedures).
-    void buildProcedureChooser();
-    void placeProcedureChooser();
     QWidget* hostWidget() override { return this; }
+    void skipFirstFit() override { jumped_ = true; }
     void addControl(QWidget* control) override { controls_.append(control); }
     HudButton* addButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action) override;
@@ -347,9 +323,6 @@ private:
     bool zoomBelow8_ = true;
     bool day_ = false;
     bool routesOn_ = false;
-    bool proceduresOn_ = true;
-    bool sitesOn_ = true;
-    QList<LandingSiteKind> hiddenKinds_;
     QList<MapLayer> kmlLayers_; // the shipped KML routes, empty until loaded
     Map3dMode* mode3d_ = nullptr; // the 3D terrain view over the map while on
     WhatsHereHost* here_ = nullptr;
@@ -377,19 +350,13 @@ private:
     QList<QPointer<HudButton>> buttons_;
     TaskingPlan* plan_ = nullptr;
     MapPlannedState* planned_ = nullptr;
-    // The zoom band of the landing-site layer last drawn.
-    int siteBand_ = 0;
     MapPeopleState* people_ = nullptr;
     MapPickState* pick_ = nullptr;
     QPointer<QWidget> pickBanner_;
     MapEditState* edit_ = nullptr;
-    QPointer<QWidget> procChooser_;
-    MapMissionFocus missionFocus_;
-    std::optional<ChatMessage> activeMission_;
-    // Where the camera still has to go for the mission once the map is ready.
-    std::optional<GeoPoint> missionCentre_;
-    QPointer<QWidget> missionBox_;
-    QPointer<MissionMapPanel> missionPanel_;
+    MapMissionState* missions_ = nullptr;
+    MapSiteState* sites_ = nullptr;
+    MapProcedureState* procedures_ = nullptr;
     // The replay of the flight of flightLogId, with its bar; none without one.
     MapReplayState* replay_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -2,6 +2,8 @@
 // taps, hover and removal, and the editing header, tool menu, hint and people list in place of
 // the other controls.
 #include "ui/map/map_screen.h"
+
+#include "ui/map/map_procedure_state.h"
 #include "ui/theme/map_look.h"
 
 #include "ui/map/map_base_move_state.h"
@@ -132,7 +134,7 @@ void MapScreen::buildEditControls()
     dropdown_ = nullptr;
     if (fleetOpen_) {
         dropdown_ = MapPanels::fleetDropdown(crafts_, now(), [this] { toggleFleet(); }, [this](const Craft& c) { tapCraft(c); },
-                                             [this](const Craft& c) { chooseProcedures(c, true); }, this);
+                                             [this](const Craft& c) { procedures_->chooseTypeOf(c, true); }, this);
         controls_.append(dropdown_);
     }
     for (const QPointer<QWidget>& w : controls_)

@@ -2,6 +2,8 @@
 // taps; a base pin picked as its landing site; and where a tap lands while planning.
 #include "ui/map/map_screen.h"
 
+#include "ui/map/map_site_state.h"
+
 #include "flight/flight_log.h"
 #include "model/base_places.h"
 #include "model/landing_site.h"
@@ -80,10 +82,10 @@ TaskPoint MapScreen::planTapPoint(const GeoPoint& point) const
     double best = 28;
     const QPointF tap = view_->toScreen(point);
     // Sites count only once they are drawn: the map laid out, zoom 9 and up, the layer on.
-    if (mapReady_ && view_->zoom() >= 9 && sitesOn_) {
+    if (mapReady_ && view_->zoom() >= 9 && sites_->shown()) {
         for (const LandingSite& site : LandingSiteLookups::landingSites(repo_)) {
             const std::optional<GeoPoint> at = site.point();
-            if (!at || hiddenKinds_.contains(site.kind())) continue;
+            if (!at || sites_->hiddenKinds().contains(site.kind())) continue;
             const double d = QLineF(tap, view_->toScreen(*at)).length();
             if (d < best) {
                 best = d;

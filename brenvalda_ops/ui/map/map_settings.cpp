@@ -7,6 +7,8 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/map_procedure_state.h"
+#include "ui/map/map_site_state.h"
 #include "ui/map/map_people_state.h"
 #include "ui/map/map_tile_state.h"
 #include "flight/flight_log.h"
@@ -153,10 +155,10 @@ void MapSettingsContent::addLookRows(const std::function<void()>& after)
     }, this));
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-procedures-switch"), QStringLiteral("Procedures"),
-        QStringLiteral("Approach and departure procedures of the Procedure Editor, with their fixes"), map_->proceduresOn(),
-        [this, after](bool on) { map_->setProceduresOn(on); after(); }, this));
+        QStringLiteral("Approach and departure procedures of the Procedure Editor, with their fixes"), map_->procedures().shown(),
+        [this, after](bool on) { map_->procedures().setShown(on); after(); }, this));
     // Map planning: the type whose procedures are drawn, and the stored routes.
-    if (map_->proceduresOn()) {
+    if (map_->procedures().shown()) {
         Repo& repo = map_->repo();
         rows_->addWidget(new ProcedureHelicopterTile(
             repo,
@@ -176,13 +178,13 @@ void MapSettingsContent::addSiteRows(const std::function<void()>& after, bool ma
         QStringLiteral("map-sites-switch"), QStringLiteral("Landing sites"),
         managePeople ? QStringLiteral("Pins on the map; hold a place on the map to add one")
                      : QStringLiteral("Pins on the map; tap one to see it"),
-        map_->sitesOn(), [this, after](bool on) { map_->setSitesOn(on); after(); }, this));
+        map_->sites().shown(), [this, after](bool on) { map_->sites().setShown(on); after(); }, this));
     // The kinds of landing sites shown, one chip per kind of the register, while sites are on.
-    if (map_->sitesOn()) {
+    if (map_->sites().shown()) {
         QList<LandingSite> all;
         for (const LandingSite& s : LandingSiteLookups::landingSites(map_->repo())) all << s;
-        rows_->addWidget(new SiteKindFilterRow(map_->hiddenKinds(), SiteKindFilters::count(all), [this, after](SiteKindFilters::KindSet kinds) {
-            map_->setHiddenKinds(std::move(kinds));
+        rows_->addWidget(new SiteKindFilterRow(map_->sites().hiddenKinds(), SiteKindFilters::count(all), [this, after](SiteKindFilters::KindSet kinds) {
+            map_->sites().setHiddenKinds(std::move(kinds));
             after();
         }, this));
     }

@@ -1,25 +1,59 @@
-// The map screen's procedure phase chooser: automatic (arrivals in the air, departures on the
-// ground), departures or arrivals, in a green-bordered pill above the foot of the map.
-#include "ui/map/map_screen.h"
-#include "ui/theme/map_look.h"
+#include "ui/map/map_procedure_state.h"
 
+#include "services/repo.h"
+#include "ui/map/map_host.h"
 #include "ui/map/procedure_layers.h"
-#include "ui/map/tasking_plan.h"
+#include "ui/procedures/procedure_helicopter.h"
+#include "ui/theme/map_look.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
 
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-void MapScreen::buildProcedureChooser()
+#include <algorithm>
+
+MapProcedureState::MapProcedureState(Repo& repo, MapHost& host, QObject* parent) : QObject(parent), repo_(repo), host_(host)
 {
-    procChooser_ = nullptr;
-    if (!proceduresOn_ || pickServed() || missionFocus_.inFocus() || !mapReady_ || plan_->active()) return;
-    MapProcedureLayers* procedures = MapProcedureLayers::of(this, repo_);
+    if (repo_.metaBool(QStringLiteral("map.procedures")) == false) shown_ = false;
+}
+
+void MapProcedureState::setShown(bool on)
+{
+    shown_ = on;
+    host_.scheduleRebuild();
+    repo_.setMeta(QStringLiteral("map.procedures"), on);
+}
+
+QList<MapLayer> MapProcedureState::layers(double zoom, const QDateTime& now)
+{
+    return MapProcedureLayers::of(host_.hostWidget(), repo_)->layers(zoom, now);
+}
+
+void MapProcedureState::chooseTypeOf(const Craft& craft, bool select)
+{
+    // The store writes are done even when the map has gone; the selection and the message not.
+    ProcedureHelicopter::choose(repo_, ProcedureHelicopter::typeKey(craft.helicopter.model()));
+    repo_.setMeta(QStringLiteral("map.procedures"), true);
+    shown_ = true;
+    if (select) {
+        host_.setFocusId(craft.helicopter.id());
+        showMessage(host_.hostWidget(), craft.helicopter.registration() + QStringLiteral(" selected: the procedures of its type show."));
+    }
+    host_.scheduleRebuild();
+}
+
+void MapProcedureState::buildChooser(bool offered)
+{
+    chooser_ = nullptr;
+    if (!shown_ || !offered) return;
+    QWidget* screen = host_.hostWidget();
+    MapProcedureLayers* procedures = MapProcedureLayers::of(screen, repo_);
     const ProcedureMode mode = procedures->mode();
-    const bool compact = width() < 520;
-    auto* frame = new QFrame(this);
+    const bool compact = screen->width() < 520;
+    auto* frame = new QFrame(screen);
     frame->setObjectName(QStringLiteral("procedure-phase"));
     frame->setStyleSheet(mapSheet(QStringLiteral(
         "#procedure-phase { background: @glass/e6; border: 1px solid @procedure/88; border-radius: 19px; }"
@@ -58,20 +92,22 @@ void MapScreen::buildProcedureChooser()
         row->addWidget(button);
         const ProcedureMode chosen = s.mode;
         connect(button, &QPushButton::clicked, this, [this, chosen] {
-            MapProcedureLayers::of(this, repo_)->setMode(chosen);
-            scheduleRebuild();
+            MapProcedureLayers::of(host_.hostWidget(), repo_)->setMode(chosen);
+            host_.scheduleRebuild();
         });
     }
-    procChooser_ = frame;
-    controls_.append(procChooser_);
+    chooser_ = frame;
+    host_.addControl(chooser_);
 }
 
-void MapScreen::placeProcedureChooser()
+void MapProcedureState::placeChooser()
 {
-    if (!procChooser_) return;
-    const int left = wide_ ? 70 : 12, right = wide_ ? 250 : 12, bottom = wide_ ? 12 : 96;
-    const int room = std::max(0, width() - left - right);
-    const QSize hint = procChooser_->sizeHint();
+    if (!chooser_) return;
+    const QWidget* screen = host_.hostWidget();
+    const bool wide = host_.wide();
+    const int left = wide ? 70 : 12, right = wide ? 250 : 12, bottom = wide ? 12 : 96;
+    const int room = std::max(0, screen->width() - left - right);
+    const QSize hint = chooser_->sizeHint();
     const int w = std::min(hint.width(), room);
-    procChooser_->setGeometry(left + (room - w) / 2, height() - bottom - hint.height(), w, hint.height());
+    chooser_->setGeometry(left + (room - w) / 2, screen->height() - bottom - hint.height(), w, hint.height());
 }
