@@ -6,7 +6,7 @@
 #include "services/api_client.h"
 #include "services/api_exception.h"
 #include "ui/paychecks/paycheck_actions.h"
-#include "ui/paychecks/paychecks_screen.h"
+#include "ui/paychecks/paycheck_screen.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 

@@ -3,7 +3,6 @@
 // What a day is worth: the company's amount per role and pay item, and a person's own change
 // (a fixed amount, a percentage on top). Nothing is written until "Save".
 
-#include <QDialog>
 #include <QMap>
 #include <QWidget>
 
@@ -25,19 +24,6 @@ private:
     Repo& repo_;
     // By role key + "." + item key; made on the first build and kept while the page lives.
     QMap<QString, QLineEdit*> fields_;
-};
-
-class PersonPayDialog : public QDialog {
-    Q_OBJECT
-public:
-    PersonPayDialog(QWidget* context, Repo& repo, const Person& person);
-    void save();
-
-private:
-    Repo& repo_;
-    QString personId_;
-    QMap<QString, QLineEdit*> amounts_;
-    QMap<QString, QLineEdit*> percents_;
 };
 
 // "Service day: €90 · Travel day: -5%".

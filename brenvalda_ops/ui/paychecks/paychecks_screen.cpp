@@ -13,7 +13,12 @@
 #include "ui/widgets/list_parts.h"
 #include "ui/paychecks/pay_rates_screen.h"
 #include "ui/paychecks/paycheck_actions.h"
+#include "ui/paychecks/paycheck_cost_row.h"
 #include "ui/paychecks/paycheck_day_screen.h"
+#include "ui/paychecks/paycheck_folder_screen.h"
+#include "ui/paychecks/paycheck_screen.h"
+#include "ui/paychecks/paycheck_status_chip.h"
+#include "ui/paychecks/paychecks_parts.h"
 #include "ui/paychecks/service_types_screen.h"
 #include "ui/paychecks/statino_card.h"
 #include "ui/travel/travel_paycheck_card.h"
@@ -43,22 +48,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// formDate and hhmm in local time; empty for a text that is no time.
-QString paychecksScreenTime(const std::optional<QString>& text)
-{
-    if (!text) return {};
-    const QDateTime t = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!t.isValid()) return {};
-    const QDateTime local = toLocal(t);
-    return formDate(isoDate(local)) + u' ' + hhmm(local);
-}
-
-QString paychecksScreenName(const Repo& repo, const std::optional<QString>& userId)
-{
-    const std::optional<Person> p = Lookups::person(repo, userId);
-    return p ? p->fullName() : QString();
-}
 
 QPushButton* paychecksScreenButton(const QString& key, const QString& icon, const QString& text, bool filled,
                                    const QColor& colour = {})
@@ -307,12 +296,6 @@ QWidget* paychecksScreenExtraCosts(Repo& repo, QWidget* page, const QString& use
 
 } // namespace
 
-PaycheckStatusChip::PaycheckStatusChip(std::optional<PaycheckStatus> status, QWidget* parent)
-    : StatusChip(paycheckLook(parent, status).colour, paycheckLook(parent, status).label, paycheckLook(parent, status).icon, parent)
-{
-    setObjectName(QStringLiteral("paycheck-status"));
-}
-
 QString paycheckShiftMonth(const QString& month, int delta)
 {
     const QDate first = QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate);
@@ -545,71 +528,6 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
                           1);
     }
     return holder;
-}
-
-PaycheckScreen::PaycheckScreen(Repo& repo, const QString& userId, const QString& month, QWidget* parent)
-    : QWidget(parent), repo_(repo), userId_(userId), month_(month)
-{
-    setObjectName(QStringLiteral("paycheck-screen"));
-    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* page) -> QWidget* {
-        const QString name = paychecksScreenName(repo_, userId_);
-        page->scaffold()->setTitle(QStringLiteral("Paycheck · ") + name);
-        auto* holder = new QWidget;
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        const bool own = repo_.userId() == userId_;
-        layout->addWidget(own ? new ScopeBanner(DataScope::mine, QStringLiteral("Your own paycheck"))
-                              : new ScopeBanner(DataScope::company, QStringLiteral("Paycheck of ") + name));
-        layout->addWidget(paycheckMonthView(repo_, this, userId_, month_, [this](const QString& m) {
-                              month_ = m;
-                              page_->builder()->scheduleRebuild();
-                          }),
-                          1);
-        return holder;
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page_);
-}
-
-PaycheckFolderScreen::PaycheckFolderScreen(Repo& repo, const QString& userId, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("paycheck-folder-screen"));
-    auto* page = new BuiltPage(repo, QString(), [this, &repo, userId](BuiltPage* p) -> QWidget* {
-        p->scaffold()->setTitle(QStringLiteral("Paychecks · ") + paychecksScreenName(repo, userId));
-        const QList<Paycheck> months = PaycheckLookups::paychecks(repo, {.userId = userId});
-        if (months.isEmpty())
-            return new EmptyHint(QStringLiteral("folder_open"),
-                                 QStringLiteral("No paychecks yet. Fill in your month in the Paychecks tab and sign and send it."));
-        auto* body = new PageBody(720);
-        const bool own = repo.userId() == userId;
-        for (const Paycheck& p : months) {
-            const PaycheckStatus status = p.status();
-            QStringList sub;
-            if (status == PaycheckStatus::denied && !p.reviewNote().isEmpty()) sub << QStringLiteral("Reason: ") + p.reviewNote();
-            if (status == PaycheckStatus::accepted && p.record().has("reviewedBy"))
-                sub << QStringLiteral("by ") + paychecksScreenName(repo, p.record().str("reviewedBy")) + u' ' +
-                           paychecksScreenTime(p.record().str("reviewedAt"));
-            if (status == PaycheckStatus::denied && own) sub << QStringLiteral("Tap to correct it");
-            auto* entry = new ListEntry(Paycheck::monthLabel(p.month()),
-                                        {.icon = status == PaycheckStatus::accepted ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"),
-                                         .subtitle = sub.join(QStringLiteral(" · ")),
-                                         .trailing = new PaycheckStatusChip(status)});
-            entry->setObjectName(QStringLiteral("paycheck-folder-") + p.month());
-            const QString id = p.id();
-            const QString month = p.month();
-            connect(entry, &TapArea::tapped, this, [this, &repo, userId, id, month, status] {
-                if (status == PaycheckStatus::accepted) PaycheckActions::openPdf(this, repo, id);
-                else pushPage(this, new PaycheckScreen(repo, userId, month));
-            });
-            connect(entry, &TapArea::longPressed, this, [this, &repo, userId, month] { pushPage(this, new PaycheckScreen(repo, userId, month)); });
-            body->addWidget(entry);
-        }
-        return body;
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
 }
 
 QWidget* paycheckFolderTile(Repo& repo, const SyncRecord& personRecord)

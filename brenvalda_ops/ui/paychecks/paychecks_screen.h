@@ -1,10 +1,9 @@
 #pragma once
 
-// The paychecks section: one's own month (or, for reviewers, everybody's sent months), a
-// single person's month, the month view they share, a person's folder of months and its tile.
+// The paychecks section: one's own month (or, for reviewers, everybody's sent months), the
+// month view it shares with a single person's month, and the tile of a person's folder.
 
 #include "personnel/paycheck.h"
-#include "ui/widgets/status_chip.h"
 
 #include <QWidget>
 
@@ -13,12 +12,6 @@
 
 class Repo;
 class BuiltPage;
-
-class PaycheckStatusChip : public StatusChip {
-    Q_OBJECT
-public:
-    explicit PaycheckStatusChip(std::optional<PaycheckStatus> status, QWidget* parent = nullptr);
-};
 
 // One person's month. The page is the screen that outlives rebuilds: the actions stop once it
 // is gone.
@@ -41,25 +34,6 @@ private:
     BuiltPage* page_;
     QString month_;
     bool review_ = false;
-};
-
-class PaycheckScreen : public QWidget {
-    Q_OBJECT
-public:
-    PaycheckScreen(Repo& repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
-    QString month() const { return month_; }
-
-private:
-    Repo& repo_;
-    BuiltPage* page_;
-    QString userId_;
-    QString month_;
-};
-
-class PaycheckFolderScreen : public QWidget {
-    Q_OBJECT
-public:
-    PaycheckFolderScreen(Repo& repo, const QString& userId, QWidget* parent = nullptr);
 };
 
 // The entry to a person's folder; empty unless it is the signed-in person's or they review pay.

@@ -14,21 +14,18 @@
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
 #include "ui/paychecks/paycheck_actions.h"
+#include "ui/paychecks/tng_dialog.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/toggle_switch.h"
 #include "util/counted.h"
 #include "util/dates.h"
 
-#include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -36,7 +33,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -248,93 +244,4 @@ QCoro::Task<> StatinoCard::removeRow(QString key)
     QPointer<StatinoCard> self(this);
     if (!co_await confirmDelete(this, QStringLiteral("this training")) || !self) co_return;
     PaycheckActions::patch(repo_, userId_, month_, {{QStringLiteral("tng.") + key, Json()}});
-}
-
-TngDialog::TngDialog(QWidget* context, TngRow row, const QString& month)
-    : QDialog(context ? context->window() : nullptr), row_(std::move(row)), date_(new QComboBox), type_(new QLineEdit),
-      applicant_(new QLineEdit), category_(new QComboBox), hours_(new QLineEdit)
-{
-    setObjectName(QStringLiteral("tng-dialog"));
-    setWindowTitle(QStringLiteral("Training given"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::WindowModal);
-    setMinimumWidth(380);
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    const QStringList dates = Paycheck::datesOf(month);
-    for (const QString& d : dates) date_->addItem(formDate(d), d);
-    date_->setObjectName(QStringLiteral("tng-date"));
-    date_->setCurrentIndex(std::max(0, static_cast<int>(dates.indexOf(row_.date))));
-    form->addRow(QStringLiteral("Date"), date_);
-    type_->setObjectName(QStringLiteral("tng-type"));
-    type_->setPlaceholderText(QStringLiteral("TRPC - AW169"));
-    type_->setText(row_.type);
-    form->addRow(QStringLiteral("Type of training"), type_);
-    applicant_->setObjectName(QStringLiteral("tng-applicant"));
-    applicant_->setPlaceholderText(QStringLiteral("ATO, OPERATIVO, names"));
-    applicant_->setText(row_.applicant);
-    form->addRow(QStringLiteral("Applicant"), applicant_);
-    for (TngCategory c : {TngCategory::gi, TngCategory::fi, TngCategory::tri}) {
-        category_->addItem(label(c), key(c));
-        category_->setItemData(category_->count() - 1, description(c), Qt::ToolTipRole);
-    }
-    category_->setObjectName(QStringLiteral("tng-category"));
-    category_->setCurrentIndex(category_->findData(key(row_.category)));
-    form->addRow(QStringLiteral("Category"), category_);
-    hours_->setObjectName(QStringLiteral("tng-hours"));
-    hours_->setPlaceholderText(QStringLiteral("4:00"));
-    if (row_.minutes) hours_->setText(hoursText(*row_.minutes));
-    form->addRow(QStringLiteral("Hours (hh:mm)"), hours_);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("tng-cancel"));
-    auto* save = new QPushButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("tng-save"));
-    save->setProperty("filled", true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-TngRow TngDialog::result() const
-{
-    TngRow out = row_;
-    out.date = date_->currentData().toString();
-    out.type = type_->text().trimmed();
-    out.applicant = applicant_->text().trimmed();
-    out.category = parseTngCategory(category_->currentData().toString());
-    out.minutes = StatinoMonths::minutesOf(hours_->text());
-    return out;
-}
-
-DiariaTile::DiariaTile(Repo& repo, const QString& userId, const QString& date, bool editable, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("diaria"));
-    const QString month = Paycheck::monthOf(date);
-    const StatinoMonth s = StatinoLookups::statino(repo, userId, month);
-    bool on = false;
-    for (const StatinoDay& d : s.days)
-        if (d.date == date) on = d.perDiem;
-    const bool byHand = StatinoPaycheck::diariaOverride(s.paycheck ? &*s.paycheck : nullptr, date).has_value();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(QStringLiteral("Diaria (per-diem)")));
-    auto* sub = new QLabel(byHand ? QStringLiteral("Changed by hand") : QStringLiteral("Automatic: a day with a service or a trip"));
-    sub->setObjectName(QStringLiteral("diaria-subtitle"));
-    texts->addWidget(sub);
-    row->addLayout(texts, 1);
-    auto* toggle = new ToggleSwitch;
-    toggle->setObjectName(QStringLiteral("diaria-switch"));
-    toggle->setCheckable(true);
-    toggle->setChecked(on);
-    toggle->setEnabled(editable);
-    row->addWidget(toggle);
-    connect(toggle, &QAbstractButton::toggled, this, [&repo, userId, date, month](bool value) {
-        PaycheckActions::patch(repo, userId, month, {{Statino::diariaKey(date), Json(value)}});
-    });
 }

@@ -1,21 +1,18 @@
 #pragma once
 
 // The pilot's monthly statement at the foot of a paycheck month: the card with its totals, the
-// training given with the suggestions from the month's training missions and the PDF menu, the
-// dialog of one training row, and the per-diem switch of one day.
+// training given with the suggestions from the month's training missions and the PDF menu.
 
 #include "personnel/statino_pdf.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
 class Repo;
 class RecordLookup;
-class QComboBox;
-class QLineEdit;
 
 namespace StatinoMonths {
 
@@ -43,27 +40,4 @@ private:
     Repo& repo_;
     QString userId_;
     QString month_;
-};
-
-// The training row dialog: gives the edited row, none when cancelled.
-class TngDialog : public QDialog {
-    Q_OBJECT
-public:
-    TngDialog(QWidget* context, TngRow row, const QString& month);
-    TngRow result() const;
-
-private:
-    TngRow row_;
-    QComboBox* date_;
-    QLineEdit* type_;
-    QLineEdit* applicant_;
-    QComboBox* category_;
-    QLineEdit* hours_;
-};
-
-// The per-diem switch of one date; writes "dia." + date while editable.
-class DiariaTile : public QWidget {
-    Q_OBJECT
-public:
-    DiariaTile(Repo& repo, const QString& userId, const QString& date, bool editable, QWidget* parent = nullptr);
 };

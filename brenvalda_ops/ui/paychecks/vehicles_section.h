@@ -11,9 +11,3 @@ class VehiclesSection : public QWidget {
 public:
     explicit VehiclesSection(Repo& repo, QWidget* parent = nullptr);
 };
-
-class VehiclesScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit VehiclesScreen(Repo& repo, QWidget* parent = nullptr);
-};

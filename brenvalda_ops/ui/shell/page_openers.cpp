@@ -14,7 +14,7 @@
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/new_mission_page.h"
 #include "ui/paychecks/paychecks_screen.h"
-#include "ui/paychecks/vehicles_section.h"
+#include "ui/paychecks/vehicles_screen.h"
 #include "ui/people/person_detail.h"
 #include "ui/procedures/procedure_view.h"
 #include "ui/profile/id_card_section.h"
