@@ -4,7 +4,7 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/logbook/logbook.h"
+#include "ui/logbook/logbook_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/hints.h"

@@ -1,7 +1,7 @@
 #include "ui/logbook/logbook_import_screen.h"
 
 #include "services/repo.h"
-#include "ui/logbook/logbook.h"
+#include "ui/logbook/logbook_dashboard.h"
 #include "ui/theme/logbook_colours.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"

@@ -47,7 +47,7 @@
 #include "ui/mission/mission_screen.h"
 #include "ui/ntc/ntc_screen.h"
 #include "ui/paychecks/paychecks_screen.h"
-#include "ui/logbook/logbook.h"
+#include "ui/logbook/logbook_tab.h"
 #include "ui/people/people_screen.h"
 #include "ui/places/places_screen.h"
 #include "ui/procedures/procedures_screen.h"
