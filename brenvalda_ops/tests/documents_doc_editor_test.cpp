@@ -13,7 +13,7 @@
 #include "ui/documents/doc_editor.h"
 #include "ui/documents/documents_screen.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/documents/request_forms.h"
+#include "ui/documents/request_form_panel.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"

@@ -7,7 +7,8 @@
 
 #include "ui/documents/documents_screen.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/documents/request_forms.h"
+#include "ui/documents/request_form_panel.h"
+#include "ui/documents/request_forms_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 

@@ -5,7 +5,7 @@
 
 #include "forms/doc_status.h"
 #include "forms/form_catalog.h"
-#include "ui/documents/documents_screen.h"
+#include "ui/documents/documents_page.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -12,7 +12,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/documents/request_forms.h"
+#include "ui/documents/request_form_panel.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -1,4 +1,4 @@
-#include "ui/documents/request_forms.h"
+#include "ui/documents/request_form_panel.h"
 
 #include "model/lookups.h"
 #include "pdf/resources.h"
@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -450,43 +449,4 @@ void RequestFormPanel::resizeEvent(QResizeEvent* event)
     if (auto* band = findChild<QBoxLayout*>(QStringLiteral("request-band")))
         band->setDirection(event->size().width() >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     QWidget::resizeEvent(event);
-}
-
-RequestFormsScreen::RequestFormsScreen(PeopleServices services, QWidget* parent) : QWidget(parent), forms_(RequestForms::of())
-{
-    setObjectName(QStringLiteral("request-forms-screen"));
-    auto* body = new QWidget;
-    auto* bl = new QVBoxLayout(body);
-    auto* list = new SectionCard(QStringLiteral("Request forms"), {.subtitle = QStringLiteral("Filled from your profile, vehicles and ID card")}, body);
-    list->setObjectName(QStringLiteral("request-list"));
-    for (const RequestForm& form : forms_) {
-        auto* row = new QPushButton(materialIcon(QStringLiteral("picture_as_pdf")), form.title + u'\n' + form.reference, list);
-        row->setObjectName(QStringLiteral("request-pick-") + form.id);
-        row->setCheckable(true);
-        row->setFlat(true);
-        row->setStyleSheet(QStringLiteral("text-align:left;"));
-        const QString id = form.id;
-        connect(row, &QPushButton::clicked, this, [this, id] { select(id); });
-        rows_.insert(form.id, row);
-        list->addWidget(row);
-    }
-    bl->addWidget(list);
-    panel_ = new RequestFormPanel(services, forms_.first(), body);
-    bl->addWidget(panel_, 1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-    auto* scaffold = new PageScaffold(QStringLiteral("Request forms"), scroll, this);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(scaffold);
-    select(forms_.first().id);
-}
-
-void RequestFormsScreen::select(const QString& formId)
-{
-    for (const RequestForm& form : forms_)
-        if (form.id == formId) panel_->setForm(form);
-    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) it.value()->setChecked(it.key() == formId);
 }

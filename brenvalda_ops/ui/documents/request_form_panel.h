@@ -1,8 +1,8 @@
 #pragma once
 
-// The company's request forms, filled from the person's profile, vehicles and ID card number:
-// the list of forms, and the panel that fills one with a live preview of its PDF and makes,
-// prints or hands it to the person's mail program. Nothing of a request is stored.
+// A company request form filled from the person's profile, vehicles and ID card number, with a
+// live preview of its PDF; it makes, prints or hands it to the person's mail program. Nothing
+// of a request is stored.
 
 #include "personnel/request_forms.h"
 #include "ui/widgets/people_services.h"
@@ -86,19 +86,6 @@ private:
     QByteArray previewBytes_;
     bool previewHeld_ = false;
     int previewGeneration_ = 0;
-};
-
-class RequestFormsScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit RequestFormsScreen(PeopleServices services, QWidget* parent = nullptr);
-    RequestFormPanel* panel() const { return panel_; }
-
-private:
-    void select(const QString& formId);
-    QList<RequestForm> forms_;
-    QHash<QString, class QPushButton*> rows_;
-    RequestFormPanel* panel_;
 };
 
 // The address dialog of "Send by e-mail": the trimmed address, none when cancelled.

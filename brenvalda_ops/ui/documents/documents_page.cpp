@@ -1,0 +1,40 @@
+#include "ui/documents/documents_page.h"
+
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+DocumentsPage::DocumentsPage(PeopleServices services, QWidget* parent) : QWidget(parent), services_(services) {}
+
+void DocumentsPage::setUp(const QString& title, std::function<QWidget*()> build)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    builder_ = new RepoBuilder(*services_.repo, [build] {
+        auto* body = new PageBody;
+        body->addWidget(build());
+        body->columnLayout()->addStretch(1);
+        return body;
+    });
+    scaffold_ = new PageScaffold(title, builder_, this);
+    layout->addWidget(scaffold_);
+}
+
+void DocumentsPage::showEvent(QShowEvent* event)
+{
+    if (!started_) {
+        started_ = true;
+        if (AppServices* app = AppScope::of(this)) {
+            if (!services_.session) services_.session = &app->session();
+            if (!services_.sync) services_.sync = &app->sync();
+        }
+        started();
+    }
+    QWidget::showEvent(event);
+}
