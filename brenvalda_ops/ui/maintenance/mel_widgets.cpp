@@ -1,12 +1,10 @@
 #include "ui/maintenance/mel_widgets.h"
-#include "ui/theme/display_theme.h"
 
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -14,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,128 +27,7 @@ QPlainTextEdit* melWidgetsText(const QString& name, const QString& text, int lin
     return field;
 }
 
-QString melWidgetsReportLine(const Defect& d)
-{
-    QStringList parts;
-    if (!d.ata().isEmpty()) parts << QStringLiteral("ATA ") + d.ata();
-    if (!d.reportedByName().isEmpty()) parts << QStringLiteral("reported by ") + d.reportedByName();
-    if (const auto at = d.reportedTime()) parts << at->toString(QStringLiteral("dd/MM/yyyy")) + u' ' + hhmm(*at);
-    return parts.join(QStringLiteral(" · "));
-}
-
-class MelDefectTile : public QFrame {
-public:
-    MelDefectTile(Repo& repo, const DefectCheck& check, bool mayAssess, const Machine& machine)
-        : colour_(MxColours::of(check.level))
-    {
-        setObjectName(QStringLiteral("defect-tile:") + check.defect.id());
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 8, 8, 8);
-        column->setSpacing(3);
-        auto* description = new QLabel(check.defect.description());
-        description->setWordWrap(true);
-        description->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        column->addWidget(description);
-        if (const QString line = melWidgetsReportLine(check.defect); !line.isEmpty()) column->addWidget(mxSmall(line));
-        auto* state = new QHBoxLayout;
-        state->setSpacing(6);
-        state->addWidget(new IconLabel(MxColours::icon(check.level), 16, colour_), 0, Qt::AlignTop);
-        auto* explanation = mxColoured(label(check.level) + QStringLiteral(": ") + check.text, colour_, true);
-        explanation->setObjectName(QStringLiteral("defect-state"));
-        state->addWidget(explanation, 1);
-        column->addLayout(state);
-        if (check.item && !check.item->operationsProc().isEmpty())
-            column->addWidget(mxSmall(QStringLiteral("(O) ") + check.item->operationsProc()));
-        if (!check.defect.measure().isEmpty())
-            column->addWidget(mxSmall(QStringLiteral("Measure adopted: ") + check.defect.measure()));
-        if (mayAssess) {
-            auto* buttons = new QHBoxLayout;
-            auto* link = new QPushButton(materialIcon(QStringLiteral("link")), check.defect.melItemId()
-                                                                                 ? QStringLiteral("Change MEL item")
-                                                                                 : QStringLiteral("Compare with MEL"));
-            link->setObjectName(QStringLiteral("link-defect:") + check.defect.id());
-            auto* rectified = new QPushButton(materialIcon(QStringLiteral("build")), QStringLiteral("Rectified"));
-            rectified->setObjectName(QStringLiteral("close-defect:") + check.defect.id());
-            const Defect defect = check.defect;
-            const QString defectId = defect.id();
-            QObject::connect(link, &QPushButton::clicked, this, [this, &repo, defectId, machine] {
-                if (const SyncRecord* r = repo.get(defectId)) assessDefect(this, repo, Defect(*r), machine);
-            });
-            QObject::connect(rectified, &QPushButton::clicked, this, [this, &repo, defectId] {
-                if (const SyncRecord* r = repo.get(defectId)) closeDefect(this, repo, Defect(*r));
-            });
-            buttons->addWidget(link);
-            buttons->addWidget(rectified);
-            buttons->addStretch();
-            column->addLayout(buttons);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        // On the lowest surface of the look, so that the faint tint leaves its texts and its
-        // buttons the contrast they have on a card.
-        p.fillRect(rect(), displayThemeOf(this).scheme.surfaceContainerLowest);
-        QColor faint = colour_;
-        faint.setAlphaF(0.06);
-        p.fillRect(rect(), faint);
-        p.fillRect(QRect(0, 0, 4, height()), colour_);
-    }
-
-private:
-    QColor colour_;
-};
-
 } // namespace
-
-MelBadge::MelBadge(MelLevel level, QWidget* parent) : QWidget(parent), level_(level)
-{
-    setObjectName(QStringLiteral("mel-badge"));
-    setToolTip(label(level));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize MelBadge::sizeHint() const
-{
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    return {QFontMetrics(f).horizontalAdvance(label(level_)) + 14 + 18, 20};
-}
-
-void MelBadge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QColor fill = MxColours::of(level_);
-    p.setBrush(fill);
-    p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    const QColor ink = readableOn(fill);
-    paintMaterialIcon(p, QRectF(5, 3, 14, 14), MxColours::icon(level_), ink);
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(ink);
-    paintLabel(p, rect().adjusted(22, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label(level_));
-}
-
-ReportDefectButton::ReportDefectButton(Repo& repo, const Machine& machine, QWidget* parent) : QToolButton(parent)
-{
-    setObjectName(QStringLiteral("report-defect:") + machine.id);
-    const auto me = MxRepo::me(repo);
-    if (!me || !MelRules::canReport(*me)) {
-        setVisible(false);
-        setFixedSize(0, 0);
-        return;
-    }
-    setIcon(materialIcon(QStringLiteral("warning_amber")));
-    setToolTip(QStringLiteral("Report defect"));
-    connect(this, &QToolButton::clicked, this, [this, &repo, machine] { reportDefect(this, repo, machine); });
-}
 
 void reportDefect(QWidget* context, Repo& repo, const Machine& machine)
 {
@@ -265,21 +141,4 @@ void closeDefect(QWidget* context, Repo& repo, const Defect& defect)
         repo.patch(Defect::recordType, id, Defect::close(*me, work->toPlainText().trimmed(), MxRepo::now(repo)));
     });
     dialog->setObjectName(QStringLiteral("close-defect-dialog"));
-}
-
-DefectsPanel::DefectsPanel(Repo& repo, const Machine& machine, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("defects-") + machine.id);
-    const MachineStatus status = MelLookups::melStatus(repo, machine.id, MxRepo::today(repo));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    empty_ = status.checks.isEmpty();
-    if (empty_) {
-        setFixedHeight(0);
-        return;
-    }
-    const auto me = MxRepo::me(repo);
-    const bool mayAssess = me && MelRules::canAssess(*me);
-    for (const DefectCheck& check : status.checks) column->addWidget(new MelDefectTile(repo, check, mayAssess, machine));
 }

@@ -5,6 +5,8 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/maintenance/heli_chips.h"
+#include "ui/maintenance/mx_screen.h"
 #include "ui/maintenance/mx_expiries.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"

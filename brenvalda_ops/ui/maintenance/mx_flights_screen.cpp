@@ -7,6 +7,7 @@
 #include "model/roles.h"
 #include "services/repo.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/maintenance/mx_screen.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-// The daily maintenance release of one helicopter and day: the button on the daily checks
-// card and the sheet where the release is read, signed and withdrawn.
+// The daily maintenance release of one helicopter and day: the sheet where the release is
+// read, signed and withdrawn.
 
-#include <QPushButton>
+#include <QString>
 #include <QWidget>
 
 class Repo;
@@ -11,12 +11,6 @@ class BottomSheet;
 class Person;
 class QVBoxLayout;
 struct MxReleaseDefect;
-
-class MxReleaseButton : public QPushButton {
-    Q_OBJECT
-public:
-    MxReleaseButton(Repo& repo, const QString& helicopterId, const QString& date, QWidget* parent = nullptr);
-};
 
 class MxReleaseSheet : public QWidget {
     Q_OBJECT
