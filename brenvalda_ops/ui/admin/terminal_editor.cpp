@@ -6,6 +6,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/fuel/base_tanks.h"
+#include "ui/fuel/tank_row.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/terminal/terminal_photo.h"
 #include "ui/widgets/auto_field.h"

@@ -6,41 +6,24 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/theme/screen_colours.h"
+#include "ui/fuel/tank_gauge.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
-#include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/empty_hint.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_body.h"
-#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/tap_area.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
-
-namespace {
-
-QColor baseTanksColour(const TankLevel& level)
-{
-    if (level.low()) return ScreenColours::now().red;
-    return level.fraction().value_or(0) >= 0.5 ? ScreenColours::now().green : ScreenColours::now().orange;
-}
-
-} // namespace
 
 namespace TankRights {
 bool mayManage(const Repo& repo)
@@ -55,171 +38,7 @@ bool mayRecord(const Repo& repo)
 }
 } // namespace TankRights
 
-TankGauge::TankGauge(const TankLevel& level, QWidget* parent)
-    : QWidget(parent), fill_(level.fraction()), known_(level.liters.has_value()), colour_(baseTanksColour(level))
-{
-    setObjectName(QStringLiteral("tank-gauge"));
-    setFixedSize(34, 52);
-}
-
-void TankGauge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor outline = palette().color(QPalette::Mid);
-    if (fill_ && *fill_ > 0) {
-        QColor c = colour_;
-        c.setAlphaF(0.85);
-        const double h = box.height() * *fill_;
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(QRectF(box.left(), box.bottom() - h, box.width(), h), 4, 4);
-    }
-    p.setPen(QPen(outline, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box, 5, 5);
-    if (!known_) {
-        p.setPen(palette().color(QPalette::WindowText));
-        paintLabel(p, box, Qt::AlignCenter, QStringLiteral("?"));
-    }
-}
-
-TankRow::TankRow(Repo& repo, const TankLevel& level, bool mayRecord, QWidget* parent) : QWidget(parent)
-{
-    const FuelTank& tank = level.tank;
-    setObjectName(QStringLiteral("tank-") + tank.id());
-    auto* tap = new TapArea(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(tap);
-    auto* row = new QHBoxLayout(tap);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->addWidget(new TankGauge(level));
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto* head = new QHBoxLayout;
-    auto* name = new QLabel(tank.name());
-    name->setObjectName(QStringLiteral("tank-name"));
-    name->setToolTip(tank.name());
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    head->addWidget(name, 1);
-    auto* chip = new QLabel(tank.fuelType());
-    chip->setObjectName(QStringLiteral("tank-fuel-type"));
-    chip->setStyleSheet(QStringLiteral("font-size:11px;border:1px solid palette(mid);border-radius:8px;padding:0 6px;"));
-    head->addWidget(chip);
-    if (level.low()) {
-        auto* warn = new IconLabel(QStringLiteral("warning"), 18, ScreenColours::now().red);
-        warn->setObjectName(QStringLiteral("tank-low"));
-        warn->setToolTip(TankTexts::lowHint(tank));
-        warning_ = warn;
-        head->addWidget(warn);
-    }
-    column->addLayout(head);
-    level_ = new QLabel(TankTexts::levelLine(level));
-    level_->setObjectName(QStringLiteral("tank-level"));
-    level_->setStyleSheet(QStringLiteral("font-weight:600;") + (level.low() ? QStringLiteral("color:%1;").arg(legibleText(ScreenColours::now().red).name()) : QString()));
-    column->addWidget(level_);
-    if (level.at) {
-        const QDateTime now = MxRepo::now(repo);
-        auto* line = new QWidget;
-        auto* l = new QHBoxLayout(line);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(4);
-        l->addWidget(new IconLabel(level.estimated() ? QStringLiteral("calculate") : QStringLiteral("speed"), 14));
-        time_ = new QLabel((level.estimated() ? QStringLiteral("Estimated ") : QStringLiteral("Reading ")) + TankTexts::when(*level.at, now));
-        time_->setObjectName(QStringLiteral("tank-time"));
-        time_->setStyleSheet(QStringLiteral("font-size:11px;"));
-        l->addWidget(time_);
-        l->addStretch();
-        if (level.estimated()) {
-            line->setToolTip(TankTexts::estimateHint(level, now));
-            time_->setToolTip(line->toolTip());
-        }
-        column->addWidget(line);
-    }
-    row->addLayout(column, 1);
-    const QString id = tank.id();
-    if (mayRecord) {
-        for (const auto& [icon, tip, name2, kind] : {std::tuple{"speed", "Record a reading", "tank-reading", TankLogKind::reading},
-                                                     std::tuple{"local_shipping", "Record a delivery", "tank-delivery", TankLogKind::delivery}}) {
-            auto* b = new QToolButton;
-            b->setObjectName(QString::fromLatin1(name2));
-            b->setIcon(materialIcon(QString::fromLatin1(icon)));
-            b->setToolTip(QString::fromLatin1(tip));
-            const TankLogKind k = kind;
-            connect(b, &QToolButton::clicked, this, [this, &repo, id, k] { addTankLog(this, repo, id, k); });
-            row->addWidget(b);
-        }
-    }
-    connect(tap, &TapArea::tapped, this, [this, &repo, id] { showTankLog(this, repo, id); });
-}
-
 namespace {
-
-QWidget* baseTanksCard(QWidget* self, Repo& repo, const Base& base, bool manage, bool record)
-{
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("tanks-") + base.id());
-    card->setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(card);
-    auto* head = new QHBoxLayout;
-    head->addWidget(gearLabel(base.name()), 1);
-    if (manage) {
-        auto* add = new QToolButton;
-        add->setObjectName(QStringLiteral("tank-add-") + base.id());
-        add->setIcon(materialIcon(QStringLiteral("add")));
-        add->setToolTip(QStringLiteral("Add a tank"));
-        const QString baseId = base.id();
-        QObject::connect(add, &QToolButton::clicked, self, [self, &repo, baseId] { editTank(self, repo, baseId, std::nullopt); });
-        head->addWidget(add);
-    }
-    column->addLayout(head);
-    const QList<FuelTank> tanks = FuelTankLookups::fuelTanks(repo, base.id());
-    if (tanks.isEmpty()) column->addWidget(gearLabel(QStringLiteral("No tanks yet"), true));
-    for (const FuelTank& t : tanks) column->addWidget(new TankRow(repo, FuelTankLookups::tankLevel(repo, t), record));
-    return card;
-}
-
-// Cards in one column below 760, else 380 wide side by side.
-class BaseTanksGrid : public QWidget {
-public:
-    explicit BaseTanksGrid(const QList<QWidget*>& cards) : cards_(cards)
-    {
-        for (QWidget* c : cards) c->setParent(this);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return arrange(w, false); }
-    QSize sizeHint() const override { return {760, arrange(760, false)}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
-
-private:
-    int arrange(int w, bool apply) const
-    {
-        const bool wide = w >= 760;
-        const int cw = wide ? 380 : w;
-        int x = 0, y = 0, rowH = 0;
-        for (QWidget* c : cards_) {
-            if (wide && x > 0 && x + cw > w) {
-                x = 0;
-                y += rowH + 8;
-                rowH = 0;
-            }
-            const int h = c->hasHeightForWidth() ? c->heightForWidth(cw) : c->sizeHint().height();
-            if (apply) c->setGeometry(x, y, cw, h);
-            rowH = std::max(rowH, h);
-            if (wide) x += cw + 8;
-            else {
-                y += h + 8;
-                rowH = 0;
-            }
-        }
-        return wide ? y + rowH : std::max(0, y - 8);
-    }
-    QList<QWidget*> cards_;
-};
 
 QCoro::Task<> baseTanksRemoveTank(QPointer<QWidget> context, Repo& repo, QString tankId, QString name)
 {
@@ -236,28 +55,6 @@ QCoro::Task<> baseTanksRemoveLog(QPointer<QWidget> context, Repo& repo, QString 
 }
 
 } // namespace
-
-BaseTanksScreen::BaseTanksScreen(Repo& repo, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("base-tanks-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Base tanks"), [&repo](BuiltPage* self) -> QWidget* {
-        const bool manage = TankRights::mayManage(repo);
-        const bool record = TankRights::mayRecord(repo);
-        QList<QWidget*> cards;
-        for (const Base& b : Lookups::bases(repo)) {
-            if (!manage && FuelTankLookups::fuelTanks(repo, b.id()).isEmpty()) continue;
-            cards << baseTanksCard(self, repo, b, manage, record);
-        }
-        if (cards.isEmpty()) return new EmptyHint(QStringLiteral("propane_tank"), QStringLiteral("No base tanks yet.\nThe office adds them here."));
-        auto* body = new PageBody(100000);
-        body->addWidget(new BaseTanksGrid(cards));
-        body->columnLayout()->addStretch();
-        return body;
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page_);
-}
 
 void addTankLog(QWidget* context, Repo& repo, const QString& tankId, TankLogKind kind)
 {

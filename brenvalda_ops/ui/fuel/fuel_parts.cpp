@@ -4,9 +4,12 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/fuel/fuel_uplift_tile.h"
 #include "ui/maintenance/mx_common.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QVBoxLayout>
 
 QLabel* fuelWidgetsText(const QString& text, const QString& style, const QString& name)
 {
@@ -23,4 +26,16 @@ QString fuelWidgetsRecorder(const Repo& repo, const FuelUplift& uplift)
 {
     const auto who = uplift.recordedBy().isEmpty() ? std::nullopt : Lookups::person(repo, uplift.recordedBy());
     return who ? who->fullName() : QStringLiteral("unknown");
+}
+
+QWidget* fuelScreenList(Repo& repo, const QList<FuelUplift>& uplifts)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("fuel-history-card"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(0);
+    for (const FuelUplift& u : uplifts) column->addWidget(new FuelUpliftTile(repo, u));
+    return card;
 }

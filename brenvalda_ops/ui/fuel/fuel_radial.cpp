@@ -5,8 +5,10 @@
 #include "flight/fuel_uplift_values.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/fuel/base_tanks.h"
+#include "ui/fuel/fuel_pulse.h"
+#include "ui/fuel/fuel_ring.h"
 #include "ui/fuel/fuel_widgets.h"
+#include "ui/fuel/tank_row.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
@@ -24,67 +26,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-FuelRing::FuelRing(std::optional<double> level, const QColor& track, const QColor& fill, QWidget* parent)
-    : QWidget(parent), level_(level), track_(track), fill_(fill)
-{
-    setFixedSize(90, 90);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void FuelRing::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5);
-    p.setPen(QPen(track_, 7));
-    p.drawEllipse(box);
-    if (level_ && *level_ > 0) {
-        QPen pen(fill_, 7);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(box, 90 * 16, -int(*level_ * 360 * 16));
-    }
-}
-
-FuelPulse::FuelPulse(bool active, const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour)
-{
-    setFixedSize(90 + 48, 90 + 48);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (active) {
-        animation_ = new QVariantAnimation(this);
-        animation_->setStartValue(0.0);
-        animation_->setEndValue(1.0);
-        animation_->setDuration(1400);
-        animation_->setLoopCount(4);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        animation_->start();
-    }
-}
-
-void FuelPulse::paintEvent(QPaintEvent*)
-{
-    if (!animation_ || animation_->state() != QAbstractAnimation::Running) return;
-    const double v = animation_->currentValue().toDouble();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = QRectF(rect()).center();
-    const double spread = 1 + 8 * v, blur = 6 + 14 * v;
-    QRadialGradient g(c, 45 + spread + blur);
-    QColor inner = colour_;
-    inner.setAlphaF((1 - v) * 0.45);
-    QColor outer = colour_;
-    outer.setAlphaF(0);
-    g.setColorAt(45.0 / (45 + spread + blur), inner);
-    g.setColorAt(1, outer);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(c, 45 + spread + blur, 45 + spread + blur);
-}
 
 namespace {
 

@@ -12,42 +12,9 @@
 #include <functional>
 #include <optional>
 
-class QVariantAnimation;
 class Repo;
 class ZoomPanController;
 class ZoomPanView;
-
-// The ring of one node: the track, and the level as an arc from the top, clockwise.
-class FuelRing : public QWidget {
-    Q_OBJECT
-public:
-    FuelRing(std::optional<double> level, const QColor& track, const QColor& fill, QWidget* parent = nullptr);
-    std::optional<double> level() const { return level_; }
-    QColor track() const { return track_; }
-    QColor fillColour() const { return fill_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    std::optional<double> level_;
-    QColor track_, fill_;
-};
-
-// Four glowing cycles of 1400 ms each while active.
-class FuelPulse : public QWidget {
-    Q_OBJECT
-public:
-    FuelPulse(bool active, const QColor& colour, QWidget* parent = nullptr);
-    const QVariantAnimation* animation() const { return animation_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QColor colour_;
-    QVariantAnimation* animation_ = nullptr;
-};
 
 struct FuelRadialActions {
     std::function<void(const QString& helicopterId)> openHelicopter;

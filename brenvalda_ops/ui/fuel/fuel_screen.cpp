@@ -3,11 +3,12 @@
 #include "flight/fuel_uplift_values.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/fuel/base_tanks.h"
+#include "ui/fuel/base_tanks_screen.h"
+#include "ui/fuel/fuel_history_screen.h"
 #include "ui/fuel/fuel_radial.h"
+#include "ui/fuel/fuel_parts.h"
 #include "ui/fuel/fuel_plus_icon.h"
 #include "ui/fuel/fuel_uplift_card.h"
-#include "ui/fuel/fuel_uplift_tile.h"
 #include "ui/fuel/fuel_widgets.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
@@ -18,24 +19,11 @@
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/zoom_pan.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget* fuelScreenList(Repo& repo, const QList<FuelUplift>& uplifts)
-{
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("fuel-history-card"));
-    card->setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(0);
-    for (const FuelUplift& u : uplifts) column->addWidget(new FuelUpliftTile(repo, u));
-    return card;
-}
 
 QLabel* fuelScreenHeading(const QString& text)
 {
@@ -98,22 +86,6 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
         page_->scaffold()->addAction(tanks);
         page_->scaffold()->addAction(new NarrowSyncBadge(this));
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page_);
-}
-
-FuelHistoryScreen::FuelHistoryScreen(Repo& repo, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("fuel-history-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("All fuel uplifts"), [&repo](BuiltPage*) -> QWidget* {
-        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo);
-        if (uplifts.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No fuel uplift recorded yet."));
-        auto* body = new PageBody(900);
-        body->addWidget(fuelScreenList(repo, uplifts));
-        body->columnLayout()->addStretch();
-        return body;
-    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

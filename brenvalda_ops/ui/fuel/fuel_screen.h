@@ -1,7 +1,7 @@
 #pragma once
 
 // The Fuel section: the fleet's radial menu at the top level, a helicopter's last uplift and
-// history on its page, the list of all uplifts, and the floating button that records one.
+// history on its page, and the floating button that records one.
 
 #include <QString>
 #include <QWidget>
@@ -22,14 +22,4 @@ public:
 private:
     BuiltPage* page_;
     ZoomPanController* zoom_;
-};
-
-class FuelHistoryScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit FuelHistoryScreen(Repo& repo, QWidget* parent = nullptr);
-    BuiltPage* page() const { return page_; }
-
-private:
-    BuiltPage* page_;
 };

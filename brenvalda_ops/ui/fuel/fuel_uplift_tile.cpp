@@ -1,6 +1,7 @@
 #include "ui/fuel/fuel_uplift_tile.h"
 
 #include "flight/fuel_uplift_values.h"
+#include "services/repo.h"
 #include "ui/fuel/fuel_parts.h"
 #include "ui/fuel/fuel_widgets.h"
 #include "ui/widgets/blob_image.h"

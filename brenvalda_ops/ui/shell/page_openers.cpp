@@ -6,7 +6,7 @@
 #include "model/base.h"
 #include "ui/base/scans/base_buildings.h"
 #include "ui/forms/form_editor.h"
-#include "ui/fuel/base_tanks.h"
+#include "ui/fuel/base_tanks_screen.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/pick_on_map.h"
