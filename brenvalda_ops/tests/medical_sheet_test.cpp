@@ -3,6 +3,7 @@
 #include "model/hlc.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/mission/body_map.h"
+#include "ui/mission/body_side_view.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"

@@ -5,6 +5,8 @@
 #include "medical_fixture.h"
 #include "model/lookups.h"
 #include "ui/mission/cargo_card.h"
+#include "ui/mission/cargo_panel.h"
+#include "ui/mission/cargo_piece_row.h"
 #include "ui/widgets/cargo_drag.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/mission_take.h"

@@ -14,6 +14,7 @@
 #include "ui/widgets/form_writers.h"
 #include "ui/forms/mb_summary.h"
 #include "ui/mission/cargo_card.h"
+#include "ui/mission/cargo_panel.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/helicopter_pictures.h"

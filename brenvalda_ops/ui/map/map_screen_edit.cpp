@@ -16,6 +16,7 @@
 #include "ui/map/whats_here_host.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_layers.h"
+#include "ui/mission/mission_people_list.h"
 #include "ui/mission/mission_tool_menu.h"
 
 #include <QEvent>

@@ -9,15 +9,13 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/widgets/cargo_drag.h"
+#include "ui/mission/cargo_panel.h"
+#include "ui/mission/cargo_parts.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/field_check.h"
 #include "ui/widgets/helicopter_top_view.h"
-#include "ui/widgets/live_swap.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
-#include "ui/widgets/paint_kit.h"
-#include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
 #include "util/counted.h"
@@ -25,13 +23,9 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDrag>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,39 +33,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
-QString cargoKgText(double kg) { return QString::number(static_cast<qint64>(std::round(kg))); }
-
 QDateTime cargoNow(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC); }
-
-std::optional<Duty> cargoDuty(const Repo& repo, const QString& id) { return Lookups::duty(repo, id); }
-
-void cargoRemove(Repo& repo, const QString& dutyId, const QString& key)
-{
-    repo.patch(QStringLiteral("duty"), dutyId, {{key, Json()}});
-}
-
-// Coalesced rebuilds on store changes, that wait while the add dialog or a menu is open and
-// keep the open sections. A drag ends by itself and writes the store, which rebuilds after it.
-template <typename W>
-void cargoFollowStore(W* widget, Repo& repo)
-{
-    auto* gate = new RebuildGate(
-        widget,
-        [widget] {
-            const LiveSwap::Hold hold = LiveSwap::holdOf(widget);
-            return hold == LiveSwap::Hold::dialog || hold == LiveSwap::Hold::popup;
-        },
-        [widget] {
-            const LiveSwap::ViewState view = LiveSwap::capture(widget);
-            widget->rebuild();
-            LiveSwap::restore(widget, view);
-        });
-    QObject::connect(&repo, &Repo::changed, gate, &RebuildGate::request);
-}
 
 } // namespace
 
@@ -81,8 +45,8 @@ QString CargoCardRules::summary(const Duty& duty)
     if (pieces.isEmpty()) return QStringLiteral("Nothing added");
     return QStringLiteral("%1: front %2 kg, rear %3 kg")
         .arg(counted(pieces.size(), QStringLiteral("piece")))
-        .arg(cargoKgText(DutyCargo::cargoKg(duty, CargoHold::front).value_or(0)))
-        .arg(cargoKgText(DutyCargo::cargoKg(duty, CargoHold::rear).value_or(0)));
+        .arg(CargoParts::kgText(DutyCargo::cargoKg(duty, CargoHold::front).value_or(0)))
+        .arg(CargoParts::kgText(DutyCargo::cargoKg(duty, CargoHold::rear).value_or(0)));
 }
 
 QString CargoCardRules::whereIs(const CargoLine& piece, const std::optional<MbDefinition>& definition)
@@ -119,7 +83,7 @@ QList<FieldChanges> CargoCardRules::samplePatches(const Duty& duty, const QDateT
 
 void CargoCard::applyPresets(Repo& repo, const QString& dutyId)
 {
-    const std::optional<Duty> duty = cargoDuty(repo, dutyId);
+    const std::optional<Duty> duty = CargoParts::duty(repo, dutyId);
     if (!duty || duty->record().flag("cargoPresetsApplied")) return;
     const std::optional<Activity> activity = Lookups::activity(repo, duty->activityId());
     if (!activity || ActivityEquipment::cargoFields(*activity).empty()) return;
@@ -127,7 +91,7 @@ void CargoCard::applyPresets(Repo& repo, const QString& dutyId)
     QTimer::singleShot(0, &repo, [store, dutyId] {
         if (!store) return;
         // Looked up again: another scheduled copy may have landed meanwhile.
-        const std::optional<Duty> fresh = cargoDuty(*store, dutyId);
+        const std::optional<Duty> fresh = CargoParts::duty(*store, dutyId);
         if (!fresh || fresh->record().flag("cargoPresetsApplied")) return;
         const std::optional<Activity> act = Lookups::activity(*store, fresh->activityId());
         if (!act) return;
@@ -206,7 +170,7 @@ QCoro::Task<> CargoCard::add(QWidget* context, Repo& repo, QString dutyId)
 
 void CargoCard::drop(Repo& repo, const QString& dutyId, const QString& cargoKey, const QString& target)
 {
-    const std::optional<Duty> duty = cargoDuty(repo, dutyId);
+    const std::optional<Duty> duty = CargoParts::duty(repo, dutyId);
     if (!duty) return;
     for (const CargoLine& piece : DutyCargo::cargoItems(*duty)) {
         if (piece.key != cargoKey) continue;
@@ -239,7 +203,7 @@ CargoCard::CargoCard(Repo& repo, QString dutyId, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("mission-cargo"));
     host_ = new QVBoxLayout(this);
     host_->setContentsMargins(0, 0, 0, 0);
-    cargoFollowStore(this, repo_);
+    CargoParts::followStore(this, repo_);
     rebuild();
 }
 
@@ -253,7 +217,7 @@ void CargoCard::rebuild()
         }
         delete item;
     }
-    const std::optional<Duty> duty = cargoDuty(repo_, dutyId_);
+    const std::optional<Duty> duty = CargoParts::duty(repo_, dutyId_);
     if (!duty) return;
     applyPresets(repo_, dutyId_);
     auto* addButton = new QToolButton;
@@ -301,141 +265,24 @@ void CargoCard::rebuild()
             h->addWidget(new IconLabel(QStringLiteral("inventory_2"), 20));
             auto* text = new QLabel(QStringLiteral("<b>%1</b><br>%2 kg, %3")
                                         .arg((piece.desc.isEmpty() ? QStringLiteral("Cargo") : piece.desc).toHtmlEscaped(),
-                                             cargoKgText(piece.kg), label(piece.hold).toLower()));
+                                             CargoParts::kgText(piece.kg), label(piece.hold).toLower()));
             text->setObjectName(QStringLiteral("cargo-text"));
             h->addWidget(text, 1);
             auto* remove = new QToolButton;
             remove->setObjectName(QStringLiteral("cargo-remove"));
             remove->setIcon(materialIcon(QStringLiteral("close")));
             remove->setToolTip(QStringLiteral("Remove"));
-            connect(remove, &QToolButton::clicked, this, [this, key = piece.key] { cargoRemove(repo_, dutyId_, key); });
+            connect(remove, &QToolButton::clicked, this, [this, key = piece.key] { CargoParts::remove(repo_, dutyId_, key); });
             h->addWidget(remove);
             section->addWidget(row);
         }
     }
     auto* samples = new SampleDataButton(repo_, [this] {
-        const std::optional<Duty> d = cargoDuty(repo_, dutyId_);
+        const std::optional<Duty> d = CargoParts::duty(repo_, dutyId_);
         if (!d) return;
         for (const FieldChanges& c : CargoCardRules::samplePatches(*d, cargoNow(repo_))) repo_.patch(QStringLiteral("duty"), dutyId_, c);
     });
     if (samples->button()) samples->button()->setObjectName(QStringLiteral("generate-test-data"));
     section->addWidget(samples);
     host_->addWidget(section);
-}
-
-CargoPanel::CargoPanel(Repo& repo, QString dutyId, std::optional<MbDefinition> definition, QWidget* parent)
-    : QFrame(parent), repo_(repo), dutyId_(std::move(dutyId)), definition_(std::move(definition))
-{
-    setObjectName(QStringLiteral("cargo-panel"));
-    layout_ = new QVBoxLayout(this);
-    cargoFollowStore(this, repo_);
-    rebuild();
-}
-
-void CargoPanel::rebuild()
-{
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-    const std::optional<Duty> duty = cargoDuty(repo_, dutyId_);
-    if (!duty) return;
-    CargoCard::applyPresets(repo_, dutyId_);
-    auto* head = new QHBoxLayout;
-    head->addWidget(new QLabel(QStringLiteral("<b>Cargo</b>")), 1);
-    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add cargo"));
-    add->setObjectName(QStringLiteral("cargo-panel-add"));
-    connect(add, &QPushButton::clicked, this, [this] { CargoCard::add(this, repo_, dutyId_); });
-    head->addWidget(add);
-    layout_->addLayout(head);
-    const QList<CargoLine> pieces = DutyCargo::cargoItems(*duty);
-    if (pieces.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("No cargo yet."));
-        none->setObjectName(QStringLiteral("cargo-none"));
-        layout_->addWidget(none);
-        return;
-    }
-    auto* help = new QLabel(QStringLiteral("Press and hold a piece, then drag it onto a seat or a bay."));
-    help->setWordWrap(true);
-    layout_->addWidget(help);
-    for (const CargoLine& piece : pieces)
-        layout_->addWidget(new CargoPieceRow(piece, CargoCardRules::whereIs(piece, definition_),
-                                             [this, key = piece.key] { cargoRemove(repo_, dutyId_, key); }));
-}
-
-CargoPieceRow::CargoPieceRow(const CargoLine& piece, const QString& where, std::function<void()> onRemove, QWidget* parent)
-    : QFrame(parent), key_(piece.key)
-{
-    setObjectName(QStringLiteral("cargo-") + piece.key);
-    const QString desc = piece.desc.isEmpty() ? QStringLiteral("Cargo") : piece.desc;
-    chip_ = desc + QStringLiteral(" · ") + cargoKgText(piece.kg) + QStringLiteral(" kg");
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(4, 2, 4, 2);
-    h->addWidget(new IconLabel(QStringLiteral("drag_indicator"), 20));
-    auto* text = new QLabel(QStringLiteral("<b>%1</b><br>%2 kg · %3").arg(desc.toHtmlEscaped(), cargoKgText(piece.kg), where));
-    text->setObjectName(QStringLiteral("cargo-piece-text"));
-    text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    h->addWidget(text, 1);
-    auto* remove = new QToolButton;
-    remove->setObjectName(QStringLiteral("cargo-remove"));
-    remove->setIcon(materialIcon(QStringLiteral("close")));
-    remove->setToolTip(QStringLiteral("Remove"));
-    connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
-        if (onRemove) onRemove();
-    });
-    h->addWidget(remove);
-    hold_ = new QTimer(this);
-    hold_->setSingleShot(true);
-    hold_->setInterval(holdMillis);
-    connect(hold_, &QTimer::timeout, this, &CargoPieceRow::startDrag);
-}
-
-void CargoPieceRow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        grabAt_ = event->position().toPoint();
-        hold_->start();
-    }
-    QFrame::mousePressEvent(event);
-}
-
-void CargoPieceRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    hold_->stop();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void CargoPieceRow::startDrag()
-{
-    auto* drag = new QDrag(this);
-    drag->setMimeData(CargoDrag{key_}.toMimeData());
-    QFont f = font();
-    f.setBold(true);
-    const QFontMetrics fm(f);
-    QPixmap chip(fm.horizontalAdvance(chip_) + 20, fm.height() + 12);
-    chip.fill(Qt::transparent);
-    {
-        QPainter p(&chip);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor bg = palette().color(QPalette::Highlight);
-        bg.setAlphaF(0.9f);
-        p.setBrush(bg);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(chip.rect(), 8, 8);
-        p.setPen(palette().color(QPalette::HighlightedText));
-        p.setFont(f);
-        paintLabel(p, chip.rect(), Qt::AlignCenter, chip_);
-    }
-    drag->setPixmap(chip);
-    drag->setHotSpot(grabAt_);
-    auto* dim = new QGraphicsOpacityEffect(this);
-    dim->setOpacity(0.35);
-    setGraphicsEffect(dim);
-    QPointer<CargoPieceRow> self(this);
-    HelicopterTopView::dragRunner()(drag);
-    if (self) setGraphicsEffect(nullptr);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 // The cargo of a duty on the Mission tab: the "Cargo" section with the weight per hold, the
-// pieces (or the cabin view of the leg in progress), adding a piece and the sample pieces; and
-// the panel of pieces beside the cabin from which a piece is dragged onto a seat or a bay.
+// pieces (or the cabin view of the leg in progress), adding a piece and the sample pieces. The
+// panel beside the cabin is cargo_panel, its draggable pieces cargo_piece_row.
 
 #include "flight/cargo_items.h"
 #include "mb/mb_definition.h"
 
 #include <QCoroTask>
-#include <QFrame>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -49,37 +47,4 @@ private:
     Repo& repo_;
     QString dutyId_;
     QVBoxLayout* host_;
-};
-
-class CargoPanel : public QFrame {
-    Q_OBJECT
-public:
-    CargoPanel(Repo& repo, QString dutyId, std::optional<MbDefinition> definition, QWidget* parent = nullptr);
-    void rebuild();
-
-private:
-    Repo& repo_;
-    QString dutyId_;
-    std::optional<MbDefinition> definition_;
-    QVBoxLayout* layout_;
-};
-
-// One draggable piece: a press held 150 ms starts the drag.
-class CargoPieceRow : public QFrame {
-    Q_OBJECT
-public:
-    static constexpr int holdMillis = 150;
-    CargoPieceRow(const CargoLine& piece, const QString& where, std::function<void()> onRemove, QWidget* parent = nullptr);
-    const QString& cargoKey() const { return key_; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void startDrag();
-    QString key_;
-    QString chip_;
-    QPoint grabAt_;
-    QTimer* hold_;
 };

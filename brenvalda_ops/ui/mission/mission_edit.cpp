@@ -12,12 +12,6 @@ MissionEditRequest::MissionEditRequest(std::unique_ptr<MissionMapController> c, 
 // A request dropped unanswered still answers its asker.
 MissionEditRequest::~MissionEditRequest() { answer.complete(false); }
 
-void MissionEditResultValue::set(std::optional<MissionEditResult> value)
-{
-    value_ = std::move(value);
-    Q_EMIT changed();
-}
-
 MissionEdit& MissionEdit::instance()
 {
     static MissionEdit edit;

@@ -5,6 +5,7 @@
 // outcome in the result notifier for the editor to take. One request is pending at a time.
 
 #include "comms/coc_mission.h"
+#include "ui/mission/mission_edit_result_value.h"
 #include "ui/widgets/modal_result.h"
 
 #include <QCoroTask>
@@ -17,11 +18,6 @@
 
 class MissionMapController;
 
-struct MissionEditResult {
-    std::optional<ChatPosition> position;
-    QList<MapMark> marks;
-};
-
 // One edit handed to the map: the map changes the controller, never the asker's own lists.
 struct MissionEditRequest {
     std::unique_ptr<MissionMapController> controller;
@@ -33,20 +29,6 @@ struct MissionEditRequest {
     MissionEditRequest(std::unique_ptr<MissionMapController> controller, std::function<int()> patients);
     ~MissionEditRequest();
     int patientCount() const { return patients ? patients() : 0; }
-};
-
-// The last outcome of a "Done", or none; the asker sets it back to none once taken.
-class MissionEditResultValue : public QObject {
-    Q_OBJECT
-public:
-    const std::optional<MissionEditResult>& value() const { return value_; }
-    void set(std::optional<MissionEditResult> value);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    std::optional<MissionEditResult> value_;
 };
 
 class MissionEdit : public QObject {

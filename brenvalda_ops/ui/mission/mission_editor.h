@@ -1,26 +1,13 @@
 #pragma once
 
-// The mission editor of the operation centre: a full page over one mission message whose form
-// changes a copy of the mission sheet; saving writes the sheet whole back into the message.
-// Unsaved edits of a message wait in memory until they are saved.
+// The mission editor's memory: unsaved edits of a mission message wait here until they are
+// saved. The editor's page is mission_edit_page, its form mission_fields.
 
 #include "comms/coc_mission.h"
-#include "comms/comms.h"
-#include "ui/widgets/map_tiles.h"
-#include "ui/widgets/page_stack.h"
 
 #include <QHash>
-#include <QPointer>
-#include <QToolButton>
+#include <QString>
 
-#include <functional>
-#include <memory>
-
-class MissionMapController;
-class MissionMapView;
-class QLineEdit;
-class QPlainTextEdit;
-class QVBoxLayout;
 class Repo;
 
 // Message record id → the last sheet its editor built; memory only, kept with the store.
@@ -29,120 +16,3 @@ QHash<QString, CocMission>& missionEditDrafts(const Repo& repo);
 // Message record id → the stored sheet a draft started from, so that a change made meanwhile by
 // someone else is noticed instead of silently replaced.
 QHash<QString, CocMission>& missionEditDraftBases(const Repo& repo);
-
-// A selectable tile: icon over a label, coloured when selected.
-class PickTile : public QToolButton {
-    Q_OBJECT
-public:
-    PickTile(const QString& icon, const QString& label, bool selected, std::function<void()> onTap, double width,
-             std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
-};
-
-struct MissionFieldsOptions {
-    // A widget in the window, for the services (the form is built before its page is placed).
-    const QWidget* scope = nullptr;
-    MapTileLayer::Fetch tileFetch{};
-};
-
-class MissionFields : public QWidget {
-    Q_OBJECT
-public:
-    MissionFields(Repo& repo, const CocMission& start, std::function<void(const CocMission&)> onChange,
-                  MissionFieldsOptions options = {}, QWidget* parent = nullptr);
-    ~MissionFields() override;
-
-    CocMission value() const;
-    MissionMapController& map() const { return *map_; }
-    MissionMapView* mapView() const { return mapView_; }
-
-    // Pure parts, for their own tests: the name of a picked place; the whole number of a text.
-    static QString pickedName(const struct PickedPlace& place);
-    static std::optional<int> wholeNumber(const QString& text);
-
-private:
-    struct StopRow;
-    struct ContactRow;
-    struct TextRow;
-
-    QLineEdit* field(const QString& key, const QString& label, const QString& icon, QLineEdit* edit, QVBoxLayout* into,
-                     QWidget* trailing = nullptr);
-    QWidget* pickButtons(QLineEdit* edit, bool hospital);
-    QWidget* many(QLineEdit* main, QList<TextRow*>& rows, const QString& label, const QString& add, const QString& icon, bool hospital);
-    void addTextRow(QList<TextRow*>& rows, QVBoxLayout* into, const QString& label, const QString& icon, bool hospital, const QString& text);
-    void addStopRow(const QString& label, std::optional<ChatPosition> position);
-    void addContactRow(const QString& name, const QString& phone);
-    QWidget* positionSection();
-    void addChoiceBoxes(QVBoxLayout* v);
-    QWidget* contactsSection();
-    void buildDocFields();
-    void changed();
-    void set(const std::function<void()>& change);
-    void rebuild();
-    void rebuildTypes();
-    void rebuildKinds();
-    void rebuildPatients();
-    void rebuildPriorities();
-    void rebuildPositionExtras();
-    void rebuildDocumentation();
-    void picked(const struct PlaceHit& hit);
-    void pickOnMap();
-    void myPosition();
-    void editOnMap();
-    void editApplied();
-    double tileWidth() const;
-
-    Repo& repo_;
-    CocMission start_;
-    std::function<void(const CocMission&)> onChange_;
-    MissionFieldsOptions options_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
-    QString type_;
-    QString priority_;
-    QString kind_;
-    MissionMapController* map_;
-    QLineEdit* patients_;
-    QLineEdit* town_;
-    QLineEdit* place_;
-    QLineEdit* landing_;
-    QLineEdit* hospital_;
-    QLineEdit* reference_;
-    QPlainTextEdit* notes_;
-    QLineEdit* scheda_;
-    QLineEdit* ocDoctor_;
-    QList<StopRow*> stops_;
-    QList<TextRow*> landings_;
-    QList<TextRow*> hospitals_;
-    QList<ContactRow*> contacts_;
-
-    MissionMapView* mapView_ = nullptr;
-    QWidget* typeBox_;
-    QWidget* kindBox_;
-    QWidget* patientBox_;
-    QWidget* priorityBox_;
-    QWidget* positionExtras_;
-    QVBoxLayout* stopsLayout_;
-    QVBoxLayout* contactsLayout_;
-    QVBoxLayout* docHost_;
-    QWidget* docSection_ = nullptr;
-    QWidget* docFields_;
-    bool docOpenFor_ = false;
-};
-
-class MissionEditPage : public PageScaffold {
-    Q_OBJECT
-public:
-    MissionEditPage(Repo& repo, const ChatMessage& message, MissionFieldsOptions options = {}, QWidget* parent = nullptr);
-
-    MissionFields* fields() const { return fields_; }
-    const CocMission& current() const { return value_; }
-    // False (with the message shown) when the person may not change the mission.
-    bool save();
-
-private:
-    Repo& repo_;
-    QString messageId_;
-    SyncRecord messageCopy_;
-    CocMission value_;
-    MissionFields* fields_;
-};

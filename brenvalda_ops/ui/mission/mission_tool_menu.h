@@ -1,11 +1,11 @@
 #pragma once
 
-// The two panels over the big map while it edits a mission: the drop-down of what the next tap
-// does, and the list of the patients still to place and the marks already placed.
+// The drop-down over the big map, while it edits a mission, of what the next tap does. The list
+// of the patients still to place beside it is mission_people_list.
 
 #include <QComboBox>
-#include <QFrame>
 #include <QPointer>
+#include <QStringList>
 
 class MissionMapController;
 
@@ -19,17 +19,4 @@ public:
 private:
     void follow();
     QPointer<MissionMapController> controller_;
-};
-
-class MissionPeopleList : public QFrame {
-    Q_OBJECT
-public:
-    MissionPeopleList(MissionMapController& controller, int patientCount, QWidget* parent = nullptr);
-    // "People to place · 1 of 3".
-    static QString heading(const MissionMapController& controller, int patientCount);
-
-private:
-    void rebuild();
-    QPointer<MissionMapController> controller_;
-    int patientCount_;
 };

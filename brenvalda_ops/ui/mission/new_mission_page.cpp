@@ -12,6 +12,7 @@
 #include "services/sync_service.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/mission_here.h"
+#include "ui/mission/pick_tile.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

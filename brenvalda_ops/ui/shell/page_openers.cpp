@@ -11,7 +11,7 @@
 #include "ui/map/map_screen.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/map/terrain3d_view.h"
-#include "ui/mission/mission_editor.h"
+#include "ui/mission/mission_edit_page.h"
 #include "ui/mission/new_mission_page.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/paychecks/vehicles_screen.h"
