@@ -11,6 +11,7 @@
 #include "today_fixture.h"
 #include "ui/forms/form_editor.h"
 #include "ui/forms/loadsheet_cabin.h"
+#include "ui/forms/cg_chart.h"
 #include "ui/forms/mb_summary.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"

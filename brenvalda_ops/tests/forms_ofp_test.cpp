@@ -9,6 +9,7 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/forms/form_editor.h"
 #include "ui/forms/ofp_flight_editor.h"
+#include "ui/forms/ofp_info_tile.h"
 #include "ui/forms/ofp_leg_card.h"
 #include "ui/forms/ofp_legs_editor.h"
 #include "ui/widgets/auto_field.h"

@@ -5,7 +5,6 @@
 
 #include "forms/form_context.h"
 
-#include <QFrame>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -33,17 +32,4 @@ private:
     QVariantMap* state_;
     QVariantMap ownState_;
     QWidget* content_ = nullptr;
-};
-
-// A read-only field of the header: its icon, label, value and whether it came from the records.
-class OfpInfoTile : public QFrame {
-    Q_OBJECT
-public:
-    OfpInfoTile(const FormContext& context, const FieldDef& field, const QString& icon, QWidget* parent = nullptr);
-    QString valueText() const;
-    QString labelText() const;
-
-private:
-    class QLabel* label_;
-    class QLabel* value_;
 };
