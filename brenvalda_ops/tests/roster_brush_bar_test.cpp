@@ -8,6 +8,7 @@
 #include "ui/base/brush_bar.h"
 #include "ui/base/roster_overview.h"
 #include "ui/base/unassigned_filter.h"
+#include "ui/base/unassigned_filter_button.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
 

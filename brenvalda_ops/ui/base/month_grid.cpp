@@ -6,6 +6,7 @@
 #include "roster/heli_tag.h"
 #include "services/repo.h"
 #include "ui/base/person_tip.h"
+#include "ui/base/person_tip_popup.h"
 #include "ui/base/unassigned_filter.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/blob_image.h"

@@ -5,40 +5,14 @@
 // aircraft types and a few lines about the mark.
 
 #include "model/person.h"
+#include "ui/base/person_tip_popup.h"
 
-#include <QFrame>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 class Repo;
-
-// The card: avatar, name with short code, roles, aircraft types and the mark's lines.
-class PersonCard : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kMaxWidth = 280;
-
-    PersonCard(Repo& repo, const Person& person, const QStringList& lines, QWidget* parent = nullptr);
-
-    // The roles shown: the person's role labels without creator and softwareSpecialist.
-    static QString rolesText(const Person& person);
-};
-
-// The floating box around a card, shown next to a mark.
-class PersonTipPopup : public QWidget {
-    Q_OBJECT
-public:
-    PersonTipPopup(Repo& repo, const Person& person, const QStringList& lines, QWidget* parent = nullptr);
-
-    PersonCard* card() const { return card_; }
-    // Shows the popup below and to the right of a global position, kept on the screen.
-    void showAt(QPoint global);
-
-private:
-    PersonCard* card_;
-};
 
 // How a touch opens the tip.
 enum class TipTrigger { longPress, tap, manual };

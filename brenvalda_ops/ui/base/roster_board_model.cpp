@@ -12,7 +12,7 @@
 #include "roster/roster_category.h"
 #include "roster/roster_moves.h"
 #include "roster/roster_route.h"
-#include "ui/base/roster_route.h"
+#include "ui/base/route_mark.h"
 #include "ui/base/heli_tag_paint.h"
 #include "travel/stay.h"
 #include "util/dates.h"

@@ -1,19 +1,14 @@
 #include "ui/base/roster_day_card.h"
 #include "ui/widgets/dialog_closed.h"
 
-#include "duty/preset_route.h"
-#include "ui/map/map_screen.h"
-#include "ui/map/route_tools.h"
-#include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
-#include "model/day_status.h"
-#include "roster/heli_tag.h"
 #include "roster/roster_moves.h"
-#include "roster/roster_paint.h"
-#include "roster/roster_route.h"
 #include "services/repo.h"
 #include "ui/base/extra_duties.h"
+#include "ui/base/roster_day_parts.h"
+#include "ui/base/roster_helicopter_row.h"
+#include "ui/base/roster_route_row.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -29,243 +24,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoroSignal>
-
-namespace {
-
-QWidget* dayCardLine(QWidget* parent, const QString& icon, const QString& title, const QString& subtitle, QHBoxLayout** row)
-{
-    auto* w = new QWidget(parent);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 2, 0, 2);
-    if (!icon.isEmpty()) {
-        auto* i = new QLabel(w);
-        i->setPixmap(materialIcon(icon).pixmap(20, 20));
-        h->addWidget(i);
-    }
-    auto* texts = new QVBoxLayout;
-    auto* t = new QLabel(title, w);
-    t->setObjectName(QStringLiteral("line-title"));
-    texts->addWidget(t);
-    if (!subtitle.isEmpty()) {
-        auto* s = new QLabel(subtitle, w);
-        s->setObjectName(QStringLiteral("line-subtitle"));
-        s->setProperty("textStyle", QStringLiteral("bodySmall"));
-        texts->addWidget(s);
-    }
-    h->addLayout(texts, 1);
-    *row = h;
-    return w;
-}
-
-// A dialog of one choice per option; the chosen value, none when dismissed.
-QCoro::Task<std::optional<QString>> dayCardChoose(QWidget* context, QString name, QString title, QList<std::pair<QString, QString>> options)
-{
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(title, dialog);
-    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
-    layout->addWidget(heading);
-    auto chosen = std::make_shared<std::optional<QString>>();
-    for (const auto& [value, text] : options) {
-        auto* b = new QPushButton(text, dialog);
-        b->setObjectName(name + u'-' + value);
-        b->setFlat(true);
-        const QString v = value;
-        QObject::connect(b, &QPushButton::clicked, dialog, [dialog, chosen, v] {
-            *chosen = v;
-            dialog->accept();
-        });
-        layout->addWidget(b);
-    }
-    const ModalResult<int> closed = dialogClosed(dialog);
-    dialog->open();
-    co_await closed;
-    co_return *chosen;
-}
-
-} // namespace
-
-// --- Helicopter row ---------------------------------------------------------------------------
-
-RosterHelicopterRow::RosterHelicopterRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent)
-    : QWidget(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift)
-{
-    setObjectName(QStringLiteral("roster-heli-row"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
-    const QList<HeliTime> changes = roster ? RosterHelicopters::changesOf(*roster) : QList<HeliTime>{};
-    const auto own = roster ? Lookups::helicopter(repo_, roster->helicopterId()) : std::nullopt;
-    QHBoxLayout* row = nullptr;
-    layout->addWidget(dayCardLine(this, QStringLiteral("flight"), own ? own->registration() : QStringLiteral("No helicopter"),
-                                  changes.isEmpty() ? QStringLiteral("Helicopter of the shift") : QStringLiteral("From the start of the shift"), &row));
-    auto* set = iconButton(QStringLiteral("roster-heli-set"), QStringLiteral("edit"),
-                           own ? QStringLiteral("Change the helicopter") : QStringLiteral("Set the helicopter"), this, {.autoRaise = true});
-    connect(set, &QToolButton::clicked, this, [this] { setHelicopter(); });
-    row->addWidget(set);
-    auto* more = iconButton(QStringLiteral("roster-heli-add-change"), QStringLiteral("more_time"),
-                            QStringLiteral("Add a helicopter change during the shift"), this, {.autoRaise = true});
-    connect(more, &QToolButton::clicked, this, [this] { addChange(); });
-    row->addWidget(more);
-    for (const HeliTime& c : changes) {
-        QHBoxLayout* r = nullptr;
-        auto* line = dayCardLine(this, {}, QStringLiteral("from ") + c.time + QStringLiteral("  →  ") +
-                                                RosterHelicopters::registrationOr(repo_, c.helicopterId, QStringLiteral("unknown helicopter")),
-                                 {}, &r);
-        line->setObjectName(QStringLiteral("roster-heli-change-") + c.time);
-        line->setContentsMargins(28, 0, 0, 0);
-        auto* remove = iconButton(QStringLiteral("roster-heli-remove-") + c.time, QStringLiteral("remove_circle_outline"),
-                                  QStringLiteral("Remove this change"), line, {.autoRaise = true});
-        const QString time = c.time;
-        connect(remove, &QToolButton::clicked, this, [this, time] { removeChange(time); });
-        r->addWidget(remove);
-        layout->addWidget(line);
-    }
-}
-
-QCoro::Task<std::optional<QString>> RosterHelicopterRow::pickHeli(QString title)
-{
-    const auto activity = Lookups::activity(repo_, activityId_);
-    QList<Helicopter> helis = Lookups::helicopters(repo_, {.baseId = activity ? activity->baseId() : QString()});
-    if (helis.isEmpty()) helis = Lookups::helicopters(repo_);
-    const auto status = DayStatusLookups::dayStatus(repo_, date_);
-    QList<std::pair<QString, QString>> options;
-    for (const Helicopter& h : helis)
-        options.append({h.id(), h.registration() + (status && !status->isDeleted() && status->inMaintenance(h.id())
-                                                        ? QStringLiteral(" (maintenance)") : QString())});
-    co_return co_await dayCardChoose(this, QStringLiteral("roster-heli-picker"), title, options);
-}
-
-QCoro::Task<> RosterHelicopterRow::setHelicopter()
-{
-    QPointer<RosterHelicopterRow> self(this);
-    const auto id = co_await pickHeli(QStringLiteral("Helicopter of the shift"));
-    if (!self || !id) co_return;
-    const auto activity = Lookups::activity(repo_, activityId_);
-    if (!activity) co_return;
-    if (!RosterPaint::paintHelicopter(repo_, *activity, date_, shift_, BrushMode::add, *id))
-        showMessage(this, RosterHelicopters::registrationOr(repo_, *id, QStringLiteral("The helicopter")) +
-                              QStringLiteral(" is in maintenance on ") + formDate(date_));
-}
-
-QCoro::Task<> RosterHelicopterRow::addChange()
-{
-    QPointer<RosterHelicopterRow> self(this);
-    auto* dialog = new AskDialog(this, QStringLiteral("From what time?"), QStringLiteral("OK"));
-    dialog->setObjectName(QStringLiteral("roster-heli-time"));
-    auto* edit = new QTimeEdit(QTime(11, 0), dialog);
-    edit->setObjectName(QStringLiteral("roster-heli-time-edit"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    dialog->setBody(edit);
-    // Read when it closes: the dialog is gone once the wait ends.
-    auto picked = std::make_shared<QString>();
-    connect(dialog, &QDialog::accepted, dialog, [picked, edit] { *picked = edit->time().toString(QStringLiteral("HH:mm")); });
-    const ModalResult<int> closed = dialogClosed(dialog);
-    dialog->open();
-    const std::optional<int> code = co_await closed;
-    if (!self || !code || *code != QDialog::Accepted || picked->isEmpty()) co_return;
-    const QString time = *picked;
-    const auto id = co_await pickHeli(QStringLiteral("Helicopter from ") + time);
-    if (!self || !id) co_return;
-    const auto activity = Lookups::activity(repo_, activityId_);
-    if (!activity) co_return;
-    JsonObject map;
-    if (const auto roster = Lookups::roster(repo_, activityId_, date_, shift_))
-        for (const HeliTime& c : RosterHelicopters::changesOf(*roster)) map[c.time.toStdString()] = toJson(c.helicopterId);
-    map[time.toStdString()] = toJson(*id);
-    FieldChanges patch = Roster::keyFields(*activity, date_, shift_);
-    patch.set(QStringLiteral("heliAt"), Json(map));
-    repo_.patch(Roster::recordType, Ids::roster(activityId_, date_, key(shift_)), patch);
-}
-
-QCoro::Task<> RosterHelicopterRow::removeChange(QString time)
-{
-    QPointer<RosterHelicopterRow> self(this);
-    const bool sure = co_await confirmDelete(this, QStringLiteral("the change at ") + time);
-    if (!self || !sure) co_return;
-    const auto roster = Lookups::roster(repo_, activityId_, date_, shift_);
-    if (!roster) co_return;
-    JsonObject map;
-    for (const HeliTime& c : RosterHelicopters::changesOf(*roster))
-        if (c.time != time) map[c.time.toStdString()] = toJson(c.helicopterId);
-    repo_.patch(Roster::recordType, roster->id(), FieldChanges{{QStringLiteral("heliAt"), Json(map)}});
-}
-
-// --- Route row ------------------------------------------------------------------------------
-
-RosterRouteRow::RosterRouteRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent)
-    : QWidget(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift)
-{
-    setObjectName(QStringLiteral("roster-route-row"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const auto route = RosterRoute::routeOf(repo_, Lookups::roster(repo_, activityId_, date_, shift_));
-    if (route) {
-        routeId_ = route->id();
-        setCursor(Qt::PointingHandCursor);
-    }
-    const SyncRecord* me = repo_.me();
-    const bool manager = me && PersonAccess::can(*me, Access::manageBases);
-    QString subtitle;
-    if (route) {
-        QStringList parts;
-        for (const TaskPoint& p : route->points()) parts.append(PresetRoute::pointLabel(p));
-        subtitle = parts.join(QStringLiteral(" → "));
-    } else if (manager) {
-        subtitle = QStringLiteral("The crew sees the route of the day in Duty");
-    }
-    QHBoxLayout* row = nullptr;
-    layout->addWidget(dayCardLine(this, QStringLiteral("route"), route ? QStringLiteral("Route: ") + route->name() : QStringLiteral("No route for this day"),
-                                  subtitle, &row));
-    if (!manager) return;
-    auto* choose =
-        iconButton(QStringLiteral("roster-route-choose"), route ? QStringLiteral("edit_road") : QStringLiteral("add_road"),
-                   route ? QStringLiteral("Change the route") : QStringLiteral("Choose a saved route"), this, {.autoRaise = true});
-    connect(choose, &QToolButton::clicked, this, [this] { chooseRoute(); });
-    row->addWidget(choose);
-    if (route) {
-        auto* remove = iconButton(QStringLiteral("roster-route-remove"), QStringLiteral("remove_circle_outline"),
-                                  QStringLiteral("Remove the route"), this, {.autoRaise = true});
-        connect(remove, &QToolButton::clicked, this, [this] { removeRoute(); });
-        row->addWidget(remove);
-    }
-}
-
-void RosterRouteRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (routeId_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        MapScreen::showRoute(this, repo_, *routeId_);
-}
-
-QCoro::Task<> RosterRouteRow::chooseRoute()
-{
-    QPointer<RosterRouteRow> self(this);
-    const auto route = co_await pickPresetRoute(this, repo_);
-    if (!self || !route) co_return;
-    if (const auto activity = Lookups::activity(repo_, activityId_)) RosterRoute::setRoute(repo_, *activity, date_, shift_, route->id());
-}
-
-QCoro::Task<> RosterRouteRow::removeRoute()
-{
-    QPointer<RosterRouteRow> self(this);
-    const bool sure = co_await confirmDelete(this, QStringLiteral("the route from this day"));
-    if (!self || !sure) co_return;
-    if (const auto activity = Lookups::activity(repo_, activityId_)) RosterRoute::setRoute(repo_, *activity, date_, shift_, std::nullopt);
-}
-
-// --- Day card -------------------------------------------------------------------------------
 
 RosterDayCard::RosterDayCard(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent)
     : QFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift), layout_(new QVBoxLayout(this))
@@ -361,7 +125,7 @@ QWidget* RosterDayCard::personLine(const Roster& roster, const Person& p, const 
     const auto own = RosterPersonTimes::timeOf(roster, p.id());
     if (own) parts.append(own->label());
     QHBoxLayout* row = nullptr;
-    auto* line = dayCardLine(content_, QStringLiteral("person"), p.fullName(), parts.join(QStringLiteral(" · ")), &row);
+    auto* line = RosterDayParts::line(content_, QStringLiteral("person"), p.fullName(), parts.join(QStringLiteral(" · ")), &row);
     line->setObjectName(QStringLiteral("roster-day-person-") + p.id());
     const QString id = p.id();
     auto* time = iconButton(QStringLiteral("roster-time-") + id, own ? QStringLiteral("more_time") : QStringLiteral("schedule"),
@@ -390,7 +154,7 @@ QWidget* RosterDayCard::guestLine(const RosterGuest& g)
                                                                                        : QStringLiteral("Without the app");
     if (g.weight) what += QStringLiteral(" · ") + QString::number(g.weight->toDouble()) + QStringLiteral(" kg");
     QHBoxLayout* row = nullptr;
-    auto* line = dayCardLine(content_, QStringLiteral("person_outline"), g.name, what, &row);
+    auto* line = RosterDayParts::line(content_, QStringLiteral("person_outline"), g.name, what, &row);
     line->setObjectName(QStringLiteral("roster-day-guest-") + g.id);
     auto* remove = iconButton(QStringLiteral("roster-remove-guest-") + g.id, QStringLiteral("remove_circle_outline"),
                               QStringLiteral("Remove from this day"), line, {.autoRaise = true});

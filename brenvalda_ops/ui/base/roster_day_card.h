@@ -1,8 +1,9 @@
 #pragma once
 
 // One activity's shift on one day, changed by hand: who is on it, their slot or roles and own
-// hours, the base phone, the guests, the helicopter (with its changes during the shift) and
-// the route. Every write goes to the shift's roster record with its key fields first.
+// hours, the base phone, the guests, the helicopter (with its changes during the shift,
+// roster_helicopter_row) and the route (roster_route_row). Every write goes to the shift's
+// roster record with its key fields first.
 
 #include "model/activity.h"
 #include "model/field_changes.h"
@@ -20,45 +21,6 @@ class Repo;
 class Roster;
 struct RosterGuest;
 class QVBoxLayout;
-
-// The helicopter of the shift and its changes during the shift.
-class RosterHelicopterRow : public QWidget {
-    Q_OBJECT
-public:
-    RosterHelicopterRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
-
-private:
-    QCoro::Task<> setHelicopter();
-    QCoro::Task<> addChange();
-    QCoro::Task<> removeChange(QString time);
-    QCoro::Task<std::optional<QString>> pickHeli(QString title);
-
-    Repo& repo_;
-    QString activityId_;
-    QString date_;
-    Shift shift_;
-};
-
-// The saved route of the shift; managers choose, change or remove it.
-class RosterRouteRow : public QWidget {
-    Q_OBJECT
-public:
-    RosterRouteRow(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
-
-protected:
-    // Tapping the row with a route opens the map on it.
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QCoro::Task<> chooseRoute();
-    QCoro::Task<> removeRoute();
-
-    Repo& repo_;
-    QString activityId_;
-    QString date_;
-    Shift shift_;
-    std::optional<QString> routeId_;
-};
 
 class RosterDayCard : public QFrame {
     Q_OBJECT

@@ -24,6 +24,7 @@
 #include "ui/base/brush_bar.h"
 #include "ui/base/roster_day_card.h"
 #include "ui/base/unassigned_filter.h"
+#include "ui/base/unassigned_filter_button.h"
 #include "ui/base/roster_event_editor.h"
 #include "ui/base/roster_view_picker.h"
 #include "ui/theme/display_theme.h"

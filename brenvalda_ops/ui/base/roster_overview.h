@@ -4,7 +4,7 @@
 // everybody and edited by base managers while roster editing is staged (painting with the brush,
 // dragging people between lines and days, sliding and resizing runs).
 
-#include "ui/base/person_tip.h"
+#include "ui/base/person_tip_popup.h"
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"
 #include "ui/base/roster_draft.h"

@@ -11,6 +11,7 @@
 #include "ui/base/roster_day_card.h"
 #include "ui/base/roster_edit.h"
 #include "ui/base/unassigned_filter.h"
+#include "ui/base/unassigned_filter_button.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"

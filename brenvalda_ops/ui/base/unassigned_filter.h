@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QToolButton>
 
 class UnassignedFilter : public QObject {
     Q_OBJECT
@@ -36,21 +35,3 @@ private:
 bool passesUnassignedFilter(const Person& person);
 // Not of the operation centre, and holding a role that some team slot takes.
 bool isCrew(const Person& person);
-
-// The filter icon with a badge of the number of groups; its menu edits the filter.
-class UnassignedFilterButton : public QToolButton {
-    Q_OBJECT
-public:
-    explicit UnassignedFilterButton(int iconSize, QWidget* parent = nullptr);
-
-    // "Show all" and the groups, in menu order.
-    static QList<PeopleGroup> menuGroups();
-    QString badgeText() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void refresh();
-    int iconSize_;
-};

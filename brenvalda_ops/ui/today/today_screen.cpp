@@ -18,7 +18,7 @@
 #include "services/ui_prefs.h"
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
-#include "ui/base/roster_route.h"
+#include "ui/base/route_of_day_card.h"
 #include "ui/documents/purge_day.h"
 #include "ui/for_you/duty_tasks_card.h"
 #include "ui/widgets/crew_alarm.h"

@@ -7,11 +7,13 @@
 #include "services/scan_api.h"
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/base/scans/scan_photos_screen.h"
-#include "ui/base/scans/scan_room_tabs.h"
+#include "ui/base/scans/scan_plan_tab.h"
+#include "ui/base/scans/scan_view_tab.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/server_call.h"
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -760,4 +763,57 @@ QCoro::Task<> ScanDetailScreen::deleteScan()
     if (!removed) co_return setError(removed.error());
     deleted_ = true;
     if (!popPage(this)) deleteLater();
+}
+
+QCoro::Task<> ScanDetailScreen::findRooms()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    auto* dialog = new AskDialog(this, QStringLiteral("Find the rooms again"), QStringLiteral("Find the rooms"));
+    dialog->setObjectName(QStringLiteral("find-rooms-dialog"));
+    auto* body = new QWidget(dialog);
+    auto* column = new QVBoxLayout(body);
+    auto text = [column](const QString& t, bool small = false) {
+        auto* l = new QLabel(t);
+        l->setWordWrap(true);
+        if (small) l->setProperty("textStyle", QStringLiteral("bodySmall"));
+        column->addWidget(l);
+        return l;
+    };
+    text(QStringLiteral("Rooms are separated where there is a narrow gap, like a door. Your edits are replaced; \"Undo\" brings "
+                        "them back."));
+    auto doorText = [](int step) {
+        return QStringLiteral("Narrowest door that separates two rooms: ") + QString::number(0.4 + 0.1 * step, 'f', 2) +
+               QStringLiteral(" m");
+    };
+    auto areaText = [](int step) {
+        return QStringLiteral("Smallest room: ") + QString::number(1 + 0.5 * step, 'f', 1) + QStringLiteral(" m²");
+    };
+    QLabel* doorLabel = text(doorText(5));
+    auto* door = new QSlider(Qt::Horizontal);
+    door->setObjectName(QStringLiteral("find-rooms-door"));
+    door->setRange(0, 16);
+    door->setValue(5);
+    column->addWidget(door);
+    QLabel* areaLabel = text(areaText(4));
+    auto* area = new QSlider(Qt::Horizontal);
+    area->setObjectName(QStringLiteral("find-rooms-area"));
+    area->setRange(0, 38);
+    area->setValue(4);
+    column->addWidget(area);
+    connect(door, &QSlider::valueChanged, doorLabel, [doorLabel, doorText](int v) { doorLabel->setText(doorText(v)); });
+    connect(area, &QSlider::valueChanged, areaLabel, [areaLabel, areaText](int v) { areaLabel->setText(areaText(v)); });
+    text(QStringLiteral("A smaller door value splits more, a bigger one joins rooms that are open to each other."), true);
+    dialog->setBody(body);
+    double doorWidth = 0.9, minArea = 3.0;
+    connect(dialog, &QDialog::accepted, body, [&doorWidth, &minArea, door, area] {
+        doorWidth = 0.4 + 0.1 * door->value();
+        minArea = 1 + 0.5 * area->value();
+    });
+    const bool go = (co_await ScanUi::dialogResult(dialog)).value_or(false);
+    if (!*alive || !go) co_return;
+    const CallResult<RoomPlanPtr> found = co_await tryCall(api_->detectRooms(scan_.id, doorWidth, minArea));
+    if (!*alive) co_return;
+    if (!found) co_return setError(QStringLiteral("The rooms could not be found again: ") + found.error());
+    rooms_.apply(*found);
+    showMessage(this, QString::number((*found)->rooms().size()) + QStringLiteral(" room(s) found. Undo brings your earlier rooms back."));
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-// The photos the server holds for one scan: a grid of thumbnails, a pager with zoom, and the
-// download of them all as one archive through the system browser. Downloads are shared and
-// the 40 most recently asked for are kept.
+// The photos the server holds for one scan: a grid of thumbnails, a pager with zoom
+// (scan_photo_pager), and the download of them all as one archive through the system browser.
+// Downloads are shared and the 40 most recently asked for are kept.
 
 #include "scan/building_scan.h"
+#include "ui/base/scans/scan_photo_download.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QWidget>
 
@@ -14,21 +14,10 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 class PageScaffold;
 class ScanApi;
-class QGridLayout;
-class QLabel;
-
-// One photo download, pending or finished.
-struct ScanPhotoDownload {
-    bool done = false;
-    bool failed = false;
-    QByteArray bytes;
-    std::vector<std::function<void()>> waiting;
-};
-using ScanPhotoSource = std::function<std::shared_ptr<ScanPhotoDownload>(int index)>;
+class QUrl;
 
 class ScanPhotosScreen : public QWidget {
     Q_OBJECT
@@ -54,26 +43,6 @@ private:
     int downloads_ = 0;
     PageScaffold* scaffold_;
     QWidget* body_;
-};
-
-class ScanPhotoPager : public QWidget {
-    Q_OBJECT
-public:
-    ScanPhotoPager(QList<int> indices, int position, ScanPhotoSource source, QString name, QWidget* parent = nullptr);
-    int position() const { return position_; }
-    void turnTo(int position);
-    QString title() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QList<int> indices_;
-    int position_;
-    ScanPhotoSource source_;
-    QString name_;
-    PageScaffold* scaffold_;
-    QWidget* page_ = nullptr;
 };
 
 namespace ScanPhotos {
