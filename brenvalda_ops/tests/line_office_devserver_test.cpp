@@ -8,6 +8,7 @@
 #include "ui/booking/booking_screen.h"
 #include "ui/booking/flight_detail.h"
 #include "ui/booking/flight_resolve.h"
+#include "ui/booking/resolve_dialog.h"
 #include "ui/line/cancellations.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"

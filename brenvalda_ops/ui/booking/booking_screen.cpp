@@ -20,8 +20,6 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/booking/line_flight_editor.h"
-#include "ui/booking/line_pricing.h"
-#include "ui/booking/timetable.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"

@@ -2,16 +2,14 @@
 
 // What a planner does with a line flight as a whole: moving or cancelling its passengers (with
 // an extra flight for an overbooking), cancelling the flight, and the e-mails to the passengers
-// the server drafts and sends; the panel of seats and these actions in the flight detail, and
-// the banner of coming flights whose seats no longer fit their bookings.
+// the server drafts and sends. The passengers' dialog is resolve_dialog, the panel of seats and
+// these actions in the flight detail flight_actions_panel, and the banner of coming flights
+// whose seats no longer fit their bookings swap_issues_banner.
 
 #include "line/booking.h"
 #include "util/json.h"
 
 #include <QCoroTask>
-#include <QDialog>
-#include <QFrame>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -21,8 +19,7 @@
 
 class ApiClient;
 class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
+class QWidget;
 class Repo;
 
 namespace FlightResolve {
@@ -78,63 +75,3 @@ QCoro::Task<> cancelLineFlightFlow(QWidget* context, std::shared_ptr<ApiClient> 
 QCoro::Task<> mailCancelledFlight(QWidget* context, std::shared_ptr<ApiClient> client, LineFlight flight);
 
 } // namespace FlightResolve
-
-// The passengers of one flight as the server sent them, to move or cancel.
-class ResolveDialog : public QDialog {
-    Q_OBJECT
-public:
-    ResolveDialog(QWidget* context, Repo& repo, std::shared_ptr<ApiClient> client, LineFlight flight, QList<ManifestPax> passengers,
-                  QSet<QString> picked, QString reason);
-    ~ResolveDialog() override;
-
-    const QStringList& picked() const { return picked_; }
-    bool busy() const { return busy_; }
-    void toggle(const ManifestPax& passenger, bool ticked);
-    int seatsPicked() const;
-    QCoro::Task<> run(QString action, QString reason = {}, std::optional<QString> toFlightId = std::nullopt);
-    QCoro::Task<> moveTo();
-    QCoro::Task<> extraFlight();
-    QCoro::Task<> cancelSelected();
-
-    // While the server works on a move or cancellation the dialog stays: the mail step needs it.
-    void reject() override;
-
-private:
-    void redraw();
-
-    Repo& repo_;
-    std::shared_ptr<ApiClient> client_;
-    LineFlight flight_;
-    QList<ManifestPax> passengers_;
-    QPointer<QWidget> context_;
-    QStringList picked_;
-    QString reason_;
-    bool busy_ = false;
-    QVBoxLayout* rows_ = nullptr;
-    QList<QWidget*> controls_;
-    QPushButton* move_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
-
-// "HELICOPTER AND SEATS" of the flight detail, for planners; no room for anybody else.
-class FlightActionsPanel : public QFrame {
-    Q_OBJECT
-public:
-    FlightActionsPanel(Repo& repo, std::shared_ptr<ApiClient> client, const LineFlight& flight, QWidget* parent = nullptr);
-    bool offered() const { return offered_; }
-
-private:
-    bool offered_ = false;
-};
-
-// Coming flights whose seats no longer fit their bookings; a row opens its flight.
-class SwapIssuesBanner : public QFrame {
-    Q_OBJECT
-public:
-    SwapIssuesBanner(const Repo& repo, std::function<void(const LineFlight&)> onOpen, QWidget* parent = nullptr);
-    bool offered() const { return offered_; }
-
-private:
-    bool offered_ = false;
-};

@@ -1,7 +1,7 @@
 #pragma once
 
-// Special prices of line segments on days or runs of days: a card with their count, and the
-// calendar page where they are set and removed, each change written at once.
+// Special prices of line segments on days or runs of days: the calendar page where they are
+// set and removed, each change written at once.
 
 #include "line/line_prices.h"
 #include "ui/widgets/page_stack.h"
@@ -19,17 +19,6 @@ class QVBoxLayout;
 class Repo;
 
 using LineSegment = std::pair<QString, QString>;
-
-class LinePricingCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit LinePricingCard(Repo& repo, QWidget* parent = nullptr);
-    void refresh();
-
-private:
-    Repo& repo_;
-    QVBoxLayout* body_;
-};
 
 class LinePricingEditor : public PageScaffold {
     Q_OBJECT
