@@ -7,7 +7,7 @@
 #include "roster/roster_events.h"
 #include "ui/base/heli_tag_paint.h"
 #include "ui/base/person_tip.h"
-#include "ui/line/trips.h"
+#include "ui/line/trip_label.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"

@@ -10,7 +10,7 @@
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/flight_resolve.h"
-#include "ui/line/trips.h"
+#include "ui/line/trip_label.h"
 #include "services/terminal_api.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/repo_builder.h"

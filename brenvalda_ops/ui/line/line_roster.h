@@ -5,10 +5,8 @@
 
 #include "line/line_plan.h"
 #include "line/planned_links.h"
-#include "ui/widgets/tap_area.h"
 
 #include <QDate>
-#include <QFrame>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -19,29 +17,8 @@
 #include <optional>
 
 class QVBoxLayout;
-class QLabel;
 class Repo;
 class RepoBuilder;
-
-
-// One day of the grid: its number, a bolt when the day feeds the general roster, and as many
-// trip labels as fit, then "+k".
-class LineRosterCell : public TapArea {
-    Q_OBJECT
-public:
-    LineRosterCell(const QString& date, bool inMonth, std::function<void()> onTap, QWidget* parent = nullptr);
-    void addTrip(QWidget* label);
-    void fitTrips();
-    QLabel* more() const { return more_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QVBoxLayout* trips_;
-    QList<QWidget*> labels_;
-    QLabel* more_;
-};
 
 class LineRoster : public QWidget {
     Q_OBJECT

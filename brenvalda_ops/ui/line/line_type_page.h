@@ -1,18 +1,21 @@
 #pragma once
 
-// The line's trip types: the list with each type's pilots' and passengers' routes and whether
-// they agree, adding and restoring types, and the page that edits one type.
+// The page that edits one of the line's trip types: its pilots' and passengers' routes, the
+// stops' landing sites and the leg times.
 
 #include "line/booking.h"
 #include "ui/widgets/page_stack.h"
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
 #include <optional>
+#include <utility>
 
 class PageBody;
 class PresetRoute;
@@ -21,24 +24,6 @@ class QVBoxLayout;
 class Repo;
 class RepoBuilder;
 class WebsiteSettings;
-
-class LineSettingsPage : public PageScaffold {
-    Q_OBJECT
-public:
-    explicit LineSettingsPage(Repo& repo, QWidget* parent = nullptr);
-
-    // Minutes from the first to the last stop; none when a leg has no minutes.
-    static std::optional<int> minutes(const WebsiteSettings& website, const LineRoute& type);
-
-private:
-    QWidget* build();
-    QWidget* tile(const LineRoute& type);
-    QCoro::Task<> add();
-
-    Repo& repo_;
-    QVBoxLayout* layout_;
-    RepoBuilder* builder_ = nullptr;
-};
 
 class LineTypePage : public PageScaffold {
     Q_OBJECT

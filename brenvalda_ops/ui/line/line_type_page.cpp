@@ -1,4 +1,4 @@
-#include "ui/line/line_settings.h"
+#include "ui/line/line_type_page.h"
 
 #include "duty/preset_route.h"
 #include "line/line_plan.h"
@@ -6,10 +6,10 @@
 #include "line/line_types.h"
 #include "line/website.h"
 #include "flight/flight_log.h"
-#include "model/person.h"
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
-#include "ui/line/trips.h"
+#include "ui/line/line_settings_parts.h"
+#include "ui/line/trip_label.h"
 #include "ui/map/map_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
@@ -30,30 +30,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-bool lineSettingsMayPlan(const Repo& repo)
-{
-    const SyncRecord* me = repo.me();
-    return me && BookingRules::canPlan(Person(*me));
-}
-
-QLabel* lineSettingsText(const QString& text, const QColor& colour = {}, bool bold = false)
-{
-    auto* l = new QLabel(text);
-    l->setWordWrap(true);
-    QString style;
-    if (colour.isValid()) style += QStringLiteral("color: %1;").arg(colour.name());
-    if (bold) style += QStringLiteral("font-weight: 700;");
-    if (!style.isEmpty()) l->setStyleSheet(style);
-    return l;
-}
 
 // A titled section: small capitals, a one-line explanation, then its controls.
 QFrame* lineSettingsBox(const QString& title, const QString& note, QVBoxLayout** body)
@@ -104,142 +86,6 @@ QList<PresetRoute> lineSettingsFlyable(const Repo& repo)
 }
 
 } // namespace
-
-// --- List of trip types ---
-
-LineSettingsPage::LineSettingsPage(Repo& repo, QWidget* parent) : PageScaffold(QStringLiteral("Line settings"), new QWidget, parent), repo_(repo)
-{
-    setObjectName(QStringLiteral("line-settings-page"));
-    layout_ = new QVBoxLayout(body());
-    layout_->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo_, [this] { return build(); }, body());
-    layout_->addWidget(builder_);
-}
-
-std::optional<int> LineSettingsPage::minutes(const WebsiteSettings& website, const LineRoute& type)
-{
-    if (type.stops.size() < 2) return std::nullopt;
-    int sum = 0;
-    for (qsizetype i = 0; i + 1 < type.stops.size(); ++i) {
-        const auto m = website.legMinutes(type.stops[i], type.stops[i + 1]);
-        if (!m) return std::nullopt;
-        sum += *m;
-    }
-    return sum + website.groundMinutes() * int(type.stops.size() - 2);
-}
-
-QWidget* LineSettingsPage::build()
-{
-    if (!lineSettingsMayPlan(repo_)) return new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
-    auto* page = new PageBody(900);
-    page->addWidget(BookingFormat::heading(QStringLiteral("TRIP TYPES")));
-    page->addWidget(lineSettingsText(QStringLiteral("The types the Line roster paints. Each flies the route of its Map trip (sectors, reporting "
-                                                    "points, LIDs); the website shows the passengers its stops only.")));
-    for (const LineRoute& t : LineTypeLookups::lineTypes(repo_)) page->addWidget(tile(t));
-    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add a trip type"));
-    add->setObjectName(QStringLiteral("line-type-add"));
-    connect(add, &QPushButton::clicked, this, [this] { this->add(); });
-    page->addWidget(add);
-
-    const QMap<QString, JsonObject> entries = LineTypes::entries(repo_);
-    QList<LineRoute> removed;
-    for (const LineRoute& t : LineTypeLookups::lineTypes(repo_, {.removed = true})) {
-        const auto e = entries.constFind(t.id);
-        const Json* flag = e != entries.cend() ? e->if_contains("removed") : nullptr;
-        if (flag && *flag == Json(true)) removed.append(t);
-    }
-    if (!removed.isEmpty()) {
-        page->addWidget(BookingFormat::heading(QStringLiteral("REMOVED")));
-        page->addWidget(lineSettingsText(QStringLiteral("Not offered on the roster any more; flights already planned keep flying them.")));
-        for (const LineRoute& t : removed) {
-            auto* row = new QWidget;
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            auto* square = new QFrame;
-            square->setFixedSize(9, 9);
-            square->setStyleSheet(QStringLiteral("background: %1;").arg(tripColor(t).name()));
-            h->addWidget(square);
-            h->addWidget(new QLabel(t.name), 1);
-            auto* restore = new QPushButton(QStringLiteral("Restore"));
-            restore->setObjectName(QStringLiteral("line-type-restore-") + t.id);
-            restore->setFlat(true);
-            const QString id = t.id;
-            connect(restore, &QPushButton::clicked, this, [this, id] {
-                repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), LineTypes::restore(repo_, id));
-            });
-            h->addWidget(restore);
-            page->addWidget(row);
-        }
-    }
-    return page;
-}
-
-QWidget* LineSettingsPage::tile(const LineRoute& type)
-{
-    const QColor colour = tripColor(type);
-    const QColor warn = displayThemeOf(this).look.warn;
-    const std::optional<PresetRoute> pilots = PresetRouteLookups::presetRoute(repo_, LinePlanner::presetFor(repo_, type));
-    const QList<FlownLeg> legs = LineRouteCheck::flownLegs(repo_, pilots);
-    const QStringList issues = LineRouteCheck::mismatches(repo_, type, legs);
-    const std::optional<int> mins = minutes(WebsiteSettings::of(repo_), type);
-
-    auto* tile = new TapArea;
-    tile->setObjectName(QStringLiteral("line-type-") + type.id);
-    tile->setHighlight(true);
-    auto* h = new QHBoxLayout(tile);
-    auto* bar = new QFrame;
-    bar->setFixedWidth(5);
-    bar->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
-    h->addWidget(bar);
-    auto* v = new QVBoxLayout;
-    auto* top = new QHBoxLayout;
-    top->addWidget(lineSettingsText(type.name, {}, true));
-    if (!type.dir.isEmpty()) top->addWidget(lineSettingsText(type.dir == u"cw" ? QStringLiteral("↻") : QStringLiteral("↺"), colour));
-    top->addWidget(lineSettingsText(type.code(), colour, true));
-    top->addStretch(1);
-    v->addLayout(top);
-
-    const bool pilotsWarn = !pilots || !issues.isEmpty();
-    const QString pilotsText = !pilots ? QStringLiteral("no Map trip yet")
-                                       : pilots->name() + QStringLiteral(" · ") + counted(legs.size(), QStringLiteral("leg"));
-    auto* pilotsLine = lineSettingsText(QStringLiteral("✈ Pilots: ") + pilotsText, pilotsWarn ? warn : QColor());
-    pilotsLine->setObjectName(QStringLiteral("line-type-pilots"));
-    pilotsLine->setProperty("warning", pilotsWarn);
-    if (!issues.isEmpty()) pilotsLine->setToolTip(issues.join(u'\n'));
-    v->addWidget(pilotsLine);
-    const bool paxWarn = type.stops.size() < 2;
-    QString paxText = paxWarn ? QStringLiteral("no route yet: choose it") : type.stopsLine();
-    if (!paxWarn && mins) paxText += QStringLiteral(" · %1 min").arg(*mins);
-    auto* paxLine = lineSettingsText(QStringLiteral("🌐 Passengers: ") + paxText, paxWarn ? warn : QColor());
-    paxLine->setObjectName(QStringLiteral("line-type-passengers"));
-    paxLine->setProperty("warning", paxWarn);
-    v->addWidget(paxLine);
-    h->addLayout(v, 1);
-    auto* chevron = new QLabel;
-    chevron->setPixmap(materialIcon(QStringLiteral("chevron_right")).pixmap(18, 18));
-    h->addWidget(chevron);
-    const LineRoute copy = type;
-    connect(tile, &TapArea::tapped, this, [this, copy] { pushPage(this, new LineTypePage(repo_, copy)); });
-    return tile;
-}
-
-QCoro::Task<> LineSettingsPage::add()
-{
-    QPointer<LineSettingsPage> self(this);
-    Repo& repo = repo_;
-    AskTextOptions textOptions{.label = QStringLiteral("Name"),
-                               .hint = QStringLiteral("Valdora - Pralto"),
-                               .action = QStringLiteral("Add"),
-                               .fieldKey = QStringLiteral("line-type-new-name"),
-                               .actionKey = QStringLiteral("line-type-new-ok")};
-    const std::optional<QString> name = co_await askText(this, QStringLiteral("New trip type"), std::move(textOptions));
-    if (!self || !name || name->trimmed().isEmpty()) co_return;
-    const auto [id, patch] = LineTypes::add(repo, name->trimmed(), QDateTime::fromMSecsSinceEpoch(repo.wallMillis()));
-    repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), patch);
-    if (const auto type = LineTypeLookups::lineType(repo, id)) pushPage(self, new LineTypePage(repo, *type));
-}
-
-// --- One trip type ---
 
 LineTypePage::LineTypePage(Repo& repo, const LineRoute& type, QWidget* parent)
     : PageScaffold(type.name, new QWidget, parent), repo_(repo), given_(type)
@@ -311,7 +157,7 @@ void LineTypePage::refreshPreview()
 QWidget* LineTypePage::build()
 {
     preview_ = nullptr;
-    if (!lineSettingsMayPlan(repo_)) {
+    if (!LineSettingsParts::mayPlan(repo_)) {
         for (QWidget* a : titleBar()->findChildren<QWidget*>(QStringLiteral("line-type-save"))) a->hide();
         for (QWidget* a : titleBar()->findChildren<QWidget*>(QStringLiteral("line-type-remove"))) a->hide();
         return new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
@@ -400,7 +246,7 @@ std::optional<PresetRoute> LineTypePage::addPilotsRouteBox(PageBody* page, const
     const std::optional<PresetRoute> pilots = PresetRouteLookups::presetRoute(repo_, preset_);
     const QList<FlownLeg> legs = LineRouteCheck::flownLegs(repo_, pilots);
     if (!pilots) {
-        box->addWidget(lineSettingsText(QStringLiteral("No route yet. The flights of this type take the LIDs of the base's counter."), warn));
+        box->addWidget(LineSettingsParts::text(QStringLiteral("No route yet. The flights of this type take the LIDs of the base's counter."), warn));
     } else {
         for (int i = 0; i < legs.size(); ++i) {
             const FlownLeg& leg = legs[i];
@@ -419,7 +265,7 @@ std::optional<PresetRoute> LineTypePage::addPilotsRouteBox(PageBody* page, const
     }
     const QStringList issues = LineRouteCheck::mismatches(repo_, routeNow(), legs);
     for (int i = 0; i < issues.size(); ++i) {
-        auto* issue = lineSettingsText(QStringLiteral("⚠ ") + issues[i], warn);
+        auto* issue = LineSettingsParts::text(QStringLiteral("⚠ ") + issues[i], warn);
         issue->setObjectName(QStringLiteral("line-type-issue-%1").arg(issues.indexOf(issues[i])));
         issue->setProperty("issue", issues[i]);
         box->addWidget(issue);
@@ -430,7 +276,7 @@ std::optional<PresetRoute> LineTypePage::addPilotsRouteBox(PageBody* page, const
         connect(onMap, &QPushButton::clicked, this, [this, id = pilots->id()] { MapScreen::showRoute(this, repo_, id); });
         box->addWidget(onMap, 0, Qt::AlignLeft);
     }
-    box->addWidget(lineSettingsText(QStringLiteral("To change it on the Map: plan each leg from one stop to the next with its reporting points between, "
+    box->addWidget(LineSettingsParts::text(QStringLiteral("To change it on the Map: plan each leg from one stop to the next with its reporting points between, "
                                                    "Save it as a Sector with its LID; then Load > Trips builds the trip from the sectors in order.")));
 
     return pilots;
@@ -483,7 +329,7 @@ QVBoxLayout* LineTypePage::addPaxRouteBox(PageBody* page, const QList<PresetRout
     }
     box->addLayout(paxRow);
     if (paxPreset_) {
-        auto* typed = lineSettingsText(LinkedLook::helper(false, true));
+        auto* typed = LineSettingsParts::text(LinkedLook::helper(false, true));
         typed->setObjectName(QStringLiteral("line-type-pax-note"));
         box->addWidget(typed);
     }
@@ -492,8 +338,8 @@ QVBoxLayout* LineTypePage::addPaxRouteBox(PageBody* page, const QList<PresetRout
 
 void LineTypePage::addPaxStops(QVBoxLayout* box, const LineRoute& now, const WebsiteSettings& website, const QColor& warn)
 {
-    auto* stopsLine = now.stops.size() > 1 ? lineSettingsText(now.stopsLine())
-                                            : lineSettingsText(QStringLiteral("No stops yet: choose a Map preset or the pilots' route"), warn);
+    auto* stopsLine = now.stops.size() > 1 ? LineSettingsParts::text(now.stopsLine())
+                                            : LineSettingsParts::text(QStringLiteral("No stops yet: choose a Map preset or the pilots' route"), warn);
     stopsLine->setObjectName(QStringLiteral("line-type-stops"));
     box->addWidget(stopsLine);
     // A stop that is itself a landing site needs no choice.
@@ -529,7 +375,7 @@ void LineTypePage::addLegTimes(QVBoxLayout* box, const LineRoute& now, const Web
         box->addWidget(new QLabel(QStringLiteral("On the ground at a stop")));
         box->addWidget(ground);
     }
-    box->addWidget(lineSettingsText(QStringLiteral("Landing sites and flight times are shared by the trip types and the Website settings. With "
+    box->addWidget(LineSettingsParts::text(QStringLiteral("Landing sites and flight times are shared by the trip types and the Website settings. With "
                                                    "every leg time set, the website shows the time at each stop.")));
 }
 
@@ -576,7 +422,7 @@ QWidget* LineTypePage::stopSiteRow(const QString& key, const QString& name, cons
     }
     v->addLayout(h);
     if (!note.isEmpty()) {
-        auto* n = lineSettingsText(note);
+        auto* n = LineSettingsParts::text(note);
         n->setObjectName(QStringLiteral("line-type-stop-note-") + key);
         v->addWidget(n);
     }
