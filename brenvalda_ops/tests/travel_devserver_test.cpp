@@ -9,6 +9,7 @@
 #include "support/screen_harness.h"
 #include "travel/stay.h"
 #include "travel/travel.h"
+#include "ui/stay/stay_booking_list_page.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/stay/stay_screen.h"
 #include "ui/travel/booking_editor_page.h"

@@ -10,6 +10,7 @@
 #include "travel/travel_allowances.h"
 #include "travel/travel_queue.h"
 #include "ui/shell/nav_table.h"
+#include "ui/stay/stay_booking_list_page.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/stay/stay_screen.h"
 #include "ui/travel/allowances_screen.h"
