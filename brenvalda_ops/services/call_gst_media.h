@@ -7,6 +7,7 @@
 // and feeds every connection it was added to; each connection is a pipeline of its own.
 
 #include "services/call_media.h"
+#include "services/call_peer.h"
 
 #include <QStringList>
 

@@ -8,6 +8,8 @@
 
 #include "comms/call_info.h"
 #include "services/call_media.h"
+#include "services/call_peer.h"
+#include "services/call_renderer.h"
 #include "services/life_guard.h"
 #include "util/json.h"
 

@@ -17,6 +17,7 @@
 #include "ui/admin/station_logins_card.h"
 #include "ui/admin/partners_card.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/backup/backup_body.h"
 #include "ui/backup/backup_screen.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui_test_support.h"

@@ -2,12 +2,12 @@
 // trees with what each change writes, the activity log's query and day headers, and the backup
 // screen's formats and warning.
 #include "model/backup_status.h"
+#include "ui/backup/backup_body.h"
 #include "util/dates.h"
 #include "model/memory_lookup.h"
 #include "model/person.h"
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/rights_tree.h"
-#include "ui/backup/backup_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 // connections that write down descriptions and candidates in the order they were given.
 
 #include "services/call_media.h"
+#include "services/call_peer.h"
+#include "services/call_track.h"
 
 #include <QStringList>
 

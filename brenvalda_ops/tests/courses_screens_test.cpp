@@ -11,6 +11,7 @@
 #include "ui/ato/ato_pill.h"
 #include "ui/ato/ato_section.h"
 #include "ui/courses/course_editor.h"
+#include "ui/courses/course_info_card.h"
 #include "ui/courses/courses_screen.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/widgets/pdf_viewer.h"

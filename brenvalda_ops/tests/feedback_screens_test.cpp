@@ -3,7 +3,9 @@
 // following the input, and the author's withdrawal only while nobody moved the report on.
 #include "support/screen_harness.h"
 #include "today_fixture.h"
+#include "ui/feedback/feedback_page.h"
 #include "ui/feedback/feedback_screen.h"
+#include "ui/feedback/new_feedback_page.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"

@@ -9,7 +9,7 @@
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/for_you_screen.h"
 #include "ui/for_you/hidden_items.h"
-#include "ui/ntc/ntc_screen.h"
+#include "ui/ntc/notice_page.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/todo_tiles.h"
 #include "ui/shell/nav_table.h"

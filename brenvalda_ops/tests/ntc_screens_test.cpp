@@ -6,6 +6,7 @@
 #include "today_fixture.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/ntc/ntc_screen.h"
+#include "ui/ntc/ntc_texts.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_stack.h"

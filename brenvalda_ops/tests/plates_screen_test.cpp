@@ -7,6 +7,7 @@
 #include "services/offline_cache.h"
 #include "services/plates/plates_source.h"
 #include "services/server_pool.h"
+#include "ui/plates/chart_view.h"
 #include "ui/plates/plates_screen.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_stack.h"

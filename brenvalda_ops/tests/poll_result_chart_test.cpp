@@ -2,6 +2,7 @@
 // beside the pie on a wide card and below it on a narrow one.
 #include "model/sync_record.h"
 #include "ui/theme/display_theme.h"
+#include "ui/voting/poll_pie.h"
 #include "ui/voting/poll_result_chart.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui_test_support.h"

@@ -6,7 +6,7 @@
 #include "services/app_services.h"
 #include "services/ui_prefs.h"
 #include "shell_test_support.h"
-#include "ui/display_mode/display_mode_bar.h"
+#include "ui/display_mode/display_mode_menu.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/shell/root_app.h"

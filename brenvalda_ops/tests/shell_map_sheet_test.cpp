@@ -2,8 +2,7 @@
 // standing for what lies behind it; and the administration page frame.
 #include "shell_test_support.h"
 #include "ui/shell/admin_page.h"
-#include "ui/shell/nav_bars.h"
-#include "ui/shell/nav_marks.h"
+#include "ui/shell/map_sheet.h"
 #include "ui/shell/shell_view.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -3,6 +3,7 @@
 
 #include "ui/engine/engine_screen.h"
 #include "ui/shell/nav_table.h"
+#include "ui/simulator/aw169_canvas.h"
 #include "ui/simulator/aw169_screen.h"
 #include "ui/simulator/model/aw169_state.h"
 #include "ui/widgets/message_bar.h"

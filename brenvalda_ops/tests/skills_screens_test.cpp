@@ -9,6 +9,7 @@
 #include "today_fixture.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/shell/nav_table.h"
+#include "ui/skills/course_access_card.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/skills/radial_layout.h"
 #include "ui/widgets/skill_files.h"

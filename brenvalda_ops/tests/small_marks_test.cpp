@@ -1,7 +1,7 @@
 #include "model/memory_lookup.h"
 #include "services/repo.h"
 #include "store_test_support.h"
-#include "ui/shell/nav_marks.h"
+#include "ui/shell/triple_tap_logo.h"
 #include "ui/widgets/motto.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/qr_code_view.h"

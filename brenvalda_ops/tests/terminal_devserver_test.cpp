@@ -13,6 +13,7 @@
 #include "services/api_exception.h"
 #include "services/ui_prefs.h"
 #include "ui/terminal/day_list.h"
+#include "ui/terminal/leg_block.h"
 #include "ui/terminal/terminal_flight.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/today/today_screen.h"

@@ -4,7 +4,7 @@
 #include "line/booking.h"
 #include "services/repo.h"
 #include "store_test_support.h"
-#include "ui/terminal/day_list.h"
+#include "ui/terminal/leg_block.h"
 #include "ui/terminal/terminal_photo.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/theme/display_theme.h"

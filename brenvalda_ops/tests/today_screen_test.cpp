@@ -16,6 +16,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/today/off_duty_frame.h"
 #include "ui/today/today_choice.h"
 #include "ui/today/generic_missions.h"
 #include "ui/today/today_screen.h"

@@ -4,62 +4,15 @@
 // alarm screen over everything so that an alarm cannot be missed and is answered with one press.
 
 #include "services/alarm_service.h"
+#include "ui/alarm/alarm_screen.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-class IconLabel;
-class QLabel;
-class QPushButton;
-class QVariantAnimation;
-class QVBoxLayout;
-class QColor;
 class Repo;
 class Session;
-
-// The pulsing bell of the alarm screen.
-class AlarmPulse : public QWidget {
-    Q_OBJECT
-public:
-    explicit AlarmPulse(QWidget* parent = nullptr);
-    qreal scale() const { return scale_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    QSize sizeHint() const override { return {110, 110}; }
-
-private:
-    QVariantAnimation* animation_;
-    qreal scale_ = 1.0;
-};
-
-class AlarmScreen : public QWidget {
-    Q_OBJECT
-public:
-    AlarmScreen(AlarmService& service, Repo& repo, QWidget* parent = nullptr);
-
-    // Builds the content again from the service.
-    void refresh();
-    bool isQuiet() const { return quiet_; }
-    bool confirmingMute() const { return confirmingMute_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    void buildHeading(QVBoxLayout* column, const CrewAlarm& newest);
-    void buildMessage(QVBoxLayout* column, const CrewAlarm& newest, int ringingCount);
-    void buildAnswer(QVBoxLayout* column, const QColor& colour);
-    void buildMute();
-
-    AlarmService& service_;
-    Repo& repo_;
-    QWidget* content_ = nullptr;
-    bool quiet_ = false;
-    bool confirmingMute_ = false;
-};
 
 class AlarmOverlay : public QWidget {
     Q_OBJECT

@@ -1,6 +1,6 @@
+#include "services/call_renderer.h"
 #pragma once
 
-#include "services/call_media.h"
 
 #include <QPointer>
 #include <QWidget>

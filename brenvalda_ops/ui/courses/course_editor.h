@@ -1,15 +1,13 @@
 #pragma once
 
 // One course of the company's list: name, how it is taken, description, duration, place,
-// online link, how to join and files, saved together; and the people it is assigned to, who
-// are written at once.
+// online link, how to join and files, saved together; with the people it is assigned to below
+// (course_assignments.h).
 
 #include "skills/skills.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
-
-#include <optional>
 
 class Repo;
 class QComboBox;
@@ -44,25 +42,3 @@ private:
     QVBoxLayout* filesLayout_;
     QList<SkillFile> files_;
 };
-
-// The "Assigned" section of the editor.
-class CourseAssignments : public QWidget {
-    Q_OBJECT
-public:
-    CourseAssignments(Repo& repo, QString courseId, QWidget* parent = nullptr);
-
-    QCoro::Task<> assign();
-
-private:
-    QWidget* build();
-    Repo& repo_;
-    QString courseId_;
-};
-
-// The assign dialog's picking, apart from its look.
-struct CourseAssignPick {
-    QStringList selected;
-    std::optional<QString> due;
-    bool authorizeNow = false;
-};
-QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo& repo, QString courseId);

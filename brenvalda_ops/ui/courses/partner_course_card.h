@@ -1,8 +1,8 @@
 #pragma once
 
 // Courses given by a partner training firm on its own platform: the card that sets, authorises
-// and starts the course for a person, the launch and certificate calls through the company
-// server; and the read-only card of what the company wrote about a course.
+// and starts the course for a person, and the launch and certificate calls through the company
+// server.
 
 #include "skills/skills.h"
 
@@ -45,10 +45,4 @@ private:
     Repo& repo_;
     QString personId_;
     SkillNode node_;
-};
-
-class CourseInfoCard : public QWidget {
-    Q_OBJECT
-public:
-    CourseInfoCard(Repo& repo, QString courseId, QWidget* parent = nullptr);
 };

@@ -1,18 +1,15 @@
 #pragma once
 
-// The two controls that pick the display mode of this device: the segmented bar of the settings
-// and profile pages and the compact menu of the flight page. Both store the choice in the
-// preferences at once and follow them.
-
-#include <QMenu>
-#include <QWidget>
+// The segmented bar of the settings and profile pages that picks the display mode of this
+// device. It stores the choice in the preferences at once and follows them.
 
 #include "services/display_mode.h"
-#include "ui/widgets/tap_area.h"
+
+#include <QList>
+#include <QWidget>
 
 class QLabel;
 class QToolButton;
-class IconLabel;
 class UiPrefs;
 
 namespace DisplayModeTexts {
@@ -39,31 +36,5 @@ private:
     QWidget* row_;
     QList<QToolButton*> segments_;
     QLabel* note_;
-    bool refreshing_ = false;
-};
-
-class DisplayModeMenu : public TapArea {
-    Q_OBJECT
-public:
-    explicit DisplayModeMenu(UiPrefs& prefs, QWidget* parent = nullptr);
-
-    // Opens the list of modes below the button (a tap does the same).
-    void open();
-    QMenu* menu() const { return menu_; }
-    QLabel* label() const { return label_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void refresh();
-    void rebuildMenu();
-
-    UiPrefs& prefs_;
-    IconLabel* icon_;
-    QLabel* label_;
-    IconLabel* arrow_;
-    QMenu* menu_;
     bool refreshing_ = false;
 };

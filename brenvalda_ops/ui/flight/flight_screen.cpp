@@ -1,7 +1,7 @@
 #include "ui/flight/flight_screen.h"
 
 #include "services/my_location/my_location.h"
-#include "ui/display_mode/display_mode_bar.h"
+#include "ui/display_mode/display_mode_menu.h"
 #include "ui/flight/auto_switch.h"
 #include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/sensor_strip.h"

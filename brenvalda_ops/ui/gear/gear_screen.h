@@ -1,9 +1,8 @@
 #pragma once
 
-// The Gear section: what needs attention today and the equipment types with their items; a
-// type opens its page with the items and a timeline of their expiration dates.
+// The Gear section: what needs attention today and the equipment types; a type opens its page
+// (gear_type_page.h).
 
-#include <QString>
 #include <QWidget>
 
 class BuiltPage;
@@ -15,16 +14,6 @@ public:
     explicit GearScreen(Repo& repo, QWidget* parent = nullptr);
     // Live items with at least one flag today: the section's badge.
     static int attention(const Repo& repo);
-    BuiltPage* page() const { return page_; }
-
-private:
-    BuiltPage* page_;
-};
-
-class GearTypePage : public QWidget {
-    Q_OBJECT
-public:
-    GearTypePage(Repo& repo, const QString& typeId, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:

@@ -10,7 +10,7 @@
 #include "ui/map/people_layers.h"
 #include "ui/map/sharing_chip.h"
 #include "ui/map/point_menu.h"
-#include "ui/travel/trip_view.h"
+#include "ui/travel/trip_page.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/page_stack.h"

@@ -1,14 +1,13 @@
 #pragma once
 
 // The charts of one aerodrome: the chart list with its kind chips and the offline banner, and
-// the chart viewer (pages at 200 dpi, zoom, night colours, share or print). Side by side from
-// 900 pixels across, otherwise a chart opens as its own page.
+// the chart viewer (chart_view.h) beside it from 900 pixels across, otherwise a chart opens as
+// its own page.
 
 #include "planning/plates.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -19,10 +18,10 @@
 #include <memory>
 #include <optional>
 
+class ChartView;
 class PlatesSource;
 class QToolButton;
 class QVBoxLayout;
-class ZoomPanController;
 
 struct PlatesOptions {
     // The charts client of the session; none while no server address is known. From the
@@ -47,46 +46,6 @@ namespace PlatesScreen {
 // Opens the charts of the code (trimmed, upper-cased) as a page over from's page.
 void open(QWidget* from, const QString& icao, PlatesOptions options = {});
 } // namespace PlatesScreen
-
-class ChartView : public QWidget {
-    Q_OBJECT
-public:
-    ChartView(QString icao, QString airac, PlateChart chart, std::shared_ptr<PlatesSource> source, PlatesOptions options,
-              QWidget* parent = nullptr);
-    ~ChartView() override;
-
-    enum class State { loading, failed, loaded };
-    State state() const { return state_; }
-    const QString& error() const { return error_; }
-    const QList<QByteArray>& pages() const { return pngs_; }
-    ZoomPanController* controller() const { return controller_; }
-    // One setting for every chart viewer while the program runs.
-    static bool& night();
-
-Q_SIGNALS:
-    void stateChanged();
-
-private:
-    QCoro::Task<> load();
-    void setBody(QWidget* body);
-    void showLoaded();
-
-    QString icao_;
-    QString airac_;
-    PlateChart chart_;
-    std::shared_ptr<PlatesSource> source_;
-    PlatesOptions options_;
-    State state_ = State::loading;
-    QString error_;
-    QByteArray pdf_;
-    QList<QByteArray> pngs_;
-    QList<QImage> images_;
-    ZoomPanController* controller_;
-    QVBoxLayout* layout_;
-    QWidget* body_ = nullptr;
-    int generation_ = 0;
-};
-
 class AirportPlatesScreen : public PageScaffold {
     Q_OBJECT
 public:

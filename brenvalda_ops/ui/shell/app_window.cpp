@@ -22,8 +22,8 @@
 #include "ui/shell/desktop_presence.h"
 #include "ui/shell/root_app.h"
 #include "ui/shell/window_actions.h"
+#include "ui/skills/course_access_card.h"
 #include "ui/skills/course_passwords.h"
-#include "ui/skills/course_sheet.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,5 +1,7 @@
 #include "ui/shell/more_sheet.h"
 
+#include "ui/shell/auto_mark.h"
+#include "ui/shell/brand_mark.h"
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/badges.h"

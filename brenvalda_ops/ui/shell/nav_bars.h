@@ -1,23 +1,22 @@
 #pragma once
 
-// The two navigation frames of the shell: the bottom bar of narrow windows (primary sections
-// and "More") and the side bar of wide ones (brand mark, primary sections, group buttons with
-// fly-out panels).
+// What the two navigation frames of the shell share: the bottom bar of narrow windows and the
+// side bar of wide ones get the same inputs, know the same map pages and show their entries
+// with the same button.
 
-#include "ui/shell/nav_marks.h"
 #include "ui/shell/nav_model.h"
+#include "ui/shell/triple_tap_logo.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/tap_area.h"
 
-#include <QFrame>
-#include <QPointer>
-#include <QTimer>
+#include <QList>
+#include <QString>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
+#include <memory>
 
-class QHBoxLayout;
-class QVBoxLayout;
-class TapArea;
+class QLabel;
 
 namespace Shell {
 
@@ -38,71 +37,31 @@ struct NavInputs {
 // The map pages: the Map section, then the pages of group map by label.
 QList<int> mapEntries(const QList<Section>& sections);
 
-// The chooser of the map pages behind a long press on the Map tab: a tap opens a page, a long
-// press makes it what the Map tab opens (the AUTO mark moves there and the sheet stays open).
-class MapSheet : public QWidget {
-    Q_OBJECT
+// One navigation entry: an icon in a pill (filled while selected) above a label. Its colours
+// come from the look in force whenever the look changes, not only when it is built.
+class NavButton : public TapArea {
 public:
-    MapSheet(const QList<Section>& sections, QList<int> entries, int current, int marked,
-             std::function<void(Group, int)> setPreferred, QWidget* parent = nullptr);
-    int marked() const { return marked_; }
+    NavButton(const QString& icon, const QString& text, bool selected, DecoratedIcon::Marks marks, bool warn,
+              QWidget* parent);
 
-private:
-    void mark(int index);
-
-    QList<int> entries_;
-    QHash<int, QWidget*> marks_;
-    int marked_;
-    std::function<void(Group, int)> setPreferred_;
-};
-
-class BottomBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit BottomBar(NavInputs inputs, QWidget* parent = nullptr);
-
-    // The index a tap on the Map tab opens: the preferred map page, else the Map section.
-    int mapEntry() const;
-    void openMore();
-    void mapSheet();
-
-private:
-    TapArea* addTab(const QString& key, const QString& icon, const QString& label, bool selected, int badge, bool dot,
-                    bool flash, bool warn);
-
-    NavInputs in_;
-    QHBoxLayout* row_;
-};
-
-class SideBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit SideBar(NavInputs inputs, QWidget* parent = nullptr,
-                     std::chrono::milliseconds hideAfter = std::chrono::milliseconds(250));
-    ~SideBar() override;
-
-    // The fly-out panel shown now, if any, and its group.
-    QFrame* flyOut() const { return flyOut_; }
-    std::optional<Group> openGroup() const { return openGroup_; }
-    const QTimer& hideTimer() const { return hideTimer_; }
-    void openFlyOut(Group group);
-    void closeFlyOut();
+    bool isSelected() const { return selected_; }
+    QString text() const;
+    DecoratedIcon* icon() const { return icon_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<int> membersOf(Group group) const;
-    // The rail below the logo: the primary sections, then a button per group with members.
-    void addPrimaryEntries(QWidget* rail, QVBoxLayout* column);
-    void addGroupButtons(QWidget* rail, QVBoxLayout* column);
-    QWidget* groupButton(Group group, const QList<int>& members, bool selected, QWidget* rail);
+    void applyColours();
 
-    NavInputs in_;
-    QHash<Group, TapArea*> groupButtons_;
-    QPointer<QFrame> flyOut_;
-    std::optional<Group> openGroup_;
-    QTimer hideTimer_;
+    bool selected_;
+    bool warn_;
+    DecoratedIcon* icon_;
+    QLabel* label_;
 };
+
+// The bars stand on the scheme's surface-container colour (the style sheet's rule for them).
+void fillSurface(QWidget* widget);
 
 } // namespace Shell

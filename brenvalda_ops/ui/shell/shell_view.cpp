@@ -11,7 +11,9 @@
 #include "ui/mission/new_mission_page.h"
 #include "ui/mission/mission_edit.h"
 #include "ui/map/pick_on_map.h"
+#include "ui/shell/bottom_bar.h"
 #include "ui/shell/nav_bars.h"
+#include "ui/shell/side_bar.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 

@@ -7,8 +7,8 @@
 // the first time the person is known.
 
 #include "ui/shell/home_grid.h"
-#include "ui/shell/nav_marks.h"
 #include "ui/shell/nav_table.h"
+#include "ui/shell/triple_tap_logo.h"
 #include "ui/widgets/live_swap.h"
 #include "model/record_changes.h"
 

@@ -6,7 +6,6 @@
 #include "line/terminal_desk.h"
 
 #include <QDate>
-#include <QFrame>
 #include <QHash>
 #include <QWidget>
 
@@ -15,14 +14,6 @@
 class QVBoxLayout;
 class Repo;
 class Session;
-
-// One leg of a line flight: LID, stops, departure, helicopter, counters and the passenger table.
-class LegBlock : public QFrame {
-    Q_OBJECT
-public:
-    LegBlock(const Repo& repo, const LineFlight& flight, int leg, const QList<ManifestPax>& manifest, QWidget* parent = nullptr);
-};
-
 class TerminalDayList : public QWidget {
     Q_OBJECT
 public:

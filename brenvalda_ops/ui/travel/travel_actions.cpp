@@ -13,7 +13,6 @@
 #include "ui/theme/hud.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -33,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace TravelActions {
@@ -280,54 +278,4 @@ QString travelAmountText(double value)
 {
     if (value == std::floor(value) && std::abs(value) < 1e15) return QString::number(qint64(value)) + QStringLiteral(".0");
     return QLocale::c().toString(value, 'g', 15);
-}
-
-TripStateChip::TripStateChip(TripState state, QWidget* parent)
-    : StatusChip(tripStateColor(state), ::label(state), tripStateIcon(state), parent)
-{
-    setObjectName(QStringLiteral("trip-state"));
-}
-
-TravelFileChips::TravelFileChips(Repo& repo, QList<TravelFile> files, std::function<void(const TravelFile&)> onRemove,
-                                 std::function<void()> onAdd, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("travel-files"));
-    auto* flow = new FlowLayout(this, 6, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const TravelFile& f : files) {
-        auto* chip = new QWidget;
-        chip->setObjectName(QStringLiteral("travel-file"));
-        auto* l = new QHBoxLayout(chip);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-        const QString name = !f.name.isEmpty() ? f.name : f.pdf ? QStringLiteral("Ticket.pdf") : QStringLiteral("Photo");
-        auto* open = new QToolButton;
-        open->setObjectName(QStringLiteral("travel-file-open"));
-        open->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        open->setIcon(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")));
-        open->setIconSize({18, 18});
-        open->setText(open->fontMetrics().elidedText(name, Qt::ElideRight, 200));
-        open->setToolTip(name);
-        l->addWidget(open);
-        QObject::connect(open, &QToolButton::clicked, chip, [chip, &repo, f] { TravelActions::openTravelFile(chip, repo, f); });
-        if (onRemove) {
-            auto* remove = new QToolButton;
-            remove->setObjectName(QStringLiteral("travel-file-remove"));
-            remove->setIcon(materialIcon(QStringLiteral("close")));
-            remove->setToolTip(QStringLiteral("Remove"));
-            l->addWidget(remove);
-            QObject::connect(remove, &QToolButton::clicked, chip, [onRemove, f] { onRemove(f); });
-        }
-        flow->addWidget(chip);
-    }
-    if (onAdd) {
-        auto* add = new QToolButton;
-        add->setObjectName(QStringLiteral("travel-file-add"));
-        add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        add->setIcon(materialIcon(QStringLiteral("attach_file")));
-        add->setText(QStringLiteral("Add ticket or file"));
-        flow->addWidget(add);
-        QObject::connect(add, &QToolButton::clicked, this, [onAdd] { onAdd(); });
-    }
 }

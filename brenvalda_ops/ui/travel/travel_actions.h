@@ -6,12 +6,10 @@
 
 #include "model/field_changes.h"
 #include "travel/travel.h"
-#include "ui/widgets/status_chip.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QColor>
-#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -64,17 +62,3 @@ QColor tripStateColor(TripState state);
 QString tripStateIcon(TripState state);
 // The number written as the field shows it: a whole amount with one decimal ("150.0").
 QString travelAmountText(double value);
-
-class TripStateChip : public StatusChip {
-    Q_OBJECT
-public:
-    explicit TripStateChip(TripState state, QWidget* parent = nullptr);
-};
-
-// The chips of a list of files: each opens its file; remove and add when given.
-class TravelFileChips : public QWidget {
-    Q_OBJECT
-public:
-    TravelFileChips(Repo& repo, QList<TravelFile> files, std::function<void(const TravelFile&)> onRemove = {},
-                    std::function<void()> onAdd = {}, QWidget* parent = nullptr);
-};

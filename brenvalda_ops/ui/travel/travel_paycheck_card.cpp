@@ -4,7 +4,7 @@
 #include "services/repo.h"
 #include "travel/travel_totals.h"
 #include "ui/travel/travel_actions.h"
-#include "ui/travel/trip_view.h"
+#include "ui/travel/trip_page.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"

@@ -11,8 +11,11 @@
 #include "travel/travel.h"
 #include "ui/theme/hud.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/travel/booking_editor_page.h"
 #include "ui/travel/travel_actions.h"
+#include "ui/travel/travel_file_chips.h"
 #include "ui/travel/trip_editor.h"
+#include "ui/travel/trip_state_chip.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
@@ -605,15 +608,4 @@ QCoro::Task<> TripView::editCost(std::optional<PaycheckCost> cost)
     }
     if (!found && !removed) list.push_back(Json(entry.toJson()));
     TravelActions::saveTrip(repo_, tripId_, {{QStringLiteral("costs"), Json(list)}});
-}
-
-TripPage::TripPage(Repo& repo, const QString& tripId, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("trip-page"));
-    view_ = new TripView(repo, tripId, [this] {
-        if (auto* stack = PageStack::of(this); stack && stack->canPop()) popPage(this);
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(QStringLiteral("Trip"), view_));
 }

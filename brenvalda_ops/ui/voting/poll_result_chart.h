@@ -9,24 +9,11 @@
 #include <QList>
 #include <QWidget>
 
+class PollPie;
 class QBoxLayout;
 
 // Answer n's colour, the eight repeating.
 QColor pollAnswerColour(int index);
-
-class PollPie : public QWidget {
-    Q_OBJECT
-public:
-    explicit PollPie(QList<qint64> counts, QWidget* parent = nullptr);
-    const QList<qint64>& counts() const { return counts_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QList<qint64> counts_;
-};
-
 class PollResultChart : public QWidget {
     Q_OBJECT
 public:

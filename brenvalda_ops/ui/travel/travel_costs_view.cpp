@@ -1,34 +1,24 @@
-#include "ui/travel/travel_admin.h"
+#include "ui/travel/travel_costs_view.h"
 
-#include "model/access.h"
 #include "model/hangar.h"
-#include "model/lookups.h"
-#include "model/number.h"
 #include "model/person.h"
 #include "personnel/paycheck.h"
 #include "services/repo.h"
 #include "travel/travel.h"
-#include "travel/travel_allowances.h"
 #include "travel/travel_totals.h"
-#include "ui/travel/travel_actions.h"
-#include "ui/widgets/dialogs.h"
+#include "ui/travel/travel_parts.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/toggle_switch.h"
 #include "util/counted.h"
 #include "util/dates.h"
 
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,78 +63,7 @@ QList<TravelTotal> travelAdminByTotal(const TravelTotalMap& map)
     return out;
 }
 
-QLabel* travelAdminMuted(const QString& text, const QString& key)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(key);
-    l->setProperty("muted", true);
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-AllowancesScreen::AllowancesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
-{
-    setObjectName(QStringLiteral("allowances-screen"));
-    const QList<std::pair<QString, Number>> presets = TravelLookups::travelAllowancePresets(repo_);
-    auto* body = new PageBody(560);
-    auto* card = new SectionCard(QStringLiteral("Per trip, by role"),
-                                 {.subtitle = QStringLiteral("Paid with the paycheck of the month the trip leaves. A person with several "
-                                                             "roles gets the highest. Empty: none."),
-                                  .icon = QStringLiteral("payments")});
-    for (UserRole role : TravelAllowances::roles()) {
-        QString text;
-        for (const auto& [k, amount] : presets)
-            if (k == key(role)) text = amount.toText();
-        auto* row = new QWidget;
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new QLabel(label(role)), 1);
-        l->addWidget(new QLabel(QStringLiteral("€ ")));
-        auto* field = new QLineEdit(text);
-        field->setObjectName(QStringLiteral("allowance-") + key(role));
-        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        l->addWidget(field);
-        fields_.insert(key(role), field);
-        card->addWidget(row);
-    }
-    body->addWidget(card);
-    auto* save = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("allowances-save"));
-    save->setProperty("filled", true);
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
-    body->addWidget(save);
-    auto* scaffold = new PageScaffold(QStringLiteral("Travel allowances"), body);
-    auto* top = new QPushButton(QStringLiteral("Save"));
-    top->setObjectName(QStringLiteral("allowances-save-top"));
-    top->setFlat(true);
-    connect(top, &QPushButton::clicked, this, [this] { this->save(); });
-    scaffold->addAction(top);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold);
-}
-
-void AllowancesScreen::save()
-{
-    // The amounts are paid with the paycheck: the page checks the right itself, not only the button that opens it.
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (!me || !PersonTravel::canManageTravel(*me)) {
-        showMessage(this, QStringLiteral("Only those who manage travel may change the allowances."), {.error = true});
-        return;
-    }
-    JsonObject map;
-    for (UserRole role : TravelAllowances::roles())
-        if (const QLineEdit* f = fields_.value(key(role)))
-            if (const std::optional<Number> n = Numbers::parse(f->text())) map[key(role).toStdString()] = n->toJson();
-    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("travelAllowances"), Json(map)}});
-    showMessage(this, QStringLiteral("Travel allowances saved. New trips use them."));
-}
-
-// ---------------------------------------------------------------------------------------------
 
 TravelCostsView::TravelCostsView(Repo& repo, QString month, std::function<void(const QString&)> onMonth, QWidget* parent)
     : QWidget(parent), repo_(repo),
@@ -193,7 +112,7 @@ QWidget* TravelCostsView::build()
     auto* people = new SectionCard(QStringLiteral("By person"), {.icon = QStringLiteral("person")});
     people->setObjectName(QStringLiteral("costs-people"));
     const QList<TravelTotal> byPerson = travelAdminByTotal(monthTotals.people);
-    if (byPerson.isEmpty()) people->addWidget(travelAdminMuted(QStringLiteral("No accepted or booked trips leave this month."), QStringLiteral("costs-people-none")));
+    if (byPerson.isEmpty()) people->addWidget(TravelParts::muted(QStringLiteral("No accepted or booked trips leave this month."), QStringLiteral("costs-people-none")));
     for (const TravelTotal& t : byPerson) {
         const SyncRecord* r = repo_.get(t.key);
         const bool user = r && r->type == Person::recordType;
@@ -208,7 +127,7 @@ QWidget* TravelCostsView::build()
     months->setObjectName(QStringLiteral("costs-year"));
     QList<TravelTotal> byMonth = yearTotals.months.entries();
     std::sort(byMonth.begin(), byMonth.end(), [](const TravelTotal& a, const TravelTotal& b) { return a.key < b.key; });
-    if (byMonth.isEmpty()) months->addWidget(travelAdminMuted(QStringLiteral("-"), QStringLiteral("costs-year-none")));
+    if (byMonth.isEmpty()) months->addWidget(TravelParts::muted(QStringLiteral("-"), QStringLiteral("costs-year-none")));
     for (const TravelTotal& t : byMonth)
         months->addWidget(travelAdminTotalRow(QStringLiteral("costs-month-") + t.key, Paycheck::monthLabel(t.key), t, nullptr,
                                               [this, m = t.key] { showMonth(m); }));
@@ -256,7 +175,7 @@ QWidget* TravelCostsView::placesCard(const TravelTotals& totals)
     auto* places = new SectionCard(QStringLiteral("By base or simulator"), {.subtitle = QStringLiteral("Where the trips go"), .icon = QStringLiteral("apartment")});
     places->setObjectName(QStringLiteral("costs-places"));
     const QList<TravelTotal> byPlace = travelAdminByTotal(totals.bases);
-    if (byPlace.isEmpty()) places->addWidget(travelAdminMuted(QStringLiteral("-"), QStringLiteral("costs-places-none")));
+    if (byPlace.isEmpty()) places->addWidget(TravelParts::muted(QStringLiteral("-"), QStringLiteral("costs-places-none")));
     for (const TravelTotal& t : byPlace) {
         QString title = QStringLiteral("Other places");
         if (!t.key.isEmpty()) {
@@ -268,55 +187,4 @@ QWidget* TravelCostsView::placesCard(const TravelTotals& totals)
         places->addWidget(travelAdminTotalRow(QStringLiteral("costs-place-") + (t.key.isEmpty() ? QStringLiteral("other") : t.key), title, t, nullptr, {}));
     }
     return places;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TravelDeskScreen::TravelDeskScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
-{
-    setObjectName(QStringLiteral("travel-desk-screen"));
-    auto* builder = new RepoBuilder(repo_, [this] { return build(); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(QStringLiteral("Travel desk"), builder));
-}
-
-QWidget* TravelDeskScreen::build()
-{
-    auto* body = new PageBody(640);
-    body->addWidget(travelAdminMuted(QStringLiteral("People on the travel desk work through everybody's travel: proposals, bookings, tickets, "
-                                                    "hotels and costs. The office, management and creators always can."),
-                                     QStringLiteral("travel-desk-intro")));
-    auto* card = new SectionCard(QString());
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    const bool mayChange = me && PersonAccess::can(me->record(), Access::managePeople);
-    for (const Person& p : Lookups::people(repo_)) {
-        const QList<UserRole> roles = p.roles();
-        if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](UserRole r) { return r == UserRole::coc; })) continue;
-        const bool company = PersonAccess::can(p.record(), Access::managePeople);
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("travel-desk-") + p.id());
-        auto* l = new QHBoxLayout(row);
-        l->addWidget(new PersonAvatar(repo_, &p.record(), 32));
-        auto* col = new QVBoxLayout;
-        col->addWidget(new QLabel(p.fullName()));
-        QStringList labels;
-        for (UserRole r : roles) labels << label(r);
-        auto* sub = new QLabel(company ? QStringLiteral("Company: always") : labels.join(QStringLiteral(", ")));
-        sub->setObjectName(QStringLiteral("travel-desk-subtitle"));
-        sub->setProperty("muted", true);
-        col->addWidget(sub);
-        l->addLayout(col, 1);
-        auto* toggle = new ToggleSwitch;
-        toggle->setObjectName(QStringLiteral("travel-desk-switch"));
-        toggle->setChecked(company || PersonTravel::isTravelDesk(p));
-        toggle->setEnabled(!company && mayChange);
-        connect(toggle, &QAbstractButton::toggled, this, [this, id = p.id()](bool on) {
-            repo_.patch(Person::recordType, id, {{QStringLiteral("travelDesk"), on ? Json(true) : Json()}});
-        });
-        l->addWidget(toggle);
-        card->addWidget(row);
-    }
-    body->addWidget(card);
-    return body;
 }

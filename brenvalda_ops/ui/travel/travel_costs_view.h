@@ -1,31 +1,16 @@
 #pragma once
 
-// The travel administration: the allowance per trip of each role, the month's travel costs,
-// and who works on the travel desk.
+// The month's travel costs by person and by place, and the year's by month.
 
-#include <QHash>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class QLineEdit;
 struct TravelTotal;
 struct TravelTotals;
 class Repo;
 class RepoBuilder;
-
-class AllowancesScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit AllowancesScreen(Repo& repo, QWidget* parent = nullptr);
-    void save();
-    QLineEdit* field(const QString& roleKey) const { return fields_.value(roleKey); }
-
-private:
-    Repo& repo_;
-    QHash<QString, QLineEdit*> fields_;
-};
 
 class TravelCostsView : public QWidget {
     Q_OBJECT
@@ -46,15 +31,4 @@ private:
     QString month_;
     std::function<void(const QString&)> onMonth_;
     RepoBuilder* builder_;
-};
-
-class TravelDeskScreen : public QWidget {
-    Q_OBJECT
-public:
-    explicit TravelDeskScreen(Repo& repo, QWidget* parent = nullptr);
-
-private:
-    QWidget* build();
-
-    Repo& repo_;
 };

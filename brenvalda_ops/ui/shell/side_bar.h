@@ -1,0 +1,55 @@
+#pragma once
+
+// The navigation frame of wide windows: the brand mark, the primary sections and the group
+// buttons with their fly-out panels.
+
+#include "ui/shell/nav_bars.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+class QEvent;
+class QVBoxLayout;
+class TapArea;
+
+namespace Shell {
+
+class SideBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit SideBar(NavInputs inputs, QWidget* parent = nullptr,
+                     std::chrono::milliseconds hideAfter = std::chrono::milliseconds(250));
+    ~SideBar() override;
+
+    // The fly-out panel shown now, if any, and its group.
+    QFrame* flyOut() const { return flyOut_; }
+    std::optional<Group> openGroup() const { return openGroup_; }
+    const QTimer& hideTimer() const { return hideTimer_; }
+    void openFlyOut(Group group);
+    void closeFlyOut();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<int> membersOf(Group group) const;
+    // The rail below the logo: the primary sections, then a button per group with members.
+    void addPrimaryEntries(QWidget* rail, QVBoxLayout* column);
+    void addGroupButtons(QWidget* rail, QVBoxLayout* column);
+    QWidget* groupButton(Group group, const QList<int>& members, bool selected, QWidget* rail);
+
+    NavInputs in_;
+    QHash<Group, TapArea*> groupButtons_;
+    QPointer<QFrame> flyOut_;
+    std::optional<Group> openGroup_;
+    QTimer hideTimer_;
+};
+
+} // namespace Shell
