@@ -423,12 +423,6 @@ TEST(ProcedureEditorTexts, NumbersReadWithACommaAndWriteWithoutTrailingZeros)
     EXPECT_EQ(num(std::nullopt), "");
     EXPECT_EQ(fmt(GeoPoint{40.7375, 15.0535}), "40.73750, 15.05350");
     EXPECT_EQ(fmt(std::nullopt), "");
-    const struct {
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {{" 12,5 ", 12.5}, {"1,500", 1.5}, {"1500", 1500}, {"abc", std::nullopt}, {"", std::nullopt},
-                 {"nan", std::nullopt}, {"inf", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(courseTexts("060, 265/ 330;"), (QStringList{"060", "265", "330"}));
     EXPECT_EQ(firstCourse("rwy, 060, 265"), 60);
 }

@@ -28,12 +28,6 @@ QString plainNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
-std::optional<double> parseNumber(const QString& text)
-{
-    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
-    return std::nullopt;
-}
-
 QString registrationOf(const RecordLookup& lookup, const FuelUplift& uplift)
 {
     const auto heli = Lookups::helicopter(lookup, uplift.helicopterId());

@@ -23,8 +23,6 @@ QString fuelTime(const FuelUplift& uplift, const QDateTime& now);
 QString wholeKg(double kg);
 // The plain text of a stored number: 400, 400.5.
 QString plainNumber(double value);
-// Typed text as a number: trimmed, "," read as "."; none for text that is no number.
-std::optional<double> parseNumber(const QString& text);
 // The registration of the uplift's helicopter; "?" when the record is missing.
 QString registrationOf(const RecordLookup& lookup, const FuelUplift& uplift);
 // Subtitle of a list row: on board, uplift, "values missing", "no photo", the recorder.

@@ -2,6 +2,7 @@
 
 #include "flight/fuel_uplift_values.h"
 #include "util/dates.h"
+#include "model/number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,7 @@ namespace TankRecords {
 std::optional<FieldChanges> logFields(const QString& tankId, TankLogKind kind, const QString& litersText,
                                       const QString& note, const std::optional<QString>& recordedBy, const QDateTime& now)
 {
-    const auto liters = FuelUpliftTexts::parseNumber(litersText);
+    const auto liters = Numbers::parseReal(litersText);
     if (!liters || *liters < 0) return std::nullopt;
     FieldChanges c{{QStringLiteral("tankId"), toJson(tankId)},
                    {QStringLiteral("kind"), toJson(kind == TankLogKind::delivery ? QStringLiteral("delivery") : QStringLiteral("reading"))},
@@ -88,7 +89,7 @@ std::optional<FieldChanges> tankFields(const TankInput& input, const std::option
     const QString name = input.name.trimmed();
     if (name.isEmpty()) return std::nullopt;
     const auto number = [](const QString& text) {
-        const auto n = FuelUpliftTexts::parseNumber(text);
+        const auto n = Numbers::parseReal(text);
         return n ? Json(*n) : Json();
     };
     FieldChanges c{{QStringLiteral("name"), toJson(name)},

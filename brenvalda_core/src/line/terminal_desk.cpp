@@ -251,11 +251,6 @@ QString LineLegLid::lineLegLid(const RecordLookup& lookup, const LineFlight& fli
     return {};
 }
 
-std::optional<double> TerminalDesk::number(const QString& text)
-{
-    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
-    return std::nullopt;
-}
 
 QString TerminalDesk::kg(double value) { return QString::number(static_cast<qint64>(std::round(value))) + QStringLiteral(" kg"); }
 
@@ -356,7 +351,7 @@ TerminalDesk::CheckInForm TerminalDesk::CheckInForm::of(const ManifestPax& pax)
 JsonObject TerminalDesk::CheckInForm::changes() const
 {
     const auto num = [](const QString& t) -> Json {
-        const auto n = number(t);
+        const auto n = Numbers::parseReal(t);
         return n ? Json(*n) : Json(nullptr);
     };
     const auto textOrNull = [](const QString& t) -> Json { return t.isEmpty() ? Json(nullptr) : ::toJson(t); };

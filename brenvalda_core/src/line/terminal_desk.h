@@ -122,8 +122,6 @@ QString lineLegLid(const RecordLookup& lookup, const LineFlight& flight, int leg
 
 namespace TerminalDesk {
 
-// A number typed at the desk: trimmed, "," read as "."; none when not a finite number.
-std::optional<double> number(const QString& text);
 // "82 kg", halves away from zero.
 QString kg(double value);
 // Stops less one, at least one.

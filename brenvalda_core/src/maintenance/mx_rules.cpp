@@ -39,12 +39,6 @@ bool MaintenanceRules::canConfirm(const Person& person)
     return person.hasRole(UserRole::technician) || person.hasRole(UserRole::creator);
 }
 
-std::optional<double> parseHours(const QString& text)
-{
-    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
-    return std::nullopt;
-}
-
 QString mxHours(double hours)
 {
     if (hours == std::floor(hours)) return QString::number(qint64(hours));
@@ -203,7 +197,7 @@ QString MxThresholdForm::text(const MxWarn& w, const QString& field)
 MxWarn MxThresholdForm::read(const MxWarn& current, const QHash<QString, QString>& texts)
 {
     const auto value = [&](const QString& field, double fallback) {
-        return parseHours(texts.value(field)).value_or(fallback);
+        return Numbers::parseReal(texts.value(field)).value_or(fallback);
     };
     MxWarn w;
     w.daysSoon = int(std::round(value(QStringLiteral("daysSoon"), current.daysSoon)));

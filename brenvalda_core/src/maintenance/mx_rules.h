@@ -32,8 +32,6 @@ namespace MaintenanceRules {
 bool canConfirm(const Person& person);
 } // namespace MaintenanceRules
 
-// Trimmed, "," read as "."; none for anything that is not a finite number.
-std::optional<double> parseHours(const QString& text);
 // Whole hours without decimals, others with one: 1250, 1250.4.
 QString mxHours(double hours);
 

@@ -84,4 +84,10 @@ std::optional<Number> parse(QStringView text)
     return Number(value);
 }
 
+std::optional<double> parseReal(QStringView text)
+{
+    if (const std::optional<Number> n = parse(text)) return n->toDouble();
+    return std::nullopt;
+}
+
 } // namespace Numbers

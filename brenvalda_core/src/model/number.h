@@ -49,5 +49,7 @@ std::optional<Number> fromJson(const Json& value);
 // digits alone (optionally signed) reads as a whole number, anything with a point or an
 // exponent as a real. nullopt when the text is no decimal number.
 std::optional<Number> parse(QStringView text);
+// The same read as a double, for typed values where whole and real need not be told apart.
+std::optional<double> parseReal(QStringView text);
 
 } // namespace Numbers

@@ -111,12 +111,6 @@ TEST(FuelUpliftValuesTest, TheHelicopterAndBaseOfANewUplift)
 
 TEST(FuelUpliftValuesTest, TypedNumbersSampleValuesAndChosenTimes)
 {
-    struct Case {
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {{"1,5", 1.5}, {" 400 ", 400}, {"", std::nullopt}, {"abc", std::nullopt}, {"1 234,5", std::nullopt}, {"-2", -2}};
-    for (const Case& c : cases) EXPECT_EQ(FuelUpliftTexts::parseNumber(QString::fromUtf8(c.text)), c.value) << c.text;
-
     FuelValuesFixture f;
     f.put("fuel", "u", {{"liters", 500}});
     const FieldChanges sample = FuelUpliftRecord::sampleFields(f.uplift("u"));

@@ -223,9 +223,6 @@ TEST(TerminalChanges, TheChangeSetsOfTheDesk)
     EXPECT_FALSE(TerminalDesk::asksForId(infant));
     EXPECT_FALSE(TerminalDesk::asksForId(scanned));
 
-    EXPECT_EQ(TerminalDesk::number(QStringLiteral("82,5")), 82.5);
-    EXPECT_EQ(TerminalDesk::number(QStringLiteral("abc")), std::nullopt);
-    EXPECT_EQ(TerminalDesk::number(QStringLiteral(" ")), std::nullopt);
     EXPECT_EQ(TerminalDesk::kg(82.5), QStringLiteral("83 kg"));
     EXPECT_EQ(TerminalDesk::kg(-0.5), QStringLiteral("-1 kg"));
 }

@@ -6,13 +6,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(MxRulesTest, HoursAreReadAndWrittenAsPeopleType)
+TEST(MxRulesTest, HoursAreWrittenAsPeopleType)
 {
-    EXPECT_EQ(parseHours(" 12,5 "), 12.5);
-    EXPECT_EQ(parseHours(""), std::nullopt);
-    EXPECT_EQ(parseHours("soon"), std::nullopt);
-    EXPECT_EQ(parseHours("1.250,5"), std::nullopt);
-    EXPECT_EQ(parseHours("inf"), std::nullopt);
     EXPECT_EQ(mxHours(12.0), "12");
     EXPECT_EQ(mxHours(12.26), "12.3");
     EXPECT_EQ(mxHours(0.04), "0.0");

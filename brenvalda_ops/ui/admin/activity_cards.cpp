@@ -11,6 +11,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "model/number.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -92,7 +93,7 @@ QWidget* activityCardsFuelFields(Repo& repo, const Activity& activity, const QSt
         const QString fuelKey = f.key;
         auto* field = new AutoField(stored ? activityCardsNumber(*stored) : QString(),
                                     [store, state, activityId, heliId, fuelKey](const QString& typed) {
-                                        const std::optional<double> amount = parseDecimal(typed);
+                                        const std::optional<double> amount = Numbers::parseReal(typed);
                                         state->committed.insert(heliId + u'|' + fuelKey, amount);
                                         if (store)
                                             store->patch(Activity::recordType, activityId,
@@ -135,7 +136,7 @@ QWidget* activityCardsEquipmentRow(const QList<EquipmentPreset>& presets, int i,
     auto* kg = new AutoField(p.kg == 0 ? QString() : activityCardsNumber(p.kg),
                              [write, presets, i](const QString& typed) {
                                  QList<EquipmentPreset> next = presets;
-                                 next[i].kg = parseDecimal(typed).value_or(0);
+                                 next[i].kg = Numbers::parseReal(typed).value_or(0);
                                  write(next);
                              },
                              {.label = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal}, row);

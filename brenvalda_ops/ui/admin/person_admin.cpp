@@ -32,6 +32,7 @@
 #include "util/dates.h"
 
 #include "services/app_services.h"
+#include "model/number.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -240,7 +241,7 @@ QWidget* PersonAdmin::weightField(const Person& person)
     Repo* store = services_.repo;
     const std::optional<double> weight = person.record().real(u"weight");
     auto* f = new AutoField(weight ? QString::number(*weight) : QString(), [store, id = userId_](const QString& typed) {
-        const std::optional<double> kg = parseDecimal(typed);
+        const std::optional<double> kg = Numbers::parseReal(typed);
         if (kg)
             DutyActions(*store).changeProfileWeight(id, *kg);
         else

@@ -18,6 +18,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
+#include "model/number.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,7 +143,7 @@ void terminalEditorPosition(Repo& repo, const LineTerminal& terminal, SectionCar
         const std::optional<double> v = rec.real(key);
         auto* f = new AutoField(v ? terminalEditorNumber(*v) : QString(),
                                 [write, key](const QString& t) {
-                                    const std::optional<double> n = parseDecimal(t);
+                                    const std::optional<double> n = Numbers::parseReal(t);
                                     write(key, n ? Json(*n) : Json(nullptr));
                                 },
                                 {.label = key == u"lat" ? QStringLiteral("Latitude") : QStringLiteral("Longitude"), .hint = QStringLiteral("optional"),

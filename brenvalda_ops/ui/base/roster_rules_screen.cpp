@@ -12,6 +12,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/toggle_switch.h"
+#include "model/number.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -140,7 +141,7 @@ void addRosterRuleButtons(QDialog* dialog, QVBoxLayout* layout, QLineEdit* numbe
     layout->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, [dialog, number, working] {
-        const std::optional<double> value = parseDecimal(number->text());
+        const std::optional<double> value = Numbers::parseReal(number->text());
         // Not a number, or not above 0: the dialog stays.
         if (!value || !(*value > 0) || !std::isfinite(*value)) return;
         working->number = std::floor(*value) == *value && *value < 1e15 ? Number(static_cast<qint64>(*value)) : Number(*value);

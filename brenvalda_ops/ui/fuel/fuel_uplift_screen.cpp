@@ -24,6 +24,7 @@
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
+#include "model/number.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ using FuelWidgetsSet = std::function<void(const QString& key, const Json& value)
 std::function<void(const QString&)> fuelWidgetsNumber(const FuelWidgetsSet& set, const QString& key)
 {
     return [set, key](const QString& text) {
-        const auto n = parseNumber(text);
+        const auto n = Numbers::parseReal(text);
         set(key, n ? Json(*n) : Json());
     };
 }

@@ -17,6 +17,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
+#include "model/number.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -71,8 +72,8 @@ void point(QWidget* context, const QString& title, std::optional<GeoPoint> start
     form->addRow(QStringLiteral("Latitude"), lat);
     form->addRow(QStringLiteral("Longitude"), lon);
     auto* dialog = openMxDialog(context, title, QStringLiteral("OK"), body, [lat, lon, done] {
-        const auto a = parseDecimal(lat->text());
-        const auto b = parseDecimal(lon->text());
+        const auto a = Numbers::parseReal(lat->text());
+        const auto b = Numbers::parseReal(lon->text());
         if (a && b && std::abs(*a) <= 90 && std::abs(*b) <= 180) done(GeoPoint{*a, *b});
         else done(std::nullopt);
     });

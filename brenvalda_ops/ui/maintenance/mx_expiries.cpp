@@ -14,6 +14,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
+#include "model/number.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -174,7 +175,7 @@ void showMxHoursDialog(QWidget* context, Repo& repo, const QString& helicopterId
     column->addWidget(hours);
     auto* dialog = openMxDialog(context, QStringLiteral("Airframe hours of ") + (heli ? heli->registration() : QString()),
                                 QStringLiteral("Save"), body, [&repo, helicopterId, hours, today] {
-        const auto value = parseHours(hours->text());
+        const auto value = Numbers::parseReal(hours->text());
         if (!value || *value < 0) return;
         FieldChanges c;
         c.set(QStringLiteral("hours"), Json(*value));
@@ -278,7 +279,7 @@ void showMxItemDialog(QWidget* context, Repo& repo, const QString& helicopterId,
     auto* dialog = openMxDialog(context, dialogTitle, QStringLiteral("Save"), body, [=, &repo] {
         const auto orNull = [](const std::optional<QString>& t) { return t ? toJson(*t) : Json(); };
         const auto hoursJson = [](QLineEdit* f) {
-            const auto h = parseHours(f->text());
+            const auto h = Numbers::parseReal(f->text());
             return h ? Json(*h) : Json();
         };
         FieldChanges c;

@@ -3,6 +3,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/choice_look.h"
 #include "ui/widgets/dialogs.h"
+#include "model/number.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ QString CoordinateEntry::filtered(const QString& text)
 
 std::optional<double> CoordinateEntry::limited(const QString& text, double limit)
 {
-    const std::optional<double> value = parseDecimal(text);
+    const std::optional<double> value = Numbers::parseReal(text);
     if (!value || *value < 0 || *value >= limit) return std::nullopt;
     return value;
 }
@@ -46,8 +47,8 @@ std::optional<GeoPoint> CoordinateEntry::point(Block block) const
     std::optional<GeoPoint> p;
     switch (block) {
     case Block::decimal: {
-        const auto lat = parseDecimal(text("dd.lat"));
-        const auto lon = parseDecimal(text("dd.lon"));
+        const auto lat = Numbers::parseReal(text("dd.lat"));
+        const auto lon = Numbers::parseReal(text("dd.lon"));
         if (lat && lon) p = GeoPoint{*lat, *lon};
         break;
     }

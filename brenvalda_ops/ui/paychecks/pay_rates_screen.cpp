@@ -17,6 +17,7 @@
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "model/number.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -180,11 +181,11 @@ void PayRatesScreen::save()
         JsonObject items;
         for (PayItem item : {PayItem::service, PayItem::duty}) {
             const QLineEdit* f = fields_.value(key(role) + u'.' + key(item));
-            if (const std::optional<double> v = f ? parseDecimal(f->text()) : std::nullopt) items[key(item).toStdString()] = Number(*v).toJson();
+            if (const std::optional<double> v = f ? Numbers::parseReal(f->text()) : std::nullopt) items[key(item).toStdString()] = Number(*v).toJson();
         }
         if (!items.empty()) pay[key(role).toStdString()] = items;
         const QLineEdit* t = fields_.value(key(role) + QStringLiteral(".travel"));
-        if (const std::optional<double> v = t ? parseDecimal(t->text()) : std::nullopt) travel[key(role).toStdString()] = Number(*v).toJson();
+        if (const std::optional<double> v = t ? Numbers::parseReal(t->text()) : std::nullopt) travel[key(role).toStdString()] = Number(*v).toJson();
     }
     repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("payRates"), Json(pay)}});
     repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("travelAllowances"), Json(travel)}});

@@ -22,6 +22,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
+#include "model/number.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,7 +220,7 @@ QWidget* PaycheckDayScreen::dayPayCard(const DayFacts& f)
             QList<std::pair<PayItem, double>> next;
             for (const auto& entry : current)
                 if (entry.first != item) next.append(entry);
-            if (const std::optional<double> v = parseDecimal(text)) next.append({item, *v});
+            if (const std::optional<double> v = Numbers::parseReal(text)) next.append({item, *v});
             std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             PaycheckActions::savePayDay(repo_, userId_, date_, next);
         }, {.label = label(item), .hint = QString::number(usual, 'f', usual == std::floor(usual) ? 1 : 2), .unit = QStringLiteral("€"),

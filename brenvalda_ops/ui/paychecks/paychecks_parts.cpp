@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
 #include "util/dates.h"
+#include "model/number.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -29,7 +30,7 @@ QString paychecksScreenName(const Repo& repo, const std::optional<QString>& user
 
 std::optional<Number> paycheckDayNumber(const QString& text)
 {
-    const std::optional<double> v = parseDecimal(text);
+    const std::optional<double> v = Numbers::parseReal(text);
     return v ? std::optional<Number>(Number(*v)) : std::nullopt;
 }
 

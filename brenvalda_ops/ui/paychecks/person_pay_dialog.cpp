@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "ui/paychecks/paychecks_parts.h"
 #include "ui/widgets/dialogs.h"
+#include "model/number.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,8 +65,8 @@ void PersonPayDialog::save()
     JsonObject all;
     for (PayItem item : payRatesItems) {
         JsonObject one;
-        if (const std::optional<double> a = parseDecimal(amounts_.value(key(item))->text())) one["amount"] = Number(*a).toJson();
-        if (const std::optional<double> p = parseDecimal(percents_.value(key(item))->text())) one["pct"] = Number(*p).toJson();
+        if (const std::optional<double> a = Numbers::parseReal(amounts_.value(key(item))->text())) one["amount"] = Number(*a).toJson();
+        if (const std::optional<double> p = Numbers::parseReal(percents_.value(key(item))->text())) one["pct"] = Number(*p).toJson();
         if (!one.empty()) all[key(item).toStdString()] = one;
     }
     repo_.patch(QStringLiteral("user"), personId_, {{QStringLiteral("payRates"), all.empty() ? Json() : Json(all)}});

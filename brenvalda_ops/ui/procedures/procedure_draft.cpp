@@ -4,6 +4,7 @@
 #include "model/record_lookup.h"
 #include "model/sync_record.h"
 #include "ui/widgets/dialogs.h"
+#include "model/number.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -20,8 +21,8 @@ std::optional<GeoPoint> parseCoordinates(const QString& text)
     static const QRegularExpression pair(QStringLiteral("^(-?\\d{1,2}(?:[.,]\\d+)?)\\s*[,;\\s]\\s*(-?\\d{1,3}(?:[.,]\\d+)?)$"));
     const auto m = pair.match(t);
     if (!m.hasMatch()) return std::nullopt;
-    const std::optional<double> lat = parseDecimal(m.captured(1));
-    const std::optional<double> lon = parseDecimal(m.captured(2));
+    const std::optional<double> lat = Numbers::parseReal(m.captured(1));
+    const std::optional<double> lon = Numbers::parseReal(m.captured(2));
     if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180) return std::nullopt;
     return GeoPoint{*lat, *lon};
 }
@@ -53,7 +54,7 @@ QStringList courseTexts(const QString& text)
 std::optional<double> firstCourse(const QString& text)
 {
     for (const QString& piece : courseTexts(text))
-        if (const auto v = parseDecimal(piece)) return v;
+        if (const auto v = Numbers::parseReal(piece)) return v;
     return std::nullopt;
 }
 
@@ -134,19 +135,19 @@ std::optional<GeoPoint> ProcedureDraft::centre() const
 ProfileParams ProcedureDraft::params() const
 {
     ProfileParams p;
-    p.initialDeg = parseDecimal(pInitial).value_or(p.initialDeg);
-    p.finalRateFpm = parseDecimal(pRate).value_or(p.finalRateFpm);
-    p.finalGsKt = parseDecimal(pGs).value_or(p.finalGsKt);
-    p.ipNm = parseDecimal(pIp).value_or(p.ipNm);
-    p.iafNm = parseDecimal(pIaf).value_or(p.iafNm);
+    p.initialDeg = Numbers::parseReal(pInitial).value_or(p.initialDeg);
+    p.finalRateFpm = Numbers::parseReal(pRate).value_or(p.finalRateFpm);
+    p.finalGsKt = Numbers::parseReal(pGs).value_or(p.finalGsKt);
+    p.ipNm = Numbers::parseReal(pIp).value_or(p.ipNm);
+    p.iafNm = Numbers::parseReal(pIaf).value_or(p.iafNm);
     return p;
 }
 
 std::optional<QString> ProcedureDraft::rebuildPath()
 {
     const auto position = point();
-    const auto elevation = parseDecimal(elev);
-    const auto height = parseDecimal(tdp);
+    const auto elevation = Numbers::parseReal(elev);
+    const auto height = Numbers::parseReal(tdp);
     const auto course = firstCourse(courses);
     if (!position || !elevation || !height || !course
         || (kind != ProcedureKind::approach && kind != ProcedureKind::departure))
@@ -164,7 +165,7 @@ std::optional<QString> ProcedureDraft::previewCatA(const QString& typeKey, const
     const auto course = firstCourse(courses);
     if (!choice.procedure || !position || !course)
         return QStringLiteral("Needs the position, a course and a landing procedure for ") + typeKey + u'.';
-    fixes = CatAProfile::landing(*choice.procedure, *position, choice.ft ? choice.ft : parseDecimal(tdp), params(), *course, parseDecimal(elev).value_or(0));
+    fixes = CatAProfile::landing(*choice.procedure, *position, choice.ft ? choice.ft : Numbers::parseReal(tdp), params(), *course, Numbers::parseReal(elev).value_or(0));
     return std::nullopt;
 }
 
@@ -177,7 +178,7 @@ std::optional<QString> ProcedureDraft::saveProblem() const
 FieldChanges ProcedureDraft::changes() const
 {
     const auto position = point();
-    const auto from = parseDecimal(secFrom);
+    const auto from = Numbers::parseReal(secFrom);
     JsonArray courseList;
     for (const QString& c : courseTexts(courses)) courseList.push_back(toJson(c));
     JsonArray fixList;
@@ -192,9 +193,9 @@ FieldChanges ProcedureDraft::changes() const
     c.set(QStringLiteral("siteId"), procDraftText(siteId));
     c.set(QStringLiteral("lat"), position ? Json(position->lat) : Json());
     c.set(QStringLiteral("lon"), position ? Json(position->lon) : Json());
-    c.set(QStringLiteral("elevationFt"), procDraftNumber(parseDecimal(elev)));
+    c.set(QStringLiteral("elevationFt"), procDraftNumber(Numbers::parseReal(elev)));
     c.set(QStringLiteral("courses"), Json(std::move(courseList)));
-    c.set(QStringLiteral("tdpAglFt"), procDraftNumber(parseDecimal(tdp)));
+    c.set(QStringLiteral("tdpAglFt"), procDraftNumber(Numbers::parseReal(tdp)));
     c.set(QStringLiteral("minima"), procDraftText(minima.trimmed()));
     c.set(QStringLiteral("missedApproach"), procDraftText(missed.trimmed()));
     c.set(QStringLiteral("notes"), procDraftText(notes.trimmed()));
@@ -204,8 +205,8 @@ FieldChanges ProcedureDraft::changes() const
     c.set(QStringLiteral("unreadable"), Json(std::move(unreadableList)));
     c.set(QStringLiteral("heliTypeId"), procDraftText(heliType));
     c.set(QStringLiteral("sectorFrom"), procDraftNumber(from));
-    c.set(QStringLiteral("sectorTo"), procDraftNumber(parseDecimal(secTo)));
-    c.set(QStringLiteral("sectorNm"), from ? Json(parseDecimal(secNm).value_or(1)) : Json());
+    c.set(QStringLiteral("sectorTo"), procDraftNumber(Numbers::parseReal(secTo)));
+    c.set(QStringLiteral("sectorNm"), from ? Json(Numbers::parseReal(secNm).value_or(1)) : Json());
     if (profile) c.set(QStringLiteral("profile"), params().toJson());
     return c;
 }

@@ -31,6 +31,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 #include "util/work_threads.h"
+#include "model/number.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -653,7 +654,7 @@ void ProcedureEditor::refresh3d()
             return;
         }
     }
-    profileHolder_->layout()->addWidget(new Procedure3dView(draft_.fixes, parseDecimal(draft_.elev).value_or(0)));
+    profileHolder_->layout()->addWidget(new Procedure3dView(draft_.fixes, Numbers::parseReal(draft_.elev).value_or(0)));
 }
 
 void ProcedureEditor::showEvent(QShowEvent* event)

@@ -7,6 +7,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/place_search.h"
+#include "model/number.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,10 +108,10 @@ void ProcedureFixDialog::finish()
         f.lat = point->lat;
         f.lon = point->lon;
     }
-    f.altFt = parseDecimal(alt_->text());
+    f.altFt = Numbers::parseReal(alt_->text());
     f.altRule = parseAltRule(rule_->currentData().toString());
-    f.courseDeg = parseDecimal(course_->text());
-    f.speedKt = parseDecimal(speed_->text());
+    f.courseDeg = Numbers::parseReal(course_->text());
+    f.speedKt = Numbers::parseReal(speed_->text());
     f.missed = missed_->isChecked();
     f.note = note_->text().trimmed();
     result_ = f;

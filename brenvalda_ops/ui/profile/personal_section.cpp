@@ -11,6 +11,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "model/number.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -59,7 +60,7 @@ PersonalSection::PersonalSection(Repo& repo, QWidget* parent) : QWidget(parent)
         const std::optional<double> weight = me.weight();
         card->addWidget(ProfileParts::textField(QStringLiteral("weight"), QStringLiteral("Weight"), weight ? QString::number(*weight) : QString(),
                                   [save](const QString& t) {
-                                      const std::optional<double> n = parseDecimal(t);
+                                      const std::optional<double> n = Numbers::parseReal(t);
                                       save(QStringLiteral("weight"), n ? Json(*n) : Json(nullptr));
                                   },
                                   {.helperText = QStringLiteral("Used for mass & balance. Duties you join follow it (you can type "

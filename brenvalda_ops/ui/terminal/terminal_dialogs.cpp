@@ -8,6 +8,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/person_picker.h"
 #include "util/dates.h"
+#include "model/number.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -380,7 +381,7 @@ QCoro::Task<std::optional<CargoItem>> cargo(QWidget* context, QList<LineStopTime
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     // A missing, zero or negative mass keeps the dialog open.
     QObject::connect(add, &QPushButton::clicked, dialog, [dialog, kg, note, item] {
-        const auto mass = TerminalDesk::number(kg->text());
+        const auto mass = Numbers::parseReal(kg->text());
         if (!mass || *mass <= 0) return;
         item->kg = *mass;
         item->note = note->text().trimmed();
@@ -486,11 +487,11 @@ JsonObject PassengerDialog::result() const
         o["userId"] = toJson(person_->id());
     }
     if (booking_) {
-        if (const auto kg = TerminalDesk::number(weight_->text())) o["declaredKg"] = *kg;
+        if (const auto kg = Numbers::parseReal(weight_->text())) o["declaredKg"] = *kg;
         return o;
     }
-    if (const auto kg = TerminalDesk::number(weight_->text())) o["weighedKg"] = *kg;
-    if (const auto kg = TerminalDesk::number(bag_->text())) o["bagKg"] = *kg;
+    if (const auto kg = Numbers::parseReal(weight_->text())) o["weighedKg"] = *kg;
+    if (const auto kg = Numbers::parseReal(bag_->text())) o["bagKg"] = *kg;
     if (special_) o["special"] = true;
     return o;
 }

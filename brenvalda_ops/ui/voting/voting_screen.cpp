@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QToolButton>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -94,12 +94,6 @@ QCoro::Task<std::optional<QString>> runFieldDialog(AskDialog* dialog, QLineEdit*
 
 } // namespace
 
-std::optional<double> parseDecimal(const QString& text)
-{
-    if (const std::optional<Number> n = Numbers::parse(text)) return n->toDouble();
-    return std::nullopt;
-}
-
 QCoro::Task<bool> confirm(QWidget* context, const QString& title, const QString& message, const QString& actionLabel)
 {
     auto* dialog = new AskDialog(context, title, actionLabel);
@@ -163,7 +157,7 @@ QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& ti
         dialog->setBody(row);
         const std::optional<QString> typed = co_await runFieldDialog(dialog, field);
         if (!typed) co_return std::nullopt;
-        co_return parseDecimal(*typed);
+        co_return Numbers::parseReal(*typed);
     }
     auto* body = new QWidget(dialog);
     auto* column = new QVBoxLayout(body);

@@ -67,8 +67,6 @@ std::optional<QDate> askDayNow(QWidget* context, const QString& title, AskDayOpt
 // The same calendar, the picked day handed on; nothing happens when dismissed.
 void askDayThen(QWidget* context, const QString& title, AskDayOptions options, std::function<void(const QDate&)> onPicked);
 
-// Reads a typed decimal number: trimmed, "," as ".", none when not a finite number.
-std::optional<double> parseDecimal(const QString& text);
 
 // The frame all of them share: a title, a body and a button row ("Cancel", then the action).
 class AskDialog : public QDialog {

@@ -10,6 +10,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/section_card.h"
+#include "model/number.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -161,8 +162,8 @@ void ScanPlanTab::heights()
         dialog->setBody(body);
         std::optional<double> floorValue, ceilingValue;
         QObject::connect(dialog, &QDialog::accepted, body, [&] {
-            floorValue = parseDecimal(floorField->text());
-            ceilingValue = parseDecimal(ceilingField->text());
+            floorValue = Numbers::parseReal(floorField->text());
+            ceilingValue = Numbers::parseReal(ceilingField->text());
         });
         const bool ok = (co_await ScanUi::dialogResult(dialog)).value_or(false);
         if (!self || !ok) co_return;
