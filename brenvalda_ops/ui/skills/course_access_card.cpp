@@ -4,7 +4,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/skills/skills_parts.h"
+#include "ui/widgets/muted_label.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -73,7 +73,7 @@ void CourseAccessCard::rebuild()
     }
     l->addLayout(header);
     if (!access) {
-        l->addWidget(SkillsParts::muted(QStringLiteral("No link, login or notes yet."), QStringLiteral("course-access-empty")));
+        l->addWidget(mutedLabel(QStringLiteral("No link, login or notes yet."), QStringLiteral("course-access-empty")));
     } else {
         if (!access->link.trimmed().isEmpty()) {
             auto* link = new QPushButton(materialIcon(QStringLiteral("link")), access->link.trimmed() + QStringLiteral("\nCourse platform"));

@@ -9,7 +9,7 @@
 #include "ui/courses/course_info_card.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/skills/course_access_card.h"
-#include "ui/skills/skills_parts.h"
+#include "ui/widgets/muted_label.h"
 #include "ui/widgets/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
@@ -37,7 +37,7 @@ QWidget* courseSheetRow(const QString& label, const QString& value, const QStrin
     w->setObjectName(key);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 2, 0, 2);
-    auto* name = SkillsParts::muted(label);
+    auto* name = mutedLabel(label);
     name->setFixedWidth(90);
     l->addWidget(name);
     auto* v = new QLabel(value);
@@ -122,7 +122,7 @@ QWidget* CourseSheet::build()
     l->setContentsMargins(16, 8, 16, 16);
     const std::optional<Person> person = courseSheetPerson(repo_, personId_);
     if (!person) {
-        l->addWidget(SkillsParts::muted(QStringLiteral("Unknown person")));
+        l->addWidget(mutedLabel(QStringLiteral("Unknown person")));
         return w;
     }
     const QString today = skillsToday(repo_);
@@ -132,7 +132,7 @@ QWidget* CourseSheet::build()
 
     const QStringList path = courseSheetPath(tree, node);
     if (!path.isEmpty()) {
-        auto* pathLabel = SkillsParts::muted(path.join(QStringLiteral(" › ")), QStringLiteral("course-path"));
+        auto* pathLabel = mutedLabel(path.join(QStringLiteral(" › ")), QStringLiteral("course-path"));
         l->addWidget(pathLabel);
     }
     auto* titleRow = new QHBoxLayout;
@@ -150,7 +150,7 @@ QWidget* CourseSheet::build()
     l->addSpacing(12);
 
     if (!shown) {
-        l->addWidget(SkillsParts::muted(edit ? QStringLiteral("Not held yet.")
+        l->addWidget(mutedLabel(edit ? QStringLiteral("Not held yet.")
                                              : QStringLiteral("Not held yet. The office, management or a creator adds it."),
                                         QStringLiteral("course-not-held")));
     } else {
@@ -159,7 +159,7 @@ QWidget* CourseSheet::build()
         auto* heading = new QLabel(QStringLiteral("Certificates"));
         heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
         l->addWidget(heading);
-        if (shown->files.isEmpty()) l->addWidget(SkillsParts::muted(QStringLiteral("No files yet."), QStringLiteral("course-no-files")));
+        if (shown->files.isEmpty()) l->addWidget(mutedLabel(QStringLiteral("No files yet."), QStringLiteral("course-no-files")));
         int index = 0;
         for (const SkillFile& f : shown->files) l->addWidget(fileLine(f, index++, edit));
     }

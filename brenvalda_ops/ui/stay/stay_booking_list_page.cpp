@@ -6,7 +6,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
-#include "ui/stay/stay_parts.h"
+#include "ui/widgets/muted_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
@@ -113,7 +113,7 @@ QWidget* StayBookingListPage::rangeTile(int stayCount)
     auto* nights = new QLabel(QStringLiteral("Nights ") + formDate(from_) + QStringLiteral(" - ") + formDate(to_));
     nights->setObjectName(QStringLiteral("stay-range-title"));
     rc->addWidget(nights);
-    rc->addWidget(StayParts::muted(counted(stayCount, QStringLiteral("stay")) + QStringLiteral(" set in the roster"),
+    rc->addWidget(mutedLabel(counted(stayCount, QStringLiteral("stay")) + QStringLiteral(" set in the roster"),
                                    QStringLiteral("stay-range-count")));
     rl->addLayout(rc, 1);
     rl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
@@ -134,7 +134,7 @@ QWidget* StayBookingListPage::guestRow(const StayNights& s)
     n->setObjectName(QStringLiteral("stay-guest-name"));
     c->addWidget(n);
     const QDate in = tryParseIsoDay(s.checkIn).value_or(QDate());
-    c->addWidget(StayParts::muted(formDate(s.checkIn) + QStringLiteral(" - ") + formDate(isoDate(in.addDays(s.nights))),
+    c->addWidget(mutedLabel(formDate(s.checkIn) + QStringLiteral(" - ") + formDate(isoDate(in.addDays(s.nights))),
                                   QStringLiteral("stay-guest-dates")));
     l->addLayout(c, 1);
     auto* count = new QLabel(counted(s.nights, QStringLiteral("night")));
@@ -187,7 +187,7 @@ QWidget* StayBookingListPage::build()
     auto* who = new SectionCard(QStringLiteral("Who stays"), {.icon = QStringLiteral("people")});
     who->setObjectName(QStringLiteral("stay-who"));
     if (stays.isEmpty())
-        who->addWidget(StayParts::muted(QStringLiteral("Nobody stays here these nights. Set the stays on the roster days."), QStringLiteral("stay-who-none")));
+        who->addWidget(mutedLabel(QStringLiteral("Nobody stays here these nights. Set the stays on the roster days."), QStringLiteral("stay-who-none")));
     for (const StayNights& s : stays) who->addWidget(guestRow(s));
     body->addWidget(who);
 
@@ -209,7 +209,7 @@ QWidget* StayBookingListPage::build()
 
     body->addWidget(mailButtons(mail, !noRecipient && !stays.isEmpty()));
     if (serverSends_ == false) {
-        auto* note = StayParts::muted(QStringLiteral("Send works once e-mail is set up on the server. Until then use your own e-mail app."),
+        auto* note = mutedLabel(QStringLiteral("Send works once e-mail is set up on the server. Until then use your own e-mail app."),
                                       QStringLiteral("stay-mail-note"));
         note->setAlignment(Qt::AlignCenter);
         body->addWidget(note);

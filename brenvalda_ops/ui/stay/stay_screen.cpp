@@ -8,7 +8,7 @@
 #include "travel/travel.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/stay/stay_booking_list_page.h"
-#include "ui/stay/stay_parts.h"
+#include "ui/widgets/muted_label.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
@@ -103,9 +103,9 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
     auto* name = new QLabel(place.name);
     name->setObjectName(QStringLiteral("stay-place-name"));
     col->addWidget(name);
-    if (!place.where().isEmpty()) col->addWidget(StayParts::muted(place.where(), QStringLiteral("stay-place-where")));
-    if (!details.isEmpty()) col->addWidget(StayParts::muted(details.join(QStringLiteral(" · ")), QStringLiteral("stay-place-details")));
-    if (hotel && !hotel->notes().isEmpty()) col->addWidget(StayParts::muted(hotel->notes(), QStringLiteral("stay-place-notes")));
+    if (!place.where().isEmpty()) col->addWidget(mutedLabel(place.where(), QStringLiteral("stay-place-where")));
+    if (!details.isEmpty()) col->addWidget(mutedLabel(details.join(QStringLiteral(" · ")), QStringLiteral("stay-place-details")));
+    if (hotel && !hotel->notes().isEmpty()) col->addWidget(mutedLabel(hotel->notes(), QStringLiteral("stay-place-notes")));
     row->addLayout(col, 1);
     if (editor && place.kind == StayKind::hotel) {
         auto* list = iconButton(QStringLiteral("stay-booking-list"), QStringLiteral("forward_to_inbox"),
@@ -131,7 +131,7 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
             rn->setObjectName(QStringLiteral("stay-room-title"));
             rc->addWidget(rn);
             if (const QString pos = stayScreenPosition(room.lat, room.lon); !pos.isEmpty())
-                rc->addWidget(StayParts::muted(pos, QStringLiteral("stay-room-position")));
+                rc->addWidget(mutedLabel(pos, QStringLiteral("stay-room-position")));
             rl->addLayout(rc, 1);
             if (editor) {
                 auto* edit = iconButton(QStringLiteral("stay-room-edit"), QStringLiteral("edit"), QStringLiteral("Edit the room"));
@@ -169,7 +169,7 @@ QWidget* StayScreen::build()
         card->setObjectName(QStringLiteral("stay-") + key(kind));
         const QList<StayPlace> places = StayLookups::stayPlaces(repo_, {.kind = kind});
         if (places.isEmpty())
-            card->addWidget(StayParts::muted(kind == StayKind::hotel ? QStringLiteral("No hotels yet") : QStringLiteral("None yet"),
+            card->addWidget(mutedLabel(kind == StayKind::hotel ? QStringLiteral("No hotels yet") : QStringLiteral("None yet"),
                                              QStringLiteral("stay-none")));
         for (const StayPlace& p : places) card->addWidget(placeTile(p, editor));
         cards << card;

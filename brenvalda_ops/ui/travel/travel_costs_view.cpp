@@ -7,6 +7,7 @@
 #include "travel/travel.h"
 #include "travel/travel_totals.h"
 #include "ui/travel/travel_parts.h"
+#include "ui/widgets/muted_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/person_avatar.h"
@@ -112,7 +113,7 @@ QWidget* TravelCostsView::build()
     auto* people = new SectionCard(QStringLiteral("By person"), {.icon = QStringLiteral("person")});
     people->setObjectName(QStringLiteral("costs-people"));
     const QList<TravelTotal> byPerson = travelAdminByTotal(monthTotals.people);
-    if (byPerson.isEmpty()) people->addWidget(TravelParts::muted(QStringLiteral("No accepted or booked trips leave this month."), QStringLiteral("costs-people-none")));
+    if (byPerson.isEmpty()) people->addWidget(mutedLabel(QStringLiteral("No accepted or booked trips leave this month."), QStringLiteral("costs-people-none")));
     for (const TravelTotal& t : byPerson) {
         const SyncRecord* r = repo_.get(t.key);
         const bool user = r && r->type == Person::recordType;
@@ -127,7 +128,7 @@ QWidget* TravelCostsView::build()
     months->setObjectName(QStringLiteral("costs-year"));
     QList<TravelTotal> byMonth = yearTotals.months.entries();
     std::sort(byMonth.begin(), byMonth.end(), [](const TravelTotal& a, const TravelTotal& b) { return a.key < b.key; });
-    if (byMonth.isEmpty()) months->addWidget(TravelParts::muted(QStringLiteral("-"), QStringLiteral("costs-year-none")));
+    if (byMonth.isEmpty()) months->addWidget(mutedLabel(QStringLiteral("-"), QStringLiteral("costs-year-none")));
     for (const TravelTotal& t : byMonth)
         months->addWidget(travelAdminTotalRow(QStringLiteral("costs-month-") + t.key, Paycheck::monthLabel(t.key), t, nullptr,
                                               [this, m = t.key] { showMonth(m); }));
@@ -175,7 +176,7 @@ QWidget* TravelCostsView::placesCard(const TravelTotals& totals)
     auto* places = new SectionCard(QStringLiteral("By base or simulator"), {.subtitle = QStringLiteral("Where the trips go"), .icon = QStringLiteral("apartment")});
     places->setObjectName(QStringLiteral("costs-places"));
     const QList<TravelTotal> byPlace = travelAdminByTotal(totals.bases);
-    if (byPlace.isEmpty()) places->addWidget(TravelParts::muted(QStringLiteral("-"), QStringLiteral("costs-places-none")));
+    if (byPlace.isEmpty()) places->addWidget(mutedLabel(QStringLiteral("-"), QStringLiteral("costs-places-none")));
     for (const TravelTotal& t : byPlace) {
         QString title = QStringLiteral("Other places");
         if (!t.key.isEmpty()) {

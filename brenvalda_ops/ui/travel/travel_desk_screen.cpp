@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "travel/travel.h"
 #include "ui/travel/travel_parts.h"
+#include "ui/widgets/muted_label.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
@@ -31,7 +32,7 @@ TravelDeskScreen::TravelDeskScreen(Repo& repo, QWidget* parent) : QWidget(parent
 QWidget* TravelDeskScreen::build()
 {
     auto* body = new PageBody(640);
-    body->addWidget(TravelParts::muted(QStringLiteral("People on the travel desk work through everybody's travel: proposals, bookings, tickets, "
+    body->addWidget(mutedLabel(QStringLiteral("People on the travel desk work through everybody's travel: proposals, bookings, tickets, "
                                                       "hotels and costs. The office, management and creators always can."),
                                        QStringLiteral("travel-desk-intro")));
     auto* card = new SectionCard(QString());

@@ -5,15 +5,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-QLabel* TravelParts::muted(const QString& text, const QString& key)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(key);
-    l->setProperty("muted", true);
-    l->setWordWrap(true);
-    return l;
-}
-
 QWidget* TravelParts::labelled(const QString& label, QWidget* field, const QString& prefix)
 {
     auto* w = new QWidget;
