@@ -373,3 +373,50 @@ TEST_F(ShellFixture, TheShellRebuildsOnlyForWhatItsSectionsRead)
     for (int i = 0; i < 5; ++i) pump();
     EXPECT_EQ(shell->builds(), before + 1) << "a change made here";
 }
+
+TEST(ShellMarks, BadgesFollowTheFirstFrameAndThenTheStore)
+{
+    ShellTest::Store store;
+    store.addPerson(QStringLiteral("p-anna"), {QStringLiteral("pilot")});
+    store.repo->setUser(QStringLiteral("p-anna"));
+    std::int64_t stamp = 1000;
+    const auto notice = [&](const char* id) {
+        SyncRecord arrived(QString::fromLatin1(id), QStringLiteral("notice"));
+        arrived.setField(QStringLiteral("n"), FieldValue{Json(1), Hlc{++stamp, 0, QStringLiteral("server")}.pack(), {}});
+        store.repo->mergeRemote({arrived});
+    };
+    notice("n1");
+    int counted = 0;
+    std::vector<Shell::SectionSpec> table = ShellTest::table();
+    for (Shell::SectionSpec& s : table)
+        if (s.id == QLatin1String("ntc"))
+            s.badge = [&counted](const Shell::ShellContext& c) {
+                ++counted;
+                return int(c.repo->ofType(QStringLiteral("notice")).size());
+            };
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 720);
+    auto* shell = new ShellView(*store.repo, {.table = table, .marksAfterFirstFrame = true}, window.get());
+    shell->resize(1280, 720);
+    const auto badgeOf = [shell](const char* id) {
+        for (const Section& s : shell->sections())
+            if (s.id == QLatin1String(id)) return s.badge;
+        return -1;
+    };
+    pump();
+    EXPECT_EQ(counted, 0) << "nothing counted before the window is drawn";
+    EXPECT_EQ(badgeOf("ntc"), 0);
+    ASSERT_NE(shell->page(), nullptr) << "the first page is there without its marks";
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    pump();
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(badgeOf("ntc"), 1);
+    EXPECT_EQ(badgeOf("comms"), 2);
+
+    // The type the late count read is watched like one read at a build.
+    notice("n2");
+    pump();
+    EXPECT_EQ(badgeOf("ntc"), 2);
+}

@@ -111,6 +111,7 @@ void installWebViews(PluginRegistry* plugins, AppServices* services)
 RootOptions rootOptions(AppServices* services, MainWindowControl* control, DesktopPresence* desktop)
 {
     RootOptions options;
+    options.shell.marksAfterFirstFrame = true;
     options.shell.banners = [services] {
         return new Shell::Banners({.session = services->session(), .sync = services->sync(), .repo = services->repo(),
                                    .updater = services->updater(), .version = services->version()});

@@ -413,13 +413,30 @@ const std::vector<SectionSpec>& navigationTable()
     return table;
 }
 
-QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellContext& c)
+namespace {
+
+bool fits(const SectionSpec& spec, const ShellContext& c)
+{
+    return !((spec.frame == Frame::wide && !c.wide) || (spec.frame == Frame::narrow && c.wide));
+}
+
+void readMarks(const SectionSpec& spec, const ShellContext& c, Section& s)
+{
+    s.badge = spec.badge ? spec.badge(c) : 0;
+    s.dot = spec.dot && spec.dot(c);
+    s.flash = spec.flash && spec.flash(c);
+    s.warn = spec.warn && spec.warn(c);
+}
+
+} // namespace
+
+QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellContext& c, Marks marks)
 {
     const bool cocOnly = c.person && isCocOnly(*c.person);
     QList<Section> out;
     for (const SectionSpec& spec : table) {
         if (!spec.page) continue;
-        if ((spec.frame == Frame::wide && !c.wide) || (spec.frame == Frame::narrow && c.wide)) continue;
+        if (!fits(spec, c)) continue;
         if (c.person) {
             if (spec.shows && !spec.shows(c)) continue;
             if (!PersonAccess::canOpenPage(*c.person, spec.id)) continue;
@@ -435,13 +452,18 @@ QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellC
         s.page = [page = spec.page, context] { return page(context); };
         s.primary = spec.primary;
         s.group = spec.group;
-        s.badge = spec.badge ? spec.badge(c) : 0;
-        s.dot = spec.dot && spec.dot(c);
-        s.flash = spec.flash && spec.flash(c);
-        s.warn = spec.warn && spec.warn(c);
+        if (marks == Marks::read) readMarks(spec, c, s);
         out.append(s);
     }
     return out;
+}
+
+void readMarks(const std::vector<SectionSpec>& table, const ShellContext& c, QList<Section>& sections)
+{
+    for (Section& s : sections) {
+        const auto spec = std::find_if(table.begin(), table.end(), [&](const SectionSpec& e) { return e.id == s.id && e.page && fits(e, c); });
+        if (spec != table.end()) readMarks(*spec, c, s);
+    }
 }
 
 QString startSection(const SyncRecord& record, bool creatorAllRoles)

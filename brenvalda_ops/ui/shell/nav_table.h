@@ -56,8 +56,11 @@ const std::vector<SectionSpec>& navigationTable();
 // The sections the context may see, in table order: those with a page that fit the frame,
 // listed when nobody with a person record is signed in, else when their condition (if any) and
 // canOpenPage hold; for an operation-centre-only person the only primary sections are "comms"
-// and "map".
-QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellContext& context);
+// and "map". Without marks, each section's badge, dot, flash and warning stay off.
+enum class Marks { read, later };
+QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellContext& context, Marks marks = Marks::read);
+// Reads the badge, dot, flash and warning of each section from its entry in the table.
+void readMarks(const std::vector<SectionSpec>& table, const ShellContext& context, QList<Section>& sections);
 
 // The section the shell starts on the first time the signed-in person is known.
 QString startSection(const SyncRecord& person, bool creatorAllRoles = true);

@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -60,6 +61,7 @@ ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
         if (banners_) contentLayout_->addWidget(banners_);
     }
     wide_ = width() >= kWideFrom;
+    marksWaiting_ = options_.marksAfterFirstFrame;
     connect(&repo_, &Repo::changed, this, &ShellView::noticed);
     rebuild();
     mapPick_ = &MapPick::of(repo_);
@@ -131,12 +133,56 @@ void ShellView::rebuild()
         startChosen_ = true;
         currentId_ = startSection(*c.person, c.creatorAllRoles);
     }
-    sections_ = buildSections(options_.table, c);
+    sections_ = buildSections(options_.table, c, marksWaiting_ ? Marks::later : Marks::read);
     // Once read, a type stays watched: a count kept from an earlier read reads nothing.
     RepoReads::learn(reads_, reads.reads());
     pruneKept();
     refreshBar();
     showPage(true);
+}
+
+void ShellView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchFirstFrame();
+}
+
+void ShellView::watchFirstFrame()
+{
+    if (!marksWaiting_ || watchedWindow_) return;
+    QWindow* handle = window()->windowHandle();
+    if (!handle) return;
+    if (handle->isExposed()) {
+        readMarksLater();
+        return;
+    }
+    // The first exposure draws the window; what it posts comes after that frame.
+    watchedWindow_ = handle;
+    handle->installEventFilter(this);
+}
+
+bool ShellView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose && watchedWindow_->isExposed()) {
+        watchedWindow_->removeEventFilter(this);
+        readMarksLater();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShellView::readMarksLater()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (!marksWaiting_) return;
+        marksWaiting_ = false;
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        RepoReads reads(&repo_);
+        readMarks(options_.table, context(), sections_);
+        RepoReads::learn(reads_, reads.reads());
+        refreshBar();
+        // The home grid's tiles show the marks.
+        if (currentIndex() < 0) showPage(true);
+    }, Qt::QueuedConnection);
 }
 
 QString ShellView::barState() const
@@ -385,7 +431,7 @@ void ShellView::resizeEvent(QResizeEvent* event)
     if (wide == wide_) return;
     wide_ = wide;
     // The frame and the sections that depend on it ("helicopters" and "admin") change.
-    sections_ = buildSections(options_.table, context());
+    sections_ = buildSections(options_.table, context(), marksWaiting_ ? Marks::later : Marks::read);
     pruneKept();
     rebuildBar();
     showPage(true);

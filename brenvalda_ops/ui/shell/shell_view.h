@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class QWindow;
+
 class QBoxLayout;
 class QVBoxLayout;
 class QStackedWidget;
@@ -37,6 +39,9 @@ struct ShellOptions {
     // The synchronisation state button: at the foot of the side bar on wide windows, in the
     // title bar of the page (or the home page's head) on narrow ones. None without one.
     std::function<QWidget*()> syncBadge = {};
+    // The first frame comes before the sections' badges and dots, which may read every record
+    // they count: they follow once the window has been drawn.
+    bool marksAfterFirstFrame = false;
 };
 
 class ShellView : public QWidget {
@@ -71,10 +76,15 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRebuild();
     void rebuild();
+    // The marks left out of the first build, once the window has been drawn.
+    void watchFirstFrame();
+    void readMarksLater();
     void rebuildBar();
     // The bar is built again only when what it shows changed: a new bar loses the pointer's
     // hover, a tooltip on its way and the keyboard focus.
@@ -105,6 +115,8 @@ private:
     // What the sections' rights, badges and labels read: only notices of those rebuild.
     RecordInterest reads_;
     int builds_ = 0;
+    bool marksWaiting_ = false;
+    QPointer<QWindow> watchedWindow_;
 
     QBoxLayout* layout_;
     QWidget* content_;
