@@ -14,7 +14,7 @@
 #include "server_records.h"
 #include "server_routes.h"
 
-#include "model/access.h"
+#include "model/admin_rules.h"
 #include "model/people_rules.h"
 #include "model/person.h"
 
@@ -34,7 +34,7 @@ constexpr std::int64_t adminRoutesPairMillis = 15LL * 60 * 1000;
 
 bool adminRoutesManager(const Person& p) { return PeopleRules::canManageLogins(p); }
 
-bool adminRoutesCreator(const Person& p) { return p.hasRole(UserRole::creator); }
+bool adminRoutesCreator(const Person& p) { return AdminRules::canSeeServers(p); }
 
 std::string adminRoutesNameOf(const SyncRecord& person)
 {
@@ -343,7 +343,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         auto db = server.database().lock();
         AdminAccess::require(
             db, request,
-            [](const Person& p) { return PersonAccess::can(p.record(), ::Access::seeActivity); },
+            [](const Person& p) { return AdminRules::canSeeActivity(p); },
             "The activity log is for the Creator");
         ActivityQuery query;
         if (const std::string user = request.query("userId"); !user.empty()) query.userId = user;

@@ -37,7 +37,7 @@ std::string toneOf(const Request& request)
 void requireManager(LockedDb& db, const Request& request)
 {
     const StoreLookup lookup(db);
-    requireRight(lookup, request, [](const Person& me) { return me.canManagePeople(); },
+    requireRight(lookup, request, [](const Person& me) { return AlarmToneRules::canReplace(me); },
                  "only people managers may change the company's tones");
 }
 

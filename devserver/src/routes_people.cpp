@@ -187,7 +187,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
             const Person caller = requirePeopleManager(lookup, request);
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
-            if (!PeopleRules::canSignIn(caller, *person)) throw HttpError(403, "You may not sign this person in");
+            if (!PeopleRules::canMailSignInLink(caller, *person)) throw HttpError(403, "You may not sign this person in");
             to = AdminAccess::mailAddressOf(person->record());
             if (to.empty()) throw badRequest("This person has no usable e-mail address");
             username = usernameOf(db, id);

@@ -2,6 +2,7 @@
 
 #include "duty/duty_rules.h"
 #include "model/access.h"
+#include "model/base.h"
 
 namespace DevServer::WriteRuleKit {
 
@@ -59,7 +60,7 @@ bool removes(const WriteRequest& w)
 
 bool managesPeople(const WriteRequest& w) { return w.writer && w.writer->canManagePeople(); }
 
-bool managesBases(const WriteRequest& w) { return w.writer && w.writer->canManageBases(); }
+bool managesBases(const WriteRequest& w) { return BaseRules::canManage(w.writer); }
 
 QString folderRefusal(const WriteRequest& w)
 {

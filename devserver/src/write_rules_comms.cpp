@@ -116,9 +116,9 @@ QString commsFallbackRule(const WriteRequest& w)
 {
     if (!w.writer) return QStringLiteral("you may not write the phone fallback");
     if (w.merged.id == u"ocFallback:checklist")
-        return w.writer->canManagePeople() ? QString() : QStringLiteral("only people managers may change the fallback steps");
+        return FallbackRules::canEdit(*w.writer) ? QString() : QStringLiteral("only people managers may change the fallback steps");
     if (!w.merged.id.startsWith(u"ocFallback:run:")) return QStringLiteral("not a fallback record");
-    if (!CocPerson::canUseCoc(*w.writer)) return QStringLiteral("only the operation centre may run the phone fallback");
+    if (!FallbackRules::canRun(*w.writer)) return QStringLiteral("only the operation centre may run the phone fallback");
     if (namesSomeoneElse(w, QStringLiteral("startedBy"))) return QStringLiteral("\"startedBy\" must name the signed-in user");
     if (w.stored) {
         const std::optional<QString> starter = w.stored->str("startedBy");

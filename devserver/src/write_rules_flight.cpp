@@ -10,6 +10,7 @@
 #include "logbook/logbook_entries.h"
 #include "model/fleet_rules.h"
 #include "model/landing_site.h"
+#include "model/procedures.h"
 
 #include <QSet>
 
@@ -23,8 +24,8 @@ using namespace WriteRuleKit;
 // manager (who also writes sample recordings for the crew).
 QString flightFlightLogRule(const WriteRequest& w)
 {
-    if (managesPeople(w)) return {};
-    if (w.stored && w.stored->str(u"recordedBy").value_or(QString()) != w.writerId)
+    if (FlightLogRules::canChangeAny(w.writer)) return {};
+    if (w.stored && !FlightLogRules::canChange(w.writer, FlightLog(*w.stored)))
         return QStringLiteral("only its recorder or a people manager may change a recorded flight");
     if (namesSomeoneElse(w, QStringLiteral("recordedBy"))) return QStringLiteral("\"recordedBy\" must name the signed-in user");
     return {};
@@ -60,7 +61,7 @@ QString flightLandingSiteRule(const WriteRequest& w)
     if (w.patch.field(u"catA") && !FleetRules::canChooseCatA(w.writer))
         return QStringLiteral("only administrators may change the Category A choices");
     for (const auto& entry : w.patch.fields())
-        if (entry.key != u"catA" && entry.key != u"hospital" && !managesPeople(w))
+        if (entry.key != u"catA" && entry.key != u"hospital" && !LandingSiteRules::canManage(w.writer))
             return QStringLiteral("only people managers may change landing sites");
     return {};
 }
@@ -77,7 +78,7 @@ void addFlightWriteRules(WriteRules& rules)
     rules.add(LogEntry::recordType, [](const WriteRequest& w) { return flightLogbookRefusal(w, LogEntry::ownerOf(w.merged.id)); });
     rules.add(LogOpening::recordType, flightLogOpeningRule);
     rules.add(QStringLiteral("procedure"), [](const WriteRequest& w) {
-        return managesPeople(w) ? QString() : QStringLiteral("only people managers may change flight procedures");
+        return ProcedureRules::canEdit(w.writer) ? QString() : QStringLiteral("only people managers may change flight procedures");
     });
     rules.add(LandingSite::recordType, flightLandingSiteRule);
 }

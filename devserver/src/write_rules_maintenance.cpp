@@ -12,7 +12,6 @@
 #include "maintenance/mel.h"
 #include "maintenance/mx_rules.h"
 #include "maintenance/power_check.h"
-#include "model/access.h"
 #include "model/checklists.h"
 #include "model/lookups.h"
 
@@ -97,7 +96,7 @@ QString mxChecklistRunKeeper(const WriteRequest& w)
     return dutyWorkRefusal(w, duty);
 }
 
-bool mxRecordsFuel(const WriteRequest& w) { return w.writer && PersonAccess::can(w.writer->record(), ::Access::recordFuel); }
+bool mxRecordsFuel(const WriteRequest& w) { return FuelRules::canRecordFuel(w.writer); }
 
 } // namespace MaintenanceWriteRulesDetail
 
@@ -158,7 +157,7 @@ void addMaintenanceWriteRules(WriteRules& rules)
         return managesBases(w) ? QString() : QStringLiteral("only those who manage the bases may change fuel tanks");
     });
     rules.add(TankLog::recordType, [](const WriteRequest& w) -> QString {
-        if (!managesBases(w) && !mxRecordsFuel(w)) return QStringLiteral("only fuel staff and base managers record tank readings");
+        if (!FuelRules::canReadTanks(w.writer)) return QStringLiteral("only fuel staff and base managers record tank readings");
         if (const FieldValue* gone = w.patch.field(u"_deleted"); gone && gone->v == Json(true) && !managesBases(w))
             return QStringLiteral("only those who manage the bases may remove tank readings");
         if (namesSomeoneElse(w, QStringLiteral("recordedBy"))) return QStringLiteral("\"recordedBy\" must name the signed-in user");

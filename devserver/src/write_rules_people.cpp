@@ -30,8 +30,9 @@ using namespace WriteRuleKit;
 // The fields of a person that only people managers write.
 QString peopleOfficeFieldRefusal(const WriteRequest& w)
 {
-    if (w.patch.field(u"chartNode") && !managesPeople(w)) return QStringLiteral("only people managers may move people in the chart");
-    if (w.patch.field(u"travelDesk") && !managesPeople(w)) return QStringLiteral("only people managers may change the travel desk");
+    const bool office = PeopleRules::canChangeOfficeFields(w.writer);
+    if (w.patch.field(u"chartNode") && !office) return QStringLiteral("only people managers may move people in the chart");
+    if (w.patch.field(u"travelDesk") && !office) return QStringLiteral("only people managers may change the travel desk");
     if (w.patch.field(u"payRates") && !PaycheckRules::isReviewer(w.writer))
         return QStringLiteral("only reviewers may change a person's pay rates");
     for (const QString& skill : {TrainingRights::instructorSkill, TrainingRights::examinerSkill})
@@ -80,11 +81,11 @@ QString peoplePersonRule(const WriteRequest& w)
         } else if (PeopleRules::isRosterWish(key)) {
             if (!PeopleRules::canSetRosterWishes(w.writer, w.merged.id))
                 return QStringLiteral("only the person themself or those who edit the roster may change roster wishes");
-        } else if (!self && !PeopleRules::canAdminister(w.writer)) {
+        } else if (!self && !PeopleRules::canChangeRecord(w.writer, w.merged.id)) {
             return QStringLiteral("you may not change another person's record");
         }
     }
-    if (!w.stored && !PeopleRules::canAdminister(w.writer)) return QStringLiteral("you may not add people");
+    if (!w.stored && !PeopleRules::canAddPeople(w.writer)) return QStringLiteral("you may not add people");
     // Skills, their access details, course tasks and licence packages.
     for (const auto& entry : w.patch.fields())
         if (const QString refused = SkillRights::refusal(w.writer, w.merged.id, entry.key); !refused.isEmpty()) return refused;
@@ -95,7 +96,7 @@ QString peoplePersonRule(const WriteRequest& w)
 QString peopleSettingsRule(const WriteRequest& w)
 {
     static const QSet<QString> lineKeys{"lineTypes", "linePlans", "lineTimetable", "linePrices", "website"};
-    const bool office = w.writer && (w.writer->canManagePeople() || w.writer->isAdmin());
+    const bool office = GlobalSettings::canChangeOfficeKeys(w.writer);
     for (const auto& entry : w.patch.fields()) {
         const QString& key = entry.key;
         if (GlobalSettings::isCreatorKey(key)) {

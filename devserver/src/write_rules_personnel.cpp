@@ -68,10 +68,10 @@ void addPersonnelWriteRules(WriteRules& rules)
     // Authority requests: templates are the office's; a request is filled by those who may
     // fill it, confirmed only in the writer's own name, and sent by the server alone.
     rules.add(AuthorityTemplate::recordType, [](const WriteRequest& w) {
-        return managesPeople(w) ? QString() : QStringLiteral("only the office may change authority templates");
+        return AuthorityRules::canManage(w.writer) ? QString() : QStringLiteral("only the office may change authority templates");
     });
     rules.add(AuthorityDoc::recordType, [](const WriteRequest& w) -> QString {
-        const bool office = managesPeople(w);
+        const bool office = AuthorityRules::canManage(w.writer);
         // Who may fill it is decided on the request as stored, so a post cannot move it to its writer.
         const AuthorityDoc doc(w.stored ? *w.stored : w.merged);
         const bool filler = AuthorityRules::canFill(w.writer, doc, w.lookup);

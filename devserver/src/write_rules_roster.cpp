@@ -7,6 +7,7 @@
 #include "line/booking.h"
 #include "line/line_swap.h"
 #include "model/activity.h"
+#include "roster/roster_planner.h"
 #include "travel/travel.h"
 
 #include <QSet>
@@ -77,7 +78,7 @@ void addRosterWriteRules(WriteRules& rules)
     for (const char* type : {"teamRoster", "rosterEvent", "rosterLabel"}) rules.add(QString::fromLatin1(type), rosterBoardRule);
     rules.add(QStringLiteral("dayStatus"), rosterDayStatusRule);
     rules.add(QStringLiteral("rosterDraft"), [](const WriteRequest& w) {
-        return managesPeople(w) ? QString() : QStringLiteral("only people managers may change the roster draft");
+        return RosterDraftRules::canReview(w.writer) ? QString() : QStringLiteral("only people managers may change the roster draft");
     });
     rules.add(Activity::recordType, rosterActivityRule);
 }

@@ -1,5 +1,6 @@
 #include "comms/coc_person.h"
 
+#include "model/access.h"
 #include "model/person.h"
 
 namespace CocPerson {
@@ -13,6 +14,8 @@ bool isCocOnly(const Person& person)
 }
 
 bool canUseCoc(const Person& person) { return isCoc(person) || person.canManagePeople(); }
+
+bool canOpenCocView(const Person& person) { return canUseCoc(person) || PersonAccess::can(person.record(), Access::pageCoc); }
 
 bool canActFor(const Person& person, const Person& other)
 {

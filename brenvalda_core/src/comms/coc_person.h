@@ -12,6 +12,9 @@ bool isCoc(const Person& person);
 bool isCocOnly(const Person& person);
 // An operation-centre user or a people manager.
 bool canUseCoc(const Person& person);
+// Opens the operation-centre view (a new mission at a point of the map): canUseCoc, or the page
+// right pageCoc.
+bool canOpenCocView(const Person& person);
 // A people manager may act for an active operation-centre user.
 bool canActFor(const Person& person, const Person& other);
 // The person's "cocRegion", "" when missing.

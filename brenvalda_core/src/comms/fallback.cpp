@@ -1,6 +1,7 @@
 #include "comms/fallback.h"
 
 #include "comms/alarm.h"
+#include "comms/coc_person.h"
 #include "comms/comms_rules.h"
 #include "model/lookups.h"
 #include "model/roles.h"
@@ -173,3 +174,7 @@ QStringList fallbackCrew(const RecordLookup& lookup, const QString& baseId, cons
 }
 
 } // namespace FallbackLookups
+
+bool FallbackRules::canEdit(const Person& person) { return person.canManagePeople(); }
+
+bool FallbackRules::canRun(const Person& person) { return CocPerson::canUseCoc(person); }

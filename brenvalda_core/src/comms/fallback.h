@@ -6,6 +6,7 @@
 
 #include "model/entity.h"
 #include "model/field_changes.h"
+#include "model/person.h"
 #include "model/record_lookup.h"
 
 #include <QDateTime>
@@ -63,3 +64,10 @@ std::optional<QString> basePhone(const RecordLookup& lookup, const QString& base
 // (commander first), people without a seat last, ties by full name.
 QStringList fallbackCrew(const RecordLookup& lookup, const QString& baseId, const QDateTime& now);
 } // namespace FallbackLookups
+
+namespace FallbackRules {
+// Changes the company's checklist of steps: the people managers.
+bool canEdit(const Person& person);
+// Runs the fallback: the operation centre and the people managers (CocPerson::canUseCoc).
+bool canRun(const Person& person);
+} // namespace FallbackRules

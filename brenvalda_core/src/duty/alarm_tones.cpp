@@ -153,3 +153,5 @@ QString builtinFileName(const QString& id)
 }
 
 } // namespace AlarmTones
+
+bool AlarmToneRules::canReplace(const Person& person) { return person.canManagePeople(); }

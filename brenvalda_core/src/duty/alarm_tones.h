@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/person.h"
 #include "util/json.h"
 
 #include <QByteArray>
@@ -36,3 +37,9 @@ QString quietIdOf(const Json& value);
 QString builtinFileName(const QString& id);
 
 } // namespace AlarmTones
+
+namespace AlarmToneRules {
+// Puts a sound file in place of a company tone, or back to the built-in sound: the people
+// managers.
+bool canReplace(const Person& person);
+} // namespace AlarmToneRules

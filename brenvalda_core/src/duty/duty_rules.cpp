@@ -33,12 +33,14 @@ bool canChange(const Person& person, const Duty& duty, const RecordLookup& looku
 
 bool canPlan(const Person& person, const Duty& duty, const RecordLookup& lookup)
 {
-    if (person.canManageBases() || person.canManagePeople()) return true;
+    if (canPlanAll(person)) return true;
     if (stationOfDuty(person, duty)) return true;
     if (const std::optional<Roster> roster = DutyStart::rosterOf(lookup, duty); roster && roster->includes(person.id()))
         return true;
     return CocPerson::isCoc(person) && !duty.baseId().isEmpty() && CommsRules::canSendMission(person, duty.baseId(), lookup);
 }
+
+bool canPlanAll(const Person& person) { return person.canManageBases() || person.canManagePeople(); }
 
 bool canFinishAsEarlier(const Person& person, const Duty& duty, const RecordLookup& lookup, const QDateTime& now)
 {

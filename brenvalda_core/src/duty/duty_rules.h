@@ -23,6 +23,8 @@ bool canChange(const Person& person, const Duty& duty, const RecordLookup& looku
 // people, and the operation centre whose region holds its base. It reads no crew: a new duty
 // that seats the person gives them no right by itself.
 bool canPlan(const Person& person, const Duty& duty, const RecordLookup& lookup);
+// The part of canPlan that holds for every duty: those who manage bases or people.
+bool canPlanAll(const Person& person);
 
 // Whether starting a later duty lets the person finish this open one, as starting does with
 // the earlier open duties of the activity: the duty's shift has ended, or the person sits in

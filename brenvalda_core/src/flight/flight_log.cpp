@@ -632,3 +632,10 @@ double rounded(double value, int decimals)
 }
 
 } // namespace JsonNumber
+
+bool FlightLogRules::canChangeAny(const std::optional<Person>& viewer) { return viewer && viewer->canManagePeople(); }
+
+bool FlightLogRules::canChange(const std::optional<Person>& viewer, const FlightLog& log)
+{
+    return viewer && (log.recordedBy() == viewer->id() || canChangeAny(viewer));
+}

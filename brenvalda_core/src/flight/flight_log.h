@@ -8,6 +8,7 @@
 #include "model/geo_point.h"
 #include "model/helicopter.h"
 #include "model/landing_site.h"
+#include "model/person.h"
 #include "model/record_index.h"
 #include "model/sync_record.h"
 #include "util/json.h"
@@ -178,6 +179,13 @@ std::vector<LandingSite> landingSites(const RecordLookup& lookup);
 std::optional<LandingSite> landingSite(const RecordLookup& lookup, const std::optional<QString>& id);
 
 } // namespace LandingSiteLookups
+
+// Who changes a recorded flight once it exists: its recorder, and the people managers, who
+// change any (and record sample flights for the crew).
+namespace FlightLogRules {
+bool canChangeAny(const std::optional<Person>& viewer);
+bool canChange(const std::optional<Person>& viewer, const FlightLog& log);
+} // namespace FlightLogRules
 
 // The landing sites within reach of a position, nearest first.
 class SiteMatch

@@ -1,6 +1,8 @@
 #include "flight/fuel_tanks.h"
 
 #include "flight/flight_log.h"
+#include "model/access.h"
+#include "model/base.h"
 #include "model/record_lookup.h"
 #include "model/sort_keys.h"
 #include "util/dates.h"
@@ -117,3 +119,10 @@ TankLevel tankLevel(const RecordLookup& lookup, const FuelTank& tank)
 }
 
 } // namespace FuelTankLookups
+
+bool FuelRules::canRecordFuel(const std::optional<Person>& viewer)
+{
+    return viewer && PersonAccess::can(viewer->record(), Access::recordFuel);
+}
+
+bool FuelRules::canReadTanks(const std::optional<Person>& viewer) { return BaseRules::canManage(viewer) || canRecordFuel(viewer); }

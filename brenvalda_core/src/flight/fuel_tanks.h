@@ -4,6 +4,7 @@
 // worked out from the latest reading, the deliveries since and the uplifts drawn since.
 
 #include "model/entity.h"
+#include "model/person.h"
 #include "flight/fuel_uplift.h"
 
 #include <QDateTime>
@@ -80,3 +81,10 @@ std::optional<FuelTank> upliftTank(const RecordLookup& lookup, const FuelUplift&
 TankLevel tankLevel(const RecordLookup& lookup, const FuelTank& tank);
 
 } // namespace FuelTankLookups
+
+// Fuel: uplifts are recorded by those with the right recordFuel; the tanks are set up by those
+// who manage the bases (BaseRules::canManage); tank readings are taken by either.
+namespace FuelRules {
+bool canRecordFuel(const std::optional<Person>& viewer);
+bool canReadTanks(const std::optional<Person>& viewer);
+} // namespace FuelRules

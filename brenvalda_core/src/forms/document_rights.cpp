@@ -16,3 +16,8 @@ bool DocumentRights::canOpen(const std::optional<Person>& person, const Document
 }
 
 bool DocumentRights::canOpenAddedByHand(const std::optional<Person>& person) { return isOffice(person); }
+
+bool DocumentRights::canOpenDocumentationEditor(const std::optional<Person>& person)
+{
+    return person && (person->canManagePeople() || person->hasRole(UserRole::creator));
+}

@@ -19,5 +19,8 @@ bool isOffice(const std::optional<Person>& person);
 bool canOpen(const std::optional<Person>& person, const DocumentRec& document, const RecordLookup& lookup);
 // A file added by hand belongs to no record: the office's alone.
 bool canOpenAddedByHand(const std::optional<Person>& person);
+// The guide to where every document's data comes from; it writes nothing: the people managers
+// and the creators.
+bool canOpenDocumentationEditor(const std::optional<Person>& person);
 
 } // namespace DocumentRights

@@ -30,9 +30,11 @@ bool DutyTesting::isSampleDuty(const RecordLookup& lookup, const Duty& duty)
     return true;
 }
 
+bool DutyTesting::isTester(const Person& person) { return person.hasRole(UserRole::creator); }
+
 bool DutyTesting::mayRun(const RecordLookup& lookup, const Person& person, const Duty& duty)
 {
-    return person.hasRole(UserRole::creator) && !person.isDeleted() && isSampleDuty(lookup, duty);
+    return isTester(person) && !person.isDeleted() && isSampleDuty(lookup, duty);
 }
 
 QSet<QString> DutyTesting::othersOpen(const FormContext& ctx, const Person& person)

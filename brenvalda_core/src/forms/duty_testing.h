@@ -33,7 +33,9 @@ struct PlanEntry {
 
 // Somebody is on the duty and every person on it with an account is sample data.
 bool isSampleDuty(const RecordLookup& lookup, const Duty& duty);
-// A creator on a sample duty.
+// Tests duties: a creator, who is not held up by the signatures others still owe.
+bool isTester(const Person& person);
+// A tester on a sample duty.
 bool mayRun(const RecordLookup& lookup, const Person& person, const Duty& duty);
 // The required signatures other people still owe, as the form status words them.
 QSet<QString> othersOpen(const FormContext& ctx, const Person& person);

@@ -19,12 +19,18 @@ bool MedicalRules::archived(const std::optional<QString>& createdAt, const std::
     return now.value_or(QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch() * 1000 - *created >= 10LL * 86'400'000'000;
 }
 
+bool MedicalRules::canOpenArchived(const std::optional<Person>& person) { return person && person->canManagePeople(); }
+
+bool MedicalRules::canChangeSigned(const std::optional<Person>& person) { return person && person->canManagePeople(); }
+
+bool MedicalRules::canSign(const std::optional<Person>& person) { return !(person && person->isSecretary()); }
+
 bool MedicalRules::canAccess(const std::optional<Person>& person, const std::optional<QString>& dutyId,
                              const RecordLookup& store, const std::optional<QString>& createdAt,
                              const std::optional<QDateTime>& now)
 {
     if (!person) return false;
-    if (person->canManagePeople()) return true;
+    if (canOpenArchived(person)) return true;
     if (archived(createdAt, now)) return false;
     if (person->isSecretary()) return true;
     const std::optional<Duty> duty = Lookups::duty(store, dutyId);

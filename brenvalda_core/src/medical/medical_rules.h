@@ -21,6 +21,12 @@ inline const QString sheetRecordType = QStringLiteral("medicalSheet");
 bool archived(const std::optional<QString>& createdAt, const std::optional<QDateTime>& now = std::nullopt);
 bool canAccess(const std::optional<Person>& person, const std::optional<QString>& dutyId, const RecordLookup& store,
                const std::optional<QString>& createdAt, const std::optional<QDateTime>& now = std::nullopt);
+// Opens archived sheets, and keeps them on the device: the people managers.
+bool canOpenArchived(const std::optional<Person>& person);
+// Changes a sheet once it is signed (until it is archived): the people managers.
+bool canChangeSigned(const std::optional<Person>& person);
+// Signs a sheet the person may access: anyone but a secretary (Person::isSecretary).
+bool canSign(const std::optional<Person>& person);
 
 // Patient data — the patient summaries and the operation centre's mission messages — reach
 // those whose work needs them: the office (people managers and secretaries), the operation

@@ -17,3 +17,5 @@ QString Base::code() const
 }
 
 QString Base::folder() const { return textOrName("folder"); }
+
+bool BaseRules::canManage(const std::optional<Person>& viewer) { return viewer && viewer->canManageBases(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/entity.h"
+#include "model/person.h"
 #include "model/photo.h"
 
 #include <QStringList>
@@ -38,3 +39,11 @@ public:
     // The numeric field "lidStart" as a whole number.
     std::optional<qint64> lidStart() const { return record().whole("lidStart"); }
 };
+
+namespace BaseRules {
+
+// Sets up and changes the bases, their activities, terminals and tanks, and edits the roster:
+// the holders of manageBases. Removing a base is the administrators' (FleetRules::canChange).
+bool canManage(const std::optional<Person>& viewer);
+
+} // namespace BaseRules

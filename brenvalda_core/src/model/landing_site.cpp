@@ -40,3 +40,5 @@ QString LandingSite::displayName() const
     if (c.isEmpty() || c == n) return n;
     return n + QStringLiteral(" (") + c + u')';
 }
+
+bool LandingSiteRules::canManage(const std::optional<Person>& viewer) { return viewer && viewer->canManagePeople(); }

@@ -3,6 +3,7 @@
 #include "model/entity.h"
 #include "model/geo_point.h"
 #include "model/kinds.h"
+#include "model/person.h"
 
 #include <optional>
 
@@ -31,3 +32,11 @@ public:
     bool closed() const { return record().flag("closed"); }
     bool hospital() const { return record().flag("hospital"); }
 };
+
+namespace LandingSiteRules {
+
+// Keeps the landing sites (all but the hospital mark and the Category A choices): the people
+// managers.
+bool canManage(const std::optional<Person>& viewer);
+
+} // namespace LandingSiteRules

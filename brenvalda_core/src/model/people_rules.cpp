@@ -29,6 +29,13 @@ bool canAdminister(const std::optional<Person>& viewer)
     return viewer && (viewer->canManage() || viewer->canManagePeople());
 }
 
+bool canAddPeople(const std::optional<Person>& viewer) { return canAdminister(viewer); }
+
+bool canChangeRecord(const std::optional<Person>& viewer, const QString& personId)
+{
+    return viewer && (viewer->id() == personId || canAdminister(viewer));
+}
+
 bool canSetActive(const std::optional<Person>& viewer, const Person& person)
 {
     if (!canAdminister(viewer)) return false;
@@ -52,13 +59,29 @@ bool canSignOut(const std::optional<Person>& viewer, const Person& person)
     return canManageLogins(viewer) && (!person.hasRole(UserRole::creator) || viewer->hasRole(UserRole::creator));
 }
 
+namespace {
+
+bool peopleRulesActive(const Person& p) { return p.record()["active"] != Json(false); }
+
+} // namespace
+
 bool canSignIn(const std::optional<Person>& viewer, const Person& person)
 {
-    const auto active = [](const Person& p) { return p.record()["active"] != Json(false); };
+    const auto active = peopleRulesActive;
     if (!viewer || person.record().isDeleted() || !active(person)) return false;
     if (viewer->id() == person.id()) return true;
     return active(*viewer) && viewer->canManagePeople() &&
            (!person.hasRole(UserRole::creator) || viewer->hasRole(UserRole::creator));
+}
+
+bool canMailSignInLink(const std::optional<Person>& viewer, const Person& person)
+{
+    return viewer && peopleRulesActive(*viewer) && viewer->canManagePeople() && canSignIn(viewer, person);
+}
+
+bool canSeeUnlistedContacts(const std::optional<Person>& viewer, const Person& person)
+{
+    return viewer && (viewer->id() == person.id() || viewer->isSecretary());
 }
 
 bool canActivateStations(const std::optional<Person>& viewer) { return viewer && viewer->hasRole(UserRole::creator); }

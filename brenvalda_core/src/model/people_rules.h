@@ -19,11 +19,16 @@ bool canGiveRight(const std::optional<Person>& viewer, Access right);
 // Has the administration page of people: the office (secretary, safety office and the
 // administrators) and every holder of managePeople.
 bool canAdminister(const std::optional<Person>& viewer);
+// Adds people: whoever has the administration page.
+bool canAddPeople(const std::optional<Person>& viewer);
+// The plain fields of a person's record (weight, photo, other names…), those no rule of their
+// own keeps: the person themself, and whoever has the administration page.
+bool canChangeRecord(const std::optional<Person>& viewer, const QString& personId);
 // May switch the person's account active or inactive: whoever has the page; for a person who
 // holds the role creator only another creator.
 bool canSetActive(const std::optional<Person>& viewer, const Person& person);
 // The fields of a person that the people managers keep: roster categories and colour, the
-// terminal staff mark, the rights.
+// terminal staff mark, the rights, the place in the people chart, the travel desk mark.
 bool canChangeOfficeFields(const std::optional<Person>& viewer);
 // Sets the logins of people (a password, a login by e-mail) and signs them out: the people
 // managers and the administrators.
@@ -37,6 +42,12 @@ bool canSignOut(const std::optional<Person>& viewer, const Person& person);
 // from an active people manager; a creator's only from a creator. Never for a removed or
 // inactive person.
 bool canSignIn(const std::optional<Person>& viewer, const Person& person);
+// Mails the person a link that signs the program in: an active people manager, to whom
+// canSignIn gives the person's sign-in.
+bool canMailSignInLink(const std::optional<Person>& viewer, const Person& person);
+// Sees the phone and the private e-mail the person did not make public: the person themself
+// and the office (Person::isSecretary).
+bool canSeeUnlistedContacts(const std::optional<Person>& viewer, const Person& person);
 // Activates a station login or gives it a new password: a creator.
 bool canActivateStations(const std::optional<Person>& viewer);
 // May remove the person: a holder of removePeople, never on their own record.

@@ -398,3 +398,5 @@ QList<ProcFix> departure(const GeoPoint& site, const ProfileParams& profile, dou
 }
 
 } // namespace Interpreted
+
+bool ProcedureRules::canEdit(const std::optional<Person>& viewer) { return viewer && viewer->canManagePeople(); }

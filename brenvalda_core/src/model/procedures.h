@@ -4,6 +4,7 @@
 // fixes and legs, and the geometry drawn from them: sectors, funnels and destination points.
 
 #include "model/geo_point.h"
+#include "model/person.h"
 #include "util/json.h"
 
 #include <QList>
@@ -132,6 +133,11 @@ namespace ProcedureLookups {
 QList<Procedure> procedures(const RecordLookup& lookup);
 std::optional<Procedure> procedure(const RecordLookup& lookup, const std::optional<QString>& id);
 } // namespace ProcedureLookups
+
+namespace ProcedureRules {
+// Writes the flight procedures: the people managers.
+bool canEdit(const std::optional<Person>& viewer);
+} // namespace ProcedureRules
 
 // Straight-in approaches and straight-out departures generated from a site card.
 namespace Interpreted {

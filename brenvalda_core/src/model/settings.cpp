@@ -7,6 +7,11 @@ bool GlobalSettings::isCreatorKey(const QString& key) { return key.startsWith(u"
 
 bool GlobalSettings::canChangeCreatorKeys(const Person& person) { return person.hasRole(UserRole::creator); }
 
+bool GlobalSettings::canChangeOfficeKeys(const std::optional<Person>& viewer)
+{
+    return viewer && (viewer->canManagePeople() || viewer->isAdmin());
+}
+
 bool GlobalSettings::signAllGesture(const RecordLookup& lookup)
 {
     const SyncRecord* settings = Lookups::settingsRecord(lookup);

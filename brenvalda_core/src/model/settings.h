@@ -1,8 +1,10 @@
 #pragma once
 
 #include "model/kinds.h"
+#include "model/person.h"
 
-class Person;
+#include <optional>
+
 class RecordLookup;
 
 // Company-wide settings of the settings record (id "settings").
@@ -22,5 +24,8 @@ int nightStartHour(const RecordLookup& lookup);
 // The "gs" settings (the test gestures, the signature mode) are the creators' alone.
 bool isCreatorKey(const QString& key);
 bool canChangeCreatorKeys(const Person& person);
+// The company's own settings (checklists, roster rules, weather minima, the offices that take
+// flight plans, the people chart…): the people managers and the administrators.
+bool canChangeOfficeKeys(const std::optional<Person>& viewer);
 
 } // namespace GlobalSettings

@@ -2,6 +2,7 @@
 
 #include "flight/fuel_uplift.h"
 #include "line/leg_auto.h"
+#include "model/access.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "model/sort_keys.h"
@@ -449,4 +450,9 @@ int FlightStats::averageLegMinutes() const
 {
     if (total.legs == 0) return 0;
     return int(std::lround(double(total.flightMinutes) / total.legs));
+}
+
+bool FlightStatsRules::canSee(const std::optional<Person>& viewer)
+{
+    return viewer && PersonAccess::can(viewer->record(), Access::managePeople);
 }

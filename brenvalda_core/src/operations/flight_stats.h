@@ -10,6 +10,7 @@
 #include "model/duty.h"
 #include "model/helicopter.h"
 #include "model/leg.h"
+#include "model/person.h"
 #include "model/roles.h"
 
 #include <QHash>
@@ -246,3 +247,9 @@ private:
     void addCrew(const RecordLookup& lookup, const Duty& duty, const QList<CrewSeat>& crewSeats, const QList<LegFact>& dutyFacts,
                  QHash<QString, std::optional<QString>>& names, std::vector<CrewDuties>& crewDuties);
 };
+
+namespace FlightStatsRules {
+// The company's flight report: the people managers (the shell's entry asks the page right
+// first).
+bool canSee(const std::optional<Person>& viewer);
+} // namespace FlightStatsRules

@@ -246,10 +246,12 @@ std::optional<AuthorityDoc> authorityDoc(const RecordLookup& lookup, const std::
 
 namespace AuthorityRules {
 
+bool canManage(const std::optional<Person>& person) { return person && PersonAccess::can(person->record(), Access::managePeople); }
+
 bool canFill(const std::optional<Person>& person, const AuthorityDoc& request, const RecordLookup& lookup)
 {
     if (!person) return false;
-    if (PersonAccess::can(person->record(), Access::managePeople)) return true;
+    if (canManage(person)) return true;
     if (request.subjectId() == person->id()) return true;
     const auto duty = Lookups::duty(lookup, request.subjectId());
     return duty && TrainingFlight(*duty).roleOf(person->id()).has_value();

@@ -142,6 +142,9 @@ std::optional<AuthorityDoc> authorityDoc(const RecordLookup& lookup, const std::
 
 namespace AuthorityRules {
 
+// Keeps the templates and moves requests through their states (ready, sent, received): the
+// office, that is the people managers.
+bool canManage(const std::optional<Person>& person);
 // People managers, the person the request is about, and those with a role on its training duty.
 bool canFill(const std::optional<Person>& person, const AuthorityDoc& request, const RecordLookup& lookup);
 

@@ -203,3 +203,5 @@ void RosterDrafts::discardDraft(RecordLookup& lookup, const QList<DraftEntry>& e
     }
     if (!draft.empty()) lookup.patch(RosterDraft::recordType, RosterDraft::currentId, draft);
 }
+
+bool RosterDraftRules::canReview(const std::optional<Person>& viewer) { return viewer && viewer->canManagePeople(); }

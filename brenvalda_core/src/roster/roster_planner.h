@@ -73,6 +73,11 @@ int acceptDraft(RecordLookup& lookup, const QList<DraftEntry>& entries, const st
 void discardDraft(RecordLookup& lookup, const QList<DraftEntry>& entries, const std::optional<QString>& person = std::nullopt);
 } // namespace RosterDrafts
 
+namespace RosterDraftRules {
+// Runs the automatic roster and decides on its draft: the people managers.
+bool canReview(const std::optional<Person>& viewer);
+} // namespace RosterDraftRules
+
 // A person's wishes for the planner: the "pref." fields of the person's user record.
 class OperationalPrefs
 {

@@ -15,6 +15,8 @@ bool canEditHolding(const std::optional<Person>& writer, const QString&, const Q
     return skillRightsManager(writer);
 }
 
+bool canAssignCourses(const std::optional<Person>& writer) { return skillRightsManager(writer); }
+
 bool canEditPackage(const std::optional<Person>& writer, const QString& personId)
 {
     return skillRightsManager(writer) || skillRightsSelf(writer, personId);
@@ -27,7 +29,7 @@ QString refusal(const std::optional<Person>& writer, const QString& personId, co
         const QString id = after(key.startsWith(QLatin1String("skill.")) ? QLatin1String("skill.") : QLatin1String("skillAccess."));
         if (!canEditHolding(writer, personId, id)) return QStringLiteral("only the office may change skills and their access details");
     } else if (key.startsWith(QLatin1String("courseTask.")) || key.startsWith(QLatin1String("courseAuth."))) {
-        if (!skillRightsManager(writer)) return QStringLiteral("only the office may assign and authorise courses");
+        if (!canAssignCourses(writer)) return QStringLiteral("only the office may assign and authorise courses");
     } else if (key.startsWith(QLatin1String("courseDone."))) {
         if (!canEditPackage(writer, personId)) return QStringLiteral("only the person or the office marks a course done");
     } else if (key.startsWith(QLatin1String("courseCert."))) {

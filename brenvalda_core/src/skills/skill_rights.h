@@ -15,6 +15,8 @@ namespace SkillRights {
 
 // The holding and the access details of one skill.
 bool canEditHolding(const std::optional<Person>& writer, const QString& personId, const QString& skillId);
+// Setting, authorising and withdrawing a person's courses: the office.
+bool canAssignCourses(const std::optional<Person>& writer);
 // Adding documents to a licence application and preparing its mail.
 bool canEditPackage(const std::optional<Person>& writer, const QString& personId);
 // Why the writer may not write that field of the person's record; empty when allowed or when

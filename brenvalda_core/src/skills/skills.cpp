@@ -853,8 +853,10 @@ std::optional<SkillAccess> SkillsOfPerson::access(const Person& person, const QS
 
 bool SkillsOfPerson::canSeeSkillsOf(const Person& person, const QString& personId)
 {
-    return person.id() == personId || PersonAccess::can(person.record(), Access::managePeople);
+    return person.id() == personId || canSeeEveryonesSkills(person);
 }
+
+bool SkillsOfPerson::canSeeEveryonesSkills(const Person& person) { return PersonAccess::can(person.record(), Access::managePeople); }
 
 QList<CourseTask> CourseTasksOfPerson::courseTasks(const Person& person)
 {

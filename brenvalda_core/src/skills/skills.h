@@ -318,6 +318,8 @@ QList<std::pair<QString, SkillAccess>> skillAccess(const Person& person);
 std::optional<SkillAccess> access(const Person& person, const QString& id);
 // One's own skills, or anybody's with the right to manage people.
 bool canSeeSkillsOf(const Person& person, const QString& personId);
+// Anybody's skills: the people managers.
+bool canSeeEveryonesSkills(const Person& person);
 
 } // namespace SkillsOfPerson
 

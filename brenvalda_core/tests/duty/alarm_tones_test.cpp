@@ -1,4 +1,5 @@
 #include "duty/alarm_tones.h"
+#include "support/rights_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,16 @@ TEST(AlarmToneIds, UnknownIdsFallBack)
         EXPECT_EQ(AlarmTones::idOf(c.value), c.id);
         EXPECT_EQ(AlarmTones::quietIdOf(c.value), c.quiet);
     }
+}
+
+// The company's tones are replaced by the people managers, whoever else holds office roles.
+TEST(AlarmToneRules, ThePeopleManagersReplaceTheCompanysTones)
+{
+    RightsFixture f;
+    EXPECT_TRUE(AlarmToneRules::canReplace(f.person("u-o", {"secretary"})));
+    EXPECT_TRUE(AlarmToneRules::canReplace(f.person("u-pm", {"pilot"}, {"fn.managePeople"})));
+    EXPECT_FALSE(AlarmToneRules::canReplace(f.person("u-o2", {"secretary"}, {}, {"fn.managePeople"})));
+    EXPECT_FALSE(AlarmToneRules::canReplace(f.person("u-coc", {"coc"})));
 }
 
 } // namespace

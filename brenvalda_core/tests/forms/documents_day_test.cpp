@@ -210,6 +210,24 @@ TEST(DocumentsRights, TheOfficeIsTheSecretariesAndTheAdministrators)
     EXPECT_FALSE(DocumentRights::isOffice(std::nullopt));
 }
 
+// The documentation editor follows managePeople (the management holds it, a pilot may be given
+// it) and is always a creator's.
+TEST(DocumentsRights, TheDocumentationEditorIsThePeopleManagers)
+{
+    EntityFixture f;
+    const auto person = [&f](const char* id, const char* role, JsonObject more = {}) {
+        more["roles"] = JsonArray{role};
+        return Person(f.put("user", QString::fromLatin1(id), more));
+    };
+    EXPECT_TRUE(DocumentRights::canOpenDocumentationEditor(person("u-m", "management")));
+    EXPECT_TRUE(DocumentRights::canOpenDocumentationEditor(person("u-c", "creator", {{"accessRemove", JsonArray{"fn.managePeople"}}})));
+    EXPECT_TRUE(DocumentRights::canOpenDocumentationEditor(person("u-pm", "pilot", {{"accessAdd", JsonArray{"fn.managePeople"}}})));
+    EXPECT_FALSE(DocumentRights::canOpenDocumentationEditor(person("u-p", "pilot")));
+    EXPECT_FALSE(DocumentRights::canOpenDocumentationEditor(
+        person("u-s", "softwareSpecialist", {{"accessRemove", JsonArray{"fn.managePeople"}}})));
+    EXPECT_FALSE(DocumentRights::canOpenDocumentationEditor(std::nullopt));
+}
+
 TEST(DocumentsImport, OnlyFormRecordsAndNewerFieldsWithoutSignatures)
 {
     FormsFixture f;

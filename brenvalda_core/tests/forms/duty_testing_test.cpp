@@ -39,6 +39,8 @@ TEST(DutyTesting, OnlyACreatorOnADutyOfSamplePeopleMayRunIt)
     TestingFixture f;
     EXPECT_TRUE(DutyTesting::mayRun(f.store, f.who("cora"), f.duty()));
     EXPECT_FALSE(DutyTesting::mayRun(f.store, f.who("pia"), f.duty())) << "not a creator";
+    EXPECT_TRUE(DutyTesting::isTester(f.who("cora")));
+    EXPECT_FALSE(DutyTesting::isTester(f.who("pia")));
 
     f.put("duty", "duty-1", {{"other.x", JsonObject{{"userId", "real"}, {"at", "2024-03-05T06:00:00.000Z"}}}});
     EXPECT_FALSE(DutyTesting::mayRun(f.store, f.who("cora"), f.duty())) << "a real person on board";

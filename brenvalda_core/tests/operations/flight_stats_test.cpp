@@ -2,6 +2,7 @@
 #include "line/leg_auto.h"
 #include "support/line_fixture.h"
 #include "support/flight_plan_fixture.h"
+#include "support/rights_fixture.h"
 #include "util/dates.h"
 
 #include <QRandomGenerator>
@@ -559,4 +560,14 @@ TEST(FlightStatsTest, RankedAndAverage)
     EXPECT_EQ(s.byHelicopter.begin()->first, "h1") << "first seen first";
     EXPECT_EQ(s.averageLegMinutes(), 33) << "100 minutes over 3 legs";
     EXPECT_EQ(FlightStats::compute(f.store, statsRange("2027-01-01", "2027-01-31")).averageLegMinutes(), 0);
+}
+
+// The report is the people managers', also where the page right alone would let the page open.
+TEST(FlightStatsRules, ThePeopleManagersSeeTheReport)
+{
+    RightsFixture f;
+    EXPECT_FALSE(FlightStatsRules::canSee(std::nullopt));
+    EXPECT_TRUE(FlightStatsRules::canSee(f.person("u-o", {"secretary"})));
+    EXPECT_TRUE(FlightStatsRules::canSee(f.person("u-pm", {"pilot"}, {"fn.managePeople"})));
+    EXPECT_FALSE(FlightStatsRules::canSee(f.person("u-ps", {"pilot"}, {"page.stats"})));
 }

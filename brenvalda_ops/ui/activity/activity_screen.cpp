@@ -1,7 +1,7 @@
 #include "ui/activity/activity_screen.h"
 #include "ui/theme/display_theme.h"
 
-#include "model/access.h"
+#include "model/admin_rules.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/repo.h"
@@ -307,8 +307,7 @@ std::optional<Person> ActivityScreen::viewer() const { return Lookups::person(*s
 
 bool ActivityScreen::allowed() const
 {
-    const std::optional<Person> me = viewer();
-    return me && PersonAccess::can(me->record(), Access::seeActivity);
+    return AdminRules::canSeeActivity(viewer());
 }
 
 void ActivityScreen::setFilters(ActivityFilters filters)

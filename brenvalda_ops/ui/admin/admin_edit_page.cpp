@@ -1,6 +1,6 @@
 #include "ui/admin/admin_edit_page.h"
 
-#include "model/access.h"
+#include "model/base.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
@@ -35,8 +35,7 @@ AdminEditPage::AdminEditPage(Repo& repo, const QString& objectName, Build build,
 
 bool AdminEdit::managesBases(const Repo& repo)
 {
-    const SyncRecord* me = repo.me();
-    return me && PersonAccess::can(*me, Access::manageBases);
+    return BaseRules::canManage(Lookups::person(repo, repo.userId()));
 }
 
 QString AdminEdit::folderName(const QString& typed)

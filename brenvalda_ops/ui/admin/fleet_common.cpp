@@ -18,7 +18,7 @@
 
 bool Fleet::canEdit(const Repo& repo) { return FleetRules::canChange(Lookups::person(repo, repo.userId())); }
 
-bool Fleet::isCreator(const Repo& repo) { return FleetRules::canChangeCreatorFields(Lookups::person(repo, repo.userId())); }
+bool Fleet::canChangeCreatorFields(const Repo& repo) { return FleetRules::canChangeCreatorFields(Lookups::person(repo, repo.userId())); }
 
 QString Fleet::normName(const QString& text)
 {

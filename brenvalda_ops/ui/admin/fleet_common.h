@@ -11,10 +11,10 @@ class Repo;
 
 namespace Fleet {
 
-// The signed-in person is an administrator.
+// The signed-in person may change the fleet (FleetRules::canChange).
 bool canEdit(const Repo& repo);
-// The signed-in person holds the role creator.
-bool isCreator(const Repo& repo);
+// The signed-in person may change the fields the creator alone keeps (kits, valid combinations).
+bool canChangeCreatorFields(const Repo& repo);
 // Upper-cased with everything but A-Z and 0-9 removed.
 QString normName(const QString& text);
 // The typed text matches the name: not empty once normalised, and equal to the normalised name.

@@ -210,7 +210,7 @@ HeliTypeEditor::HeliTypeEditor(Repo& repo, const QString& typeId, QWidget* paren
               };
               combos->refresh = configs->refresh;
               body->addWidget(new MbConfigsCard(repo, ConfigTarget::type(*type), configs));
-              body->addWidget(new ValidConfigsSection(repo, *type, Fleet::isCreator(repo), combos));
+              body->addWidget(new ValidConfigsSection(repo, *type, Fleet::canChangeCreatorFields(repo), combos));
               heliTypeAddRemove(body, store, *type, !ofType.isEmpty());
               return body;
           },

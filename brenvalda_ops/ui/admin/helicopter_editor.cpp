@@ -213,7 +213,7 @@ QWidget* helicopterEditorKitsCard(Repo& repo, const Helicopter& heli, bool creat
 
 QWidget* helicopterEditorBody(Repo& repo, const Helicopter& heli, const std::shared_ptr<MbConfigsState>& configs)
 {
-    const bool creator = Fleet::isCreator(repo);
+    const bool creator = Fleet::canChangeCreatorFields(repo);
     auto* body = new PageBody(1500);
     body->addWidget(helicopterEditorPictureCard(repo, heli));
     body->addWidget(helicopterEditorMainCard(repo, heli));

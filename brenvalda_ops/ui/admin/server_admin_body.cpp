@@ -9,6 +9,7 @@
 #include "ui/admin/server_settings_card.h"
 #include "ui/admin/partners_card.h"
 
+#include "model/admin_rules.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/flight_folder_links.h"
@@ -123,7 +124,7 @@ QCoro::Task<> ServerAdminBody::loadInfo()
 QWidget* ServerAdminBody::build()
 {
     const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId());
-    const bool creator = me && me->hasRole(UserRole::creator);
+    const bool creator = AdminRules::canSeeServers(me);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
@@ -191,7 +192,7 @@ void ServerAdminBody::placeCards()
 {
     if (!cards_) return;
     const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId());
-    const bool creator = me && me->hasRole(UserRole::creator);
+    const bool creator = AdminRules::canSeeServers(me);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (creator && client && !cardsMade_) {
         cardsMade_ = true;

@@ -2,7 +2,7 @@
 
 #include "flight/fuel_tanks.h"
 #include "line/line_terminal.h"
-#include "model/access.h"
+#include "model/base.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/fuel/base_tanks.h"
@@ -59,9 +59,8 @@ struct TerminalEditorRights {
 
     static TerminalEditorRights of(const Repo& repo)
     {
-        const SyncRecord* me = repo.me();
-        const bool manage = me && PersonAccess::can(*me, Access::manageBases);
-        return {.manage = manage, .recordFuel = me && (manage || PersonAccess::can(*me, Access::recordFuel))};
+        const std::optional<Person> me = Lookups::person(repo, repo.userId());
+        return {.manage = BaseRules::canManage(me), .recordFuel = FuelRules::canReadTanks(me)};
     }
 };
 

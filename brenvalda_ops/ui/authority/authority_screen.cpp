@@ -1,10 +1,10 @@
 #include "ui/authority/authority_screen.h"
 
 #include "duty/generic_mission.h"
-#include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "personnel/authority.h"
 #include "personnel/authority_fill.h"
 #include "services/repo.h"
 #include "skills/skills.h"
@@ -210,7 +210,7 @@ namespace AuthorityScreens {
 int authorityAttention(const Repo& repo, const std::optional<Person>& person)
 {
     if (!person) return 0;
-    const bool manage = person->canManagePeople();
+    const bool manage = AuthorityRules::canManage(person);
     int n = 0;
     for (const AuthorityDoc& doc : AuthorityLookups::authorityDocs(repo)) {
         const AuthorityStatus s = doc.status();
@@ -306,7 +306,7 @@ QWidget* AuthorityScreen::build(BuiltPage* page)
         page->setActions({});
         return new EmptyHint(QStringLiteral("gavel"), QStringLiteral("Sign in to see the requests to the authority."));
     }
-    const bool manage = PersonAccess::can(me->record(), Access::managePeople);
+    const bool manage = AuthorityRules::canManage(me);
     const QList<AuthorityScreenRow> rows = authorityScreenRows(repo_, *me, manage);
     QMap<AuthorityStatus, int> counts;
     for (const AuthorityScreenRow& r : rows) counts[r.doc.status()] += 1;

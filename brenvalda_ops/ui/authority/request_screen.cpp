@@ -1,10 +1,10 @@
 #include "ui/authority/request_screen.h"
 
 #include "duty/generic_mission.h"
-#include "model/access.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "personnel/authority.h"
 #include "personnel/authority_fill.h"
 #include "services/repo.h"
 #include "skills/skills.h"
@@ -139,7 +139,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
     const AuthorityStatus status = doc.status();
     if (status == AuthorityStatus::sent || status == AuthorityStatus::received) AuthorityPackage::sendSettled(repo_, id_);
     Rights rights;
-    rights.manage = PersonAccess::can(me->record(), Access::managePeople);
+    rights.manage = AuthorityRules::canManage(me);
     rights.open = status == AuthorityStatus::draft || status == AuthorityStatus::ready;
     rights.editable = AuthorityRules::canFill(*me, doc, repo_) && rights.open;
     rights.isSubject = fill->person() && fill->person()->id() == me->id();
@@ -638,7 +638,7 @@ QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo& repo, QStrin
     }
     repo.patch(AuthorityDoc::recordType, requestId, {{"received", reply}});
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    if (returns.isEmpty() || !me || !PersonAccess::can(me->record(), Access::managePeople)) co_return;
+    if (returns.isEmpty() || !AuthorityRules::canManage(me)) co_return;
     const std::optional<Person> person = Lookups::person(repo, personId);
     if (!person) co_return;
     SkillHolding holding;

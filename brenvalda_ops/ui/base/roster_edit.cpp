@@ -1,7 +1,7 @@
 #include "ui/base/roster_edit.h"
 #include "ui/widgets/dialog_closed.h"
 
-#include "model/access.h"
+#include "model/base.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/notification.h"
@@ -91,8 +91,7 @@ void RosterEditButtons::refresh()
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    const SyncRecord* me = repo_.me();
-    if (!me || !PersonAccess::can(*me, Access::manageBases)) return;
+    if (!BaseRules::canManage(Lookups::person(repo_, repo_.userId()))) return;
     if (!repo_.isStaging()) {
         auto* edit = new QPushButton(materialIcon(QStringLiteral("edit_calendar")), QStringLiteral("Edit roster"), this);
         edit->setObjectName(QStringLiteral("roster-edit-start"));

@@ -3,7 +3,7 @@
 #include "ui/base/heli_tag_paint.h"
 #include "ui/widgets/dialog_closed.h"
 
-#include "model/access.h"
+#include "model/base.h"
 #include "model/ids.h"
 #include "model/hangar.h"
 #include "model/lookups.h"
@@ -409,13 +409,13 @@ QDateTime RosterOverview::now() const { return options_.now ? options_.now() : Q
 BoardInputs RosterOverview::inputs() const
 {
     BoardInputs in;
-    const SyncRecord* me = repo_.me();
-    const bool manages = me && PersonAccess::can(*me, Access::manageBases);
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const bool manages = BaseRules::canManage(me);
     in.tab = tab_;
     in.view = view_;
     in.closed = closed_;
     in.editing = manages && repo_.isStaging();
-    in.planner = me && PersonAccess::can(*me, Access::managePeople);
+    in.planner = RosterDraftRules::canReview(me);
     in.reviewing = options_.review;
     in.seesBreaks = manages;
     if (editor_->kind == BrushKind::event) in.brushEvent = editor_->event;

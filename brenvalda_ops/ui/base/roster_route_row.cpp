@@ -1,7 +1,7 @@
 #include "ui/base/roster_route_row.h"
 
 #include "duty/preset_route.h"
-#include "model/access.h"
+#include "model/base.h"
 #include "model/lookups.h"
 #include "roster/roster_route.h"
 #include "services/repo.h"
@@ -31,8 +31,7 @@ RosterRouteRow::RosterRouteRow(Repo& repo, QString activityId, QString date, Shi
         routeId_ = route->id();
         setCursor(Qt::PointingHandCursor);
     }
-    const SyncRecord* me = repo_.me();
-    const bool manager = me && PersonAccess::can(*me, Access::manageBases);
+    const bool manager = BaseRules::canManage(Lookups::person(repo_, repo_.userId()));
     QString subtitle;
     if (route) {
         QStringList parts;

@@ -1,6 +1,5 @@
 #include "ui/base/roster_rules_screen.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/widgets/dialog_closed.h"
@@ -13,6 +12,7 @@
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/toggle_switch.h"
 #include "model/number.h"
+#include "model/settings.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -30,8 +30,7 @@ namespace {
 
 bool rulesEditable(const Repo& repo)
 {
-    const SyncRecord* me = repo.me();
-    return me && PersonAccess::can(*me, Access::managePeople);
+    return GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId()));
 }
 
 QHBoxLayout* rulesSwitchRow(QWidget* parent, QVBoxLayout* into, const QString& text, const QString& line, const char* name, bool on,

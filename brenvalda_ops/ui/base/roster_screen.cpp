@@ -1,6 +1,6 @@
 #include "ui/base/roster_screen.h"
 
-#include "model/access.h"
+#include "model/base.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "roster/presentation_team.h"
@@ -277,8 +277,7 @@ Activity RosterScreen::chooseActivity(const QList<Activity>& activities)
     if (!shifts.contains(shift_)) shift_ = shifts.first();
     slots_ = teamSlotsOf(activity.crewRoles());
     team.removeIf([this](const TeamMember& m) { return !slots_.contains(m.slot); });
-    const SyncRecord* me = repo_.me();
-    canEdit_ = me && PersonAccess::can(*me, Access::manageBases) && repo_.isStaging();
+    canEdit_ = BaseRules::canManage(Lookups::person(repo_, repo_.userId())) && repo_.isStaging();
     return activity;
 }
 

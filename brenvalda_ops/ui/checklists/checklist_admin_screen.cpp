@@ -1,9 +1,9 @@
 #include "ui/checklists/checklist_admin_screen.h"
 
-#include "model/access.h"
 #include "model/helicopter.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/settings.h"
 #include "services/repo.h"
 #include "ui/checklists/checklist_editor.h"
 #include "ui/checklists/checklist_editor_parts.h"
@@ -51,8 +51,7 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
         auto* showWho = new QCheckBox(QStringLiteral("Show who ticked and when"));
         showWho->setObjectName(QStringLiteral("show-who"));
         showWho->setChecked(Checklists::showWho(repo));
-        const SyncRecord* me = repo.me();
-        showWho->setEnabled(me && PersonAccess::can(*me, Access::managePeople));
+        showWho->setEnabled(GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId())));
         connect(showWho, &QCheckBox::toggled, showWho, [&repo](bool on) {
             repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{"checklistsShowWho", on ? Json() : Json(false)}});
         });

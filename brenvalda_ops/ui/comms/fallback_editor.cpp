@@ -106,7 +106,7 @@ void FallbackEditor::save()
 {
     // The page is reached only by those who may edit; the right is asked again before writing.
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (!me || !FallbackRights::canEditFallback(*me)) return;
+    if (!me || !FallbackRules::canEdit(*me)) return;
     QList<FallbackStep> steps;
     for (const Row& row : rows_)
         if (const QString text = row.text->toPlainText().trimmed(); !text.isEmpty()) steps.push_back({row.id, text});

@@ -151,7 +151,7 @@ QWidget* FallbackPage::scaffold(Repo& repo, std::optional<QString> baseId, std::
                                         .arg(displayThemeOf(page).scheme.errorContainer.name(),
                                              displayThemeOf(page).scheme.onErrorContainer.name()));
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    if (me && FallbackRights::canEditFallback(*me)) {
+    if (me && FallbackRules::canEdit(*me)) {
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("fallback-edit"));
         edit->setToolTip(QStringLiteral("Edit the steps"));
@@ -334,7 +334,7 @@ QString FallbackPage::ensureRun()
 {
     if (runId_) return *runId_;
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (!me || !FallbackRights::canRunFallback(*me)) return {};
+    if (!me || !FallbackRules::canRun(*me)) return {};
     const QString id = FallbackRecords::runPrefix + newId();
     const QList<FallbackStep> steps = FallbackLookups::fallbackChecklist(repo_).steps();
     const QDateTime now = commsNow(repo_);

@@ -1,7 +1,7 @@
 #include "ui/comms/fallback_signal.h"
 
-#include "comms/coc_person.h"
 #include "comms/comms_lookups.h"
+#include "comms/fallback.h"
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
@@ -54,10 +54,6 @@ std::optional<QString> reason(const AppServices& services)
 
 } // namespace FallbackSignal
 
-namespace FallbackRights {
-bool canRunFallback(const Person& person) { return CocPerson::canUseCoc(person); }
-bool canEditFallback(const Person& person) { return person.canManagePeople(); }
-} // namespace FallbackRights
 
 FallbackButton::FallbackButton(std::optional<QString> baseId, bool compact, QWidget* parent)
     : QWidget(parent), baseId_(std::move(baseId)), compact_(compact)
@@ -107,7 +103,7 @@ void FallbackButton::evaluate()
     AppServices* services = AppScope::of(this);
     if (!services) return;
     const std::optional<Person> me = Lookups::person(services->repo(), services->repo().userId());
-    if (!me || !FallbackRights::canRunFallback(*me)) {
+    if (!me || !FallbackRules::canRun(*me)) {
         button_->setVisible(false);
         layout()->setContentsMargins(0, 0, 0, 0);
         return;

@@ -32,11 +32,6 @@ std::optional<QString> reason(const AppServices& services);
 
 } // namespace FallbackSignal
 
-namespace FallbackRights {
-bool canRunFallback(const Person& person);
-bool canEditFallback(const Person& person);
-} // namespace FallbackRights
-
 // Shows its button only to people who may run the fallback (else it takes no space); evaluated again on every notice of the store,
 // the synchronisation and the server pool.
 class FallbackButton : public QWidget {

@@ -1,7 +1,6 @@
 #include "ui/comms/oc_view.h"
 
 #include "comms/coc_person.h"
-#include "model/access.h"
 #include "model/lookups.h"
 
 #include <algorithm>
@@ -34,10 +33,10 @@ std::optional<Person> centre(const RecordLookup& lookup, const std::optional<QSt
 QList<Person> centres(const RecordLookup& lookup, const std::optional<QString>& signedInId)
 {
     const std::optional<Person> me = Lookups::person(lookup, signedInId);
-    if (!me || me->isDeleted() || !PersonAccess::can(me->record(), Access::managePeople)) return {};
+    if (!me || me->isDeleted()) return {};
     QList<Person> out;
     for (const Person& p : Lookups::people(lookup))
-        if (CocPerson::isCoc(p) && p.active()) out << p;
+        if (CocPerson::canActFor(*me, p)) out << p;
     std::stable_sort(out.begin(), out.end(), [](const Person& a, const Person& b) {
         const bool allA = CocPerson::cocRegionId(a) == QLatin1String("all");
         const bool allB = CocPerson::cocRegionId(b) == QLatin1String("all");

@@ -1,6 +1,5 @@
 #include "ui/courses/courses_screen.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
 #include "safety/poll.h"
 #include "services/repo.h"
@@ -224,7 +223,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
 CoursesScreen::CoursesFacts CoursesScreen::coursesFacts(const SyncRecord& meRecord) const
 {
     const Person me(meRecord);
-    const bool canManage = PersonAccess::can(meRecord, Access::managePeople);
+    const bool canManage = SkillsOfPerson::canSeeEveryonesSkills(me);
     const bool manage = canManage && manage_;
     std::optional<Person> shown = Lookups::person(repo_, shownId_.value_or(me.id()));
     if (!shown || !SkillsOfPerson::canSeeSkillsOf(me, shown->id())) shown = me;

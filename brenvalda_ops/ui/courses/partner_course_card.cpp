@@ -1,11 +1,11 @@
 #include "ui/courses/partner_course_card.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "skills/skill_rights.h"
 #include "ui/base/building_page.h"
 #include "ui/courses/courses_parts.h"
 #include "ui/widgets/server_call.h"
@@ -177,7 +177,7 @@ QWidget* PartnerCourseCard::build()
     const QString partner = blueprint.partner.trimmed();
     const std::optional<Person> person = Lookups::person(repo_, personId_);
     const SyncRecord* me = repo_.me();
-    const bool manager = me && PersonAccess::can(*me, Access::managePeople);
+    const bool manager = SkillRights::canAssignCourses(Lookups::person(repo_, repo_.userId()));
     const bool self = me && me->id == personId_;
     if (partner.isEmpty() || !person || (!manager && !self)) {
         auto* none = new QWidget;

@@ -3,7 +3,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "model/access.h"
+#include "forms/document_rights.h"
 #include "ui/documents/activity_days_screen.h"
 #include "ui/documents/doc_editor.h"
 #include "ui/documents/documents_parts.h"
@@ -68,9 +68,8 @@ QWidget* DocumentsScreen::build()
         l->addWidget(documentsHint(QStringLiteral("No bases yet.")));
         return page;
     }
-    // Where every document's data comes from: for people managers (a creator holds every right).
-    const SyncRecord* me = repo.me();
-    if (me && PersonAccess::can(*me, Access::managePeople)) {
+    // Where every document's data comes from.
+    if (DocumentRights::canOpenDocumentationEditor(Lookups::person(repo, repo.userId()))) {
         auto* editor = new QPushButton(materialIcon(QStringLiteral("schema")), QStringLiteral("Documentation editor"), page);
         editor->setObjectName(QStringLiteral("documentation-editor"));
         editor->setProperty("filled", true);

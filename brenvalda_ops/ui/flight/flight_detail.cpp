@@ -1,8 +1,8 @@
 #include "ui/flight/flight_detail.h"
 
+#include "flight/flight_log.h"
 #include "flight/flight_merge.h"
 #include "flight/flight_source.h"
-#include "model/access.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -139,9 +139,7 @@ void FlightDetailScreen::showEvent(QShowEvent* event)
 
 bool FlightDetailScreen::mayEdit(const Repo& repo, const FlightLog& log)
 {
-    const auto person = Lookups::person(repo, repo.userId());
-    if (!person) return false;
-    return log.recordedBy() == person->id() || PersonAccess::can(person->record(), Access::managePeople);
+    return FlightLogRules::canChange(Lookups::person(repo, repo.userId()), log);
 }
 
 void FlightDetailScreen::deleteFlight() { detailDeleteFlow(this, repo_, recorder_, id_); }

@@ -4,8 +4,8 @@
 #include "ui/widgets/page_stack.h"
 
 #include "duty/expected_flight.h"
+#include "flight/flight_log.h"
 #include "flight/flight_merge.h"
-#include "model/access.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -63,7 +63,7 @@ private:
 
 bool flightListMayEdit(const std::optional<Person>& person, const FlightLog& log)
 {
-    return person && (log.recordedBy() == person->id() || PersonAccess::can(person->record(), Access::managePeople));
+    return FlightLogRules::canChange(person, log);
 }
 
 std::optional<qint64> flightListFirstMs(const FlightLog& log)

@@ -1,10 +1,10 @@
 #include "ui/flight/leg_from_flight.h"
 
+#include "flight/flight_log.h"
 #include "flight/flight_merge.h"
 #include "flight/leg_link.h"
 #include "forms/form_context.h"
 #include "line/leg_auto.h"
-#include "model/access.h"
 #include "model/helicopter.h"
 #include "model/leg.h"
 #include "model/lookups.h"
@@ -44,8 +44,7 @@ QString legFromFlightHeliName(const RecordLookup& lookup, const FlightLog& fligh
 
 bool legFromFlightMayEdit(const Repo& repo, const FlightLog& flight)
 {
-    const auto person = Lookups::person(repo, repo.userId());
-    return person && (flight.recordedBy() == person->id() || PersonAccess::can(person->record(), Access::managePeople));
+    return FlightLogRules::canChange(Lookups::person(repo, repo.userId()), flight);
 }
 
 QLabel* legFromFlightText(const QString& text, const QString& style, QWidget* parent)

@@ -1,6 +1,5 @@
 #include "ui/flight/stats_screen.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/flight/stats_hour_plot.h"
@@ -327,7 +326,7 @@ void StatsScreen::rebuild()
 
     const std::optional<QString>& user = repo_.userId();
     const std::optional<Person> person = user ? Lookups::person(repo_, *user) : std::nullopt;
-    if (!person || !PersonAccess::can(person->record(), Access::managePeople)) {
+    if (!FlightStatsRules::canSee(person)) {
         showStatsAccess(page);
         return;
     }

@@ -188,16 +188,16 @@ void forYouCompany(Repo& repo, const Person& person, const QDateTime& now, QList
                                     : "Send your paycheck for " + Paycheck::monthLabel(lastMonth),
                     .tab = QStringLiteral("paychecks"), .urgent = denied});
     }
-    if (person.canManageBases()) {
+    if (PaycheckRules::isReviewer(person)) {
         const int toReview = static_cast<int>(PaycheckLookups::paychecks(repo, {.status = PaycheckStatus::sent}).size());
         if (toReview > 0)
             out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("fact_check"),
                         .title = counted(toReview, QStringLiteral("paycheck to review"), QStringLiteral("paychecks to review")),
                         .tab = QStringLiteral("paychecks")});
-        if (RosterDraft::current(repo))
-            out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("calendar_month"),
-                        .title = QStringLiteral("The automatic roster waits for your review"), .tab = QStringLiteral("roster")});
     }
+    if (RosterDraftRules::canReview(person) && RosterDraft::current(repo))
+        out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("calendar_month"),
+                    .title = QStringLiteral("The automatic roster waits for your review"), .tab = QStringLiteral("roster")});
     if (!BookingRules::canPlan(person)) return;
     for (const SwapIssue& issue : LineSwapLookups::swapIssues(repo, now)) {
         const std::optional<QDateTime> at = issue.flight.departAt();

@@ -1,7 +1,8 @@
 #include "ui/fuel/base_tanks.h"
 
+#include "flight/fuel_tanks.h"
 #include "flight/tank_texts.h"
-#include "model/access.h"
+#include "model/base.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -28,13 +29,11 @@
 namespace TankRights {
 bool mayManage(const Repo& repo)
 {
-    const auto me = MxRepo::me(repo);
-    return me && PersonAccess::can(me->record(), Access::manageBases);
+    return BaseRules::canManage(MxRepo::me(repo));
 }
 bool mayRecord(const Repo& repo)
 {
-    const auto me = MxRepo::me(repo);
-    return me && (PersonAccess::can(me->record(), Access::manageBases) || PersonAccess::can(me->record(), Access::recordFuel));
+    return FuelRules::canReadTanks(MxRepo::me(repo));
 }
 } // namespace TankRights
 

@@ -1,7 +1,6 @@
 #include "ui/landing_sites/landing_site_editor.h"
 
 #include "flight/flight_log.h"
-#include "model/access.h"
 #include "model/base.h"
 #include "model/lookups.h"
 #include "model/number.h"
@@ -35,8 +34,7 @@ namespace LandingSiteRules {
 
 bool canManage(const Repo& repo)
 {
-    const SyncRecord* me = repo.me();
-    return me && PersonAccess::can(*me, Access::managePeople);
+    return canManage(Lookups::person(repo, repo.userId()));
 }
 
 bool matches(const LandingSite& site, const QString& search, std::optional<LandingSiteKind> filter)

@@ -18,7 +18,7 @@ class QToolButton;
 class Repo;
 
 namespace LandingSiteRules {
-// The signed-in person holds the right to manage people; false when nobody is signed in.
+// canManage of the signed-in person; false when nobody is signed in.
 bool canManage(const Repo& repo);
 // The search text is matched in the name, the code and the notes, after the kind filter.
 bool matches(const LandingSite& site, const QString& search, std::optional<LandingSiteKind> filter);

@@ -1,7 +1,8 @@
 #include "ui/map/aro_flight_plan.h"
 #include "ui/widgets/choice_look.h"
 
-#include "model/access.h"
+#include "model/lookups.h"
+#include "model/settings.h"
 #include "planning/italy_regions.h"
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
@@ -54,8 +55,7 @@ Saved value(const QList<AroOfficeRow>& rows)
 
 bool canEdit(const Repo& repo)
 {
-    const SyncRecord* me = repo.me();
-    return me && PersonAccess::can(*me, Access::managePeople);
+    return GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId()));
 }
 
 } // namespace AroOfficeList

@@ -4,7 +4,7 @@
 #include "flight/fuel_tanks.h"
 #include "ui/widgets/page_openers.h"
 
-#include "model/access.h"
+#include "model/base.h"
 #include "model/base_places.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -44,8 +44,7 @@ MapBaseMoveState::MapBaseMoveState(Repo& repo, MapHost& host, MapView& view, QOb
 
 bool MapBaseMoveState::mayManage() const
 {
-    const auto person = Lookups::person(repo_, repo_.userId());
-    return person && PersonAccess::can(person->record(), Access::manageBases);
+    return BaseRules::canManage(Lookups::person(repo_, repo_.userId()));
 }
 
 void MapBaseMoveState::options(const BasePlace& place, const QPoint& global)

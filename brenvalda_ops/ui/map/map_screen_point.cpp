@@ -4,8 +4,8 @@
 
 #include "comms/coc_person.h"
 #include "flight/flight_log.h"
-#include "model/access.h"
 #include "model/base_places.h"
+#include "model/landing_site.h"
 #include "model/lookups.h"
 #include "planning/geo_formats.h"
 #include "services/repo.h"
@@ -57,7 +57,7 @@ std::optional<GeoPoint> MapScreen::nearestBasePlace(const GeoPoint& point) const
 bool MapScreen::offersMissionHere() const
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (!me || !(CocPerson::canUseCoc(*me) || PersonAccess::can(me->record(), Access::pageCoc))) return false;
+    if (!me || !CocPerson::canOpenCocView(*me)) return false;
     const MissionHere& here = MissionHere::instance();
     return !MapPick::of(repo_).request() && !here.beingWritten() && !here.selectedMission();
 }
@@ -133,8 +133,7 @@ QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
         if (WindyViews::canOverlay() && self->weather_->step() == 0) self->weather_->setStep(1);
         else WindyViews::open(point, std::max(self->view_->zoom(), 8.0));
     });
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (me && PersonAccess::can(me->record(), Access::managePeople))
+    if (LandingSiteRules::canManage(Lookups::person(repo_, repo_.userId())))
         actions << mapPointAction(QStringLiteral("Add landing site here"), QStringLiteral("add_location_alt"),
                                   QStringLiteral("add-site"), [self, point] {
                                       if (self) editLandingSite(self, self->repo_, std::nullopt, point);

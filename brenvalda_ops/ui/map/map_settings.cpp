@@ -3,7 +3,6 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/map_screen.h"
@@ -83,9 +82,7 @@ void MapSettingsContent::refill()
     const std::function<void()> after = [self] {
         if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refill(); }, Qt::QueuedConnection);
     };
-    bool managePeople = false;
-    if (const auto person = Lookups::person(map_->repo(), map_->repo().userId()))
-        managePeople = PersonAccess::can(person->record(), Access::managePeople);
+    const bool managePeople = LandingSiteRules::canManage(Lookups::person(map_->repo(), map_->repo().userId()));
     auto* header = mapSettingsText(QStringLiteral("Map settings"), true, this);
     header->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);

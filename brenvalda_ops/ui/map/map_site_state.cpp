@@ -1,6 +1,5 @@
 #include "ui/map/map_site_state.h"
 
-#include "model/access.h"
 #include "model/landing_site.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -96,8 +95,7 @@ void MapSiteState::options(const LandingSite& site, const QPoint& global)
                         },
                         QStringLiteral("procedure-") + p.id()});
     }
-    const auto person = Lookups::person(repo_, repo_.userId());
-    if (person && PersonAccess::can(person->record(), Access::managePeople))
+    if (LandingSiteRules::canManage(Lookups::person(repo_, repo_.userId())))
         actions.append({QStringLiteral("Edit"), QStringLiteral("edit_outlined"),
                         withSite([](MapSiteState* sites, const LandingSite& s) { editLandingSite(sites->host_.hostWidget(), sites->repo_, s); }),
                         QStringLiteral("edit")});

@@ -1,7 +1,8 @@
 #include "ui/map/wx_minima_editor.h"
 #include "ui/widgets/choice_look.h"
 
-#include "model/access.h"
+#include "model/lookups.h"
+#include "model/settings.h"
 #include "services/repo.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -98,7 +99,7 @@ QLabel* wxMinimaText(const QString& text, const QString& style = {})
 
 WxMinimaScreen::WxMinimaScreen(Repo& repo, QWidget* parent)
     : QWidget(parent), repo_(repo),
-      canEdit_(repo.me() && PersonAccess::can(*repo.me(), Access::managePeople)),
+      canEdit_(GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId()))),
       form_(WxMinimaForm::of(WxMinimaLookup::wxMinima(repo)))
 {
     setObjectName(QStringLiteral("wx-minima-screen"));

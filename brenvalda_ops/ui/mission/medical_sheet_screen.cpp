@@ -384,7 +384,7 @@ bool MedicalSheetScreen::readOnly() const
     if (MedicalRules::archived(sheet.createdAt(), QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC)))
         return true;
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    return sheet.isSigned() && !(me && me->canManagePeople());
+    return sheet.isSigned() && !MedicalRules::canChangeSigned(me);
 }
 
 bool MedicalSheetScreen::maySign() const
@@ -394,7 +394,7 @@ bool MedicalSheetScreen::maySign() const
     const MedicalSheet sheet(*rec);
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     return !sheet.isSigned() && !MedicalRules::archived(sheet.createdAt(), QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC)) &&
-           rec->has("dutyId") && accessAllowed() && me && !me->isSecretary();
+           rec->has("dutyId") && accessAllowed() && me && MedicalRules::canSign(me);
 }
 
 void MedicalSheetScreen::set(const QString& key, const Json& value)

@@ -593,7 +593,7 @@ QList<MissionScreen::StillForm> MissionScreen::stillForms(const QString& dutyId)
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const std::optional<Duty> duty = Lookups::duty(repo_, dutyId);
     if (!duty) return forms;
-    const bool creator = me && me->hasRole(UserRole::creator);
+    const bool creator = me && DutyTesting::isTester(*me);
     const bool mayReport = me && AlpineReportRules::canFill(*me, duty);
     for (const QString& id : formIdsForDuty(repo_, *duty)) {
         if (id.startsWith(u"form:alpine_report:") && !mayReport) continue;

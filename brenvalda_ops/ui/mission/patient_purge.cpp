@@ -14,7 +14,7 @@ namespace PatientPurge {
 int purgeArchivedPatientData(Repo& repo, std::optional<QDateTime> now)
 {
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    if (!me || me->canManagePeople()) return 0;
+    if (!me || MedicalRules::canOpenArchived(me)) return 0;
     const QDateTime at = (now ? *now : QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc())).toUTC();
     std::vector<SyncRecord> gone;
     for (const SyncRecord* sheet : repo.ofType(MedicalRules::sheetRecordType)) {

@@ -1,8 +1,8 @@
 #include "ui/people/people_chart.h"
 
-#include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/people_rules.h"
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
@@ -472,7 +472,7 @@ QWidget* PeopleChart::build()
     const PeopleChartLayout layout(chart, [&groups](const QString& id) { return groups.value(id); });
     const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
     BoxFacts f;
-    f.manager = viewer && PersonAccess::can(viewer->record(), Access::managePeople);
+    f.manager = PeopleRules::canChangeOfficeFields(viewer);
     f.tree = skills_.isEmpty() ? SkillTree() : SkillLookups::skillTree(repo_);
     f.today = options_.today ? options_.today() : todayIso();
     const QString rootId = chart.root().id;

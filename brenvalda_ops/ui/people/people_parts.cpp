@@ -1,13 +1,10 @@
 #include "ui/people/people_parts.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 
 std::optional<Person> PeopleParts::viewer(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
-
-bool PeopleParts::isManager(const std::optional<Person>& p) { return p && PersonAccess::can(p->record(), Access::managePeople); }
 
 // The app's session and synchronisation, looked up once the page is in a window.
 PeopleServices PeopleParts::resolved(const QWidget* w, PeopleServices s)

@@ -13,7 +13,6 @@ class Repo;
 namespace PeopleParts {
 // The signed-in person.
 std::optional<Person> viewer(const Repo& repo);
-bool isManager(const std::optional<Person>& p);
 // The app's session and synchronisation, looked up once the page is in a window.
 PeopleServices resolved(const QWidget* w, PeopleServices s);
 } // namespace PeopleParts

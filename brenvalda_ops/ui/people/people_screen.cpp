@@ -4,6 +4,7 @@
 #include "model/people_rules.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "skills/skills.h"
 #include "ui/people/new_person_card.h"
 #include "ui/people/people_chart.h"
 #include "ui/people/people_parts.h"
@@ -44,7 +45,7 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
     bar->addWidget(title, 1);
-    if (PeopleParts::isManager(PeopleParts::viewer(*services_.repo))) {
+    if (PeopleRules::canAddPeople(PeopleParts::viewer(*services_.repo))) {
         auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("New person"));
         add->setObjectName(QStringLiteral("people-new-person"));
         add->setFlat(true);
@@ -79,8 +80,8 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     searchRow_->setSpacing(8);
     searchRow_->addWidget(search_);
     layout->addLayout(searchRow_);
-    const bool manager = PeopleParts::isManager(PeopleParts::viewer(*services_.repo));
-    if (manager) setSkills({});
+    if (const std::optional<Person> viewer = PeopleParts::viewer(*services_.repo); viewer && SkillsOfPerson::canSeeEveryonesSkills(*viewer))
+        setSkills({});
     // The chart fills the rest; the search results float over its top.
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("people-chart-area"));

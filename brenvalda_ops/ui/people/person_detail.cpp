@@ -1,7 +1,6 @@
 #include "ui/people/person_detail.h"
 
 #include "logbook/logbook_entries.h"
-#include "model/access.h"
 #include "model/duty.h"
 #include "model/lookups.h"
 #include "model/people_rules.h"
@@ -64,7 +63,7 @@ std::optional<QString> visiblePhone(const Person& person, const std::optional<Pe
     const QString phone = person.record().str(u"phone").value_or(QString()).trimmed();
     if (phone.isEmpty()) return std::nullopt;
     if (person.record().flag(u"phonePublic")) return phone;
-    if (viewer && (viewer->id() == person.id() || viewer->isSecretary())) return phone;
+    if (PeopleRules::canSeeUnlistedContacts(viewer, person)) return phone;
     return std::nullopt;
 }
 
@@ -72,7 +71,7 @@ std::optional<QString> visiblePrivateEmail(const Person& person, const std::opti
 {
     const QString email = person.privateEmail().trimmed();
     if (email.isEmpty()) return std::nullopt;
-    if (person.privateEmailPublic() || (viewer && (viewer->id() == person.id() || viewer->isSecretary()))) return email;
+    if (person.privateEmailPublic() || PeopleRules::canSeeUnlistedContacts(viewer, person)) return email;
     return std::nullopt;
 }
 
@@ -116,7 +115,7 @@ QWidget* PersonDetail::informationTiles(const Person& person, const std::optiona
         }
     if (const std::optional<Base> home = Lookups::base(repo, person.homeBaseId().isEmpty() ? std::nullopt : std::optional<QString>(person.homeBaseId())))
         tile("person-home-base", home->name(), {.icon = QStringLiteral("location_city"), .subtitle = QStringLiteral("Home base"), .tappable = false});
-    if (viewer && (viewer->id() == person.id() || PeopleParts::isManager(viewer))) {
+    if (PeopleRules::canChangeRecord(viewer, person.id())) {
         const std::optional<double> kg = person.weight();
         ListEntry* weight = tile("person-weight", kg ? QString::number(*kg) + QStringLiteral(" kg") : QStringLiteral("Not set"),
                                  {.icon = QStringLiteral("scale"), .subtitle = QStringLiteral("Weight, used for mass & balance"),
@@ -311,7 +310,7 @@ void PersonDetail::addHeader(PageBody* body, const Person& person, const std::op
     avatarTap->setAccessibleName(QStringLiteral("Photo of ") + person.fullName());
     auto* avatarRow = new QHBoxLayout(avatarTap);
     avatarRow->setContentsMargins(0, 0, 0, 0);
-    if (PeopleParts::isManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(*services_.repo, person, 160, {.forOthers = true}));
+    if (PeopleRules::canAdminister(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(*services_.repo, person, 160, {.forOthers = true}));
     else avatarRow->addWidget(new PersonAvatar(*services_.repo, &person.record(), 160, person.fullName()));
     connect(avatarTap, &TapArea::tapped, this, [this] {
         if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_)) showPersonPhoto(this, *services_.repo, *p);
@@ -326,7 +325,7 @@ void PersonDetail::addHeader(PageBody* body, const Person& person, const std::op
     name->setFont(f);
     name->setAlignment(Qt::AlignCenter);
     body->addWidget(name);
-    if (QWidget* aka = akaTags(person, viewer && (viewer->id() == person.id() || PeopleParts::isManager(viewer)))) body->addWidget(aka);
+    if (QWidget* aka = akaTags(person, PeopleRules::canChangeRecord(viewer, person.id()))) body->addWidget(aka);
     QStringList roles;
     for (UserRole r : person.roles()) roles << label(r);
     if (!roles.isEmpty()) {

@@ -1,7 +1,7 @@
 #include "ui/procedures/procedures_screen.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
+#include "model/procedures.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -112,8 +112,8 @@ void procScreenPaintPin(QPainter& painter, const QRectF& box, int count, const Q
 
 bool ProceduresScreen::isEditor(const Repo& repo)
 {
-    const SyncRecord* me = repo.me();
-    return me && !me->isDeleted() && PersonAccess::can(*me, Access::managePeople);
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    return me && !me->isDeleted() && ProcedureRules::canEdit(me);
 }
 
 ProceduresScreen::ProceduresScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)

@@ -1,7 +1,6 @@
 #include "ui/profile/alarm_tone.h"
 
 #include "duty/alarm_tones.h"
-#include "model/access.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
 #include "services/repo.h"
@@ -156,7 +155,7 @@ QWidget* AlarmToneSection::build()
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me) return new QWidget;
-    const bool manages = PersonAccess::can(me->record(), Access::managePeople);
+    const bool manages = AlarmToneRules::canReplace(*me);
     auto* col = new QWidget;
     auto* v = new QVBoxLayout(col);
     v->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,8 @@
 
 #include "duty/preset_route.h"
 #include "model/access.h"
+#include "model/admin_rules.h"
+#include "model/fleet_rules.h"
 #include "model/person.h"
 #include "model/roles.h"
 #include "model/sync_record.h"
@@ -93,7 +95,10 @@ QWidget* screenOf(const ShellContext& c)
 
 bool hasRight(const ShellContext& c, Access right) { return c.person && PersonAccess::can(*c.person, right); }
 
-bool isAdmin(const ShellContext& c) { return c.person && Person(*c.person).isAdmin(); }
+std::optional<Person> viewerOf(const ShellContext& c) { return c.person ? std::optional(Person(*c.person)) : std::nullopt; }
+
+// The hangar and the admin page keep the fleet.
+bool keepsFleet(const ShellContext& c) { return FleetRules::canChange(viewerOf(c)); }
 
 // The person has roles and every one is the operation centre's.
 bool isCocOnly(const SyncRecord& person)
@@ -233,12 +238,12 @@ void addAircraftSections(std::vector<SectionSpec>& t)
     t.push_back(gear);
     SectionSpec hangar = entry("helicopters", "Hangar", "warehouse", Group::ops);
     hangar.frame = Frame::wide;
-    hangar.shows = isAdmin;
+    hangar.shows = keepsFleet;
     hangar.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(*c.repo)); };
     t.push_back(hangar);
     SectionSpec admin = entry("admin", "Admin", "admin_panel_settings", Group::ops);
     admin.frame = Frame::narrow;
-    admin.shows = isAdmin;
+    admin.shows = keepsFleet;
     admin.page = screenOf<AdminScreen>;
     t.push_back(admin);
     SectionSpec line = entry("line", "Line", "airline_stops", Group::ops);
@@ -356,15 +361,13 @@ void addSystemSections(std::vector<SectionSpec>& t)
     dataFlow.page = [](const ShellContext&) -> QWidget* { return new DataFlowScreen; };
     t.push_back(dataFlow);
     SectionSpec server = entry("server", "Server", "dns", Group::system);
-    server.shows = [](const ShellContext& c) {
-        return c.person && Person(*c.person).hasRole(UserRole::creator);
-    };
+    server.shows = [](const ShellContext& c) { return AdminRules::canSeeServers(viewerOf(c)); };
     server.page = [](const ShellContext& c) -> QWidget* {
         return new PageScaffold(QStringLiteral("Server"), new ServerAdminBody(PeopleServices{.repo = c.repo}));
     };
     t.push_back(server);
     SectionSpec activity = entry("activity", "Activity", "history", Group::system);
-    activity.shows = [](const ShellContext& c) { return isAdmin(c) || hasRight(c, Access::seeActivity); };
+    activity.shows = [](const ShellContext& c) { return AdminRules::canSeeActivity(viewerOf(c)); };
     activity.page = [](const ShellContext& c) -> QWidget* { return new ActivityScreen(PeopleServices{.repo = c.repo}); };
     t.push_back(activity);
     SectionSpec backup = entry("backup", "Backup", "backup", Group::system);

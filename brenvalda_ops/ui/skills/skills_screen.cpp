@@ -1,7 +1,7 @@
 #include "ui/skills/skills_screen.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
+#include "model/settings.h"
 #include "services/repo.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/skills/course_sheet.h"
@@ -150,7 +150,7 @@ void SkillsScreen::resizeEvent(QResizeEvent* event)
 }
 
 // Centre the tree, edit the skill list for people managers, and the sync badge on narrow screens.
-void SkillsScreen::setPageActions(BuiltPage* page, bool canManage)
+void SkillsScreen::setPageActions(BuiltPage* page, bool editsList)
 {
     QList<QWidget*> actions;
     auto* centre = new QToolButton;
@@ -159,7 +159,7 @@ void SkillsScreen::setPageActions(BuiltPage* page, bool canManage)
     centre->setToolTip(QStringLiteral("Centre the tree"));
     connect(centre, &QToolButton::clicked, this, [this] { recenter(); });
     actions << centre;
-    if (canManage) {
+    if (editsList) {
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("skills-edit-list"));
         edit->setIcon(materialIcon(QStringLiteral("account_tree")));
@@ -180,7 +180,7 @@ QWidget* SkillsScreen::build(BuiltPage* page)
         return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
     }
     const Person me(*meRecord);
-    const bool canManage = PersonAccess::can(*meRecord, Access::managePeople);
+    const bool seesEveryone = SkillsOfPerson::canSeeEveryonesSkills(me);
     std::optional<Person> shown = Lookups::person(repo_, chosen_.value_or(me.id()));
     if (!shown || !SkillsOfPerson::canSeeSkillsOf(me, shown->id())) shown = me;
     const SkillTree personTree = SkillLookups::skillTree(repo_).forPerson(*shown, repo_);
@@ -195,7 +195,8 @@ QWidget* SkillsScreen::build(BuiltPage* page)
         if (s == SkillStatus::expiring || s == SkillStatus::critical) ++expiring;
     }
 
-    setPageActions(page, canManage);
+    // The skill list is a company setting.
+    setPageActions(page, GlobalSettings::canChangeOfficeKeys(me));
 
     auto* root = new QWidget;
     auto* l = new QVBoxLayout(root);
@@ -208,7 +209,7 @@ QWidget* SkillsScreen::build(BuiltPage* page)
     hl->setContentsMargins(12, 6, 12, 6);
     const QString shownId = shown->id();
     shownId_ = shownId;
-    if (canManage) hl->addWidget(new SkillPersonPicker(repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
+    if (seesEveryone) hl->addWidget(new SkillPersonPicker(repo_, *shown, [this](const QString& id) { choosePerson(id); }), 1);
     else hl->addWidget(skillsPersonLine(repo_, *shown), 1);
     hl->addSpacing(8);
     QString count = QString::number(held) + u'/' + QString::number(courses.size()) + QStringLiteral(" held");

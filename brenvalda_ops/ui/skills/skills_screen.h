@@ -32,7 +32,7 @@ protected:
 
 private:
     QWidget* build(BuiltPage* page);
-    void setPageActions(BuiltPage* page, bool canManage);
+    void setPageActions(BuiltPage* page, bool editsList);
     Repo& repo_;
     BuiltPage* page_;
     std::optional<QString> chosen_;

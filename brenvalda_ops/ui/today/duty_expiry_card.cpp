@@ -16,7 +16,6 @@ QList<ForYouItem> DutyExpiryCard::items(const RecordLookup& lookup, const Person
     // From 90 days back to four months ahead, both ends included.
     const QDate from = day.addDays(-90);
     const QDate to = ExpiryTimeline::fourMonthsAfter(day);
-    const bool all = viewer.canManagePeople();
     QStringList seen;
     QList<ForYouItem> out;
     const SkillTree company = SkillLookups::skillTree(lookup);
@@ -25,7 +24,7 @@ QList<ForYouItem> DutyExpiryCard::items(const RecordLookup& lookup, const Person
         if (id.isEmpty() || seen.contains(id)) continue;
         seen.append(id);
         const std::optional<Person> person = Lookups::person(lookup, id);
-        if (!person || (!all && id != viewer.id())) continue;
+        if (!person || !SkillsOfPerson::canSeeSkillsOf(viewer, id)) continue;
         const SkillTree tree = company.forPerson(*person, lookup);
         QStringList licences;
         if (tree.node(QStringLiteral("licenses")))
@@ -73,7 +72,7 @@ QWidget* dutyExpiryCard(Repo& repo, const Duty& duty, const QDateTime& now, std:
                                          if (onOpen) onOpen();
                                      },
                                      .title = QStringLiteral("Licences and skills expiring"),
-                                     .scope = viewer->canManagePeople() ? DataScope::company : DataScope::mine,
+                                     .scope = SkillsOfPerson::canSeeEveryonesSkills(*viewer) ? DataScope::company : DataScope::mine,
                                      .sectionId = QStringLiteral("mission.expiry")}));
     return wrap;
 }

@@ -1,6 +1,6 @@
 #include "ui/today/duty_views.h"
 
-#include "model/access.h"
+#include "model/base.h"
 #include "model/ids.h"
 #include "ui/base/extra_duties.h"
 
@@ -170,7 +170,7 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
             l->addWidget(b);
         }
     }
-    if (c.person && PersonAccess::can(c.person->record(), Access::manageBases)) {
+    if (BaseRules::canManage(c.person)) {
         Repo& repo = *ctx.repo;
         const Activity activity = *c.activity;
         const QString day = c.shownDay;

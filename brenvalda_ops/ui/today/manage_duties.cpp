@@ -65,7 +65,7 @@ QCoro::Task<> manageDutiesPickDay(QPointer<ManageDutiesPage> page, QDate shown, 
 
 bool ManageDuties::managesAnyDuty(const Person& person)
 {
-    return person.canManage() || person.isAdmin() || person.canManageBases();
+    return DutyRules::canPlanAll(person);
 }
 
 QSet<QString> ManageDuties::crewManagedDates(const RecordLookup& lookup, const QDateTime& now)

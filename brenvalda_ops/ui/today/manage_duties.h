@@ -20,7 +20,7 @@ class UiPrefs;
 
 namespace ManageDuties {
 
-// Office managers (secretary or administrator) and those who manage bases.
+// Those who may plan every duty (DutyRules::canPlanAll): who manages bases or people.
 bool managesAnyDuty(const Person& person);
 // Today's calendar date and the current duty date.
 QSet<QString> crewManagedDates(const RecordLookup& lookup, const QDateTime& now);

@@ -1,6 +1,6 @@
 #include "ui/travel/travel_actions.h"
 
-#include "model/access.h"
+#include "model/base.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/number.h"
@@ -44,7 +44,7 @@ namespace {
 bool travelActionsWritesDays(const Repo& repo)
 {
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
-    return me && (PersonAccess::can(me->record(), Access::manageBases) || PersonTravel::isTravelDesk(*me));
+    return BaseRules::canManage(me) || (me && PersonTravel::isTravelDesk(*me));
 }
 
 // The sheet of the two kinds of ticket.

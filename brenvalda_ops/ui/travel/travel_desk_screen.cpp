@@ -2,6 +2,7 @@
 
 #include "model/access.h"
 #include "model/lookups.h"
+#include "model/people_rules.h"
 #include "model/person.h"
 #include "services/repo.h"
 #include "travel/travel.h"
@@ -37,7 +38,7 @@ QWidget* TravelDeskScreen::build()
                                        QStringLiteral("travel-desk-intro")));
     auto* card = new SectionCard(QString());
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    const bool mayChange = me && PersonAccess::can(me->record(), Access::managePeople);
+    const bool mayChange = PeopleRules::canChangeOfficeFields(me);
     for (const Person& p : Lookups::people(repo_)) {
         const QList<UserRole> roles = p.roles();
         if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](UserRole r) { return r == UserRole::coc; })) continue;

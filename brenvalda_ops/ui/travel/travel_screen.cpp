@@ -1,7 +1,7 @@
 #include "ui/travel/travel_screen.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
+#include "model/people_rules.h"
 #include "model/person.h"
 #include "personnel/paycheck.h"
 #include "services/repo.h"
@@ -405,7 +405,7 @@ QWidget* TravelScreen::build(BuiltPage* page)
 void TravelScreen::setPageActions(BuiltPage* page, const Person* me, bool manager, bool isWide)
 {
     QList<QWidget*> actions;
-    if (me && PersonAccess::can(me->record(), Access::managePeople)) {
+    if (me && PeopleRules::canChangeOfficeFields(*me)) {
         auto* desk = new QToolButton;
         desk->setObjectName(QStringLiteral("travel-desk"));
         desk->setIcon(materialIcon(QStringLiteral("support_agent")));

@@ -1,8 +1,8 @@
 #include "ui/widgets/form_signing.h"
 
-#include "model/access.h"
 #include "model/form_record.h"
 #include "model/lookups.h"
+#include "model/people_rules.h"
 #include "model/settings.h"
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
@@ -292,7 +292,8 @@ QCoro::Task<bool> signFor(QWidget* page, Repo& repo, FormContext ctx, FieldDef f
     const bool draw = mode == SignatureMode::alwaysDraw || mode == SignatureMode::drawForOthers;
     const QString name = person.fullName();
     if (!person.signatureId() && !draw) {
-        if (!PersonAccess::can(me->record(), Access::managePeople)) {
+        // Drawing it writes the other person's record.
+        if (!PeopleRules::canAdminister(me)) {
             showMessage(page,
                         name + QStringLiteral(" has no signature in their profile yet. They have to draw it once on their own "
                                               "device (Profile > Signature)."),

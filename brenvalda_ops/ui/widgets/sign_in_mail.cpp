@@ -1,8 +1,8 @@
 #include "ui/widgets/sign_in_mail.h"
 
-#include "model/access.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
+#include "model/people_rules.h"
 #include "services/api_client.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -36,7 +36,7 @@ std::shared_ptr<ApiClient> signInMailClient(const PeopleServices& s) { return s.
 
 bool canEmailSignInLink(const std::optional<Person>& viewer, const Person& person)
 {
-    return viewer && PersonAccess::can(viewer->record(), Access::managePeople) && person.active() && !person.record().isDeleted();
+    return PeopleRules::canMailSignInLink(viewer, person);
 }
 
 QString signInMailText(const Person& person, const JsonObject& answer)

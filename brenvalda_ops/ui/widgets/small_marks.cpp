@@ -1,6 +1,7 @@
 #include "ui/widgets/small_marks.h"
 
 #include "duty/activity_category.h"
+#include "model/admin_rules.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
@@ -121,7 +122,7 @@ SampleDataButton::SampleDataButton(Repo& repo, std::function<void()> onPressed, 
     : QWidget(parent)
 {
     const auto me = Lookups::person(repo, repo.userId());
-    if (!me || !me->hasRole(UserRole::creator)) {
+    if (!AdminRules::canMakeSampleData(me)) {
         hide(); // no gap either
         setFixedSize(0, 0);
         return;

@@ -1,6 +1,5 @@
 #include "ui/base/scans/base_buildings.h"
 
-#include "model/access.h"
 #include "model/base.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -57,7 +56,7 @@ QCoro::Task<> baseBuildingsOpen(QWidget* context, const BaseBuildingsScope& scop
 
 bool canScanBuildings(const std::optional<Person>& person)
 {
-    return person && PersonAccess::can(person->record(), Access::manageBases);
+    return BaseRules::canManage(person);
 }
 
 QCoro::Task<> openBaseBuildings(QWidget* context, Base base, OpenBaseBuildingsOptions options)
