@@ -37,6 +37,19 @@ QString medicalSummaryWriteRule(const WriteRequest& w)
     return {};
 }
 
+// A signed sheet is read-only but for the people managers: its content, its signature and its
+// removal. A value sent again as stored (a retried write) changes nothing.
+bool changesSignedSheet(const WriteRequest& w)
+{
+    if (!w.stored || w.stored->isDeleted() || !w.stored->field(u"signedAt")) return false;
+    for (const auto& f : w.patch.fields()) {
+        if (f.key == QLatin1String("createdAt") || f.key == QLatin1String("signedAt")) continue;
+        const FieldValue* before = w.stored->field(f.key);
+        if (before ? before->v != f.value.v : !f.value.v.is_null()) return true;
+    }
+    return false;
+}
+
 // The server stamps creation and signing; who signed is the signed-in user.
 QString medicalSheetWriteRule(const WriteRequest& w)
 {
@@ -44,6 +57,10 @@ QString medicalSheetWriteRule(const WriteRequest& w)
     if (namesSomeoneElse(w, QStringLiteral("signedBy"))) return QStringLiteral("\"signedBy\" must name the signed-in user");
     if (sets(w, QStringLiteral("signedAt")) && !w.patch.field(u"signedBy"))
         return QStringLiteral("a medical sheet is signed by naming its signer");
+    if (sets(w, QStringLiteral("signedBy")) && !MedicalRules::canSign(w.writer))
+        return QStringLiteral("a secretary does not sign medical sheets");
+    if (changesSignedSheet(w) && !MedicalRules::canChangeSigned(w.writer))
+        return QStringLiteral("a signed medical sheet is changed only by the people managers");
     return {};
 }
 

@@ -1339,12 +1339,27 @@ TEST_F(DevServerWriteRules, AMedicalSheetIsStampedByTheServerAndLosesItsSignatur
     EXPECT_TRUE(signedSheet.has(u"signedAt"));
     EXPECT_EQ(signedSheet.str(u"createdAt"), created.str(u"createdAt"));
 
+    // Signed, the sheet is read-only for its crew: content, signature and removal alike.
+    for (const FieldChanges& change : {FieldChanges{{"peso", "81"}}, FieldChanges{{"signedBy", nullptr}}, FieldChanges{{"_deleted", true}}}) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, change)),
+                  sheetRefusal("a signed medical sheet is changed only by the people managers"));
+    }
+    EXPECT_EQ(serverRecords(*server).at(sheet).str(u"peso"), QStringLiteral("80"));
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"signedBy", "u-nina"}, {"peso", "80"}})), "")
+        << "a retried signature changes nothing";
+
     clock.advance(1000);
     ASSERT_EQ(refusalText(postAs("olga", "medicalSheet", sheet, {{"peso", "82"}})), "");
     const SyncRecord changed = serverRecords(*server).at(sheet);
     EXPECT_EQ(changed.str(u"peso"), QStringLiteral("82"));
     EXPECT_FALSE(changed.has(u"signedAt")) << "the signature vouched for the weight before";
     EXPECT_FALSE(changed.has(u"signedBy"));
+    // The office changes a sheet; a secretary does not sign it.
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "medicalSheet", sheet, {{"signedBy", "u-olga"}})),
+              sheetRefusal("a secretary does not sign medical sheets"));
 
     // The server's stamps reach the nurse's second device.
     Device second(*this, tokens.at("nina"), "nina000009");
