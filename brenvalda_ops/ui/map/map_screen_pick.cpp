@@ -1,7 +1,8 @@
 // The map screen's side of picking: a question of MapPick served with its banner, pin and
-// taps; a base pin picked as its landing site; and where a tap lands while planning.
+// taps, and where a tap lands while planning.
 #include "ui/map/map_screen.h"
 
+#include "ui/map/map_edit_state.h"
 #include "ui/map/map_site_state.h"
 
 #include "flight/flight_log.h"
@@ -11,7 +12,6 @@
 #include "services/session.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/lid_presets.h"
-#include "ui/map/map_pick_banner.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/place_search.h"
@@ -27,7 +27,8 @@ void MapScreen::startPick()
         return withPresetLid(repo_, point, previous);
     });
     pick_ = new MapPickState(
-        repo_, [this]() -> MapPickState::Feed {
+        repo_, *this,
+        [this]() -> MapPickState::Feed {
             AppServices* services = AppScope::of(this);
             return services ? placeFeedOf(services->session().client()) : MapPickState::Feed{};
         },
@@ -36,8 +37,7 @@ void MapScreen::startPick()
     connect(pick_, &MapPickState::startAt, this, [this](GeoPoint point) {
         here_->close();
         // The question's start is the map's first camera move.
-        fitted_ = true;
-        jumped_ = true;
+        frame_->takeFirstMove();
         QMetaObject::invokeMethod(this, [this, point] {
             if (mapReady_) moveMap(point, std::max(view_->zoom(), 12.0));
         }, Qt::QueuedConnection);
@@ -49,32 +49,7 @@ void MapScreen::startPick()
     pick_->adopt();
 }
 
-// A mission edit takes the map's input first; the pick waits for its end.
-bool MapScreen::pickServed() const { return pick_ && pick_->served() && !editServed(); }
-
-void MapScreen::pickBase(const BasePlace& place)
-{
-    const QString siteId = QStringLiteral("landingSite:base-") + place.base.id();
-    if (const auto site = LandingSiteLookups::landingSite(repo_, siteId)) pick_->pickSite(site->id(), site->routeName(), place.point);
-    else pick_->pickSite(siteId, place.base.name() + QStringLiteral(" base"), place.point);
-}
-
-void MapScreen::buildPickControls()
-{
-    pickBanner_ = nullptr;
-    if (!pickServed()) return;
-    pickBanner_ = new MapPickBanner(*pick_, this);
-    controls_.append(pickBanner_);
-}
-
-void MapScreen::placePickControls()
-{
-    if (!pickBanner_) return;
-    const int w = std::min(520, std::max(0, width() - 24));
-    pickBanner_->setFixedWidth(w);
-    pickBanner_->setGeometry((width() - w) / 2, 66, w, pickBanner_->sizeHint().height());
-    pickBanner_->raise();
-}
+MapPickState* MapScreen::servedPick() const { return pick_ && pick_->served() && !(edit_ && edit_->served()) ? pick_ : nullptr; }
 
 TaskPoint MapScreen::planTapPoint(const GeoPoint& point) const
 {
