@@ -8,6 +8,7 @@
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_fleet_state.h"
 #include "ui/map/map_focus_state.h"
+#include "ui/map/map_kml_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_procedure_state.h"
 #include "ui/map/map_site_state.h"
@@ -302,7 +303,7 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
         EXPECT_FALSE(r.meta(QString::fromLatin1(key))) << key;
     EXPECT_EQ(map->tiles().style(), MapStyleMode::day);
     EXPECT_FALSE(map->procedures().shown());
-    EXPECT_TRUE(map->routesOn());
+    EXPECT_TRUE(map->kml().shown());
     EXPECT_FALSE(map->tiles().offlineVector());
 
     // The sheet writes what is switched there; the style row's segments choose the mode.

@@ -159,3 +159,13 @@ void MapFleetState::options(const Craft& craft, const QPoint& global)
                         [this, p = *point] { host_.moveMap(p, std::max(view_.zoom(), 11.0)); }, QStringLiteral("zoom")});
     PointMenu::show(host_.hostWidget(), global, craft.helicopter.registration(), actions);
 }
+
+std::optional<GeoPoint> MapFleetState::startOf(const QString& helicopterId) const
+{
+    for (const Craft& c : host_.crafts())
+        if (c.helicopter.id() == helicopterId) {
+            if (c.fix) return c.fix->point();
+            if (c.base) return BasePlaces::of(*c.base);
+        }
+    return std::nullopt;
+}

@@ -6,6 +6,7 @@
 // opens, and an aircraft's menu.
 
 #include "flight/position_fusion.h"
+#include "model/geo_point.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -60,6 +61,9 @@ public:
     void placeList();
     // Where the right column goes on below the toggle.
     int below() const;
+
+    // Where a helicopter's planned line starts: its latest position, else its base.
+    std::optional<GeoPoint> startOf(const QString& helicopterId) const;
 
     // "Details", "Follow in 3D", "Procedures", "Fly to…" and "Zoom here" at a global position.
     void options(const Craft& craft, const QPoint& global);

@@ -52,6 +52,7 @@
 #include "ui/map/map_base_move_state.h"
 #include "ui/map/map_edit_state.h"
 #include "ui/map/map_fleet_state.h"
+#include "ui/map/map_kml_state.h"
 #include "ui/map/map_focus_state.h"
 #include "ui/map/map_point_state.h"
 #include "ui/map/map_mission_state.h"
@@ -98,7 +99,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     tiles_ = new MapTileState(repo_, *this, *view_, options_.tileFetch, this);
 
     readSettings();
-    loadKmlRoutes();
+    kml_ = new MapKmlState(repo_, *this, this);
     buildWhatsHere();
     buildSearch();
     mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_, *missions_, *baseMove_);
@@ -144,10 +145,10 @@ void MapScreen::wireView()
         if (MapPickState* pick = servedPick()) pick->tap(point);
         else if (!baseMove_->placing()) point_->show(point, global);
     });
-    connect(view_, &MapView::pointerDown, this, [this](bool mouse) {
-        if (mouse == mousePointer_) return;
-        mousePointer_ = mouse;
-        view_->setPinchEnabled(!mousePointer_);
+    connect(view_, &MapView::pointerDown, this, [this, mousePointer = true](bool mouse) mutable {
+        if (mouse == mousePointer) return;
+        mousePointer = mouse;
+        view_->setPinchEnabled(!mousePointer);
     });
     connect(view_, &MapView::cameraChanged, this, [this] { onCamera(); });
 }
@@ -174,23 +175,8 @@ void MapScreen::startPulse()
     pulse_->setEndValue(1.0);
     pulse_->setDuration(2400);
     pulse_->setLoopCount(-1);
-    connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        pulseValue_ = v.toDouble();
-        view_->update();
-    });
+    connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { view_->update(); });
     pulse_->start();
-}
-
-void MapScreen::loadKmlRoutes()
-{
-    // The shipped routes arrive after the first frame; a screen closed meanwhile takes nothing.
-    [](MapScreen* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
-        const std::vector<KmlSource> sources = co_await loadKmlAssets();
-        if (!*alive) co_return;
-        const std::vector<KmlRoute> routes = kmlRoutes(sources);
-        self->kmlLayers_ = routes.empty() ? QList<MapLayer>{} : kmlRouteLayers(routes);
-        self->scheduleRebuild();
-    }(this, alive_);
 }
 
 void MapScreen::buildWhatsHere()
@@ -213,7 +199,9 @@ void MapScreen::buildSearch()
                                   .onPick =
                                       [this](const PlaceHit& hit) {
                                           weather_->closeSearch();
-                                          goTo(hit);
+                                          if (!mapReady_) return;
+                                          moveMap(hit.point, std::max(view_->zoom(), hit.kind == u"Place" ? 14.0 : 12.0));
+                                          here_->show(hit.point);
                                       },
                                   .nearPoint = [this]() -> std::optional<GeoPoint> { return view_->centre(); },
                                   .aero = [this] { return here_->aero(); }, .clock = options_.clock},
@@ -261,7 +249,6 @@ void MapScreen::startReplay()
 
 MapScreen::~MapScreen()
 {
-    *alive_ = false;
     PointMenu::close();
     view_->setTileLayers({});
 }
@@ -290,7 +277,6 @@ std::optional<MapFrameState::Subject> MapScreen::pageSubject() const
 void MapScreen::readSettings()
 {
     ProcedureHelicopter::load(repo_);
-    if (repo_.metaBool(QStringLiteral("map.routesOn")) == true) routesOn_ = true;
     for (const char* retired : {"map.mode3d", "map.3d.imagery", "map.kml.on"})
         if (repo_.meta(QString::fromLatin1(retired))) repo_.removeMeta(QString::fromLatin1(retired));
     if (repo_.meta(QStringLiteral("map.companyRegions"))) repo_.removeMeta(QStringLiteral("map.companyRegions"));
@@ -445,7 +431,7 @@ void MapScreen::appendGroundLayers(QList<MapLayer>& layers, const QDateTime& t, 
     }
     // A pick shows the landing sites and leaves the routes and procedures out.
     const bool picking = servedPick() != nullptr;
-    if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
+    if (kml_->shown() && !picking && !focus) layers.append(kml_->layers());
     if ((sites_->shown() || picking) && !focus) layers.append(sites_->layers());
     // The route being planned stays drawn in mission focus: the person works on it.
     if (const auto route = PresetRouteLookups::presetRoute(repo_, planBar_->routeId())) layers.append(routeLayers(*route));
@@ -474,7 +460,7 @@ MapLayer MapScreen::buildingsLayer() const
 
 bool MapScreen::fullCraftMarker(const Craft& c, const QDateTime& t) const
 {
-    if (!zoomBelow8_) return true;
+    if (!zoom_.below8) return true;
     const QString id = c.helicopter.id();
     if (dutyHeliId_ == id || focus_->id() == id) return true;
     if (plan_->active() && plan_->helicopterId() == id) return true;
@@ -500,10 +486,10 @@ MapLayer MapScreen::craftBaseLines(const QDateTime& t) const
 
 void MapScreen::appendBaseMarkers(MapLayer& markers)
 {
-    const bool compact = zoomBelow85_;
+    const bool compact = zoom_.below85;
     for (const BasePlace& place : places_) {
         const QString id = place.base.id();
-        if (zoomBelow8_ && focus_->id() != id && baseMove_->movingBaseId() != id && !plan_->active() && !servedPick()) continue;
+        if (zoom_.below8 && focus_->id() != id && baseMove_->movingBaseId() != id && !plan_->active() && !servedPick()) continue;
         BaseMarkerLook look;
         look.name = place.base.name();
         look.callsign = place.base.callsign();
@@ -520,7 +506,7 @@ void MapScreen::appendBaseMarkers(MapLayer& markers)
         const BasePlace copy = place;
         markers.markers.append(
             {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
-             .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulseValue_); },
+             .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulse_->currentValue().toDouble()); },
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [this, copy] {
                  if (MapPickState* pick = servedPick()) pick->pickBase(copy);
@@ -542,7 +528,7 @@ void MapScreen::appendCraftMarkers(MapLayer& markers, const QDateTime& t)
             CraftMarkerLook look;
             look.onDuty = dutyHeliId_ == id;
             look.selected = focus_->id() == id;
-            look.rotorPhase = pulseValue_;
+            look.rotorPhase = pulse_->currentValue().toDouble();
             if (c.signal == CraftSignal::live) {
                 const QString line = MapAircraft::flightLine(*c.fix);
                 look.secondLine = line.isEmpty() ? QStringLiteral("LIVE") : line;
@@ -557,7 +543,7 @@ void MapScreen::appendCraftMarkers(MapLayer& markers, const QDateTime& t)
                  .paint = [this, look, copy](QPainter& p, const QRectF& box) {
                      CraftMarkerLook now = look;
                      now.craft = &copy;
-                     MapMarkers::paintCraftMarker(p, box, now, pulseValue_);
+                     MapMarkers::paintCraftMarker(p, box, now, pulse_->currentValue().toDouble());
                  },
                  .hitBox = MapMarkers::craftHitBox(c.helicopter.registration()),
                  .onTap = [] {},
@@ -578,10 +564,13 @@ void MapScreen::appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t,
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
     if ((planned_->shown() || nextFlightsOn_) && !focus) layers.append(planned_->layers(t));
-    layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return startOf(id); }, t, !focus));
-    if (!focus) layers.append(people_->travelGearLayers(t, zoomBelow8_));
+    layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return fleet_->startOf(id); }, t, !focus));
+    if (!focus) layers.append(people_->travelGearLayers(t, zoom_.below8));
     if (!focus_->id()) layers.append(here_->markLayer());
-    layers.append(peopleMissionLayersNow(t, !focus));
+    // People (left out in mission focus), the mission being edited and the missions on top.
+    if (!focus) layers.append(people_->peopleLayers(t));
+    layers.append(edit_->layers());
+    layers.append(missions_->layers(t));
     if (const std::optional<MapLayer> pin = pick_->pinLayer(); pin && servedPick()) layers.append(*pin);
 }
 
@@ -659,12 +648,7 @@ void MapScreen::addMapButtons(bool freePlanning)
     addButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
               procedures_->shown() ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), procedures_->shown(),
               [this] { procedures_->setShown(!procedures_->shown()); });
-    addButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
-              routesOn_ ? QStringLiteral("Hide the routes") : QStringLiteral("Show the routes"), routesOn_, [this] {
-                  routesOn_ = !routesOn_;
-                  repo_.setMeta(QStringLiteral("map.routesOn"), routesOn_);
-                  scheduleRebuild();
-              });
+    kml_->addButton();
     addButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
               nextFlightsOn_, [this] {
                   nextFlightsOn_ = !nextFlightsOn_;
@@ -687,13 +671,6 @@ void MapScreen::addOverlayButtons(bool freePlanning)
                   scheduleRebuild();
               });
     people_->buildControls();
-}
-
-void MapScreen::goTo(const PlaceHit& hit)
-{
-    if (!mapReady_) return;
-    moveMap(hit.point, std::max(view_->zoom(), hit.kind == u"Place" ? 14.0 : 12.0));
-    here_->show(hit.point);
 }
 
 void MapScreen::placeControls()
@@ -750,15 +727,10 @@ void MapScreen::onCamera()
     webcams_->cameraMoved();
     weather_->cameraMoved();
     const double z = view_->zoom();
-    const bool below85 = z < 8.5, below8 = z < 8;
-    // The pressure marks show up to zoom 8, the woods from zoom 12.
-    const bool atMost8 = z <= 8, from12 = z >= 12;
+    const ZoomBands bands{.below85 = z < 8.5, .below8 = z < 8, .atMost8 = z <= 8, .from12 = z >= 12};
     if (sites_->bandChanged(z, servedPick() != nullptr)) scheduleRebuild();
-    if (below85 != zoomBelow85_ || below8 != zoomBelow8_ || atMost8 != zoomAtMost8_ || from12 != zoomFrom12_) {
-        zoomBelow85_ = below85;
-        zoomBelow8_ = below8;
-        zoomAtMost8_ = atMost8;
-        zoomFrom12_ = from12;
+    if (bands != zoom_) {
+        zoom_ = bands;
         scheduleRebuild();
     }
 }
@@ -771,7 +743,7 @@ void MapScreen::onTap(const GeoPoint& point)
         return;
     }
     if (plan_->active() && !baseMove_->placing()) {
-        plan_->planPoint(planTapPoint(point));
+        plan_->planPoint(sites_->planTapPoint(point));
         return;
     }
     baseMove_->tap(point);
@@ -797,20 +769,10 @@ bool MapScreen::mayTask() const
     return person && TaskingRules::canTask(*person);
 }
 
-std::optional<GeoPoint> MapScreen::startOf(const QString& helicopterId) const
-{
-    for (const Craft& c : crafts_)
-        if (c.helicopter.id() == helicopterId) {
-            if (c.fix) return c.fix->point();
-            if (c.base) return BasePlaces::of(*c.base);
-        }
-    return std::nullopt;
-}
-
 MapShown MapScreen::shown() const
 {
     return {.day = day_,
-            .routes = routesOn_,
+            .routes = kml_->shown(),
             .sites = sites_->shown(),
             .procedures = procedures_->shown(),
             .planned = planned_->shown() || nextFlightsOn_,
@@ -821,11 +783,3 @@ MapShown MapScreen::shown() const
             .buildingId = baseMove_->buildingId()};
 }
 
-QList<MapLayer> MapScreen::peopleMissionLayersNow(const QDateTime& now, bool people)
-{
-    QList<MapLayer> layers;
-    if (people) layers = people_->peopleLayers(now);
-    layers << edit_->layers();
-    layers << missions_->layers(now);
-    return layers;
-}

@@ -58,6 +58,7 @@ class MapFleetState;
 class MapFocusState;
 class MapFrameState;
 class MapPointState;
+class MapKmlState;
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -110,7 +111,6 @@ public:
     const QList<BasePlace>& basePlaces() const override { return places_; }
     bool wide() const override { return wide_; }
     bool isDay() const { return day_; }
-    bool routesOn() const { return routesOn_; }
     // The map view was laid out at least once.
     bool mapReady() const override { return mapReady_; }
 
@@ -176,6 +176,8 @@ public:
     MapFrameState& frame() const { return *frame_; }
     // The "THIS POINT" menu of a map point.
     MapPointState& point() const { return *point_; }
+    // The shipped routes: shown, their layers and button.
+    MapKmlState& kml() const { return *kml_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -194,7 +196,6 @@ private:
     void startWebcams();
     void startPulse();
     void readSettings();
-    void loadKmlRoutes();
     void buildWhatsHere();
     void buildSearch();
     void startPick();
@@ -213,8 +214,6 @@ private:
     void appendBaseMarkers(MapLayer& markers);
     void appendCraftMarkers(MapLayer& markers, const QDateTime& t);
     void appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus);
-    // People (unless left out), the mission being edited and the missions, on top of the map.
-    QList<MapLayer> peopleMissionLayersNow(const QDateTime& now, bool people = true);
     // The controls: the fleet toggle, the follow chip, the round buttons, the card of the
     // selected aircraft or base, the webcams and the fleet list; those of a mission edit in
     // their place.
@@ -225,13 +224,6 @@ private:
     void clearControls();
     void onTap(const GeoPoint& point);
     void onCamera();
-    // A pick from the search: the map goes to the place and asks what is there.
-    void goTo(const PlaceHit& hit);
-    // Where a helicopter's planned line starts: its latest position, else its base.
-    std::optional<GeoPoint> startOf(const QString& helicopterId) const;
-    // The route point of a 2D tap while planning: the nearest landing site or base pin within
-    // 28 px, else the bare point.
-    TaskPoint planTapPoint(const GeoPoint& point) const;
     MapShown shown() const override;
     // Opens the packs for the two vector tile layers and starts the pressure centres' load.
     void startPackLayers();
@@ -252,8 +244,8 @@ private:
 
     std::unique_ptr<ServiceTimer> clockTimer_;
     std::unique_ptr<ServiceTimer> focusTimer_;
+    // The beat of the base and aircraft marks.
     QVariantAnimation* pulse_ = nullptr;
-    double pulseValue_ = 0;
 
     QList<Craft> crafts_;
     QList<BasePlace> places_;
@@ -268,18 +260,24 @@ private:
     // A base pin or building being placed, with its bar.
     MapBaseMoveState* baseMove_ = nullptr;
     bool wide_ = false;
-    bool zoomBelow85_ = true;
-    bool zoomBelow8_ = true;
+    // The zoom bands of the last build: compact base marks below 8.5, aircraft dots and fewer
+    // bases below 8, the pressure marks up to 8 and the woods from 12.
+    struct ZoomBands {
+        bool below85 = true;
+        bool below8 = true;
+        bool atMost8 = true;
+        bool from12 = false;
+        bool operator==(const ZoomBands&) const = default;
+    };
+    ZoomBands zoom_;
     bool day_ = false;
-    bool routesOn_ = false;
-    QList<MapLayer> kmlLayers_; // the shipped KML routes, empty until loaded
+    MapKmlState* kml_ = nullptr;
     Map3dMode* mode3d_ = nullptr; // the 3D terrain view over the map while on, and its follow chip
     WhatsHereHost* here_ = nullptr;
     PlaceSearchBox* search_ = nullptr;
     MapPointState* point_ = nullptr;
     bool nextFlightsOn_ = false;
     bool pressureOn_ = true;
-    bool mousePointer_ = true;
 
     QList<QPointer<QWidget>> controls_;
     // The weather row with the narrow search button, and the weather service's overlay.
@@ -288,8 +286,6 @@ private:
     MapWebcams* webcams_ = nullptr;
     // The planning bar, the preset route and its banner.
     MapPlanState* planBar_ = nullptr;
-    bool zoomAtMost8_ = true;
-    bool zoomFrom12_ = false;
     QList<QPointer<HudButton>> buttons_;
     TaskingPlan* plan_ = nullptr;
     MapPlannedState* planned_ = nullptr;
@@ -301,5 +297,4 @@ private:
     MapProcedureState* procedures_ = nullptr;
     // The replay of the flight of flightLogId, with its bar; none without one.
     MapReplayState* replay_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

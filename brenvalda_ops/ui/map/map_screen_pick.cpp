@@ -50,30 +50,3 @@ void MapScreen::startPick()
 }
 
 MapPickState* MapScreen::servedPick() const { return pick_ && pick_->served() && !(edit_ && edit_->served()) ? pick_ : nullptr; }
-
-TaskPoint MapScreen::planTapPoint(const GeoPoint& point) const
-{
-    TaskPoint chosen{.lat = point.lat, .lon = point.lon};
-    double best = 28;
-    const QPointF tap = view_->toScreen(point);
-    // Sites count only once they are drawn: the map laid out, zoom 9 and up, the layer on.
-    if (mapReady_ && view_->zoom() >= 9 && sites_->shown()) {
-        for (const LandingSite& site : LandingSiteLookups::landingSites(repo_)) {
-            const std::optional<GeoPoint> at = site.point();
-            if (!at || sites_->hiddenKinds().contains(site.kind())) continue;
-            const double d = QLineF(tap, view_->toScreen(*at)).length();
-            if (d < best) {
-                best = d;
-                chosen = TaskPoint::site(site);
-            }
-        }
-    }
-    for (const BasePlace& place : places_) {
-        const double d = QLineF(tap, view_->toScreen(place.point)).length();
-        if (d < best) {
-            best = d;
-            chosen = baseTaskPoint(place.base, place.point, nullptr);
-        }
-    }
-    return chosen;
-}
