@@ -6,15 +6,19 @@
 #include "services/service_clock.h"
 #include "services/session.h"
 #include "services/store_state.h"
+#include "duty/tasking.h"
 #include "ui/map/map_3d.h"
 #include "ui/map/map_focus_state.h"
 #include "ui/map/map_host.h"
+#include "ui/map/map_markers.h"
 #include "ui/map/map_panels.h"
 #include "ui/map/map_procedure_state.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/widgets/map_view.h"
 
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,9 +32,9 @@ struct MapSharedFleetPositions {
 } // namespace
 
 MapFleetState::MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapProcedureState& procedures,
-                             TaskingPlan& plan, const ServiceClock& clock, Loader loader, std::function<void()> answered,
-                             QObject* parent)
-    : QObject(parent), repo_(repo), host_(host), view_(view), mode3d_(mode3d), procedures_(procedures), plan_(plan),
+                             TaskingPlan& plan, const QVariantAnimation& pulse, const ServiceClock& clock, Loader loader,
+                             std::function<void()> answered, QObject* parent)
+    : QObject(parent), repo_(repo), host_(host), view_(view), mode3d_(mode3d), procedures_(procedures), plan_(plan), pulse_(pulse),
       loader_(std::move(loader)), answered_(std::move(answered)), timer_(clock.makeTimer())
 {
     connect(timer_.get(), &ServiceTimer::timeout, this, [this] {
@@ -38,6 +42,8 @@ MapFleetState::MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode
         if (polling_) timer_->start(pollMillis);
     });
 }
+
+MapFleetState::~MapFleetState() { *alive_ = false; }
 
 std::optional<FleetPositions>& MapFleetState::sharedPositions(const Repo& repo)
 {
@@ -168,4 +174,72 @@ std::optional<GeoPoint> MapFleetState::startOf(const QString& helicopterId) cons
             if (c.base) return BasePlaces::of(*c.base);
         }
     return std::nullopt;
+}
+
+bool MapFleetState::fullMarker(const Craft& c, const QDateTime& t, const Marks& marks) const
+{
+    if (!marks.below8) return true;
+    const QString id = c.helicopter.id();
+    if (marks.dutyHelicopterId == id || host_.focus().id() == id) return true;
+    if (plan_.active() && plan_.helicopterId() == id) return true;
+    if (c.signal == CraftSignal::live && c.fix && !c.fix->onGround) return true;
+    return TaskingLookups::activeTasking(repo_, id, t).has_value();
+}
+
+MapLayer MapFleetState::baseLines(const QDateTime& t, const Marks& marks) const
+{
+    MapLayer lines;
+    lines.key = QStringLiteral("craft-base-lines");
+    for (const Craft& c : host_.crafts()) {
+        if (!c.plottable(t) || !fullMarker(c, t, marks) || !c.base) continue;
+        const auto basePlace = BasePlaces::of(*c.base);
+        if (!basePlace || MapAircraft::nearBase(c.fix->point(), {*basePlace})) continue;
+        QColor colour = c.colour();
+        colour.setAlphaF(0.35f);
+        lines.lines.append({.points = {c.fix->point(), *basePlace}, .colour = colour, .width = 1.4,
+                            .dashes = {6, 6}, .fitDashes = true});
+    }
+    return lines;
+}
+
+void MapFleetState::appendMarkers(MapLayer& markers, const QDateTime& t, const Marks& marks)
+{
+    QList<GeoPoint> basePoints;
+    for (const BasePlace& p : host_.basePlaces()) basePoints.append(p.point);
+    for (const Craft& c : host_.crafts()) {
+        if (!c.plottable(t)) continue;
+        const QString id = c.helicopter.id();
+        const Craft copy = c;
+        if (fullMarker(c, t, marks)) {
+            CraftMarkerLook look;
+            look.onDuty = marks.dutyHelicopterId == id;
+            look.selected = host_.focus().id() == id;
+            look.rotorPhase = pulse_.currentValue().toDouble();
+            if (c.signal == CraftSignal::live) {
+                const QString line = MapAircraft::flightLine(*c.fix);
+                look.secondLine = line.isEmpty() ? QStringLiteral("LIVE") : line;
+            } else {
+                look.secondLine = QStringLiteral("LAST ") + MapAircraft::when(c.fix->at, t);
+            }
+            const bool near = MapAircraft::nearBase(c.fix->point(), basePoints);
+            markers.markers.append(
+                {.point = c.fix->point(), .size = MapMarkers::craftBox,
+                 .offset = near ? QPointF(22, -20) : QPointF(),
+                 .key = QStringLiteral("craft-marker-") + id,
+                 .paint = [this, look, copy](QPainter& p, const QRectF& box) {
+                     CraftMarkerLook now = look;
+                     now.craft = &copy;
+                     MapMarkers::paintCraftMarker(p, box, now, pulse_.currentValue().toDouble());
+                 },
+                 .hitBox = MapMarkers::craftHitBox(c.helicopter.registration()),
+                 .onTap = [] {},
+                 .onOptions = [this, copy](QPoint global) { options(copy, global); }});
+        } else {
+            const QColor colour = c.colour();
+            markers.markers.append(
+                {.point = c.fix->point(), .size = MapMarkers::dotBox, .key = QStringLiteral("craft-dot-") + id,
+                 .paint = [colour](QPainter& p, const QRectF& box) { MapMarkers::paintCraftDot(p, box, colour); },
+                 .onOptions = [this, copy](QPoint global) { options(copy, global); }, .passThrough = true});
+        }
+    }
 }

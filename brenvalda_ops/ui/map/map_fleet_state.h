@@ -1,11 +1,12 @@
 #pragma once
 
 // The operational map's fleet: the positions polled every 15 s while the map is shown (kept for
-// every map of the store, so that a new map draws the aircraft at once), the fleet toggle (a
-// header in the right column when wide, a pill at the foot otherwise), the list over the map it
-// opens, and an aircraft's menu.
+// every map of the store, so that a new map draws the aircraft at once), the aircraft's marks,
+// the fleet toggle (a header in the right column when wide, a pill at the foot otherwise), the
+// list over the map it opens, and an aircraft's menu.
 
 #include "flight/position_fusion.h"
+#include "ui/widgets/map_layers.h"
 #include "model/geo_point.h"
 
 #include <QDateTime>
@@ -24,6 +25,7 @@ class MapHost;
 class MapProcedureState;
 class MapView;
 class QPoint;
+class QVariantAnimation;
 class Repo;
 class ServiceClock;
 class ServiceTimer;
@@ -37,10 +39,11 @@ public:
     using Loader = std::function<QCoro::Task<FleetPositions>()>;
 
     // An empty loader asks GET "/api/positions" of the server client in use. answered runs
-    // after each answer, once the positions are kept.
+    // after each answer, once the positions are kept. The marks beat with the pulse.
     MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapProcedureState& procedures,
-                  TaskingPlan& plan, const ServiceClock& clock, Loader loader, std::function<void()> answered,
-                  QObject* parent = nullptr);
+                  TaskingPlan& plan, const QVariantAnimation& pulse, const ServiceClock& clock, Loader loader,
+                  std::function<void()> answered, QObject* parent = nullptr);
+    ~MapFleetState() override;
 
     // The last positions of any map of the store.
     static std::optional<FleetPositions>& sharedPositions(const Repo& repo);
@@ -51,6 +54,18 @@ public:
     void setPolling(bool on);
     // The fleet answered (or could not be asked) at least once.
     bool polled() const { return polled_; }
+
+    // What the marks of a build are drawn with.
+    struct Marks {
+        // Below zoom 8 the aircraft away from the action are dots.
+        bool below8 = true;
+        std::optional<QString> dutyHelicopterId;
+    };
+    // The dashed lines from the aircraft away from their bases to them.
+    MapLayer baseLines(const QDateTime& now, const Marks& marks) const;
+    // Each plottable aircraft's mark, which opens its menu: in full when zoomed in, selected, on
+    // duty, planned, flying live or tasked, else a dot.
+    void appendMarkers(MapLayer& markers, const QDateTime& now, const Marks& marks);
 
     bool open() const { return open_; }
     void toggle();
@@ -70,6 +85,7 @@ public:
 
 private:
     void answeredOnce(const std::shared_ptr<bool>& alive);
+    bool fullMarker(const Craft& c, const QDateTime& now, const Marks& marks) const;
 
     Repo& repo_;
     MapHost& host_;
@@ -77,6 +93,7 @@ private:
     Map3dMode& mode3d_;
     MapProcedureState& procedures_;
     TaskingPlan& plan_;
+    const QVariantAnimation& pulse_;
     Loader loader_;
     std::function<void()> answered_;
     std::unique_ptr<ServiceTimer> timer_;

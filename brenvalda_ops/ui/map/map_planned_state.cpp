@@ -28,6 +28,15 @@ void MapPlannedState::setShown(bool on)
     host_.scheduleRebuild();
 }
 
+void MapPlannedState::addNextFlightsButton()
+{
+    host_.addButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
+                    nextFlights_, [this] {
+                        nextFlights_ = !nextFlights_;
+                        host_.scheduleRebuild();
+                    });
+}
+
 void MapPlannedState::select(const Tasking& tasking)
 {
     selection_ = tasking.id();

@@ -285,7 +285,7 @@ void MapScreen::readSettings()
 void MapScreen::startTimers()
 {
     const ServiceClock& c = clock();
-    fleet_ = new MapFleetState(repo_, *this, *view_, *mode3d_, *procedures_, *plan_, c, options_.loader,
+    fleet_ = new MapFleetState(repo_, *this, *view_, *mode3d_, *procedures_, *plan_, *pulse_, c, options_.loader,
                                [this] {
                                    rebuild();
                                    frame_->fleetAnswered();
@@ -409,11 +409,12 @@ void MapScreen::buildLayers()
     // In mission focus only what locates the mission stays: the marks, the mission's layers.
     const bool focus = missions_->inFocus();
     appendGroundLayers(layers, t, focus);
-    layers.append(craftBaseLines(t));
+    const MapFleetState::Marks marks{.below8 = zoom_.below8, .dutyHelicopterId = dutyHeliId_};
+    layers.append(fleet_->baseLines(t, marks));
     MapLayer markers;
     markers.key = QStringLiteral("markers");
     appendBaseMarkers(markers);
-    appendCraftMarkers(markers, t);
+    fleet_->appendMarkers(markers, t, marks);
     layers.append(markers);
     appendOverlayLayers(layers, t, focus);
     if (replay_) replay_->built(layers);
@@ -458,32 +459,6 @@ MapLayer MapScreen::buildingsLayer() const
     return buildings;
 }
 
-bool MapScreen::fullCraftMarker(const Craft& c, const QDateTime& t) const
-{
-    if (!zoom_.below8) return true;
-    const QString id = c.helicopter.id();
-    if (dutyHeliId_ == id || focus_->id() == id) return true;
-    if (plan_->active() && plan_->helicopterId() == id) return true;
-    if (c.signal == CraftSignal::live && c.fix && !c.fix->onGround) return true;
-    return TaskingLookups::activeTasking(repo_, id, t).has_value();
-}
-
-MapLayer MapScreen::craftBaseLines(const QDateTime& t) const
-{
-    MapLayer lines;
-    lines.key = QStringLiteral("craft-base-lines");
-    for (const Craft& c : crafts_) {
-        if (!c.plottable(t) || !fullCraftMarker(c, t) || !c.base) continue;
-        const auto basePlace = BasePlaces::of(*c.base);
-        if (!basePlace || MapAircraft::nearBase(c.fix->point(), {*basePlace})) continue;
-        QColor colour = c.colour();
-        colour.setAlphaF(0.35f);
-        lines.lines.append({.points = {c.fix->point(), *basePlace}, .colour = colour, .width = 1.4,
-                            .dashes = {6, 6}, .fitDashes = true});
-    }
-    return lines;
-}
-
 void MapScreen::appendBaseMarkers(MapLayer& markers)
 {
     const bool compact = zoom_.below85;
@@ -516,54 +491,12 @@ void MapScreen::appendBaseMarkers(MapLayer& markers)
     }
 }
 
-void MapScreen::appendCraftMarkers(MapLayer& markers, const QDateTime& t)
-{
-    QList<GeoPoint> basePoints;
-    for (const BasePlace& p : places_) basePoints.append(p.point);
-    for (const Craft& c : crafts_) {
-        if (!c.plottable(t)) continue;
-        const QString id = c.helicopter.id();
-        const Craft copy = c;
-        if (fullCraftMarker(c, t)) {
-            CraftMarkerLook look;
-            look.onDuty = dutyHeliId_ == id;
-            look.selected = focus_->id() == id;
-            look.rotorPhase = pulse_->currentValue().toDouble();
-            if (c.signal == CraftSignal::live) {
-                const QString line = MapAircraft::flightLine(*c.fix);
-                look.secondLine = line.isEmpty() ? QStringLiteral("LIVE") : line;
-            } else {
-                look.secondLine = QStringLiteral("LAST ") + MapAircraft::when(c.fix->at, t);
-            }
-            const bool near = MapAircraft::nearBase(c.fix->point(), basePoints);
-            markers.markers.append(
-                {.point = c.fix->point(), .size = MapMarkers::craftBox,
-                 .offset = near ? QPointF(22, -20) : QPointF(),
-                 .key = QStringLiteral("craft-marker-") + id,
-                 .paint = [this, look, copy](QPainter& p, const QRectF& box) {
-                     CraftMarkerLook now = look;
-                     now.craft = &copy;
-                     MapMarkers::paintCraftMarker(p, box, now, pulse_->currentValue().toDouble());
-                 },
-                 .hitBox = MapMarkers::craftHitBox(c.helicopter.registration()),
-                 .onTap = [] {},
-                 .onOptions = [this, copy](QPoint global) { fleet_->options(copy, global); }});
-        } else {
-            const QColor colour = c.colour();
-            markers.markers.append(
-                {.point = c.fix->point(), .size = MapMarkers::dotBox, .key = QStringLiteral("craft-dot-") + id,
-                 .paint = [colour](QPainter& p, const QRectF& box) { MapMarkers::paintCraftDot(p, box, colour); },
-                 .onOptions = [this, copy](QPoint global) { fleet_->options(copy, global); }, .passThrough = true});
-        }
-    }
-}
-
 void MapScreen::appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus)
 {
     if (pressureOn_ && !focus)
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
-    if ((planned_->shown() || nextFlightsOn_) && !focus) layers.append(planned_->layers(t));
+    if (planned_->drawn() && !focus) layers.append(planned_->layers(t));
     layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return fleet_->startOf(id); }, t, !focus));
     if (!focus) layers.append(people_->travelGearLayers(t, zoom_.below8));
     if (!focus_->id()) layers.append(here_->markLayer());
@@ -649,11 +582,7 @@ void MapScreen::addMapButtons(bool freePlanning)
               procedures_->shown() ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), procedures_->shown(),
               [this] { procedures_->setShown(!procedures_->shown()); });
     kml_->addButton();
-    addButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
-              nextFlightsOn_, [this] {
-                  nextFlightsOn_ = !nextFlightsOn_;
-                  scheduleRebuild();
-              });
+    planned_->addNextFlightsButton();
 }
 
 void MapScreen::addOverlayButtons(bool freePlanning)
@@ -775,7 +704,7 @@ MapShown MapScreen::shown() const
             .routes = kml_->shown(),
             .sites = sites_->shown(),
             .procedures = procedures_->shown(),
-            .planned = planned_->shown() || nextFlightsOn_,
+            .planned = planned_->drawn(),
             .hiddenKinds = sites_->hiddenKinds(),
             .focusId = focus_->id(),
             .dutyHelicopterId = dutyHeliId_,

@@ -168,7 +168,7 @@ public:
     MapSiteState& sites() const { return *sites_; }
     // The flight procedures: shown, their layers, the type chosen and the phase chooser.
     MapProcedureState& procedures() const { return *procedures_; }
-    // The fleet: its polls, toggle, list and an aircraft's menu.
+    // The fleet: its polls, marks, toggle, list and an aircraft's menu.
     MapFleetState& fleet() const { return *fleet_; }
     // The aircraft or base selected, and its card.
     MapFocusState& focus() const override { return *focus_; }
@@ -203,16 +203,12 @@ private:
     void startPlanning();
     void startReplay();
     void startTimers();
-    // The layers, bottom up: regions, buildings, routes, sites and procedures; the lines from
-    // aircraft to their bases; base and aircraft markers; what lies over them.
+    // The layers, bottom up: regions, buildings, routes, sites and procedures; the fleet's lines
+    // from aircraft to their bases; base and aircraft marks; what lies over them.
     void buildLayers();
     void appendGroundLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus);
     MapLayer buildingsLayer() const;
-    // Which aircraft get the full marker below zoom 8.
-    bool fullCraftMarker(const Craft& c, const QDateTime& t) const;
-    MapLayer craftBaseLines(const QDateTime& t) const;
     void appendBaseMarkers(MapLayer& markers);
-    void appendCraftMarkers(MapLayer& markers, const QDateTime& t);
     void appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus);
     // The controls: the fleet toggle, the follow chip, the round buttons, the card of the
     // selected aircraft or base, the webcams and the fleet list; those of a mission edit in
@@ -276,7 +272,6 @@ private:
     WhatsHereHost* here_ = nullptr;
     PlaceSearchBox* search_ = nullptr;
     MapPointState* point_ = nullptr;
-    bool nextFlightsOn_ = false;
     bool pressureOn_ = true;
 
     QList<QPointer<QWidget>> controls_;
