@@ -1,8 +1,8 @@
 #pragma once
 
 // What the operational map's controllers ask of the screen that owns them: the widget their
-// controls sit on, its clock and layout, the camera moves, the rebuilds, and a place among the
-// controls that every build makes again.
+// controls sit on, its clock and layout, the camera moves, the rebuilds, the selection, and a
+// place among the controls that every build makes again.
 
 #include "model/geo_point.h"
 #include "model/kinds.h"

@@ -1,24 +1,18 @@
 // The map screen's side of picking: a question of MapPick served with its banner, pin and
-// taps, and where a tap lands while planning.
+// taps, unless a mission edit takes the map's input first.
 #include "ui/map/map_screen.h"
 
-#include "ui/map/map_edit_state.h"
-#include "ui/map/map_site_state.h"
-
-#include "flight/flight_log.h"
-#include "model/base_places.h"
-#include "model/landing_site.h"
 #include "services/app_services.h"
 #include "services/session.h"
-#include "ui/map/landing_site_layer.h"
 #include "ui/map/lid_presets.h"
+#include "ui/map/map_edit_state.h"
 #include "ui/map/map_pick_state.h"
-#include "ui/widgets/map_view.h"
-#include "ui/widgets/place_search.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here_host.h"
+#include "ui/widgets/map_view.h"
+#include "ui/widgets/place_search.h"
 
-#include <QLineF>
+#include <algorithm>
 
 void MapScreen::startPick()
 {
