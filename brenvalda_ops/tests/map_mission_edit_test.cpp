@@ -6,6 +6,7 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "ui/map/map_edit_state.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/place_search_box.h"
@@ -224,7 +225,7 @@ TEST_F(MapMissionEditTest, AnEditTakesTheMapFromItsOtherModesAndGoesToThePositio
     // Modes the edit ends: a helicopter-free plan, a base being moved, what is here.
     map->plan()->startPlanning();
     map->whatsHere()->show({40.95, 14.35});
-    map->setFocusId(QStringLiteral("b-nap"));
+    map->focus().set(QStringLiteral("b-nap"));
     pump(5);
     ASSERT_TRUE(map->plan()->active());
     ASSERT_TRUE(shown("map-settings-button"));
@@ -232,9 +233,9 @@ TEST_F(MapMissionEditTest, AnEditTakesTheMapFromItsOtherModesAndGoesToThePositio
     EditAnswer got;
     const ChatPosition where{.lat = 41.2, .lon = 14.9, .label = {}};
     editAsk({editMark("m1", "hazard", 41.21, 14.91)}, [] { return 0; }, where, got);
-    ASSERT_TRUE(map->editServed());
+    ASSERT_TRUE(map->editState()->served());
     EXPECT_FALSE(map->plan()->active());
-    EXPECT_FALSE(map->focusId());
+    EXPECT_FALSE(map->focus().id());
     EXPECT_FALSE(map->whatsHere()->point());
     pump(10);
     EXPECT_NEAR(map->mapView()->centre().lat, 41.2, 1e-6) << "the map went to the mission's position";
@@ -264,7 +265,7 @@ TEST_F(MapMissionEditTest, AnEditTakesTheMapFromItsOtherModesAndGoesToThePositio
     pump(10);
     ASSERT_TRUE(got.has_value());
     EXPECT_FALSE(*got);
-    EXPECT_FALSE(map->editServed());
+    EXPECT_FALSE(map->editState()->served());
     EXPECT_FALSE(named("mission-edit-header"));
     EXPECT_TRUE(shown("map-settings-button")) << "the controls come back";
     EXPECT_TRUE(map->searchBox()->isVisible());
@@ -277,7 +278,7 @@ TEST_F(MapMissionEditTest, AMapMadeForAPendingEditServesItsTapsHoverAndRemoval)
     EditAnswer got;
     editAsk({}, [&patients] { return patients; }, ChatPosition{.lat = 40.9, .lon = 14.4, .label = {}}, got);
     openMap();
-    ASSERT_TRUE(map->editServed()) << "the new map adopts the pending edit";
+    ASSERT_TRUE(map->editState()->served()) << "the new map adopts the pending edit";
     MissionMapController& c = *map->editState()->controller();
     auto* people = named("mission-map-people");
     ASSERT_TRUE(people && people->isVisible());
@@ -366,7 +367,7 @@ TEST_F(MapMissionEditTest, TheEditorsMapButtonBringsTheMapForwardAndDoneOrCancel
         QWidget* overlay = window->findChild<QWidget*>(QStringLiteral("map-pick-overlay"));
         if (!overlay) return nullptr;
         MapScreen* shown = overlay->findChild<MapScreen*>();
-        if (!shown || !shown->editServed()) return nullptr;
+        if (!shown || !shown->editState()->served()) return nullptr;
         EXPECT_TRUE(UiTest::waitUntil([&] { return shown->mapView()->isReady(); }));
         shown->mapView()->setCamera({{40.9, 14.4}, 12});
         pump(5);

@@ -186,7 +186,7 @@ TEST_F(MapPickTest, AStartIsShownAndLookedUpAtOnceAndUseAnswersThePlace)
     PickAnswer got;
     pickAsk(*store.repo, QStringLiteral("Where is the landing site?"), GeoPoint{40.86, 14.45}, got);
     pump(10);
-    ASSERT_TRUE(map->pickServed());
+    ASSERT_TRUE(map->servedPick());
     EXPECT_EQ(map->findChild<QLabel*>(QStringLiteral("map-pick-title"))->text(), QStringLiteral("Where is the landing site?"));
     EXPECT_EQ(line(), QStringLiteral("40.86000, 14.45000  \u2026"));
     ASSERT_EQ(lookups.size(), 1u) << "the start is looked up without waiting";
@@ -221,7 +221,7 @@ TEST_F(MapPickTest, AStartIsShownAndLookedUpAtOnceAndUseAnswersThePlace)
     EXPECT_EQ((*got)->name, QStringLiteral("Casoria"));
     EXPECT_EQ((*got)->city, QStringLiteral("Napoli"));
     EXPECT_FALSE((*got)->siteId);
-    EXPECT_FALSE(map->pickServed());
+    EXPECT_FALSE(map->servedPick());
     EXPECT_FALSE(map->findChild<QWidget*>(QStringLiteral("map-pick-banner")));
     EXPECT_FALSE(hasMarker(QStringLiteral("map-pick-pin")));
     EXPECT_FALSE(hasMarker(QStringLiteral("map-site-landingSite:pad"))) << "the sites go with the pick";
@@ -334,7 +334,7 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
     EXPECT_EQ(shell->currentId(), QStringLiteral("map"));
     map = shell->findChild<MapScreen*>();
     ASSERT_TRUE(map);
-    ASSERT_TRUE(map->pickServed()) << "the new map takes the pending question";
+    ASSERT_TRUE(map->servedPick()) << "the new map takes the pending question";
     EXPECT_EQ(map->pickState()->point(), (GeoPoint{40.9, 14.3}));
     QTest::mouseClick(button("map-pick-use"), Qt::LeftButton);
     pump(10);
@@ -355,7 +355,7 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
     EXPECT_EQ(overlay->geometry(), window->rect());
     EXPECT_EQ(stack->top(), editor);
     map = overlay->findChild<MapScreen*>();
-    ASSERT_TRUE(map && map->pickServed());
+    ASSERT_TRUE(map && map->servedPick());
     window->grab().save(UiTest::screenshotDir() + QStringLiteral("/map_pick_overlay.png"));
     QTest::mouseClick(button("map-pick-cancel"), Qt::LeftButton);
     pump(10);

@@ -7,6 +7,7 @@
 #include "service_test_support.h"
 #include "duty/tasking.h"
 #include "ui/flight/preplanned_flights.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/widgets/map_tiles.h"
@@ -202,7 +203,7 @@ TEST_F(MapPlannedFlights, TheListSelectsAFlightWhoseCardReplacesTheAircraftCard)
     EXPECT_EQ(plannedKeys(), (QStringList{"planned-point-t-soon-0", "planned-point-t-soon-1", "planned-point-t-any-0"}));
 
     // The wide map lists every waiting flight in the side column.
-    map->setFocusId(QStringLiteral("h-abcd"));
+    map->focus().set(QStringLiteral("h-abcd"));
     pump(5);
     ASSERT_NE(map->findChild<QWidget*>(QStringLiteral("craft-card")), nullptr);
     auto* list = map->findChild<QWidget*>(QStringLiteral("planned-list"));
@@ -219,7 +220,7 @@ TEST_F(MapPlannedFlights, TheListSelectsAFlightWhoseCardReplacesTheAircraftCard)
     pump(10);
     EXPECT_TRUE(map->planned().shown());
     EXPECT_EQ(map->planned().selection(), QStringLiteral("t-soon"));
-    EXPECT_FALSE(map->focusId()) << "the aircraft card closes";
+    EXPECT_FALSE(map->focus().id()) << "the aircraft card closes";
     EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("craft-card")), nullptr);
     EXPECT_LE(map->mapView()->zoom(), 11);
     for (const GeoPoint& p : QList<GeoPoint>{{40.884, 14.29}, {40.6, 14.8}, {40.35, 15.0}})

@@ -8,6 +8,8 @@
 #include "comms/comms.h"
 #include "comms/comms_lookups.h"
 #include "ui/comms/mission_here.h"
+#include "ui/map/map_focus_state.h"
+#include "ui/map/map_point_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
@@ -95,13 +97,13 @@ protected:
     QStringList names(const GeoPoint& at) const
     {
         QStringList out;
-        for (const PointAction& a : map->pointActions(at)) out << a.name;
+        for (const PointAction& a : map->point().actions(at)) out << a.name;
         return out;
     }
     // Runs the entry of that object name as the menu would.
     void trigger(const GeoPoint& at, const QString& name)
     {
-        for (const PointAction& a : map->pointActions(at))
+        for (const PointAction& a : map->point().actions(at))
             if (a.name == name) {
                 a.action();
                 pump();
@@ -157,7 +159,7 @@ TEST_F(MapPointMenu, EveryoneGetsTheRouteActionsAndTheCentreAlsoMissionHere)
         EXPECT_EQ(names(pointNearSite), expected) << c.user;
     }
     QStringList labels;
-    for (const PointAction& a : map->pointActions(pointNearSite)) labels << a.label;
+    for (const PointAction& a : map->point().actions(pointNearSite)) labels << a.label;
     EXPECT_EQ(labels, (QStringList{"Mission here", "Direct to here", "Add to route", "Set as departure", "Set as destination",
                                    "Create flight plan to here", "Copy coordinates", "Zoom here", "Weather here (Windy)",
                                    "Add landing site here"}));
@@ -176,7 +178,7 @@ TEST_F(MapPointMenu, EveryoneGetsTheRouteActionsAndTheCentreAlsoMissionHere)
 TEST_F(MapPointMenu, DirectToHereFromTheRightClickMenuAndAskingBeforeADrawnRouteIsReplaced)
 {
     open();
-    map->setFocusId(QStringLiteral("b-nap"));
+    map->focus().set(QStringLiteral("b-nap"));
     MapView* view = map->mapView();
     QTest::mouseClick(view, Qt::RightButton, {}, view->toScreen(pointNearSite).toPoint());
     pump();
@@ -193,7 +195,7 @@ TEST_F(MapPointMenu, DirectToHereFromTheRightClickMenuAndAskingBeforeADrawnRoute
     EXPECT_TRUE(map->plan()->planning()) << "free planning starts";
     EXPECT_EQ(route(), QStringList{"PMT"}) << "the spot is taken as the landing site 150 m away";
     EXPECT_EQ(map->plan()->points().first().siteId, QStringLiteral("s-pad"));
-    EXPECT_FALSE(map->focusId()) << "the card closes";
+    EXPECT_FALSE(map->focus().id()) << "the card closes";
 
     map->plan()->replaceWith({TaskPoint{.lat = 41.2, .lon = 14.2, .name = "A"}, TaskPoint{.lat = 41.3, .lon = 14.3, .name = "B"},
                               TaskPoint{.lat = 41.4, .lon = 14.4, .name = "C"}});

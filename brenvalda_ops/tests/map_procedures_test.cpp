@@ -214,7 +214,7 @@ TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOr
         out = co_await MapPick::place(nullptr, r, QStringLiteral("Where?"), std::nullopt);
     }(*store.repo, got);
     pump(10);
-    EXPECT_TRUE(map->pickServed());
+    EXPECT_TRUE(map->servedPick());
     EXPECT_TRUE(linePoints().isEmpty());
     EXPECT_FALSE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")));
     MapPick::of(*store.repo).finish(std::nullopt);

@@ -133,7 +133,7 @@ TEST_F(MapReplayScreen, TheMapDrawsTheFlightFitsItAndItsBarPlaysAndScrubs)
     track = map->replay()->track(); // as stored, rounded
 
     // The replay wins the first fit over the route, at most zoom 14.
-    ASSERT_TRUE(map->fitted());
+    ASSERT_TRUE(map->frame().fitted());
     EXPECT_LE(map->mapView()->zoom(), 14.0);
     for (const TrackPoint& fix : track) EXPECT_TRUE(onScreen(fix.point())) << fix.lat;
     EXPECT_FALSE(onScreen(GeoPoint{41.9, 12.5})) << "the route's end lies outside the replay's frame";
@@ -276,7 +276,7 @@ TEST_F(MapReplayScreen, AFlightThatIsGoneGivesAnEmptyReplayAndTheFitFallsBack)
         EXPECT_TRUE(map->replay()->track().empty());
         EXPECT_FALSE(layerKeys().contains("flight-track-lines"));
         EXPECT_FALSE(layerKeys().contains("flight-track-markers"));
-        ASSERT_TRUE(map->fitted());
+        ASSERT_TRUE(map->frame().fitted());
         EXPECT_TRUE(onScreen(c.shown));
         EXPECT_LE(map->mapView()->zoom(), c.maxZoom);
 

@@ -6,6 +6,9 @@
 #include "shell_test_support.h"
 #include "planning/italy_regions.h"
 #include "ui/map/kml/kml_assets.h"
+#include "ui/map/map_fleet_state.h"
+#include "ui/map/map_focus_state.h"
+#include "ui/map/map_kml_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_procedure_state.h"
 #include "ui/map/map_site_state.h"
@@ -156,7 +159,7 @@ TEST_F(MapScreenTest, PollsTheFleetFitsOnceAndStopsWhileHidden)
     EXPECT_EQ(map->crafts()[0].helicopter.registration(), QStringLiteral("I-ABCD")); // live first
     EXPECT_EQ(map->crafts()[0].signal, CraftSignal::live);
     EXPECT_EQ(map->crafts()[1].signal, CraftSignal::last);
-    EXPECT_TRUE(map->fitted());
+    EXPECT_TRUE(map->frame().fitted());
     // The first fit shows both bases and both aircraft inside the insets.
     MapView* view = map->mapView();
     for (const GeoPoint p : {GeoPoint{40.884, 14.29}, GeoPoint{40.62, 14.92}, GeoPoint{41.25, 14.85}}) {
@@ -169,26 +172,26 @@ TEST_F(MapScreenTest, PollsTheFleetFitsOnceAndStopsWhileHidden)
     EXPECT_LE(view->zoom(), 10);
     const MapCamera fittedCamera = view->camera();
 
-    clock.advance(MapScreen::fleetMillis);
+    clock.advance(MapFleetState::pollMillis);
     pump();
     EXPECT_EQ(polls, 2);
     EXPECT_EQ(view->camera(), fittedCamera); // no second fit
     map->hide();
     pump();
-    clock.advance(3 * MapScreen::fleetMillis);
+    clock.advance(3 * MapFleetState::pollMillis);
     pump();
     EXPECT_EQ(polls, 2);
     map->show();
     pump();
     EXPECT_EQ(polls, 3);
     // A new map draws the last positions before its own first poll answers.
-    EXPECT_TRUE(MapScreen::sharedPositions(*store.repo).has_value());
+    EXPECT_TRUE(MapFleetState::sharedPositions(*store.repo).has_value());
 }
 
 TEST_F(MapScreenTest, CentresOnARequestedHelicopterOnceItsPositionIsKnown)
 {
     open(1280, 800, {.focusHelicopterId = QStringLiteral("h-abcd")});
-    ASSERT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    ASSERT_EQ(map->focus().id(), QStringLiteral("h-abcd"));
     MapView* view = map->mapView();
     EXPECT_GE(view->zoom(), 12);
     EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
@@ -196,7 +199,7 @@ TEST_F(MapScreenTest, CentresOnARequestedHelicopterOnceItsPositionIsKnown)
     ASSERT_NE(map->findChild<QWidget*>(QStringLiteral("craft-card")), nullptr);
     // Centred once: a later poll leaves a panned map where the user put it.
     view->setCamera({{40.0, 14.0}, 12});
-    clock.advance(MapScreen::fleetMillis);
+    clock.advance(MapFleetState::pollMillis);
     pump();
     EXPECT_NEAR(view->centre().lat, 40.0, 1e-9);
 }
@@ -268,13 +271,13 @@ TEST_F(MapScreenTest, FleetListSelectsAnAircraftAndShowsItsCard)
     EXPECT_EQ(toggle->text(), QStringLiteral("FLEET 2"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     pump();
-    ASSERT_TRUE(map->fleetOpen());
+    ASSERT_TRUE(map->fleet().open());
     QWidget* row = map->findChild<QWidget*>(QStringLiteral("fleet-row-h-efgh"));
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton);
     pump();
-    EXPECT_FALSE(map->fleetOpen());
-    EXPECT_EQ(map->focusId(), QStringLiteral("h-efgh"));
+    EXPECT_FALSE(map->fleet().open());
+    EXPECT_EQ(map->focus().id(), QStringLiteral("h-efgh"));
     QWidget* card = map->findChild<QWidget*>(QStringLiteral("craft-card"));
     ASSERT_NE(card, nullptr);
     auto* status = card->findChild<QLabel*>(QStringLiteral("craft-status"));
@@ -284,7 +287,7 @@ TEST_F(MapScreenTest, FleetListSelectsAnAircraftAndShowsItsCard)
     EXPECT_GE(map->mapView()->zoom(), 9);
     QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("card-close")), Qt::LeftButton);
     pump();
-    EXPECT_FALSE(map->focusId());
+    EXPECT_FALSE(map->focus().id());
 }
 
 TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
@@ -300,7 +303,7 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
         EXPECT_FALSE(r.meta(QString::fromLatin1(key))) << key;
     EXPECT_EQ(map->tiles().style(), MapStyleMode::day);
     EXPECT_FALSE(map->procedures().shown());
-    EXPECT_TRUE(map->routesOn());
+    EXPECT_TRUE(map->kml().shown());
     EXPECT_FALSE(map->tiles().offlineVector());
 
     // The sheet writes what is switched there; the style row's segments choose the mode.
@@ -480,15 +483,15 @@ TEST_F(MapScreenTest, TheDutyFrameFirstAndAJumpToTheDutyHelicopterAtEachTakeOff)
             EXPECT_GE(s.x(), 89);
             EXPECT_LE(s.y(), 800 - 69);
         }
-    EXPECT_FALSE(map->focusId());
+    EXPECT_FALSE(map->focus().id());
 
     const auto poll = [&] {
-        clock.advance(MapScreen::fleetMillis);
+        clock.advance(MapFleetState::pollMillis);
         pump();
     };
     answer(true);
     poll(); // take-off: the map jumps to it
-    EXPECT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    EXPECT_EQ(map->focus().id(), QStringLiteral("h-abcd"));
     EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
     EXPECT_GE(view->zoom(), 12);
     view->setCamera({{40.5, 14.0}, 10});
@@ -696,7 +699,7 @@ TEST_F(MapScreenTest, TheAircraftMenuOffersItsEntriesInOrderAndProceduresPicksTh
     EXPECT_EQ(store.repo->metaBool(QStringLiteral("map.procedures")), true);
     EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
     EXPECT_EQ(store.repo->metaText(ProcedureHelicopter::metaKey), QStringLiteral("AW169"));
-    EXPECT_FALSE(map->focusId()) << "the menu's entry selects nothing";
+    EXPECT_FALSE(map->focus().id()) << "the menu's entry selects nothing";
     ProcedureHelicopter::choose(*store.repo, std::nullopt);
 }
 
@@ -710,7 +713,7 @@ TEST_F(MapScreenTest, AFleetRowsRightClickOrHoldShowsTheProceduresOfItsType)
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::RightButton);
     pump();
-    EXPECT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    EXPECT_EQ(map->focus().id(), QStringLiteral("h-abcd"));
     EXPECT_TRUE(map->procedures().shown());
     EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
     ASSERT_NE(MessageBar::of(map), nullptr);
@@ -724,9 +727,9 @@ TEST_F(MapScreenTest, AFleetRowsRightClickOrHoldShowsTheProceduresOfItsType)
     ASSERT_NE(row, nullptr);
     Q_EMIT row->longPressed();
     pump();
-    EXPECT_EQ(map->focusId(), QStringLiteral("h-efgh"));
+    EXPECT_EQ(map->focus().id(), QStringLiteral("h-efgh"));
     EXPECT_TRUE(map->procedures().shown());
-    EXPECT_TRUE(map->fleetOpen()) << "picking the type leaves the list open";
+    EXPECT_TRUE(map->fleet().open()) << "picking the type leaves the list open";
     ProcedureHelicopter::choose(*store.repo, std::nullopt);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/map/pressure_centres.h"
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_plan_state.h"
 #include "ui/widgets/map_tiles.h"
@@ -100,7 +101,7 @@ protected:
     // "Fly to…" from the helicopter's card.
     void startFlyTo()
     {
-        map->setFocusId(QStringLiteral("h-abcd"));
+        map->focus().set(QStringLiteral("h-abcd"));
         pump(5);
         auto* flyTo = map->findChild<QPushButton*>(QStringLiteral("fly-to-h-abcd"));
         ASSERT_NE(flyTo, nullptr);
@@ -246,7 +247,7 @@ TEST_F(MapTaskingBar, FlyToFromTheCardSendsWithItsMessage)
     EXPECT_EQ(bar->text(), QStringLiteral("Route of 3 points sent to I-ABCD"));
 
     // The card now summarises the current tasking and offers a new one.
-    map->setFocusId(QStringLiteral("h-abcd"));
+    map->focus().set(QStringLiteral("h-abcd"));
     pump(5);
     QWidget* summary = map->findChild<QWidget*>(QStringLiteral("tasking-summary-") + sent[0].id());
     ASSERT_NE(summary, nullptr);

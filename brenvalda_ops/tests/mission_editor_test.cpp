@@ -9,6 +9,7 @@
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_fields.h"
 #include "ui/mission/mission_map_controller.h"
+#include "ui/map/map_edit_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/mission/mission_edit.h"
 #include "ui/mission/mission_map_host.h"
@@ -265,7 +266,7 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
     edit->show();
     edit->raise();
     UiTest::pump();
-    ASSERT_TRUE(edit->editServed());
+    ASSERT_TRUE(edit->editState()->served());
     auto* people = edit->findChild<QWidget*>(QStringLiteral("mission-map-people"));
     ASSERT_NE(people, nullptr);
     EXPECT_EQ(people->findChild<QLabel*>(QStringLiteral("people-heading"))->text(), QStringLiteral("People to place · 0 of 2"));

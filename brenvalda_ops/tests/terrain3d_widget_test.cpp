@@ -5,6 +5,7 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "services/platform/plugin_registry.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_screen.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
@@ -376,7 +377,7 @@ TEST_F(Map3dModeTest, TheThreeDButtonShowsTheFedViewOverTheMapAndTakesItAway)
     EXPECT_EQ(views.log.scripts, QStringList{QStringLiteral("window.setCamera(40.5,14,12);")});
     // A tap on the helicopter focuses it, as on the 2D map.
     views.log.spec.onMessage(QStringLiteral(R"({"type":"tap","kind":"heli","id":"h-abcd","lat":41.25,"lon":14.85})"));
-    EXPECT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    EXPECT_EQ(map->focus().id(), QStringLiteral("h-abcd"));
 
     QTest::mouseClick(again, Qt::LeftButton);
     UiTest::pump(5);

@@ -206,7 +206,7 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     MapScreen* picking = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (MapScreen* m : window()->findChildren<MapScreen*>())
-            if (m->isVisible() && m->mapView()->isReady() && m->pickServed()) picking = m;
+            if (m->isVisible() && m->mapView()->isReady() && m->servedPick()) picking = m;
         return picking != nullptr;
     }, 15'000)) << "the map does not come forward for the place";
     ASSERT_TRUE(waitForText(QStringLiteral("Tap the position")));

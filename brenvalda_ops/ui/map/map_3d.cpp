@@ -2,6 +2,9 @@
 
 #include "ui/map/flight_track_layer.h"
 #include "ui/map/map_3d_pick.h"
+#include "ui/map/map_base_move_state.h"
+#include "ui/map/map_mission_state.h"
+#include "ui/map/map_panels.h"
 #include "ui/map/map_pick_state.h"
 
 #include "flight/position_fusion.h"
@@ -14,6 +17,7 @@
 #include "ui/map/procedure_layers.h"
 #include "ui/map/whats_here_host.h"
 #include "ui/procedures/procedure_map.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_host.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/tasking_plan.h"
@@ -28,8 +32,10 @@
 #include <algorithm>
 #include <cmath>
 
-Map3dMode::Map3dMode(Repo& repo, MapHost& host, MapView& map, TaskingPlan& plan, WhatsHereHost& here)
-    : QObject(host.hostWidget()), repo_(repo), host_(host), map_(map), plan_(plan), here_(here)
+Map3dMode::Map3dMode(Repo& repo, MapHost& host, MapView& map, TaskingPlan& plan, WhatsHereHost& here, MapMissionState& missions,
+                     MapBaseMoveState& baseMove)
+    : QObject(host.hostWidget()), repo_(repo), host_(host), map_(map), plan_(plan), here_(here), missions_(missions),
+      baseMove_(baseMove)
 {
     host_.hostWidget()->installEventFilter(this);
 }
@@ -48,14 +54,14 @@ void Map3dMode::tapped3d(const QString& kind, const QString& id)
         for (const Craft& c : host_.crafts())
             if (c.helicopter.id() == id) {
                 const Craft copy = c;
-                host_.tapCraft(copy);
+                host_.focus().tapCraft(copy);
                 return;
             }
     } else if (kind == u"base") {
         for (const BasePlace& place : host_.basePlaces())
             if (place.base.id() == id) {
                 const BasePlace copy = place;
-                host_.focusOn(copy.point, id);
+                host_.focus().focusOn(copy.point, id);
                 return;
             }
     } else if (kind == u"base-building") {
@@ -69,7 +75,7 @@ void Map3dMode::tapped3d(const QString& kind, const QString& id)
         if (const auto site = LandingSiteLookups::landingSite(repo_, id))
             showLandingSite(host_.hostWidget(), repo_, *site, overlappingSites(*site, LandingSiteLookups::landingSites(repo_)));
     } else if (kind == u"mission") {
-        host_.showMission(id);
+        missions_.show(id);
     }
 }
 
@@ -84,7 +90,7 @@ Terrain3dInputs Map3dMode::inputs()
     for (const Craft& c : host_.crafts())
         if (c.fix && c.plottable(now)) plottable << c;
     Map3dFeeds::FeatureInputs f{.places = host_.basePlaces(),
-                                .buildingsOf = [this](const BasePlace& place) { return host_.buildingsOf(place); },
+                                .buildingsOf = [this](const BasePlace& place) { return baseMove_.buildingsOf(place); },
                                 .buildingBaseId = shown.buildingBaseId,
                                 .buildingId = shown.buildingId,
                                 .focusId = shown.focusId,
@@ -152,12 +158,12 @@ void Map3dMode::toggle()
         for (const BasePlace& place : host_.basePlaces())
             if (place.base.id() == baseId) {
                 const BasePlace copy = place;
-                host_.baseOptions(copy, view_->mapToGlobal(point.toPoint()));
+                baseMove_.options(copy, view_->mapToGlobal(point.toPoint()));
                 return;
             }
     };
     events.onBlank = [this, screen] {
-        if (screen) host_.setFocusId(std::nullopt);
+        if (screen) host_.focus().set(std::nullopt);
     };
     map3dPickEvents(host_, repo_, events);
     view_ = new Terrain3dView({.center = map_.centre(), .zoom = map_.zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
@@ -185,6 +191,34 @@ void Map3dMode::follow(const QString& id)
 {
     followId_ = id;
     if (view_) view_->follow(id);
+}
+
+void Map3dMode::followInView(const QString& helicopterId)
+{
+    follow(helicopterId);
+    if (!on()) toggle();
+    host_.scheduleRebuild();
+}
+
+void Map3dMode::buildFollowChip()
+{
+    followChip_ = nullptr;
+    if (!on() || followId_.isEmpty()) return;
+    QString registration;
+    for (const Craft& c : host_.crafts())
+        if (c.helicopter.id() == followId_) registration = c.helicopter.registration();
+    followChip_ = MapPanels::followChip(registration, [this] {
+        follow(QString());
+        host_.scheduleRebuild();
+    }, host_.hostWidget());
+    host_.addControl(followChip_);
+}
+
+void Map3dMode::placeFollowChip()
+{
+    if (!followChip_) return;
+    const QSize hint = followChip_->sizeHint();
+    followChip_->setGeometry((host_.hostWidget()->width() - hint.width()) / 2, 12, hint.width(), hint.height());
 }
 
 void Map3dMode::place()

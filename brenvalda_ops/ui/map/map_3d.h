@@ -1,7 +1,8 @@
 #pragma once
 
 // The map screen's 3D mode: the 3D terrain view over the map, fed with the screen's routes,
-// bases and helicopters, its camera and taps sent back to the screen.
+// bases and helicopters, its camera and taps sent back to the screen; and the chip that shows
+// which helicopter it follows.
 
 #include "model/geo_point.h"
 #include "ui/map/map_3d_feeds.h"
@@ -14,7 +15,9 @@
 
 #include <memory>
 
+class MapBaseMoveState;
 class MapHost;
+class MapMissionState;
 class MapView;
 class QDateTime;
 class Repo;
@@ -25,7 +28,8 @@ struct Terrain3dInputs;
 class Map3dMode : public QObject {
 public:
     // A child of the host's widget, over which the view is laid.
-    Map3dMode(Repo& repo, MapHost& host, MapView& map, TaskingPlan& plan, WhatsHereHost& here);
+    Map3dMode(Repo& repo, MapHost& host, MapView& map, TaskingPlan& plan, WhatsHereHost& here, MapMissionState& missions,
+              MapBaseMoveState& baseMove);
     ~Map3dMode() override;
 
     // The platform can show the view.
@@ -41,6 +45,11 @@ public:
     double bearing() const { return bearing_; }
     // The empty id stops following.
     void follow(const QString& id);
+    // Follows the helicopter, the view switched on when off.
+    void followInView(const QString& helicopterId);
+    // "Following <registration>" among the host's controls while the view follows one.
+    void buildFollowChip();
+    void placeFollowChip();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +68,10 @@ private:
     MapView& map_;
     TaskingPlan& plan_;
     WhatsHereHost& here_;
+    MapMissionState& missions_;
+    MapBaseMoveState& baseMove_;
     QPointer<Terrain3dView> view_;
+    QPointer<QWidget> followChip_;
     JsonObject kml_;
     Map3dFeeds::HelipadCache pads_;
     QString followId_;

@@ -9,6 +9,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_host.h"
 #include "ui/map/point_menu.h"
 #include "ui/widgets/map_view.h"
@@ -52,7 +53,7 @@ void MapBaseMoveState::options(const BasePlace& place, const QPoint& global)
     QList<PointAction> actions;
     const QString id = place.base.id();
     actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"),
-                    [this, p = place.point, id] { host_.focusOn(p, id); }, QStringLiteral("details")});
+                    [this, p = place.point, id] { host_.focus().focusOn(p, id); }, QStringLiteral("details")});
     if (pageOpeners().baseBuildings)
         actions.append({QStringLiteral("Enter the building"), QStringLiteral("meeting_room"),
                         [this, base = place.base] { pageOpeners().baseBuildings(host_.hostWidget(), base, QStringLiteral("main")); },
@@ -73,7 +74,7 @@ void MapBaseMoveState::options(const BasePlace& place, const QPoint& global)
         actions.append({QStringLiteral("Move pin"), QStringLiteral("open_with"),
                         [this, id] {
                             movingBaseId_ = id;
-                            host_.setFocusId(std::nullopt);
+                            host_.focus().set(std::nullopt);
                         },
                         QStringLiteral("move")});
     actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
@@ -93,7 +94,7 @@ void MapBaseMoveState::startBuilding(const BasePlace& place, const QString& buil
     buildingRotation_ = chosen.rotation;
     buildingLength_ = chosen.length;
     buildingWidth_ = chosen.width;
-    host_.setFocusId(std::nullopt);
+    host_.focus().set(std::nullopt);
 }
 
 void MapBaseMoveState::saveBuilding()

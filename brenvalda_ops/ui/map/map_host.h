@@ -1,8 +1,8 @@
 #pragma once
 
 // What the operational map's controllers ask of the screen that owns them: the widget their
-// controls sit on, its clock and layout, the camera moves, the rebuilds, and a place among the
-// controls that every build makes again.
+// controls sit on, its clock and layout, the camera moves, the rebuilds, the selection, and a
+// place among the controls that every build makes again.
 
 #include "model/geo_point.h"
 #include "model/kinds.h"
@@ -18,8 +18,8 @@
 
 class FlightTrackReplay;
 class HudButton;
+class MapFocusState;
 class MapPickState;
-class QPoint;
 class QWidget;
 
 // What the map shows now: its look, its switches and what is selected or being placed.
@@ -45,29 +45,20 @@ public:
     virtual bool wide() const = 0;
     // The map view was laid out at least once.
     virtual bool mapReady() const = 0;
-    // A camera move the user asked for went first: the map's first fit must not follow it.
-    virtual void skipFirstFit() = 0;
     virtual void scheduleRebuild() = 0;
     virtual void rebuild() = 0;
     virtual void moveMap(const GeoPoint& point, double zoom) = 0;
     virtual void fitAll(QList<GeoPoint> points, double maxZoom = 10) = 0;
-    virtual void setFocusId(std::optional<QString> id) = 0;
+    // The aircraft or base selected, and its card.
+    virtual MapFocusState& focus() const = 0;
     virtual bool mayTask() const = 0;
-    // The aircraft and the bases of the last build, and a base's buildings as drawn now (one
-    // being placed where it is put).
+    // The aircraft and the bases of the last build.
     virtual const QList<Craft>& crafts() const = 0;
     virtual const QList<BasePlace>& basePlaces() const = 0;
-    virtual QList<SiteBuilding> buildingsOf(const BasePlace& place) const = 0;
     virtual MapShown shown() const = 0;
     // The pick served now and the flight replayed; nullptr when there is none.
     virtual MapPickState* servedPick() const = 0;
     virtual FlightTrackReplay* replay() const = 0;
-    // A tap on an aircraft, a base (focused and centred) or a mission (its card).
-    virtual void tapCraft(const Craft& craft) = 0;
-    virtual void focusOn(const GeoPoint& point, const QString& id) = 0;
-    // The menu of a base at a global position.
-    virtual void baseOptions(const BasePlace& place, const QPoint& global) = 0;
-    virtual void showMission(const QString& messageId) = 0;
     // Shown with this build's controls and taken away with them.
     virtual void addControl(QWidget* control) = 0;
     // A round button in the column, below those added before it.

@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "ui/comms/mission_card.h"
+#include "ui/map/map_frame_state.h"
 #include "ui/map/map_host.h"
 #include "ui/map/mission_layer.h"
 #include "ui/map/point_menu.h"
@@ -16,8 +17,8 @@
 
 #include <algorithm>
 
-MapMissionState::MapMissionState(Repo& repo, MapHost& host, MapView& view, QObject* parent)
-    : QObject(parent), repo_(repo), host_(host), view_(view)
+MapMissionState::MapMissionState(Repo& repo, MapHost& host, MapView& view, MapFrameState& frame, QObject* parent)
+    : QObject(parent), repo_(repo), host_(host), frame_(frame), view_(view)
 {
 }
 
@@ -53,7 +54,7 @@ void MapMissionState::centreSoon()
         centre_.reset();
         if (!focus_.inFocus()) return;
         // The mission is where the user looks first: no first fit after it.
-        host_.skipFirstFit();
+        frame_.skipFirstFit();
         host_.moveMap(point, 12);
     }, Qt::QueuedConnection);
 }

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class MapFrameState;
 class MapHost;
 class MapView;
 class QPoint;
@@ -23,7 +24,7 @@ class Repo;
 class MapMissionState : public QObject {
     Q_OBJECT
 public:
-    MapMissionState(Repo& repo, MapHost& host, MapView& view, QObject* parent = nullptr);
+    MapMissionState(Repo& repo, MapHost& host, MapView& view, MapFrameState& frame, QObject* parent = nullptr);
 
     const MapMissionFocus& focus() const { return focus_; }
     // Only the active mission is drawn.
@@ -52,6 +53,7 @@ private:
 
     Repo& repo_;
     MapHost& host_;
+    MapFrameState& frame_;
     MapView& view_;
     MapMissionFocus focus_;
     std::optional<ChatMessage> active_;

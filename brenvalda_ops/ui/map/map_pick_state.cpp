@@ -1,16 +1,24 @@
 #include "ui/map/map_pick_state.h"
 #include "ui/theme/map_look.h"
 
+#include "model/landing_site.h"
+#include "services/repo.h"
 #include "services/service_clock.h"
+#include "ui/map/map_bases.h"
+#include "ui/map/map_host.h"
+#include "ui/map/map_pick_banner.h"
 #include "ui/map/map_markers.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/widgets/place_search.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QPainter>
+#include <QWidget>
 
-MapPickState::MapPickState(Repo& repo, std::function<Feed()> feed, const ServiceClock& clock, QObject* parent)
-    : QObject(parent), pick_(&MapPick::of(repo)), feed_(std::move(feed)), timer_(clock.makeTimer())
+#include <algorithm>
+
+MapPickState::MapPickState(Repo& repo, MapHost& host, std::function<Feed()> feed, const ServiceClock& clock, QObject* parent)
+    : QObject(parent), repo_(repo), host_(host), pick_(&MapPick::of(repo)), feed_(std::move(feed)), timer_(clock.makeTimer())
 {
     connect(timer_.get(), &ServiceTimer::timeout, this, [this] {
         if (point_) lookUp(*point_);
@@ -125,3 +133,28 @@ std::optional<MapLayer> MapPickState::pinLayer() const
     return layer;
 }
 
+
+void MapPickState::pickBase(const BasePlace& place)
+{
+    const QString siteId = QStringLiteral("landingSite:base-") + place.base.id();
+    if (const auto site = LandingSiteLookups::landingSite(repo_, siteId)) pickSite(site->id(), site->routeName(), place.point);
+    else pickSite(siteId, place.base.name() + QStringLiteral(" base"), place.point);
+}
+
+void MapPickState::buildBanner(bool served)
+{
+    banner_ = nullptr;
+    if (!served) return;
+    banner_ = new MapPickBanner(*this, host_.hostWidget());
+    host_.addControl(banner_);
+}
+
+void MapPickState::placeBanner()
+{
+    if (!banner_) return;
+    const int width = host_.hostWidget()->width();
+    const int w = std::min(520, std::max(0, width - 24));
+    banner_->setFixedWidth(w);
+    banner_->setGeometry((width - w) / 2, 66, w, banner_->sizeHint().height());
+    banner_->raise();
+}

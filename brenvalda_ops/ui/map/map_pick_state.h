@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+struct BasePlace;
+class MapHost;
 class ServiceClock;
 class ServiceTimer;
 class MapPick;
@@ -31,7 +33,7 @@ public:
 
     // The feed gives the server's JSON reader, or none (no reverse lookup); the clock drives
     // the lookup delay.
-    MapPickState(Repo& repo, std::function<Feed()> feed, const ServiceClock& clock, QObject* parent = nullptr);
+    MapPickState(Repo& repo, MapHost& host, std::function<Feed()> feed, const ServiceClock& clock, QObject* parent = nullptr);
     ~MapPickState() override;
 
     bool served() const { return request_ != nullptr; }
@@ -50,6 +52,8 @@ public:
     void adopt();
     void tap(const GeoPoint& point);
     void pickSite(const QString& siteId, const QString& name, const GeoPoint& point);
+    // A base pin: its landing site, else the base by name.
+    void pickBase(const BasePlace& place);
     // "Use": the place looked up, else the bare point; nothing without a point.
     void use();
     void cancel();
@@ -58,6 +62,9 @@ public:
     static QString line(const std::optional<GeoPoint>& point, const std::optional<PickedPlace>& place, bool busy);
     // The red pin standing on the picked point; none without a point.
     std::optional<MapLayer> pinLayer() const;
+    // The banner of the question among the host's controls, while it is served.
+    void buildBanner(bool served);
+    void placeBanner();
 
 Q_SIGNALS:
     void changed();
@@ -67,6 +74,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> lookUp(GeoPoint point);
 
+    Repo& repo_;
+    MapHost& host_;
     // Gone with the store, which may go before the map.
     QPointer<MapPick> pick_;
     std::function<Feed()> feed_;
@@ -77,6 +86,7 @@ private:
     std::optional<QString> siteId_;
     bool busy_ = false;
     int lookups_ = 0;
+    QPointer<QWidget> banner_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

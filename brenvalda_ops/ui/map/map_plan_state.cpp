@@ -5,7 +5,9 @@
 #include "duty/tasking.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_host.h"
+#include "ui/map/map_planned_state.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/route_layer.h"
 #include "ui/map/route_tools.h"
@@ -19,14 +21,16 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_stack.h"
 
 #include <QPushButton>
 
 #include <algorithm>
 
 MapPlanState::MapPlanState(Repo& repo, TaskingPlan& plan, MapHost& host, MapView& view, WhatsHereHost& here,
-                           const ServiceClock* clock, std::optional<QString> routeId, QObject* parent)
-    : QObject(parent), repo_(repo), plan_(plan), host_(host), view_(view), here_(here), clock_(clock), routeId_(std::move(routeId))
+                           MapPlannedState& planned, const ServiceClock* clock, std::optional<QString> routeId, QObject* parent)
+    : QObject(parent), repo_(repo), plan_(plan), host_(host), view_(view), here_(here), planned_(planned), clock_(clock),
+      routeId_(std::move(routeId))
 {
 }
 
@@ -114,7 +118,7 @@ QList<QWidget*> MapPlanState::taskingExtra(const Craft& craft, QWidget* parent)
         flyTo->setIcon(materialIcon(QStringLiteral("near_me"), MapLook::current().glass));
         connect(flyTo, &QPushButton::clicked, this, [this, heli] {
             plan_.start(heli);
-            host_.setFocusId(std::nullopt);
+            host_.focus().set(std::nullopt);
         });
         items << flyTo;
     }
@@ -186,4 +190,59 @@ QCoro::Task<> MapPlanState::loadIntoPlan()
     if (!self || !load) co_return;
     if (load->tasking) plan_.edit(*load->tasking);
     else if (load->route) plan_.load(load->route->points());
+}
+
+QCoro::Task<> MapPlanState::openLoad()
+{
+    QPointer<MapPlanState> self(this);
+    const auto load = co_await showLoadFlightsWindow(host_.hostWidget(), repo_, airborne(), QStringLiteral("flights"));
+    if (!self || !load) co_return;
+    // A flight planned for later is selected among the shown planned flights.
+    if (load->entry && load->entry->tasking && load->entry->tasking->waitingAt(host_.clockNow())) {
+        planned_.setShown(true);
+        planned_.select(*load->entry->tasking);
+        co_return;
+    }
+    if (!load->entry) planned_.setShown(true);
+    if (load->tasking) {
+        plan_.edit(*load->tasking);
+    } else if (load->route) {
+        plan_.startPlanning();
+        plan_.load(load->route->points());
+        QList<GeoPoint> points;
+        for (const TaskPoint& p : load->route->points()) points << p.point();
+        if (!points.isEmpty()) host_.fitAll(points, 12);
+    } else if (load->entry) {
+        host_.focus().set(load->entry->helicopterId);
+    } else {
+        plan_.startPlanning();
+    }
+    host_.scheduleRebuild();
+}
+
+void MapPlanState::openSavedRoutes()
+{
+    QPointer<MapPlanState> self(this);
+    const auto pointsOf = [](const PresetRoute& r) {
+        QList<GeoPoint> points;
+        for (const TaskPoint& p : r.points()) points << p.point();
+        return points;
+    };
+    QWidget* screen = host_.hostWidget();
+    auto* page = new PresetRoutesScreen(
+        repo_,
+        [self, pointsOf](const PresetRoute& r) {
+            if (!self) return;
+            QWidget* screen = self->host_.hostWidget();
+            popPage(PageStack::of(screen) ? PageStack::of(screen)->top() : nullptr);
+            if (const auto points = pointsOf(r); !points.isEmpty()) self->host_.fitAll(points, 12);
+        },
+        [self](const PresetRoute& r) {
+            if (!self) return;
+            QWidget* screen = self->host_.hostWidget();
+            popPage(PageStack::of(screen) ? PageStack::of(screen)->top() : nullptr);
+            self->plan_.editRoute(r.id(), r.points());
+            self->host_.scheduleRebuild();
+        });
+    pushPage(screen, page);
 }

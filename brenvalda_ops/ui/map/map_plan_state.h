@@ -1,8 +1,9 @@
 #pragma once
 
 // The operational map's route planning controls: the planning bar while a route is planned,
-// with its place search, load and send, a preset route shown with its banner, and the items of
-// a helicopter's card about its tasking.
+// with its place search, load and send, a preset route shown with its banner, the items of a
+// helicopter's card about its tasking, and the starts of planning (the load dialog and the
+// saved-routes page).
 
 #include "model/kinds.h"
 #include "ui/widgets/map_aircraft.h"
@@ -14,6 +15,7 @@
 #include <optional>
 
 class MapHost;
+class MapPlannedState;
 class MapView;
 class Repo;
 class ServiceClock;
@@ -27,8 +29,8 @@ class MapPlanState : public QObject {
 public:
     // The clock goes to the place search (the services' own when null); the preset route given
     // is shown from the start.
-    MapPlanState(Repo& repo, TaskingPlan& plan, MapHost& host, MapView& view, WhatsHereHost& here, const ServiceClock* clock,
-                 std::optional<QString> routeId, QObject* parent = nullptr);
+    MapPlanState(Repo& repo, TaskingPlan& plan, MapHost& host, MapView& view, WhatsHereHost& here, MapPlannedState& planned,
+                 const ServiceClock* clock, std::optional<QString> routeId, QObject* parent = nullptr);
 
     // The preset route shown with its banner; the camera fits it (at most zoom 11).
     void showPresetRoute(const QString& routeId);
@@ -41,6 +43,10 @@ public:
     void send();
     // The bar's "Load": the load dialog on its planned tab.
     QCoro::Task<> loadIntoPlan();
+    // The map's "Planning": the load dialog on its flights tab, and what its answer asks for.
+    QCoro::Task<> openLoad();
+    // The saved routes: one is fitted on the map or loaded into the plan to change it.
+    void openSavedRoutes();
     // Helicopters sending live positions that are not reported on the ground.
     QSet<QString> airborne() const;
     // What the aircraft card shows below its content: the current tasking and "Fly to…".
@@ -57,6 +63,7 @@ private:
     MapHost& host_;
     MapView& view_;
     WhatsHereHost& here_;
+    MapPlannedState& planned_;
     const ServiceClock* clock_;
     std::optional<QString> routeId_;
     QPointer<QWidget> routeBanner_;

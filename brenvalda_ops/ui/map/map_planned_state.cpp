@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/flight_plan_page.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_host.h"
 #include "ui/map/planned_card.h"
 #include "ui/map/planned_layers.h"
@@ -27,10 +28,19 @@ void MapPlannedState::setShown(bool on)
     host_.scheduleRebuild();
 }
 
+void MapPlannedState::addNextFlightsButton()
+{
+    host_.addButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
+                    nextFlights_, [this] {
+                        nextFlights_ = !nextFlights_;
+                        host_.scheduleRebuild();
+                    });
+}
+
 void MapPlannedState::select(const Tasking& tasking)
 {
     selection_ = tasking.id();
-    host_.setFocusId(std::nullopt);
+    host_.focus().set(std::nullopt);
     host_.rebuild();
     host_.fitAll(PlannedMap::plannedLine(repo_, tasking), 11);
 }
@@ -141,7 +151,7 @@ QWidget* MapPlannedState::buildControls(const QDateTime& now)
                 self->plan_.stop();
             } else {
                 self->plan_.startPlanning();
-                self->host_.setFocusId(std::nullopt);
+                self->host_.focus().set(std::nullopt);
             }
             self->host_.scheduleRebuild();
         };

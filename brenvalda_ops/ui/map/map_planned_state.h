@@ -1,7 +1,8 @@
 #pragma once
 
-// The operational map's flights planned for later: whether all are shown, the selected one,
-// their layers, the list and the card of the selected flight, and the menu on their points.
+// The operational map's flights planned for later: whether all are shown, or the next flight of
+// each helicopter, the selected one, their layers, the list and the card of the selected flight,
+// and the menu on their points.
 
 #include "ui/widgets/map_layers.h"
 
@@ -24,6 +25,10 @@ public:
 
     bool shown() const { return shown_; }
     void setShown(bool on);
+    // All waiting flights, or the next flight of each helicopter, are drawn.
+    bool drawn() const { return shown_ || nextFlights_; }
+    // The round button that switches the next flights on and off.
+    void addNextFlightsButton();
     const std::optional<QString>& selection() const { return selection_; }
     // Selects the flight; the map fits its line, at most zoom 11.
     void select(const Tasking& tasking);
@@ -48,6 +53,7 @@ private:
     TaskingPlan& plan_;
     MapHost& host_;
     bool shown_;
+    bool nextFlights_ = false;
     std::optional<QString> selection_;
     QPointer<QWidget> list_;
 };

@@ -1,6 +1,7 @@
 #include "ui/map/map_procedure_state.h"
 
 #include "services/repo.h"
+#include "ui/map/map_focus_state.h"
 #include "ui/map/map_host.h"
 #include "ui/map/procedure_layers.h"
 #include "ui/procedures/procedure_helicopter.h"
@@ -39,7 +40,7 @@ void MapProcedureState::chooseTypeOf(const Craft& craft, bool select)
     repo_.setMeta(QStringLiteral("map.procedures"), true);
     shown_ = true;
     if (select) {
-        host_.setFocusId(craft.helicopter.id());
+        host_.focus().set(craft.helicopter.id());
         showMessage(host_.hostWidget(), craft.helicopter.registration() + QStringLiteral(" selected: the procedures of its type show."));
     }
     host_.scheduleRebuild();

@@ -9,6 +9,7 @@
 #include "ui/map/map_procedure_state.h"
 #include "ui/map/map_site_state.h"
 #include "ui/map/map_people_state.h"
+#include "ui/map/map_plan_state.h"
 #include "ui/map/map_tile_state.h"
 #include "flight/flight_log.h"
 #include "model/landing_site.h"
@@ -135,7 +136,7 @@ void MapSettingsContent::addPlanningRows(const std::function<void()>& after)
     addPageRow(QStringLiteral("map-saved-routes"), QStringLiteral("route"),
                QStringLiteral("Saved routes (%1)").arg(PresetRouteLookups::presetRoutes(store).size()),
                QStringLiteral("Routes with their LIDs, to reuse and put on the roster"), [map] {
-                   if (map) map->openSavedRoutes();
+                   if (map) map->planning().openSavedRoutes();
                });
 }
 

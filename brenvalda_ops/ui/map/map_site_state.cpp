@@ -105,3 +105,30 @@ void MapSiteState::options(const LandingSite& site, const QPoint& global)
                     QStringLiteral("zoom")});
     PointMenu::show(host_.hostWidget(), global, site.displayName(), actions);
 }
+
+TaskPoint MapSiteState::planTapPoint(const GeoPoint& point) const
+{
+    TaskPoint chosen{.lat = point.lat, .lon = point.lon};
+    double best = 28;
+    const QPointF tap = view_.toScreen(point);
+    // Sites count only once they are drawn: the map laid out, zoom 9 and up, the layer on.
+    if (host_.mapReady() && view_.zoom() >= 9 && shown_) {
+        for (const LandingSite& site : LandingSiteLookups::landingSites(repo_)) {
+            const std::optional<GeoPoint> at = site.point();
+            if (!at || hiddenKinds_.contains(site.kind())) continue;
+            const double d = QLineF(tap, view_.toScreen(*at)).length();
+            if (d < best) {
+                best = d;
+                chosen = TaskPoint::site(site);
+            }
+        }
+    }
+    for (const BasePlace& place : host_.basePlaces()) {
+        const double d = QLineF(tap, view_.toScreen(place.point)).length();
+        if (d < best) {
+            best = d;
+            chosen = baseTaskPoint(place.base, place.point, nullptr);
+        }
+    }
+    return chosen;
+}

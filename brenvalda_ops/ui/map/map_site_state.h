@@ -14,6 +14,7 @@ class MapView;
 class QPoint;
 class Repo;
 class TaskingPlan;
+struct TaskPoint;
 
 class MapSiteState : public QObject {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // True when the zoom crossed into another band of a layer that is drawn: the map rebuilds.
     bool bandChanged(double zoom, bool picking);
     void options(const LandingSite& site, const QPoint& global);
+    // The route point of a 2D tap while planning: the nearest landing site or base pin within
+    // 28 px, else the bare point.
+    TaskPoint planTapPoint(const GeoPoint& point) const;
 
 private:
     Repo& repo_;

@@ -1,7 +1,11 @@
 #include "ui/map/map_webcams.h"
 
-#include <QPointer>
+#include "ui/map/webcams.h"
+
+#include <QRect>
 #include <QTimer>
+
+#include <algorithm>
 
 MapWebcams::MapWebcams(Inputs inputs, QObject* parent) : QObject(parent), inputs_(std::move(inputs)), timer_(new QTimer(this))
 {
@@ -15,6 +19,26 @@ QList<std::pair<QString, QString>> MapWebcams::query(const GeoPoint& centre, con
     return {{QStringLiteral("lat"), QString::number(centre.lat, 'f', 3)},
             {QStringLiteral("lon"), QString::number(centre.lon, 'f', 3)},
             {QStringLiteral("km"), QString::number(webcamRadiusKm(centre, northEast))}};
+}
+
+QWidget* MapWebcams::buildPanel(bool wide, QWidget* parent)
+{
+    panel_ = nullptr;
+    if (!on_) return nullptr;
+    panel_ = new WebcamPanel(webcams_, needsKey(), error_, loading_, !wide, {}, parent);
+    return panel_;
+}
+
+void MapWebcams::placePanel(const QRect& area, bool wide, int top)
+{
+    if (!panel_) return;
+    const int W = area.width(), H = area.height();
+    if (wide) {
+        panel_->setGeometry(W - 12 - 240, top, 240, std::max(0, std::min(H - 34 - top, 520)));
+    } else {
+        const int height = panel_->sizeHint().height();
+        panel_->setGeometry(70, H - 84 - height, std::max(0, W - 70 - 12), height);
+    }
 }
 
 void MapWebcams::toggle()

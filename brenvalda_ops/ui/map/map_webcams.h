@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -14,10 +15,13 @@
 #include <optional>
 #include <utility>
 
+class QRect;
 class QTimer;
+class QWidget;
 
-// The webcams the map screen shows and their refresh: on while the panel is shown, a request
-// when switched on and 900 ms after the camera rests, answers dropped once switched off.
+// The webcams the map screen shows, their panel and their refresh: on while the panel is shown,
+// a request when switched on and 900 ms after the camera rests, answers dropped once switched
+// off.
 class MapWebcams : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +51,11 @@ public:
     void cameraMoved();
     QCoro::Task<> refresh();
 
+    // The panel while on: a column when wide, a row at the foot otherwise; nullptr when off.
+    QWidget* buildPanel(bool wide, QWidget* parent);
+    // Wide, in the right column from top down; narrow, above the foot of the area.
+    void placePanel(const QRect& area, bool wide, int top);
+
     // "lat", "lon" with 3 decimals and the radius in km.
     static QList<std::pair<QString, QString>> query(const GeoPoint& centre, const GeoPoint& northEast);
 
@@ -62,4 +71,5 @@ private:
     bool answered_ = false;
     std::optional<QString> error_;
     bool loading_ = false;
+    QPointer<QWidget> panel_;
 };

@@ -9,9 +9,6 @@
 #include "ui/map/lid_presets.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/map_aircraft.h"
-#include "ui/map/map_plan_state.h"
-#include "ui/map/map_planned_state.h"
-#include "ui/map/map_screen.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/save_flight.h"
 #include "ui/map/sector_trip.h"
@@ -544,54 +541,3 @@ QCoro::Task<std::optional<PresetRoute>> pickPresetRoute(QWidget* context, Repo& 
     co_return PresetRouteLookups::presetRoute(repo, picked->toString());
 }
 
-QCoro::Task<> MapScreen::openLoad()
-{
-    QPointer<MapScreen> self(this);
-    const auto load = co_await showLoadFlightsWindow(this, repo_, planBar_->airborne(), QStringLiteral("flights"));
-    if (!self || !load || !plan_) co_return;
-    // A flight planned for later is selected among the shown planned flights.
-    if (load->entry && load->entry->tasking && load->entry->tasking->waitingAt(now())) {
-        planned_->setShown(true);
-        planned_->select(*load->entry->tasking);
-        co_return;
-    }
-    if (!load->entry) planned_->setShown(true);
-    if (load->tasking) {
-        plan_->edit(*load->tasking);
-    } else if (load->route) {
-        plan_->startPlanning();
-        plan_->load(load->route->points());
-        QList<GeoPoint> points;
-        for (const TaskPoint& p : load->route->points()) points << p.point();
-        if (!points.isEmpty()) fitAll(points, 12);
-    } else if (load->entry) {
-        setFocusId(load->entry->helicopterId);
-    } else {
-        plan_->startPlanning();
-    }
-    scheduleRebuild();
-}
-
-void MapScreen::openSavedRoutes()
-{
-    QPointer<MapScreen> self(this);
-    const auto pointsOf = [](const PresetRoute& r) {
-        QList<GeoPoint> points;
-        for (const TaskPoint& p : r.points()) points << p.point();
-        return points;
-    };
-    auto* page = new PresetRoutesScreen(
-        repo_,
-        [self, pointsOf](const PresetRoute& r) {
-            if (!self) return;
-            popPage(PageStack::of(self) ? PageStack::of(self)->top() : nullptr);
-            if (const auto points = pointsOf(r); !points.isEmpty()) self->fitAll(points, 12);
-        },
-        [self](const PresetRoute& r) {
-            if (!self) return;
-            popPage(PageStack::of(self) ? PageStack::of(self)->top() : nullptr);
-            if (self->plan_) self->plan_->editRoute(r.id(), r.points());
-            self->scheduleRebuild();
-        });
-    pushPage(this, page);
-}

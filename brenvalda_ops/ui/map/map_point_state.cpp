@@ -1,6 +1,4 @@
-// The map's own "THIS POINT" menu of an empty spot: a mission there for the operation centre,
-// the route actions that go to the map's plan, and copy, zoom, weather and a new landing site.
-#include "ui/map/map_screen.h"
+#include "ui/map/map_point_state.h"
 
 #include "comms/coc_person.h"
 #include "flight/flight_log.h"
@@ -12,6 +10,9 @@
 #include "ui/comms/mission_here.h"
 #include "ui/landing_sites/landing_site_editor.h"
 #include "ui/widgets/map_view.h"
+#include "ui/map/map_edit_state.h"
+#include "ui/map/map_focus_state.h"
+#include "ui/map/map_host.h"
 #include "ui/map/map_weather_state.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/map/point_menu.h"
@@ -37,7 +38,13 @@ PointAction mapPointAction(const QString& label, const QString& icon, const QStr
 
 } // namespace
 
-std::optional<GeoPoint> MapScreen::nearestBasePlace(const GeoPoint& point) const
+MapPointState::MapPointState(Repo& repo, MapHost& host, MapView& view, TaskingPlan& plan, WhatsHereHost& here,
+                             MapWeatherState& weather, const MapEditState& edit, QObject* parent)
+    : QObject(parent), repo_(repo), host_(host), view_(view), plan_(plan), here_(here), weather_(weather), edit_(edit)
+{
+}
+
+std::optional<GeoPoint> MapPointState::nearestBasePlace(const GeoPoint& point) const
 {
     std::optional<GeoPoint> best;
     double bestMetres = 0;
@@ -54,7 +61,7 @@ std::optional<GeoPoint> MapScreen::nearestBasePlace(const GeoPoint& point) const
     return best;
 }
 
-bool MapScreen::offersMissionHere() const
+bool MapPointState::offersMissionHere() const
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me || !CocPerson::canOpenCocView(*me)) return false;
@@ -62,37 +69,37 @@ bool MapScreen::offersMissionHere() const
     return !MapPick::of(repo_).request() && !here.beingWritten() && !here.selectedMission();
 }
 
-QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
+QList<PointAction> MapPointState::actions(const GeoPoint& point)
 {
-    QPointer<MapScreen> self(this);
+    QPointer<QWidget> screen(host_.hostWidget());
     // Every change made from the menu closes the aircraft card and the what's-here panel.
-    const auto apply = [self](const std::function<void()>& change) {
-        if (!self) return;
+    const auto apply = [this, screen](const std::function<void()>& change) {
+        if (!screen) return;
         change();
-        self->focusId_.reset();
-        self->here_->close();
-        self->scheduleRebuild();
+        host_.focus().clear();
+        here_.close();
+        host_.scheduleRebuild();
     };
     // A drawn route is replaced only after the person agreed, and only while the map lives.
-    const auto replacing = [self, apply](const QString& description, std::function<void()> change) {
-        if (!self) return;
-        const qsizetype drawn = self->plan_->count();
+    const auto replacing = [this, screen, apply](const QString& description, std::function<void()> change) {
+        if (!screen) return;
+        const qsizetype drawn = plan_.count();
         if (drawn == 0) {
             apply(change);
             return;
         }
-        startOwned([self, apply, change, drawn, description]() -> QCoro::Task<> {
-            const bool yes = co_await confirm(self, QStringLiteral("Replace the route?"),
+        startOwned([screen, apply, change, drawn, description]() -> QCoro::Task<> {
+            const bool yes = co_await confirm(screen, QStringLiteral("Replace the route?"),
                                               QStringLiteral("The %1 points drawn so far are replaced: %2.").arg(drawn).arg(description),
                                               QStringLiteral("Replace"));
-            if (yes && self) apply(change);
+            if (yes && screen) apply(change);
         });
     };
 
     // The point as a route point: the landing site or base within 300 m, else the bare point.
     const TaskPoint p = taskPointAt(repo_, point);
     const QString name = p.routeName();
-    TaskingPlan* plan = plan_;
+    TaskingPlan* plan = &plan_;
     QList<PointAction> actions;
     if (offersMissionHere())
         actions << mapPointAction(QStringLiteral("Mission here"), QStringLiteral("support_agent"), QStringLiteral("mission-here"),
@@ -119,34 +126,34 @@ QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
         });
 
     const QString text = GeoFormats::format(point, GeoFormat::decimal);
-    actions << mapPointAction(QStringLiteral("Copy coordinates"), QStringLiteral("content_copy"), QStringLiteral("copy"), [self, text] {
+    actions << mapPointAction(QStringLiteral("Copy coordinates"), QStringLiteral("content_copy"), QStringLiteral("copy"), [screen, text] {
         QApplication::clipboard()->setText(text);
-        if (self) showMessage(self, QStringLiteral("Copied: ") + text);
+        if (screen) showMessage(screen, QStringLiteral("Copied: ") + text);
     });
-    actions << mapPointAction(QStringLiteral("Zoom here"), QStringLiteral("zoom_in"), QStringLiteral("zoom"), [self, apply, point] {
-        if (!self) return;
-        apply([self, point] { self->moveMap(point, std::max(self->view_->zoom(), 12.0)); });
+    actions << mapPointAction(QStringLiteral("Zoom here"), QStringLiteral("zoom_in"), QStringLiteral("zoom"), [this, screen, apply, point] {
+        if (!screen) return;
+        apply([this, point] { host_.moveMap(point, std::max(view_.zoom(), 12.0)); });
     });
-    actions << mapPointAction(QStringLiteral("Weather here (Windy)"), QStringLiteral("air"), QStringLiteral("weather"), [self, point] {
-        if (!self) return;
+    actions << mapPointAction(QStringLiteral("Weather here (Windy)"), QStringLiteral("air"), QStringLiteral("weather"), [this, screen, point] {
+        if (!screen) return;
         // The overlay over the map where it runs; else the service's page in the browser.
-        if (WindyViews::canOverlay() && self->weather_->step() == 0) self->weather_->setStep(1);
-        else WindyViews::open(point, std::max(self->view_->zoom(), 8.0));
+        if (WindyViews::canOverlay() && weather_.step() == 0) weather_.setStep(1);
+        else WindyViews::open(point, std::max(view_.zoom(), 8.0));
     });
     if (LandingSiteRules::canManage(Lookups::person(repo_, repo_.userId())))
         actions << mapPointAction(QStringLiteral("Add landing site here"), QStringLiteral("add_location_alt"),
-                                  QStringLiteral("add-site"), [self, point] {
-                                      if (self) editLandingSite(self, self->repo_, std::nullopt, point);
+                                  QStringLiteral("add-site"), [this, screen, point] {
+                                      if (screen) editLandingSite(screen, repo_, std::nullopt, point);
                                   });
     return actions;
 }
 
-void MapScreen::showPoint(const GeoPoint& point, const QPoint& globalPosition)
+void MapPointState::show(const GeoPoint& point, const QPoint& globalPosition)
 {
-    if (editServed()) return;
-    if (here_->point()) {
-        here_->close();
-        scheduleRebuild();
+    if (edit_.served()) return;
+    if (here_.point()) {
+        here_.close();
+        host_.scheduleRebuild();
     }
-    PointMenu::show(this, globalPosition, QStringLiteral("THIS POINT"), pointActions(point));
+    PointMenu::show(host_.hostWidget(), globalPosition, QStringLiteral("THIS POINT"), actions(point));
 }
