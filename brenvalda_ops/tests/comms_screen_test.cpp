@@ -116,7 +116,7 @@ class CommsScreenTest : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
     void TearDown() override
     {
-        OcViewHolder::instance().setCentre(std::nullopt);
+        OcViewHolder::of(*s.repo).setCentre(std::nullopt);
         window.reset();
         UiTest::pump();
     }
@@ -199,13 +199,13 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     const QPoint besideTitle = title->mapTo(row, QPoint(title->width() - 2, title->height() / 2));
     EXPECT_EQ(shot.pixelColor(besideTitle), shot.pixelColor(row->width() / 2, 3));
 
-    OcViewHolder::instance().setCentre(QStringLiteral("u-oc"));
+    OcViewHolder::of(*s.repo).setCentre(QStringLiteral("u-oc"));
     UiTest::pump();
     EXPECT_FALSE(screen->selectedChatId());
     EXPECT_EQ(maybe<QLabel>(QStringLiteral("comms-title"), screen)->text(), QStringLiteral("Comms · Centre Rossi"));
 
     // Narrow: a page of its own, which the chat menu's "Delete chat" closes.
-    OcViewHolder::instance().setCentre(std::nullopt);
+    OcViewHolder::of(*s.repo).setCentre(std::nullopt);
     window->resize(700, 700);
     UiTest::pump();
     click(maybe(QStringLiteral("chat-row-") + chat, screen));

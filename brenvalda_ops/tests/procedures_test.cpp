@@ -1071,7 +1071,7 @@ TEST(ProceduresOnMap, VariantsFollowTheTypeKeyThroughItsTypeRecord)
 TEST(ProceduresOnMap, PrefetchRunsOnceAtATimeAndRetriesWhatItCouldNotHave)
 {
     TodayFixture f;
-    ProcedureOffline::reset();
+    ProcedureOffline::reset(f.repo);
     const QByteArray a("chart a"), b("chart b");
     const QString idA = procTestBlobId(a), idB = procTestBlobId(b);
     f.repo.patch("procedure", "procedure:1", {{"kind", "approach"}, {"ident", "A"}, {"imageBlob", toJson(idA)}});
@@ -1083,25 +1083,25 @@ TEST(ProceduresOnMap, PrefetchRunsOnceAtATimeAndRetriesWhatItCouldNotHave)
     f.repo.setBlobDownloader(&server);
 
     ProcedureOffline::prefetch(f.repo);
-    EXPECT_TRUE(ProcedureOffline::running());
+    EXPECT_TRUE(ProcedureOffline::running(f.repo));
     ASSERT_TRUE(UiTest::waitUntil([&] { return !server.asked.isEmpty(); }));
     ProcedureOffline::prefetch(f.repo);
     UiTest::pump(10);
     EXPECT_EQ(server.asked, QStringList{idA}) << "the second request is dropped";
     server.gate->complete(true);
-    ASSERT_TRUE(UiTest::waitUntil([] { return !ProcedureOffline::running(); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !ProcedureOffline::running(f.repo); }));
     EXPECT_EQ(server.asked, (QStringList{idA, idB})) << "a picture used twice is asked for once";
 
     server.gate.reset();
     server.asked.clear();
     server.has.insert(idB, b);
     ProcedureOffline::prefetch(f.repo);
-    ASSERT_TRUE(UiTest::waitUntil([] { return !ProcedureOffline::running(); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !ProcedureOffline::running(f.repo); }));
     EXPECT_EQ(server.asked, QStringList{idB}) << "only the one that could not be had";
     server.asked.clear();
     ProcedureOffline::prefetch(f.repo);
     UiTest::pump();
     EXPECT_TRUE(server.asked.isEmpty());
     f.repo.setBlobDownloader(nullptr);
-    ProcedureOffline::reset();
+    ProcedureOffline::reset(f.repo);
 }

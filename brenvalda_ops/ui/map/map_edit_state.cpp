@@ -3,9 +3,9 @@
 #include "ui/mission/mission_edit.h"
 #include "ui/mission/mission_map_controller.h"
 
-MapEditState::MapEditState(QObject* parent) : QObject(parent)
+MapEditState::MapEditState(MissionEdit& edits, QObject* parent) : QObject(parent), edits_(edits)
 {
-    connect(&MissionEdit::instance(), &MissionEdit::changed, this, &MapEditState::adopt);
+    connect(&edits_, &MissionEdit::changed, this, &MapEditState::adopt);
 }
 
 MissionMapController* MapEditState::controller() const { return request_ ? request_->controller.get() : nullptr; }
@@ -22,7 +22,7 @@ void MapEditState::Controls::clear()
 
 void MapEditState::adopt()
 {
-    const std::shared_ptr<MissionEditRequest>& pending = MissionEdit::instance().request();
+    const std::shared_ptr<MissionEditRequest>& pending = edits_.request();
     if (pending == request_) return;
     disconnect(listening_);
     controls.clear();

@@ -10,13 +10,14 @@
 
 #include <memory>
 
+class MissionEdit;
 class MissionMapController;
 struct MissionEditRequest;
 
 class MapEditState : public QObject {
     Q_OBJECT
 public:
-    explicit MapEditState(QObject* parent = nullptr);
+    explicit MapEditState(MissionEdit& edits, QObject* parent = nullptr);
 
     bool served() const { return request_ != nullptr; }
     const std::shared_ptr<MissionEditRequest>& request() const { return request_; }
@@ -50,6 +51,7 @@ Q_SIGNALS:
 private:
     void moved();
 
+    MissionEdit& edits_;
     std::shared_ptr<MissionEditRequest> request_;
     int seenFocus_ = 0;
     QMetaObject::Connection listening_;

@@ -47,7 +47,7 @@ private:
 
 void MapScreen::startEdit()
 {
-    edit_ = new MapEditState(this);
+    edit_ = new MapEditState(MissionEdit::of(repo_), this);
     connect(edit_, &MapEditState::changed, this, &MapScreen::scheduleRebuild);
     connect(edit_, &MapEditState::started, this, [this] {
         here_->close();
@@ -108,7 +108,7 @@ void MapScreen::buildEditControls()
     // Kept across rebuilds (a rebuild follows every change of the controller), so that the
     // tool menu is not taken away under the pointer.
     if (!ui.header) {
-        ui.header = new MissionEditHeader(this);
+        ui.header = new MissionEditHeader(MissionEdit::of(repo_), this);
         ui.menu = new MissionToolMenu(controller, this);
         auto* hint = new QLabel(this);
         hint->setObjectName(QStringLiteral("mission-edit-hint"));

@@ -58,7 +58,7 @@ bool MapScreen::offersMissionHere() const
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me || !(CocPerson::canUseCoc(*me) || PersonAccess::can(me->record(), Access::pageCoc))) return false;
-    const MissionHere& here = MissionHere::instance();
+    const MissionHere& here = MissionHere::of(repo_);
     return !MapPick::of(repo_).request() && !here.beingWritten() && !here.selectedMission();
 }
 
@@ -96,7 +96,7 @@ QList<PointAction> MapScreen::pointActions(const GeoPoint& point)
     QList<PointAction> actions;
     if (offersMissionHere())
         actions << mapPointAction(QStringLiteral("Mission here"), QStringLiteral("support_agent"), QStringLiteral("mission-here"),
-                                  [point] { startMissionHere(point); });
+                                  [this, point] { startMissionHere(repo_, point); });
 
     actions << mapPointAction(QStringLiteral("Direct to here"), QStringLiteral("near_me"), QStringLiteral("direct"),
                               [replacing, plan, p, name] {
