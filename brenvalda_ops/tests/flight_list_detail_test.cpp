@@ -323,12 +323,12 @@ TEST(PreplannedFlightTiles, TilesShowWhenWhoAndWhatAndOnlyPlannersEditOrCancel)
     }
     // The map buttons go through the window's map.
     QStringList shown;
-    PreplannedMap::setShowPlanned([&](QWidget*, const QString& id, bool edit) { shown << id + (edit ? "/edit" : ""); });
+    PreplannedMap::setShowPlanned(*f.world.repo, [&](QWidget*, const QString& id, bool edit) { shown << id + (edit ? "/edit" : ""); });
     auto* panel = f.show(new PreplannedFlights(*f.world.repo, f.recorder.get(), QStringLiteral("h-1"), std::nullopt, true, nullptr,
                                                f.recorder->now()));
     f.click("planned-map-tasking:any", panel);
     f.click("planned-edit-tasking:any", panel);
-    PreplannedMap::setShowPlanned({});
+    PreplannedMap::setShowPlanned(*f.world.repo, {});
     EXPECT_EQ(shown, (QStringList{"tasking:any", "tasking:any/edit"}));
 }
 

@@ -501,7 +501,7 @@ TEST(PositionPickers, AFailedFixSaysWhy)
 {
     MissionStore s;
     s.repo->setUser(QStringLiteral("u-anna"));
-    PositionHooks::deviceFix() = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
+    PositionHooks::deviceFix(*s.repo) = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
         co_return {std::nullopt, QStringLiteral("location is switched off")};
     };
     auto window = UiTest::shownWindow();
@@ -509,7 +509,7 @@ TEST(PositionPickers, AFailedFixSaysWhy)
     UiTest::pump();
     EXPECT_FALSE(UiTest::awaitTask(fix));
     EXPECT_EQ(window->findChild<MessageBar*>()->text(), "Could not get the position: location is switched off");
-    PositionHooks::deviceFix() = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
+    PositionHooks::deviceFix(*s.repo) = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
         co_return {GeoPoint{45.1, 9.1}, QString()};
     };
     auto good = positionVia(window.get(), *s.repo, QStringLiteral("gps"));
@@ -518,6 +518,6 @@ TEST(PositionPickers, AFailedFixSaysWhy)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->label, "Position of Anna Rossi");
     EXPECT_FALSE(p->siteId);
-    PositionHooks::deviceFix() = {};
+    PositionHooks::deviceFix(*s.repo) = {};
     EXPECT_FALSE(UiTest::awaitTask(positionVia(window.get(), *s.repo, QStringLiteral("teleport")))) << "unknown method";
 }
