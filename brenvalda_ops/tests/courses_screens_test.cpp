@@ -178,14 +178,14 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
 
     // A photo of the identity document, chosen through the certificate picker.
     const QString blob = f.repo.addBlob(coursesPng(60, 80), "image/jpeg");
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return coursesPng(60, 80); });
+    PhotoSources::setChooser(f.repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return coursesPng(60, 80); });
     UiTest::clickOn(card->findChild<QPushButton*>("ato-add"));
     UiTest::clickOn(f.window->findChild<QPushButton*>("ato-doc-id"));
     UiTest::clickOn(f.window->findChild<QPushButton*>("skill-file-photo"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.repo.get("u-anna")->has("ato.ppl"); }));
     Q_UNUSED(blob);
     EXPECT_EQ(MessageBar::of(f.stack)->text(), "Added to \"Identity document, valid\"");
-    PhotoSources::setChooser({});
+    PhotoSources::setChooser(f.repo, {});
 
     // The missing-items screen lists the document as present and the rest as missing.
     UiTest::clickOn(f.find<QPushButton>("ato-missing"));

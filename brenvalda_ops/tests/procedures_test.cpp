@@ -970,7 +970,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     EXPECT_EQ(f.maybe("procedure-image-remove"), nullptr);
 
     // Bytes that are no image are refused with the usual text and leave the draft alone.
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("not a picture"); });
+    PhotoSources::setChooser(f.repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("not a picture"); });
     ProceduresStore::click(attach);
     ASSERT_TRUE(UiTest::waitUntil([&] { return MessageBar::of(editor) && !MessageBar::of(editor)->text().isEmpty(); }));
     EXPECT_EQ(MessageBar::of(editor)->text(), PhotoPickTexts::unsupported);
@@ -978,7 +978,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
 
     // A wide chart is shrunk to 2600 px on its long side and kept as a JPEG.
     const QByteArray wide = procTestPng(3200, 1000);
-    PhotoSources::setChooser([wide](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return wide; });
+    PhotoSources::setChooser(f.repo, [wide](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return wide; });
     ProceduresStore::click(f.find<QPushButton>("procedure-image"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return !editor->draft().image.isEmpty(); }));
     const QString first = editor->draft().image;
@@ -1019,7 +1019,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     popPage(f.stack->top());
     UiTest::pump(10);
     const QByteArray small = procTestPng(400, 300);
-    PhotoSources::setChooser([small](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return small; });
+    PhotoSources::setChooser(f.repo, [small](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return small; });
     ProceduresStore::click(f.find<QPushButton>("procedure-image"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return editor->draft().image != first; }));
     EXPECT_EQ(QImage::fromData(*f.repo.cachedBlob(editor->draft().image)).size(), QSize(400, 300)) << "never enlarged";
@@ -1038,7 +1038,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     UiTest::pump(10);
     EXPECT_FALSE(f.repo.get("procedure:pins")->str(u"imageBlob").has_value());
     EXPECT_TRUE(f.repo.cachedBlob(kept).has_value());
-    PhotoSources::setChooser({});
+    PhotoSources::setChooser(f.repo, {});
 }
 
 TEST(ProceduresOnMap, VariantsFollowTheTypeKeyThroughItsTypeRecord)
