@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "services/service_clock.h"
 #include "services/session.h"
+#include "services/store_state.h"
 
 #include "duty/alarm_tones.h"
 #include "model/activity.h"
@@ -16,18 +17,16 @@
 
 namespace {
 
-AlarmService* alarmServiceCurrent = nullptr;
+struct AlarmServiceCurrent {
+    QPointer<AlarmService> service;
+};
 
 struct AlarmSendsState {
     QSet<QString> ids;
     QHash<QString, int> inFlight;
 };
 
-AlarmSendsState& alarmSendsState()
-{
-    static AlarmSendsState state;
-    return state;
-}
+AlarmSendsState& alarmSendsState(const Repo& store) { return StoreState::of<AlarmSendsState>(store); }
 
 QStringList alarmServiceSplit(const std::optional<QString>& text)
 {
@@ -39,15 +38,15 @@ QStringList alarmServiceSplit(const std::optional<QString>& text)
 
 namespace AlarmSends {
 
-int begin(const QString& key)
+int begin(const Repo& store, const QString& key)
 {
-    int& count = alarmSendsState().inFlight[key];
+    int& count = alarmSendsState(store).inFlight[key];
     return ++count;
 }
 
-void end(const QString& key, const std::optional<QString>& alarmId)
+void end(const Repo& store, const QString& key, const std::optional<QString>& alarmId)
 {
-    AlarmSendsState& state = alarmSendsState();
+    AlarmSendsState& state = alarmSendsState(store);
     if (alarmId) state.ids.insert(*alarmId);
     const auto it = state.inFlight.find(key);
     const int count = it == state.inFlight.end() ? 1 : *it;
@@ -55,9 +54,9 @@ void end(const QString& key, const std::optional<QString>& alarmId)
     else state.inFlight[key] = count - 1;
 }
 
-const QSet<QString>& ids() { return alarmSendsState().ids; }
+const QSet<QString>& ids(const Repo& store) { return alarmSendsState(store).ids; }
 
-int inFlight(const QString& key) { return alarmSendsState().inFlight.value(key, 0); }
+int inFlight(const Repo& store, const QString& key) { return alarmSendsState(store).inFlight.value(key, 0); }
 
 } // namespace AlarmSends
 
@@ -86,7 +85,7 @@ void AlarmIdSet::clear()
 }
 
 AlarmService::AlarmService(Session& session, Repo& repo, AlarmServiceOptions options, QObject* parent)
-    : QObject(parent), session_(session), repo_(repo), clock_(options.clock ? *options.clock : ServiceClock::system())
+    : QObject(parent), session_(session), repo_(repo), store_(&repo), clock_(options.clock ? *options.clock : ServiceClock::system())
 {
     device_ = options.makeDevice ? options.makeDevice() : std::make_unique<AlarmDevice>(AlarmDeviceOptions{.clock = &clock_});
 }
@@ -97,7 +96,7 @@ AlarmService::~AlarmService()
     guard_.end();
 }
 
-AlarmService* AlarmService::current() { return alarmServiceCurrent; }
+AlarmService* AlarmService::current(const Repo& store) { return StoreState::of<AlarmServiceCurrent>(store).service; }
 
 std::int64_t AlarmService::pauseAfter(int failures, bool unauthorized)
 {
@@ -114,7 +113,7 @@ void AlarmService::start()
 {
     if (started_ || disposed_) return;
     started_ = true;
-    alarmServiceCurrent = this;
+    StoreState::of<AlarmServiceCurrent>(repo_).service = this;
     [](AlarmService* self, LifeGuard::Token alive) -> QCoro::Task<> {
         QCoro::Task<> preparing = self->device_->prepare();
         co_await std::move(preparing);
@@ -132,7 +131,10 @@ void AlarmService::dispose()
     disposed_ = true;
     started_ = false;
     ++generation_;
-    if (alarmServiceCurrent == this) alarmServiceCurrent = nullptr;
+    if (store_) {
+        QPointer<AlarmService>& current = StoreState::of<AlarmServiceCurrent>(*store_).service;
+        if (current == this) current = nullptr;
+    }
     disconnect(repoConnection_);
     if (sounding_) {
         sounding_ = false;
@@ -195,8 +197,8 @@ QCoro::Task<> AlarmService::loop(std::uint64_t generation)
                     if (std::any_of(ringing_.begin(), ringing_.end(), [&](const CrewAlarm& r) { return r.id == alarm->id; }))
                         continue;
                     // Never rung by one's own alarm, nor by one this device is sending.
-                    if (alarm->byId == repo_.userId() || AlarmSends::ids().contains(alarm->id) ||
-                        (!alarm->dutyId.isEmpty() && AlarmSends::inFlight(alarm->dutyId) > 0)) {
+                    if (alarm->byId == repo_.userId() || AlarmSends::ids(repo_).contains(alarm->id) ||
+                        (!alarm->dutyId.isEmpty() && AlarmSends::inFlight(repo_, alarm->dutyId) > 0)) {
                         answered_.add(alarm->id);
                         continue;
                     }

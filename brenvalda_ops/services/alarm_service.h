@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,15 +30,15 @@ class Repo;
 class ServiceClock;
 class Session;
 
-// The alarms this device is sending: the crew alarm panel brackets each send, so the sender's
-// own device never rings for it.
+// The alarms this device is sending, kept with the program's store: the crew alarm panel
+// brackets each send, so the sender's own device never rings for it.
 namespace AlarmSends {
-int begin(const QString& key);
-void end(const QString& key, const std::optional<QString>& alarmId);
+int begin(const Repo& store, const QString& key);
+void end(const Repo& store, const QString& key, const std::optional<QString>& alarmId);
 // Alarms this device sent and the server confirmed.
-const QSet<QString>& ids();
+const QSet<QString>& ids(const Repo& store);
 // Sends under way for the key (a duty id).
-int inFlight(const QString& key);
+int inFlight(const Repo& store, const QString& key);
 } // namespace AlarmSends
 
 // An ordered set: insertion order kept.
@@ -78,8 +79,8 @@ public:
     AlarmService(Session& session, Repo& repo, AlarmServiceOptions options = {}, QObject* parent = nullptr);
     ~AlarmService() override;
 
-    // The started service, for the mission alert and the mission actions.
-    static AlarmService* current();
+    // The started service of the store's program, for the mission alert and the mission actions.
+    static AlarmService* current(const Repo& store);
 
     void start();
     void dispose();
@@ -116,6 +117,9 @@ private:
 
     Session& session_;
     Repo& repo_;
+    // The store may go before the service (its window's services go before the window's
+    // widgets); the store's pointer to this service then went with it.
+    QPointer<Repo> store_;
     const ServiceClock& clock_;
     std::unique_ptr<AlarmDevice> device_;
     QList<CrewAlarm> ringing_;

@@ -1,12 +1,18 @@
 #pragma once
 
-// Memory-only state a screen keeps across its rebuilds (a draft, a choice, a post under way)
-// for as long as the window's store lives, in place of a function-local static that every
-// window and every test of the process would share. One value of each type per store, made on
-// first use and owned by the store, so it goes with the services that own the store.
+// What one running program keeps in memory beside its records, for as long as its store lives,
+// in place of a function-local static that every window and every test of the process would
+// share: state a screen keeps across its rebuilds (a draft, a choice, a post under way), a choice
+// screens share (the helicopter picked, the mission being edited), and the platform seams tests
+// replace (a file picker, a client getter). One value of each type per store, made on first use
+// and owned by the store, so it goes with the services that own the store; a test replaces a
+// seam in the store it builds, and the next test's store starts afresh.
 //
 //   struct MyDrafts { QHash<QString, Draft> byId; };
 //   MyDrafts& drafts = StoreState::of<MyDrafts>(repo);
+//
+// Types are told apart by their name: give a type in an unnamed namespace a name no other file
+// uses.
 
 #include <QObject>
 #include <QString>

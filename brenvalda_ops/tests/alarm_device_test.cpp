@@ -252,15 +252,17 @@ TEST(AlarmService, PausesGrowBy2SecondsUpTo30AndA401Waits30)
 
 TEST(AlarmService, SendsAreCountedPerDutyAndEndsWithoutBeginStoreNothing)
 {
-    EXPECT_EQ(AlarmSends::begin("duty-x"), 1);
-    EXPECT_EQ(AlarmSends::begin("duty-x"), 2);
-    AlarmSends::end("duty-x", std::nullopt);
-    EXPECT_EQ(AlarmSends::inFlight("duty-x"), 1);
-    AlarmSends::end("duty-x", QStringLiteral("alarm-sent-1"));
-    EXPECT_EQ(AlarmSends::inFlight("duty-x"), 0);
-    EXPECT_TRUE(AlarmSends::ids().contains("alarm-sent-1"));
-    AlarmSends::end("duty-never", std::nullopt);
-    EXPECT_EQ(AlarmSends::inFlight("duty-never"), 0);
+    auto dir = makeTestDir();
+    Repo repo(RepoOptions{.path = dir->filePath("a.db")});
+    EXPECT_EQ(AlarmSends::begin(repo, "duty-x"), 1);
+    EXPECT_EQ(AlarmSends::begin(repo, "duty-x"), 2);
+    AlarmSends::end(repo, "duty-x", std::nullopt);
+    EXPECT_EQ(AlarmSends::inFlight(repo, "duty-x"), 1);
+    AlarmSends::end(repo, "duty-x", QStringLiteral("alarm-sent-1"));
+    EXPECT_EQ(AlarmSends::inFlight(repo, "duty-x"), 0);
+    EXPECT_TRUE(AlarmSends::ids(repo).contains("alarm-sent-1"));
+    AlarmSends::end(repo, "duty-never", std::nullopt);
+    EXPECT_EQ(AlarmSends::inFlight(repo, "duty-never"), 0);
 }
 
 TEST(AlarmService, KeepsTheNewestHundredAnsweredIdsAndEveryPendingAck)

@@ -63,7 +63,7 @@ TEST_F(AlarmDevServerTest, AnAlarmRingsOnTheCrewDeviceAndItsAnswerReachesTheSend
     layout->addWidget(overlay);
     UiTest::pump();
     AlarmService& service = overlay->service();
-    EXPECT_EQ(AlarmService::current(), &service);
+    EXPECT_EQ(AlarmService::current(ben->repo), &service);
     ASSERT_TRUE(spinUntil([&] { return server->server().alarms().room().waiters() == 1; }));
     EXPECT_FALSE(overlay->showsAlarm());
 
@@ -116,7 +116,7 @@ TEST_F(AlarmDevServerTest, AnAlarmRingsOnTheCrewDeviceAndItsAnswerReachesTheSend
     for (const Json& id : duty.at("listening").as_array()) listening = listening || id == Json("u-ben");
     EXPECT_TRUE(listening) << "Ben's device keeps its wait open";
     delete overlay;
-    EXPECT_EQ(AlarmService::current(), nullptr);
+    EXPECT_EQ(AlarmService::current(ben->repo), nullptr);
 }
 
 TEST_F(AlarmDevServerTest, AnAcknowledgementMadeOfflineIsSentBeforeTheNextWait)

@@ -35,7 +35,7 @@ TEST_F(SignedInAppTest, TheAlarmOverlayWrapsTheShellsPagesAndGoesWithTheUser)
     EXPECT_EQ(keys, QStringList{"alarms-u-anna"});
     ASSERT_NE(qobject_cast<PageStack*>(overlay->child()), nullptr) << "the pages over the shell stay inside the overlay";
     EXPECT_TRUE(overlay->child()->isAncestorOf(root->shell()));
-    EXPECT_EQ(AlarmService::current(), &overlay->service());
+    EXPECT_EQ(AlarmService::current(services->repo()), &overlay->service());
 
     // An alarm for Anna covers the shell; signing out takes overlay and service away.
     ASSERT_TRUE(spinUntil([&] { return server->server().alarms().room().waiters() == 1; }));
@@ -46,7 +46,7 @@ TEST_F(SignedInAppTest, TheAlarmOverlayWrapsTheShellsPagesAndGoesWithTheUser)
     ASSERT_TRUE(out->done);
     UiTest::pump();
     EXPECT_TRUE(root->showsLogin());
-    EXPECT_EQ(AlarmService::current(), nullptr);
+    EXPECT_EQ(AlarmService::current(services->repo()), nullptr);
     EXPECT_FALSE(sink->playing) << "the device stops with its service";
 }
 

@@ -58,13 +58,12 @@ protected:
         stack->setRoot(new RequestScreen(office.repo, id));
         layout->addWidget(stack);
         const std::shared_ptr<ApiClient> client = office.session.client();
-        AuthorityPlatform::clientOf() = [client](QWidget*) { return client; };
+        AuthorityPlatform::clientOf(office.repo) = [client](QWidget*) { return client; };
         UiTest::pump();
     }
     void TearDown() override
     {
         window.reset();
-        AuthorityPlatform::clientOf() = [](QWidget*) { return std::shared_ptr<ApiClient>(); };
         DevServerTest::TearDown();
     }
 
@@ -152,14 +151,14 @@ TEST_F(AuthorityDevServer, TheOfficeSendsAConfirmedRequestOnceAndRecordsTheReply
     EXPECT_FALSE(AuthorityPackage::sendInProgress(office->repo, docId)) << "the stamp came back: the post is over";
 
     // The reply: the request is received and Pia's medical renewed, both taken by the server.
-    AuthorityPlatform::pickDate() = [](QWidget*, QDate) { return std::optional<QDate>(QDate(2024, 5, 2)); };
+    AuthorityPlatform::pickDate(office->repo) = [](QWidget*, QDate) { return std::optional<QDate>(QDate(2024, 5, 2)); };
     stack->top()->findChild<QPushButton*>("request-received")->click();
     AskDialog* reply = dialog();
     ASSERT_NE(reply, nullptr);
     reply->findChild<QPushButton*>("received-expiry")->click();
     reply->findChild<QPushButton*>("received-save")->click();
     UiTest::pump();
-    AuthorityPlatform::pickDate() = [](QWidget*, QDate) { return std::optional<QDate>(); };
+    AuthorityPlatform::pickDate(office->repo) = [](QWidget*, QDate) { return std::optional<QDate>(); };
     office->syncOnce();
     pilot->syncOnce();
     EXPECT_EQ(AuthorityDoc(*pilot->repo.get(docId)).status(), AuthorityStatus::received);

@@ -108,10 +108,10 @@ struct AuthorityStore : TodayFixture, UiTest::ScreenHarness {
 };
 
 struct AuthorityPickers {
-    AuthorityPickers()
+    explicit AuthorityPickers(const Repo& store) : store(store)
     {
-        AuthorityPlatform::pickFiles() = [this](QWidget*, const QStringList&, bool) { return std::exchange(files, {}); };
-        AuthorityPlatform::pickDate() = [this](QWidget*, QDate) {
+        AuthorityPlatform::pickFiles(store) = [this](QWidget*, const QStringList&, bool) { return std::exchange(files, {}); };
+        AuthorityPlatform::pickDate(store) = [this](QWidget*, QDate) {
             std::optional<QDate> d;
             if (!dates.isEmpty()) d = dates.takeFirst();
             return d;
@@ -119,9 +119,10 @@ struct AuthorityPickers {
     }
     ~AuthorityPickers()
     {
-        AuthorityPlatform::pickFiles() = [](QWidget*, const QStringList&, bool) { return QList<AuthorityPickedFile>(); };
-        AuthorityPlatform::pickDate() = [](QWidget*, QDate) { return std::optional<QDate>(); };
+        AuthorityPlatform::pickFiles(store) = [](QWidget*, const QStringList&, bool) { return QList<AuthorityPickedFile>(); };
+        AuthorityPlatform::pickDate(store) = [](QWidget*, QDate) { return std::optional<QDate>(); };
     }
+    const Repo& store;
     QList<AuthorityPickedFile> files;
     QList<std::optional<QDate>> dates;
 };
@@ -297,7 +298,7 @@ TEST(RequestScreen, FieldsAreTypedAndFallBackWhenCleared)
 TEST(RequestScreen, FilesAreAddedAndRemovedOnlyWhereTheyCanBe)
 {
     AuthorityStore s;
-    AuthorityPickers pick;
+    AuthorityPickers pick(s.repo);
     s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", "old"}, {"name", "old.pdf"}, {"pdf", true}}}}});
     s.signIn("u-anna");
     s.show(new RequestScreen(s.repo, "authorityDoc:a"));
@@ -364,7 +365,7 @@ TEST(RequestScreen, TheOfficeMarksACompleteRequestReadyAndBlockersCountDown)
 TEST(RequestScreen, TheReplyRenewsTheHoldingKeepingItsFiles)
 {
     AuthorityStore s;
-    AuthorityPickers pick;
+    AuthorityPickers pick(s.repo);
     s.repo.patch("user", "u-anna",
                  {{"skill.medical1", JsonObject{{"taken", "2023-06-21"}, {"expires", "2024-06-21"}, {"code", "M-1"},
                                                 {"files", JsonArray{JsonObject{{"blob", "old"}, {"name", "old.pdf"}, {"pdf", true}}}}}}});

@@ -58,7 +58,7 @@ struct CancelFlightFixture : UiTest::ScreenHarness {
         if (withBrief) tasking["wx"] = JsonText::parse(std::string_view(cancelFlightBriefJson));
         world.put("tasking", "tasking:p1", tasking);
         world.repo->setMeta(FlightScreen::lastHeliKey, "h-1");
-        FlightHelicopterSelection::instance().reset();
+        FlightHelicopterSelection::of(*world.repo).reset();
         screen = show(new FlightScreen(*world.repo, nullptr), 900, 1000);
         UiTest::pump(10);
     }

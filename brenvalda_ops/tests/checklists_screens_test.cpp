@@ -336,7 +336,7 @@ TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
     const Checklist shell(*pilot->repo.get("checklist:qrh"));
     const ChecklistSection section = *shell.section("f");
     const QString dir = qrhDirectory(pilot->repo);
-    QrhDocuments& documents = QrhDocuments::shared();
+    QrhDocuments& documents = QrhDocuments::of(pilot->repo);
     documents.forgetMemory();
     ASSERT_FALSE(QrhDocuments::isOnDisk(dir, blobId));
 

@@ -181,7 +181,6 @@ protected:
         VoiceAudio::setClock(&clock);
         VoiceAudio::setRecorderFactory([this] { return VoiceAudio::toneRecorder(clock); });
         VoiceAudio::setPlaybackFactory([this] { return VoiceAudio::silentPlayback(clock); });
-        installVoiceMessages();
     }
     void TearDown() override
     {
@@ -192,8 +191,6 @@ protected:
         VoiceAudio::setRecorderFactory({});
         VoiceAudio::setPlaybackFactory({});
         VoiceAudio::setClock(nullptr);
-        ChatHooks::voiceRecorder() = {};
-        ChatHooks::voicePlayer() = {};
         if (savedTmpDir_.isNull()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", savedTmpDir_);
         DevServerTest::TearDown();
@@ -213,6 +210,7 @@ protected:
         syncOnce(i);
         i.window = UiTest::shownWindow(600, 700);
         AppScope::install(i.window.get(), i.services.get());
+        installVoiceMessages(i.services->repo());
         auto* layout = new QVBoxLayout(i.window.get());
         i.view = new ChatView(i.services->repo(), chat, std::nullopt);
         layout->addWidget(i.view);

@@ -116,7 +116,7 @@ class CommsScreenTest : public ::testing::Test, public UiTest::ScreenHarness {
 protected:
     void TearDown() override
     {
-        OcViewHolder::instance().setCentre(std::nullopt);
+        OcViewHolder::of(*s.repo).setCentre(std::nullopt);
         window.reset();
         UiTest::pump();
     }
@@ -199,13 +199,13 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     const QPoint besideTitle = title->mapTo(row, QPoint(title->width() - 2, title->height() / 2));
     EXPECT_EQ(shot.pixelColor(besideTitle), shot.pixelColor(row->width() / 2, 3));
 
-    OcViewHolder::instance().setCentre(QStringLiteral("u-oc"));
+    OcViewHolder::of(*s.repo).setCentre(QStringLiteral("u-oc"));
     UiTest::pump();
     EXPECT_FALSE(screen->selectedChatId());
     EXPECT_EQ(maybe<QLabel>(QStringLiteral("comms-title"), screen)->text(), QStringLiteral("Comms · Centre Rossi"));
 
     // Narrow: a page of its own, which the chat menu's "Delete chat" closes.
-    OcViewHolder::instance().setCentre(std::nullopt);
+    OcViewHolder::of(*s.repo).setCentre(std::nullopt);
     window->resize(700, 700);
     UiTest::pump();
     click(maybe(QStringLiteral("chat-row-") + chat, screen));
@@ -841,9 +841,9 @@ TEST_F(CommsScreenTest, AStationLoginSeesTheAerodromesAroundItsHomeBaseAndNoLoca
     s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Trento"))}, {"lat", 46.02}, {"lon", 11.12}});
     const QByteArray aero = R"({"airports":[{"ident":"LIDT","icao":"LIDT","name":"Trento Mattarello","lat":46.0214,"lon":11.1242,
         "freqs":[{"type":"TWR","description":"Tower","mhz":122.1},{"type":"ATIS","description":"ATIS","mhz":126.0}]}]})";
-    FrequencyHooks::aeroLoader() = [aero](QWidget*) -> QCoro::Task<QByteArray> { co_return aero; };
+    FrequencyHooks::aeroLoader(*s.repo) = [aero](QWidget*) -> QCoro::Task<QByteArray> { co_return aero; };
     auto* view = show(new FrequenciesView(*s.repo), 700, 900);
-    FrequencyHooks::aeroLoader() = {};
+    FrequencyHooks::aeroLoader(*s.repo) = {};
     EXPECT_TRUE(view->aeroLoaded());
     EXPECT_EQ(maybe(QStringLiteral("frequencies-locate"), view), nullptr) << "station logins take no position";
     EXPECT_EQ(maybe<QLabel>(QStringLiteral("section-subtitle"), view)->text(), QStringLiteral("Around Trento base"));
@@ -900,7 +900,7 @@ TEST_F(CommsScreenTest, AViewActingForACentreWritesForItAndMarksReadForTheManage
     s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("North"))}, {"baseIds", JsonArray{}}});
     s.repo->setUser(QStringLiteral("u-boss"));
     s.message(QStringLiteral("region:n"), QStringLiteral("u-pia"), QStringLiteral("Ready at the base"), 5);
-    ChatHooks::voiceRecorder() = [](QWidget*, QString) -> QCoro::Task<> { co_return; };
+    ChatHooks::voiceRecorder(*s.repo) = [](QWidget*, QString) -> QCoro::Task<> { co_return; };
     window = UiTest::shownWindow(600, 600);
     auto* layout = new QVBoxLayout(window.get());
     auto* view = new ChatView(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-oc"));
@@ -911,7 +911,7 @@ TEST_F(CommsScreenTest, AViewActingForACentreWritesForItAndMarksReadForTheManage
     view->composer()->setPlainText(QStringLiteral("Mission follows"));
     view->send();
     UiTest::pump();
-    ChatHooks::voiceRecorder() = {};
+    ChatHooks::voiceRecorder(*s.repo) = {};
     const QList<ChatMessage> messages = CommsLookups::messagesOf(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-boss"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.back().from(), QStringLiteral("u-boss"));

@@ -80,7 +80,7 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
     f.find<QLineEdit>("course-minutes")->setText(" 45 ");
     f.find<QPlainTextEdit>("course-description")->setPlainText("Hoist basics");
     // Assign Anna with a due date; the office writes her task and a notification at once.
-    SkillFiles::dayPicker() = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("2024-05-20"); };
+    SkillFiles::dayPicker(f.repo) = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("2024-05-20"); };
     UiTest::clickOn(f.find<QPushButton>("assign-people"));
     auto* assign = UiTest::shownTop<AskDialog>("assign-dialog");
     ASSERT_NE(assign, nullptr);
@@ -118,7 +118,7 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
     UiTest::clickOn(f.find<QPushButton>("done-" + id));
     EXPECT_EQ(f.repo.get("u-anna")->str(CourseTask::doneKey(id)), std::optional<QString>("2024-05-01"));
     EXPECT_EQ(f.maybe<QPushButton>("done-" + id), nullptr) << "a done task has no action";
-    SkillFiles::dayPicker() = {};
+    SkillFiles::dayPicker(f.repo) = {};
 }
 
 // The course's card shows the place only where the course meets in person, and the link and the
@@ -178,14 +178,14 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
 
     // A photo of the identity document, chosen through the certificate picker.
     const QString blob = f.repo.addBlob(coursesPng(60, 80), "image/jpeg");
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return coursesPng(60, 80); });
+    PhotoSources::setChooser(f.repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return coursesPng(60, 80); });
     UiTest::clickOn(card->findChild<QPushButton*>("ato-add"));
     UiTest::clickOn(f.window->findChild<QPushButton*>("ato-doc-id"));
     UiTest::clickOn(f.window->findChild<QPushButton*>("skill-file-photo"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.repo.get("u-anna")->has("ato.ppl"); }));
     Q_UNUSED(blob);
     EXPECT_EQ(MessageBar::of(f.stack)->text(), "Added to \"Identity document, valid\"");
-    PhotoSources::setChooser({});
+    PhotoSources::setChooser(f.repo, {});
 
     // The missing-items screen lists the document as present and the rest as missing.
     UiTest::clickOn(f.find<QPushButton>("ato-missing"));
@@ -202,12 +202,12 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
     QByteArray saved;
     QString savedName;
     QList<QUrl> opened;
-    AtoLinks::saver() = [&](QWidget*, const QByteArray& bytes, const QString& name) {
+    AtoLinks::saver(f.repo) = [&](QWidget*, const QByteArray& bytes, const QString& name) {
         saved = bytes;
         savedName = name;
         return QString();
     };
-    PartnerLinks::browser() = [&](const QUrl& url) { opened << url; };
+    PartnerLinks::browser(f.repo) = [&](const QUrl& url) { opened << url; };
     auto* fresh = f.stack->top()->findChild<QPushButton*>("ato-pec");
     UiTest::clickOn(fresh);
     auto* ask = UiTest::shownTop<AskDialog>("ask-dialog");
@@ -221,8 +221,8 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
     EXPECT_EQ(opened.first().path(), AtoLicences::pecAddress());
     EXPECT_EQ(QUrlQuery(opened.first()).queryItemValue("subject", QUrl::FullyDecoded), "Domanda PPL(H) - Anna Rossi");
     EXPECT_FALSE(opened.first().toString(QUrl::FullyEncoded).contains(' '));
-    AtoLinks::saver() = {};
-    PartnerLinks::browser() = {};
+    AtoLinks::saver(f.repo) = {};
+    PartnerLinks::browser(f.repo) = {};
 }
 
 TEST(AtoLicence, TheFormScreenChecksTheProfile)

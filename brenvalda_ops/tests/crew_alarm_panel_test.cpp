@@ -106,16 +106,16 @@ TEST_F(CrewAlarmPanelTest, TheCaptainRingsTheCrewAndSeesWhoListensAndWhoAnswered
     auto waiting = track(AlarmApi::waitAlarms(ben->session.client(), 0, {}));
     ASSERT_TRUE(spinUntil([&] { return server->server().alarms().room().waiters() == 1; }));
 
-    const int sentBefore = CrewAlarmPanel::sent().count();
+    const int sentBefore = CrewAlarmPanel::sent(pia->repo).count();
     ring(p);
     ASSERT_TRUE(spinUntil([&] { return p->lastAlarm().has_value() && !p->isSending(); }));
     const CrewAlarm alarm = *p->lastAlarm();
     EXPECT_EQ(alarm.text, "HEMS mission: get ready to take off") << "the activity is named HEMS";
     EXPECT_EQ(alarm.byId, "u-pia");
     EXPECT_EQ(alarm.crew(), QStringList{"u-ben"});
-    EXPECT_TRUE(AlarmSends::ids().contains(alarm.id)) << "the captain's own device does not ring for it";
-    EXPECT_EQ(AlarmSends::inFlight("duty-1"), 0);
-    EXPECT_EQ(CrewAlarmPanel::sent().count(), sentBefore + 1);
+    EXPECT_TRUE(AlarmSends::ids(pia->repo).contains(alarm.id)) << "the captain's own device does not ring for it";
+    EXPECT_EQ(AlarmSends::inFlight(pia->repo, "duty-1"), 0);
+    EXPECT_EQ(CrewAlarmPanel::sent(pia->repo).count(), sentBefore + 1);
     ASSERT_TRUE(MessageBar::of(p));
     EXPECT_EQ(MessageBar::of(p)->text(), "Alarm sent to the crew");
     EXPECT_FALSE(MessageBar::of(p)->isError());
@@ -197,39 +197,39 @@ TEST_F(CrewAlarmPanelTest, AnAlarmOlderThanHalfAnHourIsNoLongerLive)
 TEST_F(CrewAlarmPanelTest, TheServersRefusalForACrewNotOnDutyIsShownAndTheSendIsClosed)
 {
     CrewAlarmPanel* p = panel(*pia, "duty-2");
-    const int sentBefore = CrewAlarmPanel::sent().count();
+    const int sentBefore = CrewAlarmPanel::sent(pia->repo).count();
     UiTest::MessageLog messages;
     ring(p);
     ASSERT_TRUE(spinUntil([&] { return !messages.messages().isEmpty() && !p->isSending(); }));
     EXPECT_EQ(messages.last().text, "Alarm not sent: The crew of this duty is not on duty now");
     EXPECT_TRUE(messages.last().error);
     EXPECT_FALSE(p->lastAlarm());
-    EXPECT_EQ(AlarmSends::inFlight("duty-2"), 0);
+    EXPECT_EQ(AlarmSends::inFlight(pia->repo, "duty-2"), 0);
     EXPECT_TRUE(p->findChild<QPushButton*>("crew-alarm-send")->isEnabled());
-    EXPECT_EQ(CrewAlarmPanel::sent().count(), sentBefore + 1) << "every panel looks again after a failure too";
+    EXPECT_EQ(CrewAlarmPanel::sent(pia->repo).count(), sentBefore + 1) << "every panel looks again after a failure too";
 }
 
 TEST_F(CrewAlarmPanelTest, APanelClosedWhileItsAlarmGoesOutStillEndsTheSend)
 {
     CrewAlarmPanel* p = panel(*pia, "duty-1");
-    const int sentBefore = CrewAlarmPanel::sent().count();
+    const int sentBefore = CrewAlarmPanel::sent(pia->repo).count();
     // The server's answer waits until the panel is gone, or it could come before the panel is
     // seen sending.
     server->gate.hold("/api/alarms", "POST");
     ring(p);
     ASSERT_TRUE(server->gate.waitHeld());
     EXPECT_TRUE(p->isSending());
-    EXPECT_EQ(AlarmSends::inFlight("duty-1"), 1) << "the device holds its own ringing back";
+    EXPECT_EQ(AlarmSends::inFlight(pia->repo, "duty-1"), 1) << "the device holds its own ringing back";
     delete p;
     server->gate.open();
-    ASSERT_TRUE(spinUntil([&] { return AlarmSends::inFlight("duty-1") == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return AlarmSends::inFlight(pia->repo, "duty-1") == 0; }));
     auto listed = finish(AlarmApi::dutyAlarms(pia->session.client(), "duty-1"));
     const JsonObject answer = listed->get();
     ASSERT_EQ(answer.at("alarms").as_array().size(), 1u) << "the alarm went out";
     const std::optional<CrewAlarm> alarm = CrewAlarm::fromJson(answer.at("alarms").as_array().front());
     ASSERT_TRUE(alarm);
-    EXPECT_TRUE(AlarmSends::ids().contains(alarm->id));
-    EXPECT_EQ(CrewAlarmPanel::sent().count(), sentBefore);
+    EXPECT_TRUE(AlarmSends::ids(pia->repo).contains(alarm->id));
+    EXPECT_EQ(CrewAlarmPanel::sent(pia->repo).count(), sentBefore);
 }
 
 TEST(CrewAlarmPanelLocal, TheButtonFollowsTheSeatsAndRightsOfTheSignedInPerson)

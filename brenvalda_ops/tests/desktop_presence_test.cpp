@@ -95,10 +95,10 @@ TEST_F(DesktopPresenceTest, WithATrayClosingKeepsTheWatchAndAlarmsBecomeNotifica
 
     // An alarm while the window is in front shows in the window only.
     raise("Crew to the helicopter");
-    ASSERT_TRUE(spinUntil([&] { return !AlarmService::current()->ringing().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !AlarmService::current(services->repo())->ringing().isEmpty(); }));
     UiTest::pump();
     EXPECT_TRUE(notices.empty());
-    auto answered = finish(AlarmService::current()->answerAll());
+    auto answered = finish(AlarmService::current(services->repo())->answerAll());
     ASSERT_TRUE(answered->done);
 
     // Closed, the window goes to the tray and says so once; the program goes on watching.

@@ -202,11 +202,6 @@ protected:
         stack->setRoot(day);
         ASSERT_TRUE(UiTest::waitUntil([&] { return day->filesState() == DayView::FilesState::loaded; }));
     }
-    void TearDown() override
-    {
-        ManualDocs::fileChooser() = chooser;
-        DocumentsDevServer::TearDown();
-    }
 
     static PeopleServices services(Device& d) { return PeopleServices{.repo = &d.repo, .session = &d.session, .sync = &d.sync}; }
 
@@ -239,9 +234,10 @@ protected:
         return bar ? bar->text() : QString();
     }
     ManualDocEditorScreen* editor() const { return qobject_cast<ManualDocEditorScreen*>(stack->top()); }
-    void chooseFile(const QString& path)
+    // The file the device's dialog gives (the office's by default).
+    void chooseFile(const QString& path, Device* device = nullptr)
     {
-        ManualDocs::fileChooser() = [path](QWidget*) -> QCoro::Task<QString> { co_return path; };
+        ManualDocs::fileChooser((device ? device : sara.get())->repo) = [path](QWidget*) -> QCoro::Task<QString> { co_return path; };
     }
     void fileMenu(const QString& name, const char* action)
     {
@@ -272,7 +268,6 @@ protected:
         return note ? note->toJson() : JsonObject{};
     }
 
-    ManualDocs::ChooseFile chooser = ManualDocs::fileChooser();
     std::shared_ptr<Device> sara, pia;
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;
@@ -421,7 +416,7 @@ TEST_F(ManualDocsDevServer, UploadsArePdfsOrPhotosUnderTheLimitAndOnlyTextsAreEd
     ASSERT_TRUE(UiTest::waitUntil([&] { return crewDay->filesState() == DayView::FilesState::loaded; }));
     EXPECT_FALSE(crewDay->findChild<QToolButton*>("add-document"));
     EXPECT_FALSE(crewDay->findChild<QToolButton*>("day-file-menu-" + scan));
-    chooseFile(write("crew.pdf", "%PDF-1.4\n"));
+    chooseFile(write("crew.pdf", "%PDF-1.4\n"), pia.get());
     auto crewUpload = finish(uploadManualDocument(crewDay, services(*pia), crewDay->folder()));
     ASSERT_TRUE(crewUpload->done);
     EXPECT_FALSE(crewUpload->get());
@@ -432,8 +427,8 @@ TEST_F(ManualDocsDevServer, TheFolderOpensInTheBrowserAndARefreshShowsWhatAnothe
 {
     // The browser gets the folder on the server, signed in.
     QList<QUrl> opened;
-    const DayView::OpenUrl open = DayView::openUrl();
-    DayView::openUrl() = [&](const QUrl& url) {
+    const DayView::OpenUrl open = DayView::openUrl(sara->repo);
+    DayView::openUrl(sara->repo) = [&](const QUrl& url) {
         opened << url;
         return true;
     };
@@ -441,7 +436,7 @@ TEST_F(ManualDocsDevServer, TheFolderOpensInTheBrowserAndARefreshShowsWhatAnothe
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->toolTip(), "Open the folder in the browser");
     browser->click();
-    DayView::openUrl() = open;
+    DayView::openUrl(sara->repo) = open;
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], dayFolderBrowseUrl(sara->session.client()->baseUrl(), day->folder(), *sara->session.client()->token()));
     EXPECT_TRUE(opened[0].toString().contains("/browse/")) << opened[0].toString().toStdString();
@@ -453,7 +448,7 @@ TEST_F(ManualDocsDevServer, TheFolderOpensInTheBrowserAndARefreshShowsWhatAnothe
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\n");
         return f.fileName();
-    }());
+    }(), other.get());
     auto uploaded = finish(uploadManualDocument(day, services(*other), day->folder()));
     ASSERT_TRUE(uploaded->done && uploaded->get());
     EXPECT_TRUE(fileNames().isEmpty()) << "not before the refresh";

@@ -33,7 +33,6 @@ namespace {
 
 struct DocEditorFixture : TodayFixture, UiTest::ScreenHarness {
     DocumentationEditorScreen* screen = nullptr;
-    DocumentationEditorScreen::ChoosePdf chooser = DocumentationEditorScreen::pdfChooser();
     QTemporaryDir files;
 
     explicit DocEditorFixture(int width = 1300)
@@ -45,7 +44,6 @@ struct DocEditorFixture : TodayFixture, UiTest::ScreenHarness {
         click(open);
         screen = qobject_cast<DocumentationEditorScreen*>(page());
     }
-    ~DocEditorFixture() { DocumentationEditorScreen::pdfChooser() = chooser; }
 
     QString boxText(const QString& box, const char* part) const
     {
@@ -67,7 +65,7 @@ struct DocEditorFixture : TodayFixture, UiTest::ScreenHarness {
         f.write(bytes);
         f.close();
         const QString path = f.fileName();
-        DocumentationEditorScreen::pdfChooser() = [path](QWidget*) -> QCoro::Task<QString> { co_return path; };
+        DocumentationEditorScreen::pdfChooser(repo) = [path](QWidget*) -> QCoro::Task<QString> { co_return path; };
         click("doc-editor-pdf");
         UiTest::pump(5);
     }

@@ -114,7 +114,7 @@ TEST(FeedbackScreensTest, TheFormsAttachmentsAreAddedRemovedSentAndOpenOnTheRepo
 {
     FeedbackStore f;
     const QByteArray png = feedbackTestPng();
-    PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+    PhotoSources::setChooser(f.repo, [png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
     f.signIn("u-anna");
     f.show(new NewFeedbackPage(f.repo));
     QTest::keyClicks(f.find<QLineEdit>("feedback-title"), "Map freezes");
@@ -142,7 +142,7 @@ TEST(FeedbackScreensTest, TheFormsAttachmentsAreAddedRemovedSentAndOpenOnTheRepo
     UiTest::pump();
     EXPECT_EQ(f.stack->top()->findChild<QWidget*>("sms-file-1"), nullptr) << "one removed";
     f.click(f.find("feedback-send"));
-    PhotoSources::setChooser({});
+    PhotoSources::setChooser(f.repo, {});
     const std::optional<FeedbackReport> sent = f.only();
     ASSERT_TRUE(sent);
     ASSERT_EQ(sent->files().size(), 1);

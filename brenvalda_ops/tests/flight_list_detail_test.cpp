@@ -44,7 +44,7 @@ struct FlightListFx : UiTest::ScreenHarness {
         world.seed();
         world.put("user", "u-otto", {{"firstName", "Otto"}, {"lastName", "Berg"}, {"roles", JsonArray{"pilot"}}});
         world.put("helicopter", "h-2", {{"registration", "I-ALPS"}, {"typeId", "ht-1"}});
-        FlightHelicopterSelection::instance().reset();
+        FlightHelicopterSelection::of(*world.repo).reset();
         recorder = world.recorder(std::unique_ptr<DeviceSensors>(sensors));
         EXPECT_TRUE(ServiceTest::finish(recorder->load())->done);
     }
@@ -209,11 +209,11 @@ TEST(FlightListGroups, FlightsAllLinkedToPlansLeaveTheHintAndModesChooseTheFligh
     EXPECT_EQ(f.text("my-flights-pick-heli", list), "Choose the helicopter");
     EXPECT_TRUE(f.rows(list).isEmpty());
     // The Flight tab's choice reaches the open list.
-    FlightHelicopterSelection::instance().set(QStringLiteral("h-2"));
+    FlightHelicopterSelection::of(*f.world.repo).set(QStringLiteral("h-2"));
     UiTest::pump(10);
     EXPECT_EQ(f.text("my-flights-pick-heli", list), "Flights of I-ALPS");
     EXPECT_EQ(f.rows(list), QStringList{"flightLog:otto"});
-    FlightHelicopterSelection::instance().reset();
+    FlightHelicopterSelection::of(*f.world.repo).reset();
 }
 
 TEST(FlightListRows, MergeJoinsTheFlightBeforeAndDeleteAsksAndKeepsTheOtherDevicesRecording)
@@ -323,12 +323,12 @@ TEST(PreplannedFlightTiles, TilesShowWhenWhoAndWhatAndOnlyPlannersEditOrCancel)
     }
     // The map buttons go through the window's map.
     QStringList shown;
-    PreplannedMap::setShowPlanned([&](QWidget*, const QString& id, bool edit) { shown << id + (edit ? "/edit" : ""); });
+    PreplannedMap::setShowPlanned(*f.world.repo, [&](QWidget*, const QString& id, bool edit) { shown << id + (edit ? "/edit" : ""); });
     auto* panel = f.show(new PreplannedFlights(*f.world.repo, f.recorder.get(), QStringLiteral("h-1"), std::nullopt, true, nullptr,
                                                f.recorder->now()));
     f.click("planned-map-tasking:any", panel);
     f.click("planned-edit-tasking:any", panel);
-    PreplannedMap::setShowPlanned({});
+    PreplannedMap::setShowPlanned(*f.world.repo, {});
     EXPECT_EQ(shown, (QStringList{"tasking:any", "tasking:any/edit"}));
 }
 

@@ -55,7 +55,7 @@ struct FlightTabFixture : UiTest::ScreenHarness {
         world.seed();
         // The tab's own clock is the wall clock, so the duty of the fixture day is not "now".
         world.repo->setMeta(FlightScreen::lastHeliKey, "h-1");
-        FlightHelicopterSelection::instance().reset();
+        FlightHelicopterSelection::of(*world.repo).reset();
         recorder = world.recorder(std::unique_ptr<DeviceSensors>(sensors));
         EXPECT_TRUE(ServiceTest::finish(recorder->load())->done);
     }
@@ -172,7 +172,7 @@ TEST(FlightTab, ACancelledHelicopterChoiceChangesNothingAndAChoiceIsKept)
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     UiTest::pump(10);
     EXPECT_EQ(f.world.repo->metaText(FlightScreen::lastHeliKey), QStringLiteral("h-2"));
-    EXPECT_EQ(FlightHelicopterSelection::instance().value(), QStringLiteral("h-2"));
+    EXPECT_EQ(FlightHelicopterSelection::of(*f.world.repo).value(), QStringLiteral("h-2"));
     EXPECT_EQ(f.text("flight-heli-registration"), "I-VALD");
 
     // A new tab starts with the stored helicopter.

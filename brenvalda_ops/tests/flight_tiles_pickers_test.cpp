@@ -47,7 +47,7 @@ struct TilesPickFixture : UiTest::ScreenHarness {
     {
         world.seed();
         world.repo->setMeta(FlightScreen::lastHeliKey, "h-1");
-        FlightHelicopterSelection::instance().reset();
+        FlightHelicopterSelection::of(*world.repo).reset();
         recorder = world.recorder(std::unique_ptr<DeviceSensors>(new FakeSensors));
         EXPECT_TRUE(ServiceTest::finish(recorder->load())->done);
     }

@@ -173,7 +173,7 @@ TEST(FmsSetupScreen, TheFlightTabAndAChecklistLineOpenIt)
 {
     FmsScreenFixture f;
     f.world.repo->setMeta(FlightScreen::lastHeliKey, "h-1");
-    FlightHelicopterSelection::instance().reset();
+    FlightHelicopterSelection::of(*f.world.repo).reset();
     f.show(new FlightScreen(*f.world.repo, f.recorder.get()), 900, 1000);
     auto* button = f.stack->top()->findChild<QPushButton*>(QStringLiteral("fms-setup"));
     ASSERT_NE(button, nullptr);

@@ -270,7 +270,7 @@ TEST(FormsSections, ThePatientSheetPhotoIsTakenShownAndRemoved)
         buffer.open(QIODevice::WriteOnly);
         big.save(&buffer, "PNG");
     }
-    PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+    PhotoSources::setChooser(f.repo, [png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
     f.repo.patch("form", id, {{"formType", "scheda_operativa"}, {"dutyId", toJson(f.dutyId)}, {"flightId", toJson(flight)}});
     f.open(id);
     auto* take = f.find<QPushButton>("scheda-photo-take");
@@ -304,5 +304,5 @@ TEST(FormsSections, ThePatientSheetPhotoIsTakenShownAndRemoved)
     const auto ctx = formContext(f.repo, id);
     const FormStatus status = ctx->formType().status(*ctx);
     EXPECT_TRUE(status.optionalMissing.join("|").contains("Photo of the patient sheet")) << status.optionalMissing.join("|").toStdString();
-    PhotoSources::setChooser({});
+    PhotoSources::setChooser(f.repo, {});
 }

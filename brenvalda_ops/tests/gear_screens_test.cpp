@@ -215,13 +215,13 @@ TEST(GearScreensTest, ReadersSeeTheGearButChangeNothing)
     EXPECT_EQ(size->currentText(), "XL");
     g.choose(size, "Not set");
     EXPECT_TRUE((*g.repo.get("gear:v1"))["f.size"].is_null());
-    GearMapPick::setPicker([](QWidget*, const QString& title, std::optional<GeoPoint> start, auto done) {
+    GearMapPick::setPicker(g.repo, [](QWidget*, const QString& title, std::optional<GeoPoint> start, auto done) {
         EXPECT_EQ(title, "Where is this item?");
         EXPECT_NEAR(start->lat, 45.4642, 1e-9);
         done(GeoPoint{46.0, 11.5});
     });
     g.click(g.find("gear-pick-point"));
-    GearMapPick::setPicker({});
+    GearMapPick::setPicker(g.repo, {});
     EXPECT_EQ((*g.repo.get("gear:v1"))["f.where"], Json(JsonObject{{"lat", 46.0}, {"lon", 11.5}}));
     g.choose(g.stack->top()->findChild<QComboBox*>("gear-base-where-"), "North");
     EXPECT_EQ((*g.repo.get("gear:v1"))["f.where"], Json(JsonObject{{"baseId", "b-1"}}));

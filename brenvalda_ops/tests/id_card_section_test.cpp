@@ -55,7 +55,6 @@ protected:
     }
     void TearDown() override
     {
-        PhotoSources::setChooser({});
         window.reset();
         services.reset();
         DevServerTest::TearDown();
@@ -64,7 +63,7 @@ protected:
 
     void choose(std::optional<QByteArray> bytes)
     {
-        PhotoSources::setChooser([bytes](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return bytes; });
+        PhotoSources::setChooser(pia->repo, [bytes](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return bytes; });
     }
 
     // Runs the action and waits until the section has settled again.

@@ -240,14 +240,14 @@ TEST(LandingSitesScreenTest, TheEditorsFirstWriteMakesTheSiteAndEveryFieldSavesI
     EXPECT_TRUE((*f.repo.get(id))["hospital"].is_null());
 
     // A point picked on the map is written as it comes.
-    GearMapPick::setPicker([](QWidget*, const QString& title, std::optional<GeoPoint> start, auto done) {
+    GearMapPick::setPicker(f.repo, [](QWidget*, const QString& title, std::optional<GeoPoint> start, auto done) {
         EXPECT_EQ(title, "Where is the landing site?");
         ASSERT_TRUE(start);
         EXPECT_DOUBLE_EQ(start->lat, 46.1);
         done(GeoPoint{45.12345678, 9.87654321});
     });
     f.click(f.find("site-pick"));
-    GearMapPick::setPicker({});
+    GearMapPick::setPicker(f.repo, {});
     EXPECT_EQ((*f.repo.get(id))["lat"], Json(45.12345678));
     EXPECT_TRUE(f.has("site-lat-45.123457"));
 
@@ -299,12 +299,12 @@ TEST(LandingSitesScreenTest, AddingStartsFromTheDevicePositionATypedOrAPickedPoi
     EXPECT_TRUE(f.has("site-warn-position"));
     f.stack->pop();
 
-    GearMapPick::setPicker([](QWidget*, const QString& title, std::optional<GeoPoint>, auto done) {
+    GearMapPick::setPicker(f.repo, [](QWidget*, const QString& title, std::optional<GeoPoint>, auto done) {
         EXPECT_EQ(title, "Where is the new landing site?");
         done(GeoPoint{44.25, 8.5});
     });
     choose("map");
-    GearMapPick::setPicker({});
+    GearMapPick::setPicker(f.repo, {});
     ASSERT_EQ(f.stack->depth(), 2);
     f.type("site-name", "Picked");
     const SyncRecord* made = f.onlyNewSite();

@@ -85,7 +85,6 @@ protected:
         // The screen goes before the store it reads.
         window.reset();
         UiTest::pump();
-        PhotoSources::setChooser({});
         applyDisplayTheme(ResolvedDisplay::night);
     }
 
@@ -341,13 +340,13 @@ TEST_F(LineWebsiteTest, Photos)
     s.signIn(QStringLiteral("creator"));
     open(new WebsiteScreen(*s.repo));
 
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("no picture at all"); });
+    PhotoSources::setChooser(*s.repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("no picture at all"); });
     click(QStringLiteral("web-photo-choose-offshore"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return !message().isEmpty(); }));
     EXPECT_EQ(message(), QStringLiteral("This image format is not supported"));
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("web-photo-remove-offshore")), nullptr);
 
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+    PhotoSources::setChooser(*s.repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
         throw std::runtime_error("disk gone");
         co_return std::nullopt;
     });
@@ -355,7 +354,7 @@ TEST_F(LineWebsiteTest, Photos)
     ASSERT_TRUE(UiTest::waitUntil([&] { return message().startsWith(QStringLiteral("Could not")); }));
     EXPECT_EQ(message(), QStringLiteral("Could not load the picture: disk gone"));
 
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return websitePng(); });
+    PhotoSources::setChooser(*s.repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return websitePng(); });
     click(QStringLiteral("web-photo-choose-offshore"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("web-photo-remove-offshore")) != nullptr; }));
     EXPECT_EQ(s.website(), JsonObject{}) << "stored only by Save";

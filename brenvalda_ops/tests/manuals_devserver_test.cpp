@@ -61,21 +61,17 @@ protected:
         stack->setRoot(new ManualsScreen(office.repo));
         layout->addWidget(stack);
         const std::shared_ptr<ApiClient> client = office.session.client();
-        ManualsPlatform::clientOf() = [client](QWidget*) { return client; };
+        ManualsPlatform::clientOf(office.repo) = [client](QWidget*) { return client; };
         Device* d = &office;
-        ManualsPlatform::syncNow() = [d](QWidget*) -> QCoro::Task<> { co_await d->sync.syncNow(); };
+        ManualsPlatform::syncNow(office.repo) = [d](QWidget*) -> QCoro::Task<> { co_await d->sync.syncNow(); };
         OfflineCache* c = cache.get();
-        ManualsPlatform::cacheOf() = [c](QWidget*) { return c; };
-        ManualsPlatform::pickFile() = [this](QWidget*, const QString&) { return std::optional<ManualsPlatform::PickedFile>(next); };
+        ManualsPlatform::cacheOf(office.repo) = [c](QWidget*) { return c; };
+        ManualsPlatform::pickFile(office.repo) = [this](QWidget*, const QString&) { return std::optional<ManualsPlatform::PickedFile>(next); };
         UiTest::pump();
     }
     void TearDown() override
     {
         window.reset();
-        ManualsPlatform::clientOf() = [](QWidget*) { return std::shared_ptr<ApiClient>(); };
-        ManualsPlatform::syncNow() = [](QWidget*) -> QCoro::Task<> { co_return; };
-        ManualsPlatform::cacheOf() = [](QWidget*) { return static_cast<OfflineCache*>(nullptr); };
-        ManualsPlatform::pickFile() = [](QWidget*, const QString&) { return std::optional<ManualsPlatform::PickedFile>(); };
         cache.reset();
         DevServerTest::TearDown();
     }

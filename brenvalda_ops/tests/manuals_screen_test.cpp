@@ -41,8 +41,6 @@ struct ManualsStore : TodayFixture, UiTest::ScreenHarness {
     ~ManualsStore()
     {
         window.reset();
-        ManualsPlatform::clientOf() = [](QWidget*) { return std::shared_ptr<ApiClient>(); };
-        ManualsPlatform::pickFile() = [](QWidget*, const QString&) { return std::optional<ManualsPlatform::PickedFile>(); };
     }
     void show(int width = 1200) { ScreenHarness::show(new ManualsScreen(repo), width, 900); }
     QStringList menuTexts(const QString& pointId) const
@@ -172,11 +170,11 @@ TEST(ManualsScreen, APilotSeesNoMenusAndEmptyTilesDoNothing)
     EXPECT_EQ(s.text("manual-subtitle-om-a.efb"), "No manual yet");
 
     int asked = 0;
-    ManualsPlatform::pickFile() = [&asked](QWidget*, const QString&) {
+    ManualsPlatform::pickFile(s.repo) = [&asked](QWidget*, const QString&) {
         ++asked;
         return std::optional<ManualsPlatform::PickedFile>();
     };
-    ManualsPlatform::clientOf() = [](QWidget*) { return manualsTestOfflineClient(); };
+    ManualsPlatform::clientOf(s.repo) = [](QWidget*) { return manualsTestOfflineClient(); };
     s.find<QPushButton>("manual-om-a.efb")->click();
     UiTest::pump();
     EXPECT_EQ(asked, 0);
@@ -193,8 +191,8 @@ TEST(ManualsScreen, ServerActionsNeedTheServerAndUploadsOnlyPdfs)
 
     QStringList titles;
     QString picked = QStringLiteral("notes.docx");
-    ManualsPlatform::clientOf() = [](QWidget*) { return manualsTestOfflineClient(); };
-    ManualsPlatform::pickFile() = [&](QWidget*, const QString& title) {
+    ManualsPlatform::clientOf(s.repo) = [](QWidget*) { return manualsTestOfflineClient(); };
+    ManualsPlatform::pickFile(s.repo) = [&](QWidget*, const QString& title) {
         titles.append(title);
         return std::optional<ManualsPlatform::PickedFile>({picked, QByteArray("%PDF-1.4")});
     };

@@ -38,12 +38,13 @@ namespace {
 
 using EditAnswer = std::optional<bool>;
 
-void editAsk(QList<MapMark> marks, std::function<int()> patients, std::optional<ChatPosition> position, EditAnswer& out)
+void editAsk(const Repo& store, QList<MapMark> marks, std::function<int()> patients, std::optional<ChatPosition> position,
+             EditAnswer& out)
 {
-    [](QList<MapMark> m, std::function<int()> p, std::optional<ChatPosition> at, EditAnswer& o) -> QCoro::Task<> {
-        auto task = MissionEdit::open(std::move(m), std::move(p), at);
+    [](const Repo& s, QList<MapMark> m, std::function<int()> p, std::optional<ChatPosition> at, EditAnswer& o) -> QCoro::Task<> {
+        auto task = MissionEdit::open(s, std::move(m), std::move(p), at);
         o = co_await std::move(task);
-    }(std::move(marks), std::move(patients), position, out);
+    }(store, std::move(marks), std::move(patients), position, out);
 }
 
 MapMark editMark(const char* id, const char* kind, double lat, double lon)
@@ -58,13 +59,14 @@ MapMark editMark(const char* id, const char* kind, double lat, double lon)
 
 // Stands in for the shell as the host of the edit.
 struct EditHost {
-    EditHost() { MissionEdit::instance().addHost(); }
+    explicit EditHost(const Repo& store) : edit(MissionEdit::of(store)) { edit.addHost(); }
     ~EditHost()
     {
-        MissionEdit::instance().finish(false);
-        MissionEdit::instance().removeHost();
-        MissionEdit::instance().result().set(std::nullopt);
+        edit.finish(false);
+        edit.removeHost();
+        edit.result().set(std::nullopt);
     }
+    MissionEdit& edit;
 };
 
 MapScreenOptions editMapOptions(const ServiceClock* clock)
@@ -134,12 +136,13 @@ protected:
 
 TEST(MissionEditRequests, WithoutAHostTheAnswerIsFalseLaterAndNothingElseHappens)
 {
-    MissionEdit& edit = MissionEdit::instance();
+    ShellTest::Store store;
+    MissionEdit& edit = MissionEdit::of(*store.repo);
     ASSERT_FALSE(edit.hosted());
     edit.result().set(MissionEditResult{std::nullopt, {editMark("x", "hazard", 45, 7)}});
     QSignalSpy told(&edit, &MissionEdit::changed);
     EditAnswer got;
-    editAsk({}, {}, std::nullopt, got);
+    editAsk(*store.repo, {}, {}, std::nullopt, got);
     EXPECT_FALSE(got.has_value()) << "answered from the event loop, not inside open";
     pump();
     ASSERT_TRUE(got.has_value());
@@ -152,17 +155,18 @@ TEST(MissionEditRequests, WithoutAHostTheAnswerIsFalseLaterAndNothingElseHappens
 
 TEST(MissionEditRequests, AReplacedRequestIsAnsweredFalseAndDonePublishesBeforeTheAsker)
 {
-    EditHost host;
-    MissionEdit& edit = MissionEdit::instance();
+    ShellTest::Store store;
+    EditHost host(*store.repo);
+    MissionEdit& edit = MissionEdit::of(*store.repo);
     QSignalSpy told(&edit, &MissionEdit::changed);
     const QList<MapMark> mine{editMark("a", "patient", 45, 7)};
     const ChatPosition where{.lat = 45.1, .lon = 7.2, .label = QStringLiteral("Colle")};
     EditAnswer first, second;
-    editAsk(mine, [] { return 1; }, where, first);
+    editAsk(*store.repo, mine, [] { return 1; }, where, first);
     ASSERT_TRUE(edit.request());
     EXPECT_EQ(told.count(), 1);
     const std::weak_ptr<MissionEditRequest> firstRequest = edit.request();
-    editAsk(mine, [] { return 3; }, where, second);
+    editAsk(*store.repo, mine, [] { return 3; }, where, second);
     EXPECT_EQ(told.count(), 2) << "listeners are told once for the second request";
     pump();
     ASSERT_TRUE(first.has_value());
@@ -202,11 +206,12 @@ TEST(MissionEditRequests, AReplacedRequestIsAnsweredFalseAndDonePublishesBeforeT
 
 TEST(MissionEditRequests, CancelPublishesNothing)
 {
-    EditHost host;
-    MissionEdit& edit = MissionEdit::instance();
+    ShellTest::Store store;
+    EditHost host(*store.repo);
+    MissionEdit& edit = MissionEdit::of(*store.repo);
     edit.result().set(MissionEditResult{});
     EditAnswer got;
-    editAsk({}, {}, std::nullopt, got);
+    editAsk(*store.repo, {}, {}, std::nullopt, got);
     EXPECT_FALSE(edit.result().value()) << "open clears the last result";
     QSignalSpy published(&edit.result(), &MissionEditResultValue::changed);
     edit.request()->controller->setPosition(ChatPosition{.lat = 45, .lon = 7, .label = {}});
@@ -220,7 +225,7 @@ TEST(MissionEditRequests, CancelPublishesNothing)
 
 TEST_F(MapMissionEditTest, AnEditTakesTheMapFromItsOtherModesAndGoesToThePosition)
 {
-    EditHost host;
+    EditHost host(*store.repo);
     openMap();
     // Modes the edit ends: a helicopter-free plan, a base being moved, what is here.
     map->plan()->startPlanning();
@@ -232,7 +237,7 @@ TEST_F(MapMissionEditTest, AnEditTakesTheMapFromItsOtherModesAndGoesToThePositio
 
     EditAnswer got;
     const ChatPosition where{.lat = 41.2, .lon = 14.9, .label = {}};
-    editAsk({editMark("m1", "hazard", 41.21, 14.91)}, [] { return 0; }, where, got);
+    editAsk(*store.repo, {editMark("m1", "hazard", 41.21, 14.91)}, [] { return 0; }, where, got);
     ASSERT_TRUE(map->editState()->served());
     EXPECT_FALSE(map->plan()->active());
     EXPECT_FALSE(map->focus().id());
@@ -273,10 +278,10 @@ TEST_F(MapMissionEditTest, AnEditTakesTheMapFromItsOtherModesAndGoesToThePositio
 
 TEST_F(MapMissionEditTest, AMapMadeForAPendingEditServesItsTapsHoverAndRemoval)
 {
-    EditHost host;
+    EditHost host(*store.repo);
     int patients = 2;
     EditAnswer got;
-    editAsk({}, [&patients] { return patients; }, ChatPosition{.lat = 40.9, .lon = 14.4, .label = {}}, got);
+    editAsk(*store.repo, {}, [&patients] { return patients; }, ChatPosition{.lat = 40.9, .lon = 14.4, .label = {}}, got);
     openMap();
     ASSERT_TRUE(map->editState()->served()) << "the new map adopts the pending edit";
     MissionMapController& c = *map->editState()->controller();
@@ -322,8 +327,8 @@ TEST_F(MapMissionEditTest, AMapMadeForAPendingEditServesItsTapsHoverAndRemoval)
     QTest::mouseClick(named<QPushButton>("mission-edit-done"), Qt::LeftButton);
     pump(10);
     ASSERT_TRUE(got && *got);
-    ASSERT_TRUE(MissionEdit::instance().result().value());
-    EXPECT_EQ(MissionEdit::instance().result().value()->marks.size(), 1);
+    ASSERT_TRUE(MissionEdit::of(*store.repo).result().value());
+    EXPECT_EQ(MissionEdit::of(*store.repo).result().value()->marks.size(), 1);
 }
 
 TEST_F(MapMissionEditTest, TheEditorsMapButtonBringsTheMapForwardAndDoneOrCancelDecide)
@@ -352,7 +357,7 @@ TEST_F(MapMissionEditTest, TheEditorsMapButtonBringsTheMapForwardAndDoneOrCancel
     pump(10);
     shell->select(QStringLiteral("today"));
     pump(5);
-    ASSERT_TRUE(MissionEdit::instance().hosted());
+    ASSERT_TRUE(MissionEdit::of(*store.repo).hosted());
 
     auto* editor = new MissionEditPage(*store.repo, *CommsLookups::chatMessage(*store.repo, QString::fromLatin1(kEditMessageId)),
                                        {.scope = shell, .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }});
@@ -409,15 +414,15 @@ TEST_F(MapMissionEditTest, TheEditorsMapButtonBringsTheMapForwardAndDoneOrCancel
     EXPECT_EQ(shell->currentId(), QStringLiteral("today"));
     ASSERT_EQ(marks().size(), 2) << "the editor holds the marks drawn on the map";
     EXPECT_EQ(marks()[1].label, QStringLiteral("Patient 1"));
-    EXPECT_FALSE(MissionEdit::instance().result().value()) << "the editor took the result";
+    EXPECT_FALSE(MissionEdit::of(*store.repo).result().value()) << "the editor took the result";
 
     // A shell that goes away ends a pending edit with false.
     EditAnswer got;
-    editAsk({}, {}, std::nullopt, got);
+    editAsk(*store.repo, {}, {}, std::nullopt, got);
     pump(5);
     window.reset();
     pump(5);
     ASSERT_TRUE(got.has_value());
     EXPECT_FALSE(*got);
-    EXPECT_FALSE(MissionEdit::instance().hosted());
+    EXPECT_FALSE(MissionEdit::of(*store.repo).hosted());
 }

@@ -324,10 +324,10 @@ TEST_F(MapPlannedFlights, TheFlightTabsMapButtonsOpenThePlannedFlightPage)
     stack->setRoot(root);
     stack->show();
     PlannedMap::installFlightTabHook(*store.repo);
-    ASSERT_TRUE(PreplannedMap::showPlanned());
-    PreplannedMap::showPlanned()(root, QStringLiteral("t-soon"), true);
+    ASSERT_TRUE(PreplannedMap::showPlanned(*store.repo));
+    PreplannedMap::showPlanned(*store.repo)(root, QStringLiteral("t-soon"), true);
     pump(10);
-    PreplannedMap::setShowPlanned({});
+    PreplannedMap::setShowPlanned(*store.repo, {});
     ASSERT_EQ(stack->depth(), 2);
     auto* shown = stack->top()->findChild<MapScreen*>();
     ASSERT_NE(shown, nullptr);

@@ -40,9 +40,9 @@ constexpr std::int64_t pointNoon = 1714559400000; // 2024-05-01T10:30:00Z
 const GeoPoint pointSite{41.0, 14.6};
 const GeoPoint pointNearSite{41.00135, 14.6};
 
-void resetMissionHere()
+void resetMissionHere(const Repo& store)
 {
-    MissionHere& here = MissionHere::instance();
+    MissionHere& here = MissionHere::of(store);
     here.setSelectedMission(std::nullopt);
     here.setPosition(std::nullopt);
 }
@@ -51,7 +51,7 @@ class MapPointMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetMissionHere();
+        resetMissionHere(*store.repo);
         Repo& r = *store.repo;
         MapTestSeed::napoliBase(r);
         r.patch(QStringLiteral("landingSite"), QStringLiteral("s-pad"),
@@ -70,7 +70,7 @@ protected:
         PointMenu::close();
         window.reset();
         pump();
-        resetMissionHere();
+        resetMissionHere(*store.repo);
     }
 
     MapScreenOptions options()
@@ -166,12 +166,12 @@ TEST_F(MapPointMenu, EveryoneGetsTheRouteActionsAndTheCentreAlsoMissionHere)
 
     // Not while a mission is chosen in the mission panel or a new one is being written.
     store.repo->setUser(QStringLiteral("u-oc"));
-    MissionHere::instance().setSelectedMission(QStringLiteral("chatMessage:m1"));
+    MissionHere::of(*store.repo).setSelectedMission(QStringLiteral("chatMessage:m1"));
     EXPECT_FALSE(names(pointNearSite).contains(QStringLiteral("map-point-mission-here")));
-    MissionHere::instance().setSelectedMission(std::nullopt);
-    MissionHere::instance().setBeingWritten(true);
+    MissionHere::of(*store.repo).setSelectedMission(std::nullopt);
+    MissionHere::of(*store.repo).setBeingWritten(true);
     EXPECT_FALSE(names(pointNearSite).contains(QStringLiteral("map-point-mission-here")));
-    MissionHere::instance().setBeingWritten(false);
+    MissionHere::of(*store.repo).setBeingWritten(false);
     EXPECT_TRUE(names(pointNearSite).contains(QStringLiteral("map-point-mission-here")));
 }
 
@@ -310,7 +310,7 @@ TEST_F(MapPointMenu, MissionHereOpensANewMissionAtThePointAndItGoesToTheRegionCh
     map->mapView()->setCamera({{41.0, 14.6}, 16});
     pump();
 
-    const int before = MissionHere::instance().openCount();
+    const int before = MissionHere::of(*store.repo).openCount();
     MapView* view = map->mapView();
     QTest::mouseClick(view, Qt::RightButton, {}, view->toScreen(pointNearSite).toPoint());
     pump();
@@ -321,14 +321,14 @@ TEST_F(MapPointMenu, MissionHereOpensANewMissionAtThePointAndItGoesToTheRegionCh
     const GeoPoint clicked = view->toGeo(view->toScreen(pointNearSite).toPoint());
     QTest::mouseClick(here, Qt::LeftButton);
     pump();
-    EXPECT_EQ(MissionHere::instance().openCount(), before + 1);
+    EXPECT_EQ(MissionHere::of(*store.repo).openCount(), before + 1);
     auto* page = qobject_cast<NewMissionPage*>(stack->top());
     ASSERT_NE(page, nullptr) << "the shell opened a new mission";
     const std::optional<ChatPosition> at = page->fields()->value().position;
     ASSERT_TRUE(at);
     EXPECT_NEAR(at->lat, clicked.lat, 2e-5);
     EXPECT_NEAR(at->lon, clicked.lon, 2e-5);
-    EXPECT_FALSE(MissionHere::instance().position()) << "the page took the point up";
+    EXPECT_FALSE(MissionHere::of(*store.repo).position()) << "the page took the point up";
     EXPECT_EQ(page->baseId(), QStringLiteral("b-nap")) << "the only base of the centre is chosen";
     EXPECT_FALSE(names(pointNearSite).contains(QStringLiteral("map-point-mission-here"))) << "one mission is written at a time";
 

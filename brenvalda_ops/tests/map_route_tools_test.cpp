@@ -508,7 +508,7 @@ TEST_F(RouteToolsTest, ProcedureHelicopterTypes)
     // A stored helicopter id comes back as its type; automatic removes the key.
     store.repo->setMeta(ProcedureHelicopter::metaKey, QStringLiteral("h-2"));
     ProcedureHelicopter::load(*store.repo);
-    EXPECT_EQ(ProcedureHelicopter::instance().chosen().value_or(QString()), QStringLiteral("EC135"));
+    EXPECT_EQ(ProcedureHelicopter::of(*store.repo).chosen().value_or(QString()), QStringLiteral("EC135"));
     ProcedureHelicopter::choose(*store.repo, std::nullopt);
     EXPECT_FALSE(store.repo->metaText(ProcedureHelicopter::metaKey));
 }

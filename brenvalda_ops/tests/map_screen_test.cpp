@@ -697,7 +697,7 @@ TEST_F(MapScreenTest, TheAircraftMenuOffersItsEntriesInOrderAndProceduresPicksTh
     pump();
     EXPECT_TRUE(map->procedures().shown());
     EXPECT_EQ(store.repo->metaBool(QStringLiteral("map.procedures")), true);
-    EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
+    EXPECT_EQ(ProcedureHelicopter::of(*store.repo).chosen(), QStringLiteral("AW169"));
     EXPECT_EQ(store.repo->metaText(ProcedureHelicopter::metaKey), QStringLiteral("AW169"));
     EXPECT_FALSE(map->focus().id()) << "the menu's entry selects nothing";
     ProcedureHelicopter::choose(*store.repo, std::nullopt);
@@ -715,7 +715,7 @@ TEST_F(MapScreenTest, AFleetRowsRightClickOrHoldShowsTheProceduresOfItsType)
     pump();
     EXPECT_EQ(map->focus().id(), QStringLiteral("h-abcd"));
     EXPECT_TRUE(map->procedures().shown());
-    EXPECT_EQ(ProcedureHelicopter::instance().chosen(), QStringLiteral("AW169"));
+    EXPECT_EQ(ProcedureHelicopter::of(*store.repo).chosen(), QStringLiteral("AW169"));
     ASSERT_NE(MessageBar::of(map), nullptr);
     EXPECT_EQ(MessageBar::of(map)->text(), QStringLiteral("I-ABCD selected: the procedures of its type show."));
 

@@ -303,7 +303,7 @@ TEST(MissionAlertHost, UnreadMissionsCoverThePagesUntilReadClosedOrSignedOut)
 TEST(OcViewSwitch, OnlyPeopleManagersSeeItAndTheOwnViewStoresNothing)
 {
     MissionStore s;
-    OcViewHolder::instance().setCentre(std::nullopt);
+    OcViewHolder::of(*s.repo).setCentre(std::nullopt);
     s.repo->setUser(QStringLiteral("u-anna"));
     {
         OcViewSwitch chip(*s.repo);
@@ -320,17 +320,17 @@ TEST(OcViewSwitch, OnlyPeopleManagersSeeItAndTheOwnViewStoresNothing)
     QAction* centre = chip.menu()->findChild<QAction*>("oc-view-u-oc");
     ASSERT_NE(centre, nullptr);
     centre->trigger();
-    EXPECT_EQ(OcViewHolder::instance().centreId(), "u-oc");
+    EXPECT_EQ(OcViewHolder::of(*s.repo).centreId(), "u-oc");
     EXPECT_EQ(chip.text(), "Centro Rossi");
     chip.menu()->findChild<QAction*>("oc-view-own")->trigger();
-    EXPECT_EQ(OcViewHolder::instance().centreId(), std::nullopt) << "null, not the empty text";
+    EXPECT_EQ(OcViewHolder::of(*s.repo).centreId(), std::nullopt) << "null, not the empty text";
 
     // A stale view gives the own view back.
-    OcViewHolder::instance().setCentre(QStringLiteral("u-gone"));
+    OcViewHolder::of(*s.repo).setCentre(QStringLiteral("u-gone"));
     chip.refresh();
     EXPECT_EQ(chip.text(), "My view");
     EXPECT_TRUE(chip.menu()->findChild<QAction*>("oc-view-own")->isChecked());
-    OcViewHolder::instance().setCentre(std::nullopt);
+    OcViewHolder::of(*s.repo).setCentre(std::nullopt);
 }
 
 TEST(OcRegionsPanel, ShowsTheCentresRegionsAndTheOthers)
@@ -349,13 +349,14 @@ TEST(OcRegionsPanel, ShowsTheCentresRegionsAndTheOthers)
 
 TEST(MissionHere, EachRequestRaisesTheCounterAndClearsTheSelectedMission)
 {
-    MissionHere& here = MissionHere::instance();
+    MissionStore s;
+    MissionHere& here = MissionHere::of(*s.repo);
     here.setSelectedMission(QStringLiteral("chatMessage:x"));
     int opened = 0;
     auto connection = QObject::connect(&here, &MissionHere::opened, [&] { ++opened; });
     const int before = here.openCount();
-    startMissionHere(GeoPoint{45.5, 9.2});
-    startMissionHere(GeoPoint{45.5, 9.2});
+    startMissionHere(*s.repo, GeoPoint{45.5, 9.2});
+    startMissionHere(*s.repo, GeoPoint{45.5, 9.2});
     QObject::disconnect(connection);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(here.openCount(), before + 2);
@@ -500,7 +501,7 @@ TEST(PositionPickers, AFailedFixSaysWhy)
 {
     MissionStore s;
     s.repo->setUser(QStringLiteral("u-anna"));
-    PositionHooks::deviceFix() = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
+    PositionHooks::deviceFix(*s.repo) = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
         co_return {std::nullopt, QStringLiteral("location is switched off")};
     };
     auto window = UiTest::shownWindow();
@@ -508,7 +509,7 @@ TEST(PositionPickers, AFailedFixSaysWhy)
     UiTest::pump();
     EXPECT_FALSE(UiTest::awaitTask(fix));
     EXPECT_EQ(window->findChild<MessageBar*>()->text(), "Could not get the position: location is switched off");
-    PositionHooks::deviceFix() = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
+    PositionHooks::deviceFix(*s.repo) = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
         co_return {GeoPoint{45.1, 9.1}, QString()};
     };
     auto good = positionVia(window.get(), *s.repo, QStringLiteral("gps"));
@@ -517,6 +518,6 @@ TEST(PositionPickers, AFailedFixSaysWhy)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->label, "Position of Anna Rossi");
     EXPECT_FALSE(p->siteId);
-    PositionHooks::deviceFix() = {};
+    PositionHooks::deviceFix(*s.repo) = {};
     EXPECT_FALSE(UiTest::awaitTask(positionVia(window.get(), *s.repo, QStringLiteral("teleport")))) << "unknown method";
 }

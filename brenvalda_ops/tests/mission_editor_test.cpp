@@ -249,15 +249,16 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
     // The shell hosts the edit in the program; here the test does, with the map laid over the
     // editor as the shell would.
     struct Host {
-        Host() { MissionEdit::instance().addHost(); }
+        explicit Host(MissionEdit& e) : edit(e) { edit.addHost(); }
         ~Host()
         {
-            MissionEdit::instance().finish(false);
-            MissionEdit::instance().removeHost();
+            edit.finish(false);
+            edit.removeHost();
         }
-    } host;
+        MissionEdit& edit;
+    } host(MissionEdit::of(s.f.repo));
     s.click(QStringLiteral("mission-map-tap"));
-    ASSERT_TRUE(MissionEdit::instance().request());
+    ASSERT_TRUE(MissionEdit::of(s.f.repo).request());
     auto* edit = new MapScreen(s.f.repo,
                                {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                 .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},

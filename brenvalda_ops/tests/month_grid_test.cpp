@@ -97,17 +97,14 @@ TEST(MonthGrid, CellsListTheRosterOrTheFreeCrew)
     EXPECT_EQ(c.otherShift.size(), 2);
     EXPECT_TRUE(c.today);
 
-    UnassignedFilter::instance().clear();
     const DayCellContent free = MonthGridCells::content(*company.repo, hems, Shift::day, true, day(2), day(2));
     EXPECT_FALSE(free.people.contains(company.pilots[0])) << "rostered that day";
     EXPECT_TRUE(free.people.contains("pil20")) << "an extra duty leaves a person free";
     EXPECT_TRUE(free.people.contains(company.pilots[8])) << "so does the other shift";
     EXPECT_FALSE(free.people.contains("boss")) << "the office is no crew";
     EXPECT_TRUE(free.extras.isEmpty());
-    UnassignedFilter::instance().set({PeopleGroup::nurse});
-    const DayCellContent nurses = MonthGridCells::content(*company.repo, hems, Shift::day, true, day(2), day(2));
+    const DayCellContent nurses = MonthGridCells::content(*company.repo, hems, Shift::day, true, day(2), day(2), {PeopleGroup::nurse});
     EXPECT_EQ(nurses.people.size(), 10);
-    UnassignedFilter::instance().clear();
 }
 
 TEST(MonthGrid, PeopleLinesCarryTheirTipAndTheOtherShiftAndExtrasTheirNames)
@@ -155,7 +152,7 @@ TEST(MonthGrid, PeopleLinesCarryTheirTipAndTheOtherShiftAndExtrasTheirNames)
     EXPECT_EQ(grid->personTip(), nullptr) << "moving off closes it";
 
     // Who is free: avatars, three and a "+n" box while no filter is set.
-    UnassignedFilter::instance().clear();
+    UnassignedFilter::of(*company.repo).clear();
     grid->setUnassigned(true);
     grid->grab();
     int avatars = 0;

@@ -30,8 +30,8 @@ class NewMissionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MissionHere::instance().setPosition(std::nullopt);
         repo = std::make_unique<Repo>(RepoOptions{.path = dir->filePath(QStringLiteral("m.db")), .wall = [this] { return now; }});
+        MissionHere::of(*repo).setPosition(std::nullopt);
         person("u-oc", "Olga", {"coc"}, FieldChanges{}.set("cocRegion", QStringLiteral("region:n")));
         person("u-all", "Alba", {"coc"}, FieldChanges{}.set("cocRegion", QStringLiteral("all")));
         person("u-sec", "Sara", {"secretary"});
@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        OcViewHolder::instance().setCentre(std::nullopt);
+        OcViewHolder::of(*repo).setCentre(std::nullopt);
         window.reset();
         pump();
     }
@@ -135,7 +135,7 @@ TEST_F(NewMissionTest, TheNewChatPageRaisesAMissionForTheCrewOnDutyAndOpensItsRe
     UiTest::clickOn(chat->findChild<QWidget*>(QStringLiteral("new-chat-mission")));
     auto* page = qobject_cast<NewMissionPage*>(stack->top());
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(MissionHere::instance().beingWritten());
+    EXPECT_TRUE(MissionHere::of(*repo).beingWritten());
     EXPECT_EQ(baseTiles(page), (QStringList{"b-1", "b-2"})) << "the bases of the centre's region";
     EXPECT_FALSE(page->baseId()) << "with two bases none is chosen for the centre";
 
@@ -151,7 +151,7 @@ TEST_F(NewMissionTest, TheNewChatPageRaisesAMissionForTheCrewOnDutyAndOpensItsRe
     UiTest::clickOn(page->findChild<QPushButton*>(QStringLiteral("new-mission-send")));
     EXPECT_EQ(UiTest::awaitTask(chosen), QStringLiteral("region:n")) << "the New chat page opens the region chat";
     EXPECT_EQ(shownMessage(), QStringLiteral("Mission sent to the crew of Bari"));
-    EXPECT_FALSE(MissionHere::instance().beingWritten()) << "the page is gone";
+    EXPECT_FALSE(MissionHere::of(*repo).beingWritten()) << "the page is gone";
     const QList<ChatMessage> sent = missions();
     ASSERT_EQ(sent.size(), 1);
     const ChatMessage& m = sent.front();
@@ -210,13 +210,13 @@ TEST_F(NewMissionTest, WhatCannotBeSentWritesNothing)
         popPage(page);
         pump();
     }
-    EXPECT_FALSE(MissionHere::instance().beingWritten());
+    EXPECT_FALSE(MissionHere::of(*repo).beingWritten());
 }
 
 TEST_F(NewMissionTest, TwoOpenPagesHoldMissionHereBackUntilBothAreGone)
 {
     repo->setUser(QStringLiteral("u-oc"));
-    MissionHere::instance().setPosition(ChatPosition{.lat = 41.1, .lon = 16.8});
+    MissionHere::of(*repo).setPosition(ChatPosition{.lat = 41.1, .lon = 16.8});
     NewMissionPage* first = openPage();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->fields()->value().position);
@@ -226,8 +226,8 @@ TEST_F(NewMissionTest, TwoOpenPagesHoldMissionHereBackUntilBothAreGone)
     EXPECT_FALSE(second->fields()->value().position) << "the first page took the point";
     popPage(second);
     pump();
-    EXPECT_TRUE(MissionHere::instance().beingWritten());
+    EXPECT_TRUE(MissionHere::of(*repo).beingWritten());
     popPage(first);
     pump();
-    EXPECT_FALSE(MissionHere::instance().beingWritten());
+    EXPECT_FALSE(MissionHere::of(*repo).beingWritten());
 }

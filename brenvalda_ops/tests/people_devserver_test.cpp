@@ -142,10 +142,10 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
         LoginScreen login(phone->session);
         bool signedIn = false;
         QObject::connect(&login, &LoginScreen::signedIn, [&] { signedIn = true; });
-        PhotoSources::setChooser([picture](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return picture; });
+        PhotoSources::setChooser(phone->repo, [picture](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return picture; });
         QTest::mouseClick(login.qrButton(), Qt::LeftButton);
         EXPECT_TRUE(UiTest::waitUntil([&] { return signedIn; }));
-        PhotoSources::setChooser({});
+        PhotoSources::setChooser(phone->repo, {});
     }
     EXPECT_EQ(phone->repo.userId(), newId);
     phone->syncOnce();
@@ -363,10 +363,10 @@ TEST_F(PeopleDevServer, ASecondDeviceSignsInWithThePictureOfTheShownCode)
     auto phone = device();
     {
         LoginScreen login(phone->session);
-        PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("no code here"); });
+        PhotoSources::setChooser(phone->repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("no code here"); });
         QTest::mouseClick(login.qrButton(), Qt::LeftButton);
         settle();
-        PhotoSources::setChooser({});
+        PhotoSources::setChooser(phone->repo, {});
         auto* message = login.findChild<QLabel*>(QStringLiteral("message-text"));
         ASSERT_TRUE(message);
         EXPECT_EQ(message->text(), LoginTexts::noQrCode);
@@ -378,10 +378,10 @@ TEST_F(PeopleDevServer, ASecondDeviceSignsInWithThePictureOfTheShownCode)
         LoginScreen login(phone->session);
         bool signedIn = false;
         QObject::connect(&login, &LoginScreen::signedIn, [&] { signedIn = true; });
-        PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+        PhotoSources::setChooser(phone->repo, [png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
         QTest::mouseClick(login.qrButton(), Qt::LeftButton);
         EXPECT_TRUE(UiTest::waitUntil([&] { return signedIn; }));
-        PhotoSources::setChooser({});
+        PhotoSources::setChooser(phone->repo, {});
         EXPECT_TRUE(phone->session.isSignedIn());
         EXPECT_EQ(phone->repo.userId(), QStringLiteral("u-luca"));
         EXPECT_TRUE(login.linkField()->text().isEmpty());
@@ -482,12 +482,12 @@ TEST_F(PeopleDevServer, ThePictureOfAnIdentityCardFillsTheNewPersonsForm)
         stack->setRoot(card);
         settle();
         const QByteArray photo = peopleCardPhoto(c.printed);
-        PhotoSources::setChooser([photo](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return photo; });
+        PhotoSources::setChooser(c.device->repo, [photo](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return photo; });
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-picture")), Qt::LeftButton);
         NewPersonDialog* form = nullptr;
         ASSERT_TRUE(UiTest::waitUntil([&] { return (form = UiTest::shownTop<NewPersonDialog>(QStringLiteral("new-person-form"))) != nullptr; }, 10000))
             << c.name;
-        PhotoSources::setChooser({});
+        PhotoSources::setChooser(c.device->repo, {});
         EXPECT_FALSE(UiTest::shownTop<QDialog>(QStringLiteral("new-person-reading"))) << "the reading dialog is gone";
         EXPECT_EQ(form->field(QStringLiteral("firstName"))->text(), c.firstName) << c.name;
         EXPECT_EQ(form->field(QStringLiteral("birthDate"))->text(), c.birthDate) << c.name;

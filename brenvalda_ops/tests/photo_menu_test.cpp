@@ -44,9 +44,8 @@ protected:
         stack = new PageStack(window.get());
         stack->resize(window->size());
         stack->show();
-        PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return photoMenuPng(800, 600); });
+        PhotoSources::setChooser(*repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return photoMenuPng(800, 600); });
     }
-    void TearDown() override { PhotoSources::setChooser({}); }
 
     void settle()
     {
@@ -131,7 +130,7 @@ TEST_F(PhotoMenuTest, ANewPictureIsCroppedAndKeepsItsSourceForTheNextCrop)
     EXPECT_EQ(ProfilePhoto::cropSource(*Lookups::person(*repo, "u-pia")), QStringLiteral("other"));
 
     // Bytes that are no picture: a message, no crop page, nothing written.
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("text"); });
+    PhotoSources::setChooser(*repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("text"); });
     openMenu(stack->top());
     trigger(stack->top(), "photo-add");
     QLabel* message = nullptr;

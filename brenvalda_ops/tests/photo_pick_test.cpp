@@ -56,8 +56,6 @@ class PhotoPick : public DevServerTest {
 protected:
     void TearDown() override
     {
-        PhotoSources::setChooser({});
-        PhotoSources::setCamera(nullptr);
         DevServerTest::TearDown();
     }
 
@@ -161,7 +159,7 @@ TEST_F(PhotoPick, FailuresAreToldAndTheLongestSideFollowsTheCaller)
 {
     auto anna = signedInDevice("anna");
 
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+    PhotoSources::setChooser(anna->repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
         throw std::runtime_error("the disk went away");
         co_return std::nullopt;
     });
@@ -170,7 +168,7 @@ TEST_F(PhotoPick, FailuresAreToldAndTheLongestSideFollowsTheCaller)
     EXPECT_EQ(messageText(), "Could not take the photo: the disk went away");
     EXPECT_TRUE(MessageBar::of(window.get())->isError());
 
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return encoded({1000, 3000}); });
+    PhotoSources::setChooser(anna->repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return encoded({1000, 3000}); });
     auto tall = finish(pickAndStorePhoto(window.get(), anna->repo, {.maxSide = 2400}));
     ASSERT_TRUE(tall->get());
     EXPECT_EQ(decoded(*anna->repo.cachedBlob(**tall->value)).size, QSize(800, 2400));
@@ -180,7 +178,7 @@ TEST_F(PhotoPick, FailuresAreToldAndTheLongestSideFollowsTheCaller)
     // The page that asked is closed while the user chooses: nothing is stored for it.
     const std::size_t before = anna->repo.pendingBlobs().size();
     auto* page = new QWidget(window.get());
-    PhotoSources::setChooser([page](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
+    PhotoSources::setChooser(anna->repo, [page](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
         delete page;
         co_return encoded({640, 480});
     });
@@ -193,7 +191,7 @@ TEST_F(PhotoPick, WithACameraTheUserPicksBetweenTheTwoLabels)
 {
     auto anna = signedInDevice("anna");
     FakeCamera camera;
-    PhotoSources::setCamera(&camera);
+    PhotoSources::setCamera(anna->repo, &camera);
     const PhotoPickOptions options{.cameraLabel = "Photograph the receipt"};
 
     auto shot = track(pickAndStorePhoto(window.get(), anna->repo, options));

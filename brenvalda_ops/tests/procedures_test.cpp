@@ -970,7 +970,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     EXPECT_EQ(f.maybe("procedure-image-remove"), nullptr);
 
     // Bytes that are no image are refused with the usual text and leave the draft alone.
-    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("not a picture"); });
+    PhotoSources::setChooser(f.repo, [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("not a picture"); });
     ProceduresStore::click(attach);
     ASSERT_TRUE(UiTest::waitUntil([&] { return MessageBar::of(editor) && !MessageBar::of(editor)->text().isEmpty(); }));
     EXPECT_EQ(MessageBar::of(editor)->text(), PhotoPickTexts::unsupported);
@@ -978,7 +978,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
 
     // A wide chart is shrunk to 2600 px on its long side and kept as a JPEG.
     const QByteArray wide = procTestPng(3200, 1000);
-    PhotoSources::setChooser([wide](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return wide; });
+    PhotoSources::setChooser(f.repo, [wide](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return wide; });
     ProceduresStore::click(f.find<QPushButton>("procedure-image"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return !editor->draft().image.isEmpty(); }));
     const QString first = editor->draft().image;
@@ -1019,7 +1019,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     popPage(f.stack->top());
     UiTest::pump(10);
     const QByteArray small = procTestPng(400, 300);
-    PhotoSources::setChooser([small](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return small; });
+    PhotoSources::setChooser(f.repo, [small](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return small; });
     ProceduresStore::click(f.find<QPushButton>("procedure-image"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return editor->draft().image != first; }));
     EXPECT_EQ(QImage::fromData(*f.repo.cachedBlob(editor->draft().image)).size(), QSize(400, 300)) << "never enlarged";
@@ -1038,7 +1038,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     UiTest::pump(10);
     EXPECT_FALSE(f.repo.get("procedure:pins")->str(u"imageBlob").has_value());
     EXPECT_TRUE(f.repo.cachedBlob(kept).has_value());
-    PhotoSources::setChooser({});
+    PhotoSources::setChooser(f.repo, {});
 }
 
 TEST(ProceduresOnMap, VariantsFollowTheTypeKeyThroughItsTypeRecord)
@@ -1071,7 +1071,7 @@ TEST(ProceduresOnMap, VariantsFollowTheTypeKeyThroughItsTypeRecord)
 TEST(ProceduresOnMap, PrefetchRunsOnceAtATimeAndRetriesWhatItCouldNotHave)
 {
     TodayFixture f;
-    ProcedureOffline::reset();
+    ProcedureOffline::reset(f.repo);
     const QByteArray a("chart a"), b("chart b");
     const QString idA = procTestBlobId(a), idB = procTestBlobId(b);
     f.repo.patch("procedure", "procedure:1", {{"kind", "approach"}, {"ident", "A"}, {"imageBlob", toJson(idA)}});
@@ -1083,25 +1083,25 @@ TEST(ProceduresOnMap, PrefetchRunsOnceAtATimeAndRetriesWhatItCouldNotHave)
     f.repo.setBlobDownloader(&server);
 
     ProcedureOffline::prefetch(f.repo);
-    EXPECT_TRUE(ProcedureOffline::running());
+    EXPECT_TRUE(ProcedureOffline::running(f.repo));
     ASSERT_TRUE(UiTest::waitUntil([&] { return !server.asked.isEmpty(); }));
     ProcedureOffline::prefetch(f.repo);
     UiTest::pump(10);
     EXPECT_EQ(server.asked, QStringList{idA}) << "the second request is dropped";
     server.gate->complete(true);
-    ASSERT_TRUE(UiTest::waitUntil([] { return !ProcedureOffline::running(); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !ProcedureOffline::running(f.repo); }));
     EXPECT_EQ(server.asked, (QStringList{idA, idB})) << "a picture used twice is asked for once";
 
     server.gate.reset();
     server.asked.clear();
     server.has.insert(idB, b);
     ProcedureOffline::prefetch(f.repo);
-    ASSERT_TRUE(UiTest::waitUntil([] { return !ProcedureOffline::running(); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !ProcedureOffline::running(f.repo); }));
     EXPECT_EQ(server.asked, QStringList{idB}) << "only the one that could not be had";
     server.asked.clear();
     ProcedureOffline::prefetch(f.repo);
     UiTest::pump();
     EXPECT_TRUE(server.asked.isEmpty());
     f.repo.setBlobDownloader(nullptr);
-    ProcedureOffline::reset();
+    ProcedureOffline::reset(f.repo);
 }

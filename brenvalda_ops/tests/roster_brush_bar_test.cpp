@@ -164,8 +164,9 @@ TEST(BrushBar, TheFlightPlanBrushPlansAtOnceAndRefusesThePast)
 
 TEST(UnassignedFilter, OneFilterForBothScreensWithItsBadgeAndTooltip)
 {
-    UnassignedFilter::instance().clear();
-    UnassignedFilterButton a(22), b(16);
+    Company company(false);
+    UnassignedFilter& filter = UnassignedFilter::of(*company.repo);
+    UnassignedFilterButton a(filter, 22), b(filter, 16);
     EXPECT_EQ(a.toolTip(), "Unassigned: show all");
     EXPECT_EQ(a.badgeText(), "");
     const auto choose = [&](const char* name) {
@@ -193,17 +194,15 @@ TEST(UnassignedFilter, OneFilterForBothScreensWithItsBadgeAndTooltip)
         }
     }
 
-    Company company(false);
     company.person("oc", "Olli", "Centre", "coc");
     company.person("mix", "Max", "Mixed", "pilot");
     company.repo->patch("user", "mix", {{"roles", Json(JsonArray{"pilot", "coc"})}});
     company.person("none", "Nora", "Nothing", "secretary");
     EXPECT_TRUE(isCrew(*Lookups::person(*company.repo, QStringLiteral("pil01"))));
     for (const char* id : {"oc", "mix", "none"}) EXPECT_FALSE(isCrew(*Lookups::person(*company.repo, QString::fromLatin1(id)))) << id;
-    UnassignedFilter::instance().set({PeopleGroup::medic});
-    EXPECT_FALSE(passesUnassignedFilter(*Lookups::person(*company.repo, QStringLiteral("pil01"))));
-    EXPECT_TRUE(passesUnassignedFilter(*Lookups::person(*company.repo, QStringLiteral("doc01"))));
-    UnassignedFilter::instance().clear();
+    filter.set({PeopleGroup::medic});
+    EXPECT_FALSE(passesUnassignedFilter(filter.groups(), *Lookups::person(*company.repo, QStringLiteral("pil01"))));
+    EXPECT_TRUE(passesUnassignedFilter(filter.groups(), *Lookups::person(*company.repo, QStringLiteral("doc01"))));
 }
 
 TEST(BrushBar, TheShowOnlyButtonCarriesADotWhileAFilterIsSet)

@@ -169,7 +169,7 @@ TEST(SkillDates, OneYearLaterAndTheDialogsProposals)
     TodayFixture f;
     auto window = UiTest::shownWindow();
     SkillNode crm{"crm", "CRM", std::nullopt, 0};
-    SkillDatesDialog fresh(window.get(), crm, std::nullopt, "2024-05-01");
+    SkillDatesDialog fresh(window.get(), f.repo, crm, std::nullopt, "2024-05-01");
     EXPECT_EQ(fresh.taken(), "2024-05-01");
     EXPECT_EQ(fresh.expires(), std::optional<QString>("2025-05-01"));
     fresh.setExpires(QStringLiteral("2024-05-01"));
@@ -181,13 +181,13 @@ TEST(SkillDates, OneYearLaterAndTheDialogsProposals)
     SkillNode never = crm;
     never.noExpiry = true;
     SkillHolding stored{"2020-01-01", QStringLiteral("2021-01-01"), {}, QStringLiteral("CA-9")};
-    SkillDatesDialog noExpiry(window.get(), never, stored, "2024-05-01");
+    SkillDatesDialog noExpiry(window.get(), f.repo, never, stored, "2024-05-01");
     EXPECT_EQ(noExpiry.expires(), std::nullopt) << "a never-expiring node saves no expiry";
     EXPECT_EQ(noExpiry.result().code, std::optional<QString>("CA-9")) << "the code is kept where it is not shown";
     EXPECT_EQ(noExpiry.findChild<QCheckBox*>("course-expires-switch"), nullptr);
 
     SkillNode ca{"ca", "Company certification (CA)", std::nullopt, 0};
-    SkillDatesDialog code(window.get(), ca, stored, "2024-05-01");
+    SkillDatesDialog code(window.get(), f.repo, ca, stored, "2024-05-01");
     code.findChild<QLineEdit*>("course-ca-code")->setText("   ");
     EXPECT_EQ(code.result().code, std::nullopt) << "blanks are no code";
     auto* toggle = fresh.findChild<QCheckBox*>("course-expires-switch");
@@ -213,7 +213,7 @@ TEST(SkillFiles, APdfOfTwentyMebibytesIsTakenOneByteMoreIsNot)
     const QString exact = write("exact.pdf", SkillFiles::maxPdfBytes);
     const QString over = write("over.pdf", SkillFiles::maxPdfBytes + 1);
     QString chosen;
-    SkillFiles::pdfChooser() = [&chosen](QWidget*) -> QCoro::Task<QString> { co_return chosen; };
+    SkillFiles::pdfChooser(f.repo) = [&chosen](QWidget*) -> QCoro::Task<QString> { co_return chosen; };
     const auto pick = [&](const QString& path) {
         chosen = path;
         std::optional<SkillFile> got;
@@ -233,7 +233,7 @@ TEST(SkillFiles, APdfOfTwentyMebibytesIsTakenOneByteMoreIsNot)
     EXPECT_EQ(pick(exact)->blob, a->blob) << "the same bytes give the same blob";
     EXPECT_FALSE(pick(over));
     EXPECT_EQ(MessageBar::of(page)->text(), "The file is larger than 20 MB.");
-    SkillFiles::pdfChooser() = {};
+    SkillFiles::pdfChooser(f.repo) = {};
 }
 
 // A person's summary in the picker counts a skill that "Expires soon" (critical) among the
@@ -324,7 +324,7 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
     ASSERT_NE(f.maybe("course-sheet"), nullptr);
     EXPECT_EQ(f.find<QLabel>("course-not-held")->text(), "Not held yet.");
     // Switch on: the day chooser gives the day taken, the expiry is set a few weeks out.
-    SkillFiles::dayPicker() = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("2024-05-20"); };
+    SkillFiles::dayPicker(f.repo) = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("2024-05-20"); };
     UiTest::clickOn(f.find<QPushButton>("course-dates-button"));
     auto* dates = UiTest::shownTop<SkillDatesDialog>("course-dates");
     ASSERT_NE(dates, nullptr);
@@ -345,7 +345,7 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
     pdf.open(QIODevice::WriteOnly);
     pdf.write("%PDF-1.4 certificate");
     pdf.close();
-    SkillFiles::pdfChooser() = [path = pdf.fileName()](QWidget*) -> QCoro::Task<QString> { co_return path; };
+    SkillFiles::pdfChooser(f.repo) = [path = pdf.fileName()](QWidget*) -> QCoro::Task<QString> { co_return path; };
     UiTest::clickOn(f.find<QPushButton>("course-add-file"));
     UiTest::clickOn(f.find<QPushButton>("skill-file-pdf"));
     EXPECT_TRUE(UiTest::waitUntil([&] { return SkillsOfPerson::skill(*Lookups::person(f.repo, QStringLiteral("u-anna")), "medical2")->files.size() == 1; }));
@@ -361,8 +361,8 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
     for (const ForYouItem& i : forYouItems(f.repo, {.now = f.now}))
         if (i.title == "Medical class 2: critical" && i.tab == "skills") told = i.due == std::optional<QString>("2024-05-20");
     EXPECT_TRUE(told);
-    SkillFiles::dayPicker() = {};
-    SkillFiles::pdfChooser() = {};
+    SkillFiles::dayPicker(f.repo) = {};
+    SkillFiles::pdfChooser(f.repo) = {};
 }
 
 TEST(SkillsScreen, OperationCentresAndMissingProfiles)
@@ -444,7 +444,7 @@ TEST(CourseAccessCard, PasswordsStayOnTheDeviceAndLinksAreChecked)
     SkillsScreens f;
     f.signIn("u-olga");
     MemoryCoursePasswords device;
-    CoursePasswordStore::install(&device);
+    CoursePasswordStore::install(f.repo, &device);
     SkillNode crm{"crm", "CRM", std::nullopt, 0};
     auto* card = new CourseAccessCard(f.repo, "u-anna", crm, true);
     f.show(card);
@@ -470,7 +470,7 @@ TEST(CourseAccessCard, PasswordsStayOnTheDeviceAndLinksAreChecked)
     auto* shown = f.find<QLabel>("course-password");
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->text().startsWith(QString(10, QChar(0x2022))));
-    CoursePasswordStore::install(nullptr);
+    CoursePasswordStore::install(f.repo, nullptr);
 }
 
 TEST(SkillListEditor, EditsWriteOnlyTheCompanysOwnNodes)

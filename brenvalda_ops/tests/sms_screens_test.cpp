@@ -51,14 +51,6 @@ struct SmsStore : TodayFixture, UiTest::ScreenHarness {
     SmsStore()
     {
         person("u-sara", "Sara", "Galli", JsonArray{"safety_office"});
-        SmsPlatform::setDatePicker({});
-        SmsPlatform::setSavePath({});
-    }
-    ~SmsStore()
-    {
-        SmsPlatform::setDatePicker({});
-        SmsPlatform::setSavePath({});
-        SmsPlatform::setOpenPdfPath({});
     }
 
     void show(QWidget* screen, int width = 900) { ScreenHarness::show(screen, width, 1200); }
@@ -442,7 +434,7 @@ TEST(SmsScreensTest, ReportListsFilterByPageAndSearchAndTheDatabaseExportsWhatIt
     // The file: what is listed, in list order, with the byte order mark and CR LF endings.
     QString askedTitle, askedName;
     const QString path = f.dir->path() + "/out.csv";
-    SmsPlatform::setSavePath([&](QWidget*, const QString& title, const QString& name) {
+    SmsPlatform::setSavePath(f.repo, [&](QWidget*, const QString& title, const QString& name) {
         askedTitle = title;
         askedName = name;
         return path;
@@ -469,10 +461,10 @@ TEST(SmsScreensTest, ReportListsFilterByPageAndSearchAndTheDatabaseExportsWhatIt
     // A cancelled dialog writes and says nothing; a failed write says why.
     QFile::remove(path);
     hideMessage(f.stack->top());
-    SmsPlatform::setSavePath([](QWidget*, const QString&, const QString&) { return QString(); });
+    SmsPlatform::setSavePath(f.repo, [](QWidget*, const QString&, const QString&) { return QString(); });
     f.click(f.find("sms-export"));
     EXPECT_FALSE(QFile::exists(path));
-    SmsPlatform::setSavePath([&](QWidget*, const QString&, const QString&) { return f.dir->path() + "/no/such/folder/x.csv"; });
+    SmsPlatform::setSavePath(f.repo, [&](QWidget*, const QString&, const QString&) { return f.dir->path() + "/no/such/folder/x.csv"; });
     f.click(f.find("sms-export"));
     UiTest::pump();
     ASSERT_NE(MessageBar::of(f.stack->top()), nullptr);
@@ -552,7 +544,7 @@ TEST(SmsScreensTest, TheRegisterRanksHazardsAndTheHazardPageShowsItsReviewAndFol
     EXPECT_EQ(f.maybe("sms-hazard-review-due"), nullptr);
     f.choose("sms-hazard-owner-", "Ben Verdi");
     EXPECT_EQ(f.record("hazard:d")->str("ownerId"), "u-ben");
-    SmsPlatform::setDatePicker([](QWidget*, QDate first, QDate initial, QDate last) -> std::optional<QDate> {
+    SmsPlatform::setDatePicker(f.repo, [](QWidget*, QDate first, QDate initial, QDate last) -> std::optional<QDate> {
         EXPECT_EQ(first, QDate(localNow().date().year() - 20, 1, 1));
         EXPECT_EQ(last, QDate(localNow().date().year() + 10, 1, 1));
         EXPECT_EQ(initial, QDate(2024, 5, 1));

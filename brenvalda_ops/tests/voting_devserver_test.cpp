@@ -367,7 +367,7 @@ TEST_F(VotingDevServerTest, TheEditorsPicturesAndPickedTimesReachTheOtherDevices
     auto office = person("olga", "secretary");
     auto pia = person("pia", "pilot");
     const QByteArray png = votingTestPng();
-    PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+    PhotoSources::setChooser(office->repo, [png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
 
     PageStack* stack = show(new PollEditor(office->repo, std::nullopt));
     UiTest::onTop<QLineEdit>(stack, "poll-edit-question")->setText("Which patch?");
@@ -410,7 +410,7 @@ TEST_F(VotingDevServerTest, TheEditorsPicturesAndPickedTimesReachTheOtherDevices
     const QDateTime expected = QDateTime(day, QTime(7, 45), localZone()).toUTC();
     EXPECT_EQ(start->text(), "Start " + pollTime(expected));
     ASSERT_TRUE(qobject_cast<PollEditor*>(stack->top())->save());
-    PhotoSources::setChooser({});
+    PhotoSources::setChooser(office->repo, {});
     office->syncOnce();
 
     pia->syncOnce();

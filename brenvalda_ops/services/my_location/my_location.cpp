@@ -12,28 +12,16 @@
 
 #include <cmath>
 
-namespace {
-
-QHash<const AppServices*, QPointer<MyLocation>>& myLocationTable()
-{
-    static QHash<const AppServices*, QPointer<MyLocation>> table;
-    return table;
-}
-
-} // namespace
-
+// The services own their one MyLocation as a child.
 MyLocation& MyLocation::of(AppServices& services)
 {
-    QPointer<MyLocation>& slot = myLocationTable()[&services];
-    if (!slot) {
-        auto* recorder = qobject_cast<FlightRecorder*>(services.flightRecorder());
-        Q_ASSERT(recorder);
-        slot = new MyLocation(services.repo(), recorder->deviceSensors(), services.clock(), &services);
-        QObject::connect(&services, &QObject::destroyed, [key = &services] { myLocationTable().remove(key); });
-        // A share still valid from before the start resumes without any view watching.
-        slot->ensure();
-    }
-    return *slot;
+    if (auto* made = services.findChild<MyLocation*>(QString(), Qt::FindDirectChildrenOnly)) return *made;
+    auto* recorder = qobject_cast<FlightRecorder*>(services.flightRecorder());
+    Q_ASSERT(recorder);
+    auto* made = new MyLocation(services.repo(), recorder->deviceSensors(), services.clock(), &services);
+    // A share still valid from before the start resumes without any view watching.
+    made->ensure();
+    return *made;
 }
 
 MyLocation::MyLocation(Repo& store, DeviceSensors& sensors, const ServiceClock& clock, QObject* parent)

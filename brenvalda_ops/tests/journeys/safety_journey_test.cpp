@@ -56,14 +56,15 @@ protected:
 
 // The save dialog of the device, as the export asks it for a place.
 struct SaveDialog {
-    explicit SaveDialog(const QString& folder)
+    SaveDialog(const Repo& store, const QString& folder) : store(store)
     {
-        SmsPlatform::setSavePath([this, folder](QWidget*, const QString&, const QString& suggested) {
+        SmsPlatform::setSavePath(store, [this, folder](QWidget*, const QString&, const QString& suggested) {
             asked = suggested;
             return folder + QLatin1Char('/') + suggested;
         });
     }
-    ~SaveDialog() { SmsPlatform::setSavePath({}); }
+    ~SaveDialog() { SmsPlatform::setSavePath(store, {}); }
+    const Repo& store;
     QString asked;
 };
 
@@ -155,7 +156,7 @@ TEST_P(SafetyJourney, AReportItsRiskItsHazardAndAnAction)
 
     // The reports of the database exported for the review meeting, his among them with its risk.
     auto folder = makeTestDir();
-    SaveDialog dialog(folder->path());
+    SaveDialog dialog(repo(), folder->path());
     openRiskPage(QStringLiteral("report-db"));
     click(QStringLiteral("sms-export"));
     ASSERT_TRUE(waitForMessage(QStringLiteral(" reports saved."))) << "the export says nothing";

@@ -44,8 +44,9 @@ QString baseEditorNumber(double v) { return QLocale::c().toString(v, 'g', QLocal
 
 QCoro::Task<> baseEditorPickLogo(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
 {
+    if (!repo) co_return;
     try {
-        const std::optional<QByteArray> bytes = co_await PhotoSources::choose(from);
+        const std::optional<QByteArray> bytes = co_await PhotoSources::choose(from, *repo);
         if (!bytes || !repo) co_return;
         const std::optional<QByteArray> png = prepareLogo(*bytes);
         if (!png) {

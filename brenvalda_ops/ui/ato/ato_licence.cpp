@@ -2,6 +2,7 @@
 
 #include "pdf/ato_pages.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/ato/ato_parts.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/theme/screen_colours.h"
@@ -29,11 +30,13 @@ QColor neutral() { return ScreenColours::now().quiet; }
 
 namespace AtoLinks {
 
-SavePdf& saver()
-{
-    static SavePdf save = [](QWidget* from, const QByteArray& bytes, const QString& name) { return savePdfWithDialog(from, bytes, name); };
-    return save;
-}
+namespace {
+struct AtoSaver {
+    SavePdf save = [](QWidget* from, const QByteArray& bytes, const QString& name) { return savePdfWithDialog(from, bytes, name); };
+};
+} // namespace
+
+SavePdf& saver(const Repo& store) { return StoreState::of<AtoSaver>(store).save; }
 
 std::optional<QByteArray> blankForm(AtoLicence licence)
 {
@@ -195,9 +198,9 @@ QCoro::Task<> sendAtoPec(QWidget* context, Repo& repo, QString personId, AtoLice
         const QByteArray pdf = co_await buildAtoPackage(repo, personId, licence, busy->control());
         busy.reset();
         if (!page) co_return;
-        const QString error = AtoLinks::saver()(page, pdf, AtoLinks::packageFileName(licence, fullName));
+        const QString error = AtoLinks::saver(repo)(page, pdf, AtoLinks::packageFileName(licence, fullName));
         if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-        PartnerLinks::browser()(AtoLinks::mailLink(licence, fullName));
+        PartnerLinks::browser(repo)(AtoLinks::mailLink(licence, fullName));
     } catch (const WorkCancelled&) {
     } catch (const std::exception& e) {
         if (page) showMessage(page, QStringLiteral("Could not prepare the PDF: ") + QString::fromUtf8(e.what()), {.error = true});

@@ -29,7 +29,7 @@ QColor neutral();
 namespace AtoLinks {
 // The platform's share-or-save of a PDF under a name; an error text, empty on success.
 using SavePdf = std::function<QString(QWidget* from, const QByteArray& bytes, const QString& fileName)>;
-SavePdf& saver();
+SavePdf& saver(const Repo& store);
 // The bytes of the blank form of the licence; none without one or when it cannot be read.
 std::optional<QByteArray> blankForm(AtoLicence licence);
 // "ENAC <title> <name>.pdf", the name cleaned of characters a path could use.

@@ -73,7 +73,7 @@ QWidget* AtoMissingScreen::build()
             note = QStringLiteral("Pay EUR 283 on ENAC online services, then add the receipt");
             auto* site = new QPushButton(QStringLiteral("ENAC site"));
             site->setObjectName(QStringLiteral("ato-enac-site"));
-            connect(site, &QPushButton::clicked, site, [] { PartnerLinks::browser()(QUrl(AtoLicences::onlineServicesPage())); });
+            connect(site, &QPushButton::clicked, site, [this] { PartnerLinks::browser(repo_)(QUrl(AtoLicences::onlineServicesPage())); });
             action = site;
         }
         QWidget* line = atoLine(icon, text, c, note, action);
@@ -84,7 +84,7 @@ QWidget* AtoMissingScreen::build()
     auto* list = new QPushButton(materialIcon(QStringLiteral("open_in_new")), QStringLiteral("ENAC's own list"));
     list->setObjectName(QStringLiteral("ato-enac-list"));
     list->setFlat(true);
-    connect(list, &QPushButton::clicked, list, [l = licence_] { PartnerLinks::browser()(QUrl(AtoLicences::docsPage(l))); });
+    connect(list, &QPushButton::clicked, list, [this, l = licence_] { PartnerLinks::browser(repo_)(QUrl(AtoLicences::docsPage(l))); });
     body->addWidget(list);
     return body;
 }

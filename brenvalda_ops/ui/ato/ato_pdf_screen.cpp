@@ -110,7 +110,7 @@ QWidget* atoFormSectionCard(const AtoPackage& package, const AtoFormSection& sec
 }
 
 // The documents the PDF still lacks, with the way to pay the fee.
-QWidget* atoStillToAddCard(const AtoPackage& package)
+QWidget* atoStillToAddCard(const Repo& repo, const AtoPackage& package)
 {
     const QList<AtoDocSpec> missing = package.missingDocs();
     auto* docs = new AtoSection(QStringLiteral("folder"), QStringLiteral("Still to add to the PDF"), int(missing.size()), true);
@@ -123,7 +123,7 @@ QWidget* atoStillToAddCard(const AtoPackage& package)
             note = QStringLiteral("Pay EUR 283 on the ENAC online services (registration needed), then add the receipt.");
             auto* site = new QPushButton(QStringLiteral("ENAC site"));
             site->setObjectName(QStringLiteral("ato-enac-site"));
-            QObject::connect(site, &QPushButton::clicked, site, [] { PartnerLinks::browser()(QUrl(AtoLicences::onlineServicesPage())); });
+            QObject::connect(site, &QPushButton::clicked, site, [&repo] { PartnerLinks::browser(repo)(QUrl(AtoLicences::onlineServicesPage())); });
             action = site;
         }
         docs->addLine(atoLine(QStringLiteral("error_outline"), d.description, AtoColours::missing(), note, action));
@@ -162,7 +162,7 @@ QWidget* AtoPdfScreen::buildPreview()
         pl->addWidget(text);
         auto* page = new QPushButton(QStringLiteral("ENAC form page"));
         page->setObjectName(QStringLiteral("ato-form-page"));
-        connect(page, &QPushButton::clicked, page, [l = licence_] { PartnerLinks::browser()(QUrl(AtoLicences::formPage(l))); });
+        connect(page, &QPushButton::clicked, page, [this, l = licence_] { PartnerLinks::browser(repo_)(QUrl(AtoLicences::formPage(l))); });
         pl->addWidget(page, 0, Qt::AlignCenter);
         pl->addStretch();
     }
@@ -182,7 +182,7 @@ QWidget* AtoPdfScreen::build()
         const AtoPackage package(repo_, *person, licence_, skillsToday(repo_));
         for (const AtoFormSection& section : AtoLicences::formSections(licence_))
             checklist->addWidget(atoPdfParts::atoFormSectionCard(package, section));
-        checklist->addWidget(atoPdfParts::atoStillToAddCard(package));
+        checklist->addWidget(atoPdfParts::atoStillToAddCard(repo_, package));
     }
     if (wide_) {
         split->addWidget(preview, 1);

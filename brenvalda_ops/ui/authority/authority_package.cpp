@@ -82,23 +82,17 @@ QString authorityPackageError(const ApiResponse& answer)
 
 namespace AuthorityPlatform {
 
-PickFiles& pickFiles()
-{
-    static PickFiles pick = authorityPackagePickFiles;
-    return pick;
-}
+namespace {
+struct AuthorityHooks {
+    PickFiles pickFiles = authorityPackagePickFiles;
+    PickDate pickDate = authorityPackagePickDate;
+    ClientOf clientOf = authorityPackageClientOf;
+};
+} // namespace
 
-PickDate& pickDate()
-{
-    static PickDate pick = authorityPackagePickDate;
-    return pick;
-}
-
-ClientOf& clientOf()
-{
-    static ClientOf of = authorityPackageClientOf;
-    return of;
-}
+PickFiles& pickFiles(const Repo& store) { return StoreState::of<AuthorityHooks>(store).pickFiles; }
+PickDate& pickDate(const Repo& store) { return StoreState::of<AuthorityHooks>(store).pickDate; }
+ClientOf& clientOf(const Repo& store) { return StoreState::of<AuthorityHooks>(store).clientOf; }
 
 QString mediaTypeOf(const QString& fileName)
 {
@@ -231,7 +225,7 @@ void sendSettled(const Repo& repo, const QString& requestId) { authorityPackageS
 QCoro::Task<> sendRequest(QWidget* context, Repo& repo, QString requestId)
 {
     QPointer<QWidget> self(context);
-    const std::shared_ptr<ApiClient> client = AuthorityPlatform::clientOf()(context);
+    const std::shared_ptr<ApiClient> client = AuthorityPlatform::clientOf(repo)(context);
     if (!client) {
         showMessage(context, QStringLiteral("Connect to the server to send."), {.error = true});
         co_return;

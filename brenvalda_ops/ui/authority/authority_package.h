@@ -27,17 +27,19 @@ struct AuthorityPickedFile {
 };
 
 // The platform's pickers, replaceable by tests.
+// What the authority screens ask of the platform, kept with the store; tests replace them in
+// the store they build.
 namespace AuthorityPlatform {
 
 // Files with one of the extensions (lower case, no dot); empty when cancelled.
 using PickFiles = std::function<QList<AuthorityPickedFile>(QWidget*, const QStringList& extensions, bool multiple)>;
-PickFiles& pickFiles();
+PickFiles& pickFiles(const Repo& store);
 // A day between 1 January 2000 and 1 January 2100; none when cancelled.
 using PickDate = std::function<std::optional<QDate>(QWidget*, QDate initial)>;
-PickDate& pickDate();
+PickDate& pickDate(const Repo& store);
 // The server client of the window's session; none offline.
 using ClientOf = std::function<std::shared_ptr<ApiClient>(QWidget*)>;
-ClientOf& clientOf();
+ClientOf& clientOf(const Repo& store);
 
 // "application/pdf" for ".pdf", "image/png" for ".png", else "image/jpeg".
 QString mediaTypeOf(const QString& fileName);

@@ -486,7 +486,7 @@ QCoro::Task<> RequestScreen::refreshPec()
     // another was out is never lost and a late older answer never undoes a newer one.
     const std::uint64_t asked = ++pecAsked_;
     QPointer<RequestScreen> self(this);
-    std::shared_ptr<ApiClient> client = AuthorityPlatform::clientOf()(this);
+    std::shared_ptr<ApiClient> client = AuthorityPlatform::clientOf(repo_)(this);
     QCoro::Task<bool> asking = AuthorityPackage::pecReady(std::move(client));
     const bool ready = co_await std::move(asking);
     if (!self || asked < pecAnswered_) co_return;
@@ -544,7 +544,7 @@ QCoro::Task<> RequestScreen::editField(QString fieldId)
 QCoro::Task<> RequestScreen::addFiles(QString attachmentId)
 {
     QPointer<RequestScreen> self(this);
-    const QList<AuthorityPickedFile> picked = AuthorityPlatform::pickFiles()(
+    const QList<AuthorityPickedFile> picked = AuthorityPlatform::pickFiles(repo_)(
         this, {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")}, true);
     if (picked.isEmpty() || !self) co_return;
     const auto doc = AuthorityLookups::authorityDoc(repo_, id_);
@@ -604,17 +604,17 @@ QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo& repo, QStrin
                                        : QStringLiteral("Valid until (if it expires)"));
     };
     refresh();
-    QObject::connect(issued, &QPushButton::clicked, dialog, [dialog, values, refresh] {
-        if (const auto d = AuthorityPlatform::pickDate()(dialog, values->issued)) values->issued = *d;
+    QObject::connect(issued, &QPushButton::clicked, dialog, [dialog, values, refresh, &repo] {
+        if (const auto d = AuthorityPlatform::pickDate(repo)(dialog, values->issued)) values->issued = *d;
         refresh();
     });
-    QObject::connect(expiry, &QPushButton::clicked, dialog, [dialog, values, refresh] {
+    QObject::connect(expiry, &QPushButton::clicked, dialog, [dialog, values, refresh, &repo] {
         // Cancelling this picker clears the expiry: a document that does not expire.
-        values->expiry = AuthorityPlatform::pickDate()(dialog, values->expiry.value_or(localNow().date()));
+        values->expiry = AuthorityPlatform::pickDate(repo)(dialog, values->expiry.value_or(localNow().date()));
         refresh();
     });
     QObject::connect(scan, &QPushButton::clicked, dialog, [dialog, values, scan, &repo] {
-        const QList<AuthorityPickedFile> picked = AuthorityPlatform::pickFiles()(
+        const QList<AuthorityPickedFile> picked = AuthorityPlatform::pickFiles(repo)(
             dialog, {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")}, false);
         if (picked.isEmpty()) return;
         const AuthorityPickedFile& f = picked.first();

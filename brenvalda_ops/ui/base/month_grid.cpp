@@ -75,7 +75,7 @@ int maxPeople(const RecordLookup& lookup, const Activity& activity, Shift shift,
 }
 
 DayCellContent content(const RecordLookup& lookup, const Activity& activity, Shift shift, bool unassigned,
-                       const QString& date, const QString& today)
+                       const QString& date, const QString& today, const QList<PeopleGroup>& unassignedFilter)
 {
     DayCellContent c;
     c.date = date;
@@ -89,7 +89,7 @@ DayCellContent content(const RecordLookup& lookup, const Activity& activity, Shi
             for (const QString& id : r.people()) rostered.insert(id);
         QList<Person> free;
         for (const Person& p : Lookups::people(lookup))
-            if (isCrew(p) && !rostered.contains(p.id()) && passesUnassignedFilter(p)) free.append(p);
+            if (isCrew(p) && !rostered.contains(p.id()) && passesUnassignedFilter(unassignedFilter, p)) free.append(p);
         std::sort(free.begin(), free.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
         for (const Person& p : free) c.people.append(p.id());
         return c;
@@ -285,12 +285,13 @@ void MonthGrid::paintEvent(QPaintEvent*)
     const ColorScheme& s = displayThemeOf(this).scheme;
     const MonthGridLayout l = layout();
     items_.clear();
-    const bool filterEmpty = UnassignedFilter::instance().groups().isEmpty();
+    const QList<PeopleGroup>& filter = UnassignedFilter::of(repo_).groups();
+    const bool filterEmpty = filter.isEmpty();
     for (int index = 0; index < l.rowCount() * 7; ++index) {
         const auto date = l.dateAt(index);
         if (!date) continue;
         const QRectF cell(index % 7 * l.cellWidth() + 1.5, index / 7 * l.rowHeight() + 1.5, l.cellWidth() - 3, l.rowHeight() - 3);
-        const DayCellContent c = MonthGridCells::content(lookup_, activity_, shift_, unassigned_, *date, today_);
+        const DayCellContent c = MonthGridCells::content(lookup_, activity_, shift_, unassigned_, *date, today_, filter);
         paintDay(p, s, c, cell, filterEmpty);
     }
 }

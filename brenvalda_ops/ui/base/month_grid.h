@@ -8,6 +8,7 @@
 #include "model/activity.h"
 #include "model/record_lookup.h"
 #include "model/person.h"
+#include "model/roles.h"
 #include "model/shift.h"
 
 #include <QDate>
@@ -78,8 +79,9 @@ namespace MonthGridCells {
 
 // The largest number of people on one day's roster of the month; 0 in the unassigned view.
 int maxPeople(const RecordLookup& lookup, const Activity& activity, Shift shift, QDate month, bool unassigned);
+// The unassigned view lists the free crew of the filter's groups (all with none).
 DayCellContent content(const RecordLookup& lookup, const Activity& activity, Shift shift, bool unassigned,
-                       const QString& date, const QString& today);
+                       const QString& date, const QString& today, const QList<PeopleGroup>& unassignedFilter = {});
 // How many person lines fit into a cell of that inner height, and the "+n more" text when not
 // all do.
 std::pair<int, QString> linesFor(double contentHeight, int people, bool otherShift);

@@ -139,7 +139,7 @@ RosterOverview::RosterOverview(Repo& repo, Options options, QWidget* parent)
         unbuilt_.merge(repo_.changes());
         scheduleRebuild();
     });
-    connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
+    connect(&UnassignedFilter::of(repo_), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
     onLookChange(this, [this] { scheduleRebuild(); });
     model_->size(1000);
     rebuild();
@@ -163,7 +163,7 @@ void RosterOverview::buildTitleBar(QVBoxLayout* layout)
     filter_->setToolTip(QStringLiteral("Show only…"));
     connect(filter_, &QToolButton::clicked, this, [this] { pickView(); });
     titleLayout->addWidget(filter_);
-    titleLayout->addWidget(new UnassignedFilterButton(16, titleBar));
+    titleLayout->addWidget(new UnassignedFilterButton(UnassignedFilter::of(repo_), 16, titleBar));
     warnings_ = new QToolButton(titleBar);
     warnings_->setObjectName(QStringLiteral("roster-rule-warnings"));
     warnings_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -437,7 +437,7 @@ void RosterOverview::rebuild()
     BoardInputs in = inputs();
     editor_->editable = in.editing && !in.reviewing;
     in.brushOn = editor_->brushOn();
-    for (PeopleGroup g : UnassignedFilter::instance().groups()) in.unassignedFilter.insert(g);
+    for (PeopleGroup g : UnassignedFilter::of(repo_).groups()) in.unassignedFilter.insert(g);
     const int before = model_->fullBuilds();
     model_->build(in, &unbuilt_);
     unbuilt_.clear();

@@ -71,7 +71,7 @@ RosterScreen::RosterScreen(Repo& repo, Options options, QWidget* parent)
             if (pending_) refresh();
         });
     connect(&repo_, &Repo::changed, this, &RosterScreen::scheduleRefresh);
-    connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterScreen::scheduleRefresh);
+    connect(&UnassignedFilter::of(repo_), &UnassignedFilter::changed, this, &RosterScreen::scheduleRefresh);
     refresh();
 }
 
@@ -368,7 +368,7 @@ QWidget* RosterScreen::buildSelectors(QWidget* frame, const QList<Activity>& act
     unassigned->setToolTip(QStringLiteral("Show who is still free on each day (") + label(shift_).toLower() + QStringLiteral(" shift)"));
     connect(unassigned, &QPushButton::clicked, this, [this] { setShowUnassigned(!showUnassigned_); });
     flow->addWidget(unassigned);
-    if (showUnassigned_) flow->addWidget(new UnassignedFilterButton(22, selectors));
+    if (showUnassigned_) flow->addWidget(new UnassignedFilterButton(UnassignedFilter::of(repo_), 22, selectors));
     return selectors;
 }
 

@@ -1,12 +1,11 @@
 #include "ui/base/unassigned_filter.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
+
 #include <utility>
 
-UnassignedFilter& UnassignedFilter::instance()
-{
-    static UnassignedFilter* filter = new UnassignedFilter;
-    return *filter;
-}
+UnassignedFilter& UnassignedFilter::of(const Repo& repo) { return StoreState::of<UnassignedFilter>(repo); }
 
 void UnassignedFilter::set(QList<PeopleGroup> groups)
 {
@@ -21,11 +20,10 @@ void UnassignedFilter::toggle(PeopleGroup group)
     set(next);
 }
 
-bool passesUnassignedFilter(const Person& person)
+bool passesUnassignedFilter(const QList<PeopleGroup>& filter, const Person& person)
 {
-    const QList<PeopleGroup>& groups = UnassignedFilter::instance().groups();
-    if (groups.isEmpty()) return true;
-    for (PeopleGroup g : groups)
+    if (filter.isEmpty()) return true;
+    for (PeopleGroup g : filter)
         if (person.inGroup(g)) return true;
     return false;
 }

@@ -10,10 +10,13 @@
 #include <QList>
 #include <QObject>
 
+class Repo;
+
 class UnassignedFilter : public QObject {
     Q_OBJECT
 public:
-    static UnassignedFilter& instance();
+    // The program's, kept with its store.
+    static UnassignedFilter& of(const Repo& repo);
 
     // In the order the groups were added.
     const QList<PeopleGroup>& groups() const { return groups_; }
@@ -27,11 +30,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    UnassignedFilter() = default;
     QList<PeopleGroup> groups_;
 };
 
 // True with an empty filter; otherwise whether the person is in a group of it.
-bool passesUnassignedFilter(const Person& person);
+bool passesUnassignedFilter(const QList<PeopleGroup>& filter, const Person& person);
 // Not of the operation centre, and holding a role that some team slot takes.
 bool isCrew(const Person& person);

@@ -10,7 +10,8 @@
 #include <QPainter>
 #include <QStringList>
 
-UnassignedFilterButton::UnassignedFilterButton(int iconSize, QWidget* parent) : QToolButton(parent), iconSize_(iconSize)
+UnassignedFilterButton::UnassignedFilterButton(UnassignedFilter& filter, int iconSize, QWidget* parent)
+    : QToolButton(parent), filter_(filter), iconSize_(iconSize)
 {
     setObjectName(QStringLiteral("unassigned-filter"));
     setAutoRaise(true);
@@ -23,22 +24,22 @@ UnassignedFilterButton::UnassignedFilterButton(int iconSize, QWidget* parent) : 
     setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        const QList<PeopleGroup>& now = UnassignedFilter::instance().groups();
+        const QList<PeopleGroup>& now = filter_.groups();
         QAction* all = menu->addAction(QStringLiteral("Show all"));
         all->setObjectName(QStringLiteral("unassigned-all"));
         all->setCheckable(true);
         all->setChecked(now.isEmpty());
-        connect(all, &QAction::triggered, this, [] { UnassignedFilter::instance().clear(); });
+        connect(all, &QAction::triggered, this, [this] { filter_.clear(); });
         menu->addSeparator();
         for (PeopleGroup g : menuGroups()) {
             QAction* a = menu->addAction(label(g));
             a->setObjectName(QStringLiteral("unassigned-") + key(g));
             a->setCheckable(true);
             a->setChecked(now.contains(g));
-            connect(a, &QAction::triggered, this, [g] { UnassignedFilter::instance().toggle(g); });
+            connect(a, &QAction::triggered, this, [this, g] { filter_.toggle(g); });
         }
     });
-    connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &UnassignedFilterButton::refresh);
+    connect(&filter_, &UnassignedFilter::changed, this, &UnassignedFilterButton::refresh);
     refresh();
 }
 
@@ -50,13 +51,13 @@ QList<PeopleGroup> UnassignedFilterButton::menuGroups()
 
 QString UnassignedFilterButton::badgeText() const
 {
-    const int n = static_cast<int>(UnassignedFilter::instance().groups().size());
+    const int n = static_cast<int>(filter_.groups().size());
     return n == 0 ? QString() : QString::number(n);
 }
 
 void UnassignedFilterButton::refresh()
 {
-    const QList<PeopleGroup>& groups = UnassignedFilter::instance().groups();
+    const QList<PeopleGroup>& groups = filter_.groups();
     setIcon(materialIcon(groups.isEmpty() ? QStringLiteral("filter_list") : QStringLiteral("filter_list_alt")));
     if (groups.isEmpty()) {
         setToolTip(QStringLiteral("Unassigned: show all"));

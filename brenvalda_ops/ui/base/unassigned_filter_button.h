@@ -10,12 +10,13 @@
 #include <QToolButton>
 
 class QPaintEvent;
+class UnassignedFilter;
 
 // The filter icon with a badge of the number of groups; its menu edits the filter.
 class UnassignedFilterButton : public QToolButton {
     Q_OBJECT
 public:
-    explicit UnassignedFilterButton(int iconSize, QWidget* parent = nullptr);
+    UnassignedFilterButton(UnassignedFilter& filter, int iconSize, QWidget* parent = nullptr);
 
     // "Show all" and the groups, in menu order.
     static QList<PeopleGroup> menuGroups();
@@ -26,5 +27,6 @@ protected:
 
 private:
     void refresh();
+    UnassignedFilter& filter_;
     int iconSize_;
 };

@@ -1,15 +1,13 @@
 #include "ui/checklists/qrh_documents.h"
 
 #include "services/api_client.h"
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "services/app_services.h"
 #include "services/session.h"
 #include "ui/checklists/qrh_file_io.h"
 
-QrhDocuments& QrhDocuments::shared()
-{
-    static QrhDocuments documents;
-    return documents;
-}
+QrhDocuments& QrhDocuments::of(const Repo& repo) { return StoreState::of<QrhDocuments>(repo); }
 
 QCoro::Task<std::optional<QByteArray>> QrhDocuments::load(std::shared_ptr<ApiClient> client, QString directory, QString id)
 {
@@ -31,6 +29,7 @@ QCoro::Task<std::optional<QByteArray>> QrhDocuments::load(std::shared_ptr<ApiCli
 QCoro::Task<> QrhDocuments::run(std::shared_ptr<Pending> pending, std::shared_ptr<ApiClient> client, QString directory,
                                 QString id)
 {
+    const LifeGuard::Token alive = guard_.token();
     try {
         std::optional<QByteArray> bytes = readQrhFile(directory, id);
         if (!bytes && client && isQrhDocumentId(id)) {
@@ -40,12 +39,12 @@ QCoro::Task<> QrhDocuments::run(std::shared_ptr<Pending> pending, std::shared_pt
                 writeQrhFile(directory, id, *bytes);
             }
         }
-        if (bytes) memory_.insert(id, *bytes);
+        if (bytes && *alive) memory_.insert(id, *bytes);
         pending->bytes = std::move(bytes);
     } catch (...) {
         pending->error = std::current_exception();
     }
-    loading_.remove(id);
+    if (*alive) loading_.remove(id);
     // Last: the waiters resume inside this call.
     pending->done.set();
 }

@@ -3,6 +3,7 @@
 // The QRH documents of the checklists: kept in memory for the run and in a file on the device,
 // fetched from the server's blobs once, one shared load per document.
 
+#include "services/life_guard.h"
 #include "services/signal_await.h"
 
 #include <QByteArray>
@@ -16,12 +17,14 @@
 #include <optional>
 
 class ApiClient;
+class Repo;
 class QWidget;
 
 class QrhDocuments {
 public:
-    // The documents of the running program (memory and pending loads are shared by all screens).
-    static QrhDocuments& shared();
+    // The documents of the running program, kept with its store (memory and pending loads are
+    // shared by all screens).
+    static QrhDocuments& of(const Repo& repo);
 
     // Memory, else the kept file, else the server (then kept); none when none of them has it.
     // A server failure reaches every caller of that load, and the next call starts anew.
@@ -44,6 +47,8 @@ private:
 
     QHash<QString, QByteArray> memory_;
     QHash<QString, std::shared_ptr<Pending>> loading_;
+    // A fetch may end after the store, and these documents with it, went.
+    LifeGuard guard_;
 };
 
 // The server client of the widget's session; nullptr without services or a server address.

@@ -62,7 +62,7 @@ QCoro::Task<> QrhKeepTile::check()
     // Read after the build, as the file check is a step of its own.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self || round != checks_) co_return;
-    kept_ = QrhDocuments::shared().isKept(directory, document);
+    kept_ = QrhDocuments::of(repo_).isKept(directory, document);
     refresh();
 }
 
@@ -76,7 +76,7 @@ QCoro::Task<> QrhKeepTile::keep()
     const QString document = *document_;
     bool gotBytes = false;
     try {
-        std::optional<QByteArray> bytes = co_await QrhDocuments::shared().load(qrhClientOf(this), directory, document);
+        std::optional<QByteArray> bytes = co_await QrhDocuments::of(repo_).load(qrhClientOf(this), directory, document);
         gotBytes = bytes.has_value();
         // A file that could not be written is tried once more, so "kept" means kept.
         if (bytes && !QrhDocuments::isOnDisk(directory, document)) writeQrhFile(directory, document, *bytes);

@@ -146,7 +146,7 @@ QCoro::Task<> QrhPagesScreen::open()
     const QList<int> pages = section_.pages;
     std::optional<QByteArray> bytes;
     const auto steps = [&]() -> QCoro::Task<> {
-        if (document) bytes = co_await QrhDocuments::shared().load(qrhClientOf(this), directory, *document);
+        if (document) bytes = co_await QrhDocuments::of(repo_).load(qrhClientOf(this), directory, *document);
     };
     const CallResult<void> loaded = co_await tryCall(steps);
     if (!self) co_return;

@@ -8,27 +8,19 @@
 
 #include <QEvent>
 
-namespace {
-
-QPointer<CallService> callScreensInstalled;
-
-} // namespace
-
-void installCalls(CallService* service)
+void installCalls(const Repo& store, CallService* service)
 {
-    callScreensInstalled = service;
     if (service)
-        ChatHooks::callStarter() = [](QWidget* context, const QString& chatId, bool video) {
-            Calls::start(context, video, std::nullopt, chatId);
+        ChatHooks::callStarter(store) = [installed = QPointer<CallService>(service)](QWidget* context, const QString& chatId, bool video) {
+            if (installed) Calls::start(context, *installed, video, std::nullopt, chatId);
         };
     else
-        ChatHooks::callStarter() = {};
+        ChatHooks::callStarter(store) = {};
 }
 
-void Calls::start(QWidget* context, bool video, std::optional<QString> baseId, std::optional<QString> chatId)
+void Calls::start(QWidget* context, CallService& service, bool video, std::optional<QString> baseId, std::optional<QString> chatId)
 {
-    if (!callScreensInstalled) return;
-    CallParts::run(context, callScreensInstalled->startCall(std::move(baseId), std::move(chatId), video));
+    CallParts::run(context, service.startCall(std::move(baseId), std::move(chatId), video));
 }
 
 QString callTitle(const Repo& repo, const CallInfo& call)

@@ -16,13 +16,13 @@
 class CallService;
 class Repo;
 
-// Makes the service the one the chats start their calls with (nullptr: none).
-void installCalls(CallService* service);
+// Makes the service the one the chats of the store start their calls with (nullptr: none).
+void installCalls(const Repo& store, CallService* service);
 
 namespace Calls {
 
-// Starts a call on the installed service; a failure is shown as an error message on the context.
-void start(QWidget* context, bool video, std::optional<QString> baseId = std::nullopt,
+// Starts a call on the service; a failure is shown as an error message on the context.
+void start(QWidget* context, CallService& service, bool video, std::optional<QString> baseId = std::nullopt,
            std::optional<QString> chatId = std::nullopt);
 
 } // namespace Calls

@@ -160,7 +160,7 @@ QWidget* ChatBubble::contentOf(const ChatMessage& message, ChatKind kind)
     case ChatKind::image:
         return imageContent(message);
     case ChatKind::voice:
-        if (message.voice() && ChatHooks::voicePlayer()) return ChatHooks::voicePlayer()(*message.voice(), message.voiceMs());
+        if (message.voice() && ChatHooks::voicePlayer(repo_)) return ChatHooks::voicePlayer(repo_)(*message.voice(), message.voiceMs());
         return bubbleText(QStringLiteral("Voice message ") + ChatMessage::formatDuration(message.voiceMs()), this);
     case ChatKind::position:
         if (const std::optional<ChatPosition> p = message.position()) return new PositionCard(&repo_, *p, true, this);

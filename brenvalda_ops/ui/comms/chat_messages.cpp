@@ -4,6 +4,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/widgets/dialogs.h"
 #include "util/dates.h"
 
@@ -21,23 +22,17 @@ QString commsTimeText(const QDateTime& time)
 
 namespace ChatHooks {
 
-VoiceRecorder& voiceRecorder()
-{
-    static VoiceRecorder hook;
-    return hook;
-}
+namespace {
+struct ChatHookSet {
+    VoiceRecorder voiceRecorder;
+    VoicePlayer voicePlayer;
+    CallStarter callStarter;
+};
+} // namespace
 
-VoicePlayer& voicePlayer()
-{
-    static VoicePlayer hook;
-    return hook;
-}
-
-CallStarter& callStarter()
-{
-    static CallStarter hook;
-    return hook;
-}
+VoiceRecorder& voiceRecorder(const Repo& store) { return StoreState::of<ChatHookSet>(store).voiceRecorder; }
+VoicePlayer& voicePlayer(const Repo& store) { return StoreState::of<ChatHookSet>(store).voicePlayer; }
+CallStarter& callStarter(const Repo& store) { return StoreState::of<ChatHookSet>(store).callStarter; }
 
 } // namespace ChatHooks
 

@@ -30,9 +30,10 @@ using VoiceRecorder = std::function<QCoro::Task<>(QWidget* context, QString chat
 using VoicePlayer = std::function<QWidget*(const QString& blobId, qint64 durationMs)>;
 using CallStarter = std::function<void(QWidget* context, const QString& chatId, bool video)>;
 
-VoiceRecorder& voiceRecorder();
-VoicePlayer& voicePlayer();
-CallStarter& callStarter();
+// Set by the program's voice messages and calls for its store; empty where it has none.
+VoiceRecorder& voiceRecorder(const Repo& store);
+VoicePlayer& voicePlayer(const Repo& store);
+CallStarter& callStarter(const Repo& store);
 
 } // namespace ChatHooks
 

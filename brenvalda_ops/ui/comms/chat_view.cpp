@@ -112,10 +112,10 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     auto* voice = iconButton(QStringLiteral("chat-voice"), QStringLiteral("mic"), QStringLiteral("Voice message"), composerBox_,
                              {.iconSize = 24, .autoRaise = true});
     connect(voice, &QToolButton::clicked, this, [this] {
-        if (ChatHooks::voiceRecorder() && !onBehalfOf_) ChatHooks::voiceRecorder()(this, chatId_);
+        if (ChatHooks::voiceRecorder(repo_) && !onBehalfOf_) ChatHooks::voiceRecorder(repo_)(this, chatId_);
     });
     voiceButton_ = voice;
-    voiceButton_->setVisible(ChatHooks::voiceRecorder() && !onBehalfOf_);
+    voiceButton_->setVisible(ChatHooks::voiceRecorder(repo_) && !onBehalfOf_);
     auto* sendButton = iconButton(QStringLiteral("chat-send"), QStringLiteral("send"), QStringLiteral("Send"), composerBox_,
                                   {.iconSize = 24, .autoRaise = true});
     connect(sendButton, &QToolButton::clicked, this, &ChatView::send);
@@ -243,7 +243,7 @@ QWidget* ChatView::buildHeader()
     header->setStyleSheet(QStringLiteral("QWidget#chat-header { background: %1; }").arg(s.surfaceContainer.name()));
     const HeaderFacts f = headerFacts(*me);
     if (composerBox_) composerBox_->setVisible(f.canWrite);
-    if (voiceButton_) voiceButton_->setVisible(ChatHooks::voiceRecorder() && !onBehalfOf_);
+    if (voiceButton_) voiceButton_->setVisible(ChatHooks::voiceRecorder(repo_) && !onBehalfOf_);
 
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 8, 8, 8);
@@ -323,15 +323,15 @@ std::pair<QString, QString> ChatView::addHeaderLead(QHBoxLayout* row, QWidget* h
 // Call and video call where a call can reach the chat, and the chat's menu.
 void ChatView::addHeaderActions(QHBoxLayout* row, QWidget* header, const HeaderFacts& f)
 {
-    const bool callable = ChatHooks::callStarter() && f.isMember && !f.baseId && !f.company && !f.alpineRegion &&
+    const bool callable = ChatHooks::callStarter(repo_) && f.isMember && !f.baseId && !f.company && !f.alpineRegion &&
                           (!f.region || !CocPerson::isCoc(f.me));
     if (callable) {
         auto* call = iconButton(QStringLiteral("chat-call"), QStringLiteral("call"), QStringLiteral("Call"), header,
                                 {.iconSize = 24, .autoRaise = true});
         auto* video = iconButton(QStringLiteral("chat-video"), QStringLiteral("videocam"), QStringLiteral("Video call"), header,
                                  {.iconSize = 24, .autoRaise = true});
-        connect(call, &QToolButton::clicked, this, [this] { ChatHooks::callStarter()(this, chatId_, false); });
-        connect(video, &QToolButton::clicked, this, [this] { ChatHooks::callStarter()(this, chatId_, true); });
+        connect(call, &QToolButton::clicked, this, [this] { ChatHooks::callStarter(repo_)(this, chatId_, false); });
+        connect(video, &QToolButton::clicked, this, [this] { ChatHooks::callStarter(repo_)(this, chatId_, true); });
         row->addWidget(call);
         row->addWidget(video);
     }

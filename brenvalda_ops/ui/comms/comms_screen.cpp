@@ -139,7 +139,7 @@ CommsScreen::CommsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(r
     pages_->addWidget(new FrequenciesView(repo_));
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
-    connect(&OcViewHolder::instance(), &OcViewHolder::changed, this, &CommsScreen::viewChanged);
+    connect(&OcViewHolder::of(repo_), &OcViewHolder::changed, this, &CommsScreen::viewChanged);
     connect(&repo_, &Repo::changed, this, &CommsScreen::refreshTitle);
     refreshTitle();
     wasWide_ = isWide();

@@ -21,21 +21,23 @@ namespace {
 class CommsCalls : public QObject {
 public:
     CommsCalls(AppServices& services, QWidget* shell)
-        : QObject(shell), media_(),
+        : QObject(shell), store_(&services.repo()), media_(),
           service_(services.session(), [&services] { return services.repo().userId(); }, media_, services.clock())
     {
         service_.start();
-        installCalls(&service_);
+        installCalls(*store_, &service_);
         host_ = new CallHost(service_, services.repo(), shell);
     }
     ~CommsCalls() override
     {
         delete host_;
-        installCalls(nullptr);
+        if (store_) installCalls(*store_, nullptr);
         service_.dispose();
     }
 
 private:
+    // The store may go before the shell the calls go with.
+    QPointer<Repo> store_;
     CallGstMedia media_;
     CallService service_;
     QPointer<CallHost> host_;
@@ -46,7 +48,7 @@ private:
 void startCommsServices(AppServices& services, QWidget* shell, std::function<void(const QString&, const QString&)> notice)
 {
     VoiceAudio::setClock(&services.clock());
-    installVoiceMessages();
+    installVoiceMessages(services.repo());
     auto* watch = new CommsWatch(services.session(), services.sync(), services.clock(), shell);
     watch->start();
     auto* sound = new ChatSound(services.repo(), {}, shell);

@@ -8,6 +8,7 @@
 #include "services/app_services.h"
 #include "services/offline_cache.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/session.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
@@ -178,17 +179,15 @@ QCoro::Task<GeoPoint> noLocator()
 
 namespace FrequencyHooks {
 
-AeroLoader& aeroLoader()
-{
-    static AeroLoader hook = loadAeroFromCache;
-    return hook;
-}
+namespace {
+struct FrequencyHookSet {
+    AeroLoader aeroLoader = loadAeroFromCache;
+    Locator locator = noLocator;
+};
+} // namespace
 
-Locator& locator()
-{
-    static Locator hook = noLocator;
-    return hook;
-}
+AeroLoader& aeroLoader(const Repo& store) { return StoreState::of<FrequencyHookSet>(store).aeroLoader; }
+Locator& locator(const Repo& store) { return StoreState::of<FrequencyHookSet>(store).locator; }
 
 } // namespace FrequencyHooks
 
@@ -325,7 +324,7 @@ QCoro::Task<> FrequenciesView::loadAero()
 {
     QPointer<FrequenciesView> alive(this);
     try {
-        QCoro::Task<QByteArray> loading = FrequencyHooks::aeroLoader()(this);
+        QCoro::Task<QByteArray> loading = FrequencyHooks::aeroLoader(repo_)(this);
         const QByteArray bytes = co_await std::move(loading);
         if (!alive) co_return;
         const Json json = JsonText::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -345,7 +344,7 @@ QCoro::Task<> FrequenciesView::locate()
     locating_ = true;
     body_->rebuild();
     try {
-        const GeoPoint fix = co_await FrequencyHooks::locator()();
+        const GeoPoint fix = co_await FrequencyHooks::locator(repo_)();
         if (alive) position_ = fix;
     } catch (const std::exception& e) {
         if (alive) showMessage(this, QStringLiteral("Could not get the position: ") + QString::fromUtf8(e.what()), {.error = true});

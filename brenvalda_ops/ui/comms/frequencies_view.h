@@ -42,8 +42,9 @@ namespace FrequencyHooks {
 using AeroLoader = std::function<QCoro::Task<QByteArray>(QWidget* context)>;
 // One position fix; throws with the reason ("location is switched off", ...).
 using Locator = std::function<QCoro::Task<GeoPoint>()>;
-AeroLoader& aeroLoader();
-Locator& locator();
+// The store's program's; tests replace them in the store they build.
+AeroLoader& aeroLoader(const Repo& store);
+Locator& locator(const Repo& store);
 } // namespace FrequencyHooks
 
 namespace FrequencyClusters {

@@ -96,5 +96,5 @@ void MissionAlert::read()
     if (unread.isEmpty() || !repo_.userId()) return;
     repo_.patch(ChatMessage::recordType, unread.front().id(),
                 FieldChanges{}.set(ChatMessage::readKey(*repo_.userId()), commsTimeText(commsNow(repo_))));
-    if (AlarmService* service = AlarmService::current()) service->answerAll();
+    if (AlarmService* service = AlarmService::current(repo_)) service->answerAll();
 }

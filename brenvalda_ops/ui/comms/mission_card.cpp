@@ -39,9 +39,9 @@ QString missionCardName(const Repo& repo, const std::optional<QString>& id, cons
     return person ? person->fullName() : fallback;
 }
 
-void missionCardAnswerAlarms()
+void missionCardAnswerAlarms(const Repo& repo)
 {
-    if (AlarmService* service = AlarmService::current()) service->answerAll();
+    if (AlarmService* service = AlarmService::current(repo)) service->answerAll();
 }
 
 } // namespace
@@ -330,7 +330,7 @@ QCoro::Task<> takeMission(QWidget* context, Repo& repo, QString messageId, TakeO
     patch.set(QStringLiteral("takenBy"), Json(std::move(taken)));
     patch.set(ChatMessage::readKey(me->id()), commsTimeText(commsNow(repo)));
     repo.patch(ChatMessage::recordType, messageId, patch);
-    missionCardAnswerAlarms();
+    missionCardAnswerAlarms(repo);
 }
 
 void declineMission(Repo& repo, const ChatMessage& message, const Duty& duty, bool on)
@@ -348,7 +348,7 @@ void declineMission(Repo& repo, const ChatMessage& message, const Duty& duty, bo
         patch.set(ChatMessage::declinedKey(duty.id()), Json());
     }
     repo.patch(ChatMessage::recordType, message.id(), patch);
-    if (on) missionCardAnswerAlarms();
+    if (on) missionCardAnswerAlarms(repo);
 }
 
 QCoro::Task<> closeMission(QWidget* context, Repo& repo, QString messageId)

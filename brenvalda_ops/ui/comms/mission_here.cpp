@@ -1,10 +1,9 @@
 #include "ui/comms/mission_here.h"
 
-MissionHere& MissionHere::instance()
-{
-    static MissionHere here;
-    return here;
-}
+#include "services/repo.h"
+#include "services/store_state.h"
+
+MissionHere& MissionHere::of(const Repo& store) { return StoreState::of<MissionHere>(store); }
 
 void MissionHere::setPosition(const std::optional<ChatPosition>& position)
 {

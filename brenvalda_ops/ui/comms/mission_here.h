@@ -1,6 +1,7 @@
 #pragma once
 
-// The "Mission here" hand-off of the map and the mission being written, for the whole program.
+// The "Mission here" hand-off of the map and the mission being written, for the whole program
+// (kept with its store).
 
 #include "comms/coc_mission.h"
 #include "model/geo_point.h"
@@ -10,11 +11,13 @@
 
 #include <optional>
 
+class Repo;
+
 // The operation-centre mission panel's selected mission lives here too, as nothing else holds it.
 class MissionHere : public QObject {
     Q_OBJECT
 public:
-    static MissionHere& instance();
+    static MissionHere& of(const Repo& store);
     const std::optional<ChatPosition>& position() const { return position_; }
     int openCount() const { return open_; }
     bool beingWritten() const { return beingWritten_; }
@@ -39,4 +42,4 @@ private:
     std::optional<QString> selected_;
 };
 
-inline void startMissionHere(const GeoPoint& point) { MissionHere::instance().start(point); }
+inline void startMissionHere(const Repo& store, const GeoPoint& point) { MissionHere::of(store).start(point); }

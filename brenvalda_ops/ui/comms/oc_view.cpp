@@ -2,14 +2,12 @@
 
 #include "comms/coc_person.h"
 #include "model/lookups.h"
+#include "services/store_state.h"
+#include "services/repo.h"
 
 #include <algorithm>
 
-OcViewHolder& OcViewHolder::instance()
-{
-    static OcViewHolder holder;
-    return holder;
-}
+OcViewHolder& OcViewHolder::of(const Repo& repo) { return StoreState::of<OcViewHolder>(repo); }
 
 void OcViewHolder::setCentre(const std::optional<QString>& userId)
 {
@@ -20,12 +18,12 @@ void OcViewHolder::setCentre(const std::optional<QString>& userId)
 
 namespace OcView {
 
-std::optional<Person> centre(const RecordLookup& lookup, const std::optional<QString>& signedInId)
+std::optional<Person> centre(const Repo& repo, const std::optional<QString>& signedInId)
 {
-    const std::optional<QString>& id = OcViewHolder::instance().centreId();
+    const std::optional<QString>& id = OcViewHolder::of(repo).centreId();
     if (!id) return std::nullopt;
-    const std::optional<Person> me = Lookups::person(lookup, signedInId);
-    const std::optional<Person> centre = Lookups::person(lookup, *id);
+    const std::optional<Person> me = Lookups::person(repo, signedInId);
+    const std::optional<Person> centre = Lookups::person(repo, *id);
     if (!me || !centre || !CocPerson::canActFor(*me, *centre)) return std::nullopt;
     return centre;
 }

@@ -11,11 +11,13 @@
 #include <optional>
 
 class RecordLookup;
+class Repo;
 
 class OcViewHolder : public QObject {
     Q_OBJECT
 public:
-    static OcViewHolder& instance();
+    // The program's, kept with its store.
+    static OcViewHolder& of(const Repo& repo);
     const std::optional<QString>& centreId() const { return centreId_; }
     void setCentre(const std::optional<QString>& userId);
 
@@ -28,7 +30,7 @@ private:
 
 namespace OcView {
 // The centre of the view when the signed-in person may act for it.
-std::optional<Person> centre(const RecordLookup& lookup, const std::optional<QString>& signedInId);
+std::optional<Person> centre(const Repo& repo, const std::optional<QString>& signedInId);
 // The active operation centres a people manager may view: those of every region first, then
 // by full name; none for anybody else.
 QList<Person> centres(const RecordLookup& lookup, const std::optional<QString>& signedInId);

@@ -17,7 +17,7 @@ OcViewSwitch::OcViewSwitch(Repo& repo, QWidget* parent) : QToolButton(parent), r
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIcon(materialIcon(QStringLiteral("support_agent")));
     setMenu(new QMenu(this));
-    connect(&OcViewHolder::instance(), &OcViewHolder::changed, this, &OcViewSwitch::refresh);
+    connect(&OcViewHolder::of(repo_), &OcViewHolder::changed, this, &OcViewSwitch::refresh);
     connect(&repo_, &Repo::changed, this, &OcViewSwitch::refresh);
     refresh();
 }
@@ -40,8 +40,8 @@ void OcViewSwitch::refresh()
         action->setObjectName(QStringLiteral("oc-view-") + (value.isEmpty() ? QStringLiteral("own") : value));
         action->setCheckable(true);
         action->setChecked(ticked);
-        connect(action, &QAction::triggered, this, [value] {
-            OcViewHolder::instance().setCentre(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
+        connect(action, &QAction::triggered, this, [this, value] {
+            OcViewHolder::of(repo_).setCentre(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
         });
     };
     add(QStringLiteral("My own view"), QString(), !viewed);

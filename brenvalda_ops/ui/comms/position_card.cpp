@@ -6,6 +6,7 @@
 
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/session.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
@@ -118,11 +119,13 @@ QCoro::Task<std::optional<LandingSite>> positionChooseSite(QWidget* context, std
 
 namespace PositionHooks {
 
-DeviceFix& deviceFix()
-{
-    static DeviceFix hook;
-    return hook;
-}
+namespace {
+struct PositionDeviceFix {
+    DeviceFix fix;
+};
+} // namespace
+
+DeviceFix& deviceFix(const Repo& store) { return StoreState::of<PositionDeviceFix>(store).fix; }
 
 } // namespace PositionHooks
 
@@ -168,7 +171,7 @@ QCoro::Task<std::optional<ChatPosition>> positionVia(QWidget* context, Repo& rep
     QPointer<QWidget> alive(context);
     if (method == QLatin1String("gps")) {
         QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> fixing =
-            PositionHooks::deviceFix() ? PositionHooks::deviceFix()() : positionQtFix();
+            PositionHooks::deviceFix(repo) ? PositionHooks::deviceFix(repo)() : positionQtFix();
         const auto [point, failure] = co_await std::move(fixing);
         if (!point) {
             if (alive) showMessage(context, QStringLiteral("Could not get the position: ") + failure, {.error = true});

@@ -19,9 +19,9 @@ class Repo;
 namespace PositionHooks {
 
 // One device fix: the point, or the failure in words ("location is switched off", "no
-// permission for the position", a time limit). Qt Positioning when empty.
+// permission for the position", a time limit). Qt Positioning when empty; kept with the store.
 using DeviceFix = std::function<QCoro::Task<std::pair<std::optional<GeoPoint>, QString>>()>;
-DeviceFix& deviceFix();
+DeviceFix& deviceFix(const Repo& store);
 
 } // namespace PositionHooks
 

@@ -35,10 +35,10 @@ ModalResult<bool> openRecording(RecordingDialog* dialog)
 
 } // namespace
 
-void installVoiceMessages()
+void installVoiceMessages(const Repo& store)
 {
-    ChatHooks::voiceRecorder() = [](QWidget* context, QString chatId) { return recordVoiceMessage(context, chatId); };
-    ChatHooks::voicePlayer() = [](const QString& blobId, qint64 durationMs) -> QWidget* {
+    ChatHooks::voiceRecorder(store) = [](QWidget* context, QString chatId) { return recordVoiceMessage(context, chatId); };
+    ChatHooks::voicePlayer(store) = [](const QString& blobId, qint64 durationMs) -> QWidget* {
         return new VoicePlayer(blobId, durationMs);
     };
 }

@@ -11,8 +11,10 @@
 
 #include <optional>
 
-// Fills the chat hooks for recording and playing.
-void installVoiceMessages();
+class Repo;
+
+// Fills the store's chat hooks for recording and playing.
+void installVoiceMessages(const Repo& store);
 
 QCoro::Task<> recordVoiceMessage(QWidget* context, QString chatId);
 

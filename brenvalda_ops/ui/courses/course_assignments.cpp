@@ -246,21 +246,22 @@ void wireFinders(const Form& f, const QList<Person>& candidates, const std::shar
     });
 }
 
-void wireDue(const Form& f, const std::shared_ptr<CourseAssignPick>& state, const std::function<void()>& refresh, const QString& today)
+void wireDue(const Form& f, const Repo& repo, const std::shared_ptr<CourseAssignPick>& state, const std::function<void()>& refresh,
+             const QString& today)
 {
     QObject::connect(f.clearDue, &QToolButton::clicked, f.dialog, [state, refresh] {
         state->due.reset();
         refresh();
     });
-    QObject::connect(f.setDue, &QPushButton::clicked, f.dialog, [dialog = f.dialog, state, refresh, today] {
+    QObject::connect(f.setDue, &QPushButton::clicked, f.dialog, [dialog = f.dialog, &repo, state, refresh, today] {
         const QString start = isoDate(QDate::fromString(today, Qt::ISODate).addDays(14));
-        [](QWidget* from, QString s, std::shared_ptr<CourseAssignPick> st, std::function<void()> done) -> QCoro::Task<> {
+        [](QWidget* from, const Repo& store, QString s, std::shared_ptr<CourseAssignPick> st, std::function<void()> done) -> QCoro::Task<> {
             QPointer<QWidget> guard(from);
-            const std::optional<QString> day = co_await SkillFiles::dayPicker()(from, s);
+            const std::optional<QString> day = co_await SkillFiles::dayPicker(store)(from, s);
             if (!guard || !day) co_return;
             st->due = day->left(10);
             done();
-        }(dialog, start, state, refresh);
+        }(dialog, repo, start, state, refresh);
     });
 }
 
@@ -313,7 +314,7 @@ QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* contex
         });
     parts::addGroupChips(f, repo, candidates, state, refresh);
     parts::wireFinders(f, candidates, state, search, refresh);
-    parts::wireDue(f, state, refresh, today);
+    parts::wireDue(f, repo, state, refresh, today);
     dialog->setBody(body);
     refresh();
     if (!co_await runSkillDialog(dialog)) co_return std::nullopt;

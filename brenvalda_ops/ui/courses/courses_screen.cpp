@@ -338,7 +338,7 @@ QWidget* CoursesScreen::coursesTodoAction(const CoursesFacts& f, const CourseTas
             auto* start = new QPushButton(t.done ? QStringLiteral("Open again") : QStringLiteral("Start course"));
             start->setObjectName(QStringLiteral("open-") + t.courseId);
             start->setProperty("filled", true);
-            connect(start, &QPushButton::clicked, this, [this, id = t.courseId, name = listNode.name] { openPartnerCourse(this, id, name); });
+            connect(start, &QPushButton::clicked, this, [this, id = t.courseId, name = listNode.name] { openPartnerCourse(this, repo_, id, name); });
             return start;
         }
         auto* chip = new QLabel(QStringLiteral("Waiting for authorization"));

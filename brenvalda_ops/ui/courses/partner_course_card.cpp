@@ -4,6 +4,7 @@
 #include "services/api_client.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/session.h"
 #include "skills/skill_rights.h"
 #include "ui/base/building_page.h"
@@ -28,26 +29,20 @@
 
 namespace PartnerLinks {
 
-Open& browser()
-{
-    static Open open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    return open;
-}
-
-OpenPage& page()
-{
-    static OpenPage open = [](QWidget* context, const QUrl& url, const QString& title) { showBuilding(context, url, title); };
-    return open;
-}
-
-Client& client()
-{
-    static Client get = [](QWidget* context) -> std::shared_ptr<ApiClient> {
+namespace {
+struct PartnerHooks {
+    Open browser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    OpenPage page = [](QWidget* context, const QUrl& url, const QString& title) { showBuilding(context, url, title); };
+    Client client = [](QWidget* context) -> std::shared_ptr<ApiClient> {
         AppServices* services = AppScope::of(context);
         return services ? services->session().client() : nullptr;
     };
-    return get;
-}
+};
+} // namespace
+
+Open& browser(const Repo& store) { return StoreState::of<PartnerHooks>(store).browser; }
+OpenPage& page(const Repo& store) { return StoreState::of<PartnerHooks>(store).page; }
+Client& client(const Repo& store) { return StoreState::of<PartnerHooks>(store).client; }
 
 std::optional<QUrl> launchUrl(const QString& text, const QUrl& server)
 {
@@ -118,10 +113,10 @@ QString partnerCourseStatus(const std::optional<CourseTask>& task, const std::op
 
 } // namespace
 
-QCoro::Task<> openPartnerCourse(QWidget* context, QString courseId, QString title)
+QCoro::Task<> openPartnerCourse(QWidget* context, Repo& repo, QString courseId, QString title)
 {
     QPointer<QWidget> page(context);
-    const std::shared_ptr<ApiClient> client = PartnerLinks::client()(context);
+    const std::shared_ptr<ApiClient> client = PartnerLinks::client(repo)(context);
     if (!client) {
         partnerNotConnected(context);
         co_return;
@@ -134,13 +129,13 @@ QCoro::Task<> openPartnerCourse(QWidget* context, QString courseId, QString titl
     const QString text = answer->if_contains("url") ? jsonText(answer->at("url")).value_or(QString()) : QString();
     const std::optional<QUrl> url = PartnerLinks::launchUrl(text, QUrl(client->baseUrl()));
     if (!url) co_return;
-    PartnerLinks::page()(page, *url, title);
+    PartnerLinks::page(repo)(page, *url, title);
 }
 
-QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString personId)
+QCoro::Task<> openPartnerCertificate(QWidget* context, Repo& repo, QString courseId, QString personId)
 {
     QPointer<QWidget> page(context);
-    const std::shared_ptr<ApiClient> client = PartnerLinks::client()(context);
+    const std::shared_ptr<ApiClient> client = PartnerLinks::client(repo)(context);
     if (!client) {
         partnerNotConnected(context);
         co_return;
@@ -159,7 +154,7 @@ QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString
         if (page) showMessage(page, QStringLiteral("The server gave no usable certificate address"), {.error = true});
         co_return;
     }
-    PartnerLinks::browser()(*url);
+    PartnerLinks::browser(repo)(*url);
 }
 
 PartnerCourseCard::PartnerCourseCard(Repo& repo, QString personId, SkillNode node, QWidget* parent)
@@ -228,13 +223,13 @@ QWidget* PartnerCourseCard::build()
     const QString courseName = node_.name;
     if (self && auth && !completed)
         button(QStringLiteral("play_arrow"), QStringLiteral("Start course"), QStringLiteral("start-course"), true,
-               [this, courseId, courseName] { openPartnerCourse(this, courseId, courseName); });
+               [this, courseId, courseName] { openPartnerCourse(this, repo_, courseId, courseName); });
     if (self && auth && completed)
         button(QStringLiteral("replay"), QStringLiteral("Open again"), QStringLiteral("start-course"), false,
-               [this, courseId, courseName] { openPartnerCourse(this, courseId, courseName); });
+               [this, courseId, courseName] { openPartnerCourse(this, repo_, courseId, courseName); });
     if (certShown)
         button(QStringLiteral("emoji_events"), QStringLiteral("View certificate"), QStringLiteral("view-certificate"), false,
-               [this, courseId, pid] { openPartnerCertificate(this, courseId, pid); });
+               [this, courseId, pid] { openPartnerCertificate(this, repo_, courseId, pid); });
     l->addWidget(buttons);
     return card;
 }

@@ -19,21 +19,21 @@ class Repo;
 namespace PartnerLinks {
 // Opens an address in the system's browser; tests replace it.
 using Open = std::function<void(const QUrl&)>;
-Open& browser();
+Open& browser(const Repo& store);
 // Opens a launch address with a title (inside the program where it can, else the browser).
 using OpenPage = std::function<void(QWidget* context, const QUrl&, const QString& title)>;
-OpenPage& page();
+OpenPage& page(const Repo& store);
 // The server client of the widget's window; tests replace it.
 using Client = std::function<std::shared_ptr<ApiClient>(QWidget* context)>;
-Client& client();
+Client& client(const Repo& store);
 // The launch address when it is https (or the server's own scheme) with a host.
 std::optional<QUrl> launchUrl(const QString& text, const QUrl& server);
 // The certificate address: a path starting with exactly one "/", on the server's own host.
 std::optional<QUrl> certificateUrl(const QString& path, const QUrl& server);
 } // namespace PartnerLinks
 
-QCoro::Task<> openPartnerCourse(QWidget* context, QString courseId, QString title);
-QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString personId);
+QCoro::Task<> openPartnerCourse(QWidget* context, Repo& repo, QString courseId, QString title);
+QCoro::Task<> openPartnerCertificate(QWidget* context, Repo& repo, QString courseId, QString personId);
 
 class PartnerCourseCard : public QWidget {
     Q_OBJECT

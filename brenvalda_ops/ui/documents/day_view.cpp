@@ -6,6 +6,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "services/sync_service.h"
@@ -74,11 +75,13 @@ QUrl dayFolderBrowseUrl(const QString& baseUrl, const QString& folder, const QSt
                 QUrl::StrictMode);
 }
 
-DayView::OpenUrl& DayView::openUrl()
-{
-    static OpenUrl open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return open;
-}
+namespace {
+struct DayViewBrowser {
+    DayView::OpenUrl open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+};
+} // namespace
+
+DayView::OpenUrl& DayView::openUrl(const Repo& store) { return StoreState::of<DayViewBrowser>(store).open; }
 
 QString dayRowSubtitle(const ExpectedDoc& doc)
 {
@@ -133,7 +136,7 @@ void DayView::openInBrowser()
     const std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     const QString path = folder();
     if (!client || path.isEmpty()) return;
-    openUrl()(dayFolderBrowseUrl(client->baseUrl(), path, client->token().value_or(QString())));
+    openUrl(*services_.repo)(dayFolderBrowseUrl(client->baseUrl(), path, client->token().value_or(QString())));
 }
 
 QCoro::Task<> DayView::refresh()

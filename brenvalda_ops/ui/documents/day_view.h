@@ -39,7 +39,7 @@ class DayView : public DocumentsPage {
 public:
     // Hands an address to the system's browser; tests replace it.
     using OpenUrl = std::function<bool(const QUrl&)>;
-    static OpenUrl& openUrl();
+    static OpenUrl& openUrl(const Repo& store);
 
     DayView(PeopleServices services, QString activityId, QString date, std::optional<QString> dutyId = std::nullopt,
             std::optional<QString> title = std::nullopt, QWidget* parent = nullptr);

@@ -6,6 +6,8 @@
 #include "pdf/embed.h"
 #include "pdf/resources.h"
 #include "services/pdf_resources.h"
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "personnel/request_forms.h"
 #include "ui/data_flow/doc_diagram.h"
 #include "ui/data_flow/flow_model.h"
@@ -205,12 +207,17 @@ QString fieldSource(const FormType& formType, const FieldDef& field)
     return QStringLiteral("Computed by the app");
 }
 
-DocumentationEditorScreen::ChoosePdf& DocumentationEditorScreen::pdfChooser()
-{
-    static ChoosePdf choose = [](QWidget* from) -> QCoro::Task<QString> {
+namespace {
+struct DocEditorPdfChooser {
+    DocumentationEditorScreen::ChoosePdf choose = [](QWidget* from) -> QCoro::Task<QString> {
         co_return QFileDialog::getOpenFileName(from, QStringLiteral("Choose the PDF to start from"), {}, QStringLiteral("PDF (*.pdf)"));
     };
-    return choose;
+};
+} // namespace
+
+DocumentationEditorScreen::ChoosePdf& DocumentationEditorScreen::pdfChooser(const Repo& store)
+{
+    return StoreState::of<DocEditorPdfChooser>(store).choose;
 }
 
 DocumentationEditorScreen::DocumentationEditorScreen(PeopleServices services, QWidget* parent)
@@ -470,7 +477,7 @@ void DocumentationEditorScreen::startPreview()
 QCoro::Task<> DocumentationEditorScreen::putPdf()
 {
     QPointer<DocumentationEditorScreen> self(this);
-    const QString path = co_await pdfChooser()(this);
+    const QString path = co_await pdfChooser(*services_.repo)(this);
     if (path.isEmpty() || !self) co_return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -33,9 +33,10 @@ public:
     explicit DocumentationEditorScreen(PeopleServices services, QWidget* parent = nullptr);
     ~DocumentationEditorScreen() override;
 
-    // The file dialog for "Put a PDF here": the chosen path, empty when cancelled. Replaceable.
+    // The file dialog for "Put a PDF here": the chosen path, empty when cancelled. Replaceable
+    // in the store's program.
     using ChoosePdf = std::function<QCoro::Task<QString>(QWidget*)>;
-    static ChoosePdf& pdfChooser();
+    static ChoosePdf& pdfChooser(const Repo& store);
 
     enum class Chosen { form, other, request };
     Chosen chosen() const { return chosen_; }

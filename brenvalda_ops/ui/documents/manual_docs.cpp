@@ -5,6 +5,7 @@
 #include "pdf/resources.h"
 #include "services/api_client.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/session.h"
 #include "services/documents_api.h"
 #include "services/pdf_resources.h"
@@ -58,14 +59,16 @@ QCoro::Task<bool> manualDocsRunEditor(QWidget* context, ManualDocEditorScreen* e
 
 namespace ManualDocs {
 
-ChooseFile& fileChooser()
-{
-    static ChooseFile choose = [](QWidget* from) -> QCoro::Task<QString> {
+namespace {
+struct ManualDocsFileChooser {
+    ChooseFile choose = [](QWidget* from) -> QCoro::Task<QString> {
         co_return QFileDialog::getOpenFileName(from, QStringLiteral("Choose a PDF or a photo"), {},
                                                QStringLiteral("PDF or photo (*.pdf *.jpg *.jpeg *.png)"));
     };
-    return choose;
-}
+};
+} // namespace
+
+ChooseFile& fileChooser(const Repo& store) { return StoreState::of<ManualDocsFileChooser>(store).choose; }
 
 QString documentName(const QString& fileName)
 {
@@ -113,7 +116,7 @@ QCoro::Task<bool> uploadManualDocument(QWidget* context, PeopleServices services
         manualDocsError(context, QStringLiteral("Not connected to the server."));
         co_return false;
     }
-    const QString path = co_await ManualDocs::fileChooser()(context);
+    const QString path = co_await ManualDocs::fileChooser(*services.repo)(context);
     if (path.isEmpty() || !manualDocsShown(page)) co_return false;
     const QFileInfo info(path);
     static const QStringList allowed{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};

@@ -28,7 +28,7 @@ inline constexpr std::int64_t downloadMillis = 60'000;
 
 // The file dialog over PDFs and photos: the chosen path, empty when cancelled. Replaceable.
 using ChooseFile = std::function<QCoro::Task<QString>(QWidget* context)>;
-ChooseFile& fileChooser();
+ChooseFile& fileChooser(const Repo& store);
 
 // The name a chosen file stands for: its name without the last extension (a name whose only
 // dot is its first character stays whole).

@@ -1,10 +1,9 @@
 #include "ui/flight/flight_helicopter_selection.h"
 
-FlightHelicopterSelection& FlightHelicopterSelection::instance()
-{
-    static FlightHelicopterSelection selection;
-    return selection;
-}
+#include "services/repo.h"
+#include "services/store_state.h"
+
+FlightHelicopterSelection& FlightHelicopterSelection::of(const Repo& repo) { return StoreState::of<FlightHelicopterSelection>(repo); }
 
 void FlightHelicopterSelection::set(const std::optional<QString>& id)
 {

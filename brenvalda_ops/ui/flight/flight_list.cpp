@@ -119,7 +119,7 @@ LooseFlights LooseFlights::of(const RecordLookup& lookup, const std::vector<Flig
 }
 
 MyFlightsScreen::MyFlightsScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent)
-    : QWidget(parent), repo_(repo), recorder_(recorder), heliId_(FlightHelicopterSelection::instance().value())
+    : QWidget(parent), repo_(repo), recorder_(recorder), heliId_(FlightHelicopterSelection::of(repo_).value())
 {
     setObjectName(QStringLiteral("my-flights-screen"));
     open_ = {{QStringLiteral("planned"), true}, {QStringLiteral("today"), true},
@@ -154,8 +154,8 @@ MyFlightsScreen::MyFlightsScreen(Repo& repo, FlightRecorder* recorder, QWidget* 
     connect(&repo_, &Repo::changed, gate, &RebuildGate::request);
     onLookChange(this, [this] { rebuildSoon_.start(); });
     if (recorder_) connect(recorder_, &FlightRecorder::changed, &rebuildSoon_, qOverload<>(&QTimer::start));
-    connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, [this] {
-        const auto& value = FlightHelicopterSelection::instance().value();
+    connect(&FlightHelicopterSelection::of(repo_), &FlightHelicopterSelection::changed, this, [this] {
+        const auto& value = FlightHelicopterSelection::of(repo_).value();
         if (value != heliId_) {
             heliId_ = value;
             rebuildSoon_.start();
@@ -191,7 +191,7 @@ void MyFlightsScreen::pickHeli()
         if (!self || !id) return;
         self->heliId_ = *id;
         self->mode_ = FlightsMode::helicopter;
-        FlightHelicopterSelection::instance().set(*id);
+        FlightHelicopterSelection::of(self->repo_).set(*id);
         self->rebuildSoon_.start();
     });
 }

@@ -75,7 +75,7 @@ FlightScreen::FlightScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent
     connect(&rebuildSoon_, &QTimer::timeout, this, &FlightScreen::rebuildIfShown);
     connect(&repo_, &Repo::changed, this, [this] { followRecording(false); });
     onLookChange(this, [this] { scheduleRebuild(); });
-    connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, &FlightScreen::heliSynced);
+    connect(&FlightHelicopterSelection::of(repo_), &FlightHelicopterSelection::changed, this, &FlightScreen::heliSynced);
 
     // A stored helicopter that the store no longer knows is ignored.
     if (const auto last = repo_.metaText(lastHeliKey); last && Lookups::helicopter(repo_, *last)) picked_ = *last;
@@ -183,7 +183,7 @@ std::optional<QString> FlightScreen::shownHelicopter()
 
 void FlightScreen::heliSynced()
 {
-    const std::optional<QString>& value = FlightHelicopterSelection::instance().value();
+    const std::optional<QString>& value = FlightHelicopterSelection::of(repo_).value();
     if (!value || value == currentHelicopter()) return;
     picked_ = *value;
     follow_.pick(*value, DutyHeliLookup::dutyHelicopterId(repo_));
@@ -200,7 +200,7 @@ void FlightScreen::chooseHeli(std::function<void()> then)
         self->picked_ = *id;
         self->follow_.pick(*id, DutyHeliLookup::dutyHelicopterId(self->repo_));
         self->repo_.setMeta(lastHeliKey, *id);
-        FlightHelicopterSelection::instance().set(*id);
+        FlightHelicopterSelection::of(self->repo_).set(*id);
         if (self->recorder_) self->recorder_->setHelicopter(*id);
         self->scheduleRebuild();
         if (then) then();
@@ -450,7 +450,7 @@ void FlightScreen::addControls(AppServices* services)
     list->setObjectName(QStringLiteral("my-flights"));
     list->setMinimumHeight(40);
     connect(list, &QPushButton::clicked, this, [this] {
-        FlightHelicopterSelection::instance().set(shownHelicopter());
+        FlightHelicopterSelection::of(repo_).set(shownHelicopter());
         pushPage(this, new MyFlightsScreen(repo_, recorder_));
     });
     auto* controls = new QHBoxLayout;

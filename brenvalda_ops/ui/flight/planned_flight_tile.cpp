@@ -183,13 +183,13 @@ QHBoxLayout* PlannedFlightTile::rightButtons(const Tasking& tasking, bool canTas
                            {.iconSize = 22, .colour = primary, .autoRaise = true});
     connect(map, &QToolButton::clicked, this, [this] { showOnMap(false); });
     // Offered only where the map can show a planned flight.
-    map->setVisible(bool(PreplannedMap::showPlanned()));
+    map->setVisible(bool(PreplannedMap::showPlanned(repo_)));
     right->addWidget(map);
     if (canTask) {
         auto* edit = iconButton(QStringLiteral("planned-edit-") + id, QStringLiteral("edit_location_alt"),
                                 QStringLiteral("Edit route, date and time"), this, {.iconSize = 22, .colour = primary, .autoRaise = true});
         connect(edit, &QToolButton::clicked, this, [this] { showOnMap(true); });
-        edit->setVisible(bool(PreplannedMap::showPlanned()));
+        edit->setVisible(bool(PreplannedMap::showPlanned(repo_)));
         right->addWidget(edit);
         auto* cancel = iconButton(QStringLiteral("planned-cancel-") + id, QStringLiteral("cancel"), QStringLiteral("Cancel this flight"),
                                   this, {.iconSize = 22, .colour = theme.look.bad, .autoRaise = true});
@@ -226,7 +226,7 @@ QWidget* PlannedFlightTile::flownPart(const ExpectedEntry& entry, FlightRecorder
 
 void PlannedFlightTile::showOnMap(bool edit)
 {
-    if (const auto& show = PreplannedMap::showPlanned()) show(this, taskingId_, edit);
+    if (const auto& show = PreplannedMap::showPlanned(repo_)) show(this, taskingId_, edit);
 }
 
 void PlannedFlightTile::mouseReleaseEvent(QMouseEvent* event)

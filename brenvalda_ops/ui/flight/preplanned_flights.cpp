@@ -3,6 +3,7 @@
 #include "duty/tasking.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/flight/planned_flight_tile.h"
 #include "util/dates.h"
 
@@ -11,16 +12,16 @@
 
 namespace {
 
-PreplannedMap::ShowPlanned& preplannedShowHook()
-{
-    static PreplannedMap::ShowPlanned hook;
-    return hook;
-}
+struct PreplannedShowHook {
+    PreplannedMap::ShowPlanned show;
+};
+
+PreplannedMap::ShowPlanned& preplannedShowHook(const Repo& store) { return StoreState::of<PreplannedShowHook>(store).show; }
 
 } // namespace
 
-void PreplannedMap::setShowPlanned(ShowPlanned show) { preplannedShowHook() = std::move(show); }
-const PreplannedMap::ShowPlanned& PreplannedMap::showPlanned() { return preplannedShowHook(); }
+void PreplannedMap::setShowPlanned(const Repo& store, ShowPlanned show) { preplannedShowHook(store) = std::move(show); }
+const PreplannedMap::ShowPlanned& PreplannedMap::showPlanned(const Repo& store) { return preplannedShowHook(store); }
 
 PreplannedFlights::PreplannedFlights(Repo& repo, FlightRecorder* recorder, std::optional<QString> helicopterId,
                                      std::optional<QList<ExpectedEntry>> entries, bool showHeader, QWidget* parent,

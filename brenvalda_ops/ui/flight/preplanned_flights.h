@@ -17,8 +17,8 @@ namespace PreplannedMap {
 // Shows the planned flight on the map, with its route open for editing when edit is set. The
 // window that owns the map installs it; without it the map buttons do nothing.
 using ShowPlanned = std::function<void(QWidget* from, const QString& taskingId, bool edit)>;
-void setShowPlanned(ShowPlanned show);
-const ShowPlanned& showPlanned();
+void setShowPlanned(const Repo& store, ShowPlanned show);
+const ShowPlanned& showPlanned(const Repo& store);
 } // namespace PreplannedMap
 
 class PreplannedFlights : public QWidget {

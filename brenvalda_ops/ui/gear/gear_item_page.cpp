@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/gear/gear_screen.h"
 #include "ui/gear/gear_colours.h"
 #include "ui/maintenance/mx_common.h"
@@ -34,14 +35,13 @@
 namespace GearMapPick {
 
 namespace {
-Picker& gearMapPicker()
-{
-    static Picker picker;
-    return picker;
-}
+struct GearMapPicker {
+    Picker picker;
+};
+Picker& gearMapPicker(const Repo& store) { return StoreState::of<GearMapPicker>(store).picker; }
 } // namespace
 
-void setPicker(Picker picker) { gearMapPicker() = std::move(picker); }
+void setPicker(const Repo& store, Picker picker) { gearMapPicker(store) = std::move(picker); }
 
 namespace {
 QCoro::Task<> gearMapPickOnMap(QPointer<QWidget> context, Repo* store, QString title, std::optional<GeoPoint> start,
@@ -52,10 +52,11 @@ QCoro::Task<> gearMapPickOnMap(QPointer<QWidget> context, Repo* store, QString t
 }
 } // namespace
 
-void point(QWidget* context, const QString& title, std::optional<GeoPoint> start, std::function<void(std::optional<GeoPoint>)> done)
+void point(QWidget* context, const Repo& store, const QString& title, std::optional<GeoPoint> start,
+           std::function<void(std::optional<GeoPoint>)> done)
 {
-    if (gearMapPicker()) {
-        gearMapPicker()(context, title, start, std::move(done));
+    if (const Picker& picker = gearMapPicker(store)) {
+        picker(context, title, start, std::move(done));
         return;
     }
     // Inside the program the map itself is asked; the typed dialog is left for a page shown alone.
@@ -222,9 +223,9 @@ QWidget* gearItemPositionView(const GearFieldFacts& f)
     pick->setObjectName(QStringLiteral("gear-pick-point"));
     pick->setFlat(true);
     const std::optional<GeoPoint> start = isPoint ? position->point : std::nullopt;
-    QObject::connect(pick, &QPushButton::clicked, box, [box, write, start] {
+    QObject::connect(pick, &QPushButton::clicked, box, [box, &repo, write, start] {
         QPointer<QWidget> guard(box);
-        GearMapPick::point(box, QStringLiteral("Where is this item?"), start, [write](std::optional<GeoPoint> p) {
+        GearMapPick::point(box, repo, QStringLiteral("Where is this item?"), start, [write](std::optional<GeoPoint> p) {
             if (p) write(Json(JsonObject{{"lat", p->lat}, {"lon", p->lon}}));
         });
     });

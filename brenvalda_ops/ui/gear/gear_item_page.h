@@ -18,10 +18,11 @@ namespace GearMapPick {
 // Asks for a point; done gets the point, or none when cancelled.
 using Picker = std::function<void(QWidget* context, const QString& title, std::optional<GeoPoint> start,
                                   std::function<void(std::optional<GeoPoint>)> done)>;
-// The picker in use: a dialog for the latitude and longitude unless replaced; an empty
-// picker restores it.
-void setPicker(Picker picker);
-void point(QWidget* context, const QString& title, std::optional<GeoPoint> start, std::function<void(std::optional<GeoPoint>)> done);
+// The picker of the store's program: a dialog for the latitude and longitude unless replaced; an
+// empty picker restores it.
+void setPicker(const Repo& store, Picker picker);
+void point(QWidget* context, const Repo& store, const QString& title, std::optional<GeoPoint> start,
+           std::function<void(std::optional<GeoPoint>)> done);
 } // namespace GearMapPick
 
 class GearItemPage : public QWidget {

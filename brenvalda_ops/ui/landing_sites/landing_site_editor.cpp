@@ -356,7 +356,7 @@ void LandingSiteEditor::pick()
     else if (r) start.reset();
     std::shared_ptr<LandingSiteWriter> writer = writer_;
     Repo& repo = repo_;
-    GearMapPick::point(this, QStringLiteral("Where is the landing site?"), start, [writer, &repo](std::optional<GeoPoint> p) {
+    GearMapPick::point(this, repo, QStringLiteral("Where is the landing site?"), start, [writer, &repo](std::optional<GeoPoint> p) {
         if (!p) return;
         writer->set({{QStringLiteral("lat"), Json(p->lat)}, {QStringLiteral("lon"), Json(p->lon)}});
         SearchHistory::noteCoordinates(repo, QStringLiteral("landing site"), p->lat, p->lon, repo.wallMillis());

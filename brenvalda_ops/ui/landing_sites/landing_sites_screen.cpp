@@ -350,7 +350,7 @@ QCoro::Task<> landingSitesAdd(QPointer<LandingSitesScreen> screen, Repo& repo, D
     if (answer == u"type") {
         editLandingSite(screen, repo, std::nullopt);
     } else if (answer == u"map") {
-        GearMapPick::point(screen, QStringLiteral("Where is the new landing site?"), std::nullopt, [screen, &repo](std::optional<GeoPoint> p) {
+        GearMapPick::point(screen, repo, QStringLiteral("Where is the new landing site?"), std::nullopt, [screen, &repo](std::optional<GeoPoint> p) {
             if (p && screen) editLandingSite(screen, repo, std::nullopt, *p);
         });
     } else if (answer == u"gps") {

@@ -10,6 +10,7 @@
 #include "services/offline_cache.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "services/store_state.h"
 #include "services/sync_service.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
@@ -81,7 +82,7 @@ OfflineCache* manualsScreenCacheOf(QWidget* context)
     return services ? &services->offlineCache() : nullptr;
 }
 
-QCoro::Task<> manualsScreenSync(QWidget* context) { co_await ManualsPlatform::syncNow()(context); }
+QCoro::Task<> manualsScreenSync(QWidget* context, const Repo& repo) { co_await ManualsPlatform::syncNow(repo)(context); }
 
 // The manage menu's choices, carried as the actions' data.
 const QString manualsChoiceUpload = QStringLiteral("upload");
@@ -273,29 +274,19 @@ QHBoxLayout* manualsTileApprovalRow(const ManualPoint& point, const ManualFile& 
 
 namespace ManualsPlatform {
 
-PickFile& pickFile()
-{
-    static PickFile f = manualsScreenPickFile;
-    return f;
-}
+namespace {
+struct ManualsHooks {
+    PickFile pickFile = manualsScreenPickFile;
+    ClientOf clientOf = manualsScreenClientOf;
+    SyncNow syncNow = manualsScreenDeviceSync;
+    CacheOf cacheOf = manualsScreenCacheOf;
+};
+} // namespace
 
-ClientOf& clientOf()
-{
-    static ClientOf f = manualsScreenClientOf;
-    return f;
-}
-
-SyncNow& syncNow()
-{
-    static SyncNow f = manualsScreenDeviceSync;
-    return f;
-}
-
-CacheOf& cacheOf()
-{
-    static CacheOf f = manualsScreenCacheOf;
-    return f;
-}
+PickFile& pickFile(const Repo& store) { return StoreState::of<ManualsHooks>(store).pickFile; }
+ClientOf& clientOf(const Repo& store) { return StoreState::of<ManualsHooks>(store).clientOf; }
+SyncNow& syncNow(const Repo& store) { return StoreState::of<ManualsHooks>(store).syncNow; }
+CacheOf& cacheOf(const Repo& store) { return StoreState::of<ManualsHooks>(store).cacheOf; }
 
 } // namespace ManualsPlatform
 
@@ -614,7 +605,7 @@ QCoro::Task<> ManualsScreen::run(std::function<QCoro::Task<>()> call, QString me
     QPointer<ManualsScreen> self(this);
     const auto steps = [&]() -> QCoro::Task<> {
         co_await call();
-        co_await manualsScreenSync(this);
+        co_await manualsScreenSync(this, repo_);
     };
     const CallResult<void> done = co_await tryCall(steps);
     if (!self) co_return;
@@ -627,7 +618,7 @@ QCoro::Task<> ManualsScreen::run(std::function<QCoro::Task<>()> call, QString me
 QCoro::Task<> ManualsScreen::manage(ManualPoint point, QString choice)
 {
     QPointer<ManualsScreen> self(this);
-    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf()(this);
+    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf(repo_)(this);
     if (!client) {
         showMessage(this, manualsScreenNotConnected, {.error = true});
         co_return;
@@ -688,13 +679,13 @@ QCoro::Task<> ManualsScreen::manage(ManualPoint point, QString choice)
 QCoro::Task<> ManualsScreen::upload(ManualPoint point)
 {
     QPointer<ManualsScreen> self(this);
-    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf()(this);
+    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf(repo_)(this);
     if (!client) {
         showMessage(this, manualsScreenNotConnected, {.error = true});
         co_return;
     }
     const std::optional<ManualsPlatform::PickedFile> picked =
-        ManualsPlatform::pickFile()(this, QStringLiteral("Choose the PDF for ") + point.label);
+        ManualsPlatform::pickFile(repo_)(this, QStringLiteral("Choose the PDF for ") + point.label);
     if (!picked || !self) co_return;
     QString ext = QFileInfo(picked->name).suffix().toLower();
     if (ext != QLatin1String("pdf")) {
@@ -715,7 +706,7 @@ QCoro::Task<> ManualsScreen::upload(ManualPoint point)
             co_return true;
         };
         co_await manualsBusy<bool>(this, busy, task);
-        co_await manualsScreenSync(this);
+        co_await manualsScreenSync(this, repo_);
     };
     const CallResult<void> done = co_await tryCall(steps);
     if (!self) co_return;
@@ -730,7 +721,7 @@ QCoro::Task<> ManualsScreen::upload(ManualPoint point)
 QCoro::Task<> ManualsScreen::remove(ManualPoint point)
 {
     QPointer<ManualsScreen> self(this);
-    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf()(this);
+    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf(repo_)(this);
     const std::optional<ManualFile> info = ManualLookups::manualFile(repo_, point.id);
     if (!client || !info) co_return;
     const QString fileName = info->fileName();
@@ -741,7 +732,7 @@ QCoro::Task<> ManualsScreen::remove(ManualPoint point)
     if (!yes || !self) co_return;
     const auto steps = [&]() -> QCoro::Task<> {
         co_await ManualsScreens::deleteManual(client, point.id);
-        co_await manualsScreenSync(this);
+        co_await manualsScreenSync(this, repo_);
     };
     const CallResult<void> done = co_await tryCall(steps);
     if (!self) co_return;
@@ -819,7 +810,7 @@ QCoro::Task<> ManualsScreen::showVersions(ManualPoint point)
 QCoro::Task<> ManualsScreen::open(ManualPoint point, std::optional<int> version, std::optional<QString> fileName)
 {
     QPointer<ManualsScreen> self(this);
-    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf()(this);
+    const std::shared_ptr<ApiClient> client = ManualsPlatform::clientOf(repo_)(this);
     if (version && !client) {
         showMessage(this, manualsScreenNotConnected, {.error = true});
         co_return;
@@ -832,7 +823,7 @@ QCoro::Task<> ManualsScreen::open(ManualPoint point, std::optional<int> version,
                     : manager && info ? info->fileName()
                                       : name + QStringLiteral(".pdf");
     shown = ManualsScreens::safeFileName(shown);
-    OfflineCache* cache = ManualsPlatform::cacheOf()(this);
+    OfflineCache* cache = ManualsPlatform::cacheOf(repo_)(this);
     const QString id = point.id;
     CachedFile file;
     const auto steps = [&]() -> QCoro::Task<> {

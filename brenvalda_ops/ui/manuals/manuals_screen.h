@@ -25,6 +25,8 @@ class OfflineCache;
 class RecordLookup;
 class Repo;
 
+// What the manuals screens ask of the platform, kept with the store; tests replace them in the
+// store they build.
 namespace ManualsPlatform {
 
 struct PickedFile {
@@ -33,16 +35,16 @@ struct PickedFile {
 };
 // A PDF picked in a file-open dialog with the title; none when cancelled.
 using PickFile = std::function<std::optional<PickedFile>(QWidget*, const QString& title)>;
-PickFile& pickFile();
+PickFile& pickFile(const Repo& store);
 // The server client of the window's session; none while no server is set.
 using ClientOf = std::function<std::shared_ptr<ApiClient>(QWidget*)>;
-ClientOf& clientOf();
+ClientOf& clientOf(const Repo& store);
 // The synchronisation run after every change.
 using SyncNow = std::function<QCoro::Task<>(QWidget*)>;
-SyncNow& syncNow();
+SyncNow& syncNow(const Repo& store);
 // The device's copies of server files; none without one.
 using CacheOf = std::function<OfflineCache*(QWidget*)>;
-CacheOf& cacheOf();
+CacheOf& cacheOf(const Repo& store);
 
 } // namespace ManualsPlatform
 

@@ -39,10 +39,11 @@ private:
 
 } // namespace
 
-MapEditState::MapEditState(MapHost& host, MapView& view, MapFrameState& frame, std::function<void()> relayout, QObject* parent)
-    : QObject(parent), host_(host), view_(view), frame_(frame), relayout_(std::move(relayout))
+MapEditState::MapEditState(MissionEdit& edits, MapHost& host, MapView& view, MapFrameState& frame, std::function<void()> relayout,
+                           QObject* parent)
+    : QObject(parent), edits_(edits), host_(host), view_(view), frame_(frame), relayout_(std::move(relayout))
 {
-    connect(&MissionEdit::instance(), &MissionEdit::changed, this, &MapEditState::adopt);
+    connect(&edits_, &MissionEdit::changed, this, &MapEditState::adopt);
     connect(this, &MapEditState::changed, this, [this] { host_.scheduleRebuild(); });
     connect(this, &MapEditState::startAt, this, [this](GeoPoint point) {
         // The mission's position is the map's first camera move.
@@ -79,7 +80,7 @@ void MapEditState::Controls::clear()
 
 void MapEditState::adopt()
 {
-    const std::shared_ptr<MissionEditRequest>& pending = MissionEdit::instance().request();
+    const std::shared_ptr<MissionEditRequest>& pending = edits_.request();
     if (pending == request_) return;
     disconnect(listening_);
     controls.clear();
@@ -131,7 +132,7 @@ void MapEditState::buildControls()
     // Kept across rebuilds (a rebuild follows every change of the controller), so that the
     // tool menu is not taken away under the pointer.
     if (!controls.header) {
-        controls.header = new MissionEditHeader(screen);
+        controls.header = new MissionEditHeader(edits_, screen);
         controls.menu = new MissionToolMenu(c, screen);
         auto* hint = new QLabel(screen);
         hint->setObjectName(QStringLiteral("mission-edit-hint"));

@@ -16,6 +16,7 @@
 class MapFrameState;
 class MapHost;
 class MapView;
+class MissionEdit;
 class MissionMapController;
 struct MissionEditRequest;
 
@@ -23,7 +24,8 @@ class MapEditState : public QObject {
     Q_OBJECT
 public:
     // relayout places the controls again once the people list is laid out.
-    MapEditState(MapHost& host, MapView& view, MapFrameState& frame, std::function<void()> relayout, QObject* parent = nullptr);
+    MapEditState(MissionEdit& edits, MapHost& host, MapView& view, MapFrameState& frame, std::function<void()> relayout,
+                 QObject* parent = nullptr);
 
     bool served() const { return request_ != nullptr; }
     const std::shared_ptr<MissionEditRequest>& request() const { return request_; }
@@ -67,6 +69,7 @@ Q_SIGNALS:
 private:
     void moved();
 
+    MissionEdit& edits_;
     MapHost& host_;
     MapView& view_;
     MapFrameState& frame_;

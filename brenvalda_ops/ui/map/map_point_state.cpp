@@ -65,7 +65,7 @@ bool MapPointState::offersMissionHere() const
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me || !CocPerson::canOpenCocView(*me)) return false;
-    const MissionHere& here = MissionHere::instance();
+    const MissionHere& here = MissionHere::of(repo_);
     return !MapPick::of(repo_).request() && !here.beingWritten() && !here.selectedMission();
 }
 
@@ -103,7 +103,7 @@ QList<PointAction> MapPointState::actions(const GeoPoint& point)
     QList<PointAction> actions;
     if (offersMissionHere())
         actions << mapPointAction(QStringLiteral("Mission here"), QStringLiteral("support_agent"), QStringLiteral("mission-here"),
-                                  [point] { startMissionHere(point); });
+                                  [this, point] { startMissionHere(repo_, point); });
 
     actions << mapPointAction(QStringLiteral("Direct to here"), QStringLiteral("near_me"), QStringLiteral("direct"),
                               [replacing, plan, p, name] {

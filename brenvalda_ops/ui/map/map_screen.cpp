@@ -54,6 +54,7 @@
 #include "ui/map/map_site_state.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/map/map_people_state.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/map/map_plan_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_replay_state.h"
@@ -207,7 +208,7 @@ void MapScreen::buildSearch()
 
 void MapScreen::startEdit()
 {
-    edit_ = new MapEditState(*this, *view_, *frame_,
+    edit_ = new MapEditState(MissionEdit::of(repo_), *this, *view_, *frame_,
                              [this] {
                                  edit_->placeControls();
                                  fleet_->placeList();

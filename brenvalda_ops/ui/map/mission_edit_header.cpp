@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-MissionEditHeader::MissionEditHeader(QWidget* parent) : QFrame(parent)
+MissionEditHeader::MissionEditHeader(MissionEdit& edits, QWidget* parent) : QFrame(parent)
 {
     QHBoxLayout* row = MapOverlays::banner(this, QStringLiteral("mission-edit-header"), QStringLiteral("@amber/88"),
                                            QStringLiteral("edit_location"), MapLook::current().amber,
@@ -20,7 +20,7 @@ MissionEditHeader::MissionEditHeader(QWidget* parent) : QFrame(parent)
     done->setObjectName(QStringLiteral("mission-edit-done"));
     row->addWidget(cancel);
     row->addWidget(done);
-    connect(cancel, &QPushButton::clicked, this, [] { MissionEdit::instance().finish(false); });
-    connect(done, &QPushButton::clicked, this, [] { MissionEdit::instance().finish(true); });
+    connect(cancel, &QPushButton::clicked, this, [&edits] { edits.finish(false); });
+    connect(done, &QPushButton::clicked, this, [&edits] { edits.finish(true); });
 }
 

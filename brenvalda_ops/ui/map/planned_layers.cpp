@@ -140,7 +140,7 @@ QList<MapLayer> plannedLayers(const RecordLookup& lookup, const LayerInputs& inp
 
 void installFlightTabHook(Repo& repo)
 {
-    PreplannedMap::setShowPlanned([&repo](QWidget* from, const QString& taskingId, bool edit) {
+    PreplannedMap::setShowPlanned(repo, [&repo](QWidget* from, const QString& taskingId, bool edit) {
         MapScreen::showPlanned(from, repo, taskingId, edit);
     });
 }

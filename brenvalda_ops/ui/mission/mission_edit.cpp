@@ -1,5 +1,7 @@
 #include "ui/mission/mission_edit.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/mission/mission_map_controller.h"
 
 #include <QTimer>
@@ -12,15 +14,12 @@ MissionEditRequest::MissionEditRequest(std::unique_ptr<MissionMapController> c, 
 // A request dropped unanswered still answers its asker.
 MissionEditRequest::~MissionEditRequest() { answer.complete(false); }
 
-MissionEdit& MissionEdit::instance()
-{
-    static MissionEdit edit;
-    return edit;
-}
+MissionEdit& MissionEdit::of(const Repo& store) { return StoreState::of<MissionEdit>(store); }
 
-QCoro::Task<bool> MissionEdit::open(QList<MapMark> marks, std::function<int()> patients, std::optional<ChatPosition> position)
+QCoro::Task<bool> MissionEdit::open(const Repo& store, QList<MapMark> marks, std::function<int()> patients,
+                                    std::optional<ChatPosition> position)
 {
-    MissionEdit& self = instance();
+    MissionEdit& self = of(store);
     if (!self.hosted()) {
         const ModalResult<bool> no;
         QTimer::singleShot(0, QCoreApplication::instance(), [no] { no.complete(false); });

@@ -17,6 +17,7 @@
 #include <optional>
 
 class MissionMapController;
+class Repo;
 
 // One edit handed to the map: the map changes the controller, never the asker's own lists.
 struct MissionEditRequest {
@@ -34,7 +35,8 @@ struct MissionEditRequest {
 class MissionEdit : public QObject {
     Q_OBJECT
 public:
-    static MissionEdit& instance();
+    // The edits of the store's windows.
+    static MissionEdit& of(const Repo& store);
 
     // Hosts that can bring the map forward.
     int hosts() const { return hosts_; }
@@ -47,7 +49,8 @@ public:
 
     // Not hosted: false, from the event loop, and nothing else. Hosted: a pending request is
     // answered false, the result is cleared and the new request waits for the map.
-    static QCoro::Task<bool> open(QList<MapMark> marks, std::function<int()> patients, std::optional<ChatPosition> position);
+    static QCoro::Task<bool> open(const Repo& store, QList<MapMark> marks, std::function<int()> patients,
+                                  std::optional<ChatPosition> position);
     // Ends the pending request (nothing when none is): with ok the result is published before
     // the asker is answered.
     void finish(bool ok);

@@ -141,7 +141,7 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
         rebuild();
         changed();
     });
-    connect(&MissionEdit::instance().result(), &MissionEditResultValue::changed, this, &MissionFields::editApplied);
+    connect(&MissionEdit::of(repo_).result(), &MissionEditResultValue::changed, this, &MissionFields::editApplied);
     QTimer::singleShot(0, this, &MissionFields::editApplied);
     rebuild();
 }
@@ -689,15 +689,16 @@ void MissionFields::pickOnMap()
     const std::optional<ChatPosition> before = map_->position();
     const QString kept = before ? before->label : QString();
     QPointer<MissionFields> self(this);
-    [](QPointer<MissionFields> self, std::weak_ptr<bool> alive, std::optional<ChatPosition> before, QString kept) -> QCoro::Task<> {
+    // The store outlives every page of its window, the fields included.
+    [](QPointer<MissionFields> self, Repo& repo, std::weak_ptr<bool> alive, std::optional<ChatPosition> before, QString kept) -> QCoro::Task<> {
         const std::optional<GeoPoint> start = before ? std::optional(GeoPoint{before->lat, before->lon}) : std::nullopt;
-        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(self, QStringLiteral("Where is the mission?"), start, &self->repo_);
+        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(self, QStringLiteral("Where is the mission?"), start, &repo);
         if (!place) co_return;
         QStringList parts;
         for (const QString& s : {place->name, place->address})
             if (!s.isEmpty()) parts.append(s);
         if (alive.expired() || !self) {
-            MissionHerePosition::instance().set(
+            MissionHerePosition::of(repo).set(
                 ChatPosition{.lat = place->point.lat, .lon = place->point.lon, .label = MissionPositions::cutLabel(parts.join(QStringLiteral(", ")))});
             co_return;
         }
@@ -709,7 +710,7 @@ void MissionFields::pickOnMap()
         }
         ChatPosition p{.lat = place->point.lat, .lon = place->point.lon, .label = MissionPositions::cutLabel(label)};
         self->map_->setPosition(p, true);
-    }(self, alive, before, kept);
+    }(self, repo_, alive, before, kept);
 }
 
 void MissionFields::myPosition()
@@ -726,14 +727,14 @@ void MissionFields::editOnMap()
 {
     // The map edits a copy; what "Done" gives back arrives through the result notifier.
     QPointer<QLineEdit> patients(patients_);
-    MissionEdit::open(map_->marks(), [patients] {
+    MissionEdit::open(repo_, map_->marks(), [patients] {
         return patients ? wholeNumber(patients->text()).value_or(0) : 0;
     }, map_->position());
 }
 
 void MissionFields::editApplied()
 {
-    MissionEditResultValue& notifier = MissionEdit::instance().result();
+    MissionEditResultValue& notifier = MissionEdit::of(repo_).result();
     if (!notifier.value()) return;
     const MissionEditResult result = *notifier.value();
     notifier.set(std::nullopt);

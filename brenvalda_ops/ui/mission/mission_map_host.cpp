@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/session.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/map_style.h"
@@ -187,11 +188,7 @@ QCoro::Task<std::optional<PickedPlace>> MissionPlacePick::place(QWidget* from, Q
 
 QWidget* MissionPlacePick::page() { return missionPickPage(); }
 
-MissionHerePosition& MissionHerePosition::instance()
-{
-    static MissionHerePosition here;
-    return here;
-}
+MissionHerePosition& MissionHerePosition::of(const Repo& store) { return StoreState::of<MissionHerePosition>(store); }
 
 void MissionHerePosition::set(std::optional<ChatPosition> value)
 {

@@ -19,6 +19,7 @@
 
 class QWidget;
 class RecordLookup;
+class Repo;
 
 // The server's day and night tiles for a map of the window (none without a server), or the
 // given fetch (tests); kept by the owner.
@@ -44,7 +45,7 @@ QWidget* page();
 class MissionHerePosition : public QObject {
     Q_OBJECT
 public:
-    static MissionHerePosition& instance();
+    static MissionHerePosition& of(const Repo& store);
     const std::optional<ChatPosition>& value() const { return value_; }
     void set(std::optional<ChatPosition> value);
 Q_SIGNALS:

@@ -9,6 +9,7 @@
 #include "model/person.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/sync_service.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/mission_here.h"
@@ -25,21 +26,21 @@
 namespace {
 
 // Pages open now: one of them is enough to hold "Mission here" back.
-int& newMissionPagesOpen()
-{
-    static int open = 0;
-    return open;
-}
+struct NewMissionPagesOpen {
+    int count = 0;
+};
+
+int& newMissionPagesOpen(const Repo& repo) { return StoreState::of<NewMissionPagesOpen>(repo).count; }
 
 } // namespace
 
 NewMissionPage::NewMissionPage(Repo& repo, std::optional<QString> onBehalfOf, std::optional<ChatPosition> position,
                                MissionFieldsOptions options, QWidget* parent)
-    : PageScaffold(QStringLiteral("New mission"), new QWidget, parent), repo_(repo), onBehalfOf_(std::move(onBehalfOf))
+    : PageScaffold(QStringLiteral("New mission"), new QWidget, parent), repo_(repo), store_(&repo), onBehalfOf_(std::move(onBehalfOf))
 {
     setObjectName(QStringLiteral("new-mission"));
-    ++newMissionPagesOpen();
-    MissionHere::instance().setBeingWritten(true);
+    ++newMissionPagesOpen(repo_);
+    MissionHere::of(repo_).setBeingWritten(true);
 
     auto* v = new QVBoxLayout(body());
     v->setContentsMargins(0, 0, 0, 0);
@@ -73,12 +74,12 @@ NewMissionPage::NewMissionPage(Repo& repo, std::optional<QString> onBehalfOf, st
 
 NewMissionPage::~NewMissionPage()
 {
-    if (--newMissionPagesOpen() == 0) MissionHere::instance().setBeingWritten(false);
+    if (store_ && --newMissionPagesOpen(*store_) == 0) MissionHere::of(*store_).setBeingWritten(false);
 }
 
 NewMissionPage* NewMissionPage::open(QWidget* from, Repo& repo, std::optional<QString> onBehalfOf)
 {
-    MissionHere& here = MissionHere::instance();
+    MissionHere& here = MissionHere::of(repo);
     const std::optional<ChatPosition> position = here.position();
     auto* page = new NewMissionPage(repo, std::move(onBehalfOf), position, {.scope = from});
     if (!pushPage(from, page)) return nullptr;

@@ -10,6 +10,8 @@
 #include "ui/mission/mission_fields.h"
 #include "ui/widgets/page_stack.h"
 
+#include <QPointer>
+
 #include <optional>
 
 class QVBoxLayout;
@@ -42,6 +44,8 @@ private:
     void buildBases();
 
     Repo& repo_;
+    // The store may go before its window's pages.
+    QPointer<Repo> store_;
     std::optional<QString> onBehalfOf_;
     std::optional<QString> baseId_;
     QWidget* baseBox_ = nullptr;

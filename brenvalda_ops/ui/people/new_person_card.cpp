@@ -211,10 +211,11 @@ QCoro::Task<> NewPersonCard::fromIdCardPicture()
 {
     QPointer<NewPersonCard> self(this);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
-    if (!client) co_return;
+    // A session comes with its store.
+    if (!client || !services_.repo) co_return;
     std::optional<QByteArray> picked;
     try {
-        picked = co_await PhotoSources::choose(this);
+        picked = co_await PhotoSources::choose(this, *services_.repo);
     } catch (const std::exception& e) {
         if (self) showMessage(this, QStringLiteral("Could not open the picture: ") + QString::fromUtf8(e.what()), {.error = true});
         co_return;

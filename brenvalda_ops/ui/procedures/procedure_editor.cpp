@@ -446,7 +446,7 @@ QCoro::Task<> ProcedureEditor::pickImage()
 {
     const QPointer<ProcedureEditor> self(this);
     try {
-        QCoro::Task<std::optional<QByteArray>> choosing = PhotoSources::choose(this);
+        QCoro::Task<std::optional<QByteArray>> choosing = PhotoSources::choose(this, repo_);
         const std::optional<QByteArray> chosen = co_await std::move(choosing);
         if (!chosen || !self) co_return;
         const QByteArray raw = *chosen;

@@ -1,15 +1,12 @@
 #include "ui/procedures/procedure_helicopter.h"
 
 #include "model/lookups.h"
+#include "services/store_state.h"
 #include "services/repo.h"
 
 #include <map>
 
-ProcedureHelicopter& ProcedureHelicopter::instance()
-{
-    static ProcedureHelicopter one;
-    return one;
-}
+ProcedureHelicopter& ProcedureHelicopter::of(const Repo& repo) { return StoreState::of<ProcedureHelicopter>(repo); }
 
 QString ProcedureHelicopter::typeKey(const QString& model) { return model.trimmed().toUpper(); }
 
@@ -22,24 +19,26 @@ void ProcedureHelicopter::load(Repo& repo)
         else if (const auto heli = Lookups::helicopter(repo, text)) value = typeKey(heli->model());
         else if (!text.isEmpty()) value = text;
     }
-    instance().chosen_ = value;
-    Q_EMIT instance().changed();
+    ProcedureHelicopter& self = of(repo);
+    self.chosen_ = value;
+    Q_EMIT self.changed();
 }
 
 void ProcedureHelicopter::choose(Repo& repo, const std::optional<QString>& key)
 {
-    instance().chosen_ = key;
-    Q_EMIT instance().changed();
+    ProcedureHelicopter& self = of(repo);
+    self.chosen_ = key;
+    Q_EMIT self.changed();
     if (key) repo.setMeta(metaKey, *key);
     else repo.removeMeta(metaKey);
 }
 
-std::optional<QString> ProcedureHelicopter::effective(const RecordLookup& lookup, const std::optional<Duty>& currentDuty)
+std::optional<QString> ProcedureHelicopter::effective(const Repo& repo, const std::optional<Duty>& currentDuty)
 {
-    const auto& chosen = instance().chosen_;
+    const auto& chosen = of(repo).chosen_;
     if (chosen) return *chosen == all ? std::nullopt : chosen;
     if (!currentDuty) return std::nullopt;
-    const auto heli = Lookups::helicopter(lookup, currentDuty->record().str("helicopterId"));
+    const auto heli = Lookups::helicopter(repo, currentDuty->record().str("helicopterId"));
     if (!heli) return std::nullopt;
     const QString key = typeKey(heli->model());
     return key.isEmpty() ? std::nullopt : std::optional(key);

@@ -22,7 +22,8 @@ public:
     static inline const QString metaKey = QStringLiteral("map.procedureHelicopter");
     static inline const QString all = QStringLiteral("*");
 
-    static ProcedureHelicopter& instance();
+    // The program's, kept with its store.
+    static ProcedureHelicopter& of(const Repo& repo);
     // None: automatic.
     const std::optional<QString>& chosen() const { return chosen_; }
 
@@ -33,7 +34,7 @@ public:
     // Sets the choice (listeners hear at once), then stores it; none removes the key.
     static void choose(Repo& repo, const std::optional<QString>& key);
     // The type the procedures are chosen by; none for all, and when automatic finds no type.
-    static std::optional<QString> effective(const RecordLookup& lookup, const std::optional<Duty>& currentDuty);
+    static std::optional<QString> effective(const Repo& repo, const std::optional<Duty>& currentDuty);
 
     struct Type {
         QString key;

@@ -26,7 +26,7 @@ ProcedureHelicopterTile::ProcedureHelicopterTile(Repo& repo, CurrentDuty current
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&ProcedureHelicopter::instance(), &ProcedureHelicopter::changed, this, &ProcedureHelicopterTile::rebuild);
+    connect(&ProcedureHelicopter::of(repo_), &ProcedureHelicopter::changed, this, &ProcedureHelicopterTile::rebuild);
     rebuild();
 }
 
@@ -42,7 +42,7 @@ void ProcedureHelicopterTile::rebuild()
         content_->hide();
         content_->deleteLater();
     }
-    const auto& chosen = ProcedureHelicopter::instance().chosen();
+    const auto& chosen = ProcedureHelicopter::of(repo_).chosen();
     const auto duty = currentDuty_ ? currentDuty_() : std::nullopt;
     const auto eff = ProcedureHelicopter::effective(repo_, duty);
     auto* sub = new QWidget;
@@ -64,7 +64,7 @@ void ProcedureHelicopterTile::rebuild()
 
 void ProcedureHelicopterTile::openSheet()
 {
-    const auto& chosen = ProcedureHelicopter::instance().chosen();
+    const auto& chosen = ProcedureHelicopter::of(repo_).chosen();
     const bool hasDuty = currentDuty_ && currentDuty_().has_value();
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);

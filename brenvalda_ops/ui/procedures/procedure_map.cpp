@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/sync_record.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/procedures/procedure_helicopter.h"
 #include "ui/theme/map_look.h"
 #include "ui/theme/screen_colours.h"
@@ -221,7 +222,7 @@ MapProcedureList proceduresOnMapForType(const RecordLookup& repo, const std::opt
     return out;
 }
 
-MapProcedureList proceduresOnMap(const RecordLookup& repo, const std::optional<Duty>& currentDuty)
+MapProcedureList proceduresOnMap(const Repo& repo, const std::optional<Duty>& currentDuty)
 {
     return proceduresOnMapForType(repo, ProcedureHelicopter::effective(repo, currentDuty));
 }
@@ -233,21 +234,18 @@ struct ProcMapOfflineState {
     QSet<QString> tried;
 };
 
-ProcMapOfflineState& procMapOffline()
-{
-    static ProcMapOfflineState state;
-    return state;
-}
+ProcMapOfflineState& procMapOffline(const Repo& repo) { return StoreState::of<ProcMapOfflineState>(repo); }
 
 } // namespace
 
-bool ProcedureOffline::running() { return procMapOffline().running; }
+bool ProcedureOffline::running(const Repo& repo) { return procMapOffline(repo).running; }
 
-void ProcedureOffline::reset() { procMapOffline().tried.clear(); }
+void ProcedureOffline::reset(const Repo& repo) { procMapOffline(repo).tried.clear(); }
 
 QCoro::Task<> ProcedureOffline::prefetch(Repo& repo)
 {
-    ProcMapOfflineState& state = procMapOffline();
+    // The state goes with the store: it is written only while the store lives.
+    ProcMapOfflineState& state = procMapOffline(repo);
     if (state.running) co_return;
     state.running = true;
     // The ids are taken first: the records may change while the pictures come in.
@@ -262,13 +260,13 @@ QCoro::Task<> ProcedureOffline::prefetch(Repo& repo)
             if (!store) break;
             QCoro::Task<std::optional<QByteArray>> fetching = store->blob(id);
             const std::optional<QByteArray> bytes = co_await std::move(fetching);
-            if (bytes) state.tried.insert(id);
+            if (bytes && store) state.tried.insert(id);
         }
     } catch (...) {
-        state.running = false;
+        if (store) state.running = false;
         throw;
     }
-    state.running = false;
+    if (store) state.running = false;
 }
 
 JsonObject procedureGeoJson(const QList<Procedure>& procedures)

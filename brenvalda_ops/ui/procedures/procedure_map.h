@@ -51,7 +51,7 @@ struct MapProcedureList {
     QList<Procedure> procedures;
     std::vector<std::shared_ptr<const SyncRecord>> owned;
 };
-MapProcedureList proceduresOnMap(const RecordLookup& repo, const std::optional<Duty>& currentDuty);
+MapProcedureList proceduresOnMap(const Repo& repo, const std::optional<Duty>& currentDuty);
 // The same for a type key (trimmed, upper-case type name); none for no particular type.
 MapProcedureList proceduresOnMapForType(const RecordLookup& repo, const std::optional<QString>& typeKey);
 
@@ -61,9 +61,9 @@ MapProcedureList proceduresOnMapForType(const RecordLookup& repo, const std::opt
 class ProcedureOffline {
 public:
     static QCoro::Task<> prefetch(Repo& repo);
-    static bool running();
+    static bool running(const Repo& repo);
     // Forgets the pictures fetched (tests).
-    static void reset();
+    static void reset(const Repo& repo);
 };
 
 // One sector, funnel, leg and fix feature per distinct piece, by the first procedure that has it.

@@ -108,7 +108,7 @@ QCoro::Task<> HealthCardSection::addPhoto()
     setBusy(true);
     bool reload = false;
     try {
-        const std::optional<QByteArray> jpeg = co_await IdCardParts::chooseJpeg(this);
+        const std::optional<QByteArray> jpeg = co_await IdCardParts::chooseJpeg(this, session_->repo());
         if (jpeg && self) {
             const RequestOptions request{.waitMillis = 60'000};
             co_await client->putBytes(QStringLiteral("/api/id-card/me/health"), *jpeg, QStringLiteral("image/jpeg"), request);

@@ -126,9 +126,9 @@ QProgressBar* IdCardParts::busyBar()
 
 // The chosen picture as a JPEG of at most 2800 pixels on the longer side; none when nothing
 // was chosen. Throws with "This image format is not supported" for bytes that are no image.
-QCoro::Task<std::optional<QByteArray>> IdCardParts::chooseJpeg(QWidget* context)
+QCoro::Task<std::optional<QByteArray>> IdCardParts::chooseJpeg(QWidget* context, const Repo& store)
 {
-    const std::optional<QByteArray> picked = co_await PhotoSources::choose(context);
+    const std::optional<QByteArray> picked = co_await PhotoSources::choose(context, store);
     if (!picked) co_return std::nullopt;
     const QByteArray raw = *picked;
     QFuture<std::optional<QByteArray>> prepared = QtConcurrent::run(WorkThreads::pool(), [raw] { return prepareDocumentPhoto(raw, 2800); });

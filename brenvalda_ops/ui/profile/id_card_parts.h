@@ -14,6 +14,7 @@
 #include <optional>
 
 class ApiClient;
+class Repo;
 class CardCache;
 class QLabel;
 class QLayout;
@@ -36,5 +37,5 @@ QLabel* errorLine(const QString& text);
 QProgressBar* busyBar();
 // The chosen picture as a JPEG of at most 2800 pixels on the longer side; none when nothing
 // was chosen. Throws with "This image format is not supported" for bytes that are no image.
-QCoro::Task<std::optional<QByteArray>> chooseJpeg(QWidget* context);
+QCoro::Task<std::optional<QByteArray>> chooseJpeg(QWidget* context, const Repo& store);
 } // namespace IdCardParts

@@ -136,7 +136,7 @@ QCoro::Task<> IdCardSection::addPhoto(QString side)
     setBusy(true);
     bool reload = false;
     try {
-        const std::optional<QByteArray> jpeg = co_await IdCardParts::chooseJpeg(this);
+        const std::optional<QByteArray> jpeg = co_await IdCardParts::chooseJpeg(this, session_->repo());
         if (jpeg && self) {
             RequestOptions request{.waitMillis = 60'000};
             co_await client->putBytes(QStringLiteral("/api/id-card/me/") + side, *jpeg, QStringLiteral("image/jpeg"),

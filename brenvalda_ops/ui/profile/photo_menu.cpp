@@ -73,7 +73,7 @@ QCoro::Task<> change(QWidget* context, Repo& repo, QString userId)
     QPointer<QWidget> page(context);
     QPointer<Repo> store(&repo);
     try {
-        const std::optional<QByteArray> picked = co_await PhotoSources::choose(context);
+        const std::optional<QByteArray> picked = co_await PhotoSources::choose(context, repo);
         if (!picked || !page) co_return;
         const std::optional<CropSource> source = co_await photoMenuPrepare(*picked);
         if (!page) co_return;

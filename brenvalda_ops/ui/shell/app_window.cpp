@@ -6,6 +6,7 @@
 #include "services/offline_maps/map_pack.h"
 #include "services/platform/plugin_registry.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "services/sync_service.h"
 #include "pcsc_reader.h"
 #include "ui/admin/heli_model_page.h"
@@ -70,8 +71,10 @@ void installDeviceServices(QMainWindow* window, AppServices* services)
         delete smartCardReaders;
     });
     // Skills and courses: platform passwords in the system keychain.
-    static KeychainCoursePasswords coursePasswords;
-    CoursePasswordStore::install(&coursePasswords);
+    struct AppCoursePasswords {
+        KeychainCoursePasswords keychain = KeychainCoursePasswords();
+    };
+    CoursePasswordStore::install(services->repo(), &StoreState::of<AppCoursePasswords>(services->repo()).keychain);
     FlightRecorder* recorder = FlightRecorderSetup::make(*services);
     services->setFlightRecorder(recorder);
     recorder->load();

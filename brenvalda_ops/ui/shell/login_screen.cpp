@@ -175,7 +175,7 @@ QCoro::Task<> LoginScreen::scanQrCode()
     QPointer<LoginScreen> self(this);
     std::optional<QByteArray> picture;
     try {
-        picture = co_await PhotoSources::choose(this);
+        picture = co_await PhotoSources::choose(this, session_.repo());
     } catch (const std::exception& e) {
         if (self) fail(QString::fromUtf8(e.what()));
         co_return;

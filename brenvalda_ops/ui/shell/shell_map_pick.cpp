@@ -45,7 +45,7 @@ namespace Shell {
 
 void ShellView::pickChanged()
 {
-    const bool pending = (mapPick_ && mapPick_->request() != nullptr) || MissionEdit::instance().request() != nullptr;
+    const bool pending = (mapPick_ && mapPick_->request() != nullptr) || (missionEdit_ && missionEdit_->request() != nullptr);
     if (pending) {
         if (pickOverlay_ || pickReturn_) return; // the map already serves it
         const PageStack* stack = PageStack::of(this);

@@ -66,12 +66,13 @@ ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
     rebuild();
     mapPick_ = &MapPick::of(repo_);
     mapPick_->addHost();
-    MissionEdit::instance().addHost();
+    missionEdit_ = &MissionEdit::of(repo_);
+    missionEdit_->addHost();
     connect(mapPick_, &MapPick::changed, this, &ShellView::pickChanged);
-    connect(&MissionEdit::instance(), &MissionEdit::changed, this, &ShellView::pickChanged);
+    connect(missionEdit_, &MissionEdit::changed, this, &ShellView::pickChanged);
     // "Mission here" on the map: a new mission at that point, written for the centre whose view
     // is taken.
-    connect(&MissionHere::instance(), &MissionHere::opened, this, [this] {
+    connect(&MissionHere::of(repo_), &MissionHere::opened, this, [this] {
         const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
         NewMissionPage::open(this, repo_, centre ? std::optional(centre->id()) : std::nullopt);
     });
@@ -79,12 +80,13 @@ ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
 
 ShellView::~ShellView()
 {
+    // Both go with the store, which may have gone first.
     if (mapPick_) disconnect(mapPick_, nullptr, this, nullptr);
-    disconnect(&MissionEdit::instance(), nullptr, this, nullptr);
+    if (missionEdit_) disconnect(missionEdit_, nullptr, this, nullptr);
     if (mapPick_) mapPick_->removeHost();
-    MissionEdit::instance().removeHost();
+    if (missionEdit_) missionEdit_->removeHost();
     if (mapPick_) mapPick_->finish(std::nullopt);
-    MissionEdit::instance().finish(false);
+    if (missionEdit_) missionEdit_->finish(false);
     delete pickOverlay_.data();
 }
 

@@ -25,6 +25,7 @@ class QBoxLayout;
 class QVBoxLayout;
 class QStackedWidget;
 class MapPick;
+class MissionEdit;
 class Repo;
 
 namespace Shell {
@@ -131,6 +132,7 @@ private:
     QPointer<QWidget> pickOverlay_;
     // The store's map questions; gone with the store, which may go before the window.
     QPointer<MapPick> mapPick_;
+    QPointer<MissionEdit> missionEdit_;
     std::optional<QString> pickReturn_;
     // The pages of sections left lately, hidden as they were (an open chat, a typed draft, the
     // scroll): back to its section, its page shows again instead of a new one. A few at most,

@@ -3,6 +3,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/widgets/muted_label.h"
 #include "ui/theme/screen_colours.h"
@@ -25,14 +26,17 @@
 
 namespace CoursePasswordStore {
 namespace {
-CoursePasswords* courseSheetInstalled = nullptr;
-}
-CoursePasswords& current()
+struct CoursePasswordSlot {
+    MemoryCoursePasswords memory;
+    CoursePasswords* installed = nullptr;
+};
+} // namespace
+CoursePasswords& current(const Repo& store)
 {
-    static MemoryCoursePasswords memory;
-    return courseSheetInstalled ? *courseSheetInstalled : memory;
+    CoursePasswordSlot& slot = StoreState::of<CoursePasswordSlot>(store);
+    return slot.installed ? *slot.installed : slot.memory;
 }
-void install(CoursePasswords* passwords) { courseSheetInstalled = passwords; }
+void install(const Repo& store, CoursePasswords* passwords) { StoreState::of<CoursePasswordSlot>(store).installed = passwords; }
 } // namespace CoursePasswordStore
 
 CourseAccessCard::CourseAccessCard(Repo& repo, QString personId, SkillNode node, bool canEdit, QWidget* parent)
@@ -52,7 +56,7 @@ void CourseAccessCard::rebuild()
     }
     const std::optional<Person> person = Lookups::person(repo_, personId_);
     const std::optional<SkillAccess> access =
-        person ? SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current()) : std::nullopt;
+        person ? SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current(repo_)) : std::nullopt;
     if (!access && !canEdit_) {
         setVisible(false);
         return;
@@ -81,7 +85,7 @@ void CourseAccessCard::rebuild()
             link->setFlat(true);
             const std::optional<QString> uri = access->uri();
             link->setEnabled(uri.has_value());
-            if (uri) connect(link, &QPushButton::clicked, this, [u = *uri] { PartnerLinks::browser()(QUrl(u)); });
+            if (uri) connect(link, &QPushButton::clicked, this, [this, u = *uri] { PartnerLinks::browser(repo_)(QUrl(u)); });
             l->addWidget(link);
         }
         if (!access->username.trimmed().isEmpty())
@@ -138,10 +142,10 @@ QCoro::Task<> CourseAccessCard::edit()
     QPointer<CourseAccessCard> self(this);
     const std::optional<Person> person = Lookups::person(repo_, personId_);
     if (!person) co_return;
-    const std::optional<SkillAccess> current = SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current());
+    const std::optional<SkillAccess> current = SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current(repo_));
     const std::optional<SkillAccess> next = co_await editSkillAccess(this, node_, current);
     if (!self || !next || !self->isVisible()) co_return;
-    const std::optional<FieldChanges> patch = SkillAccessStore::save(personId_, node_.id, *next, CoursePasswordStore::current());
+    const std::optional<FieldChanges> patch = SkillAccessStore::save(personId_, node_.id, *next, CoursePasswordStore::current(repo_));
     if (!patch) {
         showMessage(this, QStringLiteral("The password could not be kept in this device's protected storage."), {.error = true});
         co_return;

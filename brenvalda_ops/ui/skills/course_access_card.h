@@ -15,11 +15,11 @@ class QVBoxLayout;
 class Repo;
 
 // The device's protected storage of platform passwords: the system keychain where the host
-// installs one, memory only otherwise.
+// installs one, memory only otherwise; one per program, kept with its store.
 namespace CoursePasswordStore {
-CoursePasswords& current();
+CoursePasswords& current(const Repo& store);
 // Not owned; nullptr restores the memory store.
-void install(CoursePasswords* passwords);
+void install(const Repo& store, CoursePasswords* passwords);
 } // namespace CoursePasswordStore
 
 class CourseAccessCard : public QWidget {

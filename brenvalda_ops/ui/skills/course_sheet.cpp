@@ -235,7 +235,7 @@ QCoro::Task<> CourseSheet::editDates()
     const SkillTree tree = SkillLookups::skillTree(repo_);
     // The dialog starts from what is shown, a covering skill's dates included.
     const std::optional<SkillHolding> shown = tree.holding(*person, node_.id);
-    const std::optional<SkillHolding> next = co_await editCourseDates(this, node_, shown, skillsToday(repo_));
+    const std::optional<SkillHolding> next = co_await editCourseDates(this, repo_, node_, shown, skillsToday(repo_));
     if (!self || !next) co_return;
     save(next);
 }

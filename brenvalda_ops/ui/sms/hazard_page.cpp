@@ -119,7 +119,7 @@ QWidget* HazardPage::followThroughCard(const Hazard& hazard, bool manager)
         write({{QStringLiteral("ownerId"), v.isEmpty() ? Json() : toJson(v)}});
     });
     follow->addWidget(smsLabelled(QStringLiteral("Owner"), owner));
-    follow->addWidget(new SmsDateField(QStringLiteral("Next review"), hazard.reviewDate(), manager, [this](std::optional<QString> d) {
+    follow->addWidget(new SmsDateField(repo_, QStringLiteral("Next review"), hazard.reviewDate(), manager, [this](std::optional<QString> d) {
         write({{QStringLiteral("reviewDate"), d ? toJson(*d) : Json()}});
     }, QStringLiteral("sms-hazard-review")));
     return follow;

@@ -132,7 +132,7 @@ QWidget* OccurrencePage::whatHappenedCard(const Occurrence& report, bool manager
                                                  })));
     what->addWidget(textField(r, manager, "title", QStringLiteral("sms-report-title"), {.label = QStringLiteral("Title"), .hint = QStringLiteral("A few words")}));
     auto* when = new SmsFlowGrid({{0, 1}, {420, 2}}, 12, 0);
-    when->addWidget(new SmsDateField(QStringLiteral("Date"), report.date(), manager, [this](std::optional<QString> d) {
+    when->addWidget(new SmsDateField(repo_, QStringLiteral("Date"), report.date(), manager, [this](std::optional<QString> d) {
         write({{QStringLiteral("date"), d ? toJson(*d) : Json()}});
     }, QStringLiteral("sms-report-date")));
     when->addWidget(textField(r, manager, "time", QStringLiteral("sms-report-time"), {.label = QStringLiteral("Time (local)"), .hint = QStringLiteral("14:30")}));

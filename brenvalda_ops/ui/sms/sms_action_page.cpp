@@ -110,7 +110,7 @@ QWidget* SmsActionPage::dueRow(const SmsAction& action, bool manager, const QStr
             const QDate now = localNow().date();
             const QDate initial = QDate::fromString(stored, Qt::ISODate);
             const std::optional<QDate> picked =
-                SmsPlatform::pickDate(this, QDate(now.year() - 5, 1, 1), initial.isValid() ? initial : now, QDate(now.year() + 10, 1, 1));
+                SmsPlatform::pickDate(this, repo_, QDate(now.year() - 5, 1, 1), initial.isValid() ? initial : now, QDate(now.year() + 10, 1, 1));
             if (picked) write({{QStringLiteral("due"), toJson(isoDate(*picked))}});
         });
         dh->addWidget(set);

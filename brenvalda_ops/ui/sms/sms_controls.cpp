@@ -1,5 +1,7 @@
 #include "ui/sms/sms_controls.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/sms/sms_parts.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
@@ -49,43 +51,35 @@ QColor SmsColours::of(HazardStatus status)
 
 namespace {
 
-SmsPlatform::DatePicker& smsControlsDatePicker()
-{
-    static SmsPlatform::DatePicker picker;
-    return picker;
-}
-SmsPlatform::SavePath& smsControlsSavePath()
-{
-    static SmsPlatform::SavePath chooser;
-    return chooser;
-}
-SmsPlatform::OpenPdfPath& smsControlsOpenPdf()
-{
-    static SmsPlatform::OpenPdfPath chooser;
-    return chooser;
-}
+struct SmsDialogs {
+    SmsPlatform::DatePicker datePicker;
+    SmsPlatform::SavePath savePath;
+    SmsPlatform::OpenPdfPath openPdf;
+};
+
+SmsDialogs& smsDialogs(const Repo& store) { return StoreState::of<SmsDialogs>(store); }
 
 } // namespace
 
-void SmsPlatform::setDatePicker(DatePicker picker) { smsControlsDatePicker() = std::move(picker); }
-void SmsPlatform::setSavePath(SavePath chooser) { smsControlsSavePath() = std::move(chooser); }
-void SmsPlatform::setOpenPdfPath(OpenPdfPath chooser) { smsControlsOpenPdf() = std::move(chooser); }
+void SmsPlatform::setDatePicker(const Repo& store, DatePicker picker) { smsDialogs(store).datePicker = std::move(picker); }
+void SmsPlatform::setSavePath(const Repo& store, SavePath chooser) { smsDialogs(store).savePath = std::move(chooser); }
+void SmsPlatform::setOpenPdfPath(const Repo& store, OpenPdfPath chooser) { smsDialogs(store).openPdf = std::move(chooser); }
 
-std::optional<QDate> SmsPlatform::pickDate(QWidget* from, QDate first, QDate initial, QDate last)
+std::optional<QDate> SmsPlatform::pickDate(QWidget* from, const Repo& store, QDate first, QDate initial, QDate last)
 {
-    if (smsControlsDatePicker()) return smsControlsDatePicker()(from, first, initial, last);
+    if (const DatePicker& picker = smsDialogs(store).datePicker) return picker(from, first, initial, last);
     return askDayNow(from, QStringLiteral("Date"), AskDayOptions{.initial = initial, .first = first, .last = last});
 }
 
-QString SmsPlatform::savePath(QWidget* from, const QString& title, const QString& suggestedName)
+QString SmsPlatform::savePath(QWidget* from, const Repo& store, const QString& title, const QString& suggestedName)
 {
-    if (smsControlsSavePath()) return smsControlsSavePath()(from, title, suggestedName);
+    if (const SavePath& chooser = smsDialogs(store).savePath) return chooser(from, title, suggestedName);
     return QFileDialog::getSaveFileName(from, title, suggestedName);
 }
 
-QString SmsPlatform::openPdfPath(QWidget* from)
+QString SmsPlatform::openPdfPath(QWidget* from, const Repo& store)
 {
-    if (smsControlsOpenPdf()) return smsControlsOpenPdf()(from);
+    if (const OpenPdfPath& chooser = smsDialogs(store).openPdf) return chooser(from);
     return QFileDialog::getOpenFileName(from, QStringLiteral("Choose a PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
 }
 

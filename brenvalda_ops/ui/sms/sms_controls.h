@@ -15,6 +15,7 @@
 #include <optional>
 
 class QWidget;
+class Repo;
 
 namespace SmsColours {
 // The safety screens' colours in the look in force.
@@ -40,13 +41,13 @@ using DatePicker = std::function<std::optional<QDate>(QWidget* from, QDate first
 using SavePath = std::function<QString(QWidget* from, const QString& title, const QString& suggestedName)>;
 // The chosen PDF's path; empty when cancelled.
 using OpenPdfPath = std::function<QString(QWidget* from)>;
-// An empty function restores the platform's dialog.
-void setDatePicker(DatePicker picker);
-void setSavePath(SavePath chooser);
-void setOpenPdfPath(OpenPdfPath chooser);
-std::optional<QDate> pickDate(QWidget* from, QDate first, QDate initial, QDate last);
-QString savePath(QWidget* from, const QString& title, const QString& suggestedName);
-QString openPdfPath(QWidget* from);
+// Set for the store's program; an empty function restores the platform's dialog.
+void setDatePicker(const Repo& store, DatePicker picker);
+void setSavePath(const Repo& store, SavePath chooser);
+void setOpenPdfPath(const Repo& store, OpenPdfPath chooser);
+std::optional<QDate> pickDate(QWidget* from, const Repo& store, QDate first, QDate initial, QDate last);
+QString savePath(QWidget* from, const Repo& store, const QString& title, const QString& suggestedName);
+QString openPdfPath(QWidget* from, const Repo& store);
 } // namespace SmsPlatform
 
 // The label above its content.

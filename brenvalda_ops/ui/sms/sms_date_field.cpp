@@ -17,8 +17,9 @@ QDate smsControlsToday() { return localNow().date(); }
 
 } // namespace
 
-SmsDateField::SmsDateField(const QString& label, const QString& value, bool editable, Change onChange, const QString& key, QWidget* parent)
-    : QWidget(parent), value_(value), onChange_(std::move(onChange))
+SmsDateField::SmsDateField(const Repo& repo, const QString& label, const QString& value, bool editable, Change onChange,
+                           const QString& key, QWidget* parent)
+    : QWidget(parent), repo_(repo), value_(value), onChange_(std::move(onChange))
 {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -54,6 +55,6 @@ void SmsDateField::choose()
     const QDate today = smsControlsToday();
     const QDate stored = QDate::fromString(value_, Qt::ISODate);
     const std::optional<QDate> picked =
-        SmsPlatform::pickDate(this, firstPickable(today), stored.isValid() ? stored : today, lastPickable(today));
+        SmsPlatform::pickDate(this, repo_, firstPickable(today), stored.isValid() ? stored : today, lastPickable(today));
     if (picked) onChange_(isoDate(*picked));
 }

@@ -63,7 +63,7 @@ QWidget* SmsEntryPage::build(BuiltPage* page)
     title->setObjectName(QStringLiteral("sms-entry-title"));
     card->addWidget(title);
     card->bodyLayout()->addSpacing(12);
-    card->addWidget(new SmsDateField(QStringLiteral("Date"), date, manager, [this](std::optional<QString> d) {
+    card->addWidget(new SmsDateField(repo_, QStringLiteral("Date"), date, manager, [this](std::optional<QString> d) {
         write({{QStringLiteral("date"), d ? toJson(*d) : Json()}});
     }, QStringLiteral("sms-entry-date")));
     auto* text = new AutoField(entry->body(), [&repo, id](const QString& t) {

@@ -143,7 +143,7 @@ QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo& repo)
         if (!blob) co_return std::nullopt;
         co_return SmsFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(isoDate(localNow().date()))};
     }
-    const QString path = SmsPlatform::openPdfPath(page);
+    const QString path = SmsPlatform::openPdfPath(page, repo);
     if (path.isEmpty() || !page) co_return std::nullopt;
     co_return storeSmsPdf(page, repo, path);
 }

@@ -167,7 +167,7 @@ QCoro::Task<> exportSafetyReports(QWidget* from, Repo& repo, QList<Occurrence> r
     QString error;
     try {
         const QByteArray bytes = smsCsvBytes(repo, reports);
-        const QString path = SmsPlatform::savePath(from, QStringLiteral("Save the safety reports"), name);
+        const QString path = SmsPlatform::savePath(from, repo, QStringLiteral("Save the safety reports"), name);
         if (path.isEmpty()) co_return;
         // Written aside and moved into place, so a failed write leaves no half file.
         QSaveFile file(path);

@@ -12,6 +12,7 @@
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/planned_for_duty.h"
 #include "ui/forms/ofp_leg_card.h"
@@ -45,12 +46,13 @@ namespace {
 
 // The leg each duty's flights card shows open: "-" after the user closed it, else the leg
 // opened last; none at first (the duty's last leg). Kept while the program runs, since the tab
-// builds its cards anew on every change of the store.
-QHash<QString, QString>& flightsOpenLegs()
-{
-    static QHash<QString, QString> open;
-    return open;
-}
+// builds its cards anew on every change of the store; so are the leg cards' open groups.
+struct FlightsCardMemory {
+    QHash<QString, QString> openLegs;
+    QVariantMap legGroups;
+};
+
+QHash<QString, QString>& flightsOpenLegs(const Repo& repo) { return StoreState::of<FlightsCardMemory>(repo).openLegs; }
 
 // The people whose devices recorded the leg's flight: "from " and their names, once each.
 QString flightsSources(const RecordLookup& repo, const Leg& leg)
@@ -85,9 +87,9 @@ QWidget* flightsLegCard(Repo& repo, const QString& dutyId, const FormRecord& fli
     // Toggled in place: the leg opened closes the one open before it, in this card only.
     l->addWidget(TodayParts::tapRow("flight-leg-header-" + leg.id(), QStringLiteral("flight"),
                                     "Leg " + QString::number(number) + (label.isEmpty() ? QString() : " · " + label),
-                                    times.join(QStringLiteral(" – ")), {}, [box, dutyId, legId] {
+                                    times.join(QStringLiteral(" – ")), {}, [box, &repo, dutyId, legId] {
                                         const bool opening = !box->property("open").toBool();
-                                        flightsOpenLegs()[dutyId] = opening ? legId : QStringLiteral("-");
+                                        flightsOpenLegs(repo)[dutyId] = opening ? legId : QStringLiteral("-");
                                         QWidget* card = box;
                                         while (card->parentWidget() && card->objectName() != u"flights-card") card = card->parentWidget();
                                         for (QWidget* other : card->findChildren<QWidget*>()) {
@@ -109,8 +111,8 @@ QWidget* flightsLegCard(Repo& repo, const QString& dutyId, const FormRecord& fli
     dl->setContentsMargins(28, 0, 0, 0);
     // The leg's own values are edited in place, as in the flight plan.
     if (const auto fctx = formContext(repo, flight.id(), clock ? clock() : QDateTime::currentDateTime())) {
-        static QVariantMap groupState;
-        dl->addWidget(new OfpLegCard(repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = &groupState}));
+        QVariantMap* groups = &StoreState::of<FlightsCardMemory>(repo).legGroups;
+        dl->addWidget(new OfpLegCard(repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = groups}));
     }
     QList<QWidget*> actions;
     const QString flightId = flight.id();
@@ -168,7 +170,7 @@ FlightsCardFacts flightsCardFacts(const TodayContext& ctx, const Duty& duty)
         f.withLegs.append({flight, legs});
     }
     // The shown leg: none once the user closed it, the leg opened last, else the duty's last.
-    const QString opened = flightsOpenLegs().value(f.dutyId);
+    const QString opened = flightsOpenLegs(repo).value(f.dutyId);
     if (opened == u"-") f.shown.clear();
     else if (std::any_of(f.allLegs.begin(), f.allLegs.end(), [&](const Leg& l) { return l.id() == opened; })) f.shown = opened;
     else if (!f.allLegs.isEmpty()) f.shown = f.allLegs.last().id();
@@ -204,7 +206,7 @@ QWidget* flightsCardButtons(const FlightsCardFacts& f)
     bl->addWidget(TodayParts::button(QStringLiteral("last-flight"), QStringLiteral("history"), QStringLiteral("Last flight"),
                                      [buttonsGuard, &repo, duty] { LastFlights::show(buttonsGuard, repo, duty); }));
     bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [&repo, dutyId, clock] {
-        if (const auto d = Lookups::duty(repo, dutyId)) flightsOpenLegs()[dutyId] = DutyActions(repo, clock).addFlightLeg(*d);
+        if (const auto d = Lookups::duty(repo, dutyId)) flightsOpenLegs(repo)[dutyId] = DutyActions(repo, clock).addFlightLeg(*d);
     }));
     return buttons;
 }

@@ -10,6 +10,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/forms/loadsheet_cabin.h"
 #include "ui/today/today_context.h"
 #include "ui/widgets/flow_layout.h"
@@ -25,11 +26,11 @@ namespace {
 
 // The picked leg of each duty while the program runs: the tab rebuilds its cards on every
 // store change.
-QHash<QString, QString>& paxCargoPicked()
-{
-    static QHash<QString, QString> picked;
-    return picked;
-}
+struct PaxCargoPicked {
+    QHash<QString, QString> byDuty;
+};
+
+QHash<QString, QString>& paxCargoPicked(const Repo& repo) { return StoreState::of<PaxCargoPicked>(repo).byDuty; }
 
 } // namespace
 
@@ -60,7 +61,7 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
     Repo& repo = *ctx.repo;
     const QList<Leg> legs = Lookups::legsOfDuty(repo, duty.id());
     std::optional<Leg> shown;
-    const QString picked = paxCargoPicked().value(duty.id());
+    const QString picked = paxCargoPicked(repo).value(duty.id());
     for (const Leg& leg : legs)
         if (leg.id() == picked) shown = leg;
     if (!shown) shown = PassengersCargo::currentLeg(legs);
@@ -97,8 +98,8 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
             chip->setCheckable(true);
             chip->setChecked(leg.id() == shown->id());
             const QString legId = leg.id();
-            QObject::connect(chip, &QPushButton::clicked, section, [dutyId, legId, chip] {
-                paxCargoPicked()[dutyId] = legId;
+            QObject::connect(chip, &QPushButton::clicked, section, [&repo, dutyId, legId, chip] {
+                paxCargoPicked(repo)[dutyId] = legId;
                 for (QWidget* w = chip; w; w = w->parentWidget())
                     if (auto* builder = qobject_cast<RepoBuilder*>(w)) return builder->scheduleRebuild();
             });

@@ -6,6 +6,7 @@
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/linked_field.h"
 #include "ui/widgets/material_icon.h"
@@ -48,11 +49,11 @@ QString catAHeightText(const CatAProcedure& p)
 }
 
 // The search texts of the type sections, by type id: a section rebuilt with its page keeps it.
-QHash<QString, QString>& catASearchTexts()
-{
-    static QHash<QString, QString> texts;
-    return texts;
-}
+struct CatASearchTexts {
+    QHash<QString, QString> byType;
+};
+
+QHash<QString, QString>& catASearchTexts(const Repo& repo) { return StoreState::of<CatASearchTexts>(repo).byType; }
 
 QLabel* catASmall(const QString& text, bool muted = false)
 {
@@ -293,7 +294,7 @@ CatATypeSection::CatATypeSection(Repo& repo, const HeliType& type, QWidget* pare
     divider->setFrameShape(QFrame::HLine);
     card->addWidget(divider);
     card->addWidget(new QLabel(QStringLiteral("At each landing site (all ") + typeName_ + QStringLiteral(" helicopters)")));
-    search_ = new QLineEdit(catASearchTexts().value(type.id()));
+    search_ = new QLineEdit(catASearchTexts(repo).value(type.id()));
     search_->setObjectName(QStringLiteral("cat-a-search"));
     search_->setPlaceholderText(QStringLiteral("Find a landing site"));
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
@@ -304,7 +305,7 @@ CatATypeSection::CatATypeSection(Repo& repo, const HeliType& type, QWidget* pare
     card->addWidget(list);
     const QString typeId = type.id();
     connect(search_, &QLineEdit::textChanged, this, [this, typeId](const QString& text) {
-        catASearchTexts()[typeId] = text;
+        if (repo_) catASearchTexts(*repo_)[typeId] = text;
         fillSites();
     });
     fillSites();

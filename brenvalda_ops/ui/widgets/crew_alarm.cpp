@@ -8,6 +8,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "services/store_state.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
@@ -142,6 +143,8 @@ struct CrewAlarmWork {
     std::shared_ptr<ApiClient> client;
     QString dutyId;
     quint64 round = 0;
+    // The send goes on when the panel closes; the store stays.
+    QPointer<Repo> repo = nullptr;
 };
 
 } // namespace
@@ -152,11 +155,7 @@ void CrewAlarmSent::increment()
     Q_EMIT changed(count_);
 }
 
-CrewAlarmSent& CrewAlarmPanel::sent()
-{
-    static CrewAlarmSent counter;
-    return counter;
-}
+CrewAlarmSent& CrewAlarmPanel::sent(const Repo& store) { return StoreState::of<CrewAlarmSent>(store); }
 
 CrewAlarmPanel::CrewAlarmPanel(Repo& repo, const QString& dutyId, const QString& activityId, bool offerButton, bool showLast,
                                QWidget* parent)
@@ -174,7 +173,7 @@ CrewAlarmPanel::CrewAlarmPanel(Repo& repo, const QString& dutyId, const QString&
     // never shown, so it cannot wait for that.
     QTimer::singleShot(0, this, [this] {
         subscribed_ = true;
-        connect(&sent(), &CrewAlarmSent::changed, this, &CrewAlarmPanel::refresh);
+        connect(&sent(repo_), &CrewAlarmSent::changed, this, &CrewAlarmPanel::refresh);
         refresh();
     });
 }
@@ -278,7 +277,7 @@ void CrewAlarmPanel::send()
         if (!work.client) co_return;
         panel->sending_ = true;
         panel->redraw();
-        AlarmSends::begin(work.dutyId);
+        AlarmSends::begin(*work.repo, work.dutyId);
         std::optional<QString> sentId;
         std::optional<QString> failure;
         try {
@@ -294,15 +293,15 @@ void CrewAlarmPanel::send()
         } catch (const std::exception& e) {
             failure = crewAlarmErrorText(e);
         }
-        AlarmSends::end(work.dutyId, sentId);
+        if (work.repo) AlarmSends::end(*work.repo, work.dutyId, sentId);
         panel = work.panel.data();
         // A panel closed half-way tells nobody: the alarm went out all the same.
         if (!panel) co_return;
         if (failure) showMessage(panel, "Alarm not sent: " + *failure, {.error = true});
         panel->sending_ = false;
         panel->redraw();
-        CrewAlarmPanel::sent().increment();
-    }(CrewAlarmWork{this, nullptr, dutyId_}, dialog_);
+        CrewAlarmPanel::sent(panel->repo_).increment();
+    }(CrewAlarmWork{this, nullptr, dutyId_, 0, &repo_}, dialog_);
 }
 
 void CrewAlarmPanel::stop()

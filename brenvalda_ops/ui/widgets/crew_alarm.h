@@ -90,7 +90,8 @@ public:
                    QWidget* parent = nullptr);
     ~CrewAlarmPanel() override;
 
-    static CrewAlarmSent& sent();
+    // The alarms sent from the store's program.
+    static CrewAlarmSent& sent(const Repo& store);
 
     // The sign-in whose server client the panel uses; the window's services when none.
     void setSession(Session* session) { session_ = session; }

@@ -2,6 +2,7 @@
 
 #include "services/image_prep.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -30,22 +31,18 @@ public:
     QCoro::Task<std::optional<QByteArray>> take(QWidget*) override { co_return std::nullopt; }
 };
 
-NoCamera& noCamera()
-{
-    static NoCamera none;
-    return none;
-}
+struct PhotoSourceSlots {
+    NoCamera none;
+    PhotoCamera* camera = nullptr;
+    PhotoSources::Chooser chooser;
+};
 
-PhotoCamera*& cameraSlot()
-{
-    static PhotoCamera* camera = nullptr;
-    return camera;
-}
+PhotoSourceSlots& photoSources(const Repo& store) { return StoreState::of<PhotoSourceSlots>(store); }
 
-PhotoSources::Chooser& chooserSlot()
+PhotoSources::Chooser chooserOf(const Repo& store)
 {
-    static PhotoSources::Chooser chooser;
-    return chooser;
+    const PhotoSources::Chooser& chooser = photoSources(store).chooser;
+    return chooser ? chooser : PhotoSources::Chooser(&PhotoSources::chooseImageFile);
 }
 
 // The read error of a chosen file, told to the user after "Could not take the photo: ".
@@ -97,17 +94,21 @@ QCoro::Task<std::optional<Source>> askSource(QWidget* context, const PhotoPickOp
 
 } // namespace
 
-void PhotoSources::setChooser(Chooser chooser) { chooserSlot() = std::move(chooser); }
+void PhotoSources::setChooser(const Repo& store, Chooser chooser) { photoSources(store).chooser = std::move(chooser); }
 
-void PhotoSources::setCamera(PhotoCamera* camera) { cameraSlot() = camera; }
+void PhotoSources::setCamera(const Repo& store, PhotoCamera* camera) { photoSources(store).camera = camera; }
 
-QCoro::Task<std::optional<QByteArray>> PhotoSources::choose(QWidget* context)
+QCoro::Task<std::optional<QByteArray>> PhotoSources::choose(QWidget* context, const Repo& store)
 {
-    const Chooser chooser = chooserSlot() ? chooserSlot() : Chooser(&PhotoSources::chooseImageFile);
+    const Chooser chooser = chooserOf(store);
     co_return co_await chooser(context);
 }
 
-PhotoCamera& PhotoSources::camera() { return cameraSlot() ? *cameraSlot() : noCamera(); }
+PhotoCamera& PhotoSources::camera(const Repo& store)
+{
+    PhotoSourceSlots& slots = photoSources(store);
+    return slots.camera ? *slots.camera : slots.none;
+}
 
 QCoro::Task<std::optional<QByteArray>> PhotoSources::chooseImageFile(QWidget* context)
 {
@@ -140,18 +141,17 @@ QCoro::Task<std::optional<QString>> pickAndStorePhoto(QWidget* context, Repo& re
     const QPointer<QWidget> page(context);
     const QPointer<Repo> store(&repo);
     try {
-        PhotoCamera& camera = PhotoSources::camera();
         Source source = Source::gallery;
-        if (camera.isPresent()) {
+        if (PhotoSources::camera(repo).isPresent()) {
             const std::optional<Source> asked = co_await askSource(context, options);
-            if (!asked || !page) co_return std::nullopt;
+            if (!asked || !page || !store) co_return std::nullopt;
             source = *asked;
         }
         std::optional<QByteArray> bytes;
         if (source == Source::camera) {
-            bytes = co_await camera.take(context);
+            bytes = co_await PhotoSources::camera(*store).take(context);
         } else {
-            const PhotoSources::Chooser chooser = chooserSlot() ? chooserSlot() : PhotoSources::Chooser(&PhotoSources::chooseImageFile);
+            const PhotoSources::Chooser chooser = chooserOf(*store);
             bytes = co_await chooser(context);
         }
         if (!bytes || !page) co_return std::nullopt;

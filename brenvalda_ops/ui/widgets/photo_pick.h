@@ -37,18 +37,19 @@ namespace PhotoSources {
 // std::exception for a chosen file that cannot be read.
 using Chooser = std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context)>;
 
-// The chooser in use: the file dialog unless replaced. An empty chooser restores the dialog.
-void setChooser(Chooser chooser);
-// The camera in use: none on the desktop (the host offers no camera). nullptr restores that;
-// not owned.
-void setCamera(PhotoCamera* camera);
-PhotoCamera& camera();
+// The chooser of the store's program: the file dialog unless replaced. An empty chooser
+// restores the dialog.
+void setChooser(const Repo& store, Chooser chooser);
+// The camera of the store's program: none on the desktop (the host offers no camera). nullptr
+// restores that; not owned.
+void setCamera(const Repo& store, PhotoCamera* camera);
+PhotoCamera& camera(const Repo& store);
 
 // The file dialog over image files.
 QCoro::Task<std::optional<QByteArray>> chooseImageFile(QWidget* context);
 // The chooser in use (the file dialog unless replaced), for callers that prepare the bytes
 // their own way.
-QCoro::Task<std::optional<QByteArray>> choose(QWidget* context);
+QCoro::Task<std::optional<QByteArray>> choose(QWidget* context, const Repo& store);
 } // namespace PhotoSources
 
 // With a camera present the user first picks between the two labels; without one the labels

@@ -2,6 +2,7 @@
 
 #include "safety/poll.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/flow_layout.h"
@@ -65,17 +66,12 @@ QString plusOneYear(const QString& isoDay)
 
 namespace SkillFiles {
 
-ChoosePdf& pdfChooser()
-{
-    static ChoosePdf choose = [](QWidget* from) -> QCoro::Task<QString> {
+namespace {
+struct SkillFileDialogs {
+    ChoosePdf choosePdf = [](QWidget* from) -> QCoro::Task<QString> {
         co_return QFileDialog::getOpenFileName(from, QStringLiteral("Choose the certificate"), {}, QStringLiteral("PDF (*.pdf)"));
     };
-    return choose;
-}
-
-PickDay& dayPicker()
-{
-    static PickDay pick = [](QWidget* from, QString initial) -> QCoro::Task<std::optional<QString>> {
+    PickDay pickDay = [](QWidget* from, QString initial) -> QCoro::Task<std::optional<QString>> {
         const QDate start = QDate::fromString(initial.left(10), Qt::ISODate);
         AskDayOptions dayOptions{.initial = start.isValid() ? start : localNow().date(), .first = QDate(1970, 1, 1), .last = QDate(2100, 1, 1)};
         const std::optional<QDate> day =
@@ -84,8 +80,11 @@ PickDay& dayPicker()
         if (!day) co_return std::nullopt;
         co_return isoDate(*day);
     };
-    return pick;
-}
+};
+} // namespace
+
+ChoosePdf& pdfChooser(const Repo& store) { return StoreState::of<SkillFileDialogs>(store).choosePdf; }
+PickDay& dayPicker(const Repo& store) { return StoreState::of<SkillFileDialogs>(store).pickDay; }
 
 } // namespace SkillFiles
 
@@ -99,9 +98,9 @@ QCoro::Task<bool> runSkillDialog(AskDialog* dialog)
     co_return accepted.value_or(false);
 }
 
-SkillDatesDialog::SkillDatesDialog(QWidget* context, const SkillNode& node, const std::optional<SkillHolding>& holding,
+SkillDatesDialog::SkillDatesDialog(QWidget* context, const Repo& store, const SkillNode& node, const std::optional<SkillHolding>& holding,
                                    const QString& today)
-    : AskDialog(context, node.name, QStringLiteral("Save")), node_(node), files_(holding ? holding->files : QList<SkillFile>{}),
+    : AskDialog(context, node.name, QStringLiteral("Save")), store_(store), node_(node), files_(holding ? holding->files : QList<SkillFile>{}),
       takenButton_(new QPushButton), expiresButton_(new QPushButton), error_(new QLabel)
 {
     setObjectName(QStringLiteral("course-dates"));
@@ -198,16 +197,16 @@ QCoro::Task<> SkillDatesDialog::pick(bool expiry)
 {
     QPointer<SkillDatesDialog> self(this);
     const QString start = expiry ? expires_.value_or(taken_) : taken_;
-    const std::optional<QString> day = co_await SkillFiles::dayPicker()(this, start);
+    const std::optional<QString> day = co_await SkillFiles::dayPicker(store_)(this, start);
     if (!self || !day) co_return;
     if (expiry) setExpires(*day);
     else setTaken(*day);
 }
 
-QCoro::Task<std::optional<SkillHolding>> editCourseDates(QWidget* context, SkillNode node, std::optional<SkillHolding> holding,
-                                                         QString today)
+QCoro::Task<std::optional<SkillHolding>> editCourseDates(QWidget* context, const Repo& store, SkillNode node,
+                                                         std::optional<SkillHolding> holding, QString today)
 {
-    auto* dialog = new SkillDatesDialog(context, node, holding, today);
+    auto* dialog = new SkillDatesDialog(context, store, node, holding, today);
     SkillHolding result;
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, &result] { result = dialog->result(); });
     if (!co_await runSkillDialog(dialog)) co_return std::nullopt;
@@ -238,7 +237,7 @@ QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo& repo
         if (!blob) co_return std::nullopt;
         co_return SkillFile{*blob, QStringLiteral("Photo ") + formDate(skillsToday(repo)), false};
     }
-    const QString path = co_await SkillFiles::pdfChooser()(page);
+    const QString path = co_await SkillFiles::pdfChooser(repo)(page);
     if (path.isEmpty() || !page) co_return std::nullopt;
     QFile file(path);
     if (file.size() > SkillFiles::maxPdfBytes) {

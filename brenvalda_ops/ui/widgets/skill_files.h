@@ -38,12 +38,13 @@ QString plusOneYear(const QString& isoDay);
 namespace SkillFiles {
 // The largest certificate PDF: 20 MiB.
 inline constexpr qsizetype maxPdfBytes = 20 * 1024 * 1024;
-// Asks for a PDF ("Choose the certificate"); the path, empty when cancelled. Tests replace it.
+// Asks for a PDF ("Choose the certificate"); the path, empty when cancelled. Tests replace it
+// in the store they build.
 using ChoosePdf = std::function<QCoro::Task<QString>(QWidget* from)>;
-ChoosePdf& pdfChooser();
+ChoosePdf& pdfChooser(const Repo& store);
 // Asks for a day between 1970-01-01 and 2100-01-01 starting at an ISO date; none when cancelled.
 using PickDay = std::function<QCoro::Task<std::optional<QString>>(QWidget* from, QString initial)>;
-PickDay& dayPicker();
+PickDay& dayPicker(const Repo& store);
 } // namespace SkillFiles
 
 // The dates of a holding: taken, expiry (unless the node never expires) and, for the company
@@ -51,7 +52,8 @@ PickDay& dayPicker();
 class SkillDatesDialog : public AskDialog {
     Q_OBJECT
 public:
-    SkillDatesDialog(QWidget* context, const SkillNode& node, const std::optional<SkillHolding>& holding, const QString& today);
+    SkillDatesDialog(QWidget* context, const Repo& store, const SkillNode& node, const std::optional<SkillHolding>& holding,
+                     const QString& today);
 
     const QString& taken() const { return taken_; }
     const std::optional<QString>& expires() const { return expires_; }
@@ -64,6 +66,7 @@ private:
     void refresh();
     QCoro::Task<> pick(bool expiry);
 
+    const Repo& store_;
     SkillNode node_;
     QList<SkillFile> files_;
     QString taken_;
@@ -76,8 +79,8 @@ private:
 };
 
 // Opens the dialog; the new holding, none when cancelled.
-QCoro::Task<std::optional<SkillHolding>> editCourseDates(QWidget* context, SkillNode node, std::optional<SkillHolding> holding,
-                                                         QString today);
+QCoro::Task<std::optional<SkillHolding>> editCourseDates(QWidget* context, const Repo& store, SkillNode node,
+                                                         std::optional<SkillHolding> holding, QString today);
 // "PDF file" or "Photo"; the stored file, none when cancelled or refused.
 QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo& repo);
 // A PDF in the viewer, a photo in the photo viewer.
