@@ -28,7 +28,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/status_chip.h"
+#include "ui/widgets/doc_status_chip.h"
 #include "ui/widgets/zoom_pan.h"
 
 #include "util/dates.h"

@@ -6,7 +6,6 @@
 #include "ui/feedback/feedback_page.h"
 #include "ui/feedback/feedback_screen.h"
 #include "ui/feedback/new_feedback_page.h"
-#include "ui/widgets/list_parts.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"

@@ -40,10 +40,11 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/helicopter_top_view.h"
-#include "ui/widgets/linked_field.h"
+#include "ui/widgets/auto_mark.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/rich_tooltip.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 
 #include <QCheckBox>

@@ -19,7 +19,6 @@
 #include "ui/fuel/tank_gauge.h"
 #include "ui/fuel/tank_row.h"
 #include "ui/map/map_markers.h"
-#include "ui/widgets/list_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"

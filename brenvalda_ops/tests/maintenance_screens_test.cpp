@@ -25,8 +25,8 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/scope_marks.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/collapsible_section.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
 

@@ -26,9 +26,10 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
+#include "ui/widgets/status_chip.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -24,8 +24,8 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/section_card.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/todo_tile.h"
 
 #include <QComboBox>
 #include <QApplication>

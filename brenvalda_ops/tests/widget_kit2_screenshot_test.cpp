@@ -1,18 +1,21 @@
 // Renders the pickers, fields, trees, tiles and marks in the day and night looks and saves
 // the pictures to the build directory (tmp/screenshots) for a person to look at.
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/auto_mark.h"
 #include "ui/widgets/fpl_pickers.h"
 #include "ui/widgets/helicopter_pictures.h"
-#include "ui/widgets/hints.h"
+#include "ui/widgets/hint_icon.h"
 #include "ui/widgets/linked_field.h"
+#include "ui/widgets/missing_data_panel.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/phone_field.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/scope_chip.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/small_marks.h"
 #include "ui/widgets/tick_tree.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/todo_grid.h"
+#include "ui/widgets/todo_tile.h"
 #include "ui_test_support.h"
 
 #include <QHBoxLayout>

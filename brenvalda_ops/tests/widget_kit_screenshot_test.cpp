@@ -1,7 +1,8 @@
 // Renders the widget kit in the three display looks and saves the pictures to the build
 // directory (tmp/screenshots), so that a person can check how the looks come out.
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"

@@ -5,7 +5,7 @@
 
 #include "demo/demo_context.h"
 
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/gear_heading.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"

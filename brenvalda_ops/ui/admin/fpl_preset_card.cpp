@@ -8,9 +8,9 @@
 #include "planning/fpl_preset.h"
 #include "services/repo.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/fpl_pickers.h"
-#include "ui/widgets/section_card.h"
 
 #include <QLabel>
 #include <QPointer>

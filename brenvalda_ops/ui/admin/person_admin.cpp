@@ -26,6 +26,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
+#include "ui/widgets/tick_branch.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/counted.h"

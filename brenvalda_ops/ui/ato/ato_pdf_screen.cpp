@@ -6,7 +6,7 @@
 #include "ui/ato/ato_parts.h"
 #include "ui/ato/ato_section.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"

@@ -14,11 +14,11 @@
 #include "ui/widgets/base_picture.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/people_services.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QGridLayout>

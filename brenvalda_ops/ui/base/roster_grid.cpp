@@ -13,7 +13,6 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/roster_event_icon.h"
-#include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
 

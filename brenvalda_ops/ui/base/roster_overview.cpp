@@ -30,7 +30,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
@@ -39,7 +39,7 @@
 #include "ui/line/trips.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/roster_back_lock.h"
 #include "util/counted.h"
 #include "util/dates.h"
 

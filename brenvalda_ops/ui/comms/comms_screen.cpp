@@ -14,7 +14,7 @@
 #include "comms/coc_person.h"
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/count_badge.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"

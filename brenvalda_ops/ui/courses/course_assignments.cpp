@@ -11,7 +11,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/gear_row.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/repo_builder.h"

@@ -16,7 +16,6 @@
 #include "ui/widgets/pdf_open.h"
 #include "ui/documents/purge_day.h"
 #include "ui/widgets/page_openers.h"
-#include "ui/widgets/badges.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
@@ -25,7 +24,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/standard_keys.h"
-#include "ui/widgets/status_chip.h"
+#include "ui/widgets/doc_status_chip.h"
 #include "util/dates.h"
 #include "util/names.h"
 

@@ -6,7 +6,7 @@
 #include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/sensor_strip.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "ui/widgets/sync_badge.h"
 
 #include "ui/flight/fms_setup_screen.h"

@@ -21,10 +21,13 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/scope_chip.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sign_tick_all.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/todo_grid.h"
+#include "ui/widgets/todo_tile.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>

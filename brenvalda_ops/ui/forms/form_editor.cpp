@@ -16,7 +16,7 @@
 #include "services/sync_service.h"
 #include "services/forms_api.h"
 #include "ui/widgets/server_call.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"

@@ -14,6 +14,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/zoom_pan.h"
 #include "util/dates.h"

@@ -11,6 +11,7 @@
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

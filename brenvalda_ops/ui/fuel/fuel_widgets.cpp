@@ -13,6 +13,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

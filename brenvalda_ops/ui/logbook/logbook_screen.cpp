@@ -31,7 +31,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 

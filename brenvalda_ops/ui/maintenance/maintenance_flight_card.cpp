@@ -19,6 +19,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/photo_viewer.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 

@@ -15,6 +15,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>

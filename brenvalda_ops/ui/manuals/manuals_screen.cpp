@@ -13,7 +13,7 @@
 #include "services/sync_service.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

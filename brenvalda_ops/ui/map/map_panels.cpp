@@ -5,7 +5,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/base_picture.h"
 #include "ui/widgets/helicopter_pictures.h"
-#include "ui/widgets/hints.h"
+#include "ui/widgets/hint_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
 

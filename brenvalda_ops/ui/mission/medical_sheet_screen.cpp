@@ -27,7 +27,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "util/dates.h"
 
 #include <QAbstractButton>

@@ -16,7 +16,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "ui/widgets/field_check.h"
 #include "util/counted.h"
 #include "util/owned_coroutine.h"

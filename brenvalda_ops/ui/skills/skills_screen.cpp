@@ -3,7 +3,7 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/widgets/skill_files.h"
 #include "ui/skills/skill_list_editor.h"
@@ -14,7 +14,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/skill_person_picker.h"
 #include "ui/widgets/person_avatar.h"
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/standard_keys.h"
 
 #include <QDialog>

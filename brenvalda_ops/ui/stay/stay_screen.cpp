@@ -12,7 +12,6 @@
 #include "ui/stay/stay_picker.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"

@@ -20,6 +20,7 @@
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/person_picker.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 #include "util/counted.h"
 

@@ -12,10 +12,11 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/form_signing.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/sign_tick_all.h"
-#include "ui/widgets/status_chip.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/doc_status_chip.h"
+#include "ui/widgets/todo_grid.h"
+#include "ui/widgets/todo_tile.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>

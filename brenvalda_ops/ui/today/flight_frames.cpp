@@ -17,6 +17,7 @@
 #include "ui/forms/ofp_leg_card.h"
 #include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 #include "util/counted.h"
 #include "util/dates.h"

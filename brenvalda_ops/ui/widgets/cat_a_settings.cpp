@@ -6,8 +6,9 @@
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/widgets/auto_mark.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/linked_field.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 

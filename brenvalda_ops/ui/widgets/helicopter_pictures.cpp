@@ -8,12 +8,12 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/asset_path.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/small_marks.h"
 #include "ui/widgets/zoom_pan.h"
 
 #include <QEvent>

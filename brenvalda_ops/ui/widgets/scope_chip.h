@@ -1,7 +1,6 @@
 #pragma once
 
-// Whose data a page shows and whether changes reach everybody: a coloured chip and a
-// page-wide strip.
+// Whose data a page shows and whether changes reach everybody: the scopes and their coloured chip.
 
 #include <QColor>
 #include <QString>
@@ -35,23 +34,4 @@ protected:
 private:
     QFont labelFont() const;
     DataScope scope_;
-};
-
-class ScopeBanner : public QWidget {
-    Q_OBJECT
-public:
-    ScopeBanner(DataScope scope, const QString& text, QWidget* parent = nullptr);
-    DataScope scope() const { return scope_; }
-    ScopeChip* chip() const { return chip_; }
-    QString text() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    DataScope scope_;
-    QString text_;
-    ScopeChip* chip_;
-    class QLabel* label_;
 };

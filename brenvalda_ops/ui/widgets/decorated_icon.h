@@ -1,25 +1,10 @@
 #pragma once
 
-// Marks on icons: the count badge, the attention dot and the pulsing red glow, and an icon view
-// that carries all three.
+// An icon with its marks: the count badge, the attention dot and the pulsing red glow.
 
 #include <QColor>
-#include <QLabel>
 #include <QVariantAnimation>
 #include <QWidget>
-
-// Small red pill with a count ("99+" above 99) or a short text.
-class CountBadge : public QLabel {
-    Q_OBJECT
-public:
-    explicit CountBadge(const QString& text, QWidget* parent = nullptr);
-    static QString countText(int count);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
 
 // An icon with its marks: a count badge at its top-right corner when badge >= 1, the attention
 // dot (10 logical pixels, 3 above and 4 right of the corner) with dot, and with flash the icon

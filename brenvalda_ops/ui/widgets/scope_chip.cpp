@@ -1,4 +1,4 @@
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_chip.h"
 
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
@@ -6,8 +6,6 @@
 #include "ui/widgets/paint_kit.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 namespace {
@@ -80,35 +78,4 @@ void ScopeChip::paintEvent(QPaintEvent*)
     p.setFont(labelFont());
     p.setPen(ink);
     paintLabel(p, QRectF(8 + 14 + 4, 0, width() - 26 - 8, height()), Qt::AlignLeft | Qt::AlignVCenter, label(scope_));
-}
-
-ScopeBanner::ScopeBanner(DataScope scope, const QString& text, QWidget* parent)
-    : QWidget(parent), scope_(scope), text_(text)
-{
-    setObjectName(QStringLiteral("scope-banner"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* scopeMarksRow = new QHBoxLayout(this);
-    scopeMarksRow->setContentsMargins(12, 6, 12, 6);
-    scopeMarksRow->setSpacing(10);
-    chip_ = new ScopeChip(scope, this);
-    scopeMarksRow->addWidget(chip_);
-    label_ = new QLabel(this);
-    label_->setProperty("textStyle", QStringLiteral("bodySmall"));
-    label_->setMinimumWidth(0);
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    scopeMarksRow->addWidget(label_, 1);
-}
-
-void ScopeBanner::resizeEvent(QResizeEvent*)
-{
-    // One line, cut with an ellipsis.
-    label_->setText(label_->fontMetrics().elidedText(text_, Qt::ElideRight, std::max(0, label_->width())));
-}
-
-void ScopeBanner::paintEvent(QPaintEvent*)
-{
-    const QColor c = colour(scope_);
-    QPainter p(this);
-    p.fillRect(rect(), withOpacity(c, 0.08));
-    p.fillRect(QRect(0, height() - 1, width(), 1), withOpacity(c, 0.50));
 }

@@ -1,13 +1,11 @@
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/todo_tile.h"
 
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -15,38 +13,6 @@
 
 QColor TodoTile::doneGreen() { return ScreenColours::now().green; }
 QColor TodoTile::openOrange() { return ScreenColours::now().orange; }
-
-TodoBadge::TodoBadge(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
-{
-    setObjectName(QStringLiteral("todo-badge"));
-    auto* glow = new QGraphicsDropShadowEffect(this);
-    glow->setColor(withOpacity(TodoTile::openOrange(), 0.45));
-    glow->setBlurRadius(6);
-    glow->setOffset(0, 0);
-    setGraphicsEffect(glow);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QFont TodoBadge::textFont() const { return sizedFont(font(), 10, 800); }
-
-QSize TodoBadge::sizeHint() const
-{
-    const QFontMetricsF fm(textFont());
-    return {static_cast<int>(std::ceil(fm.horizontalAdvance(text_))) + 14, static_cast<int>(std::ceil(10 * 1.1)) + 4};
-}
-
-void TodoBadge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(TodoTile::openOrange());
-    const double r = std::min(20.0, height() / 2.0);
-    p.drawRoundedRect(QRectF(rect()), r, r);
-    p.setFont(textFont());
-    p.setPen(ScreenColours::now().ink);
-    paintLabel(p, rect(), Qt::AlignCenter, text_);
-}
 
 TodoTile::TodoTile(const QString& icon, const QString& label, bool done, TodoTileOptions options, QWidget* parent)
     : QWidget(parent), icon_(icon), label_(label), done_(done), options_(std::move(options))
@@ -158,12 +124,4 @@ void TodoTile::paintEvent(QPaintEvent*)
         paintLabel(p, QRectF(6, y, textWidth, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
         y += lineHeight;
     }
-}
-
-TodoGrid::TodoGrid(const QList<QWidget*>& tiles, QWidget* parent) : QWidget(parent)
-{
-    auto* flow = new FlowLayout(this, 8, 8);
-    // Room for the badges, which reach 6 above and 4 beyond their tiles.
-    flow->setContentsMargins(0, 6, 4, 0);
-    for (QWidget* t : tiles) flow->addWidget(t);
 }

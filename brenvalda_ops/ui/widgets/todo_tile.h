@@ -1,7 +1,9 @@
 #pragma once
 
-// Things to do as square tiles that turn green when done, the orange count badge, and the
-// grid that wraps them. Views only: they show what they are given and report taps.
+// A thing to do as a square tile that turns green when done. A view only: it shows what it is
+// given and reports taps.
+
+#include "ui/widgets/todo_badge.h"
 
 #include <QColor>
 #include <QPointer>
@@ -11,21 +13,6 @@
 #include <optional>
 
 class QVariantAnimation;
-
-class TodoBadge : public QWidget {
-    Q_OBJECT
-public:
-    explicit TodoBadge(const QString& text, QWidget* parent = nullptr);
-    QString text() const { return text_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QFont textFont() const;
-    QString text_;
-};
 
 struct TodoTileOptions {
     std::function<void()> onTap = {};
@@ -69,10 +56,4 @@ private:
     QPointer<TodoBadge> badge_;
     QColor shown_;
     QVariantAnimation* fade_;
-};
-
-class TodoGrid : public QWidget {
-    Q_OBJECT
-public:
-    explicit TodoGrid(const QList<QWidget*>& tiles, QWidget* parent = nullptr);
 };
