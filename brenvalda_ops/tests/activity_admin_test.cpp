@@ -26,7 +26,6 @@
 #include "ui/map/location_picker.h"
 #include "ui/widgets/crew_alarm.h"
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"

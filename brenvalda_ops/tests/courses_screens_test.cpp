@@ -14,12 +14,11 @@
 #include "ui/courses/course_info_card.h"
 #include "ui/courses/courses_screen.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/widgets/pdf_pages.h"
 #include "ui/widgets/skill_files.h"
 #include "services/api_exception.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
-#include "ui/widgets/page_stack.h"
 #include "support/png_fixture.h"
 #include "support/screen_harness.h"
 

@@ -17,6 +17,7 @@
 #include "ui/documents/duties_of_day_screen.h"
 #include "ui/documents/pdf_import.h"
 #include "ui/widgets/pdf_open.h"
+#include "ui/widgets/pdf_pages.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
@@ -29,7 +30,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/doc_status_chip.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include "util/dates.h"
 #include "util/work_threads.h"

@@ -8,7 +8,6 @@
 #include "ui/feedback/new_feedback_page.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"

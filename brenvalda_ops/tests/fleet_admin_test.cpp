@@ -42,7 +42,6 @@
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/auto_mark.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/rich_tooltip.h"
 #include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"

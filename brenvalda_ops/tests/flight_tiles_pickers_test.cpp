@@ -20,7 +20,6 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 

@@ -12,7 +12,6 @@
 #include "ui/forms/form_editor.h"
 #include "ui/widgets/form_signing.h"
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/page_stack.h"
 
 #include <QTemporaryFile>
 #include <QCheckBox>

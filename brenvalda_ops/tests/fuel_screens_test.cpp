@@ -22,9 +22,8 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 

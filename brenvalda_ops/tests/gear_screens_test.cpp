@@ -14,7 +14,6 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 

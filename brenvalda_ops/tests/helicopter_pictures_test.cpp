@@ -6,7 +6,7 @@
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_image.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
 

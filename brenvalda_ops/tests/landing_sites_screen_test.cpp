@@ -15,7 +15,6 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>

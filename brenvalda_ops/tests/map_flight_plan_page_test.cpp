@@ -13,7 +13,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/fpl_pickers.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "util/dates.h"
 
 #include <QComboBox>

@@ -15,6 +15,7 @@
 #include "ui/widgets/auto_mark.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 
 #include <QLabel>

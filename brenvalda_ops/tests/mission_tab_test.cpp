@@ -12,6 +12,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/todo_badge.h"
 #include "ui/widgets/weight_wheel.h"
 #include "util/dates.h"

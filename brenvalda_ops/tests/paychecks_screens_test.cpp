@@ -25,7 +25,6 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/narrow_sync_badge.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"

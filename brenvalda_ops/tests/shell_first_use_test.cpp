@@ -17,7 +17,6 @@
 #include "ui/widgets/keyboard_use.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/motto.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/brand_wordmark.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"

@@ -20,8 +20,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "ui/widgets/linked_field.h"
 #include "ui/widgets/missing_data_panel.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/phone_field.h"
 #include "ui/widgets/scope_banner.h"
 #include "ui/widgets/scope_chip.h"

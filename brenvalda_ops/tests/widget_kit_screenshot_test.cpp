@@ -6,7 +6,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/status_chip.h"
 #include "ui_test_support.h"

@@ -7,7 +7,6 @@
 #include "medical/med_sheet_fields.h"
 #include "flight/medical_sheet.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 
 #include <QLabel>

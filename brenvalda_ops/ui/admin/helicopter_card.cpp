@@ -4,7 +4,7 @@
 #include "ui/admin/helicopter_editor.h"
 #include "ui/admin/helicopter_gauge.h"
 #include "ui/theme/hud.h"
-#include "ui/widgets/base_picture.h"
+#include "ui/widgets/base_logo.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"

@@ -10,11 +10,12 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/pdf_pages.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/skill_files.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_image.h"
 
 #include <QHBoxLayout>
 #include <QImage>

@@ -10,6 +10,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/store_state.h"
+#include "ui/widgets/pdf_pages.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/server_call.h"

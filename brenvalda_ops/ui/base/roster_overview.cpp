@@ -37,6 +37,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/line/trips.h"
+#include "ui/widgets/page_back_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/roster_back_lock.h"

@@ -13,6 +13,7 @@
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/toggle_switch.h"
 #include "model/number.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

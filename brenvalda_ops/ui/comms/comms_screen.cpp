@@ -18,6 +18,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/pre_missions_card.h"
 #include "ui/widgets/person_avatar.h"

@@ -19,7 +19,6 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"

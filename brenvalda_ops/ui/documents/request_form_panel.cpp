@@ -9,6 +9,8 @@
 #include "services/session.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/pannable_pdf.h"
+#include "ui/widgets/pdf_pages.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"

@@ -1,6 +1,6 @@
 #include "ui/for_you/for_you_screen.h"
 
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/theme/display_theme.h"
 
 #include "services/session.h"

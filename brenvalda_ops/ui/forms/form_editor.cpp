@@ -28,6 +28,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/turning_arrow.h"

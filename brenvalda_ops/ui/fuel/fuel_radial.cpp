@@ -16,7 +16,8 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/scope_banner.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "util/dates.h"
 
 #include <QFrame>

@@ -3,7 +3,7 @@
 
 #include "model/base.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/base_picture.h"
+#include "ui/widgets/base_logo.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/hint_label.h"
 #include "ui/widgets/material_icon.h"

@@ -47,6 +47,8 @@
 #include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/narrow_sync_badge.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/weight_wheel.h"
 #include "util/counted.h"
 #include "util/dates.h"

@@ -4,7 +4,7 @@
 #include "ui/paychecks/paychecks_parts.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/widgets/built_page.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scope_banner.h"
 #include "ui/widgets/scope_chip.h"

@@ -5,7 +5,8 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

@@ -30,6 +30,7 @@
 #include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"

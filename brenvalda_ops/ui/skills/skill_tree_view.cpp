@@ -7,7 +7,8 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "util/dates.h"
 
 #include <QLabel>

@@ -40,7 +40,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "util/dates.h"
 
 #include <QCoroTask>

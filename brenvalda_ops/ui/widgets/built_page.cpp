@@ -1,7 +1,7 @@
 #include "ui/widgets/built_page.h"
 
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
 
 #include <QPushButton>

@@ -11,10 +11,11 @@
 #include "ui/widgets/asset_path.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_image.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -6,6 +6,8 @@
 // camera lives in a controller the owning screen reads, sets and resets. The child is laid
 // out, painted and hit-tested through the transform, so it stays fully interactive.
 
+#include "ui/widgets/zoom_pan_controller.h"
+
 #include <QGraphicsView>
 #include <QObject>
 #include <QPointF>
@@ -18,40 +20,6 @@
 
 class QGraphicsProxyWidget;
 class QNativeGestureEvent;
-
-class ZoomPanController : public QObject {
-    Q_OBJECT
-public:
-    explicit ZoomPanController(QObject* parent = nullptr) : QObject(parent) {}
-
-    QPointF offset() const { return offset_; }
-    double scale() const { return scale_; }
-    // Translation by the offset after uniform scaling.
-    QTransform matrix() const { return QTransform(scale_, 0, 0, scale_, offset_.x(), offset_.y()); }
-
-    // Replaces the camera and notifies; a value that is not a finite number is refused, so the
-    // transform never holds one.
-    void set(const QPointF& offset, double scale);
-    void reset() { set({}, 1.0); }
-    // Zooms by the factor around a point of the view, the scale kept within [minScale,
-    // maxScale]; nothing (and no notification) when the scale would not change.
-    void zoomAt(const QPointF& focal, double factor, double minScale, double maxScale);
-    void panBy(const QPointF& delta) { set(offset_ + delta, scale_); }
-    // Centres content smaller than the viewport and keeps a larger one's edges outside the
-    // viewport's edges; changes of 0.1 pixel or less are left alone.
-    void settle(const QSizeF& viewport, const QSizeF& content);
-
-    // Where a child point is drawn, and which child point is drawn at a view point.
-    QPointF toView(const QPointF& childPoint) const { return childPoint * scale_ + offset_; }
-    QPointF toChild(const QPointF& viewPoint) const { return (viewPoint - offset_) / scale_; }
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QPointF offset_;
-    double scale_ = 1.0;
-};
 
 // A touchpad pan-zoom step: the pan the gesture made so far, the position of the pointer and
 // the scale so far.
@@ -137,20 +105,4 @@ private:
     std::optional<QPointF> dragDown_;
     bool dragging_ = false;
     QPointF lastMove_;
-};
-
-// A zoomable picture: a ZoomPanView over the child with its own controller, scale from 1 to the
-// given maximum, sized to the child, kept in view, and reset to scale 1 and offset 0 by a
-// double tap.
-class ZoomPanImage : public QWidget {
-    Q_OBJECT
-public:
-    ZoomPanImage(QWidget* child, double minScale = 1.0, double maxScale = 6.0, QWidget* parent = nullptr);
-
-    ZoomPanController* controller() const { return controller_; }
-    ZoomPanView* view() const { return view_; }
-
-private:
-    ZoomPanController* controller_;
-    ZoomPanView* view_;
 };

@@ -1,4 +1,4 @@
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QEvent>
 #include <QGestureEvent>
@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPinchGesture>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -23,21 +22,9 @@ constexpr double kDoubleTapDistance = 100.0;
 constexpr double kMousePanSlop = 2.0;
 constexpr double kTouchPanSlop = 18.0;
 
-bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-
-double clampScale(double s, double lo, double hi) { return std::min(std::max(s, lo), hi); }
-
 QPointF offsetOf(const QTransform& m) { return {m.dx(), m.dy()}; }
 
 double distance(const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
-
-// One axis of settle: keep a larger content's edges outside the viewport, centre a smaller one.
-double settleAxis(double viewport, double scaled, double offset)
-{
-    if (!std::isfinite(viewport) || !std::isfinite(scaled)) return offset;
-    if (viewport < scaled) return std::min(std::max(offset, viewport - scaled), 0.0);
-    return (viewport - scaled) / 2;
-}
 
 bool fromTouchpad(const QWheelEvent* e)
 {
@@ -46,30 +33,6 @@ bool fromTouchpad(const QWheelEvent* e)
 }
 
 } // namespace
-
-void ZoomPanController::set(const QPointF& offset, double scale)
-{
-    if (!finite(offset) || !std::isfinite(scale) || scale <= 0) return;
-    offset_ = offset;
-    scale_ = scale;
-    Q_EMIT changed();
-}
-
-void ZoomPanController::zoomAt(const QPointF& focal, double factor, double minScale, double maxScale)
-{
-    const double s = scale_;
-    const double next = clampScale(factor * s, minScale, maxScale);
-    if (!std::isfinite(next) || next == s) return;
-    set(focal - (focal - offset_) * (next / s), next);
-}
-
-void ZoomPanController::settle(const QSizeF& viewport, const QSizeF& content)
-{
-    const QPointF next(settleAxis(viewport.width(), content.width() * scale_, offset_.x()),
-                       settleAxis(viewport.height(), content.height() * scale_, offset_.y()));
-    const QPointF d = next - offset_;
-    if (d.x() * d.x() + d.y() * d.y() > 0.01) set(next, scale_);
-}
 
 QPointF touchpadSlide(const TouchpadPanZoom& step) { return step.pan; }
 
@@ -268,7 +231,7 @@ bool ZoomPanView::nativeGesture(QNativeGestureEvent* e)
     touchpad_.position = e->position();
     const double s0 = touchpadStart_.m11();
     const QPointF o0 = offsetOf(touchpadStart_);
-    const double s = clampScale(touchpad_.scale * s0, options_.minScale, options_.maxScale);
+    const double s = ZoomPanController::clampScale(touchpad_.scale * s0, options_.minScale, options_.maxScale);
     const QPointF p = touchpad_.position;
     const QPointF anchor = (p - o0) / s0;
     controller_->set(p + touchpadSlide(touchpad_) - anchor * s, s);
@@ -288,7 +251,7 @@ bool ZoomPanView::pinch(QGestureEvent* e)
         dragging_ = false;
     } else if (gesture->state() == Qt::GestureUpdated) {
         const double s0 = scaleStart_.m11();
-        const double s = clampScale(gesture->totalScaleFactor() * s0, options_.minScale, options_.maxScale);
+        const double s = ZoomPanController::clampScale(gesture->totalScaleFactor() * s0, options_.minScale, options_.maxScale);
         const QPointF anchor = (scaleStartFocal_ - offsetOf(scaleStart_)) / s0;
         controller_->set(focal - anchor * s, s);
         settleNow();
@@ -329,7 +292,7 @@ bool ZoomPanView::move(QMouseEvent* e)
     }
     // A one-pointer drag is a scale gesture of factor 1.
     const double s0 = scaleStart_.m11();
-    const double s = clampScale(s0, options_.minScale, options_.maxScale);
+    const double s = ZoomPanController::clampScale(s0, options_.minScale, options_.maxScale);
     const QPointF anchor = (scaleStartFocal_ - offsetOf(scaleStart_)) / s0;
     controller_->set(at - anchor * s, s);
     settleNow();
@@ -365,23 +328,4 @@ void ZoomPanView::cancelChildPress()
     QMouseEvent release(QEvent::MouseButtonRelease, away, viewport()->mapToGlobal(away), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QGraphicsView::mouseReleaseEvent(&release);
-}
-
-ZoomPanImage::ZoomPanImage(QWidget* child, double minScale, double maxScale, QWidget* parent)
-    : QWidget(parent), controller_(new ZoomPanController(this))
-{
-    ZoomPanController* controller = controller_;
-    view_ = new ZoomPanView(controller, child,
-                            {.minScale = minScale,
-                             .maxScale = maxScale,
-                             .sizeToChild = true,
-                             .onDoubleTap = [controller] { controller->reset(); },
-                             .keepInView = true,
-                             .fitWidth = false,
-                             .ctrlToZoom = false},
-                            this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    setSizePolicy(view_->sizePolicy());
 }
