@@ -12,7 +12,7 @@
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
 #include "ui/today/today_screen.h"
-#include "ui/widgets/crew_alarm.h"
+#include "ui/widgets/crew_alarm_panel.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui_test_support.h"

@@ -9,6 +9,7 @@
 #include "ui/forms/field_widget.h"
 #include "ui/forms/form_editor.h"
 #include "ui/widgets/form_signing.h"
+#include "ui/widgets/signature_canvas.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/turning_arrow.h"

@@ -17,6 +17,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/helicopter_top_view.h"
+#include "ui/widgets/top_view_seat.h"
 #include "util/dates.h"
 #include "util/json.h"
 

@@ -10,7 +10,7 @@
 #include "pdf/embed.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
-#include "ui/widgets/form_signing.h"
+#include "ui/widgets/signature_canvas.h"
 #include "ui/widgets/auto_field.h"
 
 #include <QTemporaryFile>

@@ -13,6 +13,7 @@
 #include "ui/widgets/pre_missions_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/helicopter_top_view.h"
+#include "ui/widgets/top_view_seat.h"
 
 #include <QDialog>
 #include <QDrag>

@@ -18,6 +18,7 @@
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
+#include "ui/widgets/top_view_seat.h"
 #include "ui_test_support.h"
 
 #include <QDrag>

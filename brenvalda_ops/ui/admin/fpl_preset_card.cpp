@@ -10,7 +10,10 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/fpl_pickers.h"
+#include "ui/widgets/fpl_code_dropdown.h"
+#include "ui/widgets/fpl_item18_tools.h"
+#include "ui/widgets/fpl_multi_dropdown.h"
+#include "ui/widgets/fpl_prefixed_field.h"
 
 #include <QLabel>
 #include <QPointer>

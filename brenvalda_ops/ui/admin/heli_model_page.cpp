@@ -3,7 +3,7 @@
 #include "services/platform/plugin_registry.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui/theme/hud.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/heli_model_view.h"
 #include "util/json.h"
 
 #include <QColor>

@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/form_signing.h"
+#include "ui/widgets/signature_image.h"
 #include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"

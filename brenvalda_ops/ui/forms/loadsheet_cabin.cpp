@@ -17,7 +17,7 @@
 #include "ui/mission/cargo_panel.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/config_symbols.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"

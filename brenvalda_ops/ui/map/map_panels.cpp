@@ -4,7 +4,7 @@
 #include "model/base.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/base_logo.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/duty_heli_mark.h"
 #include "ui/widgets/hint_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"

@@ -12,6 +12,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/form_signing.h"
+#include "ui/widgets/signature_image.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"

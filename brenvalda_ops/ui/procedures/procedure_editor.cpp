@@ -16,7 +16,7 @@
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/blob_image.h"
-#include "ui/widgets/cat_a_settings.h"
+#include "ui/widgets/cat_a_site_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/map_projection.h"
 #include "ui/widgets/map_tiles.h"

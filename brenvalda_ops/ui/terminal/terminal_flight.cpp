@@ -23,7 +23,7 @@
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/live_swap.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/config_symbols.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/menu_rows.h"

@@ -1,5 +1,5 @@
 #include "ui/today/duty_card.h"
-#include "ui/widgets/crew_alarm.h"
+#include "ui/widgets/crew_alarm_panel.h"
 
 #include "duty/duty_crew.h"
 #include "duty/duty_helicopter.h"
@@ -13,7 +13,10 @@
 #include "line/boarding.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/configuration_window.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/config_symbols.h"
+#include "ui/widgets/duty_heli_mark.h"
+#include "ui/widgets/helicopter_picture.h"
+#include "ui/widgets/helicopter_picture_viewer.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"

@@ -6,18 +6,19 @@
 #include "model/settings.h"
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/form_writers.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/signature_canvas.h"
+#include "ui/widgets/signature_image.h"
 #include "util/json.h"
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -87,71 +88,6 @@ QCoro::Task<bool> onBehalfDialog(QWidget* page, Repo& repo, const Person& me, co
 }
 
 } // namespace
-
-SignatureCanvas::SignatureCanvas(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("signature-canvas"));
-    setMinimumSize(320, 140);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ScreenColours::now().paper);
-    setPalette(pal);
-}
-
-void SignatureCanvas::mousePressEvent(QMouseEvent* event)
-{
-    strokes_.append({event->position()});
-    update();
-}
-
-void SignatureCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    if (strokes_.isEmpty() || !(event->buttons() & Qt::LeftButton)) return;
-    strokes_.last().append(event->position());
-    update();
-}
-
-namespace {
-void paintStrokes(QPainter& p, const QList<QList<QPointF>>& strokes, const QPointF& offset)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ScreenColours::now().ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    for (const auto& s : strokes) {
-        if (s.size() == 1) {
-            p.drawPoint(s.first() - offset);
-            continue;
-        }
-        QPainterPath path(s.first() - offset);
-        for (qsizetype i = 1; i < s.size(); ++i) path.lineTo(s[i] - offset);
-        p.drawPath(path);
-    }
-}
-} // namespace
-
-void SignatureCanvas::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paintStrokes(p, strokes_, {});
-}
-
-QByteArray SignatureCanvas::png() const
-{
-    QRectF box;
-    for (const auto& s : strokes_)
-        for (const QPointF& pt : s) box = box.isNull() ? QRectF(pt, QSizeF(1, 1)) : box.united(QRectF(pt, QSizeF(1, 1)));
-    box.adjust(-4, -4, 4, 4);
-    QImage img(box.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        paintStrokes(p, strokes_, box.topLeft());
-    }
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
 
 QCoro::Task<std::optional<QByteArray>> drawSignature(QWidget* context, bool profile, QString title, QString prompt)
 {
@@ -337,59 +273,4 @@ QCoro::Task<bool> signFor(QWidget* page, Repo& repo, FormContext ctx, FieldDef f
 void unsign(Repo& repo, const FormContext& ctx, const FieldDef& field)
 {
     repo.patch(FormRecord::recordType, ctx.formId(), {{field.recordKey(), nullptr}});
-}
-
-SignatureImage::SignatureImage(Repo& repo, std::optional<QString> blobId, int height, QWidget* parent)
-    : QWidget(parent), repo_(repo), height_(height)
-{
-    setObjectName(QStringLiteral("signature-image"));
-    setBlob(blobId);
-}
-
-void SignatureImage::setBlob(const std::optional<QString>& blobId)
-{
-    if (blobId == blobId_ && (!image_.isNull() || !blobId)) return;
-    blobId_ = blobId;
-    if (!blobId) {
-        image_ = {};
-        updateGeometry();
-        update();
-        return;
-    }
-    if (const auto bytes = repo_.cachedBlob(*blobId)) {
-        QImage img;
-        if (img.loadFromData(*bytes)) image_ = img;
-        updateGeometry();
-        update();
-        return;
-    }
-    load(*blobId);
-}
-
-QCoro::Task<> SignatureImage::load(QString id)
-{
-    QPointer<SignatureImage> self(this);
-    const auto bytes = co_await repo_.blob(id);
-    if (!self || self->blobId_ != id || !bytes) co_return;
-    QImage img;
-    if (img.loadFromData(*bytes)) self->image_ = img;
-    self->updateGeometry();
-    self->update();
-}
-
-QSize SignatureImage::sizeHint() const
-{
-    if (image_.isNull() || image_.height() == 0) return {int(height_ * 2.5), height_};
-    return {int(image_.width() * double(height_) / image_.height()), height_};
-}
-
-void SignatureImage::paintEvent(QPaintEvent*)
-{
-    if (image_.isNull()) return;
-    QImage shown = image_.convertToFormat(QImage::Format_ARGB32);
-    if (palette().color(QPalette::Window).lightness() < 128) shown.invertPixels(QImage::InvertRgb);
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize target = shown.size().scaled(size(), Qt::KeepAspectRatio);
-    p.drawImage(QRect(QPoint(0, (height() - target.height()) / 2), target), shown);
 }

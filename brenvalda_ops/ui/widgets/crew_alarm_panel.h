@@ -1,79 +1,27 @@
 #pragma once
 
-// Who may ring a duty's crew, with which suggested texts, and the dialog in which the sender
-// picks the alarm's text. Sending, following and stopping an alarm go through the alarm
-// service's server requests.
+// Who may ring a duty's crew, and the panel that rings it. Sending, following and stopping an
+// alarm go through the alarm service's server requests.
 
 #include "comms/alarm.h"
-#include "model/activity.h"
 #include "model/duty.h"
 #include "model/person.h"
+#include "ui/widgets/alarm_text_dialog.h"
+#include "ui/widgets/crew_alarm_sent.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-
-#include <QCoroTask>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
-#include <utility>
 
 class ApiClient;
+class QFrame;
+class QPushButton;
 class Repo;
 class Session;
-class QCheckBox;
-class QFrame;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace CrewAlarmRules {
-
-// The activity's "alarmPresets", trimmed, blank ones dropped, in stored order.
-QStringList presets(const Activity& activity);
-// The HEMS texts when name and operation mention hems (any capitals), else the general ones.
-QStringList defaultPresets(const Activity& activity);
-
-} // namespace CrewAlarmRules
-
-// "Alert the crew": suggested texts as choices, the text (at most 500 characters) and the
-// stealth box. Completes with the trimmed text and the stealth flag, or with nothing.
-class AlarmTextDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit AlarmTextDialog(const Activity& activity, QWidget* parent = nullptr);
-
-    QStringList offered() const { return offered_; }
-    QString heading() const { return heading_; }
-    // The trimmed text and the stealth flag once accepted.
-    std::optional<std::pair<QString, bool>> result() const;
-
-private:
-    void refresh();
-
-    QStringList offered_;
-    QString heading_;
-    QList<QPushButton*> chips_;
-    QPlainTextEdit* text_ = nullptr;
-    QCheckBox* stealth_ = nullptr;
-    QPushButton* ring_ = nullptr;
-};
-
-// Counts the alarms sent from this application: every shown panel refreshes on each change.
-class CrewAlarmSent : public QObject {
-    Q_OBJECT
-public:
-    int count() const { return count_; }
-    void increment();
-
-Q_SIGNALS:
-    void changed(int count);
-
-private:
-    int count_ = 0;
-};
 
 // Sends, follows and stops the crew alarm of one duty. With the button: "Alert crew" for the
 // duty's captain and people managers. With the last alarm: who answered, who is waited for and
