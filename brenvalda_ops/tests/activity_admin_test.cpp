@@ -24,7 +24,7 @@
 #include "ui/base/base_detail.h"
 #include "ui/base/base_screen.h"
 #include "ui/map/location_picker.h"
-#include "ui/widgets/alarm_text_dialog.h"
+#include "ui/shared/alarm/alarm_text_dialog.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"

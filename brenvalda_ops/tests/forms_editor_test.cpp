@@ -8,7 +8,7 @@
 #include "today_fixture.h"
 #include "ui/forms/field_widget.h"
 #include "ui/forms/form_editor.h"
-#include "ui/widgets/form_signing.h"
+#include "ui/shared/forms/form_signing.h"
 #include "ui/widgets/signature_canvas.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"

@@ -18,7 +18,7 @@
 #include "ui/maintenance/mx_timeline.h"
 #include "ui/mel/mel_screen.h"
 #include "ui/maintenance/mel_badge.h"
-#include "ui/widgets/skill_files.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/skills/skills_screen.h"
 #include "ui/theme/display_theme.h"

@@ -1,7 +1,7 @@
 #include "flight/medical_sheet.h"
 #include "medical_fixture.h"
 #include "model/hlc.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/mission/body_map.h"
 #include "ui/mission/body_side_view.h"
 #include "ui/mission/medical_sheet_screen.h"

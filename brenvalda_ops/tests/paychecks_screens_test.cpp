@@ -8,7 +8,7 @@
 #include "services/secret_store.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/paychecks/pay_rates_screen.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/paychecks/paycheck_day_screen.h"

@@ -7,7 +7,7 @@
 #include "ui/admin/activity_cards.h"
 #include "ui/admin/duty_tasks_section.h"
 #include "ui/admin/text_list_editor.h"
-#include "ui/widgets/alarm_text_dialog.h"
+#include "ui/shared/alarm/alarm_text_dialog.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

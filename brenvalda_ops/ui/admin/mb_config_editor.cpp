@@ -11,7 +11,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/collapsible_section.h"
-#include "ui/widgets/helicopter_top_view.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
 #include "ui/widgets/section_card.h"
 
 #include <QFrame>

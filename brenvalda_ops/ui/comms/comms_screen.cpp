@@ -20,7 +20,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/pre_missions_card.h"
+#include "ui/shared/duty/pre_missions_card.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"

@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "skills/skills.h"
 #include "ui/courses/courses_parts.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
@@ -15,7 +16,6 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/skill_files.h"
 #include "util/counted.h"
 #include "util/dates.h"
 

@@ -13,7 +13,7 @@
 #include "ui/documents/hand_made.h"
 #include "ui/documents/manual_docs.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/pdf_open.h"
+#include "ui/shared/pdf/pdf_open.h"
 #include "ui/documents/purge_day.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/empty_hint.h"
@@ -23,7 +23,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/standard_keys.h"
-#include "ui/widgets/doc_status_chip.h"
+#include "ui/shared/forms/doc_status_chip.h"
 #include "util/dates.h"
 #include "util/names.h"
 

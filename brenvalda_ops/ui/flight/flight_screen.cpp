@@ -33,8 +33,8 @@
 #include "ui/flight/flight_times.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
-#include "ui/widgets/duty_heli_mark.h"
-#include "ui/widgets/helicopter_picture.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/paint_kit.h"
-#include "ui/widgets/pdf_open.h"
+#include "ui/shared/pdf/pdf_open.h"
 #include "ui/widgets/material_icon.h"
 
 #include "forms/defs/alpine_report_form.h"
@@ -21,7 +21,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
-#include "ui/widgets/form_writers.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/forms/section_editors.h"
 #include "ui/theme/status_look.h"
 #include "ui/widgets/dialogs.h"

@@ -13,7 +13,7 @@
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/duty_heli_mark.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
 #include "ui/widgets/built_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"

@@ -9,7 +9,7 @@
 #include "ui/gear/gear_item_page.h"
 #include "ui/landing_sites/landing_site_sheet.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"

@@ -12,7 +12,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/widgets/built_page.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"

@@ -2,9 +2,9 @@
 #include "ui/theme/map_look.h"
 
 #include "model/base.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/base_logo.h"
-#include "ui/widgets/duty_heli_mark.h"
 #include "ui/widgets/hint_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"

@@ -5,7 +5,7 @@
 // a helicopter's card about its tasking.
 
 #include "model/kinds.h"
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -30,8 +30,8 @@
 #include "ui/map/map_webcams.h"
 #include "ui/map/webcams.h"
 #include "ui/theme/look_changes.h"
-#include "ui/widgets/duty_heli_mark.h"
-#include "ui/widgets/helicopter_look.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/shared/fleet/helicopter_look.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_openers.h"
 

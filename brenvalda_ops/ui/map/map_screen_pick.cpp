@@ -14,7 +14,7 @@
 #include "ui/map/map_pick_banner.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/widgets/map_view.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here_host.h"
 

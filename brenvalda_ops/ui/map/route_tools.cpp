@@ -8,7 +8,7 @@
 #include "ui/map/flights_board.h"
 #include "ui/map/lid_presets.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 #include "ui/map/map_plan_state.h"
 #include "ui/map/map_planned_state.h"
 #include "ui/map/map_screen.h"

@@ -6,7 +6,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
-#include "ui/widgets/form_writers.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/mission/mission_links.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"

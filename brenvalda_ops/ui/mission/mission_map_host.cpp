@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 #include "ui/widgets/map_view.h"
 #include "ui/mission/mission_positions.h"
 #include "ui/widgets/material_icon.h"

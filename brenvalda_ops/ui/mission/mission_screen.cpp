@@ -37,7 +37,7 @@
 #include "ui/mission/passengers_section.h"
 #include "ui/mission/pax_names.h"
 #include "services/session.h"
-#include "ui/widgets/pre_missions_card.h"
+#include "ui/shared/duty/pre_missions_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

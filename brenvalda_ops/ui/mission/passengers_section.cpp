@@ -9,7 +9,7 @@
 #include "ui/mission/pax_names.h"
 #include "ui/mission/pax_points.h"
 #include "ui/theme/hud.h"
-#include "ui/widgets/planned_for_duty.h"
+#include "ui/shared/duty/planned_for_duty.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"

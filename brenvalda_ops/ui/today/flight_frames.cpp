@@ -13,7 +13,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/widgets/page_openers.h"
-#include "ui/widgets/planned_for_duty.h"
+#include "ui/shared/duty/planned_for_duty.h"
 #include "ui/forms/ofp_leg_card.h"
 #include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"

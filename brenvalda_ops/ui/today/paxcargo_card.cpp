@@ -2,7 +2,7 @@
 
 #include "forms/form_catalog.h"
 #include "forms/form_samples.h"
-#include "ui/widgets/form_writers.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/sample_data_button.h"
 #include "forms/loadsheet_form.h"

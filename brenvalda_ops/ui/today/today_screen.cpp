@@ -21,7 +21,7 @@
 #include "ui/base/route_of_day_card.h"
 #include "ui/documents/purge_day.h"
 #include "ui/for_you/duty_tasks_card.h"
-#include "ui/widgets/crew_alarm_panel.h"
+#include "ui/shared/alarm/crew_alarm_panel.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_expiry_card.h"
 #include "ui/today/duty_documents.h"
