@@ -10,7 +10,6 @@
 #include <optional>
 
 class QVariantAnimation;
-class TopViewSeat;
 
 // One place of the top view.
 class TopViewSeat : public QWidget {
