@@ -19,6 +19,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/backup/backup_body.h"
 #include "ui/backup/backup_screen.h"
+#include "ui/widgets/tick_branch.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui_test_support.h"
 

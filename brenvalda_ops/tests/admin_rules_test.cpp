@@ -8,6 +8,7 @@
 #include "model/person.h"
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/rights_tree.h"
+#include "ui/widgets/tick_branch.h"
 
 #include <gtest/gtest.h>
 

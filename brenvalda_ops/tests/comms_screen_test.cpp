@@ -25,7 +25,6 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/nvis_filter.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
@@ -93,7 +92,6 @@ struct CommsStore {
     void acknowledgeAll() { repo->acknowledge(repo->pendingPatches()); }
     int count = 0;
 };
-
 
 // The headings and rows of the chat list, top to bottom.
 QStringList listOrder(const QWidget* screen)

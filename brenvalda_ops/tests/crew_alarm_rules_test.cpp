@@ -1,7 +1,7 @@
 #include "today_fixture.h"
 
 #include "model/lookups.h"
-#include "ui/widgets/crew_alarm.h"
+#include "ui/shared/alarm/alarm_text_dialog.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

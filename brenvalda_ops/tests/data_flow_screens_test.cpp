@@ -16,7 +16,6 @@
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/zoom_pan.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
 

@@ -12,11 +12,11 @@
 #include "ui/data_flow/flow_model.h"
 #include "ui/documents/doc_editor.h"
 #include "ui/documents/documents_screen.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pannable_pdf.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/documents/request_form_panel.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QApplication>

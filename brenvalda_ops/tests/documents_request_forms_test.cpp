@@ -6,7 +6,7 @@
 #include "ui_stall_watch.h"
 
 #include "ui/documents/documents_screen.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/documents/request_form_panel.h"
 #include "ui/documents/request_forms_screen.h"
 #include "ui/widgets/message_bar.h"

@@ -9,7 +9,7 @@
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_list.h"
 #include "ui/flight/flight_mini_map.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/widgets/map_view.h"
 #include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/flight_screen.h"

@@ -18,9 +18,8 @@
 #include "ui/map/location_picker.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 

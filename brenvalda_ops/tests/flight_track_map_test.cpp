@@ -20,7 +20,7 @@
 #include "ui/widgets/map_view.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -13,7 +13,6 @@
 #include "ui/flight/fms_setup_screen.h"
 #include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/flight_screen.h"
-#include "ui/widgets/page_stack.h"
 
 #include <QLabel>
 #include <QPushButton>

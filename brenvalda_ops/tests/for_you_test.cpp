@@ -11,13 +11,13 @@
 #include "ui/for_you/hidden_items.h"
 #include "ui/ntc/notice_page.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/todo_tiles.h"
 #include "ui/shell/nav_table.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/hud.h"
 #include "util/dates.h"
 #include "forms/form_catalog.h"
 #include "model/roster.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,8 +15,9 @@
 #include "ui/forms/mb_summary.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/form_writers.h"
-#include "ui/widgets/helicopter_top_view.h"
+#include "ui/shared/forms/form_writers.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
+#include "ui/shared/fleet/top_view_seat.h"
 #include "util/dates.h"
 #include "util/json.h"
 

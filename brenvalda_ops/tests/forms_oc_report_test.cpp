@@ -5,7 +5,7 @@
 #include "forms/duty_lists.h"
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
-#include "ui/widgets/oc_report_card.h"
+#include "ui/shared/forms/oc_report_card.h"
 
 #include <QDialog>
 #include <QLabel>

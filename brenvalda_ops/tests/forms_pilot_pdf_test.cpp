@@ -8,11 +8,10 @@
 #include "model/lookups.h"
 #include "model/form_record.h"
 #include "pdf/embed.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
-#include "ui/widgets/form_signing.h"
+#include "ui/widgets/signature_canvas.h"
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/page_stack.h"
 
 #include <QTemporaryFile>
 #include <QCheckBox>

@@ -1,4 +1,8 @@
-#include "ui/widgets/fpl_pickers.h"
+#include "ui/shared/flight_plan/fpl_code_dropdown.h"
+#include "ui/shared/flight_plan/fpl_item18_tools.h"
+#include "ui/shared/flight_plan/fpl_multi_dropdown.h"
+#include "ui/shared/flight_plan/fpl_prefixed_field.h"
+#include "ui/widgets/stay_open_menu.h"
 #include "ui_test_support.h"
 
 #include <QAbstractItemView>

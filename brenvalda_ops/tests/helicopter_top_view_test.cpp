@@ -1,6 +1,7 @@
 #include "ui/widgets/cargo_drag.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/helicopter_top_view.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
+#include "ui/shared/fleet/top_view_seat.h"
 #include "ui/widgets/rich_tooltip.h"
 #include "ui_test_support.h"
 

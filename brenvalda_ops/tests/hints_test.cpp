@@ -1,9 +1,14 @@
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/hints.h"
+#include "ui/widgets/auto_mark.h"
+#include "ui/widgets/help_corner.h"
+#include "ui/widgets/hint_icon.h"
+#include "ui/widgets/hint_label.h"
 #include "ui/widgets/linked_field.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/missing_data_panel.h"
 #include "ui/widgets/rich_tooltip.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/scope_chip.h"
 #include "ui_test_support.h"
 
 #include <QDialog>

@@ -4,7 +4,6 @@
 #include "ui/landing_sites/landing_sites_screen.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
 

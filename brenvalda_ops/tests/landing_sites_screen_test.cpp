@@ -9,13 +9,12 @@
 #include "ui/landing_sites/landing_site_sheet.h"
 #include "ui/landing_sites/landing_sites_screen.h"
 #include "ui/widgets/map_view.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>

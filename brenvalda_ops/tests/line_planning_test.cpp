@@ -27,7 +27,6 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/rich_tooltip.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"

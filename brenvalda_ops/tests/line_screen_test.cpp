@@ -13,7 +13,7 @@
 #include "ui/booking/standard_masses.h"
 #include "ui/line/line_screen.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
 #include "util/dates.h"

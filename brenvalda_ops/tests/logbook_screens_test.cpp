@@ -38,7 +38,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 const QDateTime kLogbookNow = QDateTime::fromString(QStringLiteral("2024-05-01T10:00:00"), Qt::ISODate);

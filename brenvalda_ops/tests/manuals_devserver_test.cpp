@@ -7,7 +7,7 @@
 #include "schema.h"
 #include "comms/manuals.h"
 #include "services/offline_cache.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/manuals/manuals_screen.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"

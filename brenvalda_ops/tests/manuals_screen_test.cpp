@@ -11,7 +11,6 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 

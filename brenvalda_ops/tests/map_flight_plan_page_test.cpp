@@ -9,11 +9,11 @@
 #include "model/ids.h"
 #include "services/repo.h"
 #include "ui/map/flight_plan_page.h"
+#include "ui/shared/flight_plan/fpl_multi_dropdown.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/fpl_pickers.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "util/dates.h"
 
 #include <QComboBox>

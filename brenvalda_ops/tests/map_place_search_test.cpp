@@ -4,7 +4,7 @@
 // map information over real HTTP.
 #include "devserver_support.h"
 #include "shell_test_support.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/map/weather_service.h"
 
 #include "schema.h"

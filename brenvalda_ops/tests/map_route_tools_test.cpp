@@ -1,5 +1,4 @@
 // Where the map planning starts from and what it keeps: the load dialog's tabs and families,
-#include "ui/widgets/page_stack.h"
 // sectors and trips built and deleted from it, the saved-routes page, the save-flight dialog's
 // rules, the LID and route pickers, and the procedure helicopter type.
 #include "shell_test_support.h"
@@ -18,6 +17,7 @@
 #include "ui/widgets/list_entry.h"
 #include "model/memory_lookup.h"
 #include "model/duty.h"
+#include "ui/widgets/page_scaffold.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 

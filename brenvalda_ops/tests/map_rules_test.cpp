@@ -3,13 +3,13 @@
 // the credits.
 #include "flight/daylight.h"
 #include "model/geodesy.h"
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 #include "ui/map/map_bases.h"
 #include "ui/map/map_attribution.h"
 #include "ui/map/map_overlays.h"
 #include "ui/map/map_settings.h"
 #include "ui/map/map_style_tile.h"
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 #include "ui/map/point_menu.h"
 #include "ui_test_support.h"
 

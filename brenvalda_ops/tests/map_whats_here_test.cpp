@@ -2,7 +2,7 @@
 // within 60 km with their distance and bearing texts; the panel as a person reads it (notes
 // while lookups run, chips, the charts button, copying a notation) and a screenshot.
 #include "shell_test_support.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/map/whats_here.h"
 #include "ui/widgets/message_bar.h"
 #include "ui_test_support.h"

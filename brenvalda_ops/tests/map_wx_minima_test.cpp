@@ -5,7 +5,6 @@
 #include "today_fixture.h"
 #include "ui/map/wx_minima_editor.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QLabel>

@@ -1,13 +1,14 @@
 #include "flight/medical_sheet.h"
 #include "medical_fixture.h"
 #include "model/hlc.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/mission/body_map.h"
 #include "ui/mission/body_side_view.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
 
 #include <QApplication>
 #include <QLabel>

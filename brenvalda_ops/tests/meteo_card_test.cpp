@@ -13,7 +13,7 @@
 #include "ui/today/today_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/collapsible_section.h"
 
 #include <QLabel>
 #include <QToolButton>

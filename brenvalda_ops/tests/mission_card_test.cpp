@@ -39,7 +39,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 
 #include <gtest/gtest.h>
 

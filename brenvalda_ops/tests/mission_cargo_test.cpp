@@ -10,9 +10,10 @@
 #include "ui/widgets/cargo_drag.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/mission_take.h"
-#include "ui/widgets/pre_missions_card.h"
+#include "ui/shared/duty/pre_missions_card.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/helicopter_top_view.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
+#include "ui/shared/fleet/top_view_seat.h"
 
 #include <QDialog>
 #include <QDrag>

@@ -15,9 +15,10 @@
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/patient_purge.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/helicopter_top_view.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
 #include "ui/widgets/page_stack.h"
 #include "support/screen_harness.h"
+#include "ui/shared/fleet/top_view_seat.h"
 #include "ui_test_support.h"
 
 #include <QDrag>

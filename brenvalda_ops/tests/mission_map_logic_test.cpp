@@ -1,6 +1,6 @@
 // The mission drawing: type icons by keyword, the editing controller tap by tap, the layers'
 // look, the hint line and what a secondary tap removes.
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 #include "model/geodesy.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_layers.h"

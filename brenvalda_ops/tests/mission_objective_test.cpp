@@ -12,9 +12,10 @@
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/patient_purge.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/auto_mark.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/linked_field.h"
+#include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 
 #include <QLabel>

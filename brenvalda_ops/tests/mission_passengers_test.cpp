@@ -1,7 +1,7 @@
 // The passengers card of the Mission tab and the boarding panel of its patient card: who is
 // listed where, adding and retyping travellers, taking them off, and patients boarding the
 // flight in the air.
-#include "ui/widgets/planned_for_duty.h"
+#include "ui/shared/duty/planned_for_duty.h"
 #include "line/boarding.h"
 #include "flight/flight_log.h"
 #include "medical_fixture.h"

@@ -11,8 +11,9 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/section_card.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/todo_badge.h"
 #include "ui/widgets/weight_wheel.h"
 #include "util/dates.h"
 

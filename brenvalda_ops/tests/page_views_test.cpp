@@ -1,14 +1,14 @@
 // The common page views as screens use them: head-up colours, document status chips in every
 // look, and the synchronisation badge against the stand-in server.
 #include "devserver_support.h"
+#include "ui/shared/forms/doc_status_chip.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
 #include "ui/theme/status_look.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/status_chip.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui_test_support.h"
 

@@ -1,5 +1,5 @@
 #include "ui/widgets/past_days.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/roster_back_lock.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 

@@ -8,7 +8,7 @@
 #include "services/secret_store.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/paychecks/pay_rates_screen.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/paychecks/paycheck_day_screen.h"
@@ -25,10 +25,10 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
+#include "ui/widgets/status_chip.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/widgets/pdf_worker.h"
+#include "ui/shared/pdf/pdf_worker.h"
 
 #include <QImage>
 #include <QLinearGradient>

@@ -11,7 +11,6 @@
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/zoom_pan.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +23,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 
 namespace {
 

@@ -31,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class PeopleScreens : public ::testing::Test {
@@ -285,7 +284,6 @@ QStringList peopleTitlesIn(const QWidget* part)
         for (ListEntry* e : part->findChildren<ListEntry*>()) titles << e->titleLabel()->text();
     return titles;
 }
-
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/auto_field.h"
+#include "ui/shared/people/phone_field.h"
 #include "ui/widgets/field_column.h"
-#include "ui/widgets/phone_field.h"
 #include "ui_test_support.h"
 
 #include <QAbstractItemView>

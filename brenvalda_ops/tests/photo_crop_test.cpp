@@ -2,7 +2,7 @@
 // slider, dragged, cut with "Use picture" at the photo's own resolution, and left with "Cancel".
 #include "ui/profile/photo_crop.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "ui_test_support.h"
 
 #include <QBuffer>

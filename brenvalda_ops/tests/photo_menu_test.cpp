@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 QByteArray photoMenuPng(int w, int h)

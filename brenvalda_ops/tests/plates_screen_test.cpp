@@ -10,9 +10,8 @@
 #include "ui/plates/chart_view.h"
 #include "ui/plates/plates_screen.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 // Private details of a person stay off the devices of other crew members: the stand-in server
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
 // serves them to the person and to the people office only, over real synchronisation. And the
 // profile's calendar feed: the address from the server, the feed behind its secret, a renewed
 // secret that ends the old address.

@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class ProfileScreens : public ::testing::Test {

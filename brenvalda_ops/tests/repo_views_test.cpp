@@ -7,9 +7,9 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/photo_viewer.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
+#include "ui/widgets/zoom_pan_image.h"
 
 #include <QBuffer>
 #include <QImage>

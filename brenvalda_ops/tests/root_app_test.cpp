@@ -10,7 +10,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/sync_badge.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui_test_support.h"
 
 #include <QLabel>

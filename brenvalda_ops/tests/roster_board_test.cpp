@@ -15,6 +15,7 @@
 #include "services/secret_store.h"
 #include "services/sync_service.h"
 #include "ui/logbook/logbook.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"

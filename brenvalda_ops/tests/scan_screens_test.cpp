@@ -24,10 +24,11 @@
 #include "ui/shell/shell_view.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_image.h"
 #include "support/screen_harness.h"
 
 #include <QBuffer>

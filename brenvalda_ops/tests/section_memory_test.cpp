@@ -1,6 +1,7 @@
 #include "services/app_services.h"
 #include "services/secret_store.h"
 #include "store_test_support.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 

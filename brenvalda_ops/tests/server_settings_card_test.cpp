@@ -9,7 +9,7 @@
 #include "ui/admin/server_admin_body.h"
 #include "ui/admin/server_settings_card.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui_test_support.h"
 

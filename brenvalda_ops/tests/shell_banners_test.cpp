@@ -10,6 +10,7 @@
 #include "ui/shell/login_screen.h"
 #include "ui/shell/root_app.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QSet>

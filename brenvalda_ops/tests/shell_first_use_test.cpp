@@ -14,15 +14,14 @@
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/badges.h"
 #include "ui/widgets/keyboard_use.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/motto.h"
-#include "ui/widgets/page_stack.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/brand_wordmark.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
 #include "support/screen_harness.h"
+#include "ui/widgets/decorated_icon.h"
 
 #include <QLabel>
 #include <QPushButton>

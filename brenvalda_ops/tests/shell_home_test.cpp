@@ -6,7 +6,6 @@
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
-#include "ui/widgets/badges.h"
 #include "ui_test_support.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "ui/shell/admin_page.h"
 #include "ui/shell/map_sheet.h"
 #include "ui/shell/shell_view.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/tap_area.h"
@@ -19,7 +19,6 @@ using namespace Shell;
 using UiTest::pump;
 
 namespace {
-
 
 void longPress(QWidget* widget)
 {

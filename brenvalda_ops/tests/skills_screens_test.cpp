@@ -12,16 +12,15 @@
 #include "ui/skills/course_access_card.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/skills/radial_layout.h"
-#include "ui/widgets/skill_files.h"
-#include "ui/widgets/skill_person_picker.h"
+#include "ui/shared/people/skill_files.h"
+#include "ui/shared/people/skill_person_picker.h"
 #include "ui/skills/skill_list_editor.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/skills/skills_screen.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QApplication>
 #include <QCheckBox>

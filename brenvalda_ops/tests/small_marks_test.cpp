@@ -2,11 +2,16 @@
 #include "services/repo.h"
 #include "store_test_support.h"
 #include "ui/shell/triple_tap_logo.h"
+#include "ui/widgets/activity_icon.h"
+#include "ui/widgets/bottom_system_inset.h"
+#include "ui/widgets/brand_wordmark.h"
 #include "ui/widgets/motto.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/qr_code_view.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/roster_back_lock.h"
+#include "ui/widgets/sample_data_button.h"
 #include "ui/widgets/tap_area.h"
+#include "ui/widgets/view_switch_button.h"
 #include "ui_test_support.h"
 
 #include <QLabel>

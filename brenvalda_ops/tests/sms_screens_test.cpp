@@ -5,7 +5,9 @@
 #include "devserver_support.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/gear_heading.h"
+#include "ui/widgets/gear_row.h"
+#include "ui/widgets/gear_tag.h"
 #include "ui/shell/nav_table.h"
 #include "ui/sms/hazards_page.h"
 #include "ui/sms/occurrence_page.h"
@@ -29,7 +31,6 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 

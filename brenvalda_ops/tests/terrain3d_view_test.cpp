@@ -2,7 +2,7 @@
 // and the helicopter meshes handed to the page in pieces.
 #include "ui/map/terrain3d_bridge.h"
 #include "ui/map/terrain3d_view.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QRegularExpression>
 #include <QtEndian>

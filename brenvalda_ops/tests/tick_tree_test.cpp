@@ -1,5 +1,7 @@
+#include "ui/widgets/tick_branch.h"
 #include "ui/widgets/tick_tree.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/todo_grid.h"
+#include "ui/widgets/todo_tile.h"
 #include "ui_test_support.h"
 
 #include <QTest>

@@ -12,7 +12,6 @@
 #include "ui/today/today_screen.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QAbstractButton>

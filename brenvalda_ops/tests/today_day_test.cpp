@@ -9,7 +9,7 @@
 #include "services/ui_prefs.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/todo_tile.h"
 #include "ui_test_support.h"
 
 #include <QPushButton>

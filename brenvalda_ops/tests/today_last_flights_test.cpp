@@ -3,8 +3,8 @@
 #include "today_fixture.h"
 
 #include "model/lookups.h"
+#include "ui/shared/duty/planned_for_duty.h"
 #include "ui/today/last_flights.h"
-#include "ui/widgets/planned_for_duty.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "model/settings.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui/widgets/form_signing.h"
+#include "ui/widgets/signature_canvas.h"
 #include "ui/shell/shell_view.h"
 #include "ui/documents/day_view.h"
 #include "ui/theme/display_theme.h"
@@ -20,12 +20,12 @@
 #include "ui/today/today_choice.h"
 #include "ui/today/generic_missions.h"
 #include "ui/today/today_screen.h"
-#include "ui/widgets/configuration_window.h"
+#include "ui/shared/fleet/configuration_window.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/helicopter_picture_viewer.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/section_card.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/todo_tile.h"
 
 #include <QComboBox>
 #include <QApplication>

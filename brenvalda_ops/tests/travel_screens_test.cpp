@@ -24,7 +24,6 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui_test_support.h"
 

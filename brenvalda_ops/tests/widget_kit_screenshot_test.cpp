@@ -1,11 +1,12 @@
 // Renders the widget kit in the three display looks and saves the pictures to the build
 // directory (tmp/screenshots), so that a person can check how the looks come out.
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/status_chip.h"
 #include "ui_test_support.h"

@@ -1,6 +1,6 @@
 // The window's standard keys and the keys of a screen's own actions.
 #include "ui/shell/window_actions.h"
-#include "ui/widgets/hints.h"
+#include "ui/widgets/help_corner.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/standard_keys.h"
 #include "ui_test_support.h"

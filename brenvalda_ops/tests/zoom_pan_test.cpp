@@ -1,4 +1,6 @@
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_image.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "ui_test_support.h"
 
 #include <QLabel>

@@ -6,8 +6,7 @@
 
 #include "medical/med_sheet_fields.h"
 #include "flight/medical_sheet.h"
-#include "ui/widgets/pdf_viewer.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "util/dates.h"
 
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "flight/flight_log.h"
 #include "flight/medical_sheet.h"
 #include "medical/med_sheet_fields.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "util/dates.h"
 
 #include <QLineEdit>

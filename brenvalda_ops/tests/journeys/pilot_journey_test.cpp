@@ -5,8 +5,8 @@
 
 #include "demo/demo_context.h"
 
-#include "ui/widgets/list_parts.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/widgets/gear_heading.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_mission_state.h"

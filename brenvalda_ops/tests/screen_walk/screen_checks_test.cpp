@@ -2,6 +2,7 @@
 // without it: a check that finds nothing on a faulty window would let the walk pass anything.
 #include "screen_walk/screen_checks.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui_test_support.h"

@@ -15,7 +15,7 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "ui_test_support.h"
 
 #include <QAbstractButton>

@@ -23,7 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 QString activityCardsNumber(double v) { return QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest); }

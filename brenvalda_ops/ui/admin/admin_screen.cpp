@@ -1,8 +1,8 @@
 #include "ui/admin/admin_screen.h"
 
 #include "ui/admin/helicopters_admin_body.h"
-#include "ui/widgets/page_stack.h"
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>

@@ -10,7 +10,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/section_card.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "services/repo.h"
 #include "ui/admin/fleet_common.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
 
 #include <QPointer>

@@ -7,10 +7,13 @@
 #include "planning/fpl_codes.h"
 #include "planning/fpl_preset.h"
 #include "services/repo.h"
+#include "ui/shared/flight_plan/fpl_code_dropdown.h"
+#include "ui/shared/flight_plan/fpl_item18_tools.h"
+#include "ui/shared/flight_plan/fpl_multi_dropdown.h"
+#include "ui/shared/flight_plan/fpl_prefixed_field.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/fpl_pickers.h"
-#include "ui/widgets/section_card.h"
 
 #include <QLabel>
 #include <QPointer>

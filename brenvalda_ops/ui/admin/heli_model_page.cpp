@@ -2,8 +2,8 @@
 
 #include "services/platform/plugin_registry.h"
 #include "ui/map/terrain3d_view.h"
+#include "ui/shared/fleet/heli_model_view.h"
 #include "ui/theme/hud.h"
-#include "ui/widgets/helicopter_pictures.h"
 #include "util/json.h"
 
 #include <QColor>

@@ -7,7 +7,8 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "services/store_state.h"
-#include "ui/widgets/helicopter_top_view.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 

@@ -10,6 +10,8 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/collapsible_section.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
 #include "ui/widgets/section_card.h"
 
 #include <QFrame>

@@ -6,7 +6,7 @@
 
 #include "mb/mb_definition.h"
 #include "model/helicopter.h"
-#include "ui/widgets/helicopter_top_view.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
 
 #include <QWidget>
 

@@ -4,9 +4,9 @@
 #include "model/ids.h"
 #include "services/repo.h"
 #include "ui/admin/mb_config_editor.h"
+#include "ui/shared/fleet/config_symbols.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 

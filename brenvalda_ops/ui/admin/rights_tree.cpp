@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "model/people_rules.h"
+#include "ui/widgets/tick_branch.h"
 
 namespace RightsTree {
 

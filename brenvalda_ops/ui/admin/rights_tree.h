@@ -7,7 +7,7 @@
 
 #include "model/access.h"
 #include "model/person.h"
-#include "ui/widgets/tick_tree.h"
+#include "ui/widgets/tick_branch.h"
 #include "util/json.h"
 
 #include <QList>

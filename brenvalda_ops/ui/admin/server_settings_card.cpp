@@ -6,6 +6,7 @@
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
 
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

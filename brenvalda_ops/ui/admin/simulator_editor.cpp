@@ -8,10 +8,11 @@
 #include "ui/admin/hangar_fields.h"
 #include "ui/admin/simulator_place.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
 

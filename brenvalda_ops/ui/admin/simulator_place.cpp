@@ -5,7 +5,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "ui/map/pick_on_map.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "util/json.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "mb/config_optionals.h"
 #include "services/repo.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/config_symbols.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/section_card.h"

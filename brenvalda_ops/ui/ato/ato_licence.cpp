@@ -5,14 +5,15 @@
 #include "services/store_state.h"
 #include "ui/ato/ato_parts.h"
 #include "ui/courses/partner_course_card.h"
+#include "ui/shared/pdf/pdf_pages.h"
+#include "ui/shared/pdf/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_worker.h"
+#include "ui/shared/pdf/work_busy.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/pdf_viewer.h"
-#include "ui/widgets/pdf_worker.h"
-#include "ui/widgets/skill_files.h"
-#include "ui/widgets/work_busy.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -10,10 +10,10 @@
 #include "ui/ato/ato_pdf_screen.h"
 #include "ui/ato/ato_pill.h"
 #include "ui/courses/partner_course_card.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/skill_files.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,10 +6,10 @@
 #include "ui/ato/ato_parts.h"
 #include "ui/ato/ato_section.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/shared/people/skill_files.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/skill_files.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,15 +6,16 @@
 #include "ui/ato/ato_parts.h"
 #include "ui/ato/ato_section.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/shared/pdf/pdf_pages.h"
+#include "ui/shared/pdf/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_worker.h"
+#include "ui/shared/people/skill_files.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/pdf_viewer.h"
-#include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/skill_files.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_image.h"
 
 #include <QHBoxLayout>
 #include <QImage>

@@ -14,7 +14,7 @@
 #include "ui/authority/request_screen.h"
 #include "ui/authority/template_editor.h"
 #include "ui/authority/templates_screen.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"
@@ -43,7 +43,6 @@ struct AuthorityScreenRow {
 };
 
 namespace {
-
 
 struct AuthorityScreenDue {
     Person person;

@@ -12,7 +12,7 @@
 #include "ui/authority/authority_package.h"
 #include "ui/authority/authority_loop.h"
 #include "ui/authority/authority_screen.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

@@ -10,7 +10,7 @@
 #include "services/repo.h"
 #include "services/store_state.h"
 #include "skills/skills.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "ui/authority/template_editor.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"

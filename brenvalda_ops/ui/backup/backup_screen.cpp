@@ -4,7 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/backup/backup_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QVBoxLayout>
 

@@ -11,14 +11,15 @@
 #include "ui/base/base_detail.h"
 #include "ui/base/base_rights.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/base_picture.h"
+#include "ui/widgets/city_picture.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/logo_badge.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/people_services.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QGridLayout>

@@ -1,6 +1,7 @@
 #include "ui/base/building_page.h"
 
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QDesktopServices>

@@ -8,12 +8,11 @@
 #include "ui/base/heli_tag_paint.h"
 #include "ui/base/person_tip.h"
 #include "ui/line/trip_label.h"
+#include "ui/shared/duty/roster_event_icon.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
-#include "ui/widgets/roster_event_icon.h"
-#include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/toggle_switch.h"
 #include "model/number.h"
 #include "model/settings.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

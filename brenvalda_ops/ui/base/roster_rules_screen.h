@@ -4,7 +4,7 @@
 // holders of managePeople. Every change writes the whole list of the settings record.
 
 #include "roster/roster_rules.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QCoroTask>
 

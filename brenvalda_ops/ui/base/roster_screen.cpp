@@ -22,7 +22,7 @@
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/live_swap.h"
 #include "ui/widgets/rebuild_gate.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/roster_back_lock.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
 

@@ -29,9 +29,10 @@
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/past_days.h"
 #include "ui/widgets/rebuild_gate.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/view_switch_button.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
@@ -43,7 +44,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/weekdays.h"

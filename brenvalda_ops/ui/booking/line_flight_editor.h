@@ -5,7 +5,7 @@
 // flight without bookings.
 
 #include "line/booking.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QDateTime>
 #include <QString>

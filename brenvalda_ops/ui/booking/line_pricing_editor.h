@@ -4,7 +4,7 @@
 // set and removed, each change written at once.
 
 #include "line/line_prices.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QDate>
 #include <QList>

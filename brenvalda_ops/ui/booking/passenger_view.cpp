@@ -27,7 +27,7 @@
 #include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/view_switch_button.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
@@ -36,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
 
 PassengerView::PassengerView(Repo& repo, std::function<void()> switchBack, QWidget* parent) : QWidget(parent)
 {

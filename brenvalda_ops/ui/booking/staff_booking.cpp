@@ -7,12 +7,13 @@
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/flight_resolve.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_pages.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "services/terminal_api.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/server_call.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_image.h"
 #include "util/dates.h"
 
 #include <QDialog>

@@ -93,4 +93,3 @@ void TimetableCard::refresh()
     connect(edit, &QPushButton::clicked, this, [this] { pushPage(this, new TimetableEditor(repo_)); });
     panel->addRow(edit);
 }
-

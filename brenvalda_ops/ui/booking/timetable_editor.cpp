@@ -12,6 +12,8 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
 #include "util/owned_coroutine.h"

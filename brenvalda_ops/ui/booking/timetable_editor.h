@@ -4,7 +4,7 @@
 // makes and sells the flights from it.
 
 #include "line/booking.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QList>
 #include <QMap>

@@ -8,6 +8,7 @@
 #include "ui/checklists/checklist_editor.h"
 #include "ui/checklists/checklist_editor_parts.h"
 #include "ui/checklists/checklist_widgets.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"

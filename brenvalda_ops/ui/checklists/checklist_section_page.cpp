@@ -4,7 +4,7 @@
 #include "services/repo.h"
 #include "ui/checklists/checklist_section_view.h"
 #include "ui/checklists/checklist_widgets.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
 
 #include <QLabel>

@@ -5,9 +5,10 @@
 #include "ui/checklists/qrh_file_io.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/server_call.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QCoro/QCoroTimer>
 

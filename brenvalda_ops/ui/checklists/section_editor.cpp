@@ -6,10 +6,10 @@
 #include "ui/checklists/checklist_editor_parts.h"
 #include "ui/checklists/checklist_widgets.h"
 #include "ui/checklists/cockpit_area_editor.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/modal_result.h"
-#include "ui/widgets/section_card.h"
 #include "util/owned_coroutine.h"
 
 #include <QCheckBox>

@@ -14,6 +14,7 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"

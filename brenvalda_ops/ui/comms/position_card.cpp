@@ -1,8 +1,8 @@
 #include "ui/comms/position_card.h"
 
 #include "ui/comms/position_type_dialog.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/place_search.h"
 
 #include "services/app_services.h"
 #include "services/repo.h"

@@ -2,8 +2,8 @@
 
 #include "planning/geo_formats.h"
 #include "services/repo.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/place_search.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

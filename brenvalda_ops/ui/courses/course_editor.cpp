@@ -4,10 +4,11 @@
 #include "services/repo.h"
 #include "ui/courses/course_assignments.h"
 #include "ui/courses/courses_parts.h"
-#include "ui/widgets/skill_files.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QComboBox>

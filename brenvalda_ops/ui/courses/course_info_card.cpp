@@ -3,8 +3,8 @@
 #include "services/repo.h"
 #include "skills/skills.h"
 #include "ui/courses/courses_parts.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/skill_files.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "ui/base/building_page.h"
 #include "ui/courses/courses_parts.h"
 #include "ui/widgets/server_call.h"
-#include "ui/widgets/skill_files.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

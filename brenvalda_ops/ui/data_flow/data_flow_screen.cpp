@@ -8,7 +8,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

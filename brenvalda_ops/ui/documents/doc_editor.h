@@ -8,7 +8,7 @@
 
 #include "forms/form_type.h"
 #include "ui/widgets/people_services.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
 
 #include <QShowEvent>

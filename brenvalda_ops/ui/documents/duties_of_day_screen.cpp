@@ -82,4 +82,3 @@ QWidget* DutiesOfDayScreen::build()
     }
     return card;
 }
-

@@ -8,7 +8,7 @@
 #include "pdf/manual_doc.h"
 #include "ui/widgets/people_services.h"
 #include "ui/widgets/modal_result.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QCoroTask>
 

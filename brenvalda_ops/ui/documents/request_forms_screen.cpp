@@ -2,7 +2,7 @@
 
 #include "ui/documents/request_form_panel.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/section_card.h"
 
 #include <QPushButton>

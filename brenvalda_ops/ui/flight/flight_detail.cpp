@@ -25,6 +25,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_openers.h"
+#include "ui/widgets/page_back_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"

@@ -1,7 +1,7 @@
 #include "ui/flight/flight_list.h"
 
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_back_button.h"
 
 #include "duty/expected_flight.h"
 #include "flight/flight_log.h"

@@ -8,7 +8,8 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
 

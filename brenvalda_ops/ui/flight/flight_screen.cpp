@@ -6,7 +6,7 @@
 #include "ui/flight/flight_helicopter_selection.h"
 #include "ui/flight/sensor_strip.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "ui/widgets/sync_badge.h"
 
 #include "ui/flight/fms_setup_screen.h"
@@ -33,7 +33,8 @@
 #include "ui/flight/flight_times.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QDialog>

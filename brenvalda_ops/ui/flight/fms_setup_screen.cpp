@@ -8,6 +8,7 @@
 #include "ui/flight/hud_notice.h"
 #include "ui/flight/hud_section_title.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/rebuild_gate.h"
 

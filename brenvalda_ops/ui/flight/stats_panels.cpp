@@ -7,7 +7,7 @@
 #include "ui/logbook/logbook_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/hints.h"
+#include "ui/widgets/hint_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"

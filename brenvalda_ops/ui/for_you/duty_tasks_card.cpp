@@ -5,7 +5,8 @@
 #include "services/repo.h"
 #include "ui/widgets/row_parts.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/todo_grid.h"
+#include "ui/widgets/todo_tile.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

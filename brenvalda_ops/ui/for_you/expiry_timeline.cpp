@@ -4,8 +4,10 @@
 #include "ui/for_you/hidden_items.h"
 #include "ui/theme/hud.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/scope_chip.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 

@@ -5,7 +5,7 @@
 // in up to three lanes.
 
 #include "ui/for_you/for_you_items.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_chip.h"
 
 #include <QDate>
 #include <QDateTime>

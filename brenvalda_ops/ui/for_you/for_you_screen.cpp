@@ -1,6 +1,6 @@
 #include "ui/for_you/for_you_screen.h"
 
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/theme/display_theme.h"
 
 #include "services/session.h"
@@ -15,16 +15,19 @@
 #include "ui/for_you/expiry_timeline.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/hidden_items.h"
+#include "ui/shared/forms/sign_tick_all.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/scope_chip.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/sign_tick_all.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/todo_grid.h"
+#include "ui/widgets/todo_tile.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "model/number.h"
 #include "services/repo.h"
 #include "ui/forms/alpine_parts.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/form_writers.h"
 #include "ui/widgets/material_icon.h"
 #include "util/json.h"
 

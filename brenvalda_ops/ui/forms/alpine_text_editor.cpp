@@ -3,8 +3,8 @@
 #include "forms/form_catalog.h"
 #include "services/repo.h"
 #include "ui/forms/alpine_parts.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/form_writers.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/forms/atl_parts.h"
 
 #include "services/repo.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/auto_field.h"
-#include "ui/widgets/form_writers.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "services/repo.h"
 #include "ui/forms/atl_parts.h"
 #include "ui/forms/field_widget.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/form_writers.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QCoroTask>

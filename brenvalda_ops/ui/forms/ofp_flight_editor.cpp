@@ -4,7 +4,7 @@
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
 #include "ui/forms/ofp_info_tile.h"
-#include "ui/widgets/form_writers.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QButtonGroup>

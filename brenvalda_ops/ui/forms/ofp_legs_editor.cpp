@@ -6,7 +6,8 @@
 #include "operations/duty_actions.h"
 #include "services/repo.h"
 #include "ui/forms/ofp_leg_card.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/widgets/material_icon.h"
 #include "util/json.h"
 

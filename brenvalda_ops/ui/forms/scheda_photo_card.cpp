@@ -2,7 +2,7 @@
 
 #include "model/form_record.h"
 #include "services/repo.h"
-#include "ui/widgets/form_writers.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"

@@ -1,5 +1,5 @@
 #include "ui/forms/section_editors.h"
-#include "ui/widgets/oc_report_card.h"
+#include "ui/shared/forms/oc_report_card.h"
 
 #include "ui/forms/alpine_hoist_editor.h"
 #include "ui/forms/alpine_patients_editor.h"

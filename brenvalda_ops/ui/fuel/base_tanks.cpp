@@ -8,12 +8,13 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/fuel/tank_gauge.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/gear_label.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

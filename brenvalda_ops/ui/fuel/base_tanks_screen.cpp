@@ -5,8 +5,9 @@
 #include "services/repo.h"
 #include "ui/fuel/base_tanks.h"
 #include "ui/fuel/tank_row.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/gear_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 

@@ -5,8 +5,8 @@
 #include "services/repo.h"
 #include "ui/fuel/fuel_parts.h"
 #include "ui/fuel/fuel_widgets.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/list_parts.h"
 #include "ui/widgets/page_body.h"
 
 #include <QVBoxLayout>

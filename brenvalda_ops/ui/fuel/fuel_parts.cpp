@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "ui/fuel/fuel_uplift_tile.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -10,12 +10,15 @@
 #include "ui/fuel/fuel_widgets.h"
 #include "ui/fuel/tank_row.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "util/dates.h"
 
 #include <QFrame>

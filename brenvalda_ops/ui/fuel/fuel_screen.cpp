@@ -10,14 +10,15 @@
 #include "ui/fuel/fuel_plus_icon.h"
 #include "ui/fuel/fuel_uplift_card.h"
 #include "ui/fuel/fuel_widgets.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/sync_badge.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/narrow_sync_badge.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/zoom_pan_controller.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -13,18 +13,19 @@
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/helicopter_pictures.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/photo_viewer.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "model/number.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,10 +7,11 @@
 #include "ui/fuel/fuel_parts.h"
 #include "ui/fuel/fuel_widgets.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/blob_image.h"
-#include "ui/widgets/form_writers.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,9 +10,10 @@
 #include "ui/fuel/fuel_uplift_card.h"
 #include "ui/fuel/fuel_uplift_screen.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

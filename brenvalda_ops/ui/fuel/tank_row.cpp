@@ -8,6 +8,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #include "ui/gear/gear_colours.h"
 
+#include "ui/widgets/gear_colours.h"
+
 QColor GearColours::of(GearLists::GearTone tone)
 {
     switch (tone) {

@@ -3,7 +3,7 @@
 // The look's colour of an equipment list's state.
 
 #include "gear/gear_lists.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/gear_colours.h"
 
 namespace GearColours {
 QColor of(GearLists::GearTone tone);

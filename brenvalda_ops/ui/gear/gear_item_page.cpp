@@ -19,6 +19,11 @@
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 #include "model/number.h"
+#include "ui/widgets/built_page.h"
+#include "ui/widgets/gear_colours.h"
+#include "ui/widgets/gear_label.h"
+#include "ui/widgets/gear_tag.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "gear/gear_lists.h"
 #include "services/repo.h"
 #include "ui/gear/gear_screen.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

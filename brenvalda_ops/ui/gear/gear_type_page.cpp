@@ -9,11 +9,16 @@
 #include "ui/gear/gear_screen.h"
 #include "ui/gear/gear_type_editor.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/gear_colours.h"
+#include "ui/widgets/gear_heading.h"
+#include "ui/widgets/gear_row.h"
+#include "ui/widgets/gear_tag.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/scope_chip.h"
 #include "util/dates.h"
 
 #include <QToolButton>

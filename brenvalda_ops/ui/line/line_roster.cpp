@@ -21,7 +21,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/roster_back_lock.h"
 #include "util/dates.h"
 #include "util/weekdays.h"
 

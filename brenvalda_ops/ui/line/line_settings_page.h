@@ -4,7 +4,7 @@
 // they agree, adding and restoring types. The page that edits one type is line_type_page.
 
 #include "line/booking.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // stops' landing sites and the leg times.
 
 #include "line/booking.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QList>
 #include <QMap>

@@ -7,6 +7,7 @@
 #include "ui/maintenance/mx_common.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "util/dates.h"
 
 #include <QFrame>

@@ -16,9 +16,9 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/photo_viewer.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 

@@ -13,8 +13,9 @@
 #include "ui/maintenance/mel_badge.h"
 #include "ui/maintenance/report_defect_button.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>

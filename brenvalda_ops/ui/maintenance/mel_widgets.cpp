@@ -5,6 +5,7 @@
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "util/dates.h"
 
 #include <QComboBox>

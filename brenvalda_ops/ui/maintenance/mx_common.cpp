@@ -8,7 +8,8 @@
 #include "services/store_state.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/scope_chip.h"
 #include "util/dates.h"
 
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "model/person.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -11,10 +11,12 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 #include "model/number.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/scope_banner.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -11,7 +11,6 @@
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/linked_field.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
@@ -20,7 +19,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/photo_viewer.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/scope_banner.h"
 #include "util/dates.h"
 
 #include <QCoro/QCoroTask>

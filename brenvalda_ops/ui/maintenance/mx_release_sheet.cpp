@@ -9,6 +9,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scope_banner.h"
 #include "util/counted.h"
 #include "util/dates.h"
 

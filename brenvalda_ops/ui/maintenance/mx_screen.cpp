@@ -3,7 +3,7 @@
 #include "services/repo.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
 
 #include <QPushButton>

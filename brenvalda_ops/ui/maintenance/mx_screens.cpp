@@ -8,6 +8,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 

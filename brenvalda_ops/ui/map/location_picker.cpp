@@ -11,6 +11,7 @@
 #include "ui/map/place_search_box.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QHBoxLayout>

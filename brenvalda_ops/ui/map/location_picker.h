@@ -6,7 +6,7 @@
 
 #include "model/geo_point.h"
 #include "ui/widgets/map_tiles.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/mission/mission_map_host.h"
 
 #include <QWidget>

@@ -8,7 +8,7 @@
 #include "duty/tasking.h"
 #include "model/geo_point.h"
 #include "model/kinds.h"
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 #include "ui/map/map_bases.h"
 #include "ui/map/map_features.h"
 #include "util/json.h"

@@ -5,7 +5,7 @@
 #include "services/repo.h"
 #include "ui/map/map_host.h"
 #include "ui/map/map_panels.h"
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/helicopter_look.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/page_openers.h"
 

@@ -7,7 +7,7 @@
 #include "model/geo_point.h"
 #include "model/kinds.h"
 #include "ui/map/map_bases.h"
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "ui/map/map_markers.h"
 #include "ui/theme/map_look.h"
 
-#include "ui/widgets/helicopter_pictures.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"

@@ -3,7 +3,7 @@
 // The painted markers of the operational map: the helicopter symbol, the pulse rings, the full
 // aircraft marker with its label, the aircraft dot and the base pin with its tank bars.
 
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 
 #include <QColor>
 #include <QRectF>

@@ -2,10 +2,10 @@
 #include "ui/theme/map_look.h"
 
 #include "model/base.h"
+#include "ui/shared/fleet/duty_heli_mark.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/base_picture.h"
-#include "ui/widgets/helicopter_pictures.h"
-#include "ui/widgets/hints.h"
+#include "ui/widgets/base_logo.h"
+#include "ui/widgets/hint_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
 

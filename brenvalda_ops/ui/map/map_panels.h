@@ -3,7 +3,7 @@
 // The panels of the operational map: the glass card with the aircraft and base cards, the fleet
 // header and toggle, and the fleet list over the map.
 
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 
 #include <QFrame>
 #include <QList>

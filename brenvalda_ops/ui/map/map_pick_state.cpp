@@ -9,7 +9,7 @@
 #include "ui/map/map_pick_banner.h"
 #include "ui/map/map_markers.h"
 #include "ui/map/pick_on_map.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QPainter>

@@ -6,7 +6,7 @@
 // saved-routes page).
 
 #include "model/kinds.h"
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 
 #include <QCoroTask>
 #include <QObject>

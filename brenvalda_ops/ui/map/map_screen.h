@@ -9,12 +9,12 @@
 #include "flight/position_fusion.h"
 #include "model/geo_point.h"
 #include "model/kinds.h"
-#include "ui/widgets/map_aircraft.h"
+#include "ui/shared/map/map_aircraft.h"
 #include "ui/map/map_bases.h"
 #include "ui/map/map_frame_state.h"
 #include "ui/map/map_host.h"
 #include "ui/widgets/map_layers.h"
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 
 #include <QPointer>
 #include <QSet>

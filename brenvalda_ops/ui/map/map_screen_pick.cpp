@@ -10,7 +10,7 @@
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here_host.h"
 #include "ui/widgets/map_view.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 #include "ui/map/map_screen.h"
 
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 QCoro::Task<> MapScreen::showRoute(QWidget* context, Repo& repo, QString routeId)

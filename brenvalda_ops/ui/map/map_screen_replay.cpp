@@ -3,6 +3,7 @@
 
 #include "ui/map/map_replay_state.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 QCoro::Task<> MapScreen::showFlight(QWidget* context, Repo& repo, QString flightLogId, QString title)

@@ -29,6 +29,7 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
 

@@ -2,7 +2,7 @@
 
 // The map settings sheet: what the map draws and how, each choice kept under a "map." meta key.
 
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 
 #include <QWidget>
 

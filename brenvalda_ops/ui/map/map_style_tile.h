@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 // offline vector base map and the woods overlay painted from the packs, the stored look and the
 // credits at the bottom left.
 
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 #include "ui/widgets/map_tiles.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 // empty; the chosen hit goes to the owner.
 
 #include "model/geo_point.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 
 #include <QFrame>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "ui/map/heli_mesh_shapes.h"
 
 #include "services/platform/plugin_registry.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QChildEvent>
 #include <QLabel>

@@ -162,4 +162,3 @@ void WindyPickers::follow()
     const QSignalBlocker quiet(layer_);
     layer_->setCurrentIndex(int(Windy::instance().layer()));
 }
-

@@ -3,6 +3,7 @@
 
 #include "ui/map/weather_views.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QDebug>
@@ -71,4 +72,3 @@ void WindyPage::start()
     body_->layout()->addWidget(view);
     qobject_cast<QVBoxLayout*>(body_->layout())->setStretchFactor(view, 1);
 }
-

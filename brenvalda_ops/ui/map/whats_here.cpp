@@ -7,7 +7,7 @@
 #include "model/landing_site.h"
 #include "model/lookups.h"
 #include "planning/geo_formats.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 

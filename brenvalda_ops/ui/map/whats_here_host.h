@@ -2,8 +2,8 @@
 
 #include "model/geo_point.h"
 #include "ui/map/whats_here.h"
+#include "ui/shared/map/place_search.h"
 #include "ui/widgets/map_layers.h"
-#include "ui/widgets/place_search.h"
 
 #include <QByteArray>
 #include <QObject>

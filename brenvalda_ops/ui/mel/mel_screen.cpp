@@ -9,6 +9,7 @@
 #include "ui/maintenance/defects_panel.h"
 #include "ui/maintenance/mel_badge.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scope_banner.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/standard_keys.h"
 

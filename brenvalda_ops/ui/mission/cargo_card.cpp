@@ -11,13 +11,14 @@
 #include "services/repo.h"
 #include "ui/mission/cargo_panel.h"
 #include "ui/mission/cargo_parts.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/field_check.h"
-#include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/sample_data_button.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/small_marks.h"
 #include "util/counted.h"
 
 #include <QButtonGroup>

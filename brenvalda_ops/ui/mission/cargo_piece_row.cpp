@@ -1,8 +1,8 @@
 #include "ui/mission/cargo_piece_row.h"
 
 #include "ui/mission/cargo_parts.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
 #include "ui/widgets/cargo_drag.h"
-#include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 

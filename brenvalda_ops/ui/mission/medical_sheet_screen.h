@@ -3,7 +3,7 @@
 // The medical sheet of one patient: created and prefilled from the duty, filled section by
 // section, signed, then read-only. It checks access itself before it shows or writes anything.
 
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "medical/med_sheet_fields.h"
 #include "util/json.h"
 

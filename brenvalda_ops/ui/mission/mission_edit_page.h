@@ -8,7 +8,7 @@
 #include "comms/comms.h"
 #include "model/sync_record.h"
 #include "ui/mission/mission_fields.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 class Repo;
 

@@ -7,11 +7,12 @@
 #include "services/store_state.h"
 #include "services/session.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 #include "ui/widgets/map_view.h"
 #include "ui/mission/mission_positions.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 

@@ -3,7 +3,7 @@
 // The small map of the mission editor: the mission pin and the marks, fitted to the whole
 // mission after every change; it takes no gestures and opens the big-map editing when tapped.
 
-#include "ui/widgets/map_style.h"
+#include "ui/shared/map/map_style.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/mission/mission_map_host.h"
 

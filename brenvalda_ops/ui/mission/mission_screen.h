@@ -4,7 +4,7 @@
 // still to fill and the hoist cycles.
 
 #include "medical/medical_needs.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QDateTime>
 #include <QList>

@@ -8,7 +8,7 @@
 #include "comms/coc_mission.h"
 #include "model/person.h"
 #include "ui/mission/mission_fields.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "personnel/pay.h"
 #include "services/repo.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/paychecks/diaria_tile.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/paychecks/paycheck_cost_row.h"

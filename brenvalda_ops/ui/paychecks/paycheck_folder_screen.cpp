@@ -6,9 +6,9 @@
 #include "ui/paychecks/paycheck_screen.h"
 #include "ui/paychecks/paycheck_status_chip.h"
 #include "ui/paychecks/paychecks_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
-#include "ui/widgets/list_parts.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 

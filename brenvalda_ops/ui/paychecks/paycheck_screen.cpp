@@ -3,10 +3,11 @@
 #include "services/repo.h"
 #include "ui/paychecks/paychecks_parts.h"
 #include "ui/paychecks/paychecks_screen.h"
-#include "ui/widgets/list_parts.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/built_page.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/scope_chip.h"
 
 #include <QVBoxLayout>
 

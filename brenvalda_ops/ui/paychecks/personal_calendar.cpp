@@ -2,12 +2,12 @@
 
 #include "roster/roster_events.h"
 #include "services/repo.h"
+#include "ui/shared/duty/roster_event_icon.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/roster_event_icon.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/weekdays.h"

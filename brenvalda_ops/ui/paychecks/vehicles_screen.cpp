@@ -2,7 +2,7 @@
 
 #include "ui/paychecks/vehicles_section.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QVBoxLayout>
 

@@ -3,6 +3,8 @@
 #include "ui/people/card_cameras.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 

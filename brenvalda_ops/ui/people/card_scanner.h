@@ -8,7 +8,7 @@
 #include "personnel/card_scan.h"
 #include "services/text_reader.h"
 #include "ui/widgets/modal_result.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QPointer>
 

@@ -16,9 +16,10 @@
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/asset_path.h"
 #include "ui/widgets/tap_area.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "util/dates.h"
 
 #include <QApplication>

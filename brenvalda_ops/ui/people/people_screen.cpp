@@ -16,12 +16,13 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_banner.h"
+#include "ui/widgets/scope_chip.h"
 #include "ui/widgets/standard_keys.h"
-#include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QGraphicsDropShadowEffect>

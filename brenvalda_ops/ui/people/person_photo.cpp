@@ -6,7 +6,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/person_avatar.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_image.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // saved routes once.
 
 #include "ui/places/places_data.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QCoroTask>
 

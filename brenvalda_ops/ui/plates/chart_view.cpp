@@ -1,11 +1,12 @@
 #include "ui/plates/chart_view.h"
 
 #include "services/plates/plates_source.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/pdf_viewer.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

@@ -8,6 +8,8 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
 #include "util/names.h"

@@ -5,7 +5,7 @@
 // its own page.
 
 #include "planning/plates.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QByteArray>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/place_search.h"
+#include "ui/shared/map/place_search.h"
 #include "model/number.h"
 
 #include <QCheckBox>

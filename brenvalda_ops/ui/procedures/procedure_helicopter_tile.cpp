@@ -2,8 +2,8 @@
 
 #include "services/repo.h"
 #include "ui/procedures/procedure_helicopter.h"
+#include "ui/widgets/auto_mark.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/linked_field.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 

@@ -15,7 +15,7 @@
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 

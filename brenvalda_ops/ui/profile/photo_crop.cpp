@@ -2,8 +2,11 @@
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "util/work_threads.h"
 
 #include <QCoroFuture>

@@ -6,7 +6,7 @@
 
 #include "services/image_prep.h"
 #include "ui/widgets/modal_result.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QCoro/QCoroTask>
 

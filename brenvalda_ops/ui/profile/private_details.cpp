@@ -3,9 +3,9 @@
 #include "model/person.h"
 #include "ui/profile/profile_parts.h"
 #include "ui/profile/tax_code_field.h"
+#include "ui/shared/people/phone_field.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/list_entry.h"
-#include "ui/widgets/phone_field.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 

@@ -27,14 +27,15 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/scope_chip.h"
 #include "ui/widgets/section_card.h"
-#include "ui/widgets/sync_badge.h"
 #include "util/owned_coroutine.h"
 
 #include <QFrame>

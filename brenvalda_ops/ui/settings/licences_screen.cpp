@@ -1,7 +1,7 @@
 #include "ui/settings/licences_screen.h"
 
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QFile>
 #include <QHash>

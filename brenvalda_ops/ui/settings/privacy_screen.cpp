@@ -6,6 +6,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QEvent>

@@ -10,6 +10,7 @@
 #include "ui/shell/login_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QDesktopServices>

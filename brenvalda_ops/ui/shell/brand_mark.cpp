@@ -1,6 +1,6 @@
 #include "ui/shell/brand_mark.h"
 
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/asset_path.h"
 
 #include <QPainter>
 #include <QPixmap>

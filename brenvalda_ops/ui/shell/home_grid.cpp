@@ -4,9 +4,9 @@
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/asset_path.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/scroll_area.h"
-#include "ui/widgets/small_marks.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QEvent>

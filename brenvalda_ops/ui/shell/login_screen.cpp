@@ -4,10 +4,10 @@
 #include "services/qr_reader.h"
 #include "services/session.h"
 #include "services/store/store_file.h"
+#include "ui/widgets/brand_wordmark.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
-#include "ui/widgets/small_marks.h"
 
 #include <QApplication>
 #include <QFormLayout>

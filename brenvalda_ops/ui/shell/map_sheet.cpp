@@ -3,8 +3,8 @@
 #include "ui/shell/auto_mark.h"
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/badges.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/decorated_icon.h"
 
 #include <QEvent>
 #include <QLabel>

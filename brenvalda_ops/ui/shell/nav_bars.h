@@ -6,7 +6,7 @@
 
 #include "ui/shell/nav_model.h"
 #include "ui/shell/triple_tap_logo.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QList>

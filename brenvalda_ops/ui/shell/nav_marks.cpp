@@ -1,6 +1,6 @@
 #include "ui/shell/nav_marks.h"
 
-#include "ui/widgets/badges.h"
+#include "ui/widgets/decorated_icon.h"
 
 #include <QStringList>
 

@@ -64,6 +64,7 @@
 #include "ui/travel/travel_screen.h"
 #include "ui/voting/voting_screen.h"
 #include "ui/website/website_screen.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QPointer>

@@ -10,6 +10,7 @@
 #include "ui/theme/hud.h"
 #include "ui/theme/nvis_filter.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/keyboard_use.h"
 #include "ui/widgets/sync_badge.h"

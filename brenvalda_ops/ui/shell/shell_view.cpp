@@ -15,7 +15,7 @@
 #include "ui/shell/nav_bars.h"
 #include "ui/shell/side_bar.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QApplication>
 #include <QBoxLayout>

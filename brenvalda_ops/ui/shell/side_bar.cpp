@@ -5,7 +5,6 @@
 #include "ui/shell/triple_tap_logo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/widgets/badges.h"
 #include "ui/widgets/motto.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/window_actions.h"
 
-#include "ui/widgets/hints.h"
+#include "ui/widgets/help_corner.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/standard_keys.h"

@@ -10,7 +10,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/skill_files.h"
+#include "ui/shared/people/skill_files.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -10,7 +10,7 @@
 #include "ui/courses/partner_course_card.h"
 #include "ui/skills/course_access_card.h"
 #include "ui/widgets/muted_label.h"
-#include "ui/widgets/skill_files.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

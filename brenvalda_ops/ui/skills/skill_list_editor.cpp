@@ -2,8 +2,8 @@
 
 #include "safety/poll.h"
 #include "services/repo.h"
-#include "ui/widgets/list_parts.h"
-#include "ui/widgets/skill_files.h"
+#include "ui/widgets/built_page.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"

@@ -3,11 +3,12 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/skill_files.h"
+#include "ui/shared/people/skill_files.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_view.h"
 #include "util/dates.h"
 
 #include <QLabel>

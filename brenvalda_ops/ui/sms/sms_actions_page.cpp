@@ -6,7 +6,9 @@
 #include "ui/sms/sms_controls.h"
 #include "ui/sms/sms_pages.h"
 #include "ui/sms/sms_parts.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
+#include "ui/widgets/gear_heading.h"
+#include "ui/widgets/gear_row.h"
 #include "ui/widgets/page_body.h"
 
 #include <QVBoxLayout>

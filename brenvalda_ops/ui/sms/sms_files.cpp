@@ -1,6 +1,7 @@
 #include "ui/sms/sms_files.h"
 
 #include "services/repo.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/sms/sms_parts.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -8,7 +9,6 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/photo_viewer.h"
 #include "util/dates.h"

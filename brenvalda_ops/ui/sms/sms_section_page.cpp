@@ -3,7 +3,8 @@
 #include "services/repo.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/sms/sms_pages.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
+#include "ui/widgets/gear_row.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 

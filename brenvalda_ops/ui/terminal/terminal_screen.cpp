@@ -18,6 +18,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/live_swap.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/rebuild_gate.h"
 #include "ui/widgets/tap_area.h"

@@ -1,5 +1,5 @@
 #include "ui/today/duty_documents.h"
-#include "ui/widgets/oc_report_card.h"
+#include "ui/shared/forms/oc_report_card.h"
 
 #include "forms/duty_lists.h"
 #include "forms/duty_testing.h"
@@ -10,12 +10,13 @@
 #include "services/ui_prefs.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/form_signing.h"
+#include "ui/shared/forms/form_signing.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/section_card.h"
-#include "ui/widgets/sign_tick_all.h"
-#include "ui/widgets/status_chip.h"
-#include "ui/widgets/todo_tiles.h"
+#include "ui/widgets/collapsible_section.h"
+#include "ui/shared/forms/sign_tick_all.h"
+#include "ui/shared/forms/doc_status_chip.h"
+#include "ui/widgets/todo_grid.h"
+#include "ui/widgets/todo_tile.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "services/repo.h"
 #include "skills/skills.h"
 #include "ui/for_you/expiry_timeline.h"
+#include "ui/widgets/scope_chip.h"
 #include "util/dates.h"
 
 #include <QVBoxLayout>

@@ -12,10 +12,10 @@
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/today/roster_tick.h"
+#include "ui/widgets/activity_icon.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -30,7 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 
 // The extra-duty dialog of the base screens; a confirmed answer becomes the day's extra roster,
 // chosen at once.

@@ -14,7 +14,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/server_call.h"
 #include "util/dates.h"
 

@@ -9,6 +9,7 @@
 #include "ui/documents/day_view.h"
 #include "ui/theme/hud.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"

@@ -2,9 +2,9 @@
 
 #include "forms/form_catalog.h"
 #include "forms/form_samples.h"
-#include "ui/widgets/form_writers.h"
+#include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sample_data_button.h"
 #include "forms/loadsheet_form.h"
 #include "mb/mb_compute.h"
 #include "model/ids.h"
@@ -15,7 +15,7 @@
 #include "ui/today/today_context.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/section_card.h"
+#include "ui/widgets/collapsible_section.h"
 
 #include <QHash>
 #include <QPushButton>

@@ -21,7 +21,7 @@
 #include "ui/base/route_of_day_card.h"
 #include "ui/documents/purge_day.h"
 #include "ui/for_you/duty_tasks_card.h"
-#include "ui/widgets/crew_alarm.h"
+#include "ui/shared/alarm/crew_alarm_panel.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_expiry_card.h"
 #include "ui/today/duty_documents.h"
@@ -40,7 +40,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "util/dates.h"
 
 #include <QCoroTask>

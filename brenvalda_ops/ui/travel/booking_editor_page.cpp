@@ -10,6 +10,7 @@
 #include "ui/travel/travel_parts.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QHBoxLayout>

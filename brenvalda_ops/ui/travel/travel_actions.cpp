@@ -9,7 +9,7 @@
 #include "services/repo.h"
 #include "travel/travel_days.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"

@@ -9,7 +9,7 @@
 #include "ui/travel/travel_parts.h"
 #include "ui/widgets/muted_label.h"
 #include "ui/widgets/page_body.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"

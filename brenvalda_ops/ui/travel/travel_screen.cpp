@@ -6,7 +6,7 @@
 #include "personnel/paycheck.h"
 #include "services/repo.h"
 #include "travel/travel.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/theme/hud.h"
 #include "ui/travel/allowances_screen.h"
 #include "ui/travel/travel_actions.h"
@@ -24,7 +24,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 

@@ -1,6 +1,7 @@
 #include "ui/travel/trip_page.h"
 
 #include "ui/travel/trip_view.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QVBoxLayout>

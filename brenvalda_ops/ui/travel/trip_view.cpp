@@ -19,7 +19,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/hints.h"
+#include "ui/widgets/hint_icon.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"

@@ -6,8 +6,8 @@
 #include "services/sync_service.h"
 #include "ui/voting/poll_card.h"
 #include "ui/voting/voting_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/list_parts.h"
 #include "ui/widgets/page_body.h"
 
 #include <QVBoxLayout>

@@ -9,13 +9,13 @@
 #include "ui/voting/poll_card.h"
 #include "ui/voting/poll_editor.h"
 #include "ui/voting/voting_parts.h"
+#include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/list_parts.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/narrow_sync_badge.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/sync_badge.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -118,4 +118,3 @@ QWidget* VotingScreen::build(BuiltPage* page)
     group(QStringLiteral("Results"), results, QStringLiteral("Shown here for a week after the end, then in the archive."));
     return body;
 }
-

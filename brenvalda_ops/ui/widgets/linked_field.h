@@ -1,7 +1,6 @@
 #pragma once
 
-// An input for a value that may be filled from other data, and the "AUTO" mark of values
-// filled automatically.
+// An input for a value that may be filled from other data.
 
 #include "model/linked.h"
 
@@ -33,21 +32,3 @@ private:
 
 // A linked value as rich text (no mark of its own).
 QString linkedSpan(const QString& text);
-
-// "AUTO" with an amber bolt in a thin black box; its tooltip names where the value came from.
-class AutoMark : public QWidget {
-    Q_OBJECT
-public:
-    AutoMark(const QString& label, bool compact, const QString& source, QWidget* parent = nullptr);
-    QString label() const { return label_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QFont textFont() const;
-    QString label_;
-    bool compact_;
-};

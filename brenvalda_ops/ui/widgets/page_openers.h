@@ -5,7 +5,6 @@
 // library loads. An opener left empty opens nothing; a screen hides what would call it.
 
 #include "model/geo_point.h"
-#include "skills/skills.h"
 #include "ui/widgets/picked_place.h"
 #include "util/json.h"
 
@@ -25,6 +24,7 @@ class Repo;
 class Session;
 class SyncRecord;
 struct ManifestPax;
+struct SkillNode;
 
 // A 3D terrain view made for another feature, and how to hand it new procedures.
 struct ProcedureTerrain {

@@ -6,10 +6,6 @@
 // those that nothing inside the page used.
 
 #include <QStackedWidget>
-#include <QToolButton>
-
-class QLabel;
-class QHBoxLayout;
 
 class PageStack : public QStackedWidget {
     Q_OBJECT
@@ -46,37 +42,3 @@ bool popPage(const QWidget* from);
 
 // True when the widget lies on a page above the root of its stack (or of a stack around it).
 bool onPushedPage(const QWidget* widget);
-
-// The back arrow of a page that draws a title row of its own: shown whenever its row shows
-// while the page lies above the root of its stack; pops that page.
-class PageBackButton : public QToolButton {
-    Q_OBJECT
-public:
-    explicit PageBackButton(QWidget* row);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-// A page with a title bar (back button while it can go back, title, actions) above its body.
-class PageScaffold : public QWidget {
-    Q_OBJECT
-public:
-    PageScaffold(const QString& title, QWidget* body, QWidget* parent = nullptr);
-
-    void setTitle(const QString& title);
-    void addAction(QWidget* action);
-    QWidget* body() const { return body_; }
-    QWidget* titleBar() const { return bar_; }
-    QToolButton* backButton() const { return back_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QWidget* bar_;
-    QToolButton* back_;
-    QLabel* title_;
-    QHBoxLayout* actions_;
-    QWidget* body_;
-};

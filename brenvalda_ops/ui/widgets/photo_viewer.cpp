@@ -3,8 +3,10 @@
 #include "ui/theme/look_changes.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/blob_image.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/zoom_pan_controller.h"
+#include "ui/widgets/zoom_pan_image.h"
 
 #include <QLabel>
 #include <QToolButton>

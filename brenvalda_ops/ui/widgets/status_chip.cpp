@@ -1,11 +1,8 @@
 #include "ui/widgets/status_chip.h"
 
 #include "ui/theme/display_theme.h"
-#include "ui/theme/status_look.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
-
-#include <QEvent>
 
 #include <QPainter>
 
@@ -63,23 +60,4 @@ void StatusChip::setLook(const QColor& colour, const QString& label, const QStri
     icon_ = icon;
     updateGeometry();
     update();
-}
-
-DocStatusChip::DocStatusChip(std::optional<DocStatus> status, QWidget* parent)
-    : StatusChip({}, {}, {}, parent), status_(status)
-{
-    setObjectName(QStringLiteral("doc-status-chip"));
-    refresh();
-}
-
-void DocStatusChip::refresh()
-{
-    const StatusLook look = statusLook(this, status_);
-    setLook(look.colour, look.label, look.icon);
-}
-
-void DocStatusChip::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) refresh();
-    StatusChip::changeEvent(event);
 }

@@ -1,10 +1,9 @@
 #include "ui/widgets/sync_badge.h"
 
-#include "services/app_services.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/theme/screen_colours.h"
-#include "ui/widgets/badges.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/message_bar.h"
 
 #include <QEvent>
@@ -66,36 +65,4 @@ void SyncBadge::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) refresh();
     QToolButton::changeEvent(event);
-}
-
-NarrowSyncBadge::NarrowSyncBadge(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
-{
-    setObjectName(QStringLiteral("narrow-sync-badge"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_->installEventFilter(this);
-}
-
-bool NarrowSyncBadge::badgeShown() const { return badge_ && !badge_->isHidden(); }
-
-void NarrowSyncBadge::showEvent(QShowEvent* event)
-{
-    if (!badge_)
-        if (AppServices* services = AppScope::of(this)) {
-            badge_ = new SyncBadge(services->sync());
-            layout()->addWidget(badge_);
-        }
-    follow();
-    QWidget::showEvent(event);
-}
-
-bool NarrowSyncBadge::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == page_ && event->type() == QEvent::Resize) follow();
-    return QWidget::eventFilter(watched, event);
-}
-
-void NarrowSyncBadge::follow()
-{
-    if (badge_) badge_->setVisible(page_->width() < 760);
 }

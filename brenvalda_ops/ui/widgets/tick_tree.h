@@ -4,82 +4,13 @@
 // mixed state while only some are ticked. The tree keeps no ticked state of its own: it
 // reports the leaves to change and their new state, and the owner gives it new nodes.
 
-#include <QCheckBox>
+#include "ui/widgets/tick_branch.h"
+
 #include <QHash>
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
-class QLabel;
-class QToolButton;
 class QVBoxLayout;
-
-struct TickNode {
-    QString id;
-    QString label;
-    QList<TickNode> children = {};
-    // A leaf's state; branches take theirs from their leaves.
-    bool ticked = false;
-    bool enabled = true;
-    // A short remark after the label ("added", "removed").
-    std::optional<QString> note = {};
-
-    // The node itself when it has no children, else its children's leaves depth first.
-    QList<TickNode> leaves() const;
-    // Unticked, ticked or mixed, from the leaves.
-    Qt::CheckState state() const;
-};
-
-using TickChange = std::function<void(const QList<TickNode>& leaves, bool ticked)>;
-
-// The checkbox of a row: shows the state it is given and never changes it on a click.
-class TickBox : public QCheckBox {
-    Q_OBJECT
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void nextCheckState() override {}
-};
-
-// One row of the tree and, below it, its open children.
-class TickBranch : public QWidget {
-    Q_OBJECT
-public:
-    TickBranch(const TickNode& node, int depth, TickChange onChanged, QHash<QString, bool>* openFlags,
-               QWidget* parent = nullptr);
-
-    const TickNode& node() const { return node_; }
-    bool isOpen() const;
-    // Flips open, as the fold button does.
-    void flip();
-    // Taps the row (or the checkbox): ticks or unticks the changeable leaves.
-    void tap();
-    bool canTap() const;
-
-    TickBox* checkBox() const { return box_; }
-    QToolButton* foldButton() const { return fold_; }
-    // The label, and two spaces and the note when there is one.
-    QString rowText() const;
-    QList<TickBranch*> childBranches() const { return children_; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void showOpen();
-
-    TickNode node_;
-    int depth_;
-    TickChange onChanged_;
-    QHash<QString, bool>* openFlags_;
-    TickBox* box_;
-    QToolButton* fold_ = nullptr;
-    QWidget* childBox_ = nullptr;
-    QList<TickBranch*> children_;
-};
 
 class TickTree : public QWidget {
     Q_OBJECT

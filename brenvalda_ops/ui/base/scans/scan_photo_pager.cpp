@@ -4,8 +4,8 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/page_stack.h"
-#include "ui/widgets/zoom_pan.h"
+#include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/zoom_pan_image.h"
 
 #include <QImage>
 #include <QKeyEvent>

@@ -1,0 +1,345 @@
+#include "ui/shared/alarm/crew_alarm_panel.h"
+
+#include "model/activity.h"
+#include "model/lookups.h"
+#include "services/alarm_api.h"
+#include "services/alarm_service.h"
+#include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/store_state.h"
+#include "ui/theme/screen_colours.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "util/dates.h"
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+QString crewAlarmErrorText(const std::exception& e)
+{
+    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
+    if (const auto* net = dynamic_cast<const NetworkError*>(&e)) return net->message();
+    return QString::fromUtf8(e.what());
+}
+
+std::optional<QDateTime> crewAlarmTime(const QString& iso)
+{
+    QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!t.isValid()) return std::nullopt;
+    return t;
+}
+
+struct CrewAlarmWork {
+    QPointer<CrewAlarmPanel> panel;
+    std::shared_ptr<ApiClient> client;
+    QString dutyId;
+    quint64 round = 0;
+    // The send goes on when the panel closes; the store stays.
+    QPointer<Repo> repo = nullptr;
+};
+
+} // namespace
+
+CrewAlarmSent& CrewAlarmPanel::sent(const Repo& store) { return StoreState::of<CrewAlarmSent>(store); }
+
+CrewAlarmPanel::CrewAlarmPanel(Repo& repo, const QString& dutyId, const QString& activityId, bool offerButton, bool showLast,
+                               QWidget* parent)
+    : QWidget(parent), repo_(repo), dutyId_(dutyId), activityId_(activityId), offerButton_(offerButton), showLast_(showLast)
+{
+    setObjectName(QStringLiteral("crew-alarm"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &CrewAlarmPanel::refresh);
+    connect(&repo_, &Repo::changed, this, &CrewAlarmPanel::redraw);
+    redraw();
+    // Asked once the panel has its place: a panel with nothing to show takes no room and is
+    // never shown, so it cannot wait for that.
+    QTimer::singleShot(0, this, [this] {
+        subscribed_ = true;
+        connect(&sent(repo_), &CrewAlarmSent::changed, this, &CrewAlarmPanel::refresh);
+        refresh();
+    });
+}
+
+CrewAlarmPanel::~CrewAlarmPanel()
+{
+    timer_.stop();
+    delete dialog_;
+}
+
+void CrewAlarmPanel::setDuty(const QString& dutyId, const QString& activityId)
+{
+    const bool other = dutyId != dutyId_;
+    dutyId_ = dutyId;
+    activityId_ = activityId;
+    if (!other) return;
+    last_.reset();
+    redraw();
+    if (subscribed_) refresh();
+}
+
+std::shared_ptr<ApiClient> CrewAlarmPanel::client() const
+{
+    if (session_) return session_->client();
+    if (AppServices* services = AppScope::of(this)) return services->session().client();
+    return nullptr;
+}
+
+QDateTime CrewAlarmPanel::now() const { return QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC); }
+
+bool CrewAlarmPanel::live() const
+{
+    if (!last_ || last_->cancelled() || last_->waiting().isEmpty()) return false;
+    const std::optional<QDateTime> at = crewAlarmTime(last_->at);
+    return at && now() < at->addSecs(liveSeconds);
+}
+
+void CrewAlarmPanel::schedule() { timer_.start(live() ? liveRefreshMillis : idleRefreshMillis); }
+
+void CrewAlarmPanel::refresh()
+{
+    timer_.stop();
+    std::shared_ptr<ApiClient> api = client();
+    if (!api) {
+        schedule();
+        return;
+    }
+    [](CrewAlarmWork work) -> QCoro::Task<> {
+        std::optional<JsonObject> answer;
+        try {
+            answer = co_await AlarmApi::dutyAlarms(work.client, work.dutyId);
+        } catch (const std::exception&) {
+            // Silent: the panel keeps what it shows and asks again.
+        }
+        CrewAlarmPanel* panel = work.panel.data();
+        if (!panel) co_return;
+        // Answers can overtake each other: the newest question's answer counts, and it sets
+        // the next refresh.
+        if (work.round != panel->rounds_) co_return;
+        // An answer for a duty the panel no longer shows changes nothing.
+        if (answer && work.dutyId == panel->dutyId_) {
+            std::optional<CrewAlarm> last;
+            QSet<QString> listening;
+            bool shaped = true;
+            if (const Json* alarms = answer->if_contains("alarms")) {
+                if (!alarms->is_array()) shaped = false;
+                else if (!alarms->as_array().empty()) last = CrewAlarm::fromJson(alarms->as_array().front());
+            }
+            if (const Json* ids = answer->if_contains("listening")) {
+                if (!ids->is_array()) shaped = false;
+                else
+                    for (const Json& id : ids->as_array())
+                        listening.insert(jsonText(id).value_or(QString::fromUtf8(JsonText::serialize(id))));
+            }
+            if (shaped) {
+                panel->last_ = std::move(last);
+                panel->listening_ = std::move(listening);
+                panel->redraw();
+            }
+        }
+        panel->schedule();
+    }(CrewAlarmWork{this, std::move(api), dutyId_, ++rounds_});
+}
+
+void CrewAlarmPanel::send()
+{
+    const std::optional<Activity> activity = Lookups::activity(repo_, activityId_);
+    if (!activity || dialog_) return;
+    dialog_ = new AlarmTextDialog(*activity, this);
+    [](CrewAlarmWork work, QPointer<AlarmTextDialog> dialog) -> QCoro::Task<> {
+        dialog->open();
+        co_await qCoro(dialog.data(), &QDialog::finished);
+        std::optional<std::pair<QString, bool>> chosen;
+        if (dialog) {
+            chosen = dialog->result();
+            dialog->deleteLater();
+        }
+        CrewAlarmPanel* panel = work.panel.data();
+        if (!chosen || !panel) co_return;
+        work.client = panel->client();
+        if (!work.client) co_return;
+        panel->sending_ = true;
+        panel->redraw();
+        AlarmSends::begin(*work.repo, work.dutyId);
+        std::optional<QString> sentId;
+        std::optional<QString> failure;
+        try {
+            const JsonObject answer = co_await AlarmApi::sendAlarm(work.client, work.dutyId, chosen->first.trimmed(), chosen->second);
+            const Json* stored = answer.if_contains("alarm");
+            std::optional<CrewAlarm> alarm;
+            if (stored) alarm = CrewAlarm::fromJson(*stored);
+            if (alarm) sentId = alarm->id;
+            if (CrewAlarmPanel* p = work.panel.data()) {
+                if (alarm) p->last_ = alarm;
+                showMessage(p, QStringLiteral("Alarm sent to the crew"));
+            }
+        } catch (const std::exception& e) {
+            failure = crewAlarmErrorText(e);
+        }
+        if (work.repo) AlarmSends::end(*work.repo, work.dutyId, sentId);
+        panel = work.panel.data();
+        // A panel closed half-way tells nobody: the alarm went out all the same.
+        if (!panel) co_return;
+        if (failure) showMessage(panel, "Alarm not sent: " + *failure, {.error = true});
+        panel->sending_ = false;
+        panel->redraw();
+        CrewAlarmPanel::sent(panel->repo_).increment();
+    }(CrewAlarmWork{this, nullptr, dutyId_, 0, &repo_}, dialog_);
+}
+
+void CrewAlarmPanel::stop()
+{
+    std::shared_ptr<ApiClient> api = client();
+    if (!api || !last_) return;
+    [](CrewAlarmWork work, QString alarmId) -> QCoro::Task<> {
+        std::optional<CrewAlarm> after;
+        std::optional<QString> failure;
+        try {
+            const JsonObject answer = co_await AlarmApi::cancelAlarm(work.client, alarmId);
+            if (const Json* stored = answer.if_contains("alarm")) after = CrewAlarm::fromJson(*stored);
+        } catch (const std::exception& e) {
+            failure = crewAlarmErrorText(e);
+        }
+        CrewAlarmPanel* panel = work.panel.data();
+        if (!panel) co_return;
+        if (failure) {
+            showMessage(panel, "Could not stop it: " + *failure, {.error = true});
+            co_return;
+        }
+        panel->last_ = std::move(after);
+        panel->redraw();
+    }(CrewAlarmWork{this, std::move(api), dutyId_}, last_->id);
+}
+
+void CrewAlarmPanel::redraw()
+{
+    delete body_;
+    body_ = nullptr;
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Duty> duty = Lookups::duty(repo_, dutyId_);
+    const bool maySend = offerButton_ && me && duty && CrewAlarmRules::canSend(*me, *duty);
+    const std::optional<CrewAlarm> shown = showLast_ ? last_ : std::nullopt;
+    setVisible(maySend || shown);
+    if (!maySend && !shown) return;
+    const bool mayStop = shown && me && CrewAlarmRules::canStop(*me, shown->byId);
+    body_ = new QWidget;
+    auto* l = new QVBoxLayout(body_);
+    l->setContentsMargins(0, 0, 0, 0);
+    if (maySend) l->addWidget(sendButton(*duty, *me));
+    if (shown) l->addWidget(lastAlarmBlock(*shown, mayStop));
+    layout()->addWidget(body_);
+}
+
+QPushButton* CrewAlarmPanel::sendButton(const Duty& duty, const Person& me)
+{
+    const QStringList recipients = CrewAlarmRules::recipients(duty, me.id());
+    auto* button = new QPushButton(recipients.isEmpty() ? QStringLiteral("Alert crew (nobody else on the crew card)")
+                                                        : QStringLiteral("Alert crew"));
+    button->setObjectName(QStringLiteral("crew-alarm-send"));
+    button->setMinimumHeight(48);
+    button->setIcon(materialIcon(sending_ ? QStringLiteral("pending") : QStringLiteral("campaign")));
+    button->setIconSize(QSize(18, 18));
+    button->setProperty("danger", true);
+    button->setProperty("filled", true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 6px; font-weight: 600; }"));
+    button->setEnabled(!sending_ && !recipients.isEmpty());
+    connect(button, &QPushButton::clicked, this, &CrewAlarmPanel::send);
+    return button;
+}
+
+QFrame* CrewAlarmPanel::lastAlarmBlock(const CrewAlarm& alarm, bool mayStop)
+{
+    const bool isLive = live();
+    auto* block = new QFrame;
+    block->setObjectName(QStringLiteral("crew-alarm-last"));
+    auto* bl = new QVBoxLayout(block);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconLabel(isLive ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), 20,
+                                  isLive ? ScreenColours::now().red : ScreenColours::now().idle));
+    QString header = QStringLiteral("Alarm");
+    if (const std::optional<QDateTime> at = crewAlarmTime(alarm.at)) header += u' ' + hhmm(toLocal(*at));
+    const QStringList crew = alarm.crew();
+    if (alarm.cancelled()) header += QStringLiteral(" · stopped");
+    else header += QStringLiteral(" · %1 of %2 answered").arg(crew.size() - alarm.waiting().size()).arg(crew.size());
+    auto* title = new QLabel(header);
+    title->setObjectName(QStringLiteral("crew-alarm-header"));
+    head->addWidget(title, 1);
+    if (isLive && mayStop) {
+        auto* stopButton = new QPushButton(QStringLiteral("Stop alarm"));
+        stopButton->setObjectName(QStringLiteral("crew-alarm-stop"));
+        stopButton->setFlat(true);
+        connect(stopButton, &QPushButton::clicked, this, &CrewAlarmPanel::stop);
+        head->addWidget(stopButton);
+    }
+    bl->addLayout(head);
+    QString line = u'"' + alarm.text + u'"';
+    if (!alarm.byName.isEmpty()) line += QStringLiteral(" · ") + alarm.byName;
+    auto* text = new QLabel(line);
+    text->setObjectName(QStringLiteral("crew-alarm-text"));
+    QFont small = text->font();
+    if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.9);
+    else small.setPixelSize(qMax(8, small.pixelSize() * 9 / 10));
+    text->setFont(small);
+    text->setWordWrap(true);
+    bl->addWidget(text);
+    auto* chips = new QHBoxLayout;
+    for (const QString& member : crew) chips->addWidget(memberChip(alarm, member, isLive));
+    chips->addStretch();
+    bl->addLayout(chips);
+    return block;
+}
+
+QFrame* CrewAlarmPanel::memberChip(const CrewAlarm& alarm, const QString& member, bool isLive)
+{
+    const std::optional<Person> person = Lookups::person(repo_, member);
+    const QString name = person ? person->fullName() : QStringLiteral("Someone");
+    QString ackAt;
+    for (const auto& [id, at] : alarm.acks)
+        if (id == member) ackAt = at;
+    bool unreachable = false;
+    for (const auto& [id, at] : alarm.unreachable) unreachable = unreachable || id == member;
+    QString icon = QStringLiteral("hourglass_empty");
+    QColor colour = ScreenColours::now().idle;
+    QString label = name;
+    if (unreachable && !alarm.ackedBy(member)) {
+        icon = QStringLiteral("error_outline");
+        colour = ScreenColours::now().red;
+        label = name + QStringLiteral(" · Not reachable");
+    } else if (alarm.ackedBy(member)) {
+        icon = QStringLiteral("check_circle");
+        colour = ScreenColours::now().go;
+        const std::optional<QDateTime> t = crewAlarmTime(ackAt);
+        // A time the server wrote in another form is shown as it came.
+        label = name + u' ' + (t ? hhmm(toLocal(*t)) : ackAt);
+    } else if (alarm.cancelled()) {
+        icon = QStringLiteral("remove_circle_outline");
+    } else if (isLive && !listening_.contains(member)) {
+        label = name + QStringLiteral(" · app not reachable");
+    }
+    auto* chip = new QFrame;
+    chip->setObjectName("crew-alarm-member-" + member);
+    chip->setStyleSheet("QFrame#" + chip->objectName() + " { border: 1px solid palette(mid); border-radius: 12px; }");
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto* cl = new QHBoxLayout(chip);
+    cl->setContentsMargins(6, 2, 8, 2);
+    cl->addWidget(new IconLabel(icon, 16, colour));
+    auto* chipText = new QLabel(label);
+    chipText->setObjectName(QStringLiteral("crew-alarm-member-label"));
+    chipText->setStyleSheet(unreachable && !alarm.ackedBy(member) ? QStringLiteral("color: %1; border: none;").arg(cssColour(ScreenColours::now().red))
+                                                                   : QStringLiteral("border: none;"));
+    cl->addWidget(chipText);
+    return chip;
+}

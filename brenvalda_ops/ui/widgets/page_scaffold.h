@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QToolButton>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+// A page with a title bar (back button while it can go back, title, actions) above its body.
+class PageScaffold : public QWidget {
+    Q_OBJECT
+public:
+    PageScaffold(const QString& title, QWidget* body, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void addAction(QWidget* action);
+    QWidget* body() const { return body_; }
+    QWidget* titleBar() const { return bar_; }
+    QToolButton* backButton() const { return back_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* bar_;
+    QToolButton* back_;
+    QLabel* title_;
+    QHBoxLayout* actions_;
+    QWidget* body_;
+};
