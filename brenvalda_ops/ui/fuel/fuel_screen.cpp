@@ -17,6 +17,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/narrow_sync_badge.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/scope_banner.h"
 #include "ui/widgets/zoom_pan_controller.h"
 

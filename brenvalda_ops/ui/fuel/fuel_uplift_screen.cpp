@@ -25,6 +25,7 @@
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "model/number.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/scope_banner.h"
 
 #include <QComboBox>

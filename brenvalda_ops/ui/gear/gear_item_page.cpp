@@ -23,6 +23,7 @@
 #include "ui/widgets/gear_colours.h"
 #include "ui/widgets/gear_label.h"
 #include "ui/widgets/gear_tag.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/scope_banner.h"
 
 #include <QButtonGroup>

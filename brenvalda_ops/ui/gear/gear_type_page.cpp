@@ -17,6 +17,7 @@
 #include "ui/widgets/gear_tag.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/scope_chip.h"
 #include "util/dates.h"

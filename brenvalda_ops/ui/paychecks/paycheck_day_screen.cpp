@@ -23,6 +23,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
 #include "model/number.h"
+#include "ui/widgets/page_scaffold.h"
 
 #include <QCheckBox>
 #include <QComboBox>

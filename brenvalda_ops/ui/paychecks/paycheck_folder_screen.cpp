@@ -10,6 +10,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QVBoxLayout>
