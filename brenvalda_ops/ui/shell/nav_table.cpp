@@ -96,10 +96,10 @@ QWidget* screenOf(const ShellContext& c)
 
 bool hasRight(const ShellContext& c, Access right) { return c.person && PersonAccess::can(*c.person, right); }
 
-std::optional<Person> viewerOf(const ShellContext& c) { return c.person ? std::optional(Person(*c.person)) : std::nullopt; }
+std::optional<Person> viewerPerson(const ShellContext& c) { return c.person ? std::optional(Person(*c.person)) : std::nullopt; }
 
 // The hangar and the admin page keep the fleet.
-bool keepsFleet(const ShellContext& c) { return FleetRules::canChange(viewerOf(c)); }
+bool keepsFleet(const ShellContext& c) { return FleetRules::canChange(viewerPerson(c)); }
 
 // The person has roles and every one is the operation centre's.
 bool isCocOnly(const SyncRecord& person)
@@ -362,13 +362,13 @@ void addSystemSections(std::vector<SectionSpec>& t)
     dataFlow.page = [](const ShellContext&) -> QWidget* { return new DataFlowScreen; };
     t.push_back(dataFlow);
     SectionSpec server = entry("server", "Server", "dns", Group::system);
-    server.shows = [](const ShellContext& c) { return AdminRules::canSeeServers(viewerOf(c)); };
+    server.shows = [](const ShellContext& c) { return AdminRules::canSeeServers(viewerPerson(c)); };
     server.page = [](const ShellContext& c) -> QWidget* {
         return new PageScaffold(QStringLiteral("Server"), new ServerAdminBody(PeopleServices{.repo = c.repo}));
     };
     t.push_back(server);
     SectionSpec activity = entry("activity", "Activity", "history", Group::system);
-    activity.shows = [](const ShellContext& c) { return AdminRules::canSeeActivity(viewerOf(c)); };
+    activity.shows = [](const ShellContext& c) { return AdminRules::canSeeActivity(viewerPerson(c)); };
     activity.page = [](const ShellContext& c) -> QWidget* { return new ActivityScreen(PeopleServices{.repo = c.repo}); };
     t.push_back(activity);
     SectionSpec backup = entry("backup", "Backup", "backup", Group::system);
