@@ -57,10 +57,11 @@ constexpr CallGstNeed callGstNeeds[] = {
 
 void callGstInit()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    // The media library is the process's, set up once.
+    [[maybe_unused]] static const bool ready = [] {
         if (!gst_is_initialized()) gst_init(nullptr, nullptr);
-    });
+        return true;
+    }();
 }
 
 bool callGstHas(const char* factory)

@@ -40,9 +40,9 @@ public:
 
 } // namespace
 
-ServiceClock& ServiceClock::system()
+const ServiceClock& ServiceClock::system()
 {
-    static SystemClock clock;
+    static const SystemClock clock;
     return clock;
 }
 

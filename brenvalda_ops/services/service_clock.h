@@ -32,7 +32,7 @@ public:
     virtual std::unique_ptr<ServiceTimer> makeTimer() const = 0;
 
     // The real clock with QTimer.
-    static ServiceClock& system();
+    static const ServiceClock& system();
 };
 
 // Completes after the delay on the clock.

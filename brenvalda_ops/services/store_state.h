@@ -13,7 +13,13 @@
 //
 // Types are told apart by their name: give a type in an unnamed namespace a name no other file
 // uses.
+//
+// What belongs to the running application and to no store (the look in force in every window,
+// the application's own event filters, pictures decoded for every store) is kept the same way
+// by the application object: AppState::of<T>(). It goes with the application, so a test's next
+// application starts afresh.
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -31,9 +37,10 @@ public:
 };
 
 template <typename T>
-QString key()
+const QString& key()
 {
-    return QStringLiteral("store-state:") + QString::fromLatin1(typeid(T).name());
+    static const QString name = QStringLiteral("store-state:") + QString::fromLatin1(typeid(T).name());
+    return name;
 }
 
 } // namespace Detail
@@ -44,7 +51,7 @@ template <typename T>
 T& of(const QObject& store)
 {
     auto& owner = const_cast<QObject&>(store);
-    const QString name = Detail::key<T>();
+    const QString& name = Detail::key<T>();
     if (auto* found = owner.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return static_cast<Detail::Holder<T>*>(found)->value;
     auto* made = new Detail::Holder<T>(&owner);
     made->setObjectName(name);
@@ -52,3 +59,15 @@ T& of(const QObject& store)
 }
 
 } // namespace StoreState
+
+namespace AppState {
+
+// The running application's value of type T; there must be an application.
+template <typename T>
+T& of()
+{
+    Q_ASSERT(QCoreApplication::instance());
+    return StoreState::of<T>(*QCoreApplication::instance());
+}
+
+} // namespace AppState

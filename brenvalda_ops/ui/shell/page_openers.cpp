@@ -26,11 +26,9 @@
 
 #include <QPointer>
 
-namespace {
-
-void installPageOpeners()
+PageOpeners programPageOpeners()
 {
-    PageOpeners& o = pageOpeners();
+    PageOpeners o;
     o.section = [](QWidget* from, const QString& sectionId) {
         for (QWidget* w = from; w; w = w->parentWidget())
             if (auto* shell = qobject_cast<Shell::ShellView*>(w)) return shell->select(sectionId);
@@ -85,10 +83,5 @@ void installPageOpeners()
         NewMissionPage* page = NewMissionPage::open(from, repo, std::move(onBehalfOf));
         if (page && onSent) QObject::connect(page, &NewMissionPage::sent, from, std::move(onSent));
     };
+    return o;
 }
-
-// At load, so that a screen shown on its own (a detached window, a test) opens what it does in
-// the shell.
-[[maybe_unused]] const bool installed = (installPageOpeners(), true);
-
-} // namespace

@@ -1,5 +1,7 @@
 #include "ui/theme/hud.h"
 
+#include "services/store_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -73,11 +75,8 @@ struct HudState {
     DisplayLook look = builtInNightLook();
 };
 
-HudState& state()
-{
-    static HudState instance;
-    return instance;
-}
+// The look in force is the application's, in every window.
+HudState& state() { return AppState::of<HudState>(); }
 
 } // namespace
 

@@ -1,13 +1,13 @@
 #include "ui/theme/look_changes.h"
 
+#include "services/store_state.h"
 #include "ui/theme/display_theme.h"
 
 #include <QWidget>
 
 LookChanges& LookChanges::instance()
 {
-    static LookChanges changes;
-    return changes;
+    return AppState::of<LookChanges>();
 }
 
 void onLookChange(QObject* context, std::function<void()> rebuild)

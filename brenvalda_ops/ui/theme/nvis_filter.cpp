@@ -1,5 +1,7 @@
 #include "ui/theme/nvis_filter.h"
 
+#include "services/store_state.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -33,7 +35,7 @@ protected:
     }
 };
 
-class Controller : public QObject {
+class NvisController : public QObject {
 public:
     bool active = false;
 
@@ -87,11 +89,8 @@ protected:
     }
 };
 
-Controller& controller()
-{
-    static auto* instance = new Controller;
-    return *instance;
-}
+// The application filters its windows, so the filter is the application's.
+NvisController& controller() { return AppState::of<NvisController>(); }
 
 } // namespace
 
@@ -99,8 +98,9 @@ namespace NvisFilter {
 
 void setActive(bool active)
 {
-    Controller& c = controller();
-    if (c.active == active || !qApp) return;
+    if (!qApp) return;
+    NvisController& c = controller();
+    if (c.active == active) return;
     c.active = active;
     if (active) {
         qApp->installEventFilter(&c);
@@ -112,7 +112,7 @@ void setActive(bool active)
     }
 }
 
-bool isActive() { return controller().active; }
+bool isActive() { return qApp && controller().active; }
 
 QWidget* layerOf(const QWidget* window)
 {

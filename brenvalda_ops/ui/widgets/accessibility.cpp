@@ -1,5 +1,6 @@
 #include "ui/widgets/accessibility.h"
 
+#include "services/store_state.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
 
@@ -81,7 +82,7 @@ constexpr const char* kNameFromTip = "accessibleNameFromToolTip";
 // unless it was given a name of its own; the name follows the tooltip when that changes.
 class ToolTipNames : public QObject {
 public:
-    using QObject::QObject;
+    ToolTipNames() { QCoreApplication::instance()->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -126,11 +127,10 @@ private:
 
 void installAccessibility()
 {
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance()) return;
-    installed = true;
+    if (!QCoreApplication::instance()) return;
+    // The factory list is the process's and keeps one of each; the filter is the application's.
     QAccessible::installFactory(programWidgetAccessible);
-    QCoreApplication::instance()->installEventFilter(new ToolTipNames(QCoreApplication::instance()));
+    AppState::of<ToolTipNames>();
 }
 
 void setAccessibleRole(QWidget* widget, QAccessible::Role role) { widget->setProperty(kRoleProperty, static_cast<int>(role)); }

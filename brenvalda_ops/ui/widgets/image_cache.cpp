@@ -1,13 +1,15 @@
 #include "ui/widgets/image_cache.h"
 
+#include "services/store_state.h"
+
 #include <algorithm>
 
 ImageCache::ImageCache(qsizetype maxBytes, int maxImages) : maxBytes_(std::max<qsizetype>(0, maxBytes)), maxImages_(std::max(0, maxImages)) {}
 
 ImageCache& ImageCache::shared()
 {
-    static ImageCache cache;
-    return cache;
+    // Pictures named by their bytes serve every store the application opens.
+    return AppState::of<ImageCache>();
 }
 
 std::optional<QImage> ImageCache::get(const QString& key)

@@ -1,5 +1,7 @@
 #include "ui/widgets/keyboard_use.h"
 
+#include "services/store_state.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,7 +11,7 @@ namespace {
 
 class EnterClicksButtons : public QObject {
 public:
-    using QObject::QObject;
+    EnterClicksButtons() { QCoreApplication::instance()->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -29,9 +31,7 @@ protected:
 
 void installKeyboardUse()
 {
-    static QPointer<QObject> installed;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || installed) return;
-    installed = new EnterClicksButtons(app);
-    app->installEventFilter(installed);
+    if (!QCoreApplication::instance()) return;
+    // Made once for the application, which it filters.
+    AppState::of<EnterClicksButtons>();
 }

@@ -1,5 +1,6 @@
 #include "ui/widgets/live_swap.h"
 
+#include "services/store_state.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/section_card.h"
 
@@ -34,19 +35,12 @@ namespace {
 
 // The application's mouse buttons as the widgets saw them: QGuiApplication::mouseButtons()
 // follows only the window system, not events sent to widgets directly.
-class PressWatch : public QObject {
+class LiveSwapPressWatch : public QObject {
 public:
-    static PressWatch& get()
-    {
-        // Owned by the application, so it goes with it.
-        static PressWatch* watch = [] {
-            auto* w = new PressWatch;
-            w->setParent(qApp);
-            qApp->installEventFilter(w);
-            return w;
-        }();
-        return *watch;
-    }
+    LiveSwapPressWatch() { qApp->installEventFilter(this); }
+
+    // The application's, so it goes with it.
+    static LiveSwapPressWatch& get() { return AppState::of<LiveSwapPressWatch>(); }
     bool pressedIn(const QWidget* root)
     {
         // A press the window system told of ends when it says so, also where the release never
@@ -242,7 +236,7 @@ private:
 
 // The rebuilds under way and what they began with. The program has one focus, so one record
 // serves every page.
-struct Rebuilds {
+struct LiveSwapRebuilds {
     int depth = 0;
     QPointer<QWidget> focus;
     // Whether the outermost rebuild began with the focus somewhere, and in a text editor.
@@ -252,11 +246,8 @@ struct Rebuilds {
     std::function<void(const QString&)> focusTaken;
 };
 
-Rebuilds& rebuilds()
-{
-    static Rebuilds value;
-    return value;
-}
+// Rebuilds nest across every window of the application.
+LiveSwapRebuilds& rebuilds() { return AppState::of<LiveSwapRebuilds>(); }
 
 QString describe(const QWidget* w)
 {
@@ -307,7 +298,7 @@ QWidget* firstTabStopIn(QWidget* tree)
 Hold holdOf(const QWidget* root)
 {
     if (!root) return Hold::none;
-    if (PressWatch::get().pressedIn(root)) return Hold::pressed;
+    if (LiveSwapPressWatch::get().pressedIn(root)) return Hold::pressed;
     if (QApplication::activePopupWidget()) return Hold::popup;
     if (QWidget* modal = QApplication::activeModalWidget(); modal && inside(root, modal->parentWidget())) return Hold::dialog;
     for (QDialog* dialog : root->findChildren<QDialog*>())
@@ -318,7 +309,7 @@ Hold holdOf(const QWidget* root)
     return Hold::none;
 }
 
-void watchPresses() { PressWatch::get(); }
+void watchPresses() { LiveSwapPressWatch::get(); }
 
 bool typingIn(const QWidget* root)
 {
@@ -544,7 +535,7 @@ int rebuilding() { return rebuilds().depth; }
 
 Rebuilding::Rebuilding()
 {
-    Rebuilds& r = rebuilds();
+    LiveSwapRebuilds& r = rebuilds();
     if (r.depth++ == 0) {
         r.focus = QApplication::focusWidget();
         r.hadFocus = !r.focus.isNull();
@@ -555,7 +546,7 @@ Rebuilding::Rebuilding()
 
 Rebuilding::~Rebuilding()
 {
-    Rebuilds& r = rebuilds();
+    LiveSwapRebuilds& r = rebuilds();
     if (--r.depth != 0 || !r.hadFocus) return;
     r.hadFocus = false;
     const auto& hook = r.focusTaken;

@@ -1,5 +1,7 @@
 #include "ui/widgets/material_icon.h"
 
+#include "services/store_state.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIconEngine>
@@ -82,7 +84,11 @@ QString materialLigature(const QString& name)
 bool hasMaterialIcon(const QString& name)
 {
     if (name.isEmpty()) return false;
-    static QHash<QString, bool> known;
+    // Which names the application's icon font draws as one glyph.
+    struct MaterialIconNames {
+        QHash<QString, bool> known;
+    };
+    QHash<QString, bool>& known = AppState::of<MaterialIconNames>().known;
     if (auto it = known.constFind(name); it != known.constEnd()) return *it;
     QTextLayout layout(name, materialIconFont(24));
     layout.beginLayout();

@@ -1,12 +1,18 @@
 #include "ui/widgets/page_openers.h"
 
+#include "services/store_state.h"
+
 #include <QWidget>
 
-PageOpeners& pageOpeners()
-{
-    static PageOpeners openers;
-    return openers;
-}
+namespace {
+
+struct PageOpenersInForce {
+    PageOpeners openers = programPageOpeners();
+};
+
+} // namespace
+
+PageOpeners& pageOpeners() { return AppState::of<PageOpenersInForce>().openers; }
 
 QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start)
 {

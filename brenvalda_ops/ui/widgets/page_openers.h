@@ -1,8 +1,8 @@
 #pragma once
 
 // How a screen opens a page of another feature without including that feature: it calls the
-// opener here, and ui/shell/page_openers.cpp fills them all in, in one place, when the program's
-// library loads. An opener left empty opens nothing; a screen hides what would call it.
+// opener here, and ui/shell/page_openers.cpp fills them all in, in one place. An opener left
+// empty opens nothing; a screen hides what would call it.
 
 #include "model/geo_point.h"
 #include "ui/widgets/picked_place.h"
@@ -83,7 +83,11 @@ struct PageOpeners {
         procedureTerrain3d;
 };
 
+// The application's openers, made on first use by the shell's programPageOpeners(), so that a
+// screen shown on its own (a detached window, a test) opens what it does in the shell. A test
+// may replace one for the application's life.
 PageOpeners& pageOpeners();
+PageOpeners programPageOpeners();
 
 // The place picked on the map; none when cancelled or when nothing can ask the map.
 QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start);

@@ -1,5 +1,6 @@
 #include "ui/widgets/tap_area.h"
 
+#include "services/store_state.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/accessibility.h"
 
@@ -17,15 +18,10 @@ namespace {
 // shows the ring.
 class TapAreaInput : public QObject {
 public:
-    static bool lastWasKey()
-    {
-        static TapAreaInput* input = [] {
-            auto* made = new TapAreaInput(QCoreApplication::instance());
-            if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(made);
-            return made;
-        }();
-        return input->key_;
-    }
+    TapAreaInput() { QCoreApplication::instance()->installEventFilter(this); }
+
+    // The application's, as the input it watches.
+    static bool lastWasKey() { return QCoreApplication::instance() && AppState::of<TapAreaInput>().key_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
