@@ -765,6 +765,7 @@ void Repo::deliverNotice()
 {
     delivered_ = std::move(pendingChanges_);
     pendingChanges_.clear();
+    noticedRevision_ = revision_;
     RepoReads::delivering(this);
     Q_EMIT changed();
 }

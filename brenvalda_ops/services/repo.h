@@ -163,6 +163,8 @@ public:
     std::size_t outboxCount() const { return static_cast<std::size_t>(outbox_.size()); }
     // Grows with every change of the records.
     std::uint64_t revision() const { return revision_; }
+    // The revision the latest notice covers: changes() holds every change after the one before.
+    std::uint64_t noticedRevision() const { return noticedRevision_; }
     // The device's UTC milliseconds (now when not given) plus the server clock offset.
     std::int64_t wallMillis(std::optional<std::int64_t> deviceMillis = std::nullopt) const;
     std::int64_t clockOffset() const { return clockOffset_; }
@@ -394,6 +396,7 @@ private:
     std::optional<QString> userId_;
     std::int64_t clockOffset_ = 0;
     std::uint64_t revision_ = 0;
+    std::uint64_t noticedRevision_ = 0;
     bool notifyPending_ = false;
     int bulkHolds_ = 0;
     QTimer* bulkNotice_ = nullptr;

@@ -631,6 +631,54 @@ TEST(MxPartsTest, ACamoPartIsRequestedThenMovedOnInThePartsOrder)
     EXPECT_EQ(filters[0].source(), MxSource::technician);
 }
 
+// The shell asks for the maintenance counts at every rebuild; a count walks what it reads again
+// only once a change concerns it, and never lags behind the store.
+TEST(MxCountTest, ACountStandsThroughNoticesOfOtherRecordsAndFollowsItsOwn)
+{
+    MxWorkshop w;
+    int walks = 0;
+    const auto count = [&] {
+        return MxRepo::cachedCount(*w.repo, QStringLiteral("parts-test"), [&] {
+            ++walks;
+            return static_cast<int>(MaintenancePlanLookups::mxParts(*w.repo).size());
+        });
+    };
+    const auto part = [&](const QString& id) { w.repo->patch(MxPart::recordType, id, {{"helicopterId", Json("h1")}, {"name", Json("Seal")}}); };
+    const auto other = [&](const QString& id) { w.repo->patch("helicopter", id, {{"registration", Json(id.toUpper().toStdString())}}); };
+
+    UiTest::pump(); // the workshop's sign-in told of
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(walks, 1);
+    UiTest::pump();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(walks, 1);
+
+    // Before its notice, any change is counted again at once.
+    other(QStringLiteral("h2"));
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(walks, 2);
+    // Notices of other records leave the count standing.
+    UiTest::pump();
+    other(QStringLiteral("h3"));
+    UiTest::pump();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(walks, 2);
+
+    // A part told of, and one not yet told of, are both counted.
+    part(QStringLiteral("mxPart:a"));
+    UiTest::pump();
+    EXPECT_EQ(count(), 1);
+    part(QStringLiteral("mxPart:b"));
+    EXPECT_EQ(count(), 2);
+    UiTest::pump();
+    EXPECT_EQ(count(), 2);
+    // A new day counts again.
+    const int before = walks;
+    w.advanceDays(1);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(walks, before + 1);
+}
+
 TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
 {
     MxWorkshop w;

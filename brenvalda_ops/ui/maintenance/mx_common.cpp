@@ -97,8 +97,21 @@ int MxRepo::cachedCount(const Repo& repo, const QString& name, const std::functi
     // Kept with the store, so a store made later at the same address starts afresh.
     struct Memory {
         QHash<QString, Kept> byName;
+        bool watching = false;
     };
-    QHash<QString, Kept>& kept = StoreState::of<Memory>(repo).byName;
+    Memory& memory = StoreState::of<Memory>(repo);
+    if (!memory.watching) {
+        memory.watching = true;
+        // A notice that concerns none of a count's reads leaves the count standing, so a sync of
+        // other records does not walk every year of flights again.
+        QObject::connect(&repo, &Repo::changed, &repo, [&memory, store = &repo] {
+            for (auto at = memory.byName.begin(); at != memory.byName.end();) {
+                if (at->reads.concerns(store->changes())) at = memory.byName.erase(at);
+                else (at++)->revision = store->noticedRevision();
+            }
+        });
+    }
+    QHash<QString, Kept>& kept = memory.byName;
     const QString& key = name;
     const std::uint64_t revision = repo.revision();
     const QString day = today(repo);
