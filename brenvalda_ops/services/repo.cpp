@@ -196,7 +196,6 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
 
 Repo::~Repo()
 {
-    RepoReads::forget(this);
     // The waits run against the writer: they end once it has written or fails.
     writer_->flush();
     for (QFuture<bool>& wait : outboxWaits_) wait.waitForFinished();
@@ -766,7 +765,7 @@ void Repo::deliverNotice()
     delivered_ = std::move(pendingChanges_);
     pendingChanges_.clear();
     noticedRevision_ = revision_;
-    RepoReads::delivering(this);
+    localNotice_ = std::exchange(wroteLocally_, false);
     Q_EMIT changed();
 }
 
@@ -822,7 +821,7 @@ void Repo::patch(const QString& type, const QString& id, const FieldChanges& cha
 {
     if (changes.empty()) return;
     checkPatch(type, id, changes);
-    RepoReads::wroteLocally(this);
+    wroteLocally_ = true;
     if (isStaging() && stagedTypes_.contains(type)) {
         patchStaged(type, id, changes);
         return;

@@ -268,6 +268,11 @@ public:
     // While changed() is delivered: the records and types that notice covers (staging on or
     // off covers every staged type).
     const RecordChanges& changes() const { return delivered_; }
+    // Whether the notice being delivered holds a change made on this device. A listener that
+    // learned its interest from its reads takes those too: the user's own change may come with a
+    // change beside the store (a record just made whose id the screen keeps) that no read could
+    // tell.
+    bool noticeIsLocal() const { return localNotice_; }
     // Calls fn on each notice that concerns what the listener reads, for as long as the
     // context lives: a listener says in one line which records it reads, and notices of
     // others pass it by.
@@ -397,6 +402,8 @@ private:
     std::int64_t clockOffset_ = 0;
     std::uint64_t revision_ = 0;
     std::uint64_t noticedRevision_ = 0;
+    bool wroteLocally_ = false;
+    bool localNotice_ = false;
     bool notifyPending_ = false;
     int bulkHolds_ = 0;
     QTimer* bulkNotice_ = nullptr;

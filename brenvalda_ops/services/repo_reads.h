@@ -27,23 +27,6 @@ public:
         watched.types.unite(reads.types);
         watched.ids.unite(reads.ids);
     }
-    // Whether the notice being delivered holds a change made on this device. A listener that
-    // learned its interest takes those too: the user's own change may come with a change beside
-    // the store (a record just made whose id the screen keeps) that no read could tell.
-    static bool local(const Repo* repo) { return delivering_.contains(repo); }
-    // Called by the store (interface thread only).
-    static void wroteLocally(const Repo* repo) { writing_.insert(repo); }
-    static void delivering(const Repo* repo)
-    {
-        if (writing_.remove(repo)) delivering_.insert(repo);
-        else delivering_.remove(repo);
-    }
-    static void forget(const Repo* repo)
-    {
-        writing_.remove(repo);
-        delivering_.remove(repo);
-    }
-
     // Called by the store on every read.
     static void type(const Repo* repo, const QString& type)
     {
@@ -66,6 +49,4 @@ private:
     RepoReads* outer_;
     RecordInterest reads_;
     static inline thread_local RepoReads* current_ = nullptr;
-    static inline QSet<const Repo*> writing_;
-    static inline QSet<const Repo*> delivering_;
 };

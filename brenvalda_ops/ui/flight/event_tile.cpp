@@ -6,6 +6,7 @@
 #include "model/number.h"
 #include "planning/ntc_fuel.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/flight/flight_track_map.h"
 #include "ui/flight/flight_widgets.h"
 #include "ui/flight/hold_step.h"
@@ -471,9 +472,20 @@ void EventTile::resizeEvent(QResizeEvent* event)
     placeContent();
 }
 
+namespace {
+
+// The tiles held down in any window of the application.
+struct EventTilesPressed {
+    int count = 0;
+};
+
+} // namespace
+
+bool EventTile::anyPressed() { return AppState::of<EventTilesPressed>().count > 0; }
+
 void EventTile::setPressed(bool on)
 {
-    if (on != pressed_) pressedTiles_ += on ? 1 : -1;
+    if (on != pressed_) AppState::of<EventTilesPressed>().count += on ? 1 : -1;
     pressed_ = on;
 }
 

@@ -56,7 +56,7 @@ public:
     ~EventTile() override;
 
     // A tile is being pressed: screens hold their rebuild so that the hold is not lost.
-    static bool anyPressed() { return pressedTiles_ > 0; }
+    static bool anyPressed();
 
     FlightEvent event() const { return event_; }
     bool recorded() const { return recorded_; }
@@ -103,7 +103,6 @@ private:
     void addTilePlannedRow(QVBoxLayout* column, const TileStyle& st, const QString& k);
     void addTileSiteLine(QVBoxLayout* column, const TileStyle& st, const QString& k);
     void placeContent();
-    static inline int pressedTiles_ = 0;
 
     Repo& repo_;
     FlightEvent event_;

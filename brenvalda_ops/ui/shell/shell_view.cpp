@@ -104,7 +104,7 @@ ShellContext ShellView::context() const
 void ShellView::noticed()
 {
     // Another person signed in along with changes of records: the sections are theirs.
-    if (repo_.userId() == prefsUser_ && !RepoReads::local(&repo_) && !reads_.concerns(repo_.changes())) return;
+    if (repo_.userId() == prefsUser_ && !repo_.noticeIsLocal() && !reads_.concerns(repo_.changes())) return;
     scheduleRebuild();
 }
 

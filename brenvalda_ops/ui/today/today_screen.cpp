@@ -71,7 +71,7 @@ TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, Q
     connect(&repo_, &Repo::changed, this, [this] {
         follow();
         // A notice of records the choice never read (a chat message) changes no card's place.
-        if (RepoReads::local(&repo_) || choiceReads_.concerns(repo_.changes())) scheduleRebuild();
+        if (repo_.noticeIsLocal() || choiceReads_.concerns(repo_.changes())) scheduleRebuild();
     });
     if (prefs_) {
         connect(prefs_, &UiPrefs::changed, this, &TodayScreen::prefsChanged);

@@ -31,7 +31,7 @@ RepoBuilder::RepoBuilder(Repo& repo, Builder builder, FirstBuildLater, QWidget* 
 
 void RepoBuilder::noticed()
 {
-    if (repo_ && !(!told_ && RepoReads::local(repo_)) && !watched_.concerns(repo_->changes())) return;
+    if (repo_ && !(!told_ && repo_->noticeIsLocal()) && !watched_.concerns(repo_->changes())) return;
     scheduleRebuild();
 }
 
