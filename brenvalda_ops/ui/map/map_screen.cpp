@@ -76,7 +76,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     startWebcams();
     connect(&repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
     onLookChange(this, [this] { scheduleRebuild(); });
-    connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
+    connect(&PressureCentres::of(repo_), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
     focus_ = new MapFocusState(repo_, *this, *view_,
@@ -364,7 +364,7 @@ void MapScreen::startPackLayers()
 {
     AppServices* services = AppScope::of(this);
     if (!services) return;
-    if (pressureOn_) PressureCentres::shared().refresh(clockNow());
+    if (pressureOn_) PressureCentres::of(repo_).refresh(clockNow());
     tiles_->openPacks(*services);
 }
 
@@ -489,7 +489,7 @@ void MapScreen::appendBaseMarkers(MapLayer& markers)
 void MapScreen::appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus)
 {
     if (pressureOn_ && !focus)
-        layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
+        layers.append(MapPackLayers::pressureLayer(PressureCentres::of(repo_).centres(), PressureCentres::of(repo_).loadedAt(), t,
                                                    view_->zoom()));
     if (planned_->drawn() && !focus) layers.append(planned_->layers(t));
     layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return fleet_->startOf(id); }, t, !focus));
