@@ -457,6 +457,7 @@ MapLayer MapScreen::buildingsLayer() const
 void MapScreen::appendBaseMarkers(MapLayer& markers)
 {
     const bool compact = zoom_.below85;
+    MapMarkers::Pictures* pictures = &MapMarkers::Pictures::of(repo_);
     for (const BasePlace& place : places_) {
         const QString id = place.base.id();
         if (zoom_.below8 && focus_->id() != id && baseMove_->movingBaseId() != id && !plan_->active() && !servedPick()) continue;
@@ -476,7 +477,9 @@ void MapScreen::appendBaseMarkers(MapLayer& markers)
         const BasePlace copy = place;
         markers.markers.append(
             {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
-             .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulse_->currentValue().toDouble()); },
+             .paint = [this, pictures, look](QPainter& p, const QRectF& box) {
+                 MapMarkers::paintBaseMarker(p, *pictures, box, look, pulse_->currentValue().toDouble());
+             },
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [this, copy] {
                  if (MapPickState* pick = servedPick()) pick->pickBase(copy);
