@@ -97,7 +97,7 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     ASSERT_NE(editor, nullptr);
     editor->findChild<QAbstractButton*>(QStringLiteral("position-pick-map"))->click();
     UiTest::pump();
-    QWidget* pick = MissionPlacePick::page();
+    QWidget* pick = MissionPlacePick::page(centre->repo);
     ASSERT_NE(pick, nullptr);
     auto* map = pick->findChild<MapView*>(QStringLiteral("mission-big-map"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return map->isReady(); }));
