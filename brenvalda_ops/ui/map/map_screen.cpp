@@ -177,7 +177,7 @@ void MapScreen::startPulse()
 void MapScreen::buildWhatsHere()
 {
     here_ = new WhatsHereHost(this, repo_,
-                              {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, icao); },
+                              {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, repo_, icao); },
                                .changed = [this] { scheduleRebuild(); }});
     connect(view_, &MapView::middleClicked, this, [this](const GeoPoint& point, const QPoint& position) {
         if (edit_->served()) return; // the controls stay hidden while a mission is edited
