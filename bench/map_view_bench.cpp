@@ -48,8 +48,8 @@ QByteArray benchTilePng(int shade)
     return png;
 }
 
-QList<MapLayer> benchLayers(std::vector<std::unique_ptr<SyncRecord>>& records, std::vector<std::unique_ptr<Craft>>& crafts,
-                            QColor lineColour)
+QList<MapLayer> benchLayers(MapMarkers::Pictures& pictures, std::vector<std::unique_ptr<SyncRecord>>& records,
+                            std::vector<std::unique_ptr<Craft>>& crafts, QColor lineColour)
 {
     MapLayer lines, markers;
     for (int i = 0; i < 50; ++i) {
@@ -72,8 +72,8 @@ QList<MapLayer> benchLayers(std::vector<std::unique_ptr<SyncRecord>>& records, s
     for (const auto& craft : crafts) {
         const Craft* c = craft.get();
         markers.markers.append({.point = craft->fix->point(), .size = MapMarkers::craftBox,
-                                .paint = [c](QPainter& p, const QRectF& box) {
-                                    MapMarkers::paintCraftMarker(p, box, {.craft = c, .rotorPhase = 0.3,
+                                .paint = [c, kept = &pictures](QPainter& p, const QRectF& box) {
+                                    MapMarkers::paintCraftMarker(p, *kept, box, {.craft = c, .rotorPhase = 0.3,
                                                                           .secondLine = QStringLiteral("2500 ft · 120 kt")},
                                                                  0.4);
                                 },
@@ -83,6 +83,8 @@ QList<MapLayer> benchLayers(std::vector<std::unique_ptr<SyncRecord>>& records, s
 }
 
 struct BenchMap {
+    // Before the view: its markers paint with it.
+    MapMarkers::Pictures pictures;
     std::unique_ptr<MapView> view = std::make_unique<MapView>();
     std::unique_ptr<MapTileLayer> tiles;
     std::vector<std::unique_ptr<SyncRecord>> records;
@@ -104,7 +106,7 @@ struct BenchMap {
         view->setUpdatesEnabled(false);
     }
 
-    void addLayers(QColor lineColour = QColor(59, 224, 122, 160)) { view->setLayers(benchLayers(records, crafts, lineColour)); }
+    void addLayers(QColor lineColour = QColor(59, 224, 122, 160)) { view->setLayers(benchLayers(pictures, records, crafts, lineColour)); }
 
     // Every tile of the view and its margin, as if fetched before.
     void keepTilesInMemory()
@@ -137,7 +139,7 @@ struct BenchMap {
         QImage one(120, 120, QImage::Format_ARGB32_Premultiplied);
         one.fill(Qt::transparent);
         QPainter p(&one);
-        MapMarkers::paintCraftMarker(p, QRectF(QPointF(10, 10), MapMarkers::craftBox),
+        MapMarkers::paintCraftMarker(p, pictures, QRectF(QPointF(10, 10), MapMarkers::craftBox),
                                      {.craft = crafts.front().get(), .rotorPhase = 0.3, .secondLine = QStringLiteral("2500 ft · 120 kt")}, 0.4);
         p.end();
         QHash<QRgb, int> shades;
@@ -205,7 +207,7 @@ void BM_RepaintAfterLayersChange(benchmark::State& state)
     QElapsedTimer clock;
     clock.start();
     for (auto _ : state) {
-        map.view->setLayers(benchLayers(map.records, map.crafts, QColor(59, 224, 122, 160)));
+        map.view->setLayers(benchLayers(map.pictures, map.records, map.crafts, QColor(59, 224, 122, 160)));
         map.paint();
     }
     reportAgainstLimit(state, clock, 8);

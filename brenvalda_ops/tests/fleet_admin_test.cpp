@@ -1067,7 +1067,7 @@ TEST(FleetTypes, TheTypesModelRunsInAProgramPageThatGetsItsBodyMeshAndShowsAPage
 {
     FleetFixture f;
     FleetModelViews views;
-    HeliModelPage::install(&views);
+    HeliModelPage::install(f.repo, &views);
     f.open(new HeliTypeEditor(f.repo, "t-169"));
     auto* view = f.find<HeliModelView>("heli-model-aw169");
     ASSERT_NE(view, nullptr) << "the model found from the type name";
@@ -1115,10 +1115,10 @@ TEST(FleetTypes, TheTypesModelRunsInAProgramPageThatGetsItsBodyMeshAndShowsAPage
     EXPECT_FALSE(other->isReady());
     const QImage shot = f.window->grab().toImage();
     shot.save(UiTest::screenshotDir() + "/fleet_type_model_failed.png");
-    HeliModelPage::install(nullptr);
+    HeliModelPage::install(f.repo, nullptr);
 
     // Without a web engine the view tells so at once.
-    auto* bare = new HeliModelView("aw169", 170, f.window.get());
+    auto* bare = new HeliModelView(f.repo, "aw169", 170, f.window.get());
     UiTest::pump();
     ASSERT_TRUE(bare->startError());
     EXPECT_EQ(*bare->startError(), "WebView2 is not installed");
@@ -1132,7 +1132,7 @@ TEST(FleetTypes, AModelPageWhoseProcessEndsLeavesItsMessageAndTheTypeOpen)
 {
     FleetFixture f;
     FleetModelViews views;
-    HeliModelPage::install(&views);
+    HeliModelPage::install(f.repo, &views);
     f.open(new HeliTypeEditor(f.repo, "t-169"));
     auto* view = f.find<HeliModelView>("heli-model-aw169");
     ASSERT_NE(view, nullptr);
@@ -1147,5 +1147,4 @@ TEST(FleetTypes, AModelPageWhoseProcessEndsLeavesItsMessageAndTheTypeOpen)
     EXPECT_FALSE(web->isVisible()) << "the message stands in the page's place";
     EXPECT_FALSE(view->isReady());
     EXPECT_NE(f.maybe("type-name"), nullptr) << "the type stays open";
-    HeliModelPage::install(nullptr);
 }

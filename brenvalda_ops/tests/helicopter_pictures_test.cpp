@@ -237,18 +237,17 @@ TEST(DutyHeliMark, KeepsItsFirstColour)
 
 TEST_F(HelicopterViews, ModelViewShowsItsStartErrorOrThePage)
 {
-    HeliModelView::setPageStarter({});
-    auto* failed = new HeliModelView("aw169", 170, window.get());
+    auto* failed = new HeliModelView(*repo, "aw169", 170, window.get());
     pump();
     ASSERT_TRUE(failed->startError());
     EXPECT_EQ(failed->findChild<QLabel*>("model-error")->text(), "The 3D model could not start: WebView2 is not installed");
     EXPECT_EQ(failed->page(), nullptr);
 
-    HeliModelView::setPageStarter([](const QString& id, QWidget* parent, QString*) {
+    HeliModelView::pageStarter(*repo) = [](const QString& id, QWidget* parent, QString*) {
         auto* page = new QLabel("3D " + id, parent);
         page->setObjectName("fake-page");
         return page;
-    });
+    };
     put("heliType", "t169", {{"name", "AW169"}, {"model3d", "aw169"}});
     put("helicopter", "h1", {{"typeId", "t169"}, {"registration", "I-AAAA"}});
     auto* look = new HelicopterLook(*repo, heli("h1"), 170, window.get());
@@ -264,7 +263,6 @@ TEST_F(HelicopterViews, ModelViewShowsItsStartErrorOrThePage)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->objectName(), "heli-model-aw169");
     EXPECT_TRUE(model->isReady());
-    HeliModelView::setPageStarter({});
 
     put("heliType", "t9", {{"name", "EC135"}});
     put("helicopter", "h2", {{"typeId", "t9"}});

@@ -1,3 +1,5 @@
+#include "services/repo.h"
+#include "store_test_support.h"
 #include "ui/widgets/cargo_drag.h"
 #include "ui/theme/display_theme.h"
 #include "ui/shared/fleet/helicopter_top_view.h"
@@ -85,12 +87,11 @@ void dragSeat(QWidget* seat)
     QTest::mouseRelease(seat, Qt::LeftButton, {}, {40, 30});
 }
 
+// The store whose drag runner the tests replace.
 class TopViewDrag : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        HelicopterTopView::setDragRunner([](QDrag* drag) { drag->exec(Qt::MoveAction); });
-    }
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    Repo store{RepoOptions{.path = dir->path() + "/brenvalda_ops.db"}};
 };
 
 } // namespace
@@ -182,14 +183,15 @@ TEST_F(TopViewDrag, ASeatDraggedOntoAPlaceReportsThatPlace)
         return p;
     },
                                                  .onTap = [&](const QString&) { ++taps; },
-                                                 .onDrop = [&](const QString& a, const QString& b) { drops.append({a, b}); }},
+                                                 .onDrop = [&](const QString& a, const QString& b) { drops.append({a, b}); },
+                                                 .store = &store},
                                        window.get());
     view->resize(400, view->heightForWidth(400));
     view->show();
     pump();
 
     DragTo carry{view->seat("s4")};
-    HelicopterTopView::setDragRunner(std::ref(carry));
+    HelicopterTopView::dragRunner(store) = std::ref(carry);
     dragSeat(view->seat("s1"));
     pump();
     EXPECT_EQ(carry.runs, 1);

@@ -279,10 +279,10 @@ TEST_F(PlaceSearchBoxTest, RecentPicksWithoutFocusAndClearAll)
 TEST_F(PlaceSearchBoxTest, TheCoordinatePanelPicksWithTheNotationItReports)
 {
     std::function<void(const GeoPoint&, const QString&)> report;
-    PlaceSearchBox::setCoordinatePanel([&](std::function<void(const GeoPoint&, const QString&)> r) {
+    PlaceSearchBox::coordinatePanel(*store.repo) = [&](std::function<void(const GeoPoint&, const QString&)> r) {
         report = std::move(r);
         return new QWidget;
-    });
+    };
     open();
     QTest::mouseClick(box->findChild<QToolButton*>(QStringLiteral("place-search-coords")), Qt::LeftButton);
     pump();
@@ -290,7 +290,6 @@ TEST_F(PlaceSearchBoxTest, TheCoordinatePanelPicksWithTheNotationItReports)
     EXPECT_NE(box->findChild<QWidget*>(QStringLiteral("place-search-coordinate-panel")), nullptr);
     report({41.9, 12.5}, QStringLiteral("decimal degrees"));
     pump();
-    PlaceSearchBox::setCoordinatePanel({});
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks[0].display,
               QStringLiteral("Coordinates (decimal degrees) \u00b7 ") + GeoFormats::format({41.9, 12.5}, GeoFormat::ddm));

@@ -191,9 +191,7 @@ TEST(SearchHistory, KeepsSevenDaysNewestFirstAndOnePerPlace)
 
 TEST(WeatherService, EmbedAndPageAddresses)
 {
-    Windy& w = Windy::instance();
-    w.setLayer(WindyLayer::wind);
-    w.setLevel(WindyLevel::surface);
+    Windy w;
     const QUrl embed = w.embed({40.123456, 14.5}, 2.6);
     EXPECT_EQ(embed.path(), QStringLiteral("/embed2.html"));
     EXPECT_EQ(embed.query(QUrl::FullyDecoded),
@@ -211,8 +209,6 @@ TEST(WeatherService, EmbedAndPageAddresses)
     w.setLevel(WindyLevel::h850);
     EXPECT_TRUE(w.at({40, 14}, 1.2).toString().endsWith(QStringLiteral("?radar,850h,40.0000,14.0000,3")));
     EXPECT_TRUE(w.embed({40, 14}, 9).query().contains(QStringLiteral("level=850h&overlay=radar")));
-    w.setLayer(WindyLayer::wind);
-    w.setLevel(WindyLevel::surface);
     EXPECT_EQ(windyLabel(WindyLevel::h150), QStringLiteral("150 hPa (about FL440)"));
 }
 

@@ -165,7 +165,7 @@ TEST(CargoCard, APieceIsDraggedOntoASeatAndBackOntoTheRearBay)
     f.stackWith(host);
 
     QString target = QStringLiteral("s1");
-    HelicopterTopView::setDragRunner([&](QDrag* drag) {
+    HelicopterTopView::dragRunner(f.repo) = [&](QDrag* drag) {
         QWidget* seat = static_cast<QWidget*>(top->seat(target));
         const QPoint at = seat->rect().center();
         QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
@@ -173,7 +173,7 @@ TEST(CargoCard, APieceIsDraggedOntoASeatAndBackOntoTheRearBay)
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(at, Qt::MoveAction, drag->mimeData(), Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(seat, &drop);
-    });
+    };
     const auto holdAndDrag = [&] {
         auto* row = host->findChild<CargoPieceRow*>(QStringLiteral("cargo-cargo.a"));
         ASSERT_NE(row, nullptr);
@@ -191,7 +191,6 @@ TEST(CargoCard, APieceIsDraggedOntoASeatAndBackOntoTheRearBay)
     EXPECT_FALSE(back.place);
     EXPECT_EQ(back.hold, CargoHold::rear);
     EXPECT_EQ(back.at, QStringLiteral("2024-05-01T08:00:00.000Z")) << "a move keeps the creation time";
-    HelicopterTopView::setDragRunner({});
     CargoCard::drop(f.repo, QStringLiteral("d-1"), QStringLiteral("cargo.gone"), QStringLiteral("s1"));
     EXPECT_FALSE(f.repo.get(QStringLiteral("d-1"))->has("cargo.gone")) << "a removed piece is not brought back by a drop";
 }

@@ -97,7 +97,7 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     ASSERT_NE(editor, nullptr);
     editor->findChild<QAbstractButton*>(QStringLiteral("position-pick-map"))->click();
     UiTest::pump();
-    QWidget* pick = MissionPlacePick::page();
+    QWidget* pick = MissionPlacePick::page(centre->repo);
     ASSERT_NE(pick, nullptr);
     auto* map = pick->findChild<MapView*>(QStringLiteral("mission-big-map"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return map->isReady(); }));
@@ -160,19 +160,18 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     h->addWidget(new CargoPanel(crew->repo, QStringLiteral("d-1"), cabin));
     crewStack->push(cabinHost);
     UiTest::pump();
-    HelicopterTopView::setDragRunner([&](QDrag* drag) {
+    HelicopterTopView::dragRunner(crew->repo) = [&](QDrag* drag) {
         QWidget* target = static_cast<QWidget*>(top->seat(QStringLiteral("s1")));
         QDragEnterEvent enter(target->rect().center(), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QDropEvent drop(target->rect().center(), Qt::MoveAction, drag->mimeData(), Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
-    });
+    };
     auto* row = cabinHost->findChild<CargoPieceRow*>(QStringLiteral("cargo-cargo.bag"));
     ASSERT_NE(row, nullptr);
     QTest::mousePress(row, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::qWait(CargoPieceRow::holdMillis + 60);
     UiTest::pump(10);
-    HelicopterTopView::setDragRunner({});
     crew->syncOnce();
     EXPECT_EQ(serverField("d-1", "cargo.bag").as_object().at("place"), Json("s1"));
     centre->syncOnce();

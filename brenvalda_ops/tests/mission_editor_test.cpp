@@ -214,7 +214,7 @@ TEST(MissionEditor, PickOnTheMapNamesOnlyNamedPlaces)
     s.fill(QStringLiteral("mission-town"), QStringLiteral("Torino"));
     const auto pickAt = [&](const GeoPoint& where) {
         s.click(QStringLiteral("position-pick-map"));
-        QWidget* pick = MissionPlacePick::page();
+        QWidget* pick = MissionPlacePick::page(s.f.repo);
         ASSERT_NE(pick, nullptr);
         auto* map = pick->findChild<MapView*>(QStringLiteral("mission-big-map"));
         ASSERT_TRUE(UiTest::waitUntil([&] { return map->isReady(); }));

@@ -94,6 +94,8 @@ protected:
     std::unique_ptr<QTemporaryDir> dir = makeTestDir();
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     OfflineCache cache{dir->path()};
+    std::unique_ptr<QTemporaryDir> storeDir = makeTestDir();
+    Repo store{RepoOptions{.path = storeDir->path() + "/brenvalda_ops.db"}};
     PlatesUi ui;
 };
 
@@ -102,7 +104,7 @@ protected:
 TEST_F(PlatesScreenTest, KindChipsFilterTheListAndTheTitleAndFooterReadTheList)
 {
     ui.show(new QWidget, 700, 700);
-    PlatesScreen::open(ui.stack->top(), QStringLiteral(" lirf "), options());
+    PlatesScreen::open(ui.stack->top(), store, QStringLiteral(" lirf "), options());
     ASSERT_NE(ui.screen(), nullptr);
     EXPECT_EQ(ui.screen()->icao(), QStringLiteral("LIRF"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->list().has_value(); }));
@@ -138,7 +140,7 @@ TEST_F(PlatesScreenTest, KindChipsFilterTheListAndTheTitleAndFooterReadTheList)
 TEST_F(PlatesScreenTest, FromNineHundredPixelsTheViewerStandsBesideTheList)
 {
     ui.show(new QWidget, 900, 700);
-    PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options());
+    PlatesScreen::open(ui.stack->top(), store, QStringLiteral("LIRF"), options());
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->list().has_value(); }));
     ASSERT_NE(ui.find<EmptyHint>(QStringLiteral("plates-choose")), nullptr);
     EXPECT_EQ(ui.find<EmptyHint>(QStringLiteral("plates-choose"))->text(), QStringLiteral("Choose a chart."));
@@ -156,7 +158,7 @@ TEST_F(PlatesScreenTest, FromNineHundredPixelsTheViewerStandsBesideTheList)
 
     PlatesUi narrow;
     narrow.show(new QWidget, 899, 700);
-    PlatesScreen::open(narrow.stack->top(), QStringLiteral("LIRF"), options());
+    PlatesScreen::open(narrow.stack->top(), store, QStringLiteral("LIRF"), options());
     ASSERT_TRUE(UiTest::waitUntil([&] { return narrow.screen()->list().has_value(); }));
     narrow.click(QStringLiteral("plates-chart-adc"));
     EXPECT_EQ(narrow.stack->depth(), 3) << "a chart opens as its own page";
@@ -181,7 +183,7 @@ TEST_F(PlatesScreenTest, ListFailuresReadAsTheirCause)
     for (const Case& c : cases) {
         connected = c.connected;
         ui.show(new QWidget, 700, 700);
-        PlatesScreen::open(ui.stack->top(), QString::fromLatin1(c.icao), options());
+        PlatesScreen::open(ui.stack->top(), store, QString::fromLatin1(c.icao), options());
         ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->error().has_value(); })) << c.what;
         auto* hint = ui.find<EmptyHint>(QStringLiteral("plates-error"));
         ASSERT_NE(hint, nullptr) << c.what;
@@ -190,7 +192,7 @@ TEST_F(PlatesScreenTest, ListFailuresReadAsTheirCause)
     // Nothing listens at all: the failure with its cause.
     server.close();
     ui.show(new QWidget, 700, 700);
-    PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options());
+    PlatesScreen::open(ui.stack->top(), store, QStringLiteral("LIRF"), options());
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->error().has_value(); }, 20000));
     EXPECT_TRUE(ui.screen()->error()->startsWith(QStringLiteral("Charts not available: "))) << ui.screen()->error()->toStdString();
 }
@@ -246,7 +248,7 @@ TEST_F(PlatesDevServerTest, AChartOpenedOnceOpensWithTheServerStopped)
     auto pilot = signedInDevice("pilot");
     PlatesUi ui;
     ui.show(new QWidget, 700, 700);
-    PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options(*pilot));
+    PlatesScreen::open(ui.stack->top(), pilot->repo, QStringLiteral("LIRF"), options(*pilot));
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->list().has_value(); }, 20000));
     EXPECT_FALSE(ui.screen()->offline());
     EXPECT_EQ(ui.visibleRows(), (QStringList{"plates-chart-ADC", "plates-chart-VAC"}));
@@ -263,7 +265,7 @@ TEST_F(PlatesDevServerTest, AChartOpenedOnceOpensWithTheServerStopped)
     auto* night = ui.find<QToolButton>(QStringLiteral("chart-night"));
     EXPECT_EQ(night->toolTip(), QStringLiteral("Night mode"));
     ui.click(QStringLiteral("chart-night"));
-    EXPECT_TRUE(ChartView::night());
+    EXPECT_TRUE(ChartView::night(pilot->repo));
     EXPECT_EQ(night->toolTip(), QStringLiteral("Day colours"));
     EXPECT_TRUE(ui.window->grab().save(UiTest::screenshotDir() + QStringLiteral("/plates_chart_night.png")));
     viewer->controller()->set({-40, -40}, 3);
@@ -278,7 +280,7 @@ TEST_F(PlatesDevServerTest, AChartOpenedOnceOpensWithTheServerStopped)
 
     server->stop();
     ui.show(new QWidget, 700, 700);
-    PlatesScreen::open(ui.stack->top(), QStringLiteral("LIRF"), options(*pilot));
+    PlatesScreen::open(ui.stack->top(), pilot->repo, QStringLiteral("LIRF"), options(*pilot));
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.screen()->list().has_value(); }, 20000));
     EXPECT_TRUE(ui.screen()->offline());
     auto* banner = ui.find(QStringLiteral("plates-offline"));
@@ -288,7 +290,7 @@ TEST_F(PlatesDevServerTest, AChartOpenedOnceOpensWithTheServerStopped)
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.viewer() && ui.viewer()->state() != ChartView::State::loading; }, 20000));
     EXPECT_EQ(ui.viewer()->state(), ChartView::State::loaded);
     EXPECT_EQ(ui.viewer()->pages().size(), 2);
-    EXPECT_TRUE(ChartView::night()) << "the night setting outlives the viewer";
+    EXPECT_TRUE(ChartView::night(pilot->repo)) << "the night setting outlives the viewer";
     ui.stack->pop();
 
     ui.click(QStringLiteral("plates-chart-VAC"));
@@ -303,5 +305,4 @@ TEST_F(PlatesDevServerTest, AChartOpenedOnceOpensWithTheServerStopped)
     server->restart();
     ui.click(QStringLiteral("chart-retry"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return ui.viewer() && ui.viewer()->state() == ChartView::State::loaded; }, 30000));
-    ChartView::night() = false;
 }

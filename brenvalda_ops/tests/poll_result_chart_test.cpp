@@ -42,9 +42,8 @@ struct PollPiePicture {
 PollPiePicture paintPollPie(PollPie* pie)
 {
     PollPiePicture out;
-    PaintedLabels::listen([&](const PaintedLabels::Label& l) { out.labels << l.text; });
+    const PaintedLabels::Listening listening([&](const PaintedLabels::Label& l) { out.labels << l.text; });
     out.image = pie->grab().toImage();
-    PaintedLabels::listen({});
     return out;
 }
 

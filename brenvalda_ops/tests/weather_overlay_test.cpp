@@ -107,11 +107,11 @@ TEST(WeatherOverlay, PointerEventsReachThePageThroughBearingAndFit)
 
 TEST(WeatherViews, PickersSheetRowAndTheBrowser)
 {
-    Windy& windy = Windy::instance();
-    windy.setLayer(WindyLayer::wind);
-    windy.setLevel(WindyLevel::surface);
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    Repo repo{RepoOptions{.path = dir->path() + "/brenvalda_ops.db"}};
+    Windy& windy = Windy::of(repo);
     auto window = UiTest::shownWindow(600, 700);
-    auto* pickers = new WindyPickers(window.get());
+    auto* pickers = new WindyPickers(windy, window.get());
     pickers->show();
     auto* layer = pickers->findChild<QComboBox*>(QStringLiteral("windy-layer"));
     auto* level = pickers->findChild<QComboBox*>(QStringLiteral("windy-level"));
@@ -125,7 +125,7 @@ TEST(WeatherViews, PickersSheetRowAndTheBrowser)
     EXPECT_EQ(level->currentText(), QStringLiteral("700 hPa (about FL100)"));
 
     // The sheet: the current layer is marked while the overlay is on; a row picks its layer.
-    auto picked = WindyViews::showLayers(window.get(), WindyLayer::rain, true);
+    auto picked = WindyViews::showLayers(window.get(), windy, WindyLayer::rain, true);
     UiTest::pump();
     auto* rain = window->findChild<QPushButton*>(QStringLiteral("windy-pick-rain"));
     auto* clouds = window->findChild<QPushButton*>(QStringLiteral("windy-pick-clouds"));
@@ -144,15 +144,13 @@ TEST(WeatherViews, PickersSheetRowAndTheBrowser)
         return true;
     });
     EXPECT_FALSE(WindyViews::canOverlay());
-    auto* tile = new WindyTile([&] { WindyViews::open({40.85, 14.27}, 9.4); }, window.get());
+    auto* tile = new WindyTile([&] { WindyViews::open(repo, {40.85, 14.27}, 9.4); }, window.get());
     tile->resize(300, 60);
     tile->show();
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("?rain,700h,40.8500,14.2700,9"))) << opened[0].toString().toStdString();
     WindyViews::setLauncherForTest({});
-    windy.setLayer(WindyLayer::wind);
-    windy.setLevel(WindyLevel::surface);
 }
 
 namespace {
@@ -162,8 +160,6 @@ struct WeatherMapRig {
     WeatherMapRig()
     {
         WindyViews::setWebViews(&views);
-        Windy::instance().setLayer(WindyLayer::wind);
-        Windy::instance().setLevel(WindyLevel::surface);
         window = UiTest::shownWindow(1200, 800);
         map = new MapScreen(repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                     .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
@@ -176,7 +172,6 @@ struct WeatherMapRig {
     {
         window.reset();
         WindyViews::setWebViews(nullptr);
-        Windy::instance().setLayer(WindyLayer::wind);
     }
     QAbstractButton* button(const char* key) const { return map->findChild<QAbstractButton*>(QString::fromLatin1(key)); }
     void press(const char* key)
@@ -216,7 +211,7 @@ TEST(MapWeather, TheRowStepsTheOverlayInTheWebEngineAndLendsItThePointer)
     EXPECT_EQ(page.spec.background, QColor(Qt::transparent));
     // The first camera anchors the page: the service's embeddable map there.
     ASSERT_EQ(page.loads.size(), 1);
-    EXPECT_EQ(page.loads[0], Windy::instance().embed({46.5, 11.35}, 9));
+    EXPECT_EQ(page.loads[0], Windy::of(rig.repo).embed({46.5, 11.35}, 9));
     EXPECT_EQ(page.widget->geometry(), QRect(-300, -200, 1800, 1200)) << "one and a half times the map";
     page.spec.onLoaded(true);
     ASSERT_FALSE(page.scripts.isEmpty());
@@ -294,19 +289,19 @@ TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
     stack->resize(800, 600);
     stack->show();
 
-    auto shown = WindyViews::show(home, {46.5, 11.35}, 9);
+    auto shown = WindyViews::show(home, rig.repo, {46.5, 11.35}, 9);
     UiTest::pump(5);
     auto* page = stack->findChild<WindyPage*>(QStringLiteral("windy-page"));
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(rig.views.outside.size(), 1u);
-    EXPECT_EQ(rig.views.outside[0]->loads, QList<QUrl>{Windy::instance().at({46.5, 11.35}, 9)});
+    EXPECT_EQ(rig.views.outside[0]->loads, QList<QUrl>{Windy::of(rig.repo).at({46.5, 11.35}, 9)});
     EXPECT_TRUE(page->findChild<QProgressBar*>(QStringLiteral("windy-page-progress"))->isVisible()) << "a spinner until it loaded";
     rig.views.outside[0]->spec.onLoaded(true);
     EXPECT_TRUE(page->ready());
     EXPECT_TRUE(rig.views.outside[0]->widget->isVisible());
     EXPECT_TRUE(opened.isEmpty());
     QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("windy-open-browser")), Qt::LeftButton);
-    EXPECT_EQ(opened, QList<QUrl>{Windy::instance().at({46.5, 11.35}, 9)});
+    EXPECT_EQ(opened, QList<QUrl>{Windy::of(rig.repo).at({46.5, 11.35}, 9)});
     popPage(page);
     UiTest::pump(5);
     EXPECT_TRUE(shown.isReady()) << "done once the page closed";
@@ -314,7 +309,7 @@ TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
     // A web engine that cannot start the page: the browser, and the page goes.
     opened.clear();
     rig.views.refuseWebPages = true;
-    auto again = WindyViews::show(home, {46.5, 11.35}, 9);
+    auto again = WindyViews::show(home, rig.repo, {46.5, 11.35}, 9);
     UiTest::pump(5);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(stack->findChild<WindyPage*>(QStringLiteral("windy-page")), nullptr);

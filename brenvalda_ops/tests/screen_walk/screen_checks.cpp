@@ -546,13 +546,14 @@ QList<Finding> paintedLabels(QWidget* root)
     FilterOff filterOff(window);
     FadesOff fadesOff(window);
     QList<PaintedLabels::Label> labels;
-    PaintedLabels::listen([&](const PaintedLabels::Label& label) {
-        if (label.widget && (label.widget == root || root->isAncestorOf(label.widget))) labels << label;
-    });
     // The whole of it: its visible region leaves out what opaque children (a map) paint.
     const QRect area = QRect(root->mapTo(window, QPoint(0, 0)), root->size()).intersected(window->rect());
-    const QImage drawn = area.isEmpty() ? QImage() : renderArea(window, area);
-    PaintedLabels::listen({});
+    const QImage drawn = [&] {
+        const PaintedLabels::Listening listening([&](const PaintedLabels::Label& label) {
+            if (label.widget && (label.widget == root || root->isAncestorOf(label.widget))) labels << label;
+        });
+        return area.isEmpty() ? QImage() : renderArea(window, area);
+    }();
     for (const PaintedLabels::Label& label : labels) {
         QWidget* w = label.widget;
         if (!w || !seenNow(w) || label.text.trimmed().isEmpty()) continue;

@@ -124,14 +124,14 @@ QWidget* start(WebViewFactory* factory, const QString& modelId, QWidget* parent,
     return widget;
 }
 
-void install(WebViewFactory* factory)
+void install(const Repo& store, WebViewFactory* factory)
 {
+    HeliModelView::PageStarter& starter = HeliModelView::pageStarter(store);
     if (!factory) {
-        HeliModelView::setPageStarter({});
+        starter = {};
         return;
     }
-    HeliModelView::setPageStarter(
-        [factory](const QString& modelId, QWidget* parent, QString* error) { return start(factory, modelId, parent, error); });
+    starter = [factory](const QString& modelId, QWidget* parent, QString* error) { return start(factory, modelId, parent, error); };
 }
 
 } // namespace HeliModelPage

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QWidget;
+class Repo;
 class WebViewFactory;
 
 namespace HeliModelPage {
@@ -26,7 +27,8 @@ std::optional<File> file(const QString& path, const QString& modelId);
 // The page's view under parent, or nullptr with the reason in error. A failure the page reports
 // later (no WebGL) is shown by the HeliModelView it was started for.
 QWidget* start(WebViewFactory* factory, const QString& modelId, QWidget* parent, QString* error);
-// Makes every HeliModelView start its page in the factory's views; nullptr: none can start.
-void install(WebViewFactory* factory);
+// Makes every HeliModelView of the store start its page in the factory's views; nullptr: none
+// can start.
+void install(const Repo& store, WebViewFactory* factory);
 
 } // namespace HeliModelPage

@@ -112,7 +112,7 @@ QWidget* heliTypeMainCard(QPointer<Repo> store, const HeliType& type, const QLis
 }
 
 // The 3D model: the shared view shows its own failure where no web engine is registered.
-QWidget* heliTypeModelCard(const HeliType& type, const HeliTypeWrite& write)
+QWidget* heliTypeModelCard(const Repo& store, const HeliType& type, const HeliTypeWrite& write)
 {
     const QString name = type.name();
     auto* model = new SectionCard(QStringLiteral("3D model"), {.icon = QStringLiteral("view_in_ar")});
@@ -120,7 +120,7 @@ QWidget* heliTypeModelCard(const HeliType& type, const HeliTypeWrite& write)
     const auto stored = type.model3d();
     const auto found = HeliModels::forType(stored, name);
     if (found) {
-        model->addWidget(new HeliModelView(found->id, 300));
+        model->addWidget(new HeliModelView(store, found->id, 300));
         model->addWidget(new QLabel(found->label + QStringLiteral(". Drag to turn it, wheel or pinch to zoom. The 3D map draws the "
                                                                   "helicopters of this type with it.")));
     } else {
@@ -203,7 +203,7 @@ HeliTypeEditor::HeliTypeEditor(Repo& repo, const QString& typeId, QWidget* paren
               for (const Helicopter& h : Lookups::helicopters(repo, {.includeInactive = true}))
                   if (h.typeId() == typeId) ofType.append(h);
               body->addWidget(heliTypeMainCard(store, *type, ofType, write));
-              body->addWidget(heliTypeModelCard(*type, write));
+              body->addWidget(heliTypeModelCard(repo, *type, write));
               body->addWidget(new CatATypeSection(repo, *type));
               configs->refresh = [b = QPointer<QWidget>(body)] {
                   for (QWidget* w = b; w; w = w->parentWidget())

@@ -294,6 +294,7 @@ HelicopterTopViewOptions topViewOptions(QPointer<LoadsheetCabin> self, Repo& rep
     options.onDrop = [&repo, ctx, definition](const QString& dragged, const QString& target) {
         LoadsheetCabin::swap(repo, ctx, definition, dragged, target);
     };
+    options.store = &repo;
     if (ctx.duty()) {
         const QString dutyId = ctx.duty()->id();
         options.onCargoDrop = [&repo, dutyId](const QString& cargo, const QString& at) { CargoCard::drop(repo, dutyId, cargo, at); };

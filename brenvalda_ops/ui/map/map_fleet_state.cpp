@@ -206,6 +206,7 @@ void MapFleetState::appendMarkers(MapLayer& markers, const QDateTime& t, const M
 {
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : host_.basePlaces()) basePoints.append(p.point);
+    MapMarkers::Pictures* pictures = &MapMarkers::Pictures::of(repo_);
     for (const Craft& c : host_.crafts()) {
         if (!c.plottable(t)) continue;
         const QString id = c.helicopter.id();
@@ -226,12 +227,12 @@ void MapFleetState::appendMarkers(MapLayer& markers, const QDateTime& t, const M
                 {.point = c.fix->point(), .size = MapMarkers::craftBox,
                  .offset = near ? QPointF(22, -20) : QPointF(),
                  .key = QStringLiteral("craft-marker-") + id,
-                 .paint = [this, look, copy](QPainter& p, const QRectF& box) {
+                 .paint = [this, pictures, look, copy](QPainter& p, const QRectF& box) {
                      CraftMarkerLook now = look;
                      now.craft = &copy;
-                     MapMarkers::paintCraftMarker(p, box, now, pulse_.currentValue().toDouble());
+                     MapMarkers::paintCraftMarker(p, *pictures, box, now, pulse_.currentValue().toDouble());
                  },
-                 .hitBox = MapMarkers::craftHitBox(c.helicopter.registration()),
+                 .hitBox = MapMarkers::craftHitBox(*pictures, c.helicopter.registration()),
                  .onTap = [] {},
                  .onOptions = [this, copy](QPoint global) { options(copy, global); }});
         } else {

@@ -3,6 +3,8 @@
 
 #include "ui/shared/fleet/duty_heli_mark.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -17,7 +19,25 @@
 #include <cmath>
 #include <numbers>
 
+struct MapMarkers::Pictures::Kept {
+    // A marker's picture and the labels painted into it, told again wherever it is drawn.
+    struct Sprite {
+        QImage image;
+        QList<PaintedLabels::Label> labels;
+    };
+    QCache<QString, Sprite> sprites{600};
+    QHash<QString, double> advances;
+};
+
+MapMarkers::Pictures::Pictures() : kept_(std::make_unique<Kept>()) {}
+
+MapMarkers::Pictures::~Pictures() = default;
+
+MapMarkers::Pictures& MapMarkers::Pictures::of(const Repo& store) { return StoreState::of<Pictures>(store); }
+
 namespace {
+
+using MarkerSprite = MapMarkers::Pictures::Kept::Sprite;
 
 QColor withAlpha(QColor c, double opacity)
 {
@@ -71,25 +91,12 @@ QRectF baseLabelRect(const QRectF& box, const BaseMarkerLook& look)
     return {box.center().x() - w / 2, box.center().y() + d / 2 + 3, w, h};
 }
 
-// A marker's picture and the labels painted into it, told again wherever it is drawn.
-struct MarkerSprite {
-    QImage image;
-    QList<PaintedLabels::Label> labels;
-};
-
-// Pictures of markers by their look; markers repaint on every frame of the pulse.
-QCache<QString, MarkerSprite>& markerSprites()
-{
-    static QCache<QString, MarkerSprite> sprites(600);
-    return sprites;
-}
-
 // content: the part of the box that holds anything, in box coordinates; only it is kept and
 // blended, since most of a marker's box is empty.
 template <typename Draw>
-void markerSprite(QPainter& p, const QRectF& box, const QRectF& content, const QString& key, Draw draw)
+void markerSprite(QPainter& p, MapMarkers::Pictures& pictures, const QRectF& box, const QRectF& content, const QString& key, Draw draw)
 {
-    QCache<QString, MarkerSprite>& sprites = markerSprites();
+    QCache<QString, MarkerSprite>& sprites = pictures.kept().sprites;
     const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
     const QRect part = content.intersected(QRectF(QPointF(0, 0), box.size())).toAlignedRect();
     const QString full = key + QLatin1Char('@') + QString::number(ratio);
@@ -116,19 +123,19 @@ void markerSprite(QPainter& p, const QRectF& box, const QRectF& content, const Q
 
 // The rings at one of 30 phases per cycle, as pictures: stroked rings are slow to draw and
 // every marker has them on every frame.
-void pulseSprite(QPainter& p, const QRectF& area, double ringPhase, const QColor& colour, double minRadius)
+void pulseSprite(QPainter& p, MapMarkers::Pictures& pictures, const QRectF& area, double ringPhase, const QColor& colour, double minRadius)
 {
     const int step = int(std::lround(ringPhase * 30)) % 30;
     const QString key = QStringLiteral("pulse|%1|%2|%3|%4").arg(colour.name()).arg(area.width()).arg(minRadius).arg(step);
-    markerSprite(p, area, QRectF(QPointF(0, 0), area.size()), key, [&](QPainter& sp, const QRectF& box) {
+    markerSprite(p, pictures, area, QRectF(QPointF(0, 0), area.size()), key, [&](QPainter& sp, const QRectF& box) {
         MapMarkers::paintPulse(sp, box.adjusted(0.5, 0.5, -0.5, -0.5), step / 30.0, colour, minRadius);
     });
 }
 
-QRectF craftLabelRect(const QString& registration)
+QRectF craftLabelRect(MapMarkers::Pictures& pictures, const QString& registration)
 {
     // Every craft asks on every frame of the pulse: the text is measured once.
-    static QHash<QString, double> advances;
+    QHash<QString, double>& advances = pictures.kept().advances;
     auto it = advances.constFind(registration);
     if (it == advances.constEnd()) {
         if (advances.size() > 2000) advances.clear();
@@ -208,13 +215,13 @@ void paintPulse(QPainter& p, const QRectF& area, double ringPhase, const QColor&
     p.restore();
 }
 
-void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& look, double pulse)
+void paintCraftMarker(QPainter& p, Pictures& pictures, const QRectF& box, const CraftMarkerLook& look, double pulse)
 {
     const Craft& craft = *look.craft;
     const QColor colour = craft.colour();
     const QPointF c = box.center();
     if (craft.signal == CraftSignal::live)
-        pulseSprite(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * pulse, 1.0), colour, 9);
+        pulseSprite(p, pictures, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * pulse, 1.0), colour, 9);
     const bool airborneLive = craft.signal == CraftSignal::live && craft.fix && !craft.fix->onGround;
     const double rotor = airborneLive ? std::round(look.rotorPhase * 20) / 20 : 0;
     const double track = craft.fix && craft.fix->trackDeg ? *craft.fix->trackDeg : 0;
@@ -226,8 +233,8 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
     key.append(u'|').append(QString::number(int(look.onDuty) * 2 + int(look.selected))).append(u'|').append(QString::number(rotor));
     key.append(u'|').append(QString::number(std::lround(track))).append(u'|').append(QString::number(box.width()));
     const QPointF mid(box.width() / 2, box.height() / 2);
-    const QRectF content = craftLabelRect(reg).adjusted(-8, -8, 8, 8).united(QRectF(mid.x() - 28, mid.y() - 28, 56, 56));
-    markerSprite(p, box, content, key, [&](QPainter& sp, const QRectF& area) {
+    const QRectF content = craftLabelRect(pictures, reg).adjusted(-8, -8, 8, 8).united(QRectF(mid.x() - 28, mid.y() - 28, 56, 56));
+    markerSprite(p, pictures, box, content, key, [&](QPainter& sp, const QRectF& area) {
         const QPointF m = area.center();
         if (look.onDuty) {
             markerGlow(sp, m, 26, withAlpha(MapLook::current().duty, 0.6));
@@ -236,7 +243,7 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
             sp.drawEllipse(m, 19, 19);
         }
         paintHelicopter(sp, QRectF(m.x() - 9, m.y() - 9, 18, 18), colour, rotor, track);
-        const QRectF label = craftLabelRect(reg);
+        const QRectF label = craftLabelRect(pictures, reg);
         const QColor frame = look.selected ? MapLook::current().text : look.onDuty ? MapLook::current().duty : withAlpha(colour, 0.7);
         markerGlow(sp, label.center(), label.width() / 2 + 6, withAlpha(colour, 0.15));
         sp.setPen(QPen(frame, look.onDuty ? 2 : 1));
@@ -271,12 +278,12 @@ void paintCraftDot(QPainter& p, const QRectF& box, const QColor& colour)
     p.restore();
 }
 
-void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look, double pulse)
+void paintBaseMarker(QPainter& p, Pictures& pictures, const QRectF& box, const BaseMarkerLook& look, double pulse)
 {
     const double d = baseDisc(look);
     {
         const QPointF c = box.center();
-        pulseSprite(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, MapLook::current().accent, d / 2);
+        pulseSprite(p, pictures, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, MapLook::current().accent, d / 2);
     }
     QString key = QStringLiteral("base|%1|%2|%3|%4").arg(look.name, look.callsign, look.activities.join(QLatin1Char(',')))
                       .arg(int(look.moving) * 4 + int(look.compact) * 2 + int(look.selected));
@@ -284,7 +291,7 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
     const QRectF local(QPointF(0, 0), box.size());
     const QRectF content = baseLabelRect(local, look).adjusted(-2, -2, 2, 2).united(
         QRectF(local.center().x() - 1.5 * d, local.center().y() - 1.5 * d, 3 * d, 3 * d));
-    markerSprite(p, box, content, key, [&](QPainter& p, const QRectF& box) {
+    markerSprite(p, pictures, box, content, key, [&](QPainter& p, const QRectF& box) {
     const QPointF c = box.center();
     const QColor rim = look.moving ? MapLook::current().amber : look.selected ? MapLook::current().text : MapLook::current().accent;
     markerGlow(p, c, d * (look.moving ? 1.4 : 1.1), withAlpha(look.moving ? MapLook::current().amber : MapLook::current().accent, 0.45));
@@ -333,9 +340,9 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
     });
 }
 
-QRectF craftHitBox(const QString& registration)
+QRectF craftHitBox(Pictures& pictures, const QString& registration)
 {
-    const QRectF label = craftLabelRect(registration);
+    const QRectF label = craftLabelRect(pictures, registration);
     const QRectF symbol(craftBox.width() / 2 - 17, craftBox.height() / 2 - 17, 34, 34);
     return label.united(symbol);
 }

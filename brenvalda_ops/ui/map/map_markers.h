@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
+class Repo;
 
 struct MapTankLook {
     QString id;
@@ -47,6 +49,23 @@ struct CraftMarkerLook {
 
 namespace MapMarkers {
 
+// What the markers keep between frames, since they repaint on every frame of the pulse: their
+// pictures by look and the measured widths of the registrations. The maps of a store share it.
+class Pictures {
+public:
+    Pictures();
+    ~Pictures();
+    Pictures(const Pictures&) = delete;
+    Pictures& operator=(const Pictures&) = delete;
+    static Pictures& of(const Repo& store);
+
+    struct Kept;
+    Kept& kept() { return *kept_; }
+
+private:
+    std::unique_ptr<Kept> kept_;
+};
+
 constexpr QSizeF craftBox{220, 160};
 constexpr QSizeF dotBox{22, 22};
 constexpr QSizeF baseBox{220, 190};
@@ -58,12 +77,12 @@ void paintPulse(QPainter& painter, const QRectF& area, double ringPhase, const Q
 
 // The rings follow the pulse on every frame; the rest of a marker is drawn once per look and
 // kept as a picture.
-void paintCraftMarker(QPainter& painter, const QRectF& box, const CraftMarkerLook& look, double pulse);
+void paintCraftMarker(QPainter& painter, Pictures& pictures, const QRectF& box, const CraftMarkerLook& look, double pulse);
 void paintCraftDot(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintBaseMarker(QPainter& painter, const QRectF& box, const BaseMarkerLook& look, double pulse);
+void paintBaseMarker(QPainter& painter, Pictures& pictures, const QRectF& box, const BaseMarkerLook& look, double pulse);
 
 // The parts of the boxes that take the pointer, in box coordinates.
-QRectF craftHitBox(const QString& registration);
+QRectF craftHitBox(Pictures& pictures, const QString& registration);
 QRectF baseHitBox(const BaseMarkerLook& look);
 
 } // namespace MapMarkers

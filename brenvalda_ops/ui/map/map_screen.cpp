@@ -76,7 +76,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     startWebcams();
     connect(&repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
     onLookChange(this, [this] { scheduleRebuild(); });
-    connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
+    connect(&PressureCentres::of(repo_), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
     focus_ = new MapFocusState(repo_, *this, *view_,
@@ -98,7 +98,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     buildWhatsHere();
     buildSearch();
     mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_, *missions_, *baseMove_);
-    weather_ = new MapWeatherState(*this, *view_, *mode3d_, *webcams_, *here_, this);
+    weather_ = new MapWeatherState(repo_, *this, *view_, *mode3d_, *webcams_, *here_, this);
     startPick();
     startEdit();
     point_ = new MapPointState(repo_, *this, *view_, *plan_, *here_, *weather_, *edit_, this);
@@ -177,7 +177,7 @@ void MapScreen::startPulse()
 void MapScreen::buildWhatsHere()
 {
     here_ = new WhatsHereHost(this, repo_,
-                              {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, icao); },
+                              {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, repo_, icao); },
                                .changed = [this] { scheduleRebuild(); }});
     connect(view_, &MapView::middleClicked, this, [this](const GeoPoint& point, const QPoint& position) {
         if (edit_->served()) return; // the controls stay hidden while a mission is edited
@@ -364,7 +364,7 @@ void MapScreen::startPackLayers()
 {
     AppServices* services = AppScope::of(this);
     if (!services) return;
-    if (pressureOn_) PressureCentres::shared().refresh(clockNow());
+    if (pressureOn_) PressureCentres::of(repo_).refresh(clockNow());
     tiles_->openPacks(*services);
 }
 
@@ -457,6 +457,7 @@ MapLayer MapScreen::buildingsLayer() const
 void MapScreen::appendBaseMarkers(MapLayer& markers)
 {
     const bool compact = zoom_.below85;
+    MapMarkers::Pictures* pictures = &MapMarkers::Pictures::of(repo_);
     for (const BasePlace& place : places_) {
         const QString id = place.base.id();
         if (zoom_.below8 && focus_->id() != id && baseMove_->movingBaseId() != id && !plan_->active() && !servedPick()) continue;
@@ -476,7 +477,9 @@ void MapScreen::appendBaseMarkers(MapLayer& markers)
         const BasePlace copy = place;
         markers.markers.append(
             {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
-             .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulse_->currentValue().toDouble()); },
+             .paint = [this, pictures, look](QPainter& p, const QRectF& box) {
+                 MapMarkers::paintBaseMarker(p, *pictures, box, look, pulse_->currentValue().toDouble());
+             },
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [this, copy] {
                  if (MapPickState* pick = servedPick()) pick->pickBase(copy);
@@ -489,7 +492,7 @@ void MapScreen::appendBaseMarkers(MapLayer& markers)
 void MapScreen::appendOverlayLayers(QList<MapLayer>& layers, const QDateTime& t, bool focus)
 {
     if (pressureOn_ && !focus)
-        layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
+        layers.append(MapPackLayers::pressureLayer(PressureCentres::of(repo_).centres(), PressureCentres::of(repo_).loadedAt(), t,
                                                    view_->zoom()));
     if (planned_->drawn() && !focus) layers.append(planned_->layers(t));
     layers.append(taskingLayers(repo_, *plan_, [this](const QString& id) { return fleet_->startOf(id); }, t, !focus));

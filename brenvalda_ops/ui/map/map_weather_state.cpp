@@ -59,9 +59,9 @@ private:
 
 } // namespace
 
-MapWeatherState::MapWeatherState(MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams, WhatsHereHost& here,
-                                 QObject* parent)
-    : QObject(parent), host_(host), view_(view), mode3d_(mode3d), webcams_(webcams), here_(here)
+MapWeatherState::MapWeatherState(const Repo& store, MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams,
+                                 WhatsHereHost& here, QObject* parent)
+    : QObject(parent), store_(store), host_(host), view_(view), mode3d_(mode3d), webcams_(webcams), here_(here)
 {
 }
 
@@ -102,7 +102,7 @@ void MapWeatherState::buildRow()
         h->addWidget(close);
         return;
     }
-    const WindyLayer layer = Windy::instance().layer();
+    const WindyLayer layer = Windy::of(store_).layer();
     const bool on = step_ > 0;
     const QString label = windyLabel(layer);
     auto* weather = new HudButton(QStringLiteral("map-weather"), WindyViews::icon(layer),
@@ -114,7 +114,7 @@ void MapWeatherState::buildRow()
     connect(weather, &QAbstractButton::clicked, this, [this] {
         // Without an embedded web engine the service opens in the browser instead.
         if (!WindyViews::canOverlay()) {
-            WindyViews::open(view_.centre(), view_.zoom());
+            WindyViews::open(store_, view_.centre(), view_.zoom());
             return;
         }
         setStep((step_ + 1) % 4);
@@ -124,14 +124,14 @@ void MapWeatherState::buildRow()
                                QStringLiteral("Weather layers: wind, radar, rain, clouds ..."), row);
     connect(more, &QAbstractButton::clicked, this, [this] {
         QPointer<MapWeatherState> self(this);
-        [](QPointer<MapWeatherState> state, QWidget* screen) -> QCoro::Task<> {
-            const std::optional<WindyLayer> picked = co_await WindyViews::showLayers(screen, Windy::instance().layer(), state->step_ > 0);
+        [](QPointer<MapWeatherState> state, QWidget* screen, Windy& windy) -> QCoro::Task<> {
+            const std::optional<WindyLayer> picked = co_await WindyViews::showLayers(screen, windy, windy.layer(), state->step_ > 0);
             // The state goes with its screen.
             if (!state || !picked) co_return;
-            Windy::instance().setLayer(*picked);
+            windy.setLayer(*picked);
             if (state->step_ == 0 && WindyViews::canOverlay()) state->setStep(1);
             else state->host_.scheduleRebuild();
-        }(self, host_.hostWidget());
+        }(self, host_.hostWidget(), Windy::of(store_));
     });
     h->addWidget(more);
     if (on) {
@@ -196,7 +196,7 @@ void MapWeatherState::update()
     }
     const bool fresh = !overlay_;
     if (fresh) {
-        overlay_ = new WindyOverlay(WindyViews::webViews(), host_.hostWidget());
+        overlay_ = new WindyOverlay(Windy::of(store_), WindyViews::webViews(), host_.hostWidget());
         overlay_->setGeometry(host_.hostWidget()->rect());
         overlay_->show();
     }

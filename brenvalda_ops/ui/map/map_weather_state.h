@@ -9,6 +9,7 @@
 
 class Map3dMode;
 class MapHost;
+class Repo;
 class MapView;
 class MapWebcams;
 class QWidget;
@@ -18,7 +19,7 @@ class WindyOverlay;
 class MapWeatherState : public QObject {
     Q_OBJECT
 public:
-    MapWeatherState(MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams, WhatsHereHost& here,
+    MapWeatherState(const Repo& store, MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams, WhatsHereHost& here,
                     QObject* parent = nullptr);
 
     WindyOverlay* overlay() const;
@@ -43,6 +44,7 @@ public:
     QWidget* row() const { return row_; }
 
 private:
+    const Repo& store_;
     MapHost& host_;
     MapView& view_;
     Map3dMode& mode3d_;

@@ -7,6 +7,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/service_clock.h"
+#include "services/store_state.h"
 #include "services/session.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_keys.h"
@@ -26,14 +27,11 @@
 
 namespace {
 
-PlaceSearchBox::CoordinatePanel& placeSearchBoxPanelFactory()
-{
-    // The program's own coordinate fields unless a caller sets another panel.
-    static PlaceSearchBox::CoordinatePanel make = [](std::function<void(const GeoPoint&, const QString&)> report) -> QWidget* {
+struct PlaceSearchCoordinatePanel {
+    PlaceSearchBox::CoordinatePanel make = [](std::function<void(const GeoPoint&, const QString&)> report) -> QWidget* {
         return new CoordinateFields(std::move(report));
     };
-    return make;
-}
+};
 
 // The small turning ring shown while a search runs.
 class PlaceSearchRing : public QWidget {
@@ -123,7 +121,10 @@ QScrollArea* placeSearchBoxScroll(QWidget* content, const QString& key)
 
 } // namespace
 
-void PlaceSearchBox::setCoordinatePanel(CoordinatePanel make) { placeSearchBoxPanelFactory() = std::move(make); }
+PlaceSearchBox::CoordinatePanel& PlaceSearchBox::coordinatePanel(const Repo& store)
+{
+    return StoreState::of<PlaceSearchCoordinatePanel>(store).make;
+}
 
 PlaceSearchBox::PlaceSearchBox(Repo& store, PlaceSearchBoxOptions options, QWidget* parent)
     : QFrame(parent), store_(store), options_(std::move(options))
@@ -329,7 +330,8 @@ void PlaceSearchBox::rebuild()
 void PlaceSearchBox::syncCoordinatePanel()
 {
     // The coordinate panel keeps its fields while it stays open.
-    if (coordinatesOpen_ && !coordPanel_ && placeSearchBoxPanelFactory()) {
+    const CoordinatePanel& make = coordinatePanel(store_);
+    if (coordinatesOpen_ && !coordPanel_ && make) {
         auto* scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("place-search-coordinate-panel"));
         scroll->setWidgetResizable(true);
@@ -338,7 +340,7 @@ void PlaceSearchBox::syncCoordinatePanel()
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMaximumHeight(420);
         const std::shared_ptr<bool> alive = alive_;
-        scroll->setWidget(placeSearchBoxPanelFactory()([this, alive](const GeoPoint& point, const QString& via) {
+        scroll->setWidget(make([this, alive](const GeoPoint& point, const QString& via) {
             if (!*alive) return;
             QMetaObject::invokeMethod(this, [this, point, via] { pick(coordinatePlaceHit(point, via), field_->text()); },
                                       Qt::QueuedConnection);

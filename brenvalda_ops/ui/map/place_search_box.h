@@ -43,8 +43,9 @@ public:
     static constexpr int debounceMillis = 450;
     // The panel of typed coordinates: reports a point with the name of the notation used.
     using CoordinatePanel = std::function<QWidget*(std::function<void(const GeoPoint&, const QString&)> report)>;
-    // The program's coordinate panel; without one the coordinates button only hides the lists.
-    static void setCoordinatePanel(CoordinatePanel make);
+    // The store's coordinate panel (the program's own fields unless replaced); without one the
+    // coordinates button only hides the lists.
+    static CoordinatePanel& coordinatePanel(const Repo& store);
 
     PlaceSearchBox(Repo& store, PlaceSearchBoxOptions options, QWidget* parent = nullptr);
     ~PlaceSearchBox() override;

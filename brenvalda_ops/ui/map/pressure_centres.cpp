@@ -1,12 +1,15 @@
 #include "ui/map/pressure_centres.h"
 
+#include "services/repo.h"
 #include "services/signal_await.h"
+#include "services/store_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -30,11 +33,7 @@ QCoro::Task<PressureCentres::Reply> pressureDefaultGet(QUrl url, int timeoutMill
 
 } // namespace
 
-PressureCentres& PressureCentres::shared()
-{
-    static PressureCentres* centres = new PressureCentres;
-    return *centres;
-}
+PressureCentres& PressureCentres::of(const Repo& store) { return StoreState::of<PressureCentres>(store); }
 
 void PressureCentres::reset()
 {
@@ -148,7 +147,10 @@ QCoro::Task<> PressureCentres::refresh(QDateTime now)
         co_return;
     }
     loading_ = true;
+    // The centres go with their store, which may close while the request runs.
+    QPointer<PressureCentres> self(this);
     co_await load(now);
+    if (!self) co_return;
     loading_ = false;
     Q_EMIT changed();
 }
@@ -157,9 +159,10 @@ QCoro::Task<> PressureCentres::load(QDateTime now)
 {
     ++loads_;
     const Client client = client_ ? client_ : Client(pressureDefaultGet);
+    QPointer<PressureCentres> self(this);
     try {
         const Reply reply = co_await client(request(), 20'000);
-        if (reply.status != 200) co_return;
+        if (!self || reply.status != 200) co_return;
         centres_ = find(parse(reply.body));
         loadedAt_ = now;
     } catch (const std::exception&) {

@@ -2,7 +2,7 @@
 
 // Highs and lows of sea-level pressure between 28° and 70° north and 30° west and 48° east,
 // found in the program from one request of a 405-node grid to the public forecast service,
-// kept for the whole run and loaded again at most every 30 minutes.
+// kept while the store lives and loaded again at most every 30 minutes.
 
 #include "model/geo_point.h"
 
@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <optional>
+
+class Repo;
 
 struct PressureCentre {
     bool high = false;
@@ -41,8 +43,8 @@ public:
     static constexpr double threshold = 1016;
     static constexpr std::int64_t reuseMillis = 30LL * 60 * 1000;
 
-    // The one state of the program.
-    static PressureCentres& shared();
+    // The centres every map of the store shows.
+    static PressureCentres& of(const Repo& store);
 
     const QList<PressureCentre>& centres() const { return centres_; }
     const std::optional<QDateTime>& loadedAt() const { return loadedAt_; }

@@ -1,6 +1,8 @@
 #include "ui/map/weather_service.h"
 
 #include "flight/flight_log.h"
+#include "services/repo.h"
+#include "services/store_state.h"
 
 #include <QUrlQuery>
 
@@ -49,11 +51,7 @@ QString windyKey(WindyLevel level) { return QString::fromUtf8(windyLevels()[stat
 QString windyLabel(WindyLayer layer) { return QString::fromUtf8(windyLayers()[static_cast<std::size_t>(layer)].label); }
 QString windyLabel(WindyLevel level) { return QString::fromUtf8(windyLevels()[static_cast<std::size_t>(level)].label); }
 
-Windy& Windy::instance()
-{
-    static Windy windy;
-    return windy;
-}
+Windy& Windy::of(const Repo& store) { return StoreState::of<Windy>(store); }
 
 void Windy::setLayer(WindyLayer layer)
 {

@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class Repo;
+
 enum class WindyLayer { wind, gust, rain, radar, clouds, satellite, temp, pressure, waves };
 enum class WindyLevel { surface, h950, h925, h900, h850, h800, h700, h600, h500, h400, h300, h250, h200, h150 };
 
@@ -38,13 +40,13 @@ QString windyKey(WindyLevel level);
 QString windyLabel(WindyLayer layer);
 QString windyLabel(WindyLevel level);
 
-// The chosen layer and level, for the whole run (not stored: every run starts with wind at
+// The chosen layer and level, while the store lives (not stored: every run starts with wind at
 // the surface).
 class Windy : public QObject {
     Q_OBJECT
 
 public:
-    static Windy& instance();
+    static Windy& of(const Repo& store);
     WindyLayer layer() const { return layer_; }
     WindyLevel level() const { return level_; }
     void setLayer(WindyLayer layer);

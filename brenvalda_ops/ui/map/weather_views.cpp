@@ -46,18 +46,18 @@ const char* weatherViewsIcon(WindyLayer layer)
     return "air";
 }
 
-QComboBox* weatherViewsLevelBox(QWidget* parent)
+QComboBox* weatherViewsLevelBox(Windy& windy, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("windy-level"));
     for (const WindyLevelRow& row : windyLevels()) box->addItem(QString::fromUtf8(row.label));
-    box->setCurrentIndex(int(Windy::instance().level()));
-    QObject::connect(box, &QComboBox::currentIndexChanged, box, [](int i) {
-        Windy::instance().setLevel(i < 0 ? WindyLevel::surface : WindyLevel(i));
+    box->setCurrentIndex(int(windy.level()));
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [&windy](int i) {
+        windy.setLevel(i < 0 ? WindyLevel::surface : WindyLevel(i));
     });
-    QObject::connect(&Windy::instance(), &Windy::chosenChanged, box, [box] {
+    QObject::connect(&windy, &Windy::chosenChanged, box, [box, &windy] {
         const QSignalBlocker quiet(box);
-        box->setCurrentIndex(int(Windy::instance().level()));
+        box->setCurrentIndex(int(windy.level()));
     });
     return box;
 }
@@ -76,11 +76,11 @@ QString icon(WindyLayer layer) { return QString::fromLatin1(weatherViewsIcon(lay
 
 bool launch(const QUrl& address) { return weatherViewsLauncher()(address); }
 
-bool open(const GeoPoint& point, double zoom) { return launch(Windy::instance().at(point, zoom)); }
+bool open(const Repo& store, const GeoPoint& point, double zoom) { return launch(Windy::of(store).at(point, zoom)); }
 
-QCoro::Task<> show(QWidget* context, const GeoPoint& point, double zoom)
+QCoro::Task<> show(QWidget* context, const Repo& store, const GeoPoint& point, double zoom)
 {
-    const QUrl address = Windy::instance().at(point, zoom);
+    const QUrl address = Windy::of(store).at(point, zoom);
     if (!weatherViewsEngine()) {
         launch(address);
         co_return;
@@ -99,7 +99,7 @@ void setLauncherForTest(std::function<bool(const QUrl&)> launcher)
     weatherViewsLauncher() = launcher ? std::move(launcher) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, WindyLayer current, bool overlayOn)
+QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, Windy& windy, WindyLayer current, bool overlayOn)
 {
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
@@ -117,7 +117,7 @@ QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, WindyLayer c
     auto* h = new QHBoxLayout(levelRow);
     h->setContentsMargins(0, 6, 0, 6);
     h->addWidget(new QLabel(QStringLiteral("Altitude")), 1);
-    h->addWidget(weatherViewsLevelBox(levelRow));
+    h->addWidget(weatherViewsLevelBox(windy, levelRow));
     v->addWidget(levelRow);
     auto* sheet = new BottomSheet(context, content, {});
     QPointer<BottomSheet> guard(sheet);
@@ -139,26 +139,26 @@ QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, WindyLayer c
 
 } // namespace WindyViews
 
-WindyPickers::WindyPickers(QWidget* parent) : QWidget(parent)
+WindyPickers::WindyPickers(Windy& windy, QWidget* parent) : QWidget(parent), windy_(windy)
 {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     layer_ = new QComboBox(this);
     layer_->setObjectName(QStringLiteral("windy-layer"));
     for (const WindyLayerRow& row : windyLayers()) layer_->addItem(QString::fromUtf8(row.label));
-    level_ = weatherViewsLevelBox(this);
+    level_ = weatherViewsLevelBox(windy_, this);
     h->addWidget(layer_);
     h->addWidget(level_);
     h->addStretch(1);
     follow();
-    connect(layer_, &QComboBox::currentIndexChanged, this, [](int i) {
-        Windy::instance().setLayer(i < 0 ? WindyLayer::wind : WindyLayer(i));
+    connect(layer_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        windy_.setLayer(i < 0 ? WindyLayer::wind : WindyLayer(i));
     });
-    connect(&Windy::instance(), &Windy::chosenChanged, this, &WindyPickers::follow);
+    connect(&windy_, &Windy::chosenChanged, this, &WindyPickers::follow);
 }
 
 void WindyPickers::follow()
 {
     const QSignalBlocker quiet(layer_);
-    layer_->setCurrentIndex(int(Windy::instance().layer()));
+    layer_->setCurrentIndex(int(windy_.layer()));
 }

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QUrl;
+class Repo;
 class WebViewFactory;
 
 namespace WindyViews {
@@ -25,33 +26,34 @@ void setWebViews(WebViewFactory* views);
 WebViewFactory* webViews();
 // Whether the embedded overlay runs here: where there is a web engine.
 bool canOverlay();
-// Opens Windy::at in the system browser; the launcher can be set for tests.
-bool open(const GeoPoint& point, double zoom);
+// Opens the store's Windy::at in the system browser; the launcher can be set for tests.
+bool open(const Repo& store, const GeoPoint& point, double zoom);
 // Hands an address to the system browser.
 bool launch(const QUrl& address);
-// The weather page at Windy::at inside the program (the browser without a web engine);
-// completes when the page is closed.
-QCoro::Task<> show(QWidget* context, const GeoPoint& point, double zoom);
+// The weather page at the store's Windy::at inside the program (the browser without a web
+// engine); completes when the page is closed.
+QCoro::Task<> show(QWidget* context, const Repo& store, const GeoPoint& point, double zoom);
 void setLauncherForTest(std::function<bool(const QUrl&)> launcher);
 
 // The layer's icon.
 QString icon(WindyLayer layer);
 
-// The layer sheet: the level drop-down and one row per layer; the picked layer, none when
-// dismissed.
-QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, WindyLayer current, bool overlayOn);
+// The layer sheet: the level drop-down of windy and one row per layer; the picked layer, none
+// when dismissed.
+QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, Windy& windy, WindyLayer current, bool overlayOn);
 
 } // namespace WindyViews
 
-// The two drop-downs bound to the program's layer and level (keys "windy-layer", "windy-level").
+// The two drop-downs bound to windy's layer and level (keys "windy-layer", "windy-level").
 class WindyPickers : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WindyPickers(QWidget* parent = nullptr);
+    explicit WindyPickers(Windy& windy, QWidget* parent = nullptr);
 
 private:
     void follow();
+    Windy& windy_;
     QComboBox* layer_;
     QComboBox* level_;
 };

@@ -9,8 +9,9 @@
 
 #include <algorithm>
 
-WindyOverlay::WindyOverlay(WebViewFactory* views, QWidget* parent)
+WindyOverlay::WindyOverlay(Windy& windy, WebViewFactory* views, QWidget* parent)
     : QWidget(parent),
+      windy_(windy),
       views_(views),
       state_([this](const GeoPoint& centre, int zoom) { load(centre, zoom); },
              [this](const QString& script) {
@@ -25,7 +26,7 @@ WindyOverlay::WindyOverlay(WebViewFactory* views, QWidget* parent)
     follow_.setSingleShot(true);
     follow_.setInterval(followMillis);
     connect(&follow_, &QTimer::timeout, this, &WindyOverlay::settle);
-    connect(&Windy::instance(), &Windy::chosenChanged, this, [this] {
+    connect(&windy_, &Windy::chosenChanged, this, [this] {
         if (state_.loaded()) state_.reload();
     });
 }
@@ -81,7 +82,7 @@ void WindyOverlay::resizeEvent(QResizeEvent* event)
 
 void WindyOverlay::load(const GeoPoint& centre, int zoom)
 {
-    const QUrl address = Windy::instance().embed(centre, zoom);
+    const QUrl address = windy_.embed(centre, zoom);
     if (!page_) {
         // Without a web engine the overlay stays empty.
         if (!views_) return;

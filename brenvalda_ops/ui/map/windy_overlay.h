@@ -20,7 +20,8 @@ public:
     // How long the camera rests before the page follows it.
     static constexpr int followMillis = 700;
 
-    explicit WindyOverlay(WebViewFactory* views, QWidget* parent = nullptr);
+    // The page shows the layer and level chosen in windy and follows their changes.
+    WindyOverlay(Windy& windy, WebViewFactory* views, QWidget* parent = nullptr);
     ~WindyOverlay() override;
 
     void setOpacity(double opacity);
@@ -49,6 +50,7 @@ private:
     void loadEnded(bool ok);
     void placeNotice();
 
+    Windy& windy_;
     WebViewFactory* views_;
     std::unique_ptr<WebViewFactory::WebPage> page_;
     WindyOverlayState state_;

@@ -52,6 +52,6 @@ void CargoPanel::rebuild()
     help->setWordWrap(true);
     layout_->addWidget(help);
     for (const CargoLine& piece : pieces)
-        layout_->addWidget(new CargoPieceRow(piece, CargoCardRules::whereIs(piece, definition_),
+        layout_->addWidget(new CargoPieceRow(repo_, piece, CargoCardRules::whereIs(piece, definition_),
                                              [this, key = piece.key] { CargoParts::remove(repo_, dutyId_, key); }));
 }

@@ -17,8 +17,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-CargoPieceRow::CargoPieceRow(const CargoLine& piece, const QString& where, std::function<void()> onRemove, QWidget* parent)
-    : QFrame(parent), key_(piece.key)
+CargoPieceRow::CargoPieceRow(const Repo& store, const CargoLine& piece, const QString& where, std::function<void()> onRemove,
+                             QWidget* parent)
+    : QFrame(parent), store_(store), key_(piece.key)
 {
     setObjectName(QStringLiteral("cargo-") + piece.key);
     const QString desc = piece.desc.isEmpty() ? QStringLiteral("Cargo") : piece.desc;
@@ -86,6 +87,6 @@ void CargoPieceRow::startDrag()
     dim->setOpacity(0.35);
     setGraphicsEffect(dim);
     QPointer<CargoPieceRow> self(this);
-    HelicopterTopView::dragRunner()(drag);
+    HelicopterTopView::dragRunner(store_)(drag);
     if (self) setGraphicsEffect(nullptr);
 }

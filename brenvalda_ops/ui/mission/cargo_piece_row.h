@@ -10,13 +10,16 @@
 
 class QMouseEvent;
 class QTimer;
+class Repo;
 
 // One draggable piece: a press held 150 ms starts the drag.
 class CargoPieceRow : public QFrame {
     Q_OBJECT
 public:
     static constexpr int holdMillis = 150;
-    CargoPieceRow(const CargoLine& piece, const QString& where, std::function<void()> onRemove, QWidget* parent = nullptr);
+    // The store's drag runner carries the drag.
+    CargoPieceRow(const Repo& store, const CargoLine& piece, const QString& where, std::function<void()> onRemove,
+                  QWidget* parent = nullptr);
     const QString& cargoKey() const { return key_; }
 
 protected:
@@ -25,6 +28,7 @@ protected:
 
 private:
     void startDrag();
+    const Repo& store_;
     QString key_;
     QString chip_;
     QPoint grabAt_;

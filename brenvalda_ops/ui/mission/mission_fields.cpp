@@ -252,7 +252,7 @@ QWidget* MissionFields::pickButtons(QLineEdit* edit, bool hospital)
     std::weak_ptr<bool> alive = alive_;
     connect(onMap, &QToolButton::clicked, this, ownedSlot([this, target, alive, hospital]() -> QCoro::Task<> {
         const QString title = hospital ? QStringLiteral("Where is the hospital?") : QStringLiteral("Where is the landing site?");
-        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(this, title, std::nullopt, &repo_);
+        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(this, repo_, title, std::nullopt, &repo_);
         if (!place || alive.expired() || !target) co_return;
         const QString name = pickedName(*place);
         set([target, name] { target->setText(name); });
@@ -337,7 +337,7 @@ void MissionFields::addStopRow(const QString& label, std::optional<ChatPosition>
         QAction* a = menu->addAction(materialIcon(QString::fromLatin1(icon)), QString::fromLatin1(text));
         a->setObjectName(QStringLiteral("stop-via-") + QString::fromLatin1(method));
         connect(a, &QAction::triggered, this, ownedSlot([this, row, alive, m = QString::fromLatin1(method)]() -> QCoro::Task<> {
-            const std::optional<ChatPosition> p = co_await MissionPositions::positionVia(this, m);
+            const std::optional<ChatPosition> p = co_await MissionPositions::positionVia(this, repo_, m);
             if (!p || alive.expired() || !stops_.contains(row)) co_return;
             set([row, p] { row->position = p; });
         }));
@@ -693,7 +693,7 @@ void MissionFields::pickOnMap()
     // The store outlives every page of its window, the fields included.
     [](QPointer<MissionFields> self, Repo& repo, std::weak_ptr<bool> alive, std::optional<ChatPosition> before, QString kept) -> QCoro::Task<> {
         const std::optional<GeoPoint> start = before ? std::optional(GeoPoint{before->lat, before->lon}) : std::nullopt;
-        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(self, QStringLiteral("Where is the mission?"), start, &repo);
+        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(self, repo, QStringLiteral("Where is the mission?"), start, &repo);
         if (!place) co_return;
         QStringList parts;
         for (const QString& s : {place->name, place->address})
@@ -717,11 +717,11 @@ void MissionFields::pickOnMap()
 void MissionFields::myPosition()
 {
     QPointer<MissionFields> self(this);
-    [](QPointer<MissionFields> self) -> QCoro::Task<> {
-        const std::optional<ChatPosition> p = co_await MissionPositions::positionVia(self, QStringLiteral("gps"));
+    [](QPointer<MissionFields> self, Repo& repo) -> QCoro::Task<> {
+        const std::optional<ChatPosition> p = co_await MissionPositions::positionVia(self, repo, QStringLiteral("gps"));
         if (!p || !self) co_return;
         self->map_->setPosition(*p, true);
-    }(self);
+    }(self, repo_);
 }
 
 void MissionFields::editOnMap()

@@ -166,28 +166,29 @@ private:
     bool left_ = false;
 };
 
-QPointer<MissionPickPage>& missionPickPage()
-{
-    static QPointer<MissionPickPage> page;
-    return page;
-}
+struct MissionPickPending {
+    QPointer<MissionPickPage> page;
+};
+
+QPointer<MissionPickPage>& missionPickPage(const Repo& store) { return StoreState::of<MissionPickPending>(store).page; }
 
 } // namespace
 
-QCoro::Task<std::optional<PickedPlace>> MissionPlacePick::place(QWidget* from, QString prompt, std::optional<GeoPoint> start,
-                                                                const RecordLookup* sites)
+QCoro::Task<std::optional<PickedPlace>> MissionPlacePick::place(QWidget* from, const Repo& store, QString prompt,
+                                                                std::optional<GeoPoint> start, const RecordLookup* sites)
 {
-    if (MissionPickPage* pending = missionPickPage()) pending->leave(std::nullopt);
+    QPointer<MissionPickPage>& pending = missionPickPage(store);
+    if (pending) pending->leave(std::nullopt);
     auto* page = new MissionPickPage(from, prompt, start);
     if (sites) page->setSiteSource(sites);
     ModalResult<PickedPlace> picked = page->picked;
     if (!pushPage(from, page)) co_return std::nullopt;
-    missionPickPage() = page;
+    pending = page;
     const std::optional<PickedPlace> answer = co_await picked;
     co_return answer;
 }
 
-QWidget* MissionPlacePick::page() { return missionPickPage(); }
+QWidget* MissionPlacePick::page(const Repo& store) { return missionPickPage(store); }
 
 MissionHerePosition& MissionHerePosition::of(const Repo& store) { return StoreState::of<MissionHerePosition>(store); }
 

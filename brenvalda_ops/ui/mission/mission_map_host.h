@@ -32,12 +32,12 @@ struct MissionTiles {
 
 namespace MissionPlacePick {
 // Asks for a place on the big map with a prompt and an optional start point; none when
-// cancelled. A tap near a registered place takes that place (from the store given, else the
-// window's).
-QCoro::Task<std::optional<PickedPlace>> place(QWidget* from, QString prompt, std::optional<GeoPoint> start = std::nullopt,
-                                              const RecordLookup* sites = nullptr);
-// The page being shown, or nullptr.
-QWidget* page();
+// cancelled. A tap near a registered place takes that place (from the sites given, else the
+// window's store). The store has one pick at a time.
+QCoro::Task<std::optional<PickedPlace>> place(QWidget* from, const Repo& store, QString prompt,
+                                              std::optional<GeoPoint> start = std::nullopt, const RecordLookup* sites = nullptr);
+// The store's page being shown, or nullptr.
+QWidget* page(const Repo& store);
 } // namespace MissionPlacePick
 
 // Where the operation-centre view starts a new mission (a pick that came back after the

@@ -116,7 +116,7 @@ QCoro::Task<std::optional<LandingSite>> MissionPositions::pickRegisteredPlace(QW
     co_return co_await chooseSite(context, sites, hospitalsOnly);
 }
 
-QCoro::Task<std::optional<ChatPosition>> MissionPositions::positionVia(QWidget* context, QString method)
+QCoro::Task<std::optional<ChatPosition>> MissionPositions::positionVia(QWidget* context, const Repo& store, QString method)
 {
     QPointer<QWidget> ctx(context);
     if (method == u"gps") {
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<ChatPosition>> MissionPositions::positionVia(QWidget* 
         co_return p;
     }
     if (method == u"map") {
-        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(context, QStringLiteral("Tap the position"));
+        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(context, store, QStringLiteral("Tap the position"));
         if (!place || !ctx) co_return std::nullopt;
         AskTextOptions textOptions{.label = QStringLiteral("e.g. Road accident, SS16 km 680")};
         const std::optional<QString> label =

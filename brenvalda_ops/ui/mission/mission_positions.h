@@ -21,13 +21,15 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class RecordLookup;
+class Repo;
 
 namespace MissionPositions {
 
 // Landing sites with a position, not deleted, by name ignoring case.
 QList<LandingSite> landingSites(const RecordLookup& lookup);
-// "gps", "map", "site", "type"; none when cancelled or failed (a failure is shown).
-QCoro::Task<std::optional<ChatPosition>> positionVia(QWidget* context, QString method);
+// "gps", "map" (the store's pick), "site", "type"; none when cancelled or failed (a failure is
+// shown).
+QCoro::Task<std::optional<ChatPosition>> positionVia(QWidget* context, const Repo& store, QString method);
 // A registered place (only those ticked as hospital when asked); none when none or cancelled.
 QCoro::Task<std::optional<LandingSite>> pickRegisteredPlace(QWidget* context, bool hospitalsOnly);
 // The sheet of the landing sites; the chosen one or none.

@@ -1,6 +1,8 @@
 #include "ui/plates/chart_view.h"
 
 #include "services/plates/plates_source.h"
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
@@ -94,10 +96,10 @@ private:
 
 } // namespace
 
-ChartView::ChartView(QString icao, QString airac, PlateChart chart, std::shared_ptr<PlatesSource> source, PlatesOptions options,
-                     QWidget* parent)
-    : QWidget(parent), icao_(std::move(icao)), airac_(std::move(airac)), chart_(std::move(chart)), source_(std::move(source)),
-      options_(std::move(options)), controller_(new ZoomPanController(this)), layout_(new QVBoxLayout(this))
+ChartView::ChartView(const Repo& store, QString icao, QString airac, PlateChart chart, std::shared_ptr<PlatesSource> source,
+                     PlatesOptions options, QWidget* parent)
+    : QWidget(parent), store_(store), icao_(std::move(icao)), airac_(std::move(airac)), chart_(std::move(chart)),
+      source_(std::move(source)), options_(std::move(options)), controller_(new ZoomPanController(this)), layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("chart-") + chart_.id);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -106,11 +108,15 @@ ChartView::ChartView(QString icao, QString airac, PlateChart chart, std::shared_
 
 ChartView::~ChartView() = default;
 
-bool& ChartView::night()
-{
-    static bool on = false;
-    return on;
-}
+namespace {
+
+struct ChartViewNight {
+    bool on = false;
+};
+
+} // namespace
+
+bool& ChartView::night(const Repo& store) { return StoreState::of<ChartViewNight>(store).on; }
 
 void ChartView::setBody(QWidget* body)
 {
@@ -189,8 +195,10 @@ void ChartView::showLoaded()
     auto* holder = new QWidget(this);
     auto* stack = new QGridLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);
+    // The store's setting: it outlives the viewer.
+    bool* nightOn = &night(store_);
     auto* pages = new ChartPages(images_, nullptr);
-    pages->setNight(night());
+    pages->setNight(*nightOn);
     ZoomPanOptions zoom;
     zoom.minScale = 1;
     zoom.maxScale = 8;
@@ -201,8 +209,8 @@ void ChartView::showLoaded()
     zoom.onDoubleTap = [controller] { controller->reset(); };
     auto* view = new ZoomPanView(controller_, pages, zoom, holder);
     view->setObjectName(QStringLiteral("chart-zoom"));
-    const auto paintBackground = [view] {
-        view->setBackgroundBrush(night() ? ScreenColours::now().stage : ScreenColours::now().plateBackdrop);
+    const auto paintBackground = [view, nightOn] {
+        view->setBackgroundBrush(*nightOn ? ScreenColours::now().stage : ScreenColours::now().plateBackdrop);
     };
     paintBackground();
     stack->addWidget(view, 0, 0);
@@ -218,14 +226,14 @@ void ChartView::showLoaded()
     buttons->setContentsMargins(4, 4, 4, 4);
     auto* nightButton = new QToolButton(card);
     nightButton->setObjectName(QStringLiteral("chart-night"));
-    const auto showNight = [nightButton] {
-        nightButton->setIcon(materialIcon(night() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode")));
-        nightButton->setToolTip(night() ? QStringLiteral("Day colours") : QStringLiteral("Night mode"));
+    const auto showNight = [nightButton, nightOn] {
+        nightButton->setIcon(materialIcon(*nightOn ? QStringLiteral("light_mode") : QStringLiteral("dark_mode")));
+        nightButton->setToolTip(*nightOn ? QStringLiteral("Day colours") : QStringLiteral("Night mode"));
     };
     showNight();
-    connect(nightButton, &QToolButton::clicked, this, [pages, showNight, paintBackground] {
-        night() = !night();
-        pages->setNight(night());
+    connect(nightButton, &QToolButton::clicked, this, [pages, showNight, paintBackground, nightOn] {
+        *nightOn = !*nightOn;
+        pages->setNight(*nightOn);
         showNight();
         paintBackground();
     });

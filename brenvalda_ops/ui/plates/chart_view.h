@@ -17,13 +17,14 @@
 
 class PlatesSource;
 class QVBoxLayout;
+class Repo;
 class ZoomPanController;
 
 class ChartView : public QWidget {
     Q_OBJECT
 public:
-    ChartView(QString icao, QString airac, PlateChart chart, std::shared_ptr<PlatesSource> source, PlatesOptions options,
-              QWidget* parent = nullptr);
+    ChartView(const Repo& store, QString icao, QString airac, PlateChart chart, std::shared_ptr<PlatesSource> source,
+              PlatesOptions options, QWidget* parent = nullptr);
     ~ChartView() override;
 
     enum class State { loading, failed, loaded };
@@ -31,8 +32,8 @@ public:
     const QString& error() const { return error_; }
     const QList<QByteArray>& pages() const { return pngs_; }
     ZoomPanController* controller() const { return controller_; }
-    // One setting for every chart viewer while the program runs.
-    static bool& night();
+    // One setting for every chart viewer of the store.
+    static bool& night(const Repo& store);
 
 Q_SIGNALS:
     void stateChanged();
@@ -42,6 +43,7 @@ private:
     void setBody(QWidget* body);
     void showLoaded();
 
+    const Repo& store_;
     QString icao_;
     QString airac_;
     PlateChart chart_;

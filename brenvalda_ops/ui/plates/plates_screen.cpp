@@ -87,17 +87,17 @@ QList<ChartKind> kindsPresent(const AirportPlates& list)
 
 namespace PlatesScreen {
 
-void open(QWidget* from, const QString& icao, PlatesOptions options)
+void open(QWidget* from, const Repo& store, const QString& icao, PlatesOptions options)
 {
-    pushPage(from, new AirportPlatesScreen(icao.trimmed().toUpper(), std::move(options)));
+    pushPage(from, new AirportPlatesScreen(store, icao.trimmed().toUpper(), std::move(options)));
 }
 
 } // namespace PlatesScreen
 
 // --- Aerodrome screen ---
 
-AirportPlatesScreen::AirportPlatesScreen(QString icao, PlatesOptions options, QWidget* parent)
-    : PageScaffold(icao, new QWidget, parent), icao_(std::move(icao)), options_(std::move(options)),
+AirportPlatesScreen::AirportPlatesScreen(const Repo& store, QString icao, PlatesOptions options, QWidget* parent)
+    : PageScaffold(icao, new QWidget, parent), store_(store), icao_(std::move(icao)), options_(std::move(options)),
       layout_(new QVBoxLayout(body()))
 {
     setObjectName(QStringLiteral("plates-screen"));
@@ -202,7 +202,7 @@ void AirportPlatesScreen::rebuild()
     const std::shared_ptr<PlatesSource> plates = selected_ ? source() : nullptr;
     if (viewer_ && (!selected_ || !plates || viewer_->objectName() != QStringLiteral("chart-") + selected_->id)) viewer_->deleteLater();
     if (selected_ && plates) {
-        if (!viewer_) viewer_ = new ChartView(icao_, list_->airac, *selected_, plates, options_);
+        if (!viewer_) viewer_ = new ChartView(store_, icao_, list_->airac, *selected_, plates, options_);
         viewer_->setParent(content_);
         row->addWidget(viewer_, 1);
         viewer_->QWidget::show();
@@ -345,6 +345,6 @@ void AirportPlatesScreen::choose(const PlateChart& chart)
     }
     const std::shared_ptr<PlatesSource> plates = source();
     if (!plates || !list_) return;
-    auto* viewer = new ChartView(icao_, list_->airac, chart, plates, options_);
+    auto* viewer = new ChartView(store_, icao_, list_->airac, chart, plates, options_);
     pushPage(this, new PageScaffold(icao_ + QStringLiteral("  ") + chart.title, viewer));
 }

@@ -22,6 +22,7 @@ class ChartView;
 class PlatesSource;
 class QToolButton;
 class QVBoxLayout;
+class Repo;
 
 struct PlatesOptions {
     // The charts client of the session; none while no server address is known. From the
@@ -43,15 +44,16 @@ QList<ChartKind> kindsPresent(const AirportPlates& list);
 } // namespace PlatesTexts
 
 namespace PlatesScreen {
-// Opens the charts of the code (trimmed, upper-cased) as a page over from's page.
-void open(QWidget* from, const QString& icao, PlatesOptions options = {});
+// Opens the charts of the code (trimmed, upper-cased) as a page over from's page; the viewers
+// keep their settings in the store.
+void open(QWidget* from, const Repo& store, const QString& icao, PlatesOptions options = {});
 } // namespace PlatesScreen
 class AirportPlatesScreen : public PageScaffold {
     Q_OBJECT
 public:
     static constexpr int wideFrom = 900;
 
-    AirportPlatesScreen(QString icao, PlatesOptions options = {}, QWidget* parent = nullptr);
+    AirportPlatesScreen(const Repo& store, QString icao, PlatesOptions options = {}, QWidget* parent = nullptr);
     ~AirportPlatesScreen() override;
 
     const QString& icao() const { return icao_; }
@@ -76,6 +78,7 @@ private:
     void choose(const PlateChart& chart);
     std::shared_ptr<PlatesSource> source();
 
+    const Repo& store_;
     QString icao_;
     PlatesOptions options_;
     std::optional<AirportPlates> list_;

@@ -93,7 +93,7 @@ void installWebViews(PluginRegistry* plugins, AppServices* services)
     if (!web || !web->available()) return;
     EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
     Terrain3dView::setWebViews(web);
-    HeliModelPage::install(web);
+    HeliModelPage::install(services->repo(), web);
     serveTerrain3dTiles(services);
     // The outside pages an administrator set: the weather service and a base's buildings.
     WindyViews::setWebViews(web);

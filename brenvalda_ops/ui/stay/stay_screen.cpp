@@ -210,8 +210,8 @@ QLineEdit* field(QVBoxLayout* l, const char* key, const QString& label, const QS
 }
 
 // The place's position with the button that picks it on the map; the pick fills an empty address and city.
-void addPlacePosition(QVBoxLayout* l, AskDialog* dialog, QLineEdit* name, QLineEdit* address, QLineEdit* city, std::optional<double>& lat,
-                      std::optional<double>& lon)
+void addPlacePosition(QVBoxLayout* l, AskDialog* dialog, const Repo& store, QLineEdit* name, QLineEdit* address, QLineEdit* city,
+                      std::optional<double>& lat, std::optional<double>& lon)
 {
     auto* positionRow = new QHBoxLayout;
     auto* position = new QLabel;
@@ -226,21 +226,21 @@ void addPlacePosition(QVBoxLayout* l, AskDialog* dialog, QLineEdit* name, QLineE
     pickOnMap->setObjectName(QStringLiteral("stay-place-map"));
     positionRow->addWidget(pickOnMap);
     l->addLayout(positionRow);
-    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &lat, &lon] {
-        [](QPointer<QWidget> d, QLineEdit* name, QLineEdit* address, QLineEdit* city, std::optional<double>* lat, std::optional<double>* lon,
-           std::function<void()> show) -> QCoro::Task<> {
+    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &store, &lat, &lon] {
+        [](QPointer<QWidget> d, const Repo& store, QLineEdit* name, QLineEdit* address, QLineEdit* city, std::optional<double>* lat,
+           std::optional<double>* lon, std::function<void()> show) -> QCoro::Task<> {
             const QString n = name->text().trimmed();
             std::optional<GeoPoint> start;
             if (*lat && *lon) start = GeoPoint{**lat, **lon};
             const QString title = QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("it") : n) + u'?';
-            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, title, start);
+            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, store, title, start);
             if (!d || !picked) co_return;
             *lat = picked->point.lat;
             *lon = picked->point.lon;
             if (address->text().trimmed().isEmpty() && !picked->address.isEmpty()) address->setText(picked->address);
             if (city->text().trimmed().isEmpty() && !picked->city.isEmpty()) city->setText(picked->city);
             show();
-        }(dialog, name, address, city, &lat, &lon, showPosition);
+        }(dialog, store, name, address, city, &lat, &lon, showPosition);
     });
 }
 
@@ -260,8 +260,8 @@ void addBaseChoice(QVBoxLayout* l, AskDialog* dialog, Repo& repo, std::optional<
 }
 
 // The room's position; the map opens at the room, else at its place.
-void addRoomPosition(QVBoxLayout* l, AskDialog* dialog, QLineEdit* name, std::optional<double> hotelLat, std::optional<double> hotelLon,
-                     std::optional<double>& lat, std::optional<double>& lon)
+void addRoomPosition(QVBoxLayout* l, AskDialog* dialog, const Repo& store, QLineEdit* name, std::optional<double> hotelLat,
+                     std::optional<double> hotelLon, std::optional<double>& lat, std::optional<double>& lon)
 {
     auto* position = new QLabel;
     position->setObjectName(QStringLiteral("stay-room-position"));
@@ -274,17 +274,17 @@ void addRoomPosition(QVBoxLayout* l, AskDialog* dialog, QLineEdit* name, std::op
     auto* pickOnMap = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("Pick on the map"));
     pickOnMap->setObjectName(QStringLiteral("stay-room-map"));
     l->addWidget(pickOnMap, 0, Qt::AlignLeft);
-    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &lat, &lon] {
-        [](QPointer<QWidget> d, QLineEdit* name, std::optional<GeoPoint> start, std::optional<double>* lat, std::optional<double>* lon,
-           std::function<void()> show) -> QCoro::Task<> {
+    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &store, &lat, &lon] {
+        [](QPointer<QWidget> d, const Repo& store, QLineEdit* name, std::optional<GeoPoint> start, std::optional<double>* lat,
+           std::optional<double>* lon, std::function<void()> show) -> QCoro::Task<> {
             const QString n = name->text().trimmed();
             const QString title = QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("the room") : n) + u'?';
-            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, title, start);
+            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, store, title, start);
             if (!d || !picked) co_return;
             *lat = picked->point.lat;
             *lon = picked->point.lon;
             show();
-        }(dialog, name,
+        }(dialog, store, name,
           lat && lon                 ? std::optional<GeoPoint>(GeoPoint{*lat, *lon})
           : hotelLat && hotelLon     ? std::optional<GeoPoint>(GeoPoint{*hotelLat, *hotelLon})
                                      : std::nullopt,
@@ -330,7 +330,7 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo& repo, std::optional<QString>
     QLineEdit* name = parts::field(l, "name", QStringLiteral("Name"), text("name"));
     QLineEdit* address = parts::field(l, "address", QStringLiteral("Address"), text("address"));
     QLineEdit* city = parts::field(l, "city", QStringLiteral("City"), text("city"));
-    parts::addPlacePosition(l, dialog, name, address, city, lat, lon);
+    parts::addPlacePosition(l, dialog, repo, name, address, city, lat, lon);
     parts::addBaseChoice(l, dialog, repo, baseId);
     QLineEdit* phone = parts::field(l, "phone", QStringLiteral("Phone"), text("phone"));
     QLineEdit* email = parts::field(l, "email", kind == StayKind::hotel ? QStringLiteral("E-mail for bookings") : QStringLiteral("E-mail"), text("email"));
@@ -395,7 +395,7 @@ QCoro::Task<> editStayRoom(QWidget* context, Repo& repo, QString hotelId, std::o
     auto* name = new QLineEdit(room ? room->name : QString());
     name->setObjectName(QStringLiteral("stay-room-name"));
     l->addWidget(name);
-    stayEditParts::addRoomPosition(l, dialog, name, hotelLat, hotelLon, lat, lon);
+    stayEditParts::addRoomPosition(l, dialog, repo, name, hotelLat, hotelLon, lat, lon);
     bool removeAsked = false;
     if (room) stayEditParts::addRemove(l, dialog, QStringLiteral("stay-room-remove"), removeAsked);
     dialog->setBody(body);

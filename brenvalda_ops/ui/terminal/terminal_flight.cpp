@@ -705,6 +705,7 @@ QWidget* TerminalFlight::seatsPanel(const LineFlight& flight, const QList<LineSt
     };
     options.onTap = [this](const QString& key) { pickSeat(key); };
     options.onDrop = [this](const QString& from, const QString& to) { dragSeat(from, to); };
+    options.store = &repo_;
     auto* view = new HelicopterTopView(*definition, options);
     view->setObjectName(QStringLiteral("terminal-cabin"));
     // As wide as its drawing, which may be a little wider than the cells' width allows.

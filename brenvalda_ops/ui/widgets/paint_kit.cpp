@@ -44,13 +44,15 @@ void paintPill(QPainter& p, const QRectF& rect, const QColor& fill, const QColor
 }
 
 namespace {
-std::function<void(const PaintedLabels::Label&)>& labelListener()
+// The listening and the recording are scopes on the stack of the thread that paints, never
+// left behind: pictures are also made off the interface thread (a map's shapes), and each
+// thread records its own.
+PaintedLabels::Listening*& currentListening()
 {
-    static std::function<void(const PaintedLabels::Label&)> listener;
-    return listener;
+    thread_local PaintedLabels::Listening* listening = nullptr;
+    return listening;
 }
 
-// Pictures are also made off the interface thread (a map's shapes): each thread records its own.
 PaintedLabels::Recording*& currentRecording()
 {
     thread_local PaintedLabels::Recording* recording = nullptr;
@@ -59,18 +61,24 @@ PaintedLabels::Recording*& currentRecording()
 
 void tell(QPainter& p, const QRectF& rect, int flags, const QString& text, const QColor& ground)
 {
-    if (!labelListener() && !currentRecording()) return;
+    if (!currentListening() && !currentRecording()) return;
     auto* widget = dynamic_cast<QWidget*>(p.device());
     if (widget) {
-        if (const auto& listener = labelListener())
-            listener({widget, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color(), ground});
+        if (const PaintedLabels::Listening* listening = currentListening())
+            listening->tell({widget, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color(), ground});
     } else if (currentRecording()) {
         currentRecording()->add({nullptr, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color(), ground});
     }
 }
 } // namespace
 
-void PaintedLabels::listen(std::function<void(const Label&)> listener) { labelListener() = std::move(listener); }
+PaintedLabels::Listening::Listening(std::function<void(const Label&)> listener)
+    : listener_(std::move(listener)), outer_(currentListening())
+{
+    currentListening() = this;
+}
+
+PaintedLabels::Listening::~Listening() { currentListening() = outer_; }
 
 PaintedLabels::Recording::Recording() : outer_(currentRecording()) { currentRecording() = this; }
 
@@ -78,7 +86,7 @@ PaintedLabels::Recording::~Recording() { currentRecording() = outer_; }
 
 void PaintedLabels::replay(QPainter& p, const QList<Label>& labels, const QPointF& at)
 {
-    if (!labelListener() && !currentRecording()) return;
+    if (!currentListening() && !currentRecording()) return;
     for (const Label& label : labels) {
         p.save();
         p.translate(at);
@@ -98,7 +106,7 @@ void paintLabel(QPainter& p, const QRectF& rect, int flags, const QString& text,
 void paintLabel(QPainter& p, const QPointF& baseline, const QString& text, const QColor& ground)
 {
     p.drawText(baseline, text);
-    if (!labelListener() && !currentRecording()) return;
+    if (!currentListening() && !currentRecording()) return;
     // Drawn from a point the text is never cut: its box is the one it takes.
     const QFontMetricsF fm(p.font());
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;

@@ -45,8 +45,20 @@ struct Label {
     QColor colour;
     QColor ground; // invalid: what is painted under the rectangle
 };
-// While set, each label painted on a widget is told to it; an empty function ends it.
-void listen(std::function<void(const Label&)> listener);
+// While one lives, each label painted on a widget of its thread is told to its listener (the
+// innermost one's); a scope like a recording, so nothing of it outlives the caller.
+class Listening {
+public:
+    explicit Listening(std::function<void(const Label&)> listener);
+    ~Listening();
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+    void tell(const Label& label) const { listener_(label); }
+
+private:
+    std::function<void(const Label&)> listener_;
+    Listening* outer_;
+};
 
 // Labels painted into a picture kept for later (a cached sprite) while a recording lives: the
 // picture keeps them and tells them again each time it is drawn on a widget, at its place.

@@ -1,5 +1,7 @@
 #include "ui/shared/fleet/heli_model_view.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/theme/screen_colours.h"
 
 #include <QEvent>
@@ -12,17 +14,16 @@
 
 namespace {
 
-HeliModelView::PageStarter& starterSlot()
-{
-    static HeliModelView::PageStarter starter;
-    return starter;
-}
+struct HeliModelPageStarter {
+    HeliModelView::PageStarter start;
+};
 
 } // namespace
 
-void HeliModelView::setPageStarter(PageStarter starter) { starterSlot() = std::move(starter); }
+HeliModelView::PageStarter& HeliModelView::pageStarter(const Repo& store) { return StoreState::of<HeliModelPageStarter>(store).start; }
 
-HeliModelView::HeliModelView(const QString& modelId, int height, QWidget* parent) : QWidget(parent), modelId_(modelId)
+HeliModelView::HeliModelView(const Repo& store, const QString& modelId, int height, QWidget* parent)
+    : QWidget(parent), store_(store), modelId_(modelId)
 {
     setObjectName(QStringLiteral("heli-model-") + modelId);
     setFixedHeight(height);
@@ -42,7 +43,7 @@ void HeliModelView::start()
 {
     delete findChild<QProgressBar*>(QStringLiteral("model-progress"));
     QString error;
-    const PageStarter& starter = starterSlot();
+    const PageStarter& starter = pageStarter(store_);
     QWidget* page = starter ? starter(modelId_, this, &error) : nullptr;
     if (!starter) error = QStringLiteral("WebView2 is not installed");
     if (!page) {

@@ -6,16 +6,19 @@
 #include <functional>
 #include <optional>
 
+class Repo;
+
 // The 3D model of a helicopter type in its web page: an error, the page, or a progress mark
 // while it starts.
 class HeliModelView : public QWidget {
     Q_OBJECT
 public:
-    // Starts the page of a model: the page's view, or the failure. The 3D views register it.
+    // Starts the page of a model: the page's view, or the failure. The 3D views register it in
+    // the store.
     using PageStarter = std::function<QWidget*(const QString& modelId, QWidget* parent, QString* error)>;
-    static void setPageStarter(PageStarter starter);
+    static PageStarter& pageStarter(const Repo& store);
 
-    HeliModelView(const QString& modelId, int height, QWidget* parent = nullptr);
+    HeliModelView(const Repo& store, const QString& modelId, int height, QWidget* parent = nullptr);
     bool isReady() const { return ready_; }
     const std::optional<QString>& startError() const { return error_; }
     QWidget* page() const { return page_; }
@@ -29,6 +32,7 @@ protected:
 private:
     void start();
 
+    const Repo& store_;
     QString modelId_;
     bool ready_ = false;
     std::optional<QString> error_;

@@ -54,7 +54,7 @@ void HelicopterLook::rebuild()
 {
     delete view_;
     if (showModel_ && model_) {
-        view_ = new HeliModelView(model_->id, height_, frame_);
+        view_ = new HeliModelView(repo_, model_->id, height_, frame_);
     } else {
         const Helicopter heli(*record_, type_);
         view_ = new HelicopterPicture(repo_, heli, {.width = 0, .height = height_, .fit = ImageFit::cover}, frame_);

@@ -1,5 +1,7 @@
 #include "ui/shared/fleet/helicopter_top_view.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/shared/fleet/top_view_seat.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
@@ -17,11 +19,11 @@ namespace {
 // Rows within this many millimetres of a group's first row share its line.
 constexpr double kGroupSpan = 150;
 
-HelicopterTopView::DragRunner& runnerSlot()
-{
-    static HelicopterTopView::DragRunner runner = [](QDrag* drag) { drag->exec(Qt::MoveAction); };
-    return runner;
-}
+void topViewPlatformDrag(QDrag* drag) { drag->exec(Qt::MoveAction); }
+
+struct TopViewDragRunner {
+    HelicopterTopView::DragRunner run = topViewPlatformDrag;
+};
 
 } // namespace
 
@@ -99,9 +101,13 @@ QString HelicopterTopView::armLabelText(const Line& line)
 
 double HelicopterTopView::armLabelSize(const Line& line) { return line.arms.size() == 1 ? 9.5 : 8.5; }
 
-void HelicopterTopView::setDragRunner(DragRunner runner) { runnerSlot() = std::move(runner); }
+HelicopterTopView::DragRunner& HelicopterTopView::dragRunner(const Repo& store) { return StoreState::of<TopViewDragRunner>(store).run; }
 
-const HelicopterTopView::DragRunner& HelicopterTopView::dragRunner() { return runnerSlot(); }
+void HelicopterTopView::carry(QDrag* drag) const
+{
+    if (options_.store) dragRunner(*options_.store)(drag);
+    else topViewPlatformDrag(drag);
+}
 
 HelicopterTopView::HelicopterTopView(MbDefinition definition, HelicopterTopViewOptions options, QWidget* parent)
     : QWidget(parent), definition_(std::move(definition)), options_(std::move(options))

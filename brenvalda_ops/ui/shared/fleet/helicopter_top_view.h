@@ -14,6 +14,7 @@
 #include <optional>
 
 class QDrag;
+class Repo;
 class TopViewSeat;
 
 // What the owner shows on one place.
@@ -35,6 +36,8 @@ struct HelicopterTopViewOptions {
     std::function<void(const QString& key)> onTap = {};
     // A filled seat dropped on another seat; without it seats are neither dragged nor dropped on.
     std::function<void(const QString& dragged, const QString& target)> onDrop = {};
+    // The store whose drag runner carries the seats' drags; given with onDrop.
+    const Repo* store = nullptr;
     // A piece of cargo dropped on a place; with it the baggage space shows as two bays.
     std::function<void(const QString& cargoKey, const QString& place)> onCargoDrop = {};
     double maxWidth = 340;
@@ -81,10 +84,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Runs a started seat drag; the platform's drag loop unless a test sets another.
+    // Runs a started seat or cargo drag; the platform's drag loop unless a test sets another in
+    // the store.
     using DragRunner = std::function<void(QDrag*)>;
-    static void setDragRunner(DragRunner runner);
-    static const DragRunner& dragRunner();
+    static DragRunner& dragRunner(const Repo& store);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -97,6 +100,8 @@ private:
     };
     Geometry geometryFor(double available) const;
     void placeSeats();
+    // Carries a seat's drag with the store's runner.
+    void carry(QDrag* drag) const;
     QPointF origin() const;
 
     MbDefinition definition_;

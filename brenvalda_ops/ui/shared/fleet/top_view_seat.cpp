@@ -236,7 +236,7 @@ void TopViewSeat::startDrag()
     setGraphicsEffect(faded);
     QPointer<TopViewSeat> self(this);
     QPointer<QDrag> guard(drag);
-    HelicopterTopView::dragRunner()(drag);
+    view_->carry(drag);
     if (guard) guard->deleteLater();
     if (self) {
         setGraphicsEffect(nullptr);
