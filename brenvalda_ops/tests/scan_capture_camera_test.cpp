@@ -2,6 +2,8 @@
 // the banner's counts and colour, finishing; and the no-camera view when the camera fails.
 #include "service_test_support.h"
 #include "services/api_client.h"
+#include "services/repo.h"
+#include "store_test_support.h"
 #include "services/text_reader.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "services/scan_api.h"
@@ -67,7 +69,7 @@ protected:
             return StubReply::json(404, "{}");
         });
         client = ApiClient::create({.baseUrl = server.address(), .token = QStringLiteral("tok"), .deviceName = "Test device", .clock = &clock});
-        api = std::make_shared<ScanApi>(client, network);
+        api = std::make_shared<ScanApi>(store, client, network);
         scan.id = "s1";
         scan.baseId = "b1";
         scan.photoCount = 29;
@@ -97,6 +99,8 @@ protected:
     }
 
     std::shared_ptr<ScanCaptureTestCameraState> camera = std::make_shared<ScanCaptureTestCameraState>();
+    std::unique_ptr<QTemporaryDir> storeDir = makeTestDir();
+    Repo store{RepoOptions{.path = storeDir->filePath("scans.db")}};
     CardScannerPlatform::CameraFactory savedFactory;
     StubServer server;
     ManualClock clock;
