@@ -62,8 +62,7 @@ class ScanCaptureCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedFactory = CardScannerPlatform::cameraFactory();
-        CardScannerPlatform::cameraFactory() = [state = camera] { return std::make_unique<ScanCaptureTestCamera>(state); };
+        CardScannerPlatform::cameraFactory(store) = [state = camera] { return std::make_unique<ScanCaptureTestCamera>(state); };
         server.setHandler([](const StubRequest& r) {
             if (r.method == "PUT") return StubReply::json(200, R"({"id":"s1","baseId":"b1","status":"capturing"})");
             return StubReply::json(404, "{}");
@@ -74,7 +73,6 @@ protected:
         scan.baseId = "b1";
         scan.photoCount = 29;
     }
-    void TearDown() override { CardScannerPlatform::cameraFactory() = savedFactory; }
 
     std::unique_ptr<ScanCaptureScreen> open()
     {
@@ -101,7 +99,6 @@ protected:
     std::shared_ptr<ScanCaptureTestCameraState> camera = std::make_shared<ScanCaptureTestCameraState>();
     std::unique_ptr<QTemporaryDir> storeDir = makeTestDir();
     Repo store{RepoOptions{.path = storeDir->filePath("scans.db")}};
-    CardScannerPlatform::CameraFactory savedFactory;
     StubServer server;
     ManualClock clock;
     std::shared_ptr<ApiClient> client;

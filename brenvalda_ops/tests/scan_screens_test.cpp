@@ -58,14 +58,7 @@ protected:
     void SetUp() override
     {
         SignedInAppTest::SetUp();
-        savedCamera = CardScannerPlatform::cameraFactory();
-        CardScannerPlatform::cameraFactory() = {}; // this build's own: no camera
         photoDir = makeTestDir();
-    }
-    void TearDown() override
-    {
-        CardScannerPlatform::cameraFactory() = savedCamera;
-        SignedInAppTest::TearDown();
     }
     void signInAnna(const QStringList& roles)
     {
@@ -153,7 +146,6 @@ protected:
         pump();
     }
 
-    CardScannerPlatform::CameraFactory savedCamera;
     std::unique_ptr<QTemporaryDir> photoDir;
 };
 

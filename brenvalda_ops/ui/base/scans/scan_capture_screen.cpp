@@ -101,7 +101,7 @@ QCoro::Task<> ScanCaptureScreen::startCamera()
     spinner->setRange(0, 0);
     spinner->setFixedWidth(120);
     static_cast<QVBoxLayout*>(layout())->addWidget(spinner, 0, Qt::AlignCenter);
-    std::unique_ptr<CardCamera> camera = CardScannerPlatform::makeCamera();
+    std::unique_ptr<CardCamera> camera = CardScannerPlatform::makeCamera(api_->store());
     // The layer lists the cameras (10 s) and opens one (15 s) in one step; a camera that answers
     // neither leaves the files to choose from.
     const auto answered = std::make_shared<bool>(false);
