@@ -50,17 +50,6 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     ImageCache::shared().setLimits(kImageCacheBytes, kImageCacheImages);
     // The reporting office that takes flight plans no company office serves.
     AroOffice::setDefaultEmail(QSettings().value(QStringLiteral("flightPlan/defaultOfficeEmail")).toString());
-    // The photogrammetry program's download: where it is looked up, and the one archive (with
-    // its digest) an administrator allows to be installed.
-    {
-        const QSettings settings;
-        ColmapReleaseSource colmap;
-        colmap.api = settings.value(QStringLiteral("scans/colmapReleaseApi"), colmap.api).toString();
-        colmap.asset = settings.value(QStringLiteral("scans/colmapAsset")).toString();
-        colmap.sha256 = settings.value(QStringLiteral("scans/colmapSha256")).toString();
-        NativeColmap::setReleaseSource(colmap);
-    }
-
     AppServices* services = nullptr;
     try {
         services = new AppServices(AppServicesOptions{});
@@ -76,6 +65,16 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         }
         host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
         return 0;
+    }
+    // The photogrammetry program's download: where it is looked up, and the one archive (with
+    // its digest) an administrator allows to be installed.
+    {
+        const QSettings settings;
+        ColmapReleaseSource colmap;
+        colmap.api = settings.value(QStringLiteral("scans/colmapReleaseApi"), colmap.api).toString();
+        colmap.asset = settings.value(QStringLiteral("scans/colmapAsset")).toString();
+        colmap.sha256 = settings.value(QStringLiteral("scans/colmapSha256")).toString();
+        NativeColmap::setReleaseSource(services->repo(), colmap);
     }
     AppWindow::install(host->window, host->plugins, services, arguments);
     return 0;

@@ -1,7 +1,9 @@
 #include "services/scan_api.h"
 
 #include "services/api_client.h"
+#include "services/repo.h"
 #include "services/signal_await.h"
+#include "services/store_state.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -18,11 +20,11 @@ struct ScanModelCacheEntry {
     QByteArray etag;
 };
 
-std::map<QString, ScanModelCacheEntry>& scanModelCache()
-{
-    static std::map<QString, ScanModelCacheEntry> cache;
-    return cache;
-}
+struct ScanModelCache {
+    std::map<QString, ScanModelCacheEntry> byScan;
+};
+
+std::map<QString, ScanModelCacheEntry>& scanModelCache(const Repo& store) { return StoreState::of<ScanModelCache>(store).byScan; }
 
 // Strict UTF-8 and a JSON object, else an empty object; ApiException from 400 on.
 JsonObject scanApiDecode(int status, const QByteArray& body)
@@ -41,8 +43,8 @@ BuildingScan scanApiScan(const JsonObject& object)
 
 } // namespace
 
-ScanApi::ScanApi(std::shared_ptr<ApiClient> client, std::shared_ptr<QNetworkAccessManager> http)
-    : client_(std::move(client)), http_(std::move(http))
+ScanApi::ScanApi(const Repo& store, std::shared_ptr<ApiClient> client, std::shared_ptr<QNetworkAccessManager> http)
+    : store_(&store), client_(std::move(client)), http_(std::move(http))
 {
     if (!http_) http_ = std::make_shared<QNetworkAccessManager>();
 }
@@ -51,8 +53,6 @@ const ServiceClock& ScanApi::clock() const
 {
     return client_->config().clock ? *client_->config().clock : ServiceClock::system();
 }
-
-void ScanApi::clearModelCache() { scanModelCache().clear(); }
 
 ScanApi::Request ScanApi::jsonRequest(QByteArray method, QString path, std::optional<JsonObject> body,
                                      std::int64_t limitMillis)
@@ -158,7 +158,7 @@ QCoro::Task<BuildingScan> ScanApi::rename(QString id, QString name)
 
 QCoro::Task<> ScanApi::remove(QString id)
 {
-    scanModelCache().erase(id);
+    scanModelCache(*store_).erase(id);
     const Request request = jsonRequest("DELETE", u'/' + id, std::nullopt);
     co_await call(request);
 }
@@ -204,7 +204,7 @@ QUrl ScanApi::photosZipUri(const QString& id) const
 
 QCoro::Task<ScanModel> ScanApi::model(QString id)
 {
-    auto& cache = scanModelCache();
+    auto& cache = scanModelCache(*store_);
     QList<std::pair<QByteArray, QByteArray>> extra;
     if (auto it = cache.find(id); it != cache.end()) extra.append({"if-none-match", it->second.etag});
     Answer answer;

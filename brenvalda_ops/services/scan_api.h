@@ -2,7 +2,7 @@
 
 // The server's building-scan calls under "/api/scans". Requests go to the one server in use,
 // with only the content type and the bearer token, each with its own time limit; answers
-// are JSON objects or ApiException. The 3D models are kept for the whole process under their
+// are JSON objects or ApiException. The 3D models are kept with the program's store under their
 // entity tag and served from there when the server has nothing newer or cannot be reached.
 
 #include "scan/building_scan.h"
@@ -25,11 +25,13 @@
 class ApiClient;
 class QIODevice;
 class QNetworkAccessManager;
+class Repo;
 class ServiceClock;
 
 class ScanApi {
 public:
-    ScanApi(std::shared_ptr<ApiClient> client, std::shared_ptr<QNetworkAccessManager> http);
+    // The store keeps the models and what the scan screens keep of this computer beside them.
+    ScanApi(const Repo& store, std::shared_ptr<ApiClient> client, std::shared_ptr<QNetworkAccessManager> http);
 
     QCoro::Task<QList<BuildingScan>> list(QString baseId);
     QCoro::Task<BuildingScan> get(QString id);
@@ -59,8 +61,7 @@ public:
     // The clock of the sign-in's client: every scan screen's timers run on it.
     const ServiceClock& clock() const;
 
-    // The process-wide model cache; tests start from an empty one.
-    static void clearModelCache();
+    const Repo& store() const { return *store_; }
 
     struct Answer {
         int status = 0;
@@ -90,6 +91,7 @@ private:
     QCoro::Task<JsonObject> call(Request request);
     QCoro::Task<BuildingScan> scanCall(Request request);
 
+    const Repo* store_;
     std::shared_ptr<ApiClient> client_;
     std::shared_ptr<QNetworkAccessManager> http_;
 };

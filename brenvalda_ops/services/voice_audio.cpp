@@ -1,7 +1,9 @@
 #include "services/voice_audio.h"
 
+#include "services/repo.h"
 #include "services/service_clock.h"
 #include "services/signal_await.h"
+#include "services/store_state.h"
 
 #include <QAudioDevice>
 #include <QAudioInput>
@@ -21,17 +23,13 @@
 
 namespace {
 
-const ServiceClock* voiceClock = nullptr;
-VoiceAudio::RecorderFactory& recorderFactoryHook()
-{
-    static VoiceAudio::RecorderFactory factory;
-    return factory;
-}
-VoiceAudio::PlaybackFactory& playbackFactoryHook()
-{
-    static VoiceAudio::PlaybackFactory factory;
-    return factory;
-}
+struct VoiceAudioHooks {
+    const ServiceClock* clock = nullptr;
+    VoiceAudio::RecorderFactory recorder;
+    VoiceAudio::PlaybackFactory playback;
+};
+
+VoiceAudioHooks& voiceAudioHooks(const Repo& store) { return StoreState::of<VoiceAudioHooks>(store); }
 
 class QtVoiceRecorder final : public VoiceRecorder {
 public:
@@ -208,26 +206,30 @@ void putLe16(QByteArray& out, quint16 value)
 
 namespace VoiceAudio {
 
-void setClock(const ServiceClock* clock) { voiceClock = clock; }
-const ServiceClock& clock() { return voiceClock ? *voiceClock : ServiceClock::system(); }
-void setRecorderFactory(RecorderFactory factory) { recorderFactoryHook() = std::move(factory); }
-void setPlaybackFactory(PlaybackFactory factory) { playbackFactoryHook() = std::move(factory); }
+void setClock(const Repo& store, const ServiceClock* clock) { voiceAudioHooks(store).clock = clock; }
+const ServiceClock& clock(const Repo& store)
+{
+    const ServiceClock* set = voiceAudioHooks(store).clock;
+    return set ? *set : ServiceClock::system();
+}
+void setRecorderFactory(const Repo& store, RecorderFactory factory) { voiceAudioHooks(store).recorder = std::move(factory); }
+void setPlaybackFactory(const Repo& store, PlaybackFactory factory) { voiceAudioHooks(store).playback = std::move(factory); }
 
 bool hasAudioInput() { return !QMediaDevices::audioInputs().isEmpty(); }
 bool hasAudioOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
-std::unique_ptr<VoiceRecorder> makeRecorder()
+std::unique_ptr<VoiceRecorder> makeRecorder(const Repo& store)
 {
-    if (recorderFactoryHook()) return recorderFactoryHook()();
+    if (const RecorderFactory& factory = voiceAudioHooks(store).recorder) return factory();
     if (hasAudioInput()) return std::make_unique<QtVoiceRecorder>();
-    return toneRecorder(clock());
+    return toneRecorder(clock(store));
 }
 
-std::unique_ptr<VoicePlayback> makePlayback()
+std::unique_ptr<VoicePlayback> makePlayback(const Repo& store)
 {
-    if (playbackFactoryHook()) return playbackFactoryHook()();
+    if (const PlaybackFactory& factory = voiceAudioHooks(store).playback) return factory();
     if (hasAudioOutput()) return std::make_unique<QtVoicePlayback>();
-    return silentPlayback(clock());
+    return silentPlayback(clock(store));
 }
 
 std::unique_ptr<VoiceRecorder> toneRecorder(const ServiceClock& clock) { return std::make_unique<ToneRecorder>(clock); }

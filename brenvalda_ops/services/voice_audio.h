@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 
+class Repo;
 class ServiceClock;
 class ServiceTimer;
 
@@ -66,14 +67,15 @@ namespace VoiceAudio {
 using RecorderFactory = std::function<std::unique_ptr<VoiceRecorder>()>;
 using PlaybackFactory = std::function<std::unique_ptr<VoicePlayback>()>;
 
-// The recorder and player of this machine: Qt Multimedia when it has the device, else the
-// stand-ins on the given clock. Tests may replace them; an empty function restores the default.
-void setClock(const ServiceClock* clock);
-const ServiceClock& clock();
-void setRecorderFactory(RecorderFactory factory);
-void setPlaybackFactory(PlaybackFactory factory);
-std::unique_ptr<VoiceRecorder> makeRecorder();
-std::unique_ptr<VoicePlayback> makePlayback();
+// The recorder and player of the store's program: Qt Multimedia when the machine has the
+// device, else the stand-ins on the given clock (the system's when none is). Tests may replace
+// them; an empty function restores the default.
+void setClock(const Repo& store, const ServiceClock* clock);
+const ServiceClock& clock(const Repo& store);
+void setRecorderFactory(const Repo& store, RecorderFactory factory);
+void setPlaybackFactory(const Repo& store, PlaybackFactory factory);
+std::unique_ptr<VoiceRecorder> makeRecorder(const Repo& store);
+std::unique_ptr<VoicePlayback> makePlayback(const Repo& store);
 
 bool hasAudioInput();
 bool hasAudioOutput();

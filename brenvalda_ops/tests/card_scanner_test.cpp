@@ -1,6 +1,8 @@
 // The card scanner page: frames of a camera read at most four times a second, the scan ending
 // on its own once the CAN is agreed, "Type instead" and leaving the page, also while a frame is
 // being read; and a computer without a camera, which says so and reads a photo of the card.
+#include "services/repo.h"
+#include "store_test_support.h"
 #include "ui/people/card_scanner.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
@@ -72,28 +74,20 @@ protected:
         auto recognizer = std::make_unique<CardScannerScript>();
         script = recognizer.get();
         plugins.add(std::move(recognizer));
-        CardScannerPlatform::textPlugins() = &plugins;
-        CardScannerPlatform::clock() = [this] { return now; };
+        CardScannerPlatform::textPlugins(store) = &plugins;
+        CardScannerPlatform::clock(store) = [this] { return now; };
         window = UiTest::shownWindow(600, 800);
         stack = new PageStack(window.get());
         stack->resize(window->size());
         stack->show();
         stack->setRoot(new QWidget);
     }
-    void TearDown() override
-    {
-        // Empty: the build's own camera (none) and clock again.
-        CardScannerPlatform::cameraFactory() = {};
-        CardScannerPlatform::textPlugins() = nullptr;
-        CardScannerPlatform::clock() = {};
-        CardScannerPlatform::photoChooser() = {};
-        window.reset();
-    }
+    void TearDown() override { window.reset(); }
 
     // Opens the scanner with a fake camera; the camera stays the page's.
     CardScanner* openWithCamera()
     {
-        CardScannerPlatform::cameraFactory() = [this] {
+        CardScannerPlatform::cameraFactory(store) = [this] {
             auto c = std::make_unique<CardScannerFakeCamera>(&released);
             camera = c.get();
             return c;
@@ -102,7 +96,7 @@ protected:
     }
     CardScanner* open()
     {
-        auto* page = new CardScanner;
+        auto* page = new CardScanner(store);
         result = page->result();
         pushPage(stack, page);
         UiTest::pump();
@@ -115,6 +109,8 @@ protected:
         UiTest::waitUntil([&] { return result.isDone() || !page->busy(); }, 5000);
     }
 
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    Repo store{RepoOptions{.path = dir->filePath("scanner.db")}};
     PluginRegistry plugins;
     CardScannerScript* script = nullptr;
     CardScannerFakeCamera* camera = nullptr;
@@ -218,14 +214,14 @@ TEST_F(CardScannerTest, WithoutACameraAPhotoOfTheCardIsRead)
 {
     PluginRegistry engine;
     engine.add(std::make_unique<CardScannerEngine>());
-    CardScannerPlatform::textPlugins() = &engine;
+    CardScannerPlatform::textPlugins(store) = &engine;
     // The photo's frames come four times a second by the clock.
-    CardScannerPlatform::clock() = {};
+    CardScannerPlatform::clock(store) = {};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("card.png"));
     ASSERT_TRUE(CardPictures::electronicFront().save(path));
     int asked = 0;
-    CardScannerPlatform::photoChooser() = [&](QWidget*) { return ++asked == 1 ? QString() : path; };
+    CardScannerPlatform::photoChooser(store) = [&](QWidget*) { return ++asked == 1 ? QString() : path; };
 
     CardScanner* page = open();
     ASSERT_TRUE(UiTest::waitUntil([&] { return !page->cameraError().isEmpty(); }));

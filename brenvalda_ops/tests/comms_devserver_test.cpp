@@ -178,9 +178,6 @@ protected:
         qputenv("TMPDIR", tmpDir_->path().toLocal8Bit());
         server->addUser("anna", "pw-anna-1");
         server->addUser("ben", "pw-ben-1");
-        VoiceAudio::setClock(&clock);
-        VoiceAudio::setRecorderFactory([this] { return VoiceAudio::toneRecorder(clock); });
-        VoiceAudio::setPlaybackFactory([this] { return VoiceAudio::silentPlayback(clock); });
     }
     void TearDown() override
     {
@@ -188,9 +185,6 @@ protected:
             i->window.reset();
             i->services.reset();
         }
-        VoiceAudio::setRecorderFactory({});
-        VoiceAudio::setPlaybackFactory({});
-        VoiceAudio::setClock(nullptr);
         if (savedTmpDir_.isNull()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", savedTmpDir_);
         DevServerTest::TearDown();
@@ -207,6 +201,10 @@ protected:
         auto done = finish(i.services->session().signIn(server->address(), QString::fromStdString(user), QString::fromStdString(password)));
         ASSERT_NO_THROW(done->get());
         nameSelf(i.services->repo(), QString::fromStdString(user));
+        const Repo& store = i.services->repo();
+        VoiceAudio::setClock(store, &clock);
+        VoiceAudio::setRecorderFactory(store, [this] { return VoiceAudio::toneRecorder(clock); });
+        VoiceAudio::setPlaybackFactory(store, [this] { return VoiceAudio::silentPlayback(clock); });
         syncOnce(i);
         i.window = UiTest::shownWindow(600, 700);
         AppScope::install(i.window.get(), i.services.get());

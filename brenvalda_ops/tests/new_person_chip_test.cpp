@@ -4,6 +4,8 @@
 #include "icao_access_key.h"
 #include "icao_types.h"
 #include "services/id_chip.h"
+#include "services/repo.h"
+#include "store_test_support.h"
 #include "ui/people/card_scanner.h"
 #include "ui/people/chip_key_dialog.h"
 #include "ui/people/chip_problem_dialog.h"
@@ -169,11 +171,14 @@ TEST(NewPersonChip, ACancelledReadEndsWithoutAMessage)
     reader.cancel = true;
     NfcTagDriver::setShared(&reader);
     const auto restore = qScopeGuard([] { NfcTagDriver::setShared(nullptr); });
+    // The scanner's camera (none here) is the store's.
+    const std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    Repo store(RepoOptions{.path = dir->filePath("people.db")});
     auto window = UiTest::shownWindow(600, 800);
     auto* stack = new PageStack(window.get());
     stack->resize(window->size());
     stack->show();
-    auto* card = new NewPersonCard(PeopleServices{});
+    auto* card = new NewPersonCard(PeopleServices{.repo = &store});
     stack->setRoot(card);
     newPersonChipSettle();
     QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-chip")), Qt::LeftButton);

@@ -215,17 +215,16 @@ TEST_F(OfflineMapsServicesTest, OneManagerForEveryCallerAndTheServerInformation)
     QDir().mkpath(support->filePath(QStringLiteral("offline_maps")));
     writeFileBytes(support->filePath(QStringLiteral("offline_maps/packs.json")),
                    QByteArray::fromStdString("[" + registryEntry("campania", "ready") + "]"));
-    OfflineMaps::setSupportDirForTest(support->path());
     std::unique_ptr<AppServices> services = build();
+    OfflineMaps::setSupportDirForTest(*services, support->path());
     auto first = ServiceTest::finish(OfflineMaps::of(*services));
     auto second = ServiceTest::finish(OfflineMaps::of(*services));
     ASSERT_TRUE(first->done && second->done);
     PackManager* manager = first->get();
     EXPECT_EQ(manager, second->get());
-    // Opened once per run: an earlier test of this process may have opened it already.
-    if (manager->pack(QStringLiteral("campania"))) {
-        EXPECT_EQ(manager->pack(QStringLiteral("campania"))->state, PackState::ready);
-    }
+    // The store's manager is opened here, on the folder given.
+    ASSERT_TRUE(manager->pack(QStringLiteral("campania")));
+    EXPECT_EQ(manager->pack(QStringLiteral("campania"))->state, PackState::ready);
 
     // Signed out: no information and a fetcher that refuses.
     auto none = ServiceTest::finish(OfflineMaps::serverInfo(*services));
@@ -238,5 +237,4 @@ TEST_F(OfflineMapsServicesTest, OneManagerForEveryCallerAndTheServerInformation)
     ASSERT_TRUE(info->get());
     EXPECT_TRUE(info->get()->at("vector").is_object());
     EXPECT_EQ(OfflineMaps::unreachableText(QStringLiteral("timeout")), QStringLiteral("The server cannot be reached (timeout)"));
-    OfflineMaps::setSupportDirForTest({});
 }

@@ -556,22 +556,17 @@ TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFo
     PeopleChipReader reader(face);
     NfcTagDriver::setShared(&reader);
     PeopleChipCamera* camera = nullptr;
-    CardScannerPlatform::cameraFactory() = [&camera] {
+    CardScannerPlatform::cameraFactory(office->repo) = [&camera] {
         auto c = std::make_unique<PeopleChipCamera>();
         camera = c.get();
         return c;
     };
     PluginRegistry plugins;
     plugins.add(std::make_unique<PeopleChipText>());
-    CardScannerPlatform::textPlugins() = &plugins;
+    CardScannerPlatform::textPlugins(office->repo) = &plugins;
     qint64 now = 1'800'000'000'000;
-    CardScannerPlatform::clock() = [&now] { return now; };
-    const auto restore = qScopeGuard([] {
-        NfcTagDriver::setShared(nullptr);
-        CardScannerPlatform::cameraFactory() = {};
-        CardScannerPlatform::textPlugins() = nullptr;
-        CardScannerPlatform::clock() = {};
-    });
+    CardScannerPlatform::clock(office->repo) = [&now] { return now; };
+    const auto restore = qScopeGuard([] { NfcTagDriver::setShared(nullptr); });
 
     auto window = UiTest::shownWindow(800, 900);
     auto* stack = new PageStack(window.get());

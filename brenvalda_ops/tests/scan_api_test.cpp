@@ -2,6 +2,8 @@
 // photo uploader's retries and refusals on a hand-driven clock.
 #include "service_test_support.h"
 #include "services/api_client.h"
+#include "services/repo.h"
+#include "store_test_support.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "services/scan_api.h"
 
@@ -20,15 +22,14 @@ const QByteArray kScanApiGlb = glb_fixture::glb({.positions = kScanApiPositions,
 
 class ScanApiTest : public ::testing::Test {
 protected:
-    void SetUp() override { ScanApi::clearModelCache(); }
-    void TearDown() override { ScanApi::clearModelCache(); }
-
-    std::shared_ptr<ScanApi> api(std::optional<QString> token = QStringLiteral("tok-1"))
+    std::shared_ptr<ScanApi> api(std::optional<QString> token = QStringLiteral("tok-1"), const Repo* on = nullptr)
     {
         client = ApiClient::create({.baseUrl = stub.address(), .token = token, .deviceName = "Test device", .clock = &clock});
-        return std::make_shared<ScanApi>(client, network);
+        return std::make_shared<ScanApi>(on ? *on : store, client, network);
     }
 
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    Repo store{RepoOptions{.path = dir->filePath("scans.db")}};
     StubServer stub;
     ManualClock clock;
     std::shared_ptr<ApiClient> client;
@@ -93,6 +94,13 @@ TEST_F(ScanApiTest, TheModelComesFromTheCacheWhenUnchangedOrOutOfReach)
     finish(scans->model("untagged"));
     finish(scans->model("untagged"));
     EXPECT_FALSE(stub.requests().at(3).headers.contains("if-none-match")) << "an answer without a tag is not kept";
+    // The models are the store's: another client of it asks with the tag, one of another store
+    // without.
+    finish(api()->model("s1"));
+    EXPECT_EQ(stub.requests().at(4).headers.value("if-none-match"), "\"v1\"");
+    Repo other{RepoOptions{.path = dir->filePath("other.db")}};
+    finish(api(QStringLiteral("tok-1"), &other)->model("s1"));
+    EXPECT_FALSE(stub.requests().at(5).headers.contains("if-none-match"));
 
     stub.close();
     EXPECT_EQ(finish(scans->model("s1"))->get().positions, kScanApiPositions) << "out of reach: the kept model";

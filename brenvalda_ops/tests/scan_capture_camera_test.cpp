@@ -2,6 +2,8 @@
 // the banner's counts and colour, finishing; and the no-camera view when the camera fails.
 #include "service_test_support.h"
 #include "services/api_client.h"
+#include "services/repo.h"
+#include "store_test_support.h"
 #include "services/text_reader.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "services/scan_api.h"
@@ -60,19 +62,17 @@ class ScanCaptureCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedFactory = CardScannerPlatform::cameraFactory();
-        CardScannerPlatform::cameraFactory() = [state = camera] { return std::make_unique<ScanCaptureTestCamera>(state); };
+        CardScannerPlatform::cameraFactory(store) = [state = camera] { return std::make_unique<ScanCaptureTestCamera>(state); };
         server.setHandler([](const StubRequest& r) {
             if (r.method == "PUT") return StubReply::json(200, R"({"id":"s1","baseId":"b1","status":"capturing"})");
             return StubReply::json(404, "{}");
         });
         client = ApiClient::create({.baseUrl = server.address(), .token = QStringLiteral("tok"), .deviceName = "Test device", .clock = &clock});
-        api = std::make_shared<ScanApi>(client, network);
+        api = std::make_shared<ScanApi>(store, client, network);
         scan.id = "s1";
         scan.baseId = "b1";
         scan.photoCount = 29;
     }
-    void TearDown() override { CardScannerPlatform::cameraFactory() = savedFactory; }
 
     std::unique_ptr<ScanCaptureScreen> open()
     {
@@ -97,7 +97,8 @@ protected:
     }
 
     std::shared_ptr<ScanCaptureTestCameraState> camera = std::make_shared<ScanCaptureTestCameraState>();
-    CardScannerPlatform::CameraFactory savedFactory;
+    std::unique_ptr<QTemporaryDir> storeDir = makeTestDir();
+    Repo store{RepoOptions{.path = storeDir->filePath("scans.db")}};
     StubServer server;
     ManualClock clock;
     std::shared_ptr<ApiClient> client;

@@ -5,6 +5,8 @@
 // and the real program (where installed) on photos rendered from a textured scene.
 #include "service_test_support.h"
 #include "services/api_client.h"
+#include "services/repo.h"
+#include "store_test_support.h"
 #include "ui/base/scans/local_build.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/native_colmap.h"
@@ -407,14 +409,15 @@ TEST(NativeColmapRelease, TheNoCudaWindowsArchiveIsChosenAndMustBeThePinnedOne)
          "colmap-windows-nocuda.zip", "colmap-windows-nocuda.zip"},
         {"rate limited", 403, {}, "colmap-windows-nocuda.zip", "The COLMAP download page answered 403"},
     };
-    const ColmapReleaseSource saved = NativeColmap::releaseSource();
+    const std::unique_ptr<QTemporaryDir> storeDir = makeTestDir();
+    const Repo store{RepoOptions{.path = storeDir->filePath("scans.db")}};
     QNetworkAccessManager http;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray body = "{\"tag_name\":\"3.9\",\"assets\":[" + c.assets.join(',') + "]}";
         StubServer server([&](const StubRequest&) { return StubReply::json(c.status, body); });
-        NativeColmap::setReleaseSource({server.address() + "/", c.pinned, pin});
-        auto outcome = finish(NativeColmap::latestRelease(&http));
+        NativeColmap::setReleaseSource(store, {server.address() + "/", c.pinned, pin});
+        auto outcome = finish(NativeColmap::latestRelease(NativeColmap::releaseSource(store), &http));
         ASSERT_TRUE(outcome->done);
         ASSERT_EQ(server.requests().size(), 1);
         const StubRequest& request = server.requests().first();
@@ -431,8 +434,7 @@ TEST(NativeColmapRelease, TheNoCudaWindowsArchiveIsChosenAndMustBeThePinnedOne)
         EXPECT_EQ(outcome->value->sizeText(), "5 MB");
         EXPECT_EQ(outcome->value->sha256, pin) << "the pinned digest travels with it";
     }
-    NativeColmap::setReleaseSource(saved);
-    EXPECT_FALSE(NativeColmap::canInstall()) << "this computer does not run the Windows archive";
+    EXPECT_FALSE(NativeColmap::canInstall(store)) << "this computer does not run the Windows archive";
 }
 
 // ---- the whole local build against a stand-in scan server
@@ -453,7 +455,7 @@ protected:
         bench.set("place-1", "12");
         server.setHandler([this](const StubRequest& r) { return answer(r); });
         client = ApiClient::create({.baseUrl = server.address(), .token = QStringLiteral("tok"), .deviceName = "Test device", .clock = &clock});
-        api = std::make_shared<ScanApi>(client, network);
+        api = std::make_shared<ScanApi>(store, client, network);
     }
     void TearDown() override
     {
@@ -497,6 +499,8 @@ protected:
 
     LocalBuildTestBench bench{0};
     QString temp = bench.root.filePath("tmp");
+    std::unique_ptr<QTemporaryDir> storeDir = makeTestDir();
+    Repo store{RepoOptions{.path = storeDir->filePath("scans.db")}};
     QByteArray savedPath;
     QByteArray savedTemp;
     StubServer server;
@@ -524,7 +528,7 @@ TEST_F(LocalBuildTest, ThirtyPhotosAreFetchedBuiltAndTheResultHandedOver)
 {
     auto outcome = finish(LocalBuild::run(api, scan, onStatus));
     ASSERT_EQ(localBuildTestMessage(outcome->error), "");
-    EXPECT_FALSE(LocalBuild::isRunning("s1"));
+    EXPECT_FALSE(LocalBuild::isRunning(store, "s1"));
 
     QList<std::pair<QString, double>> downloads;
     for (const StubRequest& r : requestsTo("/local-progress")) {
@@ -563,7 +567,7 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
     holdPhotoList = true;
     auto first = track(LocalBuild::run(api, scan, onStatus));
     ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
-    EXPECT_TRUE(LocalBuild::isRunning("s1"));
+    EXPECT_TRUE(LocalBuild::isRunning(store, "s1"));
     // The scan's page tells whether this computer is the one building it.
     for (const auto& [id, line] : {std::pair{"s1", "Building on this computer: keep the app open until it is done."},
                                    std::pair{"s2", "Being built on a computer. If that computer was closed, you can start again after 15 minutes."}}) {
@@ -578,8 +582,8 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
     }
     auto second = finish(LocalBuild::run(api, scan, onStatus));
     EXPECT_EQ(localBuildTestMessage(second->error), "Already building this scan on this computer");
-    EXPECT_TRUE(LocalBuild::isRunning("s1"));
-    finish(LocalBuild::cancel("s1"));
+    EXPECT_TRUE(LocalBuild::isRunning(store, "s1"));
+    finish(LocalBuild::cancel(store, "s1"));
     holdPhotoList = false;
     server.answerHeld(answer(StubRequest{"GET", "/api/scans/s1/photos", {}, {}}));
     ASSERT_TRUE(spinUntil([&] { return first->done; }));
@@ -587,7 +591,7 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
     EXPECT_EQ(requestsTo("/photos/60").size(), 1) << "the download was not interrupted";
     EXPECT_TRUE(bench.calls().filter(QRegularExpression("^feature_extractor --")).isEmpty());
     EXPECT_EQ(requestsTo("/local-failed").size(), 1) << "only the first failure";
-    EXPECT_FALSE(LocalBuild::isRunning("s1"));
+    EXPECT_FALSE(LocalBuild::isRunning(store, "s1"));
     EXPECT_TRUE(leftInTemp().isEmpty());
 
     // The server refusing the progress reports stops the build.
@@ -602,7 +606,7 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
     qputenv("PATH", bench.root.filePath("bin").toUtf8());
     auto none = finish(LocalBuild::run(api, scan, onStatus));
     EXPECT_TRUE(localBuildTestMessage(none->error).startsWith("Nothing to build with on this computer: install COLMAP from the scan page"));
-    const auto engine = finish(LocalBuild::detect());
+    const auto engine = finish(LocalBuild::detect(store));
     EXPECT_EQ(engine->value->kind, LocalEngineKind::none);
     EXPECT_EQ(engine->value->reason,
               "COLMAP is not installed on this computer; install the colmap package (sudo apt install colmap) and try again");
@@ -611,8 +615,7 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
 
 TEST_F(LocalBuildTest, TheScreenThatStartedABuildHereShowsItsStepsThroughThePolls)
 {
-    const ScanProcessing::EngineCheck savedEngine = ScanProcessing::engineCheck();
-    ScanProcessing::engineCheck() = []() -> QCoro::Task<ScanLocalEngine> {
+    ScanProcessing::engineCheck(store) = []() -> QCoro::Task<ScanLocalEngine> {
         co_return ScanLocalEngine{ScanLocalEngine::Kind::native, {}, false};
     };
     holdFirstPhoto = true;
@@ -647,13 +650,12 @@ TEST_F(LocalBuildTest, TheScreenThatStartedABuildHereShowsItsStepsThroughThePoll
     ASSERT_NE(page->focusWidget(), nullptr);
     EXPECT_EQ(page->focusWidget()->objectName(), "scan-stop") << "the rebuilt card keeps the focus";
 
-    finish(LocalBuild::cancel("s1"));
+    finish(LocalBuild::cancel(store, "s1"));
     server.answerHeld(answer(StubRequest{"GET", "/api/scans/s1/photos/3", {}, {}}));
     // Once the build here has ended, the page reads the scan again and shows the server's stage.
-    ASSERT_TRUE(spinUntil([&] { return !LocalBuild::isRunning("s1") && body() == "Waiting for the computer..."; })) << body().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !LocalBuild::isRunning(store, "s1") && body() == "Waiting for the computer..."; })) << body().toStdString();
     EXPECT_TRUE(page->errorText().isEmpty()) << "a stop is no failure";
     page.reset();
-    ScanProcessing::engineCheck() = savedEngine;
 }
 
 TEST(LocalBuildDocker, TheServiceAndTheImageMustBothAnswer)

@@ -58,26 +58,16 @@ protected:
     void SetUp() override
     {
         SignedInAppTest::SetUp();
-        ScanApi::clearModelCache();
-        savedChooser = ScanCapture::fileChooser();
-        savedEngine = ScanProcessing::engineCheck();
-        savedCamera = CardScannerPlatform::cameraFactory();
-        CardScannerPlatform::cameraFactory() = {}; // this build's own: no camera
-        // Whatever this computer has, these builds run on the server.
-        ScanProcessing::engineCheck() = []() -> QCoro::Task<ScanLocalEngine> {
-            co_return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("no Docker worker or COLMAP was found"), false};
-        };
         photoDir = makeTestDir();
     }
-    void TearDown() override
+    void signInAnna(const QStringList& roles)
     {
-        ScanCapture::fileChooser() = savedChooser;
-        ScanProcessing::engineCheck() = savedEngine;
-        CardScannerPlatform::cameraFactory() = savedCamera;
-        NativeColmap::setReleaseSource({});
-        NativeColmap::setHome({});
-        ScanApi::clearModelCache();
-        SignedInAppTest::TearDown();
+        SignedInAppTest::signInAnna(roles);
+        if (!services) return;
+        // Whatever this computer has, these builds run on the server.
+        ScanProcessing::engineCheck(services->repo()) = []() -> QCoro::Task<ScanLocalEngine> {
+            co_return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("no Docker worker or COLMAP was found"), false};
+        };
     }
 
     // The server's record of the user gets the roles too: it checks the rights itself.
@@ -128,7 +118,7 @@ protected:
     // goes by unseen on a slow machine; the statuses seen on the way are kept.
     bool waitForStatus(ScanStatus status, int polls = 30)
     {
-        ScanApi look(services->session().client(), std::make_shared<QNetworkAccessManager>());
+        ScanApi look(services->repo(), services->session().client(), std::make_shared<QNetworkAccessManager>());
         for (int i = 0; i < polls; ++i) {
             if (!detail()) return false;
             if (detail()->scan().status == status) return true;
@@ -156,9 +146,6 @@ protected:
         pump();
     }
 
-    ScanCapture::FileChooser savedChooser;
-    ScanProcessing::EngineCheck savedEngine;
-    CardScannerPlatform::CameraFactory savedCamera;
     std::unique_ptr<QTemporaryDir> photoDir;
 };
 
@@ -195,7 +182,7 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
 
     // Photos chosen from files (this machine has no camera) and sent one after the other.
     const QStringList files = photos(31);
-    ScanCapture::fileChooser() = [files](QWidget*) { return files.mid(0, 30); };
+    ScanCapture::fileChooser(services->repo()) = [files](QWidget*) { return files.mid(0, 30); };
     click(QStringLiteral("scan-take-photos"));
     auto* capture = root->findChild<ScanCaptureScreen*>();
     ASSERT_NE(capture, nullptr);
@@ -342,7 +329,7 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
 
     // A second device, signed in as a pilot: same scan, same photos, same rooms.
     auto bob = signedInDevice("bob");
-    ScanApi other(bob->session.client(), std::make_shared<QNetworkAccessManager>());
+    ScanApi other(bob->repo, bob->session.client(), std::make_shared<QNetworkAccessManager>());
     const auto listed = finish(other.list("b1"));
     ASSERT_EQ(listed->get().size(), 1);
     EXPECT_EQ(listed->get().front().name, "Hangar %2");
@@ -379,7 +366,7 @@ TEST_F(ScanScreens, SomeoneWithoutTheManageRightSeesOnlyTheFinishedModel)
     mara->syncOnce();
     ASSERT_EQ(mara->repo.pendingCount(), 0);
     ASSERT_TRUE(finish(services->sync().syncNow())->done);
-    ScanApi api(mara->session.client(), std::make_shared<QNetworkAccessManager>());
+    ScanApi api(mara->repo, mara->session.client(), std::make_shared<QNetworkAccessManager>());
     const BuildingScan scan = finish(api.create("b1", "Crew house"))->get();
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::gray);
@@ -441,11 +428,11 @@ TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
         return StubReply::json(200, "{\"assets\":[{\"name\":\"COLMAP-3.9-windows-nocuda.zip\",\"size\":3670016,"
                                     "\"browser_download_url\":\"" + host.address().toUtf8() + "/download/colmap-nocuda.zip\"}]}");
     });
-    NativeColmap::setReleaseSource({host.address(), QStringLiteral("COLMAP-3.9-windows-nocuda.zip"),
+    NativeColmap::setReleaseSource(services->repo(), {host.address(), QStringLiteral("COLMAP-3.9-windows-nocuda.zip"),
                                     QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex())});
     const std::unique_ptr<QTemporaryDir> colmapHome = makeTestDir();
-    NativeColmap::setHome(colmapHome->filePath(QStringLiteral("colmap")));
-    ScanProcessing::engineCheck() = []() -> QCoro::Task<ScanLocalEngine> {
+    NativeColmap::setHome(services->repo(), colmapHome->filePath(QStringLiteral("colmap")));
+    ScanProcessing::engineCheck(services->repo()) = []() -> QCoro::Task<ScanLocalEngine> {
         co_return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("COLMAP is not installed on this computer"), true};
     };
 
@@ -459,7 +446,7 @@ TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
     QTest::mouseClick(dialog()->actionButton(), Qt::LeftButton);
     ASSERT_TRUE(UiTest::waitUntil([&] { return detail() != nullptr && !detail()->scan().id.isEmpty(); }));
     {
-        ScanApi api(services->session().client(), std::make_shared<QNetworkAccessManager>());
+        ScanApi api(services->repo(), services->session().client(), std::make_shared<QNetworkAccessManager>());
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::gray);
         QByteArray jpeg;

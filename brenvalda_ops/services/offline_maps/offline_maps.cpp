@@ -3,7 +3,9 @@
 #include "model/json_members.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
+#include "services/repo.h"
 #include "services/session.h"
+#include "services/store_state.h"
 
 #include <QDebug>
 #include <QDir>
@@ -389,23 +391,19 @@ bool PackManager::save()
 
 namespace {
 
-QString& offlineMapsSupportDir()
-{
-    static QString dir;
-    return dir;
-}
+// The store's manager, once asked for: every later caller waits for the same opening.
+struct OfflineMapsOfStore {
+    QString supportDir;
+    std::optional<QFuture<PackManager*>> pending;
+};
 
-std::optional<QFuture<PackManager*>>& offlineMapsPending()
-{
-    static std::optional<QFuture<PackManager*>> pending;
-    return pending;
-}
+OfflineMapsOfStore& offlineMapsOf(AppServices& services) { return StoreState::of<OfflineMapsOfStore>(services.repo()); }
 
 } // namespace
 
 namespace OfflineMaps {
 
-void setSupportDirForTest(const QString& dir) { offlineMapsSupportDir() = dir; }
+void setSupportDirForTest(AppServices& services, const QString& dir) { offlineMapsOf(services).supportDir = dir; }
 
 PackTileFetcher batchFetcher(AppServices& services)
 {
@@ -437,18 +435,20 @@ PackTileFetcher batchFetcher(std::function<std::shared_ptr<ApiClient>()> clientO
 
 QCoro::Task<PackManager*> of(AppServices& services)
 {
-    if (!offlineMapsPending()) {
+    OfflineMapsOfStore& state = offlineMapsOf(services);
+    if (!state.pending) {
         QPromise<PackManager*> promise;
-        offlineMapsPending() = promise.future();
+        state.pending = promise.future();
         promise.start();
         PackTileFetcher fetcher = batchFetcher(services);
-        // The manager lives for the whole run.
-        auto* manager = new PackManager(openPackBackend(offlineMapsSupportDir()), std::move(fetcher));
+        // The manager lives for the whole run, not owned by the store: a download may still be
+        // under way when the store goes.
+        auto* manager = new PackManager(openPackBackend(state.supportDir), std::move(fetcher));
         manager->load();
         promise.addResult(manager);
         promise.finish();
     }
-    const QFuture<PackManager*> future = *offlineMapsPending();
+    const QFuture<PackManager*> future = *state.pending;
     co_await future;
     PackManager* result = future.result();
     co_return result;

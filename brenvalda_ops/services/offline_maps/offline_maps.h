@@ -228,14 +228,15 @@ private:
 
 namespace OfflineMaps {
 
-// The program's one pack manager, opened on the first call; every caller, also those that
-// come while it opens, gets the same one and the registry is read once.
+// The program's one pack manager (one per store), opened on the first call; every caller, also
+// those that come while it opens, gets the same one and the registry is read once.
 QCoro::Task<PackManager*> of(AppServices& services);
 // The batch request of the signed-in server ("Not signed in" while signed out).
 PackTileFetcher batchFetcher(AppServices& services);
 PackTileFetcher batchFetcher(std::function<std::shared_ptr<ApiClient>()> clientOf);
-// For tests: the folder to open in place of the platform's application-support directory.
-void setSupportDirForTest(const QString& dir);
+// For tests: the folder the services' manager opens in place of the platform's
+// application-support directory; set before the first call of of().
+void setSupportDirForTest(AppServices& services, const QString& dir);
 
 // GET "/api/maps/info" of the signed-in server; none while signed out. Throws on failure.
 QCoro::Task<std::optional<JsonObject>> serverInfo(AppServices& services);

@@ -47,7 +47,7 @@ private:
 
 void startCommsServices(AppServices& services, QWidget* shell, std::function<void(const QString&, const QString&)> notice)
 {
-    VoiceAudio::setClock(&services.clock());
+    VoiceAudio::setClock(services.repo(), &services.clock());
     installVoiceMessages(services.repo());
     auto* watch = new CommsWatch(services.session(), services.sync(), services.clock(), shell);
     watch->start();

@@ -2,7 +2,6 @@
 
 #include "comms/comms.h"
 #include "services/service_clock.h"
-#include "services/voice_audio.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 
@@ -10,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RecordingDialog::RecordingDialog(QWidget* context, std::int64_t startedAtMillis)
-    : AskDialog(context, QStringLiteral("Recording"), QStringLiteral("Send")), startedAt_(startedAtMillis),
-      timer_(VoiceAudio::clock().makeTimer())
+RecordingDialog::RecordingDialog(QWidget* context, const ServiceClock& clock, std::int64_t startedAtMillis)
+    : AskDialog(context, QStringLiteral("Recording"), QStringLiteral("Send")), clock_(clock), startedAt_(startedAtMillis),
+      timer_(clock_.makeTimer())
 {
     setObjectName(QStringLiteral("voice-recording"));
     auto* body = new QWidget(this);
@@ -38,12 +37,12 @@ RecordingDialog::~RecordingDialog() = default;
 
 QString RecordingDialog::shownTime() const
 {
-    return ChatMessage::formatDuration(VoiceAudio::clock().nowMillis() - startedAt_);
+    return ChatMessage::formatDuration(clock_.nowMillis() - startedAt_);
 }
 
 void RecordingDialog::tick()
 {
-    if (VoiceAudio::clock().nowMillis() - startedAt_ >= limitMillis) {
+    if (clock_.nowMillis() - startedAt_ >= limitMillis) {
         accept();
         return;
     }

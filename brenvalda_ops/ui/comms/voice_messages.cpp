@@ -80,14 +80,14 @@ QCoro::Task<> recordVoiceMessage(QWidget* context, QString chatId)
     AppServices* services = AppScope::of(context);
     if (!services) co_return;
     Repo& repo = services->repo();
-    std::unique_ptr<VoiceRecorder> recorder = VoiceAudio::makeRecorder();
+    std::unique_ptr<VoiceRecorder> recorder = VoiceAudio::makeRecorder(repo);
     if (!recorder->mayRecord()) {
         if (alive)
             showMessage(alive, QStringLiteral("The app may not use the microphone. Allow it in the settings of the device."),
                         {.error = true});
         co_return;
     }
-    const ServiceClock& clock = VoiceAudio::clock();
+    const ServiceClock& clock = VoiceAudio::clock(repo);
     QString failure;
     try {
         QCoro::Task<> starting = recorder->start(newVoicePath(), VoiceSettings{});
@@ -97,7 +97,7 @@ QCoro::Task<> recordVoiceMessage(QWidget* context, QString chatId)
             takeVoiceFile(co_await recorder->stop());
             co_return;
         }
-        QPointer<RecordingDialog> dialog = new RecordingDialog(alive, startedAt);
+        QPointer<RecordingDialog> dialog = new RecordingDialog(alive, clock, startedAt);
         const bool send = (co_await openRecording(dialog)).value_or(false);
         if (dialog) dialog->deleteLater();
         const QString path = co_await recorder->stop();

@@ -87,7 +87,7 @@ QCoro::Task<> VoicePlayer::toggle()
         if (!alive) co_return;
         if (!bytes) throw VoiceAudioError(QStringLiteral("not downloaded yet"));
         const QString path = voiceFileFor(blobId_, *bytes);
-        player_ = VoiceAudio::makePlayback();
+        player_ = VoiceAudio::makePlayback(repo);
         connect(player_.get(), &VoicePlayback::positionChanged, this, [this](qint64 ms) {
             position_ = ms;
             refresh();

@@ -1,5 +1,7 @@
 #include "ui/people/card_scanner.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/people/card_cameras.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
@@ -74,46 +76,39 @@ protected:
 
 qint64 cardScannerLongAgo() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); }
 
+struct CardScannerSeams {
+    CardScannerPlatform::CameraFactory cameraFactory;
+    std::function<QString(QWidget*)> choose;
+    const PluginRegistry* textPlugins = nullptr;
+    std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+};
+
+CardScannerSeams& cardScannerSeams(const Repo& store) { return StoreState::of<CardScannerSeams>(store); }
+
 } // namespace
 
 namespace CardScannerPlatform {
 
-CameraFactory& cameraFactory()
-{
-    static CameraFactory factory;
-    return factory;
-}
+CameraFactory& cameraFactory(const Repo& store) { return cardScannerSeams(store).cameraFactory; }
 
-std::unique_ptr<CardCamera> makeCamera()
+std::unique_ptr<CardCamera> makeCamera(const Repo& store)
 {
-    const CameraFactory& factory = cameraFactory();
+    const CameraFactory& factory = cameraFactory(store);
     if (factory) return factory();
     if (CardCameras::present()) return CardCameras::system();
     return std::make_unique<CardScannerNoCamera>();
 }
 
-std::function<QString(QWidget* parent)>& photoChooser()
-{
-    static std::function<QString(QWidget*)> choose;
-    return choose;
-}
+std::function<QString(QWidget* parent)>& photoChooser(const Repo& store) { return cardScannerSeams(store).choose; }
 
-const PluginRegistry*& textPlugins()
-{
-    static const PluginRegistry* plugins = nullptr;
-    return plugins;
-}
+const PluginRegistry*& textPlugins(const Repo& store) { return cardScannerSeams(store).textPlugins; }
 
-std::function<qint64()>& clock()
-{
-    static std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    return now;
-}
+std::function<qint64()>& clock(const Repo& store) { return cardScannerSeams(store).now; }
 
 } // namespace CardScannerPlatform
 
-CardScanner::CardScanner(QWidget* parent)
-    : PageScaffold(QStringLiteral("Scan identity card"), new QWidget, parent), lastFrame_(cardScannerLongAgo())
+CardScanner::CardScanner(const Repo& store, QWidget* parent)
+    : PageScaffold(QStringLiteral("Scan identity card"), new QWidget, parent), store_(store), lastFrame_(cardScannerLongAgo())
 {
     setObjectName(QStringLiteral("card-scanner"));
     const ScreenColours& colours = ScreenColours::now();
@@ -170,7 +165,7 @@ CardScanner::CardScanner(QWidget* parent)
     pcol->addLayout(buttons);
     col->addWidget(panel);
     rebuildPanel();
-    openCamera(CardScannerPlatform::makeCamera());
+    openCamera(CardScannerPlatform::makeCamera(store_));
 }
 
 CardScanner::~CardScanner()
@@ -231,7 +226,7 @@ QCoro::Task<> CardScanner::openCamera(std::unique_ptr<CardCamera> camera)
 void CardScanner::choosePhoto()
 {
     if (finished_) return;
-    const std::function<QString(QWidget*)>& chooser = CardScannerPlatform::photoChooser();
+    const std::function<QString(QWidget*)>& chooser = CardScannerPlatform::photoChooser(store_);
     const QString path = chooser ? chooser(this)
                                  : QFileDialog::getOpenFileName(this, QStringLiteral("Choose a photo of the identity card"), {},
                                                                 QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp)"));
@@ -243,7 +238,7 @@ void CardScanner::choosePhoto()
 
 void CardScanner::handleFrame(const CameraFrame& frame)
 {
-    const std::function<qint64()>& clock = CardScannerPlatform::clock();
+    const std::function<qint64()>& clock = CardScannerPlatform::clock(store_);
     const qint64 now = clock ? clock() : QDateTime::currentMSecsSinceEpoch();
     if (busy_ || finished_ || now - lastFrame_ < 250) return;
     busy_ = true;
@@ -260,7 +255,7 @@ QCoro::Task<> CardScanner::readFrame(CameraFrame frame)
 {
     QPointer<CardScanner> self(this);
     try {
-        const QString text = co_await TextReader::read(CardScannerPlatform::textPlugins(), std::move(frame), camera_->sensorOrientation());
+        const QString text = co_await TextReader::read(CardScannerPlatform::textPlugins(store_), std::move(frame), camera_->sensorOrientation());
         // The page was closed or the scan ended while the frame was read: its text is dropped.
         if (!self) co_return;
         if (!finished_) {
@@ -336,9 +331,9 @@ void CardScanner::rebuildPanel()
     static_cast<QHBoxLayout*>(row)->addStretch(1);
 }
 
-QCoro::Task<std::optional<IdCardData>> scanCardWithCamera(QWidget* context)
+QCoro::Task<std::optional<IdCardData>> scanCardWithCamera(QWidget* context, const Repo& store)
 {
-    auto* page = new CardScanner;
+    auto* page = new CardScanner(store);
     const ModalResult<IdCardData> result = page->result();
     // Without a page stack the page is deleted at once, which completes the result with nothing.
     if (!pushPage(context, page)) co_return std::nullopt;

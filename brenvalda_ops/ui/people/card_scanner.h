@@ -20,6 +20,7 @@
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+class Repo;
 
 // A camera with a preview, a stream of frames and a torch.
 class CardCamera {
@@ -39,28 +40,29 @@ public:
     virtual int sensorOrientation() const { return 90; }
 };
 
+// What the scanner uses of the platform, for the store's program.
 namespace CardScannerPlatform {
 
 // Makes the camera; when empty, the computer's own, or where it has none one that fails to open
 // with "No camera found on this device.".
 using CameraFactory = std::function<std::unique_ptr<CardCamera>()>;
-CameraFactory& cameraFactory();
+CameraFactory& cameraFactory(const Repo& store);
 // A camera from the factory, else the computer's own.
-std::unique_ptr<CardCamera> makeCamera();
+std::unique_ptr<CardCamera> makeCamera(const Repo& store);
 // Asks for the file of a photo of the card; "" when none was chosen. When empty, a file dialog.
-std::function<QString(QWidget* parent)>& photoChooser();
+std::function<QString(QWidget* parent)>& photoChooser(const Repo& store);
 // Where "brenvalda/text" is answered (the host's plug-ins); without a handler every frame's
 // reading fails.
-const PluginRegistry*& textPlugins();
+const PluginRegistry*& textPlugins(const Repo& store);
 // The time of frames, in milliseconds; the system clock when empty.
-std::function<qint64()>& clock();
+std::function<qint64()>& clock(const Repo& store);
 
 } // namespace CardScannerPlatform
 
 class CardScanner : public PageScaffold {
     Q_OBJECT
 public:
-    explicit CardScanner(QWidget* parent = nullptr);
+    explicit CardScanner(const Repo& store, QWidget* parent = nullptr);
     ~CardScanner() override;
 
     // The scan's data when it completed or on "Type instead"; none when the page was left.
@@ -88,6 +90,7 @@ private:
     void stopCamera();
     void rebuildPanel();
 
+    const Repo& store_;
     ModalResult<IdCardData> result_;
     CardScan scan_;
     std::unique_ptr<CardCamera> camera_;
@@ -108,4 +111,4 @@ private:
 };
 
 // Pushes the scanner and gives its result.
-QCoro::Task<std::optional<IdCardData>> scanCardWithCamera(QWidget* context);
+QCoro::Task<std::optional<IdCardData>> scanCardWithCamera(QWidget* context, const Repo& store);

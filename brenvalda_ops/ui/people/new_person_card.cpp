@@ -378,11 +378,13 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray
 // dialog, the reading with its progress and the problem dialog with the ways on.
 QCoro::Task<> NewPersonCard::fromChip()
 {
+    // The scanner's camera and text reading are the store's.
+    if (!services_.repo) co_return;
     QPointer<NewPersonCard> self(this);
     // The scanner is a page of the window; the sheet holding this card steps aside meanwhile.
     QPointer<BottomSheet> sheet(BottomSheet::of(this));
     if (sheet) sheet->hide();
-    const std::optional<IdCardData> scanned = co_await scanCardWithCamera(this);
+    const std::optional<IdCardData> scanned = co_await scanCardWithCamera(this, *services_.repo);
     if (sheet) sheet->show();
     if (!self || !scanned) co_return;
     const IdCardData camera = *scanned;

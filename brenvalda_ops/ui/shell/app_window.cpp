@@ -143,7 +143,7 @@ RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* serv
     appWindowSetup::installDeviceServices(window, services);
     appWindowSetup::installWebViews(plugins, services);
     // The card scanner reads its frames through the host's text channel.
-    CardScannerPlatform::textPlugins() = plugins;
+    CardScannerPlatform::textPlugins(services->repo()) = plugins;
     MainWindowControl* control = plugins ? plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
     if (control)
         QObject::connect(&services->repo(), &Repo::raiseRequested, window, [control] { control->raiseAndAlert(); });

@@ -37,7 +37,7 @@ std::optional<BaseBuildingsScope> baseBuildingsScope(QWidget* context)
     AppServices* services = AppScope::of(context);
     if (!services || !services->session().client()) return std::nullopt;
     BaseBuildingsScope scope;
-    scope.api = std::make_shared<ScanApi>(services->session().client(), std::make_shared<QNetworkAccessManager>());
+    scope.api = std::make_shared<ScanApi>(services->repo(), services->session().client(), std::make_shared<QNetworkAccessManager>());
     scope.canManage = canScanBuildings(Lookups::person(services->repo(), services->repo().userId()));
     return scope;
 }

@@ -1,7 +1,9 @@
 #include "ui/base/scans/local_build.h"
 
 #include "services/api_exception.h"
+#include "services/repo.h"
 #include "services/scan_api.h"
+#include "services/store_state.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/widgets/server_call.h"
 
@@ -21,24 +23,15 @@ namespace {
 const QString kLocalBuildImage = QStringLiteral("brenvalda-scan-worker:latest");
 const QString kLocalBuildStopped = QStringLiteral("Stopped");
 
-QSet<QString>& localBuildRunning()
-{
-    static QSet<QString> ids;
-    return ids;
-}
+// The builds under way on this computer, by scan id.
+struct LocalBuilds {
+    QSet<QString> running;
+    QSet<QString> cancelled;
+    // The reconstruction of each scan building here, so a stop reaches that scan's process only.
+    QHash<QString, NativeColmap*> colmaps;
+};
 
-QSet<QString>& localBuildCancelled()
-{
-    static QSet<QString> ids;
-    return ids;
-}
-
-// The reconstruction of each scan building here, so a stop reaches that scan's process only.
-QHash<QString, NativeColmap*>& localBuildColmaps()
-{
-    static QHash<QString, NativeColmap*> running;
-    return running;
-}
+LocalBuilds& localBuilds(const Repo& store) { return StoreState::of<LocalBuilds>(store); }
 
 // What one run reports, shared with its timers.
 struct LocalBuildState {
@@ -54,7 +47,7 @@ QCoro::Task<> localBuildReport(std::shared_ptr<ScanApi> api, QString id, QString
 {
     const CallResult<void> reported = co_await tryCall(api->localProgress(id, stage, fraction));
     // The server no longer expects this build.
-    if (reported.status() == 409) co_await LocalBuild::cancel(id);
+    if (reported.status() == 409) co_await LocalBuild::cancel(api->store(), id);
 }
 
 void localBuildSay(const std::shared_ptr<LocalBuildState>& state, const QString& text, double fraction)
@@ -89,9 +82,13 @@ bool localBuildWrite(const QString& path, const QByteArray& bytes)
 }
 
 struct LocalBuildColmapEntry {
+    LocalBuilds& builds;
     QString id;
-    explicit LocalBuildColmapEntry(QString scanId, NativeColmap* colmap) : id(std::move(scanId)) { localBuildColmaps().insert(id, colmap); }
-    ~LocalBuildColmapEntry() { localBuildColmaps().remove(id); }
+    LocalBuildColmapEntry(LocalBuilds& into, QString scanId, NativeColmap* colmap) : builds(into), id(std::move(scanId))
+    {
+        builds.colmaps.insert(id, colmap);
+    }
+    ~LocalBuildColmapEntry() { builds.colmaps.remove(id); }
 };
 
 // Downloads the scan's photos into the folder, numbered as on the server.
@@ -131,7 +128,7 @@ QCoro::Task<> localBuildInDocker(std::shared_ptr<LocalBuildState> state, QString
     const NativeColmap::LineHandler ignore = [](const QString&) {};
     const int code = co_await LocalBuild::docker(arguments, ignore);
     poll.stop();
-    if (localBuildCancelled().contains(id)) throw LocalBuildException(kLocalBuildStopped);
+    if (localBuilds(state->api->store()).cancelled.contains(id)) throw LocalBuildException(kLocalBuildStopped);
     QFile failed(scanDir.filePath(QStringLiteral("job.failed")));
     if (failed.exists()) {
         QString text;
@@ -153,12 +150,13 @@ QCoro::Task<> localBuildNative(std::shared_ptr<LocalBuildState> state, QString e
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [state] { localBuildSay(state, state->stage, state->fraction); });
     heartbeat.start(60'000);
-    NativeColmap colmap([id] { return localBuildCancelled().contains(id); });
-    const LocalBuildColmapEntry entry(id, &colmap);
+    LocalBuilds& builds = localBuilds(state->api->store());
+    NativeColmap colmap([&builds, id] { return builds.cancelled.contains(id); });
+    const LocalBuildColmapEntry entry(builds, id, &colmap);
     const NativeColmap::Progress progress = [state](const QString& text, double fraction) { localBuildSay(state, text, fraction); };
     co_await colmap.reconstruct(exe, progress, photos, work);
     heartbeat.stop();
-    if (localBuildCancelled().contains(id)) throw LocalBuildException(kLocalBuildStopped);
+    if (builds.cancelled.contains(id)) throw LocalBuildException(kLocalBuildStopped);
 }
 
 QCoro::Task<> localBuildSteps(std::shared_ptr<LocalBuildState> state, QString root)
@@ -168,7 +166,7 @@ QCoro::Task<> localBuildSteps(std::shared_ptr<LocalBuildState> state, QString ro
     const bool withDocker = co_await LocalBuild::check();
     QString exe;
     if (!withDocker) {
-        const std::optional<QString> found = co_await NativeColmap::find();
+        const std::optional<QString> found = co_await NativeColmap::find(NativeColmap::home(api->store()));
         if (!found)
             throw LocalBuildException(QStringLiteral("Nothing to build with on this computer: install COLMAP from the scan page, or "
                                                      "Docker with the worker image (docker build -t brenvalda-scan-worker "
@@ -218,9 +216,9 @@ QString LocalBuild::containerName(const QString& scanId)
     return QStringLiteral("brenvalda-scan-") + scanId;
 }
 
-bool LocalBuild::isRunning(const QString& scanId)
+bool LocalBuild::isRunning(const Repo& store, const QString& scanId)
 {
-    return localBuildRunning().contains(scanId);
+    return localBuilds(store).running.contains(scanId);
 }
 
 QCoro::Task<int> LocalBuild::docker(QStringList arguments, NativeColmap::LineHandler onLine)
@@ -253,29 +251,31 @@ QCoro::Task<bool> LocalBuild::check(Docker docker)
     co_return false;
 }
 
-QCoro::Task<LocalEngine> LocalBuild::detect()
+QCoro::Task<LocalEngine> LocalBuild::detect(const Repo& store)
 {
     if (co_await check()) co_return LocalEngine{LocalEngineKind::docker, {}, false};
-    const std::optional<QString> found = co_await NativeColmap::find();
+    const std::optional<QString> found = co_await NativeColmap::find(NativeColmap::home(store));
     if (found) co_return LocalEngine{LocalEngineKind::native, {}, false};
     QString reason = QStringLiteral("COLMAP is not installed on this computer");
 #ifdef Q_OS_LINUX
     // The system's package is the way to get it here.
     reason += QStringLiteral("; install the colmap package (sudo apt install colmap) and try again");
 #endif
-    co_return LocalEngine{LocalEngineKind::none, reason, NativeColmap::canInstall()};
+    co_return LocalEngine{LocalEngineKind::none, reason, NativeColmap::canInstall(store)};
 }
 
-QCoro::Task<QString> LocalBuild::install(NativeRelease release, QNetworkAccessManager* http, NativeColmap::InstallProgress onProgress)
+QCoro::Task<QString> LocalBuild::install(const Repo& store, NativeRelease release, QNetworkAccessManager* http,
+                                         NativeColmap::InstallProgress onProgress)
 {
-    return NativeColmap::install(std::move(release), http, std::move(onProgress));
+    return NativeColmap::install(std::move(release), http, std::move(onProgress), NativeColmap::home(store));
 }
 
-QCoro::Task<> LocalBuild::cancel(QString scanId, Docker docker)
+QCoro::Task<> LocalBuild::cancel(const Repo& store, QString scanId, Docker docker)
 {
-    if (!localBuildRunning().contains(scanId)) co_return;
-    localBuildCancelled().insert(scanId);
-    if (NativeColmap* colmap = localBuildColmaps().value(scanId)) colmap->killCurrent();
+    LocalBuilds& builds = localBuilds(store);
+    if (!builds.running.contains(scanId)) co_return;
+    builds.cancelled.insert(scanId);
+    if (NativeColmap* colmap = builds.colmaps.value(scanId)) colmap->killCurrent();
     if (!docker) docker = [](QStringList arguments, NativeColmap::LineHandler onLine) { return LocalBuild::docker(std::move(arguments), std::move(onLine)); };
     try {
         const QStringList stop{QStringLiteral("stop"), QStringLiteral("-t"), QStringLiteral("5"), containerName(scanId)};
@@ -289,8 +289,9 @@ QCoro::Task<> LocalBuild::run(std::shared_ptr<ScanApi> api, BuildingScan scan, S
 {
     const QString id = scan.id;
     if (!plainScanId(id)) throw LocalBuildException(QStringLiteral("This scan's id cannot be built on this computer"));
-    if (localBuildRunning().contains(id)) throw LocalBuildException(QStringLiteral("Already building this scan on this computer"));
-    localBuildRunning().insert(id);
+    LocalBuilds& builds = localBuilds(api->store());
+    if (builds.running.contains(id)) throw LocalBuildException(QStringLiteral("Already building this scan on this computer"));
+    builds.running.insert(id);
     auto state = std::make_shared<LocalBuildState>();
     state->api = api;
     state->id = id;
@@ -304,14 +305,14 @@ QCoro::Task<> LocalBuild::run(std::shared_ptr<ScanApi> api, BuildingScan scan, S
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && !localBuildCancelled().contains(id)) {
+        if (failure && !builds.cancelled.contains(id)) {
             try {
                 co_await api->localFailed(id, ApiException::textOf(failure));
             } catch (...) {
             }
         }
-        localBuildRunning().remove(id);
-        localBuildCancelled().remove(id);
+        builds.running.remove(id);
+        builds.cancelled.remove(id);
         temp.remove();
     }
     if (failure) std::rethrow_exception(failure);

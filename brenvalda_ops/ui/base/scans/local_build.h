@@ -16,6 +16,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class Repo;
 class ScanApi;
 
 enum class LocalEngineKind { docker, native, none };
@@ -32,15 +33,17 @@ public:
     using StatusHandler = std::function<void(const QString&)>;
     using Docker = std::function<QCoro::Task<int>(QStringList arguments, NativeColmap::LineHandler onLine)>;
 
-    // Completes once the result is with the server; fails with what ended the build.
+    // Completes once the result is with the server; fails with what ended the build. The
+    // builds under way are kept with the api's store, so that they outlive the screens.
     static QCoro::Task<> run(std::shared_ptr<ScanApi> api, BuildingScan scan, StatusHandler onStatus);
     // Asks a running build of the scan to stop; never fails.
-    static QCoro::Task<> cancel(QString scanId, Docker docker = {});
-    static bool isRunning(const QString& scanId);
+    static QCoro::Task<> cancel(const Repo& store, QString scanId, Docker docker = {});
+    static bool isRunning(const Repo& store, const QString& scanId);
     // Whether the container service answers and has the worker image.
     static QCoro::Task<bool> check(Docker docker = {});
-    static QCoro::Task<LocalEngine> detect();
-    static QCoro::Task<QString> install(NativeRelease release, QNetworkAccessManager* http, NativeColmap::InstallProgress onProgress);
+    static QCoro::Task<LocalEngine> detect(const Repo& store);
+    static QCoro::Task<QString> install(const Repo& store, NativeRelease release, QNetworkAccessManager* http,
+                                        NativeColmap::InstallProgress onProgress);
 
     static QCoro::Task<int> docker(QStringList arguments, NativeColmap::LineHandler onLine);
     static QString containerName(const QString& scanId);

@@ -1,6 +1,8 @@
 #include "ui/base/scans/native_colmap.h"
 
+#include "services/repo.h"
 #include "services/signal_await.h"
+#include "services/store_state.h"
 #include "util/work_threads.h"
 
 #include <QCoreApplication>
@@ -84,17 +86,13 @@ bool nativeColmapIsLink(const QuaZipFileInfo64& info)
     return madeOn == 3 && ((info.externalAttr >> 16) & typeMask) == link;
 }
 
-QString& nativeColmapHomeOverride()
-{
-    static QString folder;
-    return folder;
-}
+// Where the program is installed and downloaded from, as the administrator (or a test) set it.
+struct NativeColmapSettings {
+    QString home;
+    ColmapReleaseSource source;
+};
 
-ColmapReleaseSource& nativeColmapSource()
-{
-    static ColmapReleaseSource source;
-    return source;
-}
+NativeColmapSettings& nativeColmapSettings(const Repo& store) { return StoreState::of<NativeColmapSettings>(store); }
 
 using NativeColmapOption = NativeColmap::Option;
 
@@ -407,34 +405,34 @@ QCoro::Task<int> NativeColmap::placedPhotos(QString exe, QString firstModel, QSt
     co_return lines / 2;
 }
 
-void NativeColmap::setHome(QString folder)
+void NativeColmap::setHome(const Repo& store, QString folder)
 {
-    nativeColmapHomeOverride() = std::move(folder);
+    nativeColmapSettings(store).home = std::move(folder);
 }
 
-void NativeColmap::setReleaseSource(ColmapReleaseSource source)
+void NativeColmap::setReleaseSource(const Repo& store, ColmapReleaseSource source)
 {
-    nativeColmapSource() = std::move(source);
+    nativeColmapSettings(store).source = std::move(source);
 }
 
-const ColmapReleaseSource& NativeColmap::releaseSource()
+const ColmapReleaseSource& NativeColmap::releaseSource(const Repo& store)
 {
-    return nativeColmapSource();
+    return nativeColmapSettings(store).source;
 }
 
-bool NativeColmap::canInstall()
+bool NativeColmap::canInstall(const Repo& store)
 {
 #ifdef Q_OS_WIN
-    return releaseSource().pinned();
+    return releaseSource(store).pinned();
 #else
     // The release is a Windows archive; elsewhere the system's own package is the way.
+    Q_UNUSED(store);
     return false;
 #endif
 }
 
-QCoro::Task<NativeRelease> NativeColmap::latestRelease(QNetworkAccessManager* http)
+QCoro::Task<NativeRelease> NativeColmap::latestRelease(ColmapReleaseSource source, QNetworkAccessManager* http)
 {
-    const ColmapReleaseSource source = releaseSource();
     QString base = source.api.trimmed();
     while (base.endsWith(u'/')) base.chop(1);
     QNetworkRequest request(QUrl(base + QStringLiteral("/repos/colmap/colmap/releases/latest")));
@@ -480,15 +478,15 @@ QCoro::Task<NativeRelease> NativeColmap::latestRelease(QNetworkAccessManager* ht
     co_return release;
 }
 
-QString NativeColmap::home()
+QString NativeColmap::home(const Repo& store)
 {
-    if (!nativeColmapHomeOverride().isEmpty()) return nativeColmapHomeOverride();
+    const QString& set = nativeColmapSettings(store).home;
+    if (!set.isEmpty()) return set;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("colmap"));
 }
 
-QCoro::Task<std::optional<QString>> NativeColmap::find(std::optional<QString> folder, Runner runner)
+QCoro::Task<std::optional<QString>> NativeColmap::find(QString where, Runner runner)
 {
-    const QString where = folder.value_or(home());
     if (QFileInfo(where).isDir()) {
         QDirIterator it(where, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -558,12 +556,11 @@ QString NativeColmap::unpack(const QString& zipPath, const QString& folder)
     return {};
 }
 
-QCoro::Task<QString> NativeColmap::install(NativeRelease release, QNetworkAccessManager* http, InstallProgress onProgress, QString folder)
+QCoro::Task<QString> NativeColmap::install(NativeRelease release, QNetworkAccessManager* http, InstallProgress onProgress, QString where)
 {
     // A downloaded program is run: never without a digest to check it against.
     if (!release.sha256 || release.sha256->trimmed().isEmpty())
         throw LocalBuildException(QStringLiteral("The COLMAP download has no checksum; nothing was installed"));
-    const QString where = folder.isEmpty() ? home() : folder;
     const QDir homeDir(where);
     if (!QDir().mkpath(where)) throw LocalBuildException(QStringLiteral("The folder ") + where + QStringLiteral(" could not be made"));
     const QString partPath = homeDir.filePath(QStringLiteral("download.zip.part"));

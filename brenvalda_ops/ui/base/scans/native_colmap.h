@@ -21,6 +21,7 @@
 
 class QNetworkAccessManager;
 class QProcess;
+class Repo;
 
 // The failure of a local build; its text is what the person and the server are told.
 class LocalBuildException : public std::runtime_error {
@@ -79,22 +80,24 @@ public:
     // Kills this reconstruction's process, if one runs.
     void killCurrent();
 
-    // The program's path ("colmap" for the one on the search path), or nothing.
-    static QCoro::Task<std::optional<QString>> find(std::optional<QString> folder = std::nullopt, Runner runner = {});
-    static QString home();
+    // The program's path ("colmap" for the one on the search path), or nothing. The folder is
+    // looked through first (the home folder where it is installed).
+    static QCoro::Task<std::optional<QString>> find(QString folder, Runner runner = {});
+    // Where the store's program installs it: the app's own folder unless set.
+    static QString home(const Repo& store);
     // Another home folder (empty: the app's own).
-    static void setHome(QString folder);
-    static void setReleaseSource(ColmapReleaseSource source);
-    static const ColmapReleaseSource& releaseSource();
+    static void setHome(const Repo& store, QString folder);
+    static void setReleaseSource(const Repo& store, ColmapReleaseSource source);
+    static const ColmapReleaseSource& releaseSource(const Repo& store);
     // Whether a release can be installed here: a pinned archive, and a computer that runs it.
-    static bool canInstall();
+    static bool canInstall(const Repo& store);
     // The Windows archive without CUDA of the latest release, carrying the pinned digest; fails
     // when that archive is not the pinned one.
-    static QCoro::Task<NativeRelease> latestRelease(QNetworkAccessManager* http);
-    // Downloads, checks and unpacks the release into the folder (the home folder by default);
-    // completes with the program's path.
+    static QCoro::Task<NativeRelease> latestRelease(ColmapReleaseSource source, QNetworkAccessManager* http);
+    // Downloads, checks and unpacks the release into the folder; completes with the program's
+    // path.
     static QCoro::Task<QString> install(NativeRelease release, QNetworkAccessManager* http, InstallProgress onProgress,
-                                        QString folder = {});
+                                        QString folder);
 
     // Runs a program, every line of both its outputs to onLine; yields the exit code. The
     // process is kept in *current while it runs.

@@ -1,9 +1,11 @@
 #include "ui/base/scans/scan_capture_screen.h"
 
 #include "services/api_exception.h"
+#include "services/repo.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "services/scan_api.h"
 #include "services/service_clock.h"
+#include "services/store_state.h"
 #include "ui/people/card_scanner.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
@@ -32,22 +34,23 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-namespace ScanCapture {
+namespace {
 
-FileChooser& fileChooser()
-{
-    static FileChooser chooser = [](QWidget* parent) {
+struct ScanCaptureSeams {
+    ScanCapture::FileChooser chooser = [](QWidget* parent) {
         return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose the photos of the building"), {},
                                              QStringLiteral("Photos (*.jpg *.jpeg)"));
     };
-    return chooser;
-}
+    ScanCapture::CameraCheck check = [] { return QString(); };
+};
 
-CameraCheck& cameraCheck()
-{
-    static CameraCheck check = [] { return QString(); };
-    return check;
-}
+} // namespace
+
+namespace ScanCapture {
+
+FileChooser& fileChooser(const Repo& store) { return StoreState::of<ScanCaptureSeams>(store).chooser; }
+
+CameraCheck& cameraCheck(const Repo& store) { return StoreState::of<ScanCaptureSeams>(store).check; }
 
 } // namespace ScanCapture
 
@@ -81,7 +84,7 @@ ScanCaptureScreen::ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan 
         api_->clock());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    cameraError_ = ScanCapture::cameraCheck()();
+    cameraError_ = ScanCapture::cameraCheck(api_->store())();
     if (!cameraError_.isEmpty()) {
         buildNoCameraView();
         rebuild();
@@ -98,7 +101,7 @@ QCoro::Task<> ScanCaptureScreen::startCamera()
     spinner->setRange(0, 0);
     spinner->setFixedWidth(120);
     static_cast<QVBoxLayout*>(layout())->addWidget(spinner, 0, Qt::AlignCenter);
-    std::unique_ptr<CardCamera> camera = CardScannerPlatform::makeCamera();
+    std::unique_ptr<CardCamera> camera = CardScannerPlatform::makeCamera(api_->store());
     // The layer lists the cameras (10 s) and opens one (15 s) in one step; a camera that answers
     // neither leaves the files to choose from.
     const auto answered = std::make_shared<bool>(false);
@@ -388,7 +391,7 @@ void ScanCaptureScreen::rebuild()
 void ScanCaptureScreen::chooseFiles()
 {
     if (finishing_) return;
-    const QStringList files = ScanCapture::fileChooser()(this);
+    const QStringList files = ScanCapture::fileChooser(api_->store())(this);
     int leftOut = 0;
     for (const QString& path : files) {
         if (nextIndex_ >= ScanCapture::maxPhotos) {

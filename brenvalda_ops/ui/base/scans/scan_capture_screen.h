@@ -17,6 +17,7 @@
 class CardCamera;
 struct CameraFrame;
 class PhotoUploader;
+class Repo;
 class ScanApi;
 class QLabel;
 class QPushButton;
@@ -28,14 +29,14 @@ namespace ScanCapture {
 constexpr int maxPhotos = 400;
 constexpr int enoughPhotos = 30;
 
-// The file dialog ("Choose the photos of the building", jpg and jpeg, several files); tests
-// replace it.
+// The store's program's file dialog ("Choose the photos of the building", jpg and jpeg,
+// several files); tests replace it.
 using FileChooser = std::function<QStringList(QWidget* parent)>;
-FileChooser& fileChooser();
+FileChooser& fileChooser(const Repo& store);
 
 // Why no camera can be used, or empty to try the camera layer; tests replace it.
 using CameraCheck = std::function<QString()>;
-CameraCheck& cameraCheck();
+CameraCheck& cameraCheck(const Repo& store);
 
 } // namespace ScanCapture
 

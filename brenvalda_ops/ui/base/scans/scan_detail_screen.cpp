@@ -2,7 +2,9 @@
 #include "model/number.h"
 
 #include "services/api_exception.h"
+#include "services/repo.h"
 #include "services/service_clock.h"
+#include "services/store_state.h"
 #include "ui/base/scans/local_build.h"
 #include "services/scan_api.h"
 #include "ui/base/scans/scan_capture_screen.h"
@@ -40,18 +42,25 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ScanProcessing {
-EngineCheck& engineCheck()
+namespace {
+
+struct ScanEngineCheckSlot {
+    ScanProcessing::EngineCheck check;
+};
+
+QCoro::Task<ScanLocalEngine> scanDetailDetectEngine(const Repo& store)
 {
-    static EngineCheck check = []() -> QCoro::Task<ScanLocalEngine> {
-        const LocalEngine found = co_await LocalBuild::detect();
-        ScanLocalEngine engine{ScanLocalEngine::Kind::none, found.reason, found.canInstall};
-        if (found.kind == LocalEngineKind::docker) engine.kind = ScanLocalEngine::Kind::docker;
-        if (found.kind == LocalEngineKind::native) engine.kind = ScanLocalEngine::Kind::native;
-        co_return engine;
-    };
-    return check;
+    const LocalEngine found = co_await LocalBuild::detect(store);
+    ScanLocalEngine engine{ScanLocalEngine::Kind::none, found.reason, found.canInstall};
+    if (found.kind == LocalEngineKind::docker) engine.kind = ScanLocalEngine::Kind::docker;
+    if (found.kind == LocalEngineKind::native) engine.kind = ScanLocalEngine::Kind::native;
+    co_return engine;
 }
+
+} // namespace
+
+namespace ScanProcessing {
+EngineCheck& engineCheck(const Repo& store) { return StoreState::of<ScanEngineCheckSlot>(store).check; }
 } // namespace ScanProcessing
 
 namespace ScanUi {
@@ -360,7 +369,7 @@ QWidget* ScanDetailScreen::statusCard()
         bar->setObjectName(QStringLiteral("scan-progress"));
         bar->setRange(0, 0);
         column->addWidget(bar);
-        column->addWidget(scanDetailText(ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(scan_.id)), QStringLiteral("scan-builder-line"), true));
+        column->addWidget(scanDetailText(ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(api_->store(), scan_.id)), QStringLiteral("scan-builder-line"), true));
         if (canManage_) statusButton(row, QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
         break;
     }
@@ -406,7 +415,7 @@ void ScanDetailScreen::photosStatus(QVBoxLayout* column, FlowLayout* row)
 void ScanDetailScreen::buildingStatus(QVBoxLayout* column, FlowLayout* row)
 {
     // A build here says its own steps; the server's copy of them lags a report behind.
-    const QString stage = scan_.builder == QLatin1String("local") && LocalBuild::isRunning(scan_.id) && !localStage_.isEmpty()
+    const QString stage = scan_.builder == QLatin1String("local") && LocalBuild::isRunning(api_->store(), scan_.id) && !localStage_.isEmpty()
                               ? localStage_
                               : (scan_.stage.isEmpty() ? label(scan_.status) : scan_.stage);
     column->addWidget(scanDetailText(stage + QStringLiteral("..."), QStringLiteral("scan-status-body")));
@@ -415,7 +424,7 @@ void ScanDetailScreen::buildingStatus(QVBoxLayout* column, FlowLayout* row)
     bar->setRange(0, 1000);
     bar->setValue(static_cast<int>(std::lround(std::clamp(scan_.progress, 0.0, 1.0) * 1000)));
     column->addWidget(bar);
-    column->addWidget(scanDetailText(ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(scan_.id)), QStringLiteral("scan-builder-line"), true));
+    column->addWidget(scanDetailText(ScanUi::builderLine(scan_.builder, LocalBuild::isRunning(api_->store(), scan_.id)), QStringLiteral("scan-builder-line"), true));
     if (canManage_ && scan_.status == ScanStatus::processing)
         statusButton(row, QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
 }
@@ -555,8 +564,10 @@ QCoro::Task<> ScanDetailScreen::process(bool again)
     const std::shared_ptr<bool> alive = alive_;
     double ceiling = scan_.ceilingHeight;
     bool flip = scan_.flipUp;
-    const ScanProcessing::EngineCheck check = ScanProcessing::engineCheck();
-    const ScanLocalEngine engine = co_await check();
+    const Repo& store = api_->store();
+    const ScanProcessing::EngineCheck check = ScanProcessing::engineCheck(store);
+    QCoro::Task<ScanLocalEngine> checking = check ? check() : scanDetailDetectEngine(store);
+    const ScanLocalEngine engine = co_await std::move(checking);
     if (!*alive) co_return;
     const bool hereOk = engine.kind != ScanLocalEngine::Kind::none || engine.canInstall;
 
@@ -643,7 +654,8 @@ QCoro::Task<bool> ScanDetailScreen::installColmap()
 {
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<ScanApi> api = api_;
-    const CallResult<NativeRelease> found = co_await tryCall(NativeColmap::latestRelease(api->http()));
+    const ColmapReleaseSource source = NativeColmap::releaseSource(api->store());
+    const CallResult<NativeRelease> found = co_await tryCall(NativeColmap::latestRelease(source, api->http()));
     if (!found) {
         if (*alive) setError(QStringLiteral("COLMAP could not be looked up: ") + found.error() + QStringLiteral(". Build on the server instead."));
         co_return false;
@@ -665,7 +677,7 @@ QCoro::Task<bool> ScanDetailScreen::installColmap()
     const NativeColmap::InstallProgress onProgress = [progress](const QString& text, std::optional<double> fraction) {
         if (progress) progress->report(text, fraction);
     };
-    const CallResult<QString> installed = co_await tryCall(LocalBuild::install(release, api->http(), onProgress));
+    const CallResult<QString> installed = co_await tryCall(LocalBuild::install(api->store(), release, api->http(), onProgress));
     if (!installed && *alive)
         setError(QStringLiteral("COLMAP could not be installed: ") + installed.error() + QStringLiteral(". Build on the server instead."));
     if (progress) {
@@ -701,7 +713,7 @@ QCoro::Task<> ScanDetailScreen::cancelBuild()
                                        QStringLiteral("Go on"), QStringLiteral("Stop"));
     if (!*alive || !stop) co_return;
     const QString id = scan_.id;
-    if (LocalBuild::isRunning(id)) co_await LocalBuild::cancel(id);
+    if (LocalBuild::isRunning(api_->store(), id)) co_await LocalBuild::cancel(api_->store(), id);
     if (!*alive) co_return;
     const std::shared_ptr<ScanApi> api = api_;
     const std::function<QCoro::Task<BuildingScan>()> action = [api, id]() { return api->cancel(id); };

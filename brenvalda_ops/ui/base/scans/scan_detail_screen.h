@@ -19,6 +19,7 @@
 
 class FlowLayout;
 class PageScaffold;
+class Repo;
 class ScanApi;
 class ServiceTimer;
 class QTabWidget;
@@ -47,9 +48,10 @@ QString builderLine(const QString& builder, bool runningHere);
 } // namespace ScanUi
 
 namespace ScanProcessing {
-// What this computer can build with; by default the local build's own detection.
+// What this computer can build with, for the store's program; the local build's own detection
+// while empty.
 using EngineCheck = std::function<QCoro::Task<ScanLocalEngine>()>;
-EngineCheck& engineCheck();
+EngineCheck& engineCheck(const Repo& store);
 } // namespace ScanProcessing
 
 class ScanDetailScreen : public QWidget {
