@@ -100,7 +100,6 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     tom->syncOnce();
 
     // Pia proposes a trip from her screen: the floating button opens the proposal.
-    TravelScreen::forgetSeen();
     PageStack* piaStack = show(new TravelScreen(pia->repo));
     EXPECT_EQ(UiTest::onTop(piaStack, "travel-views"), nullptr) << "no views for a crew member";
     auto* propose = UiTest::onTop<QPushButton>(piaStack, "travel-new");

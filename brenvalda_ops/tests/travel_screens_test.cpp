@@ -44,7 +44,6 @@ struct TravelStore : TodayFixture, UiTest::ScreenHarness {
     TravelStore() : TodayFixture(QDateTime(QDate(2024, 3, 1), QTime(9, 0)))
     {
         repo.patch("base", "b-2", {{"name", "South"}, {"active", true}});
-        TravelScreen::forgetSeen();
     }
     void show(QWidget* screen, int width = 700) { ScreenHarness::show(screen, width, 1200); }
     static void type(QLineEdit* field, const QString& text)
@@ -679,8 +678,8 @@ TEST(TravelScreensTest, ATicketOfTwentyMegabytesIsTakenAndOneByteMoreIsRefused)
     s.signIn("u-olga");
     s.show(new QWidget);
     QString path;
-    TravelActions::choosePdf = [&path](QWidget*) { return path; };
-    TravelActions::chooseKind = [](QWidget*) -> QCoro::Task<QString> { co_return QStringLiteral("pdf"); };
+    TravelActions::ticketChoosers(s.repo) = {.pdf = [&path](QWidget*) { return path; },
+                                             .kind = [](QWidget*) -> QCoro::Task<QString> { co_return QStringLiteral("pdf"); }};
     const auto pick = [&](qint64 size) {
         path = s.dir->path() + QStringLiteral("/ticket-%1.pdf").arg(size);
         QFile f(path);
@@ -702,6 +701,4 @@ TEST(TravelScreensTest, ATicketOfTwentyMegabytesIsTakenAndOneByteMoreIsRefused)
     EXPECT_EQ(taken->name, QStringLiteral("ticket-%1.pdf").arg(TravelActions::maxFileBytes));
     EXPECT_FALSE(pick(TravelActions::maxFileBytes + 1));
     EXPECT_EQ(MessageBar::of(s.stack)->text(), "The file is larger than 20 MB.");
-    TravelActions::choosePdf = {};
-    TravelActions::chooseKind = {};
 }

@@ -264,7 +264,7 @@ QVariant vectorFilterOperand(const QVariant& v, const VectorFeature& f)
         const QVariantList e = v.toList();
         if (e.size() == 2 && e[0].toString() == QLatin1String("get")) return f.properties.value(e[1].toString());
         if (e.size() == 1 && e[0].toString() == QLatin1String("geometry-type")) {
-            static const char* names[] = {"Unknown", "Point", "LineString", "Polygon"};
+            static const char* const names[] = {"Unknown", "Point", "LineString", "Polygon"};
             return QString::fromLatin1(names[int(f.type)]);
         }
         if (e.size() == 2 && e[0].toString() == QLatin1String("literal")) return e[1];
@@ -277,7 +277,7 @@ QVariant vectorFilterKey(const QVariant& key, const VectorFeature& f)
     if (key.typeId() == QMetaType::QString) {
         const QString k = key.toString();
         if (k == QLatin1String("$type")) {
-            static const char* names[] = {"Unknown", "Point", "LineString", "Polygon"};
+            static const char* const names[] = {"Unknown", "Point", "LineString", "Polygon"};
             return QString::fromLatin1(names[int(f.type)]);
         }
         if (k == QLatin1String("$id")) return f.id ? QVariant(double(*f.id)) : QVariant();

@@ -7,6 +7,7 @@
 #include "model/person.h"
 #include "personnel/pay.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "travel/travel_days.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/shared/pdf/pdf_viewer.h"
@@ -36,8 +37,7 @@
 
 namespace TravelActions {
 
-std::function<QString(QWidget*)> choosePdf;
-std::function<QCoro::Task<QString>(QWidget*)> chooseKind;
+TicketChoosers& ticketChoosers(const Repo& store) { return StoreState::of<TicketChoosers>(store); }
 
 namespace {
 
@@ -164,8 +164,9 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, QString actionLa
 QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo& repo)
 {
     QPointer<QWidget> guard(context);
+    const TicketChoosers choosers = ticketChoosers(repo);
     QString kind;
-    if (chooseKind) kind = co_await chooseKind(context);
+    if (choosers.kind) kind = co_await choosers.kind(context);
     else kind = co_await travelActionsSheet(context);
     if (!guard || kind.isEmpty()) co_return std::nullopt;
     if (kind == u"photo") {
@@ -176,7 +177,7 @@ QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo& re
         const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC));
         co_return TravelFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(today), .pdf = false};
     }
-    const QString path = choosePdf ? choosePdf(context)
+    const QString path = choosers.pdf ? choosers.pdf(context)
                                    : QFileDialog::getOpenFileName(context, QStringLiteral("Choose the ticket"), {},
                                                                   QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty() || !guard) co_return std::nullopt;

@@ -46,10 +46,15 @@ QCoro::Task<> openTravelFile(QWidget* context, Repo& repo, TravelFile file);
 
 // The largest ticket taken, in bytes.
 constexpr qint64 maxFileBytes = 20'971'520;
-// The file-open dialog for a ticket; tests replace it. Gives the chosen path, empty for none.
-extern std::function<QString(QWidget*)> choosePdf;
-// The choice of the sheet ("pdf", "photo", empty when dismissed); tests replace it.
-extern std::function<QCoro::Task<QString>(QWidget*)> chooseKind;
+// What a ticket is picked with, kept on the store; tests replace them. Left empty: the
+// platform's file-open dialog and the program's sheet.
+struct TicketChoosers {
+    // The file-open dialog for a ticket: the chosen path, empty for none.
+    std::function<QString(QWidget*)> pdf;
+    // The choice of the sheet ("pdf", "photo", empty when dismissed).
+    std::function<QCoro::Task<QString>(QWidget*)> kind;
+};
+TicketChoosers& ticketChoosers(const Repo& store);
 
 } // namespace TravelActions
 

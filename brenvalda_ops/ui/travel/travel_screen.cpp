@@ -5,6 +5,7 @@
 #include "model/person.h"
 #include "personnel/paycheck.h"
 #include "services/repo.h"
+#include "services/store_state.h"
 #include "travel/travel.h"
 #include "ui/widgets/built_page.h"
 #include "ui/theme/hud.h"
@@ -40,8 +41,13 @@
 
 namespace {
 
-// The last time the screen was opened, in this run; absent until first needed.
-std::optional<qint64> travelScreenSeen;
+// The last time the screen was opened on this store, in this run; absent until first needed.
+struct TravelScreenSeen {
+    std::optional<qint64> at;
+};
+
+std::optional<qint64>& travelScreenSeen(const Repo& repo) { return StoreState::of<TravelScreenSeen>(repo).at; }
+
 const QString travelScreenSeenKey = QStringLiteral("travel.seen");
 
 QString travelScreenToday(const Repo& repo) { return todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)); }
@@ -306,7 +312,7 @@ TravelScreen::TravelScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_
 {
     setObjectName(QStringLiteral("travel-screen"));
     const qint64 now = repo_.wallMillis();
-    travelScreenSeen = now;
+    travelScreenSeen(repo_) = now;
     repo_.setMeta(travelScreenSeenKey, std::int64_t(now));
     page_ = new BuiltPage(repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
@@ -318,12 +324,11 @@ bool TravelScreen::attention(Repo& repo)
 {
     const std::optional<Person> me = Lookups::person(repo, repo.userId());
     if (!me) return false;
-    if (travelScreenSeen) return TravelLookups::travelAttention(repo, *me, *travelScreenSeen);
-    travelScreenSeen = repo.metaInt(travelScreenSeenKey).value_or(0);
+    std::optional<qint64>& seen = travelScreenSeen(repo);
+    if (seen) return TravelLookups::travelAttention(repo, *me, *seen);
+    seen = repo.metaInt(travelScreenSeenKey).value_or(0);
     return false;
 }
-
-void TravelScreen::forgetSeen() { travelScreenSeen.reset(); }
 
 std::pair<QString, QString> TravelScreen::queuePeriod(const QString& today)
 {

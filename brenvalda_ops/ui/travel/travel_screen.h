@@ -25,8 +25,6 @@ public:
     // The shell marks the section while this holds; the first call of a run only reads the
     // time the screen was last opened and says no.
     static bool attention(Repo& repo);
-    // Forgets the time read in this run (tests start a new run).
-    static void forgetSeen();
     // Today − 14 days and today + 90 days.
     static std::pair<QString, QString> queuePeriod(const QString& today);
 
