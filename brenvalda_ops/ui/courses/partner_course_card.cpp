@@ -9,6 +9,7 @@
 #include "skills/skill_rights.h"
 #include "ui/base/building_page.h"
 #include "ui/courses/courses_parts.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/server_call.h"
 #include "ui/shared/people/skill_files.h"
 #include "ui/widgets/flow_layout.h"
@@ -17,7 +18,6 @@
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +31,6 @@ namespace PartnerLinks {
 
 namespace {
 struct PartnerHooks {
-    Open browser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     OpenPage page = [](QWidget* context, const QUrl& url, const QString& title) { showBuilding(context, url, title); };
     Client client = [](QWidget* context) -> std::shared_ptr<ApiClient> {
         AppServices* services = AppScope::of(context);
@@ -40,7 +39,6 @@ struct PartnerHooks {
 };
 } // namespace
 
-Open& browser(const Repo& store) { return StoreState::of<PartnerHooks>(store).browser; }
 OpenPage& page(const Repo& store) { return StoreState::of<PartnerHooks>(store).page; }
 Client& client(const Repo& store) { return StoreState::of<PartnerHooks>(store).client; }
 
@@ -154,7 +152,7 @@ QCoro::Task<> openPartnerCertificate(QWidget* context, Repo& repo, QString cours
         if (page) showMessage(page, QStringLiteral("The server gave no usable certificate address"), {.error = true});
         co_return;
     }
-    PartnerLinks::browser(repo)(*url);
+    LinkOpener::open(repo, *url);
 }
 
 PartnerCourseCard::PartnerCourseCard(Repo& repo, QString personId, SkillNode node, QWidget* parent)
