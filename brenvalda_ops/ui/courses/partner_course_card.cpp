@@ -31,7 +31,7 @@ namespace PartnerLinks {
 
 namespace {
 struct PartnerHooks {
-    OpenPage page = [](QWidget* context, const QUrl& url, const QString& title) { showBuilding(context, url, title); };
+    OpenPage page;
     Client client = [](QWidget* context) -> std::shared_ptr<ApiClient> {
         AppServices* services = AppScope::of(context);
         return services ? services->session().client() : nullptr;
@@ -127,7 +127,8 @@ QCoro::Task<> openPartnerCourse(QWidget* context, Repo& repo, QString courseId, 
     const QString text = answer->if_contains("url") ? jsonText(answer->at("url")).value_or(QString()) : QString();
     const std::optional<QUrl> url = PartnerLinks::launchUrl(text, QUrl(client->baseUrl()));
     if (!url) co_return;
-    PartnerLinks::page(repo)(page, *url, title);
+    if (const PartnerLinks::OpenPage& open = PartnerLinks::page(repo)) open(page, *url, title);
+    else showBuilding(page, repo, *url, title);
 }
 
 QCoro::Task<> openPartnerCertificate(QWidget* context, Repo& repo, QString courseId, QString personId)

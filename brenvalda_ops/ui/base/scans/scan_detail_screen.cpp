@@ -2,6 +2,7 @@
 #include "model/number.h"
 
 #include "services/api_exception.h"
+#include "services/app_services.h"
 #include "services/service_clock.h"
 #include "ui/base/scans/local_build.h"
 #include "services/scan_api.h"
@@ -185,7 +186,9 @@ ScanDetailScreen::ScanDetailScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
         connect(photos, &QToolButton::clicked, this, [this] { pushPage(this, new ScanPhotosScreen(api_, scan_)); });
         auto* download =
             iconButton(QStringLiteral("scan-download-photos"), QStringLiteral("download"), QStringLiteral("Download the photos"));
-        connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
+        connect(download, &QToolButton::clicked, this, [this] {
+            if (AppServices* app = AppScope::of(this)) downloadScanPhotos(this, app->repo(), *api_, scan_);
+        });
         menuButton_ = new QToolButton;
         menuButton_->setObjectName(QStringLiteral("scan-menu"));
         menuButton_->setIcon(materialIcon(QStringLiteral("more_vert")));
