@@ -5,6 +5,7 @@
 #include "store_test_support.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_weather_state.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/weather_service.h"
@@ -107,6 +108,8 @@ TEST(WeatherOverlay, PointerEventsReachThePageThroughBearingAndFit)
 
 TEST(WeatherViews, PickersSheetRowAndTheBrowser)
 {
+    const std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    Repo repo{RepoOptions{.path = dir->path() + "/brenvalda_ops.db"}};
     Windy& windy = Windy::instance();
     windy.setLayer(WindyLayer::wind);
     windy.setLevel(WindyLevel::surface);
@@ -139,18 +142,17 @@ TEST(WeatherViews, PickersSheetRowAndTheBrowser)
 
     // The row and the browser: the public page at the map view.
     QList<QUrl> opened;
-    WindyViews::setLauncherForTest([&](const QUrl& url) {
+    LinkOpener::set(repo, [&](const QUrl& url) {
         opened << url;
         return true;
     });
-    EXPECT_FALSE(WindyViews::canOverlay());
-    auto* tile = new WindyTile([&] { WindyViews::open({40.85, 14.27}, 9.4); }, window.get());
+    EXPECT_FALSE(WindyViews::canOverlay(repo));
+    auto* tile = new WindyTile([&] { WindyViews::open(repo, {40.85, 14.27}, 9.4); }, window.get());
     tile->resize(300, 60);
     tile->show();
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("?rain,700h,40.8500,14.2700,9"))) << opened[0].toString().toStdString();
-    WindyViews::setLauncherForTest({});
     windy.setLayer(WindyLayer::wind);
     windy.setLevel(WindyLevel::surface);
 }
@@ -161,7 +163,7 @@ namespace {
 struct WeatherMapRig {
     WeatherMapRig()
     {
-        WindyViews::setWebViews(&views);
+        WindyViews::setWebViews(repo, &views);
         Windy::instance().setLayer(WindyLayer::wind);
         Windy::instance().setLevel(WindyLevel::surface);
         window = UiTest::shownWindow(1200, 800);
@@ -175,7 +177,6 @@ struct WeatherMapRig {
     ~WeatherMapRig()
     {
         window.reset();
-        WindyViews::setWebViews(nullptr);
         Windy::instance().setLayer(WindyLayer::wind);
     }
     QAbstractButton* button(const char* key) const { return map->findChild<QAbstractButton*>(QString::fromLatin1(key)); }
@@ -284,7 +285,7 @@ TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
 {
     WeatherMapRig rig;
     QList<QUrl> opened;
-    WindyViews::setLauncherForTest([&](const QUrl& url) {
+    LinkOpener::set(rig.repo, [&](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -294,7 +295,7 @@ TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
     stack->resize(800, 600);
     stack->show();
 
-    auto shown = WindyViews::show(home, {46.5, 11.35}, 9);
+    auto shown = WindyViews::show(home, rig.repo, {46.5, 11.35}, 9);
     UiTest::pump(5);
     auto* page = stack->findChild<WindyPage*>(QStringLiteral("windy-page"));
     ASSERT_NE(page, nullptr);
@@ -314,9 +315,8 @@ TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
     // A web engine that cannot start the page: the browser, and the page goes.
     opened.clear();
     rig.views.refuseWebPages = true;
-    auto again = WindyViews::show(home, {46.5, 11.35}, 9);
+    auto again = WindyViews::show(home, rig.repo, {46.5, 11.35}, 9);
     UiTest::pump(5);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(stack->findChild<WindyPage*>(QStringLiteral("windy-page")), nullptr);
-    WindyViews::setLauncherForTest({});
 }

@@ -82,7 +82,7 @@ void MeteoView::build()
             auto* windy = new QPushButton(materialIcon(QStringLiteral("air")), QStringLiteral("Windy at ") + base->record().str("name").value_or(QString()), this);
             windy->setObjectName(QStringLiteral("meteo-windy"));
             const GeoPoint point = *at;
-            connect(windy, &QPushButton::clicked, this, [this, point] { WindyViews::show(this, point, 8); });
+            connect(windy, &QPushButton::clicked, this, [this, point] { WindyViews::show(this, repo_, point, 8); });
             layout_->addWidget(windy);
             layout_->addWidget(new WindyPickers(this));
         }

@@ -98,7 +98,7 @@ MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
     buildWhatsHere();
     buildSearch();
     mode3d_ = new Map3dMode(repo_, *this, *view_, *plan_, *here_, *missions_, *baseMove_);
-    weather_ = new MapWeatherState(*this, *view_, *mode3d_, *webcams_, *here_, this);
+    weather_ = new MapWeatherState(repo_, *this, *view_, *mode3d_, *webcams_, *here_, this);
     startPick();
     startEdit();
     point_ = new MapPointState(repo_, *this, *view_, *plan_, *here_, *weather_, *edit_, this);

@@ -150,7 +150,7 @@ void MapSettingsContent::addLookRows(const std::function<void()>& after)
     }, this));
     rows_->addWidget(new WindyTile([this, map] {
         if (BottomSheet* sheet = BottomSheet::of(this)) sheet->dismiss();
-        if (map && map->mapReady()) WindyViews::show(map, map->mapView()->centre(), map->mapView()->zoom());
+        if (map && map->mapReady()) WindyViews::show(map, map->repo(), map->mapView()->centre(), map->mapView()->zoom());
     }, this));
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-procedures-switch"), QStringLiteral("Procedures"),

@@ -59,9 +59,9 @@ private:
 
 } // namespace
 
-MapWeatherState::MapWeatherState(MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams, WhatsHereHost& here,
-                                 QObject* parent)
-    : QObject(parent), host_(host), view_(view), mode3d_(mode3d), webcams_(webcams), here_(here)
+MapWeatherState::MapWeatherState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams,
+                                 WhatsHereHost& here, QObject* parent)
+    : QObject(parent), repo_(repo), host_(host), view_(view), mode3d_(mode3d), webcams_(webcams), here_(here)
 {
 }
 
@@ -113,8 +113,8 @@ void MapWeatherState::buildRow()
     weather->setActive(on);
     connect(weather, &QAbstractButton::clicked, this, [this] {
         // Without an embedded web engine the service opens in the browser instead.
-        if (!WindyViews::canOverlay()) {
-            WindyViews::open(view_.centre(), view_.zoom());
+        if (!WindyViews::canOverlay(repo_)) {
+            WindyViews::open(repo_, view_.centre(), view_.zoom());
             return;
         }
         setStep((step_ + 1) % 4);
@@ -129,7 +129,7 @@ void MapWeatherState::buildRow()
             // The state goes with its screen.
             if (!state || !picked) co_return;
             Windy::instance().setLayer(*picked);
-            if (state->step_ == 0 && WindyViews::canOverlay()) state->setStep(1);
+            if (state->step_ == 0 && WindyViews::canOverlay(state->repo_)) state->setStep(1);
             else state->host_.scheduleRebuild();
         }(self, host_.hostWidget());
     });
@@ -185,7 +185,7 @@ void MapWeatherState::setStep(int step)
 void MapWeatherState::update()
 {
     const bool in3d = mode3d_.on();
-    const bool wanted = step_ > 0 && WindyViews::canOverlay() && (!in3d || view_.isReady());
+    const bool wanted = step_ > 0 && WindyViews::canOverlay(repo_) && (!in3d || view_.isReady());
     if (!wanted) {
         delete overlay_.data();
         return;
@@ -196,7 +196,7 @@ void MapWeatherState::update()
     }
     const bool fresh = !overlay_;
     if (fresh) {
-        overlay_ = new WindyOverlay(WindyViews::webViews(), host_.hostWidget());
+        overlay_ = new WindyOverlay(WindyViews::webViews(repo_), host_.hostWidget());
         overlay_->setGeometry(host_.hostWidget()->rect());
         overlay_->show();
     }

@@ -12,13 +12,14 @@ class MapHost;
 class MapView;
 class MapWebcams;
 class QWidget;
+class Repo;
 class WhatsHereHost;
 class WindyOverlay;
 
 class MapWeatherState : public QObject {
     Q_OBJECT
 public:
-    MapWeatherState(MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams, WhatsHereHost& here,
+    MapWeatherState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapWebcams& webcams, WhatsHereHost& here,
                     QObject* parent = nullptr);
 
     WindyOverlay* overlay() const;
@@ -43,6 +44,7 @@ public:
     QWidget* row() const { return row_; }
 
 private:
+    Repo& repo_;
     MapHost& host_;
     MapView& view_;
     Map3dMode& mode3d_;

@@ -96,7 +96,7 @@ void installWebViews(PluginRegistry* plugins, AppServices* services)
     HeliModelPage::install(web);
     serveTerrain3dTiles(services);
     // The outside pages an administrator set: the weather service and a base's buildings.
-    WindyViews::setWebViews(web);
+    WindyViews::setWebViews(services->repo(), web);
     BuildingLinks::webViewFactory() = [web](const QUrl& address, QWidget* parent) -> QWidget* {
         std::unique_ptr<WebViewFactory::WebPage> page = web->createWebPage(parent, {}, nullptr);
         if (!page) return nullptr;
