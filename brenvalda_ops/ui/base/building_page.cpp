@@ -1,5 +1,7 @@
 #include "ui/base/building_page.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_scaffold.h"
@@ -26,12 +28,13 @@ std::optional<QUrl> buildingUri(const QString& text)
     return url;
 }
 
-WebViewFactory& webViewFactory()
-{
-    // This library is built without an embedded web engine: every page opens in the browser.
-    static WebViewFactory f = [](const QUrl&, QWidget*) -> QWidget* { return nullptr; };
-    return f;
-}
+namespace {
+struct BuildingWebViews {
+    WebViewFactory make;
+};
+} // namespace
+
+void setWebViewFactory(const Repo& store, WebViewFactory factory) { StoreState::of<BuildingWebViews>(store).make = std::move(factory); }
 
 } // namespace BuildingLinks
 
@@ -62,7 +65,9 @@ BuildingPage::BuildingPage(const Repo& store, QUrl address, QString title, QWidg
 
 void BuildingPage::start()
 {
-    QWidget* view = BuildingLinks::webViewFactory()(address_, body_);
+    // Without the host's web engine every page opens in the browser.
+    const BuildingLinks::WebViewFactory& make = StoreState::of<BuildingLinks::BuildingWebViews>(store_).make;
+    QWidget* view = make ? make(address_, body_) : nullptr;
     if (!view) {
         // No embedded view: the browser opens the page and this page goes.
         LinkOpener::open(store_, address_);

@@ -19,9 +19,10 @@ namespace BuildingLinks {
 // front of a text without a scheme).
 std::optional<QUrl> buildingUri(const QString& text);
 
-// The embedded view where this build has one; tests replace it. Null when none can be had.
+// The embedded view of the store's pages where the host has a web engine. Null when none can
+// be had; none set: every page opens in the browser.
 using WebViewFactory = std::function<QWidget*(const QUrl&, QWidget* parent)>;
-WebViewFactory& webViewFactory();
+void setWebViewFactory(const Repo& store, WebViewFactory factory);
 
 } // namespace BuildingLinks
 
