@@ -11,6 +11,7 @@
 #include "ui/people/login_created_dialog.h"
 #include "ui/people/new_person_card.h"
 #include "ui/people/new_person_dialog.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/message_bar.h"
 #include "services/api_exception.h"
@@ -524,10 +525,10 @@ TEST_F(AdminDevServer, TheLoginGoesByEMailFromThePersonPageAndOnlyPeopleManagers
     ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("person-types"))) << "a pilot's page has the helicopter types";
 
     QList<QUrl> opened;
-    SignInMail::openUrl = [&opened](const QUrl& url) {
+    LinkOpener::set(sara->repo, [&opened](const QUrl& url) {
         opened << url;
         return true;
-    };
+    });
     auto* send = page->findChild<QPushButton*>(QStringLiteral("person-send-login"));
     ASSERT_TRUE(send && send->isEnabled());
     EXPECT_EQ(send->text(), "Create login and send by e-mail") << "her record names no username yet";
@@ -537,7 +538,7 @@ TEST_F(AdminDevServer, TheLoginGoesByEMailFromThePersonPageAndOnlyPeopleManagers
     EXPECT_EQ(ask->windowTitle(), "Send a sign-in link to tina@example.org?") << "the stand-in sends no e-mail itself";
     QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("dialog-action")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }));
-    SignInMail::openUrl = {};
+    LinkOpener::set(sara->repo, {});
     EXPECT_EQ(opened[0].scheme(), "mailto");
     EXPECT_EQ(opened[0].path(), "tina@example.org");
     const QString body = QUrlQuery(opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
@@ -596,12 +597,12 @@ TEST_F(AdminDevServer, TheEMailSignInLinkOpensTheMailProgramWhenTheServerSendsNo
     EXPECT_TRUE(canEmailSignInLink(Lookups::person(sara->repo, QStringLiteral("u-sara")), tina));
     auto window = UiTest::shownWindow(400, 300);
     QList<QUrl> opened;
-    SignInMail::openUrl = [&opened](const QUrl& url) {
+    LinkOpener::set(sara->repo, [&opened](const QUrl& url) {
         opened << url;
         return true;
-    };
+    });
     auto sent = finish(sendEmailSignInLink(window.get(), PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync}, tina));
-    SignInMail::openUrl = {};
+    LinkOpener::set(sara->repo, {});
     ASSERT_TRUE(sent->done);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].path(), "tina@company.example") << "the company e-mail without a private one";

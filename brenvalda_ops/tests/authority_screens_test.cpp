@@ -19,6 +19,7 @@
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
@@ -774,10 +775,10 @@ TEST(TemplateEditor, TheRenewedSkillsItemAndTheAuthorityFormsPage)
     // Without a form there is no page to open; with one it opens that form's page.
     EXPECT_FALSE(d.has("template-enac-page"));
     QList<QUrl> opened;
-    AuthorityTemplates::openUrl(d.repo) = [&](const QUrl& url) {
+    LinkOpener::set(d.repo, [&](const QUrl& url) {
         opened.append(url);
         return true;
-    };
+    });
     d.repo.patch("authorityTemplate", d.tplId, {{"enacForm", "renewal"}});
     d.click(d.find("template-enac-page"));
     ASSERT_EQ(opened.size(), 1);

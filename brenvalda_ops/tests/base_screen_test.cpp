@@ -12,6 +12,7 @@
 #include "ui/base/building_page.h"
 #include "ui/admin/station_logins_card.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
@@ -49,12 +50,15 @@ struct BaseScreenPage : UiTest::ScreenHarness {
 // Records the addresses handed to the system.
 struct BaseScreenLaunches {
     QList<QUrl> urls;
-    BuildingLinks::Launcher saved = BuildingLinks::launcher();
-    BaseScreenLaunches()
+    const Repo& store;
+    explicit BaseScreenLaunches(const Repo& store) : store(store)
     {
-        BuildingLinks::launcher() = [this](const QUrl& u) { urls.append(u); };
+        LinkOpener::set(store, [this](const QUrl& u) {
+            urls.append(u);
+            return true;
+        });
     }
-    ~BaseScreenLaunches() { BuildingLinks::launcher() = saved; }
+    ~BaseScreenLaunches() { LinkOpener::set(store, {}); }
 };
 
 } // namespace
@@ -169,7 +173,7 @@ TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
     c.repo->patch("roster", Ids::roster("a1", today, "night"), {{"phoneUserId", Json("pil02")}});
     c.repo->patch("roster", Ids::roster("a1", today, "day"), {{"phoneUserId", Json("cre01")}, {"p.cre01", Json(true)}});
     c.repo->patch("activity", "a1", {{"forms", Json(JsonArray{"ofp", "meteo", "loadsheet", "tlog", "ms"})}, {"shifts", Json(JsonArray{"night", "day"})}});
-    BaseScreenLaunches launches;
+    BaseScreenLaunches launches(*c.repo);
     p.show(new BaseDetail(*c.repo, "b1", fixedNow), 900, 800);
 
     EXPECT_EQ(p.text("base-callsign"), "Nord 1");

@@ -25,6 +25,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/nvis_filter.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/link_opener.h"
 #include "support/screen_harness.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
@@ -430,7 +431,10 @@ TEST_F(CommsScreenTest, AFallbackRunRecordsTheStepsTicksAndOutcomeAndTheEditorSa
     s.repo->setUser(QStringLiteral("u-me"));
     s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}, {"phone", toJson(QStringLiteral("+39 080 123"))}});
     QList<QUrl> launched;
-    FallbackLinks::launcher() = [&](const QUrl& url) { launched << url; };
+    LinkOpener::set(*s.repo, [&](const QUrl& url) {
+        launched << url;
+        return true;
+    });
     window = UiTest::shownWindow(700, 900);
     auto* layout = new QVBoxLayout(window.get());
     auto* page = new FallbackPage(*s.repo, std::nullopt, FallbackSignal::serverReason);
@@ -463,7 +467,7 @@ TEST_F(CommsScreenTest, AFallbackRunRecordsTheStepsTicksAndOutcomeAndTheEditorSa
     EXPECT_TRUE(FallbackRun(*run).finishedAt());
     EXPECT_TRUE(maybe<QLabel>(QStringLiteral("fallback-finished"), page)->text().endsWith(QStringLiteral(" on this device, sent when the server is back")));
     EXPECT_FALSE(maybe<QCheckBox>(QStringLiteral("fallback-step-base"), page)->isEnabled());
-    FallbackLinks::launcher() = [](const QUrl&) {};
+    LinkOpener::set(*s.repo, {});
 
     // The editor: a blank step is dropped, an added one keeps its eight-digit id; draft off.
     auto* editor = new FallbackEditor(*s.repo);

@@ -17,6 +17,7 @@
 #include "ui/shared/pdf/pdf_pages.h"
 #include "ui/shared/people/skill_files.h"
 #include "services/api_exception.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
 #include "support/png_fixture.h"
@@ -206,7 +207,10 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
         savedName = name;
         return QString();
     };
-    PartnerLinks::browser(f.repo) = [&](const QUrl& url) { opened << url; };
+    LinkOpener::set(f.repo, [&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
     auto* fresh = f.stack->top()->findChild<QPushButton*>("ato-pec");
     UiTest::clickOn(fresh);
     auto* ask = UiTest::shownTop<AskDialog>("ask-dialog");
@@ -221,7 +225,7 @@ TEST(AtoLicence, APackageIsAssembledItsMissingItemsListedAndPreparedForMail)
     EXPECT_EQ(QUrlQuery(opened.first()).queryItemValue("subject", QUrl::FullyDecoded), "Domanda PPL(H) - Anna Rossi");
     EXPECT_FALSE(opened.first().toString(QUrl::FullyEncoded).contains(' '));
     AtoLinks::saver(f.repo) = {};
-    PartnerLinks::browser(f.repo) = {};
+    LinkOpener::set(f.repo, {});
 }
 
 TEST(AtoLicence, TheFormScreenChecksTheProfile)

@@ -17,6 +17,7 @@
 #include "support/message_log.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -427,16 +428,15 @@ TEST_F(ManualDocsDevServer, TheFolderOpensInTheBrowserAndARefreshShowsWhatAnothe
 {
     // The browser gets the folder on the server, signed in.
     QList<QUrl> opened;
-    const DayView::OpenUrl open = DayView::openUrl(sara->repo);
-    DayView::openUrl(sara->repo) = [&](const QUrl& url) {
+    LinkOpener::set(sara->repo, [&](const QUrl& url) {
         opened << url;
         return true;
-    };
+    });
     auto* browser = day->findChild<QToolButton*>("day-open-browser");
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->toolTip(), "Open the folder in the browser");
     browser->click();
-    DayView::openUrl(sara->repo) = open;
+    LinkOpener::set(sara->repo, {});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], dayFolderBrowseUrl(sara->session.client()->baseUrl(), day->folder(), *sara->session.client()->token()));
     EXPECT_TRUE(opened[0].toString().contains("/browse/")) << opened[0].toString().toStdString();

@@ -4,6 +4,7 @@
 
 #include "services/flight_folder_links.h"
 #include "ui/admin/server_admin_body.h"
+#include "ui/widgets/link_opener.h"
 #include "ui_test_support.h"
 
 #include <QNetworkReply>
@@ -54,10 +55,10 @@ TEST_F(DevServerTest, TheDocumentFoldersOpenInTheBrowserWithATicket)
     store("document:3", "document", {{"path", "south/line/2026-12-14/meteo.pdf"}});
     auto d = personDevice("pia", {{"roles", JsonArray{"secretary"}}});
     std::optional<QUrl> opened;
-    ServerAdminBody::browser(d->repo) = [&opened](const QUrl& url) {
+    LinkOpener::set(d->repo, [&opened](const QUrl& url) {
         opened = url;
         return true;
-    };
+    });
     auto window = UiTest::shownWindow(900, 900);
     auto* page = new ServerAdminBody(PeopleServices{.repo = &d->repo, .session = &d->session}, nullptr, window.get());
     page->resize(window->size());

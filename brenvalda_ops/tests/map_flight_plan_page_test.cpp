@@ -12,6 +12,7 @@
 #include "ui/shared/flight_plan/fpl_multi_dropdown.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_scaffold.h"
 #include "util/dates.h"
@@ -38,10 +39,10 @@ class FlightPlanPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AroMail::openUrl = [this](const QUrl& url) {
+        LinkOpener::set(*store.repo, [this](const QUrl& url) {
             opened << url;
             return mailApp;
-        };
+        });
         Repo& r = *store.repo;
         store.addPerson(QStringLiteral("u-pia"), {QStringLiteral("pilot")}, QStringLiteral("Pia"),
                         FieldChanges{{QStringLiteral("accessAdd"), Json(JsonArray{"fn.managePeople"})}});
@@ -62,7 +63,6 @@ protected:
             if (auto* d = qobject_cast<QDialog*>(UiTest::shownTop(QString::fromLatin1(name)))) d->reject();
         window.reset();
         pump();
-        AroMail::openUrl = {};
     }
 
     void planned(const QString& id, std::optional<QDateTime> at, bool anyTime = false)

@@ -227,7 +227,7 @@ TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOr
 TEST_F(MapProceduresTest, TheThreeDViewGetsTheShownPhaseOpensATappedProcedureAndPicksOnTaps)
 {
     ScriptRecordingViews views;
-    Terrain3dView::setWebViews(&views);
+    Terrain3dView::setWebViews(*store.repo, &views);
     open();
     auto* button3d = map->findChild<QAbstractButton*>(QStringLiteral("map-3d-button"));
     ASSERT_TRUE(button3d);
@@ -274,5 +274,5 @@ TEST_F(MapProceduresTest, TheThreeDViewGetsTheShownPhaseOpensATappedProcedureAnd
     MapPick::of(*store.repo).removeHost();
     pump(10);
     window.reset();
-    Terrain3dView::setWebViews(nullptr);
+    Terrain3dView::setWebViews(*store.repo, nullptr);
 }

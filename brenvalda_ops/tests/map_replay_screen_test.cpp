@@ -50,7 +50,7 @@ protected:
         pump();
         window.reset();
         pump();
-        Terrain3dView::setWebViews(nullptr);
+        Terrain3dView::setWebViews(*store.repo, nullptr);
     }
 
     // Five fixes a minute apart heading north-east from Capri, with a take-off at the second.
@@ -231,7 +231,7 @@ TEST_F(MapReplayScreen, TheMapDrawsTheFlightFitsItAndItsBarPlaysAndScrubs)
 TEST_F(MapReplayScreen, TheThreeDViewGetsTheReplaysFeaturesAndTheirChanges)
 {
     ScriptRecordingViews views;
-    Terrain3dView::setWebViews(&views);
+    Terrain3dView::setWebViews(*store.repo, &views);
     flight(QStringLiteral("flightLog:f"));
     open({.flightLogId = QStringLiteral("flightLog:f")});
     auto* button3d = map->findChild<QAbstractButton*>(QStringLiteral("map-3d-button"));
@@ -255,7 +255,7 @@ TEST_F(MapReplayScreen, TheThreeDViewGetsTheReplaysFeaturesAndTheirChanges)
     // The page goes before the engine that made it.
     window.reset();
     pump();
-    Terrain3dView::setWebViews(nullptr);
+    Terrain3dView::setWebViews(*store.repo, nullptr);
 }
 
 TEST_F(MapReplayScreen, AFlightThatIsGoneGivesAnEmptyReplayAndTheFitFallsBack)

@@ -663,7 +663,7 @@ TEST_F(MapScreenTest, TheAircraftMenuOffersItsEntriesInOrderAndProceduresPicksTh
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.user) + (c.threeD ? " 3D" : ""));
         ScriptRecordingViews views;
-        Terrain3dView::setWebViews(c.threeD ? &views : nullptr);
+        Terrain3dView::setWebViews(*store.repo, c.threeD ? &views : nullptr);
         store.repo->setUser(QString::fromLatin1(c.user));
         open();
         MapView* view = map->mapView();
@@ -680,7 +680,7 @@ TEST_F(MapScreenTest, TheAircraftMenuOffersItsEntriesInOrderAndProceduresPicksTh
         PointMenu::close();
         window.reset();
         pump();
-        Terrain3dView::setWebViews(nullptr);
+        Terrain3dView::setWebViews(*store.repo, nullptr);
     }
 
     // "Procedures": the type of the aircraft chosen and the procedures switched on, no selection.
@@ -736,7 +736,7 @@ TEST_F(MapScreenTest, AFleetRowsRightClickOrHoldShowsTheProceduresOfItsType)
 TEST_F(MapScreenTest, FollowingAHelicopterIn3dShowsTheChipThatStopsIt)
 {
     ScriptRecordingViews views;
-    Terrain3dView::setWebViews(&views);
+    Terrain3dView::setWebViews(*store.repo, &views);
     open();
     MapView* view = map->mapView();
     view->setCamera({{40.9, 14.6}, 9});
@@ -762,7 +762,7 @@ TEST_F(MapScreenTest, FollowingAHelicopterIn3dShowsTheChipThatStopsIt)
     EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("follow-chip")), nullptr);
     window.reset();
     pump();
-    Terrain3dView::setWebViews(nullptr);
+    Terrain3dView::setWebViews(*store.repo, nullptr);
 }
 
 TEST_F(MapScreenTest, TheRoundButtonsStandInTheirOrderFromTheBottom)

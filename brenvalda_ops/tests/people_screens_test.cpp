@@ -7,6 +7,7 @@
 #include "ui/people/people_chart.h"
 #include "ui/people/people_screen.h"
 #include "ui/people/person_detail.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/sign_in_qr.h"
 #include "ui/profile/my_devices.h"
@@ -417,10 +418,10 @@ TEST_F(PeopleScreens, PrivateDetailsShowToThePersonPeopleManagersAndAdministrato
     }
     // The emergency row calls the number.
     QList<QUrl> opened;
-    SignInMail::openUrl = [&](const QUrl& url) {
+    LinkOpener::set(*repo, [&](const QUrl& url) {
         opened << url;
         return true;
-    };
+    });
     repo->setUser(QStringLiteral("u-sec"));
     auto* page = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-pia"));
     stack->setRoot(page);
@@ -428,7 +429,7 @@ TEST_F(PeopleScreens, PrivateDetailsShowToThePersonPeopleManagersAndAdministrato
     EXPECT_TRUE(page->grab().save(UiTest::screenshotDir() + QStringLiteral("/person_page_private.png")));
     QTest::mouseClick(page->findChild<ListEntry*>(QStringLiteral("person-private-emergency")), Qt::LeftButton);
     QTest::mouseClick(page->findChild<ListEntry*>(QStringLiteral("person-private-tax-code")), Qt::LeftButton);
-    SignInMail::openUrl = {};
+    LinkOpener::set(*repo, {});
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("tel:+3933391"))});
 
     // Nothing filled in; a name alone makes the emergency row, without a call.

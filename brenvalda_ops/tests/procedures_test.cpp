@@ -779,8 +779,8 @@ TEST(ProceduresScreens, AnEditorOpensAProcedureInPlaceAndClosesBackToTheOverview
 TEST(ProceduresScreens, InThreeDTheEditorShowsTheUnsavedProcedureOnTheTerrainUntilThePageFails)
 {
     ScriptRecordingViews views;
-    Terrain3dView::setWebViews(&views);
     ProceduresStore f;
+    Terrain3dView::setWebViews(f.repo, &views);
     f.signIn("u-cora");
     f.show();
     f.tapMarker(f.map(), "procedure-pin-HPX");
@@ -805,7 +805,7 @@ TEST(ProceduresScreens, InThreeDTheEditorShowsTheUnsavedProcedureOnTheTerrainUnt
     EXPECT_NE(f.find<Procedure3dView>("procedure-3d"), nullptr);
     f.window.reset();
     UiTest::pump();
-    Terrain3dView::setWebViews(nullptr);
+    Terrain3dView::setWebViews(f.repo, nullptr);
 }
 
 TEST(ProceduresScreens, AnEditorDeletesAProcedureFromItsView)

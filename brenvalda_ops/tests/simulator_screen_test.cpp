@@ -8,6 +8,7 @@
 #include "ui/simulator/model/aw169_state.h"
 #include "ui/widgets/message_bar.h"
 #include "support/screen_harness.h"
+#include "shell_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -639,9 +640,9 @@ protected:
 
 TEST(EngineScreenTest, WithoutAWebEngineItSaysSo)
 {
-    EngineScreen::setWebViews({});
+    ShellTest::Store store;
     auto window = UiTest::shownWindow();
-    auto* screen = new EngineScreen(window.get());
+    auto* screen = new EngineScreen(*store.repo, window.get());
     EXPECT_NE(screen->findChild<QProgressBar*>("engine-progress"), nullptr) << "loading until the start has run";
     UiTest::pump();
     auto* error = screen->findChild<QLabel*>("engine-error");
@@ -651,25 +652,25 @@ TEST(EngineScreenTest, WithoutAWebEngineItSaysSo)
 
     auto fake = std::make_shared<FakeEngineViews>();
     fake->failure = "the controller did not initialise";
-    EngineScreen::setWebViews(fake);
-    auto* failed = new EngineScreen(window.get());
+    EngineScreen::setWebViews(*store.repo, fake);
+    auto* failed = new EngineScreen(*store.repo, window.get());
     UiTest::pump();
     EXPECT_EQ(failed->findChild<QLabel*>("engine-error")->text(), "The 3D engine could not start: the controller did not initialise");
-    EngineScreen::setWebViews({});
 }
 
 TEST(EngineScreenTest, TheShippedPageIsHandedOverAndTheWheelStaysWithIt)
 {
+    ShellTest::Store store;
     auto fake = std::make_shared<FakeEngineViews>();
-    EngineScreen::setWebViews(fake);
+    EngineScreen::setWebViews(*store.repo, fake);
     auto outer = std::make_unique<EngineWheelWatch>();
     auto* layout = new QVBoxLayout(outer.get());
-    auto* screen = new EngineScreen(outer.get());
+    auto* screen = new EngineScreen(*store.repo, outer.get());
     layout->addWidget(screen);
     outer->show();
 
     // Closed before the start has run: nothing happens afterwards.
-    auto* early = new EngineScreen(outer.get());
+    auto* early = new EngineScreen(*store.repo, outer.get());
     delete early;
     UiTest::pump();
 
@@ -684,5 +685,4 @@ TEST(EngineScreenTest, TheShippedPageIsHandedOverAndTheWheelStaysWithIt)
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(screen->view(), &wheel);
     EXPECT_EQ(outer->wheels, 0) << "the enclosing page never sees the wheel";
-    EngineScreen::setWebViews({});
 }

@@ -71,7 +71,7 @@ public:
 };
 
 struct Terrain3dViewFixture : ::testing::Test {
-    void TearDown() override { Terrain3dView::setWebViews(nullptr); }
+    ShellTest::Store store;
     FakeTerrainViews views;
 };
 
@@ -93,12 +93,12 @@ TEST_F(Terrain3dViewFixture, WithoutAWebEngineItSaysWhyAndTellsTheOwnerAfterTheF
 {
     for (bool haveViews : {false, true}) {
         SCOPED_TRACE(haveViews);
-        Terrain3dView::setWebViews(haveViews ? &views : nullptr);
+        Terrain3dView::setWebViews(*store.repo, haveViews ? &views : nullptr);
         views.failWith = QStringLiteral("GPU process crashed");
         QStringList errors;
         Terrain3dEvents events;
         events.onError = [&](const QString& text) { errors << text; };
-        Terrain3dView view({.center = {41, 14}}, {}, events);
+        Terrain3dView view(*store.repo, {.center = {41, 14}}, {}, events);
         const QString expected = haveViews ? QStringLiteral("GPU process crashed") : QStringLiteral("The web engine is not installed");
         auto* label = view.findChild<QLabel*>(QStringLiteral("terrain-error"));
         ASSERT_TRUE(label);
@@ -113,7 +113,7 @@ TEST_F(Terrain3dViewFixture, WithoutAWebEngineItSaysWhyAndTellsTheOwnerAfterTheF
 
 TEST_F(Terrain3dViewFixture, ThePageGetsItsFilesAndScriptsOnlyAfterReady)
 {
-    Terrain3dView::setWebViews(&views);
+    Terrain3dView::setWebViews(*store.repo, &views);
     Terrain3dInputs inputs;
     inputs.day = false;
     inputs.planning = true;
@@ -121,7 +121,7 @@ TEST_F(Terrain3dViewFixture, ThePageGetsItsFilesAndScriptsOnlyAfterReady)
     QStringList follows;
     Terrain3dEvents events;
     events.onFollow = [&](const QString& id) { follows << id; };
-    auto view = std::make_unique<Terrain3dView>(Terrain3dCamera{.center = {41.5, 14.25}, .zoom = 9, .bearing = 30, .pitch = 50},
+    auto view = std::make_unique<Terrain3dView>(*store.repo, Terrain3dCamera{.center = {41.5, 14.25}, .zoom = 9, .bearing = 30, .pitch = 50},
                                                 inputs, events);
     ASSERT_TRUE(views.log.spec.file);
     EXPECT_TRUE(view->loaded());
@@ -165,7 +165,7 @@ TEST_F(Terrain3dViewFixture, ThePageGetsItsFilesAndScriptsOnlyAfterReady)
 
 TEST_F(Terrain3dViewFixture, APageThatCannotDrawOrWhoseProcessEndedShowsTheFailure)
 {
-    Terrain3dView::setWebViews(&views);
+    Terrain3dView::setWebViews(*store.repo, &views);
     const struct {
         const char* name;
         std::function<void(const WebViewFactory::AppPageSpec&)> fault;
@@ -184,7 +184,7 @@ TEST_F(Terrain3dViewFixture, APageThatCannotDrawOrWhoseProcessEndedShowsTheFailu
         QStringList errors;
         Terrain3dEvents events;
         events.onError = [&](const QString& text) { errors << text; };
-        Terrain3dView view({.center = {41, 14}}, {}, events);
+        Terrain3dView view(*store.repo, {.center = {41, 14}}, {}, events);
         views.log.spec.onMessage(QStringLiteral(R"({"type":"ready"})"));
         ASSERT_TRUE(views.log.spec.onEnded) << c.name;
         c.fault(views.log.spec);
@@ -205,9 +205,9 @@ TEST_F(Terrain3dViewFixture, APageThatCannotDrawOrWhoseProcessEndedShowsTheFailu
 
 TEST_F(Terrain3dViewFixture, AHiddenViewPausesThePageAndResumesWhenShown)
 {
-    Terrain3dView::setWebViews(&views);
+    Terrain3dView::setWebViews(*store.repo, &views);
     QWidget window;
-    auto* view = new Terrain3dView({.center = {41, 14}}, {}, {}, &window);
+    auto* view = new Terrain3dView(*store.repo, {.center = {41, 14}}, {}, {}, &window);
     window.show();
     views.log.spec.onMessage(QStringLiteral(R"({"type":"ready"})"));
     views.log.scripts.clear();
@@ -327,7 +327,6 @@ protected:
 
     static constexpr std::int64_t map3dNoon = 1714559400000;
     ServiceTest::ManualClock clock{map3dNoon};
-    ShellTest::Store store;
     FleetPositions positions;
     std::unique_ptr<QWidget> window;
     MapScreen* map = nullptr;
@@ -342,7 +341,7 @@ TEST_F(Map3dModeTest, TheThreeDButtonShowsTheFedViewOverTheMapAndTakesItAway)
     EXPECT_FALSE(map->findChild<QAbstractButton*>(QStringLiteral("map-3d-button")));
     window.reset();
 
-    Terrain3dView::setWebViews(&views);
+    Terrain3dView::setWebViews(*store.repo, &views);
     open();
     auto* button = map->findChild<QAbstractButton*>(QStringLiteral("map-3d-button"));
     ASSERT_TRUE(button);

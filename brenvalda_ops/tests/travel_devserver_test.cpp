@@ -17,6 +17,7 @@
 #include "ui/travel/trip_editor.h"
 #include "ui/travel/trip_page.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
@@ -285,12 +286,12 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
     EXPECT_EQ(UiTest::onTop<QLabel>(list, "stay-guest-nights")->text(), "2 nights");
     EXPECT_FALSE(UiTest::onTop<QPushButton>(list, "stay-mail-send")->isEnabled()) << "without word from the server";
     QUrl opened;
-    StayMailLink::openUrl = [&opened](const QUrl& url) {
+    LinkOpener::set(tom->repo, [&opened](const QUrl& url) {
         opened = url;
         return true;
-    };
+    });
     click(UiTest::onTop(list, "stay-mail-open"));
-    StayMailLink::openUrl = {};
+    LinkOpener::set(tom->repo, {});
     EXPECT_EQ(opened.scheme(), "mailto");
     EXPECT_EQ(opened.path(), "desk@alpina.example");
     EXPECT_TRUE(opened.query(QUrl::FullyDecoded).contains("Pia Test"));

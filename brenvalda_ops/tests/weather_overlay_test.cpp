@@ -5,6 +5,7 @@
 #include "store_test_support.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_weather_state.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/weather_service.h"
@@ -139,18 +140,17 @@ TEST(WeatherViews, PickersSheetRowAndTheBrowser)
 
     // The row and the browser: the public page at the map view.
     QList<QUrl> opened;
-    WindyViews::setLauncherForTest([&](const QUrl& url) {
+    LinkOpener::set(repo, [&](const QUrl& url) {
         opened << url;
         return true;
     });
-    EXPECT_FALSE(WindyViews::canOverlay());
+    EXPECT_FALSE(WindyViews::canOverlay(repo));
     auto* tile = new WindyTile([&] { WindyViews::open(repo, {40.85, 14.27}, 9.4); }, window.get());
     tile->resize(300, 60);
     tile->show();
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("?rain,700h,40.8500,14.2700,9"))) << opened[0].toString().toStdString();
-    WindyViews::setLauncherForTest({});
 }
 
 namespace {
@@ -159,7 +159,7 @@ namespace {
 struct WeatherMapRig {
     WeatherMapRig()
     {
-        WindyViews::setWebViews(&views);
+        WindyViews::setWebViews(repo, &views);
         window = UiTest::shownWindow(1200, 800);
         map = new MapScreen(repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                     .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
@@ -171,7 +171,6 @@ struct WeatherMapRig {
     ~WeatherMapRig()
     {
         window.reset();
-        WindyViews::setWebViews(nullptr);
     }
     QAbstractButton* button(const char* key) const { return map->findChild<QAbstractButton*>(QString::fromLatin1(key)); }
     void press(const char* key)
@@ -279,7 +278,7 @@ TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
 {
     WeatherMapRig rig;
     QList<QUrl> opened;
-    WindyViews::setLauncherForTest([&](const QUrl& url) {
+    LinkOpener::set(rig.repo, [&](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -313,5 +312,4 @@ TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
     UiTest::pump(5);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(stack->findChild<WindyPage*>(QStringLiteral("windy-page")), nullptr);
-    WindyViews::setLauncherForTest({});
 }

@@ -11,6 +11,7 @@
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_mission_state.h"
 #include "ui/map/map_screen.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/paychecks/personal_calendar.h"
@@ -105,14 +106,15 @@ protected:
 
 // The mail program of the device, as the flight plan page hands it the message.
 struct MailProgram {
-    MailProgram()
+    explicit MailProgram(const Repo& repo) : repo(repo)
     {
-        AroMail::openUrl = [this](const QUrl& url) {
+        LinkOpener::set(repo, [this](const QUrl& url) {
             links.append(url);
             return true;
-        };
+        });
     }
-    ~MailProgram() { AroMail::openUrl = {}; }
+    ~MailProgram() { LinkOpener::set(repo, {}); }
+    const Repo& repo;
     QList<QUrl> links;
 };
 
@@ -350,7 +352,7 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     ASSERT_FALSE(taskingId.isEmpty()) << "no planned flight";
 
     // Its ICAO flight plan, with the people on board, mailed to the reporting office.
-    MailProgram mail;
+    MailProgram mail(repo());
     click(QStringLiteral("planned-row-") + taskingId);
     EXPECT_TRUE(text(QStringLiteral("planned-card-status")).contains(QStringLiteral("not sent to ARO")));
     click(QStringLiteral("planned-aro-") + taskingId);

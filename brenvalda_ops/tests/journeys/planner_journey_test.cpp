@@ -17,6 +17,7 @@
 #include "ui/people/login_created_dialog.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/link_opener.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -491,11 +492,13 @@ TEST_P(PlannerJourney, TheBasePageAndTheRosterOfOneBase)
     // The tour of its buildings: this computer has no page view of its own, so the browser shows it.
     {
         QList<QUrl> opened;
-        const BuildingLinks::Launcher saved = BuildingLinks::launcher();
-        BuildingLinks::launcher() = [&](const QUrl& url) { opened.append(url); };
+        LinkOpener::set(repo(), [&](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
         click(QStringLiteral("watch-base"));
         const bool launched = waitFor([&] { return !opened.isEmpty(); });
-        BuildingLinks::launcher() = saved;
+        LinkOpener::set(repo(), {});
         ASSERT_TRUE(launched) << "the tour does not open";
         EXPECT_EQ(opened.first().scheme(), QStringLiteral("https"));
         EXPECT_FALSE(opened.first().host().isEmpty());

@@ -16,10 +16,10 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
-#include "services/store_state.h"
 #include "services/ui_prefs.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,14 +54,6 @@ QCoro::Task<> serverPageOpenFolders(QPointer<QWidget> from, std::shared_ptr<ApiC
 }
 
 } // namespace
-
-std::function<bool(const QUrl&)>& ServerAdminBody::browser(const Repo& repo)
-{
-    struct Browser {
-        std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    };
-    return StoreState::of<Browser>(repo).open;
-}
 
 ServerAdminBody::ServerAdminBody(PeopleServices services, UiPrefs* prefs, QWidget* parent)
     : QWidget(parent), services_(services), prefs_(prefs)
@@ -174,8 +165,9 @@ QWidget* ServerAdminBody::build()
     if (client) {
         auto* folders = new QPushButton(materialIcon(QStringLiteral("open_in_browser")), QStringLiteral("Open the document folders in the browser"));
         folders->setObjectName(QStringLiteral("server-open-folders"));
-        connect(folders, &QPushButton::clicked, folders,
-                [this, folders, client] { serverPageOpenFolders(folders, client, browser(*services_.repo)); });
+        connect(folders, &QPushButton::clicked, folders, [this, folders, client] {
+            serverPageOpenFolders(folders, client, [repo = services_.repo](const QUrl& url) { return LinkOpener::open(*repo, url); });
+        });
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -26,10 +26,6 @@ public:
     // "Not reachable right now", the three lines, or empty while loading or without a client.
     QString infoLine() const { return info_; }
 
-    // How an address goes to the system browser for this store's screens; tests put their own
-    // in its place.
-    static std::function<bool(const QUrl&)>& browser(const Repo& repo);
-
 Q_SIGNALS:
     void infoLoaded();
 

@@ -4,7 +4,6 @@
 #include "services/repo.h"
 #include "services/store_state.h"
 #include "ui/ato/ato_parts.h"
-#include "ui/courses/partner_course_card.h"
 #include "ui/shared/pdf/pdf_pages.h"
 #include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/shared/pdf/pdf_worker.h"
@@ -12,6 +11,7 @@
 #include "ui/shared/people/skill_files.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 
@@ -201,7 +201,7 @@ QCoro::Task<> sendAtoPec(QWidget* context, Repo& repo, QString personId, AtoLice
         if (!page) co_return;
         const QString error = AtoLinks::saver(repo)(page, pdf, AtoLinks::packageFileName(licence, fullName));
         if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-        PartnerLinks::browser(repo)(AtoLinks::mailLink(licence, fullName));
+        LinkOpener::open(repo, AtoLinks::mailLink(licence, fullName));
     } catch (const WorkCancelled&) {
     } catch (const std::exception& e) {
         if (page) showMessage(page, QStringLiteral("Could not prepare the PDF: ") + QString::fromUtf8(e.what()), {.error = true});

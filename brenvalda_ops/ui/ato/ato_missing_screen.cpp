@@ -5,9 +5,9 @@
 #include "ui/ato/ato_licence.h"
 #include "ui/ato/ato_parts.h"
 #include "ui/ato/ato_section.h"
-#include "ui/courses/partner_course_card.h"
 #include "ui/shared/people/skill_files.h"
 #include "ui/widgets/built_page.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 
@@ -73,7 +73,7 @@ QWidget* AtoMissingScreen::build()
             note = QStringLiteral("Pay EUR 283 on ENAC online services, then add the receipt");
             auto* site = new QPushButton(QStringLiteral("ENAC site"));
             site->setObjectName(QStringLiteral("ato-enac-site"));
-            connect(site, &QPushButton::clicked, site, [this] { PartnerLinks::browser(repo_)(QUrl(AtoLicences::onlineServicesPage())); });
+            connect(site, &QPushButton::clicked, site, [this] { LinkOpener::open(repo_, QUrl(AtoLicences::onlineServicesPage())); });
             action = site;
         }
         QWidget* line = atoLine(icon, text, c, note, action);
@@ -84,7 +84,7 @@ QWidget* AtoMissingScreen::build()
     auto* list = new QPushButton(materialIcon(QStringLiteral("open_in_new")), QStringLiteral("ENAC's own list"));
     list->setObjectName(QStringLiteral("ato-enac-list"));
     list->setFlat(true);
-    connect(list, &QPushButton::clicked, list, [this, l = licence_] { PartnerLinks::browser(repo_)(QUrl(AtoLicences::docsPage(l))); });
+    connect(list, &QPushButton::clicked, list, [this, l = licence_] { LinkOpener::open(repo_, QUrl(AtoLicences::docsPage(l))); });
     body->addWidget(list);
     return body;
 }

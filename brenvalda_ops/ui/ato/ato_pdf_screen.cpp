@@ -5,12 +5,12 @@
 #include "ui/ato/ato_licence.h"
 #include "ui/ato/ato_parts.h"
 #include "ui/ato/ato_section.h"
-#include "ui/courses/partner_course_card.h"
 #include "ui/shared/pdf/pdf_pages.h"
 #include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/shared/pdf/pdf_worker.h"
 #include "ui/shared/people/skill_files.h"
 #include "ui/widgets/built_page.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
@@ -124,7 +124,7 @@ QWidget* atoStillToAddCard(const Repo& repo, const AtoPackage& package)
             note = QStringLiteral("Pay EUR 283 on the ENAC online services (registration needed), then add the receipt.");
             auto* site = new QPushButton(QStringLiteral("ENAC site"));
             site->setObjectName(QStringLiteral("ato-enac-site"));
-            QObject::connect(site, &QPushButton::clicked, site, [&repo] { PartnerLinks::browser(repo)(QUrl(AtoLicences::onlineServicesPage())); });
+            QObject::connect(site, &QPushButton::clicked, site, [&repo] { LinkOpener::open(repo, QUrl(AtoLicences::onlineServicesPage())); });
             action = site;
         }
         docs->addLine(atoLine(QStringLiteral("error_outline"), d.description, AtoColours::missing(), note, action));
@@ -163,7 +163,7 @@ QWidget* AtoPdfScreen::buildPreview()
         pl->addWidget(text);
         auto* page = new QPushButton(QStringLiteral("ENAC form page"));
         page->setObjectName(QStringLiteral("ato-form-page"));
-        connect(page, &QPushButton::clicked, page, [this, l = licence_] { PartnerLinks::browser(repo_)(QUrl(AtoLicences::formPage(l))); });
+        connect(page, &QPushButton::clicked, page, [this, l = licence_] { LinkOpener::open(repo_, QUrl(AtoLicences::formPage(l))); });
         pl->addWidget(page, 0, Qt::AlignCenter);
         pl->addStretch();
     }

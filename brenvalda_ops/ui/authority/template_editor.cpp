@@ -8,7 +8,6 @@
 #include "personnel/authority_fill.h"
 #include "personnel/enac_forms.h"
 #include "services/repo.h"
-#include "services/store_state.h"
 #include "skills/skills.h"
 #include "ui/widgets/built_page.h"
 #include "ui/theme/hud.h"
@@ -16,6 +15,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -27,7 +27,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QHBoxLayout>
@@ -144,14 +143,6 @@ QList<AuthorityField> moveField(QList<AuthorityField> fields, int from, int to)
     AuthorityField moved = fields.takeAt(from);
     fields.insert(std::clamp<qsizetype>(to, 0, fields.size()), std::move(moved));
     return fields;
-}
-
-std::function<bool(const QUrl&)>& openUrl(const Repo& repo)
-{
-    struct Opener {
-        std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    };
-    return StoreState::of<Opener>(repo).open;
 }
 
 QString authorityPec(const Repo& repo) { return templateEditorSetting(repo, "authority.pec", "licenze@pec.authority.example"); }
@@ -310,7 +301,7 @@ QWidget* TemplateEditor::formLine(const AuthorityTemplate& tpl)
         page->setObjectName(QStringLiteral("template-enac-page"));
         page->setFlat(true);
         const QUrl url(EnacForms::pageUrl(*enac, AuthorityTemplates::authorityHost(repo_)));
-        connect(page, &QPushButton::clicked, this, [this, url] { AuthorityTemplates::openUrl(repo_)(url); });
+        connect(page, &QPushButton::clicked, this, [this, url] { LinkOpener::open(repo_, url); });
         formRow->addWidget(page);
     }
     auto* line = new QWidget;

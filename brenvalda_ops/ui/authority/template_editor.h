@@ -34,9 +34,6 @@ QString create(Repo& repo, const QString& value);
 double minimumOf(const QString& typed);
 // The fields with the one at from moved to the index to, counted after its removal.
 QList<AuthorityField> moveField(QList<AuthorityField> fields, int from, int to);
-// How this store's screens open a web page: the platform's launcher unless a test put its own
-// in place.
-std::function<bool(const QUrl&)>& openUrl(const Repo& repo);
 
 } // namespace AuthorityTemplates
 

@@ -21,6 +21,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/logo_badge.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -143,7 +144,7 @@ void BaseDetail::addHeading(PageBody* body, const Base& base)
         auto* watch = new QPushButton(materialIcon(QStringLiteral("view_in_ar_outlined")), QStringLiteral("Watch base"));
         watch->setObjectName(QStringLiteral("watch-base"));
         watch->setProperty("filled", true);
-        connect(watch, &QPushButton::clicked, this, [this, address = *url, name] { showBuilding(this, address, name); });
+        connect(watch, &QPushButton::clicked, this, [this, address = *url, name] { showBuilding(this, repo_, address, name); });
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 8, 0, 0);
         row->addStretch();
@@ -288,7 +289,7 @@ QWidget* BaseDetail::phoneRow(QWidget* parent, const Base& base)
         QString digits;
         for (QChar c : phone)
             if (c.isDigit() || c == u'+') digits += c;
-        connect(call, &QToolButton::clicked, this, [digits] { BuildingLinks::launcher()(QUrl(QStringLiteral("tel:") + digits)); });
+        connect(call, &QToolButton::clicked, this, [this, digits] { LinkOpener::open(repo_, QUrl(QStringLiteral("tel:") + digits)); });
         pr->addWidget(call);
     }
     return phoneRow;

@@ -1,10 +1,12 @@
 #include "ui/base/building_page.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
@@ -26,22 +28,18 @@ std::optional<QUrl> buildingUri(const QString& text)
     return url;
 }
 
-Launcher& launcher()
-{
-    static Launcher l = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    return l;
-}
+namespace {
+struct BuildingWebViews {
+    WebViewFactory make;
+};
+} // namespace
 
-WebViewFactory& webViewFactory()
-{
-    // This library is built without an embedded web engine: every page opens in the browser.
-    static WebViewFactory f = [](const QUrl&, QWidget*) -> QWidget* { return nullptr; };
-    return f;
-}
+void setWebViewFactory(const Repo& store, WebViewFactory factory) { StoreState::of<BuildingWebViews>(store).make = std::move(factory); }
 
 } // namespace BuildingLinks
 
-BuildingPage::BuildingPage(QUrl address, QString title, QWidget* parent) : QWidget(parent), address_(std::move(address))
+BuildingPage::BuildingPage(const Repo& store, QUrl address, QString title, QWidget* parent)
+    : QWidget(parent), store_(store), address_(std::move(address))
 {
     setObjectName(QStringLiteral("building-page"));
     body_ = new QWidget;
@@ -57,7 +55,7 @@ BuildingPage::BuildingPage(QUrl address, QString title, QWidget* parent) : QWidg
     open->setObjectName(QStringLiteral("building-open-browser"));
     open->setIcon(materialIcon(QStringLiteral("open_in_new")));
     open->setToolTip(QStringLiteral("Open in the browser"));
-    connect(open, &QToolButton::clicked, this, [this] { BuildingLinks::launcher()(address_); });
+    connect(open, &QToolButton::clicked, this, [this] { LinkOpener::open(store_, address_); });
     scaffold->addAction(open);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,10 +65,12 @@ BuildingPage::BuildingPage(QUrl address, QString title, QWidget* parent) : QWidg
 
 void BuildingPage::start()
 {
-    QWidget* view = BuildingLinks::webViewFactory()(address_, body_);
+    // Without the host's web engine every page opens in the browser.
+    const BuildingLinks::WebViewFactory& make = StoreState::of<BuildingLinks::BuildingWebViews>(store_).make;
+    QWidget* view = make ? make(address_, body_) : nullptr;
     if (!view) {
         // No embedded view: the browser opens the page and this page goes.
-        BuildingLinks::launcher()(address_);
+        LinkOpener::open(store_, address_);
         popPage(this);
         return;
     }
@@ -83,8 +83,8 @@ void BuildingPage::start()
     body_->layout()->addWidget(view_);
 }
 
-void showBuilding(QWidget* context, const QUrl& address, const QString& title)
+void showBuilding(QWidget* context, const Repo& store, const QUrl& address, const QString& title)
 {
     // The page itself falls back to the browser where no embedded view can be had.
-    if (!pushPage(context, new BuildingPage(address, title))) BuildingLinks::launcher()(address);
+    if (!pushPage(context, new BuildingPage(store, address, title))) LinkOpener::open(store, address);
 }

@@ -11,35 +11,35 @@
 #include <memory>
 #include <optional>
 
+class Repo;
+
 namespace BuildingLinks {
 
 // The address to open, none for a text that is no usable web address ("https://" is put in
 // front of a text without a scheme).
 std::optional<QUrl> buildingUri(const QString& text);
 
-// Hands an address to the system (browser, "tel:"); tests replace it.
-using Launcher = std::function<void(const QUrl&)>;
-Launcher& launcher();
-
-// The embedded view where this build has one; tests replace it. Null when none can be had.
+// The embedded view of the store's pages where the host has a web engine. Null when none can
+// be had; none set: every page opens in the browser.
 using WebViewFactory = std::function<QWidget*(const QUrl&, QWidget* parent)>;
-WebViewFactory& webViewFactory();
+void setWebViewFactory(const Repo& store, WebViewFactory factory);
 
 } // namespace BuildingLinks
 
 class BuildingPage : public QWidget {
     Q_OBJECT
 public:
-    BuildingPage(QUrl address, QString title, QWidget* parent = nullptr);
+    BuildingPage(const Repo& store, QUrl address, QString title, QWidget* parent = nullptr);
     bool ready() const { return view_ != nullptr; }
 
 private:
     void start();
 
+    const Repo& store_;
     QUrl address_;
     QWidget* view_ = nullptr;
     QWidget* body_ = nullptr;
 };
 
 // Pushes the page for the address when an embedded view can be had, else opens the browser.
-void showBuilding(QWidget* context, const QUrl& address, const QString& title);
+void showBuilding(QWidget* context, const Repo& store, const QUrl& address, const QString& title);

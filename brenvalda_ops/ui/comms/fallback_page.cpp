@@ -14,6 +14,7 @@
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +47,7 @@ QString fallbackDigits(const QString& number)
 }
 
 // The call and text-message buttons for one number, or "No number".
-QWidget* callButtons(const std::optional<QString>& number, const std::optional<QString>& mission, QWidget* parent)
+QWidget* callButtons(const Repo& repo, const std::optional<QString>& number, const std::optional<QString>& mission, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
@@ -60,13 +60,13 @@ QWidget* callButtons(const std::optional<QString>& number, const std::optional<Q
     }
     auto* dial = new QPushButton(materialIcon(QStringLiteral("call")), *number, box);
     dial->setObjectName(QStringLiteral("fallback-dial"));
-    QObject::connect(dial, &QPushButton::clicked, box, [n = *number] { FallbackLinks::launcher()(FallbackLinks::telLink(n)); });
+    QObject::connect(dial, &QPushButton::clicked, box, [&repo, n = *number] { LinkOpener::open(repo, FallbackLinks::telLink(n)); });
     auto* sms = new QToolButton(box);
     sms->setObjectName(QStringLiteral("fallback-sms"));
     sms->setIcon(materialIcon(QStringLiteral("sms")));
     sms->setToolTip(mission ? QStringLiteral("Send the mission by text message") : QStringLiteral("Text message"));
-    QObject::connect(sms, &QToolButton::clicked, box, [n = *number, text = mission.value_or(QString())] {
-        FallbackLinks::launcher()(FallbackLinks::smsLink(n, text));
+    QObject::connect(sms, &QToolButton::clicked, box, [&repo, n = *number, text = mission.value_or(QString())] {
+        LinkOpener::open(repo, FallbackLinks::smsLink(n, text));
     });
     row->addWidget(dial);
     row->addWidget(sms);
@@ -76,12 +76,6 @@ QWidget* callButtons(const std::optional<QString>& number, const std::optional<Q
 } // namespace
 
 namespace FallbackLinks {
-
-std::function<void(const QUrl&)>& launcher()
-{
-    static std::function<void(const QUrl&)> hook = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    return hook;
-}
 
 QUrl telLink(const QString& number)
 {
@@ -266,7 +260,7 @@ SectionCard* FallbackPage::contactsCard(const QDateTime& now, const std::optiona
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(new IconLabel(QStringLiteral("apartment"), 20, {}, baseLine));
     h->addWidget(new QLabel(QStringLiteral("Base phone · ") + (base ? base->name() : QString()), baseLine), 1);
-    h->addWidget(callButtons(FallbackLookups::basePhone(repo_, *baseId_), text, baseLine));
+    h->addWidget(callButtons(repo_, FallbackLookups::basePhone(repo_, *baseId_), text, baseLine));
     contacts->addWidget(baseLine);
     const QStringList crew = FallbackLookups::fallbackCrew(repo_, *baseId_, now);
     if (crew.isEmpty()) contacts->addWidget(FallbackParts::line(QStringLiteral("Nobody is on duty or on the roster there today."), nullptr));
@@ -287,7 +281,7 @@ QWidget* FallbackPage::crewLine(const QString& id, const QDateTime& now, const s
     names->addWidget(FallbackParts::line(crewLabel(repo_, id, baseId_, now).value_or(QString()), line));
     row->addLayout(names, 1);
     const QString phone = person ? person->phone().trimmed() : QString();
-    row->addWidget(callButtons(phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), text, line));
+    row->addWidget(callButtons(repo_, phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), text, line));
     return line;
 }
 

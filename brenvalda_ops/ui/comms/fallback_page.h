@@ -8,7 +8,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -24,8 +23,6 @@ class QFrame;
 class SectionCard;
 
 namespace FallbackLinks {
-// Hands tel: and sms: links to the platform; tests record them instead. The result is not checked.
-std::function<void(const QUrl&)>& launcher();
 QUrl telLink(const QString& number);
 QUrl smsLink(const QString& number, const QString& text);
 } // namespace FallbackLinks

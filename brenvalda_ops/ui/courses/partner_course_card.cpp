@@ -9,6 +9,7 @@
 #include "skills/skill_rights.h"
 #include "ui/base/building_page.h"
 #include "ui/courses/courses_parts.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/server_call.h"
 #include "ui/shared/people/skill_files.h"
 #include "ui/widgets/flow_layout.h"
@@ -17,7 +18,6 @@
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +31,7 @@ namespace PartnerLinks {
 
 namespace {
 struct PartnerHooks {
-    Open browser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    OpenPage page = [](QWidget* context, const QUrl& url, const QString& title) { showBuilding(context, url, title); };
+    OpenPage page;
     Client client = [](QWidget* context) -> std::shared_ptr<ApiClient> {
         AppServices* services = AppScope::of(context);
         return services ? services->session().client() : nullptr;
@@ -40,7 +39,6 @@ struct PartnerHooks {
 };
 } // namespace
 
-Open& browser(const Repo& store) { return StoreState::of<PartnerHooks>(store).browser; }
 OpenPage& page(const Repo& store) { return StoreState::of<PartnerHooks>(store).page; }
 Client& client(const Repo& store) { return StoreState::of<PartnerHooks>(store).client; }
 
@@ -129,7 +127,8 @@ QCoro::Task<> openPartnerCourse(QWidget* context, Repo& repo, QString courseId, 
     const QString text = answer->if_contains("url") ? jsonText(answer->at("url")).value_or(QString()) : QString();
     const std::optional<QUrl> url = PartnerLinks::launchUrl(text, QUrl(client->baseUrl()));
     if (!url) co_return;
-    PartnerLinks::page(repo)(page, *url, title);
+    if (const PartnerLinks::OpenPage& open = PartnerLinks::page(repo)) open(page, *url, title);
+    else showBuilding(page, repo, *url, title);
 }
 
 QCoro::Task<> openPartnerCertificate(QWidget* context, Repo& repo, QString courseId, QString personId)
@@ -154,7 +153,7 @@ QCoro::Task<> openPartnerCertificate(QWidget* context, Repo& repo, QString cours
         if (page) showMessage(page, QStringLiteral("The server gave no usable certificate address"), {.error = true});
         co_return;
     }
-    PartnerLinks::browser(repo)(*url);
+    LinkOpener::open(repo, *url);
 }
 
 PartnerCourseCard::PartnerCourseCard(Repo& repo, QString personId, SkillNode node, QWidget* parent)

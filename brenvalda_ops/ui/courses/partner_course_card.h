@@ -17,10 +17,7 @@ class ApiClient;
 class Repo;
 
 namespace PartnerLinks {
-// Opens an address in the system's browser; tests replace it.
-using Open = std::function<void(const QUrl&)>;
-Open& browser(const Repo& store);
-// Opens a launch address with a title (inside the program where it can, else the browser).
+// Opens a launch address with a title; unset, the program's page where it can, else the browser.
 using OpenPage = std::function<void(QWidget* context, const QUrl&, const QString& title)>;
 OpenPage& page(const Repo& store);
 // The server client of the widget's window; tests replace it.

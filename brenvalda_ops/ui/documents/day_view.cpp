@@ -6,7 +6,6 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "services/store_state.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "services/sync_service.h"
@@ -18,6 +17,7 @@
 #include "ui/documents/purge_day.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
@@ -28,7 +28,6 @@
 #include "util/dates.h"
 #include "util/names.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -72,14 +71,6 @@ QUrl dayFolderBrowseUrl(const QString& baseUrl, const QString& folder, const QSt
                     QString::fromLatin1(QUrl::toPercentEncoding(token)),
                 QUrl::StrictMode);
 }
-
-namespace {
-struct DayViewBrowser {
-    DayView::OpenUrl open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-};
-} // namespace
-
-DayView::OpenUrl& DayView::openUrl(const Repo& store) { return StoreState::of<DayViewBrowser>(store).open; }
 
 QString dayRowSubtitle(const ExpectedDoc& doc)
 {
@@ -134,7 +125,7 @@ void DayView::openInBrowser()
     const std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     const QString path = folder();
     if (!client || path.isEmpty()) return;
-    openUrl(*services_.repo)(dayFolderBrowseUrl(client->baseUrl(), path, client->token().value_or(QString())));
+    LinkOpener::open(*services_.repo, dayFolderBrowseUrl(client->baseUrl(), path, client->token().value_or(QString())));
 }
 
 QCoro::Task<> DayView::refresh()

@@ -37,10 +37,6 @@ QUrl dayFolderBrowseUrl(const QString& baseUrl, const QString& folder, const QSt
 class DayView : public DocumentsPage {
     Q_OBJECT
 public:
-    // Hands an address to the system's browser; tests replace it.
-    using OpenUrl = std::function<bool(const QUrl&)>;
-    static OpenUrl& openUrl(const Repo& store);
-
     DayView(PeopleServices services, QString activityId, QString date, std::optional<QString> dutyId = std::nullopt,
             std::optional<QString> title = std::nullopt, QWidget* parent = nullptr);
 

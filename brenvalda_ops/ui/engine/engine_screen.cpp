@@ -1,6 +1,9 @@
 #include "ui/engine/engine_screen.h"
 
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/theme/screen_colours.h"
+
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -10,11 +13,9 @@
 
 namespace {
 
-std::shared_ptr<EngineWebViews>& engineWebViews()
-{
-    static std::shared_ptr<EngineWebViews> views;
-    return views;
-}
+struct EngineScreenViews {
+    std::shared_ptr<EngineWebViews> views;
+};
 
 // Holds the view and claims every wheel event that reaches it, so that the wheel turns the model
 // and never scrolls an enclosing page.
@@ -34,9 +35,12 @@ protected:
 
 const QColor EngineScreen::background(0x0B, 0x12, 0x20);
 
-void EngineScreen::setWebViews(std::shared_ptr<EngineWebViews> views) { engineWebViews() = std::move(views); }
+void EngineScreen::setWebViews(const Repo& store, std::shared_ptr<EngineWebViews> views)
+{
+    StoreState::of<EngineScreenViews>(store).views = std::move(views);
+}
 
-EngineScreen::EngineScreen(QWidget* parent) : QWidget(parent)
+EngineScreen::EngineScreen(const Repo& store, QWidget* parent) : QWidget(parent), store_(store)
 {
     setObjectName(QStringLiteral("engine-screen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -61,7 +65,7 @@ void EngineScreen::start()
         return;
     }
     const QString html = QString::fromUtf8(asset.readAll());
-    const std::shared_ptr<EngineWebViews> views = engineWebViews();
+    const std::shared_ptr<EngineWebViews> views = StoreState::of<EngineScreenViews>(store_).views;
     if (!views || !views->version()) {
         fail(QStringLiteral("WebView2 is not installed"));
         return;

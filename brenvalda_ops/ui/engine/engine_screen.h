@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class Repo;
+
 // The embedded web view as this screen uses it. The platform registers one where it has a web
 // engine. A view it creates must show only the content it is handed: no remote scripts or
 // addresses, no navigation away, no script bridge.
@@ -30,9 +32,10 @@ public:
     static constexpr const char* assetPath = ":/assets/engine/pt6c_teardown.html";
     static const QColor background;
 
-    static void setWebViews(std::shared_ptr<EngineWebViews> views);
+    // The store's screens' web views; none: the screen says why it cannot start.
+    static void setWebViews(const Repo& store, std::shared_ptr<EngineWebViews> views);
 
-    explicit EngineScreen(QWidget* parent = nullptr);
+    explicit EngineScreen(const Repo& store, QWidget* parent = nullptr);
 
     bool isReady() const { return ready_; }
     const std::optional<QString>& error() const { return error_; }
@@ -42,6 +45,7 @@ private:
     void start();
     void fail(const QString& why);
 
+    const Repo& store_;
     bool ready_ = false;
     std::optional<QString> error_;
     QPointer<QWidget> view_;

@@ -8,6 +8,7 @@
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
@@ -20,7 +21,6 @@
 #include "util/dates.h"
 
 #include <QCoro/QCoroTask>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QTextLayout>
@@ -86,12 +86,6 @@ QStringList MxMedia::nameLines(const QFont& font, const QString& name, int width
     return {lines[0], QFontMetrics(font).elidedText(rest, Qt::ElideRight, width)};
 }
 
-std::function<bool(const QUrl&)>& MxMedia::opener()
-{
-    static std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return open;
-}
-
 namespace {
 
 QCoro::Task<void> mxFlightOpenVideo(QPointer<QWidget> context, Repo& repo, MaintenanceFlightFile file)
@@ -113,7 +107,7 @@ QCoro::Task<void> mxFlightOpenVideo(QPointer<QWidget> context, Repo& repo, Maint
         co_return;
     }
     out.close();
-    if (!MxMedia::opener()(QUrl::fromLocalFile(out.fileName())))
+    if (!LinkOpener::open(repo, QUrl::fromLocalFile(out.fileName())))
         showMessage(context, QStringLiteral("No app on this device opens the video."), {.error = true});
 }
 

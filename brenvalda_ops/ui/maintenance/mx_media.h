@@ -29,6 +29,4 @@ public:
     // A video tile's name in the font, broken anywhere to the width, on two lines at most: the
     // second cut with an ellipsis when the name goes on.
     static QStringList nameLines(const QFont& font, const QString& name, int width);
-    // Opens a file with the system's default application; replaced in tests.
-    static std::function<bool(const QUrl&)>& opener();
 };

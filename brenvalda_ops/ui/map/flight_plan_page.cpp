@@ -16,6 +16,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
@@ -28,7 +29,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,8 +37,6 @@
 #include <QPushButton>
 #include <QValidator>
 #include <QVBoxLayout>
-
-std::function<bool(const QUrl&)> AroMail::openUrl;
 
 namespace {
 
@@ -53,10 +51,10 @@ public:
     }
 };
 
-bool fplPageOpen(const QUrl& url)
+bool fplPageOpen(const Repo& repo, const QUrl& url)
 {
     try {
-        return AroMail::openUrl ? AroMail::openUrl(url) : QDesktopServices::openUrl(url);
+        return LinkOpener::open(repo, url);
     } catch (...) {
         return false;
     }
@@ -371,7 +369,7 @@ QCoro::Task<> AroFlightPlanPage::send()
         repo_.patch(Tasking::recordType, taskingId_, FplFiling::pickedTimeFields(departure));
     }
     const QString link = FplFiling::mailto(office.email(), draft.subject(departure.toUTC()), draft.message());
-    const bool opened = fplPageOpen(QUrl(link, QUrl::StrictMode));
+    const bool opened = fplPageOpen(repo_, QUrl(link, QUrl::StrictMode));
     if (!self) co_return;
     if (opened) {
         repo_.patch(Tasking::recordType, taskingId_, FplFiling::sentFields(office, now()));

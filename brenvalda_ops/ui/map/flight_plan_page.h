@@ -25,12 +25,6 @@ class Repo;
 class RepoBuilder;
 class FplItem18Tools;
 
-namespace AroMail {
-// Hands the mail link to the desktop (QDesktopServices when not set); false when nothing
-// opened. Tests replace it.
-extern std::function<bool(const QUrl&)> openUrl;
-} // namespace AroMail
-
 class AroFlightPlanPage : public QWidget {
     Q_OBJECT
 public:

@@ -46,7 +46,7 @@ Map3dMode::~Map3dMode()
     delete view_.data();
 }
 
-bool Map3dMode::available() { return Terrain3dView::available(); }
+bool Map3dMode::available() const { return Terrain3dView::available(repo_); }
 
 void Map3dMode::tapped3d(const QString& kind, const QString& id)
 {
@@ -166,7 +166,7 @@ void Map3dMode::toggle()
         if (screen) host_.focus().set(std::nullopt);
     };
     map3dPickEvents(host_, repo_, events);
-    view_ = new Terrain3dView({.center = map_.centre(), .zoom = map_.zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
+    view_ = new Terrain3dView(repo_, {.center = map_.centre(), .zoom = map_.zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
                               std::move(events), host_.hostWidget());
     // After the press: the button goes with the view.
     connect(view_, &Terrain3dView::backToMap, this, [this] {

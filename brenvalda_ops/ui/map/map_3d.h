@@ -33,7 +33,7 @@ public:
     ~Map3dMode() override;
 
     // The platform can show the view.
-    static bool available();
+    bool available() const;
     bool on() const { return view_ != nullptr; }
     Terrain3dView* view() const { return view_; }
     void toggle();

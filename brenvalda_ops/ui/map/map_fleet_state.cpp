@@ -145,7 +145,7 @@ void MapFleetState::options(const Craft& craft, const QPoint& global)
     actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"), [this, craft] { host_.focus().tapCraft(craft); },
                     QStringLiteral("details")});
     const QString heli = craft.helicopter.id();
-    if (craft.fix && Map3dMode::available())
+    if (craft.fix && mode3d_.available())
         actions.append({QStringLiteral("Follow in 3D"), QStringLiteral("my_location"), [this, heli] { mode3d_.followInView(heli); },
                         QStringLiteral("follow3d")});
     actions.append({QStringLiteral("Procedures"), QStringLiteral("flight_land"),

@@ -137,7 +137,7 @@ QList<PointAction> MapPointState::actions(const GeoPoint& point)
     actions << mapPointAction(QStringLiteral("Weather here (Windy)"), QStringLiteral("air"), QStringLiteral("weather"), [this, screen, point] {
         if (!screen) return;
         // The overlay over the map where it runs; else the service's page in the browser.
-        if (WindyViews::canOverlay() && weather_.step() == 0) weather_.setStep(1);
+        if (WindyViews::canOverlay(repo_) && weather_.step() == 0) weather_.setStep(1);
         else WindyViews::open(repo_, point, std::max(view_.zoom(), 8.0));
     });
     if (LandingSiteRules::canManage(Lookups::person(repo_, repo_.userId())))

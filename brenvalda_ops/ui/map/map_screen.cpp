@@ -562,7 +562,7 @@ void MapScreen::addMapButtons(bool freePlanning)
 {
     addButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
               [this] { openSettings(); });
-    if (mode3d_ && Map3dMode::available())
+    if (mode3d_ && mode3d_->available())
         addButton(QStringLiteral("map-3d-button"), mode3d_->on() ? QStringLiteral("map") : QStringLiteral("view_in_ar"),
                   mode3d_->on() ? QStringLiteral("2D map") : QStringLiteral("3D view"), mode3d_->on(), [this] { mode3d_->toggle(); });
     if (mayTask() && !wide_)

@@ -113,7 +113,7 @@ void MapWeatherState::buildRow()
     weather->setActive(on);
     connect(weather, &QAbstractButton::clicked, this, [this] {
         // Without an embedded web engine the service opens in the browser instead.
-        if (!WindyViews::canOverlay()) {
+        if (!WindyViews::canOverlay(store_)) {
             WindyViews::open(store_, view_.centre(), view_.zoom());
             return;
         }
@@ -129,7 +129,7 @@ void MapWeatherState::buildRow()
             // The state goes with its screen.
             if (!state || !picked) co_return;
             windy.setLayer(*picked);
-            if (state->step_ == 0 && WindyViews::canOverlay()) state->setStep(1);
+            if (state->step_ == 0 && WindyViews::canOverlay(state->store_)) state->setStep(1);
             else state->host_.scheduleRebuild();
         }(self, host_.hostWidget(), Windy::of(store_));
     });
@@ -185,7 +185,7 @@ void MapWeatherState::setStep(int step)
 void MapWeatherState::update()
 {
     const bool in3d = mode3d_.on();
-    const bool wanted = step_ > 0 && WindyViews::canOverlay() && (!in3d || view_.isReady());
+    const bool wanted = step_ > 0 && WindyViews::canOverlay(store_) && (!in3d || view_.isReady());
     if (!wanted) {
         delete overlay_.data();
         return;
@@ -196,7 +196,7 @@ void MapWeatherState::update()
     }
     const bool fresh = !overlay_;
     if (fresh) {
-        overlay_ = new WindyOverlay(Windy::of(store_), WindyViews::webViews(), host_.hostWidget());
+        overlay_ = new WindyOverlay(Windy::of(store_), WindyViews::webViews(store_), host_.hostWidget());
         overlay_->setGeometry(host_.hostWidget()->rect());
         overlay_->show();
     }

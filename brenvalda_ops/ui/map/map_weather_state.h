@@ -13,6 +13,7 @@ class Repo;
 class MapView;
 class MapWebcams;
 class QWidget;
+class Repo;
 class WhatsHereHost;
 class WindyOverlay;
 

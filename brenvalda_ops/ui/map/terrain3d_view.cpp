@@ -4,6 +4,8 @@
 #include "ui/map/heli_mesh_shapes.h"
 
 #include "services/platform/plugin_registry.h"
+#include "services/repo.h"
+#include "services/store_state.h"
 #include "ui/widgets/zoom_pan_view.h"
 
 #include <QChildEvent>
@@ -146,17 +148,12 @@ QStringList heliMeshScripts(const QStringList& wanted, const std::vector<HeliMes
 
 namespace {
 
-WebViewFactory*& terrain3dViewFactory()
-{
-    static WebViewFactory* factory = nullptr;
-    return factory;
-}
+struct Terrain3dHost {
+    WebViewFactory* factory = nullptr;
+    Terrain3d::TileSource tiles;
+};
 
-Terrain3d::TileSource& terrain3dViewTiles()
-{
-    static Terrain3d::TileSource tiles;
-    return tiles;
-}
+Terrain3dHost& terrain3dHost(const Repo& store) { return StoreState::of<Terrain3dHost>(store); }
 
 } // namespace
 
@@ -165,17 +162,17 @@ public:
     std::unique_ptr<WebViewFactory::AppPage> page;
 };
 
-void Terrain3dView::setWebViews(WebViewFactory* factory) { terrain3dViewFactory() = factory; }
-WebViewFactory* Terrain3dView::webViews() { return terrain3dViewFactory(); }
-bool Terrain3dView::available()
+void Terrain3dView::setWebViews(const Repo& store, WebViewFactory* factory) { terrain3dHost(store).factory = factory; }
+WebViewFactory* Terrain3dView::webViews(const Repo& store) { return terrain3dHost(store).factory; }
+bool Terrain3dView::available(const Repo& store)
 {
-    WebViewFactory* f = terrain3dViewFactory();
+    WebViewFactory* f = terrain3dHost(store).factory;
     return f && f->available();
 }
-void Terrain3dView::setTiles(Terrain3d::TileSource tiles) { terrain3dViewTiles() = std::move(tiles); }
+void Terrain3dView::setTiles(const Repo& store, Terrain3d::TileSource tiles) { terrain3dHost(store).tiles = std::move(tiles); }
 
-Terrain3dView::Terrain3dView(Terrain3dCamera camera, Terrain3dInputs inputs, Terrain3dEvents events, QWidget* parent)
-    : QWidget(parent), events_(std::move(events)), page_(std::make_unique<PageHolder>())
+Terrain3dView::Terrain3dView(const Repo& store, Terrain3dCamera camera, Terrain3dInputs inputs, Terrain3dEvents events, QWidget* parent)
+    : QWidget(parent), store_(store), events_(std::move(events)), page_(std::make_unique<PageHolder>())
 {
     setObjectName(QStringLiteral("terrain3d-view"));
     setAutoFillBackground(true);
@@ -236,14 +233,14 @@ void Terrain3dView::run(const QString& script)
 
 void Terrain3dView::start(const Terrain3dCamera& camera)
 {
-    WebViewFactory* factory = terrain3dViewFactory();
+    WebViewFactory* factory = terrain3dHost(store_).factory;
     if (!factory || !factory->available() || !factory->version()) {
         fail(QStringLiteral("The web engine is not installed"));
         return;
     }
     const Terrain3dInputs& in = bridge_->inputs();
     const QString page = Terrain3d::html(camera.center, in.day, in.planning, camera.bearing, camera.pitch, camera.zoom);
-    Terrain3d::TileSource tiles = terrain3dViewTiles();
+    Terrain3d::TileSource tiles = terrain3dHost(store_).tiles;
     WebViewFactory::AppPageSpec spec;
     spec.background = MapLook::current().glass;
     spec.file = [page, tiles](const QString& path) -> std::optional<WebViewFactory::PageFile> {

@@ -20,6 +20,7 @@
 
 class QLabel;
 class QStackedLayout;
+class Repo;
 class WebViewFactory;
 struct TouchpadPanZoom;
 
@@ -80,15 +81,15 @@ class Terrain3dView : public QWidget {
     Q_OBJECT
 
 public:
-    Terrain3dView(Terrain3dCamera camera, Terrain3dInputs inputs, Terrain3dEvents events, QWidget* parent = nullptr);
+    Terrain3dView(const Repo& store, Terrain3dCamera camera, Terrain3dInputs inputs, Terrain3dEvents events, QWidget* parent = nullptr);
     ~Terrain3dView() override;
 
-    // The host's web views; without them the view cannot start.
-    static void setWebViews(WebViewFactory* factory);
-    static WebViewFactory* webViews();
-    static bool available();
+    // The host's web views for the store's screens; without them the view cannot start.
+    static void setWebViews(const Repo& store, WebViewFactory* factory);
+    static WebViewFactory* webViews(const Repo& store);
+    static bool available(const Repo& store);
     // Where the page's tiles come from; none: the page has no base map tiles or terrain.
-    static void setTiles(Terrain3d::TileSource tiles);
+    static void setTiles(const Repo& store, Terrain3d::TileSource tiles);
 
     // New inputs from the owner: only what changed reaches the page.
     void setInputs(Terrain3dInputs inputs);
@@ -118,6 +119,7 @@ private:
     void setPaused(bool paused);
     void run(const QString& script);
 
+    const Repo& store_;
     Terrain3dEvents events_;
     std::unique_ptr<Terrain3dBridge> bridge_;
     std::unique_ptr<Terrain3dGestures> gestures_;

@@ -1,13 +1,15 @@
 #include "ui/map/weather_views.h"
 
+#include "services/repo.h"
 #include "services/signal_await.h"
+#include "services/store_state.h"
 #include "ui/map/weather_web.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -18,17 +20,11 @@
 
 namespace {
 
-WebViewFactory*& weatherViewsEngine()
-{
-    static WebViewFactory* views = nullptr;
-    return views;
-}
+struct WeatherViewsEngine {
+    WebViewFactory* views = nullptr;
+};
 
-std::function<bool(const QUrl&)>& weatherViewsLauncher()
-{
-    static std::function<bool(const QUrl&)> launcher = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return launcher;
-}
+WebViewFactory*& weatherViewsEngine(const Repo& store) { return StoreState::of<WeatherViewsEngine>(store).views; }
 
 const char* weatherViewsIcon(WindyLayer layer)
 {
@@ -66,37 +62,32 @@ QComboBox* weatherViewsLevelBox(Windy& windy, QWidget* parent)
 
 namespace WindyViews {
 
-void setWebViews(WebViewFactory* views) { weatherViewsEngine() = views; }
+void setWebViews(const Repo& store, WebViewFactory* views) { weatherViewsEngine(store) = views; }
 
-WebViewFactory* webViews() { return weatherViewsEngine(); }
+WebViewFactory* webViews(const Repo& store) { return weatherViewsEngine(store); }
 
-bool canOverlay() { return weatherViewsEngine() != nullptr; }
+bool canOverlay(const Repo& store) { return weatherViewsEngine(store) != nullptr; }
 
 QString icon(WindyLayer layer) { return QString::fromLatin1(weatherViewsIcon(layer)); }
 
-bool launch(const QUrl& address) { return weatherViewsLauncher()(address); }
+bool launch(const Repo& store, const QUrl& address) { return LinkOpener::open(store, address); }
 
-bool open(const Repo& store, const GeoPoint& point, double zoom) { return launch(Windy::of(store).at(point, zoom)); }
+bool open(const Repo& store, const GeoPoint& point, double zoom) { return launch(store, Windy::of(store).at(point, zoom)); }
 
 QCoro::Task<> show(QWidget* context, const Repo& store, const GeoPoint& point, double zoom)
 {
     const QUrl address = Windy::of(store).at(point, zoom);
-    if (!weatherViewsEngine()) {
-        launch(address);
+    if (!weatherViewsEngine(store)) {
+        launch(store, address);
         co_return;
     }
-    QPointer<WindyPage> page(new WindyPage(address));
+    QPointer<WindyPage> page(new WindyPage(store, address));
     if (!pushPage(context, page)) {
-        launch(address);
+        launch(store, address);
         co_return;
     }
     auto closed = nextSignal(page.data(), &QObject::destroyed);
     co_await closed;
-}
-
-void setLauncherForTest(std::function<bool(const QUrl&)> launcher)
-{
-    weatherViewsLauncher() = launcher ? std::move(launcher) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, Windy& windy, WindyLayer current, bool overlayOn)

@@ -20,20 +20,19 @@ class WebViewFactory;
 
 namespace WindyViews {
 
-// The web engine of the weather page and the overlay: set at start-up where the host has one
-// (tests set their own); none: both go to the browser.
-void setWebViews(WebViewFactory* views);
-WebViewFactory* webViews();
+// The web engine of the store's weather page and overlay: set at start-up where the host has
+// one (tests set their own); none: both go to the browser.
+void setWebViews(const Repo& store, WebViewFactory* views);
+WebViewFactory* webViews(const Repo& store);
 // Whether the embedded overlay runs here: where there is a web engine.
-bool canOverlay();
-// Opens the store's Windy::at in the system browser; the launcher can be set for tests.
+bool canOverlay(const Repo& store);
+// Opens the store's Windy::at in the system browser, through the store's link opener.
 bool open(const Repo& store, const GeoPoint& point, double zoom);
 // Hands an address to the system browser.
-bool launch(const QUrl& address);
+bool launch(const Repo& store, const QUrl& address);
 // The weather page at the store's Windy::at inside the program (the browser without a web
 // engine); completes when the page is closed.
 QCoro::Task<> show(QWidget* context, const Repo& store, const GeoPoint& point, double zoom);
-void setLauncherForTest(std::function<bool(const QUrl&)> launcher);
 
 // The layer's icon.
 QString icon(WindyLayer layer);

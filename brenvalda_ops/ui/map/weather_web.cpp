@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-WindyPage::WindyPage(QUrl address, QWidget* parent) : QWidget(parent), address_(std::move(address))
+WindyPage::WindyPage(const Repo& store, QUrl address, QWidget* parent) : QWidget(parent), store_(store), address_(std::move(address))
 {
     setObjectName(QStringLiteral("windy-page"));
     body_ = new QWidget;
@@ -30,7 +30,7 @@ WindyPage::WindyPage(QUrl address, QWidget* parent) : QWidget(parent), address_(
     open->setObjectName(QStringLiteral("windy-open-browser"));
     open->setIcon(materialIcon(QStringLiteral("open_in_new")));
     open->setToolTip(QStringLiteral("Open in the browser"));
-    connect(open, &QToolButton::clicked, this, [this] { WindyViews::launch(address_); });
+    connect(open, &QToolButton::clicked, this, [this] { WindyViews::launch(store_, address_); });
     scaffold->addAction(open);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,14 +42,14 @@ WindyPage::~WindyPage() = default;
 
 void WindyPage::start()
 {
-    WebViewFactory* views = WindyViews::webViews();
+    WebViewFactory* views = WindyViews::webViews(store_);
     QString why;
     QPointer<WindyPage> self(this);
     if (views)
         page_ = views->createWebPage(body_, {.background = MapLook::current().bright, .onLoaded = [self](bool ok) {
                                                  if (!self || self->ready_) return;
                                                  if (!ok) {
-                                                     WindyViews::launch(self->address_);
+                                                     WindyViews::launch(self->store_, self->address_);
                                                      popPage(self);
                                                      return;
                                                  }
@@ -62,7 +62,7 @@ void WindyPage::start()
     if (!page_ || !page_->load(address_)) {
         if (!why.isEmpty()) qDebug() << "Windy page:" << why;
         page_.reset();
-        WindyViews::launch(address_);
+        WindyViews::launch(store_, address_);
         popPage(this);
         return;
     }

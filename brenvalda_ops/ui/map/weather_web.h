@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class Repo;
+
 // The page "Windy": the service's page once loaded, a spinner before; the action "Open in the
 // browser". Without a web engine, or when the page cannot start, the address goes to the
 // system browser and the page closes.
@@ -16,7 +18,7 @@ class WindyPage : public QWidget {
     Q_OBJECT
 
 public:
-    WindyPage(QUrl address, QWidget* parent = nullptr);
+    WindyPage(const Repo& store, QUrl address, QWidget* parent = nullptr);
     ~WindyPage() override;
     bool ready() const { return ready_; }
     const QUrl& address() const { return address_; }
@@ -24,6 +26,7 @@ public:
 private:
     void start();
 
+    const Repo& store_;
     QUrl address_;
     QWidget* body_ = nullptr;
     std::unique_ptr<WebViewFactory::WebPage> page_;

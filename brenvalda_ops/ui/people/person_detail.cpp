@@ -21,6 +21,7 @@
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/field_check.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -34,7 +35,6 @@
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,8 +55,6 @@ QWidget* peopleScreenNotPublic()
     return eye;
 }
 
-bool peopleScreenOpen(const QUrl& url) { return SignInMail::openUrl ? SignInMail::openUrl(url) : QDesktopServices::openUrl(url); }
-
 } // namespace
 
 std::optional<QString> visiblePhone(const Person& person, const std::optional<Person>& viewer)
@@ -76,12 +74,12 @@ std::optional<QString> visiblePrivateEmail(const Person& person, const std::opti
     return std::nullopt;
 }
 
-bool callNumber(const QString& number)
+bool callNumber(const Repo& store, const QString& number)
 {
     QString dialled;
     for (const QChar c : number)
         if ((c >= u'0' && c <= u'9') || c == u'+') dialled += c;
-    return peopleScreenOpen(QUrl(QStringLiteral("tel:") + dialled));
+    return LinkOpener::open(store, QUrl(QStringLiteral("tel:") + dialled));
 }
 
 PersonDetail::PersonDetail(PeopleServices services, QString userId, QWidget* parent)
@@ -133,12 +131,12 @@ QWidget* PersonDetail::informationTiles(const Person& person, const std::optiona
                             {.icon = QStringLiteral("phone"), .subtitle = QStringLiteral("Tap to call"),
                              .trailing = person.record().flag(u"phonePublic") ? nullptr : peopleScreenNotPublic()});
         const QString number = *phone;
-        connect(t, &TapArea::tapped, this, [number] { callNumber(number); });
+        connect(t, &TapArea::tapped, this, [this, number] { callNumber(*services_.repo, number); });
     }
     const QString email = person.record().str(u"email").value_or(QString()).trimmed();
     if (!email.isEmpty()) {
         ListEntry* t = tile("person-email", email, {.icon = QStringLiteral("business"), .subtitle = QStringLiteral("Company e-mail")});
-        connect(t, &TapArea::tapped, this, [email] { peopleScreenOpen(QUrl(QStringLiteral("mailto:") + email)); });
+        connect(t, &TapArea::tapped, this, [this, email] { LinkOpener::open(*services_.repo, QUrl(QStringLiteral("mailto:") + email)); });
     }
     const std::optional<QString> privateEmail = visiblePrivateEmail(person, viewer);
     if (privateEmail) {
@@ -146,7 +144,7 @@ QWidget* PersonDetail::informationTiles(const Person& person, const std::optiona
                             {.icon = QStringLiteral("mail"), .subtitle = QStringLiteral("Private e-mail"),
                              .trailing = person.privateEmailPublic() ? nullptr : peopleScreenNotPublic()});
         const QString address = *privateEmail;
-        connect(t, &TapArea::tapped, this, [address] { peopleScreenOpen(QUrl(QStringLiteral("mailto:") + address)); });
+        connect(t, &TapArea::tapped, this, [this, address] { LinkOpener::open(*services_.repo, QUrl(QStringLiteral("mailto:") + address)); });
     }
     if (!phone && email.isEmpty() && !privateEmail)
         tile("person-no-contact", QStringLiteral("No public contact details"), {.icon = QStringLiteral("contact_support"), .tappable = false});
@@ -271,7 +269,7 @@ QWidget* PersonDetail::privateDetails(const Person& person)
         if (!phone.isEmpty()) parts << phone;
         ListEntry* emergency = row("person-private-emergency", QStringLiteral("emergency"), parts.join(u' '),
                                    QStringLiteral("Emergency contact"), !phone.isEmpty());
-        if (!phone.isEmpty()) connect(emergency, &TapArea::tapped, emergency, [phone] { callNumber(phone); });
+        if (!phone.isEmpty()) connect(emergency, &TapArea::tapped, emergency, [this, phone] { callNumber(*services_.repo, phone); });
         ++rows;
     }
     if (rows == 0) {

@@ -17,7 +17,7 @@ std::optional<QString> visiblePhone(const Person& person, const std::optional<Pe
 // The private e-mail, trimmed, when it is public or the viewer is the person or an office person.
 std::optional<QString> visiblePrivateEmail(const Person& person, const std::optional<Person>& viewer);
 // Opens "tel:" with the number's digits and "+" only.
-bool callNumber(const QString& number);
+bool callNumber(const Repo& store, const QString& number);
 
 // The page of one person: the picture, what others may see of the person's data, and the
 // office's actions on the account.

@@ -639,7 +639,7 @@ void ProcedureEditor::refresh3d()
     if (!terrainFailed_ && pageOpeners().procedureTerrain3d) {
         const std::optional<GeoPoint> centre = draft_.centre();
         QPointer<ProcedureEditor> self(this);
-        terrain_ = pageOpeners().procedureTerrain3d(profileHolder_, centre.value_or(GeoPoint{41.0, 14.0}), centre ? 14 : 6, draftGeoJson(),
+        terrain_ = pageOpeners().procedureTerrain3d(profileHolder_, repo_, centre.value_or(GeoPoint{41.0, 14.0}), centre ? 14 : 6, draftGeoJson(),
                                                     [self] {
                                                         // Not from inside the view's own call: the pane is rebuilt after it.
                                                         QMetaObject::invokeMethod(self, [self] {

@@ -49,7 +49,7 @@ private:
 QCoro::Task<> serveTerrain3dTiles(AppServices* services)
 {
     QPointer<PackManager> packs = co_await OfflineMaps::of(*services);
-    Terrain3dView::setTiles([packs](const QString& kind, int z, int x, int y) -> std::optional<QByteArray> {
+    Terrain3dView::setTiles(services->repo(), [packs](const QString& kind, int z, int x, int y) -> std::optional<QByteArray> {
         if (!packs) return std::nullopt;
         return packs->tile(kind, PackTileKey{z, x, y});
     });
@@ -91,13 +91,13 @@ void installWebViews(PluginRegistry* plugins, AppServices* services)
 {
     WebViewFactory* web = plugins ? plugins->find<WebViewFactory>(PluginNames::webView) : nullptr;
     if (!web || !web->available()) return;
-    EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
-    Terrain3dView::setWebViews(web);
+    EngineScreen::setWebViews(services->repo(), std::make_shared<HostEngineViews>(web));
+    Terrain3dView::setWebViews(services->repo(), web);
     HeliModelPage::install(services->repo(), web);
     serveTerrain3dTiles(services);
     // The outside pages an administrator set: the weather service and a base's buildings.
-    WindyViews::setWebViews(web);
-    BuildingLinks::webViewFactory() = [web](const QUrl& address, QWidget* parent) -> QWidget* {
+    WindyViews::setWebViews(services->repo(), web);
+    BuildingLinks::setWebViewFactory(services->repo(), [web](const QUrl& address, QWidget* parent) -> QWidget* {
         std::unique_ptr<WebViewFactory::WebPage> page = web->createWebPage(parent, {}, nullptr);
         if (!page) return nullptr;
         if (!page->load(address)) {
@@ -106,7 +106,7 @@ void installWebViews(PluginRegistry* plugins, AppServices* services)
         }
         // The handle may go: the view stays with its parent.
         return page->widget();
-    };
+    });
 }
 
 // The root's banners, the shell's services and the alarm overlay; the tray and the desktop's

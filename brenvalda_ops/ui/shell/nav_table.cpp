@@ -258,7 +258,7 @@ void addAircraftSections(std::vector<SectionSpec>& t)
     simulator.page = [](const ShellContext&) -> QWidget* { return new Aw169Screen; };
     t.push_back(simulator);
     SectionSpec engine = entry("engine", "Engine", "speed", Group::ops);
-    engine.page = [](const ShellContext&) -> QWidget* { return new EngineScreen; };
+    engine.page = [](const ShellContext& c) -> QWidget* { return new EngineScreen(*c.repo); };
     t.push_back(engine);
 }
 

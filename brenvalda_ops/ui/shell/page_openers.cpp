@@ -59,15 +59,15 @@ PageOpeners programPageOpeners()
         openBaseBuildings(from, base, {.buildingId = buildingId.isEmpty() ? QStringLiteral("main") : buildingId});
     };
     o.baseTanks = [](QWidget* from, Repo& repo) { pushPage(from, new BaseTanksScreen(repo)); };
-    o.procedureTerrain3d = [](QWidget* parent, GeoPoint centre, double zoom, JsonObject procedures,
+    o.procedureTerrain3d = [](QWidget* parent, const Repo& store, GeoPoint centre, double zoom, JsonObject procedures,
                               std::function<void()> onFailure) -> ProcedureTerrain {
-        if (!Terrain3dView::available()) return {};
+        if (!Terrain3dView::available(store)) return {};
         const JsonObject none{{"type", "FeatureCollection"}, {"features", JsonArray{}}};
         Terrain3dEvents events;
         events.onError = [onFailure = std::move(onFailure)](const QString&) {
             if (onFailure) onFailure();
         };
-        auto* view = new Terrain3dView({.center = centre, .zoom = zoom, .bearing = 0, .pitch = 62},
+        auto* view = new Terrain3dView(store, {.center = centre, .zoom = zoom, .bearing = 0, .pitch = 62},
                                        {.kml = none, .features = none, .procedures = std::move(procedures), .day = false},
                                        std::move(events), parent);
         view->setObjectName(QStringLiteral("procedure-terrain-3d"));

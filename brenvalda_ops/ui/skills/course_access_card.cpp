@@ -4,7 +4,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "services/store_state.h"
-#include "ui/courses/partner_course_card.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/muted_label.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
@@ -85,7 +85,7 @@ void CourseAccessCard::rebuild()
             link->setFlat(true);
             const std::optional<QString> uri = access->uri();
             link->setEnabled(uri.has_value());
-            if (uri) connect(link, &QPushButton::clicked, this, [this, u = *uri] { PartnerLinks::browser(repo_)(QUrl(u)); });
+            if (uri) connect(link, &QPushButton::clicked, this, [this, u = *uri] { LinkOpener::open(repo_, QUrl(u)); });
             l->addWidget(link);
         }
         if (!access->username.trimmed().isEmpty())

@@ -6,6 +6,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/muted_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -24,7 +25,6 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -34,8 +34,6 @@
 #include <QVBoxLayout>
 
 #include <utility>
-
-std::function<bool(const QUrl&)> StayMailLink::openUrl;
 
 QUrl stayMailto(const QString& to, const QString& subject, const QString& body)
 {
@@ -160,7 +158,7 @@ QWidget* StayBookingListPage::mailButtons(const StayMail& mail, bool canMail)
     open->setEnabled(canMail);
     connect(open, &QPushButton::clicked, this, [this, mail] {
         const QUrl url = stayMailto(mail.to, mail.subject, mail.body);
-        const bool opened = StayMailLink::openUrl ? StayMailLink::openUrl(url) : QDesktopServices::openUrl(url);
+        const bool opened = LinkOpener::open(repo_, url);
         if (!opened) showMessage(this, QStringLiteral("No e-mail app found on this device"), {.error = true});
     });
     auto* copy = new QPushButton(QStringLiteral("Copy"));

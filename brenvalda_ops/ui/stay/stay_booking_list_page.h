@@ -19,11 +19,6 @@ class RepoBuilder;
 // "mailto:" with the address, subject and body each encoded as one URI component.
 QUrl stayMailto(const QString& to, const QString& subject, const QString& body);
 
-namespace StayMailLink {
-// Hands a link to the desktop; tests replace it.
-extern std::function<bool(const QUrl&)> openUrl;
-} // namespace StayMailLink
-
 class StayBookingListPage : public QWidget {
     Q_OBJECT
 public:

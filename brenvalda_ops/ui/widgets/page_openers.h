@@ -79,7 +79,8 @@ struct PageOpeners {
     // The 3D terrain view of procedures (a GeoJSON collection) at a camera, in the night look
     // with nothing else on it; onFailure when its page cannot start. Left empty, or answering
     // no widget, where the platform has no 3D view.
-    std::function<ProcedureTerrain(QWidget* parent, GeoPoint centre, double zoom, JsonObject procedures, std::function<void()> onFailure)>
+    std::function<ProcedureTerrain(QWidget* parent, const Repo& store, GeoPoint centre, double zoom, JsonObject procedures,
+                                   std::function<void()> onFailure)>
         procedureTerrain3d;
 };
 

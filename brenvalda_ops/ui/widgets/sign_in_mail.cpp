@@ -1,3 +1,4 @@
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/sign_in_mail.h"
 
 #include "model/json_members.h"
@@ -12,11 +13,8 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/server_call.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QRandomGenerator>
-
-std::function<bool(const QUrl&)> SignInMail::openUrl;
 
 namespace {
 
@@ -28,7 +26,8 @@ int signInMailMinutes(const JsonObject& o)
     return 15;
 }
 
-bool signInMailOpen(const QUrl& url) { return SignInMail::openUrl ? SignInMail::openUrl(url) : QDesktopServices::openUrl(url); }
+// The people screens that send these always have a store.
+bool signInMailOpen(const PeopleServices& s, const QUrl& url) { return s.repo && LinkOpener::open(*s.repo, url); }
 
 std::shared_ptr<ApiClient> signInMailClient(const PeopleServices& s) { return s.session ? s.session->client() : nullptr; }
 
@@ -103,7 +102,7 @@ QCoro::Task<bool> openSignInLinkInMailApp(QWidget* context, PeopleServices servi
     if (!self) co_return false;
     const JsonObject& answer = *link;
     const QUrl mail = signInMailto(JsonMembers::stringOr(answer, "to"), signInMailText(person, answer));
-    if (!signInMailOpen(mail)) {
+    if (!signInMailOpen(services, mail)) {
         showMessage(self, QStringLiteral("No e-mail app found on this device"), {.error = true});
         co_return false;
     }

@@ -24,11 +24,6 @@ QString signInMailText(const Person& person, const JsonObject& answer);
 // "mailto:<to>?subject=…&body=…", each part encoded as one URI component.
 QUrl signInMailto(const QString& to, const QString& text);
 
-namespace SignInMail {
-// Hands an address to the desktop (QDesktopServices when not set); tests replace it.
-extern std::function<bool(const QUrl&)> openUrl;
-} // namespace SignInMail
-
 // 10 characters from 55 that cannot be mistaken for one another, from the system's secure source.
 QString generatePassword();
 

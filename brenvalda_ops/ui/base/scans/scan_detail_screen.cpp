@@ -194,7 +194,9 @@ ScanDetailScreen::ScanDetailScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
         connect(photos, &QToolButton::clicked, this, [this] { pushPage(this, new ScanPhotosScreen(api_, scan_)); });
         auto* download =
             iconButton(QStringLiteral("scan-download-photos"), QStringLiteral("download"), QStringLiteral("Download the photos"));
-        connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
+        connect(download, &QToolButton::clicked, this, [this] {
+            downloadScanPhotos(this, api_->store(), *api_, scan_);
+        });
         menuButton_ = new QToolButton;
         menuButton_->setObjectName(QStringLiteral("scan-menu"));
         menuButton_->setIcon(materialIcon(QStringLiteral("more_vert")));

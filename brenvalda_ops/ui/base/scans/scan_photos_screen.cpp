@@ -5,6 +5,7 @@
 #include "ui/base/scans/scan_photo_pager.h"
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/link_opener.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_scaffold.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/server_call.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -22,14 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace ScanPhotos {
-Launcher& launcher()
-{
-    static Launcher open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return open;
-}
-} // namespace ScanPhotos
 
 namespace {
 
@@ -78,7 +70,9 @@ ScanPhotosScreen::ScanPhotosScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
     scaffold_ = new PageScaffold(QString(), body_, this);
     auto* download = iconButton(QStringLiteral("scan-photos-download"), QStringLiteral("download"),
                                 QStringLiteral("Download all photos to this device"));
-    connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
+    connect(download, &QToolButton::clicked, this, [this] {
+        downloadScanPhotos(this, api_->store(), *api_, scan_);
+    });
     scaffold_->addAction(download);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -189,8 +183,8 @@ void ScanPhotosScreen::openPager(int position)
     pushPage(this, new ScanPhotoPager(*indices_, position, source, scan_.name));
 }
 
-void downloadScanPhotos(QWidget* context, const ScanApi& api, const BuildingScan& scan)
+void downloadScanPhotos(QWidget* context, const Repo& store, const ScanApi& api, const BuildingScan& scan)
 {
-    const bool started = ScanPhotos::launcher()(api.photosZipUri(scan.id));
+    const bool started = LinkOpener::open(store, api.photosZipUri(scan.id));
     if (!started && context) showMessage(context, QStringLiteral("The download could not be started"));
 }

@@ -16,8 +16,8 @@
 #include <utility>
 
 class PageScaffold;
+class Repo;
 class ScanApi;
-class QUrl;
 
 class ScanPhotosScreen : public QWidget {
     Q_OBJECT
@@ -45,10 +45,5 @@ private:
     QWidget* body_;
 };
 
-namespace ScanPhotos {
-// Hands an address to the system browser; false when it refused. Tests replace it.
-using Launcher = std::function<bool(const QUrl&)>;
-Launcher& launcher();
-} // namespace ScanPhotos
-
-void downloadScanPhotos(QWidget* context, const ScanApi& api, const BuildingScan& scan);
+// The archive of all photos through the store's link opener (the system browser).
+void downloadScanPhotos(QWidget* context, const Repo& store, const ScanApi& api, const BuildingScan& scan);
