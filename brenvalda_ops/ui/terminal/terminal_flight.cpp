@@ -635,29 +635,32 @@ QWidget* TerminalFlight::heliPreview(const LineFlight& flight, int legs, bool in
     return frame;
 }
 
+QWidget* TerminalFlight::legChips(const QList<LineStopTime>& stops, int legs)
+{
+    auto* chips = new QWidget;
+    auto* h = new QHBoxLayout(chips);
+    h->setContentsMargins(0, 0, 0, 8);
+    h->setSpacing(6);
+    for (int i = 0; i < legs; ++i) {
+        auto* chip = new QToolButton;
+        chip->setObjectName(QStringLiteral("terminal-leg-") + QString::number(i));
+        chip->setText(stops.value(i).name + QStringLiteral(" → ") + stops.value(i + 1).name);
+        chip->setCheckable(true);
+        chip->setChecked(i == leg_);
+        connect(chip, &QToolButton::clicked, this, [this, i] { selectLeg(i); });
+        h->addWidget(chip);
+    }
+    h->addStretch(1);
+    return chips;
+}
+
 QWidget* TerminalFlight::seatsPanel(const LineFlight& flight, const QList<LineStopTime>& stops, int legs, const std::optional<PaxSeatPlan>& plan,
                                     const std::optional<MbDefinition>& definition)
 {
     const DisplayTheme& theme = displayThemeOf(this);
     auto* panel = new BookingPanel(QStringLiteral("SEATS"));
     panel->setObjectName(QStringLiteral("terminal-seats"));
-    if (legs > 1) {
-        auto* chips = new QWidget;
-        auto* h = new QHBoxLayout(chips);
-        h->setContentsMargins(0, 0, 0, 8);
-        h->setSpacing(6);
-        for (int i = 0; i < legs; ++i) {
-            auto* chip = new QToolButton;
-            chip->setObjectName(QStringLiteral("terminal-leg-") + QString::number(i));
-            chip->setText(stops.value(i).name + QStringLiteral(" → ") + stops.value(i + 1).name);
-            chip->setCheckable(true);
-            chip->setChecked(i == leg_);
-            connect(chip, &QToolButton::clicked, this, [this, i] { selectLeg(i); });
-            h->addWidget(chip);
-        }
-        h->addStretch(1);
-        panel->addRow(chips);
-    }
+    if (legs > 1) panel->addRow(legChips(stops, legs));
     panel->addRow(heliHeader(flight, legs));
     if (!definition || !plan) {
         panel->addRow(TerminalUi::text(QStringLiteral("This helicopter has no mass & balance data yet."), theme.scheme.onSurfaceVariant,

@@ -68,6 +68,8 @@ private:
     QToolButton* heliPick(const LineFlight& flight, const std::optional<QString>& current, const std::function<bool(const QString&)>& inMx);
     QWidget* loadsheetHeliWarning(const LineFlight& flight, const std::optional<QString>& current);
     QWidget* heliPreview(const LineFlight& flight, int legs, bool inMaintenance);
+    // One chip per leg of the line, the leg shown checked.
+    QWidget* legChips(const QList<LineStopTime>& stops, int legs);
     QWidget* seatsPanel(const LineFlight& flight, const QList<LineStopTime>& stops, int legs, const std::optional<PaxSeatPlan>& plan,
                         const std::optional<MbDefinition>& definition);
     QWidget* loadPanel(const LineFlight& flight, const QList<LineStopTime>& stops);
