@@ -278,6 +278,14 @@ TEST_F(PrivateDetails, TheServerListNamesThePoolThisDevicesAddressesAndTheCloudS
     remove->click();
     ASSERT_TRUE(UiTest::waitUntil([&] { return dialog->rows() == QStringList{home, cloud}; }));
     EXPECT_TRUE(session.extraServers().isEmpty());
+
+    // An address where no server answers is named back and not added.
+    input->setText("localhost:1");
+    test->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return status->text().startsWith("Server not reachable"); }, 10'000));
+    EXPECT_EQ(status->text(), "Server not reachable: http://localhost:1");
+    EXPECT_EQ(dialog->rows(), (QStringList{home, cloud}));
+    EXPECT_TRUE(session.extraServers().isEmpty());
 }
 
 TEST_F(PrivateDetails, TheSyncBadgeShowsOnNarrowPagesOnly)

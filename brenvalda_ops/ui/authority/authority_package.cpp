@@ -202,15 +202,10 @@ QCoro::Task<> previewRequest(QWidget* context, Repo& repo, QString requestId)
 QCoro::Task<bool> pecReady(std::shared_ptr<ApiClient> client)
 {
     if (!client) co_return false;
-    bool ready = false;
-    try {
-        const JsonObject info = co_await client->info();
-        const Json* pec = info.if_contains("pec");
-        ready = pec && pec->is_bool() && pec->as_bool();
-    } catch (...) {
-        ready = false;
-    }
-    co_return ready;
+    const CallResult<JsonObject> info = co_await tryCall(client->info());
+    if (!info) co_return false;
+    const Json* pec = info->if_contains("pec");
+    co_return pec && pec->is_bool() && pec->as_bool();
 }
 
 QString sendPath(const QString& requestId)

@@ -100,11 +100,9 @@ QCoro::Task<> StaffBooking::newStaffBooking(QWidget* context, Repo& repo, std::s
         if (f.id() == *chosen) flight = f;
     QList<ManifestPax> passengers;
     if (client) {
-        try {
-            passengers = (co_await BookingManifest::fetch(client, *chosen)).passengers;
-        } catch (...) {
-            // Booked without adults to place an infant with.
-        }
+        // Without the list, booked without adults to place an infant with.
+        const CallResult<BookingManifest> manifest = co_await tryCall(BookingManifest::fetch(client, *chosen));
+        if (manifest) passengers = manifest->passengers;
     }
     if (!staffBookingShown(self) || !flight) co_return;
     co_await bookPassengerOnFlight(self, repo, client, *flight, passengers);
@@ -152,21 +150,16 @@ QCoro::Task<> StaffBooking::openDocument(QWidget* context, std::shared_ptr<ApiCl
     if (!client) co_return;
     const Json* idValue = document.if_contains("id");
     const QString id = idValue ? jsonText(*idValue).value_or(QString::fromUtf8(JsonText::serialize(*idValue))) : QString();
-    BookingCalls::Document doc;
-    bool ok = true;
-    try {
-        doc = co_await BookingCalls::document(client, id);
-    } catch (...) {
-        ok = false;
-    }
+    const CallResult<BookingCalls::Document> doc = co_await tryCall(BookingCalls::document(client, id));
     if (!self) co_return;
-    if (ok && doc.contentType == u"application/pdf") {
+    bool ok = static_cast<bool>(doc);
+    if (ok && doc->contentType == u"application/pdf") {
         const QString job = QStringLiteral("document");
         if (std::shared_ptr<QPrinter> printer = choosePrinter(self, job); printer && self)
-            ok = (co_await printPdfOnWorker(self, std::move(printer), doc.bytes, job)).isEmpty();
+            ok = (co_await printPdfOnWorker(self, std::move(printer), doc->bytes, job)).isEmpty();
     } else if (ok) {
         QPixmap picture;
-        if (!picture.loadFromData(doc.bytes)) {
+        if (!picture.loadFromData(doc->bytes)) {
             ok = false;
         } else {
             auto* dialog = new QDialog(self->window());

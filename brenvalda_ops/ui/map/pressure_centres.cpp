@@ -3,6 +3,7 @@
 #include "services/repo.h"
 #include "services/signal_await.h"
 #include "services/store_state.h"
+#include "ui/widgets/server_call.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,12 +161,15 @@ QCoro::Task<> PressureCentres::load(QDateTime now)
     ++loads_;
     const Client client = client_ ? client_ : Client(pressureDefaultGet);
     QPointer<PressureCentres> self(this);
-    try {
+    // The centres; none for an answer other than 200.
+    const auto steps = [&]() -> QCoro::Task<std::optional<QList<PressureCentre>>> {
         const Reply reply = co_await client(request(), 20'000);
-        if (!self || reply.status != 200) co_return;
-        centres_ = find(parse(reply.body));
-        loadedAt_ = now;
-    } catch (const std::exception&) {
-        // Any failure leaves the last centres and load time; the next layer tries again.
-    }
+        if (reply.status != 200) co_return std::nullopt;
+        co_return find(parse(reply.body));
+    };
+    const CallResult<std::optional<QList<PressureCentre>>> found = co_await tryCall(steps);
+    // Any failure leaves the last centres and load time; the next layer tries again.
+    if (!self || !found || !*found) co_return;
+    centres_ = **found;
+    loadedAt_ = now;
 }

@@ -5,6 +5,7 @@
 #include "model/person.h"
 #include "services/api_client.h"
 #include "ui/booking/booking_format.h"
+#include "ui/widgets/server_call.h"
 #include "util/json.h"
 
 #include <QCoroTask>
@@ -59,13 +60,12 @@ void Cache::fetch(const RecordLookup& lookup, const std::optional<QString>& user
     if (const auto it = names_.constFind(id); it != names_.constEnd() && it->stamp == now) return;
     running_.insert(id);
     [](Cache* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, LineFlight flight, QString stamp) -> QCoro::Task<> {
-        std::optional<QHash<QString, ManifestPax>> paired;
-        try {
+        // On a failure rows keep the list's own names; the next build asks again.
+        const auto steps = [&]() -> QCoro::Task<QHash<QString, ManifestPax>> {
             const BookingManifest answer = co_await BookingManifest::fetch(client, flight.id());
-            paired = pair(answer.passengers, flight);
-        } catch (const std::exception&) {
-            // Rows keep the list's own names; the next build asks again.
-        }
+            co_return pair(answer.passengers, flight);
+        };
+        CallResult<QHash<QString, ManifestPax>> paired = co_await tryCall(steps);
         if (!*alive) co_return;
         self->running_.remove(flight.id());
         if (!paired) co_return;

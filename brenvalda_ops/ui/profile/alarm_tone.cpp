@@ -57,15 +57,15 @@ QCoro::Task<> AlarmToneSection::load()
     QPointer<AlarmToneSection> self(this);
     if (!session_ || !session_->client()) co_return;
     std::shared_ptr<ApiClient> client = session_->client();
-    try {
+    // Any failure, a list that does not read too, leaves the built-in names.
+    const auto steps = [&]() -> QCoro::Task<> {
         const JsonObject answer = co_await client->getJson(QStringLiteral("/api/alarm-tones"));
         if (!self) co_return;
         const Json* tones = answer.if_contains("tones");
         tones_ = tones && tones->is_array() ? tones->as_array() : JsonArray();
         builder_->rebuild();
-    } catch (...) {
-        // The built-in names stay.
-    }
+    };
+    co_await tryCall(steps);
 }
 
 QString AlarmToneSection::nameOf(const QString& id) const
@@ -140,15 +140,16 @@ QCoro::Task<> AlarmToneSection::reset(QString id)
 {
     QPointer<AlarmToneSection> self(this);
     if (!session_ || !session_->client()) co_return;
-    try {
-        co_await session_->client()->deleteJson(QStringLiteral("/api/alarm-tones/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
-        if (!self) co_return;
-        co_await load();
-        const std::optional<AlarmTone> tone = AlarmTones::byId(id);
-        if (self) showMessage(this, (tone ? tone->label : id) + QStringLiteral(" plays its built-in sound again"));
-    } catch (const std::exception& e) {
-        if (self) showMessage(this, QStringLiteral("Could not change it: ") + QString::fromUtf8(e.what()), {.error = true});
+    const CallResult<JsonObject> removed =
+        co_await tryCall(session_->client()->deleteJson(QStringLiteral("/api/alarm-tones/") + QString::fromLatin1(QUrl::toPercentEncoding(id))));
+    if (!self) co_return;
+    if (!removed) {
+        showMessage(this, QStringLiteral("Could not change it: ") + removed.error(), {.error = true});
+        co_return;
     }
+    co_await load();
+    const std::optional<AlarmTone> tone = AlarmTones::byId(id);
+    if (self) showMessage(this, (tone ? tone->label : id) + QStringLiteral(" plays its built-in sound again"));
 }
 
 QWidget* AlarmToneSection::build()

@@ -7,6 +7,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -67,12 +68,10 @@ QCoro::Task<> CalendarSection::load(Session* session)
 {
     QPointer<CalendarSection> self(this);
     std::shared_ptr<ApiClient> client = session->client();
-    try {
-        const JsonObject answer = co_await client->getJson(QStringLiteral("/api/calendar"));
-        if (self) showAnswer(answer);
-    } catch (...) {
-        if (self) showError();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(client->getJson(QStringLiteral("/api/calendar")));
+    if (!self) co_return;
+    if (answer) showAnswer(*answer);
+    else showError();
 }
 
 void CalendarSection::showError()

@@ -9,6 +9,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QHBoxLayout>
@@ -81,20 +82,26 @@ QCoro::Task<> HealthCardSection::load(bool fill)
         Q_EMIT settled();
         co_return;
     }
-    try {
-        const JsonObject status = co_await IdCardParts::fetchStatus(client, QStringLiteral("me"));
-        std::optional<QByteArray> photo;
-        if (JsonMembers::flag(status, "health")) photo = co_await IdCardParts::fetchPhoto(client, QStringLiteral("me"), QStringLiteral("health"));
-        if (!self) co_return;
+    using Card = std::pair<JsonObject, std::optional<QByteArray>>;
+    const auto steps = [&]() -> QCoro::Task<Card> {
+        Card card;
+        card.first = co_await IdCardParts::fetchStatus(client, QStringLiteral("me"));
+        if (JsonMembers::flag(card.first, "health"))
+            card.second = co_await IdCardParts::fetchPhoto(client, QStringLiteral("me"), QStringLiteral("health"));
+        co_return card;
+    };
+    const CallResult<Card> card = co_await tryCall(steps);
+    if (!self) co_return;
+    if (card) {
+        const JsonObject& status = card->first;
         if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setHealthCard(status);
         const QString read = JsonMembers::stringOr(status, "taxCodeRead");
         if (fill && !read.isEmpty() && (!taxCode_ || taxCode_().trimmed().isEmpty()) && onTaxCode_) onTaxCode_(read);
         status_ = status;
-        photo_ = photo;
+        photo_ = card->second;
         error_.clear();
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        error_ = QStringLiteral("Could not read your health card: ") + IdCardParts::errorText(e);
+    } else {
+        error_ = QStringLiteral("Could not read your health card: ") + card.error();
     }
     rebuild();
     Q_EMIT settled();
@@ -106,24 +113,25 @@ QCoro::Task<> HealthCardSection::addPhoto()
     const std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
     if (!client) co_return;
     setBusy(true);
-    bool reload = false;
-    try {
+    // True once a photo went up; false when none was chosen.
+    const auto steps = [&]() -> QCoro::Task<bool> {
         const std::optional<QByteArray> jpeg = co_await IdCardParts::chooseJpeg(this, session_->repo());
-        if (jpeg && self) {
-            const RequestOptions request{.waitMillis = 60'000};
-            co_await client->putBytes(QStringLiteral("/api/id-card/me/health"), *jpeg, QStringLiteral("image/jpeg"), request);
-            // The server reads the printed code as the photo arrives.
-            co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, request);
-            reload = true;
-        }
-    } catch (const std::invalid_argument& e) {
-        if (self) showMessage(this, QString::fromUtf8(e.what()), {.error = true});
-    } catch (const std::exception& e) {
-        if (self) showMessage(this, QStringLiteral("Could not save the photo: ") + IdCardParts::errorText(e), {.error = true});
-    }
+        if (!jpeg || !self) co_return false;
+        const RequestOptions request{.waitMillis = 60'000};
+        co_await client->putBytes(QStringLiteral("/api/id-card/me/health"), *jpeg, QStringLiteral("image/jpeg"), request);
+        // The server reads the printed code as the photo arrives.
+        co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, request);
+        co_return true;
+    };
+    const CallResult<bool> saved = co_await tryCall(steps);
     if (!self) co_return;
+    // A picture that is no image says so on its own.
+    if (!saved)
+        showMessage(this,
+                    saved.holds<std::invalid_argument>() ? saved.error() : QStringLiteral("Could not save the photo: ") + saved.error(),
+                    {.error = true});
     busy_ = false;
-    if (reload) co_await load(true);
+    if (saved && *saved) co_await load(true);
     else {
         rebuild();
         Q_EMIT settled();
@@ -136,19 +144,17 @@ QCoro::Task<> HealthCardSection::readTaxCode()
     const std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
     if (!client || busy_) co_return;
     setBusy(true);
-    try {
-        RequestOptions request{.waitMillis = 60'000};
-        const JsonObject status =
-            co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, std::move(request));
-        if (self) {
-            if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setHealthCard(status);
-            if (onTaxCode_) onTaxCode_(JsonMembers::stringOr(status, "taxCodeRead"));
-            status_ = status;
-        }
-    } catch (const std::exception& e) {
-        if (self) showMessage(this, IdCardParts::errorText(e), {.error = true});
-    }
+    RequestOptions request{.waitMillis = 60'000};
+    const CallResult<JsonObject> status =
+        co_await tryCall(client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, std::move(request)));
     if (!self) co_return;
+    if (status) {
+        if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setHealthCard(*status);
+        if (onTaxCode_) onTaxCode_(JsonMembers::stringOr(*status, "taxCodeRead"));
+        status_ = *status;
+    } else {
+        showMessage(this, status.error(), {.error = true});
+    }
     setBusy(false);
     Q_EMIT settled();
 }
@@ -163,15 +169,14 @@ QCoro::Task<> HealthCardSection::remove()
     const std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
     if (!client) co_return;
     const QPointer<CardCache> cards = IdCardParts::cacheOf(this);
-    try {
-        const JsonObject status = co_await client->deleteJson(QStringLiteral("/api/id-card/me/health"));
-        if (cards) cards->setHealthCard(status);
-    } catch (const std::exception& e) {
-        if (self) {
-            showMessage(this, IdCardParts::errorText(e), {.error = true});
-            Q_EMIT settled();
-        }
+    const CallResult<JsonObject> status = co_await tryCall(client->deleteJson(QStringLiteral("/api/id-card/me/health")));
+    // The cache learns of it even when the section has closed.
+    if (status && cards) cards->setHealthCard(*status);
+    if (!self) co_return;
+    if (!status) {
+        showMessage(this, status.error(), {.error = true});
+        Q_EMIT settled();
         co_return;
     }
-    if (self) co_await load(false);
+    co_await load(false);
 }

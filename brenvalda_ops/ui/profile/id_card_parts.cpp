@@ -1,7 +1,6 @@
 #include "ui/profile/id_card_parts.h"
 
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/image_prep.h"
 #include "ui/theme/display_theme.h"
@@ -19,6 +18,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
 
 namespace {
 
@@ -50,12 +51,6 @@ QCoro::Task<std::optional<QByteArray>> IdCardParts::fetchPhoto(std::shared_ptr<A
     if (answer.status >= 400) ApiClient::decode(answer);
     const QByteArray body = answer.body;
     co_return body;
-}
-
-QString IdCardParts::errorText(const std::exception& e)
-{
-    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
-    return QString::fromUtf8(e.what());
 }
 
 // The stored photo scaled to cover the slot, or the add-photo icon with its text.

@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -28,7 +27,6 @@ CardCache* cacheOf(const QWidget* section);
 QCoro::Task<JsonObject> fetchStatus(std::shared_ptr<ApiClient> client, QString person);
 // The photo's bytes; none when the server has none.
 QCoro::Task<std::optional<QByteArray>> fetchPhoto(std::shared_ptr<ApiClient> client, QString person, QString side);
-QString errorText(const std::exception& e);
 // The stored photo scaled to cover the slot, or the add-photo icon with its text.
 TapArea* photoSlot(const QString& name, const std::optional<QByteArray>& bytes, const QString& emptyText);
 // Empties the layout, the rows inside it too; their widgets go at once from view.

@@ -11,6 +11,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QDialog>
@@ -107,22 +108,26 @@ QCoro::Task<> IdCardSection::load()
         Q_EMIT settled();
         co_return;
     }
-    try {
-        const JsonObject status = co_await IdCardParts::fetchStatus(client, QStringLiteral("me"));
-        QMap<QString, QByteArray> photos;
+    using Card = std::pair<JsonObject, QMap<QString, QByteArray>>;
+    const auto steps = [&]() -> QCoro::Task<Card> {
+        Card card;
+        card.first = co_await IdCardParts::fetchStatus(client, QStringLiteral("me"));
         for (const QString& side : {QStringLiteral("front"), QStringLiteral("rear")}) {
-            if (!JsonMembers::flag(status, side == u"front" ? "front" : "rear")) continue;
+            if (!JsonMembers::flag(card.first, side == u"front" ? "front" : "rear")) continue;
             const std::optional<QByteArray> bytes = co_await IdCardParts::fetchPhoto(client, QStringLiteral("me"), side);
-            if (bytes) photos.insert(side, *bytes);
+            if (bytes) card.second.insert(side, *bytes);
         }
-        if (!self) co_return;
-        status_ = status;
-        if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setIdCard(status);
-        photos_ = photos;
+        co_return card;
+    };
+    const CallResult<Card> card = co_await tryCall(steps);
+    if (!self) co_return;
+    if (card) {
+        status_ = card->first;
+        if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setIdCard(card->first);
+        photos_ = card->second;
         error_.clear();
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        error_ = QStringLiteral("Could not read your ID card: ") + IdCardParts::errorText(e);
+    } else {
+        error_ = QStringLiteral("Could not read your ID card: ") + card.error();
     }
     rebuild();
     Q_EMIT settled();
@@ -134,23 +139,23 @@ QCoro::Task<> IdCardSection::addPhoto(QString side)
     const std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
     if (!client) co_return;
     setBusy(true);
-    bool reload = false;
-    try {
+    // True once a photo went up; false when none was chosen.
+    const auto steps = [&]() -> QCoro::Task<bool> {
         const std::optional<QByteArray> jpeg = co_await IdCardParts::chooseJpeg(this, session_->repo());
-        if (jpeg && self) {
-            RequestOptions request{.waitMillis = 60'000};
-            co_await client->putBytes(QStringLiteral("/api/id-card/me/") + side, *jpeg, QStringLiteral("image/jpeg"),
-                                      std::move(request));
-            reload = true;
-        }
-    } catch (const std::invalid_argument& e) {
-        if (self) showMessage(this, QString::fromUtf8(e.what()), {.error = true});
-    } catch (const std::exception& e) {
-        if (self) showMessage(this, QStringLiteral("Could not save the photo: ") + IdCardParts::errorText(e), {.error = true});
-    }
+        if (!jpeg || !self) co_return false;
+        RequestOptions request{.waitMillis = 60'000};
+        co_await client->putBytes(QStringLiteral("/api/id-card/me/") + side, *jpeg, QStringLiteral("image/jpeg"), std::move(request));
+        co_return true;
+    };
+    const CallResult<bool> saved = co_await tryCall(steps);
     if (!self) co_return;
+    // A picture that is no image says so on its own.
+    if (!saved)
+        showMessage(this,
+                    saved.holds<std::invalid_argument>() ? saved.error() : QStringLiteral("Could not save the photo: ") + saved.error(),
+                    {.error = true});
     busy_ = false;
-    if (reload) co_await load();
+    if (saved && *saved) co_await load();
     else {
         rebuild();
         Q_EMIT settled();
@@ -164,19 +169,22 @@ QCoro::Task<> IdCardSection::sendNumber(QString number)
     if (!client) co_return;
     JsonObject body;
     body["number"] = toJson(number.trimmed());
-    try {
+    const auto steps = [&]() -> QCoro::Task<JsonObject> {
         const QByteArray json = JsonText::serialize(Json(body));
         const ApiResponse answer = co_await client->send("PUT", QStringLiteral("/api/id-card/me/number"), std::nullopt, json,
                                                          QStringLiteral("application/json"), RequestOptions());
-        const JsonObject status = ApiClient::decode(answer);
-        if (!self) co_return;
-        status_ = status;
-        if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setIdCard(status);
+        co_return ApiClient::decode(answer);
+    };
+    const CallResult<JsonObject> status = co_await tryCall(steps);
+    if (!self) co_return;
+    if (status) {
+        status_ = *status;
+        if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setIdCard(*status);
         rebuild();
-    } catch (const std::exception& e) {
-        if (self) showMessage(this, IdCardParts::errorText(e), {.error = true});
+    } else {
+        showMessage(this, status.error(), {.error = true});
     }
-    if (self) Q_EMIT settled();
+    Q_EMIT settled();
 }
 
 QCoro::Task<> IdCardSection::readNumber()
@@ -185,18 +193,16 @@ QCoro::Task<> IdCardSection::readNumber()
     const std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
     if (!client || busy_) co_return;
     setBusy(true);
-    try {
-        RequestOptions request{.waitMillis = 60'000};
-        const JsonObject status =
-            co_await client->postJson(QStringLiteral("/api/id-card/me/read-number"), {}, std::move(request));
-        if (self) {
-            status_ = status;
-            if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setIdCard(status);
-        }
-    } catch (const std::exception& e) {
-        if (self) showMessage(this, IdCardParts::errorText(e), {.error = true});
-    }
+    RequestOptions request{.waitMillis = 60'000};
+    const CallResult<JsonObject> status =
+        co_await tryCall(client->postJson(QStringLiteral("/api/id-card/me/read-number"), {}, std::move(request)));
     if (!self) co_return;
+    if (status) {
+        status_ = *status;
+        if (CardCache* cards = IdCardParts::cacheOf(this)) cards->setIdCard(*status);
+    } else {
+        showMessage(this, status.error(), {.error = true});
+    }
     setBusy(false);
     Q_EMIT settled();
 }
@@ -209,16 +215,14 @@ QCoro::Task<> IdCardSection::remove()
     if (!sure || !self) co_return;
     const std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
     if (!client) co_return;
-    try {
-        co_await client->deleteJson(QStringLiteral("/api/id-card/me"));
-    } catch (const std::exception& e) {
-        if (self) {
-            showMessage(this, IdCardParts::errorText(e), {.error = true});
-            Q_EMIT settled();
-        }
+    const CallResult<JsonObject> removed = co_await tryCall(client->deleteJson(QStringLiteral("/api/id-card/me")));
+    if (!self) co_return;
+    if (!removed) {
+        showMessage(this, removed.error(), {.error = true});
+        Q_EMIT settled();
         co_return;
     }
-    if (self) co_await load();
+    co_await load();
 }
 
 QCoro::Task<> showIdCardDialog(QWidget* context, Session* session, QString name, QString userId)
@@ -247,16 +251,16 @@ QCoro::Task<> showIdCardDialog(QWidget* context, Session* session, QString name,
     layout->addWidget(close, 0, Qt::AlignRight);
     dialog->open();
 
+    // A photo that fails to come still shows the number beside it.
     std::optional<JsonObject> status;
     std::optional<QByteArray> front, rear;
-    QString error;
-    try {
+    const auto steps = [&]() -> QCoro::Task<> {
         status = co_await IdCardParts::fetchStatus(client, userId);
         if (JsonMembers::flag(*status, "front")) front = co_await IdCardParts::fetchPhoto(client, userId, QStringLiteral("front"));
         if (JsonMembers::flag(*status, "rear")) rear = co_await IdCardParts::fetchPhoto(client, userId, QStringLiteral("rear"));
-    } catch (const std::exception& e) {
-        error = IdCardParts::errorText(e);
-    }
+    };
+    const CallResult<void> fetched = co_await tryCall(steps);
+    const QString error = fetched ? QString() : fetched.error();
     if (!dialog) co_return;
     delete loading;
     auto text = [col](const QString& t, const char* key) {

@@ -6,6 +6,7 @@
 #include "services/session.h"
 #include "ui/profile/profile_parts.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/server_call.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -124,23 +125,23 @@ QCoro::Task<> ServersDialog::testAndAdd()
     }
     QPointer<ServersDialog> self(this);
     Session& session = session_;
-    try {
-        const JsonObject info = co_await session.serverInfo(typed);
-        if (!self) co_return;
-        const Json* dataId = info.if_contains("dataId");
-        const QString theirs = dataId && dataId->is_string() ? toQString(dataId->as_string()) : QString();
-        if (const QString refused = serverAddRefusal(normalized, theirs, session.repo().metaText(QStringLiteral("dataId"))); !refused.isEmpty()) {
-            showStatus(refused);
-            co_return;
-        }
-        const QString added = session.addServer(typed);
-        input_->clear();
-        const Json* name = info.if_contains("name");
-        showStatus(QStringLiteral("Added ") + added + QStringLiteral(" (") +
-                   (name && name->is_string() ? toQString(name->as_string()) : QStringLiteral("server")) + u')');
-    } catch (...) {
-        if (!self) co_return;
+    const CallResult<JsonObject> info = co_await tryCall(session.serverInfo(typed));
+    if (!self) co_return;
+    if (!info) {
         showStatus(QStringLiteral("Server not reachable: ") + normalized);
+        redraw();
+        co_return;
     }
+    const Json* dataId = info->if_contains("dataId");
+    const QString theirs = dataId && dataId->is_string() ? toQString(dataId->as_string()) : QString();
+    if (const QString refused = serverAddRefusal(normalized, theirs, session.repo().metaText(QStringLiteral("dataId"))); !refused.isEmpty()) {
+        showStatus(refused);
+        co_return;
+    }
+    const QString added = session.addServer(typed);
+    input_->clear();
+    const Json* name = info->if_contains("name");
+    showStatus(QStringLiteral("Added ") + added + QStringLiteral(" (") +
+               (name && name->is_string() ? toQString(name->as_string()) : QStringLiteral("server")) + u')');
     redraw();
 }

@@ -7,6 +7,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/person_picker.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 #include "model/number.h"
 
@@ -508,14 +509,13 @@ void PassengerDialog::find(const QString& text)
     const int number = ++search_;
     [](PassengerDialog* self, std::shared_ptr<bool> alive, int number, std::shared_ptr<ApiClient> client, QString flightId,
        QString q) -> QCoro::Task<> {
+        // A failed search finds nobody.
+        const CallResult<JsonObject> answer = co_await tryCall(TerminalApi::travellers(client, flightId, q));
         QList<JsonObject> found;
-        try {
-            const JsonObject answer = co_await TerminalApi::travellers(client, flightId, q);
-            if (const Json* list = answer.if_contains("travellers"); list && list->is_array())
+        if (answer)
+            if (const Json* list = answer->if_contains("travellers"); list && list->is_array())
                 for (const Json& item : list->as_array())
                     if (item.is_object()) found.append(item.as_object());
-        } catch (...) {
-        }
         // A closed dialog or a newer search leaves this answer unused.
         if (!*alive || self->search_ != number) co_return;
         self->results_ = found;

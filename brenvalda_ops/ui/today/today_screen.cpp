@@ -41,6 +41,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_scaffold.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QCoroTask>
@@ -209,11 +210,8 @@ namespace {
 
 QCoro::Task<> todaySyncThen(SyncService* sync, std::function<void()> then)
 {
-    try {
-        co_await sync->syncNow();
-    } catch (...) {
-        // Offline or refused: the choice is made on what the device has.
-    }
+    // Offline or refused: the choice is made on what the device has.
+    co_await tryCall(sync->syncNow());
     then();
 }
 

@@ -4,7 +4,6 @@
 #include "model/lookups.h"
 #include "services/alarm_api.h"
 #include "services/alarm_service.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -12,6 +11,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QCoroSignal>
@@ -25,13 +25,6 @@
 #include <utility>
 
 namespace {
-
-QString crewAlarmErrorText(const std::exception& e)
-{
-    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
-    if (const auto* net = dynamic_cast<const NetworkError*>(&e)) return net->message();
-    return QString::fromUtf8(e.what());
-}
 
 std::optional<QDateTime> crewAlarmTime(const QString& iso)
 {
@@ -118,12 +111,8 @@ void CrewAlarmPanel::refresh()
         return;
     }
     [](CrewAlarmWork work) -> QCoro::Task<> {
-        std::optional<JsonObject> answer;
-        try {
-            answer = co_await AlarmApi::dutyAlarms(work.client, work.dutyId);
-        } catch (const std::exception&) {
-            // Silent: the panel keeps what it shows and asks again.
-        }
+        // A failure is silent: the panel keeps what it shows and asks again.
+        const CallResult<JsonObject> answer = co_await tryCall(AlarmApi::dutyAlarms(work.client, work.dutyId));
         CrewAlarmPanel* panel = work.panel.data();
         if (!panel) co_return;
         // Answers can overtake each other: the newest question's answer counts, and it sets
@@ -175,25 +164,22 @@ void CrewAlarmPanel::send()
         panel->redraw();
         AlarmSends::begin(*work.repo, work.dutyId);
         std::optional<QString> sentId;
-        std::optional<QString> failure;
-        try {
-            const JsonObject answer = co_await AlarmApi::sendAlarm(work.client, work.dutyId, chosen->first.trimmed(), chosen->second);
-            const Json* stored = answer.if_contains("alarm");
+        const CallResult<JsonObject> answer =
+            co_await tryCall(AlarmApi::sendAlarm(work.client, work.dutyId, chosen->first.trimmed(), chosen->second));
+        if (answer) {
             std::optional<CrewAlarm> alarm;
-            if (stored) alarm = CrewAlarm::fromJson(*stored);
+            if (const Json* stored = answer->if_contains("alarm")) alarm = CrewAlarm::fromJson(*stored);
             if (alarm) sentId = alarm->id;
             if (CrewAlarmPanel* p = work.panel.data()) {
                 if (alarm) p->last_ = alarm;
                 showMessage(p, QStringLiteral("Alarm sent to the crew"));
             }
-        } catch (const std::exception& e) {
-            failure = crewAlarmErrorText(e);
         }
         if (work.repo) AlarmSends::end(*work.repo, work.dutyId, sentId);
         panel = work.panel.data();
         // A panel closed half-way tells nobody: the alarm went out all the same.
         if (!panel) co_return;
-        if (failure) showMessage(panel, "Alarm not sent: " + *failure, {.error = true});
+        if (!answer) showMessage(panel, "Alarm not sent: " + answer.error(), {.error = true});
         panel->sending_ = false;
         panel->redraw();
         CrewAlarmPanel::sent(panel->repo_).increment();
@@ -205,20 +191,15 @@ void CrewAlarmPanel::stop()
     std::shared_ptr<ApiClient> api = client();
     if (!api || !last_) return;
     [](CrewAlarmWork work, QString alarmId) -> QCoro::Task<> {
-        std::optional<CrewAlarm> after;
-        std::optional<QString> failure;
-        try {
-            const JsonObject answer = co_await AlarmApi::cancelAlarm(work.client, alarmId);
-            if (const Json* stored = answer.if_contains("alarm")) after = CrewAlarm::fromJson(*stored);
-        } catch (const std::exception& e) {
-            failure = crewAlarmErrorText(e);
-        }
+        const CallResult<JsonObject> answer = co_await tryCall(AlarmApi::cancelAlarm(work.client, alarmId));
         CrewAlarmPanel* panel = work.panel.data();
         if (!panel) co_return;
-        if (failure) {
-            showMessage(panel, "Could not stop it: " + *failure, {.error = true});
+        if (!answer) {
+            showMessage(panel, "Could not stop it: " + answer.error(), {.error = true});
             co_return;
         }
+        std::optional<CrewAlarm> after;
+        if (const Json* stored = answer->if_contains("alarm")) after = CrewAlarm::fromJson(*stored);
         panel->last_ = std::move(after);
         panel->redraw();
     }(CrewAlarmWork{this, std::move(api), dutyId_}, last_->id);
