@@ -29,8 +29,6 @@ bool staffBookingShown(const QPointer<QWidget>& w) { return w && w->isVisible();
 
 } // namespace
 
-std::function<std::shared_ptr<QPrinter>(QWidget*, const QString&)> StaffBooking::choosePrinter = choosePrinterWithDialog;
-
 bool StaffBooking::bookable(const LineFlight& f)
 {
     return f.status() != LineFlightStatus::cancelled && f.status() != LineFlightStatus::flown;
@@ -155,7 +153,7 @@ QCoro::Task<> StaffBooking::openDocument(QWidget* context, std::shared_ptr<ApiCl
     bool ok = static_cast<bool>(doc);
     if (ok && doc->contentType == u"application/pdf") {
         const QString job = QStringLiteral("document");
-        if (std::shared_ptr<QPrinter> printer = choosePrinter(self, job); printer && self)
+        if (std::shared_ptr<QPrinter> printer = choosePrinterWithDialog(self, job); printer && self)
             ok = (co_await printPdfOnWorker(self, std::move(printer), doc->bytes, job)).isEmpty();
     } else if (ok) {
         QPixmap picture;

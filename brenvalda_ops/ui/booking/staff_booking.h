@@ -33,8 +33,4 @@ QCoro::Task<> generateSamplePassengers(QWidget* context, std::shared_ptr<ApiClie
                                        QList<ManifestPax> current, std::function<void()> done);
 QCoro::Task<> openDocument(QWidget* context, std::shared_ptr<ApiClient> client, JsonObject document);
 
-// The platform's choice of a printer for a job of that name; replaceable by tests. None when the
-// person cancelled.
-extern std::function<std::shared_ptr<QPrinter>(QWidget*, const QString&)> choosePrinter;
-
 } // namespace StaffBooking

@@ -23,6 +23,8 @@
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/link_opener.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_back_button.h"
@@ -32,7 +34,6 @@
 #include "ui/widgets/rebuild_gate.h"
 #include "util/dates.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -57,14 +58,11 @@ QCoro::Task<> detailDeleteFlow(QPointer<FlightDetailScreen> screen, Repo& repo, 
     if (screen && !popPage(screen) && screen->isWindow()) screen->close();
 }
 
-QCoro::Task<> detailOpenFolder(std::shared_ptr<ApiClient> client, QString folder, QString file)
+QCoro::Task<> detailOpenFolder(const Repo& store, std::shared_ptr<ApiClient> client, QString folder, QString file)
 {
-    try {
-        const QUrl url = co_await FlightFolderLinks::open(*client, folder, file);
-        QDesktopServices::openUrl(url);
-    } catch (const std::exception&) {
-        // A refused or unreachable folder opens nothing; the path stays on the screen.
-    }
+    // A refused or unreachable folder opens nothing; the path stays on the screen.
+    const CallResult<QUrl> url = co_await tryCall(FlightFolderLinks::open(*client, folder, file));
+    if (url) LinkOpener::open(store, *url);
 }
 
 std::shared_ptr<ApiClient> detailClientOf(QWidget* widget)
@@ -422,13 +420,13 @@ void FlightDetailScreen::addFolder(const FlightLog& log)
             auto* links = new QHBoxLayout;
             auto* openFolder = new QPushButton(QStringLiteral("Open folder"), body_);
             openFolder->setObjectName(QStringLiteral("flight-open-folder"));
-            connect(openFolder, &QPushButton::clicked, this, [client, f = *folder] { detailOpenFolder(client, f, {}); });
+            connect(openFolder, &QPushButton::clicked, this, [this, client, f = *folder] { detailOpenFolder(repo_, client, f, {}); });
             links->addWidget(openFolder);
             for (const QString& file : {QStringLiteral("track.gpx"), QStringLiteral("track.csv"), QStringLiteral("flight.json")}) {
                 auto* link = new QPushButton(file, body_);
                 link->setObjectName(QStringLiteral("flight-file-") + file);
                 link->setFlat(true);
-                connect(link, &QPushButton::clicked, this, [client, f = *folder, file] { detailOpenFolder(client, f, file); });
+                connect(link, &QPushButton::clicked, this, [this, client, f = *folder, file] { detailOpenFolder(repo_, client, f, file); });
                 links->addWidget(link);
             }
             links->addStretch();

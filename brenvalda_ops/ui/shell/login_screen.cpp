@@ -8,6 +8,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
+#include "ui/widgets/server_call.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -35,12 +36,16 @@ QString LoginTexts::otherServer(const ServerSwitch& change)
 namespace {
 
 // The text of a failure for the message bar; nothing unexpected escapes a sign-in.
-QString failureText(const std::exception& e)
+// A sign-in also opens the person's store, whose failure tells what to do with the file.
+QString failureText(const ServerCallDetail::Outcome& outcome)
 {
-    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
-    if (const auto* net = dynamic_cast<const NetworkError*>(&e)) return net->message();
-    if (const auto* store = dynamic_cast<const StoreError*>(&e)) return store->message();
-    return QString::fromUtf8(e.what());
+    try {
+        std::rethrow_exception(outcome.failure());
+    } catch (const StoreError& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return outcome.error();
 }
 
 QLineEdit* field(QWidget* parent, const QString& name, const QString& hint = {})
@@ -262,25 +267,19 @@ QCoro::Task<> LoginScreen::runSignIn()
     const std::optional<bool> leave = co_await confirmServer(server_->text().trimmed());
     if (!self || !leave) co_return;
     setBusy(true);
-    QString error;
-    bool refused = false;
-    try {
-        co_await session_.signIn(server_->text().trimmed(), user_->text().trimmed(), password_->text(), *leave);
-    } catch (const std::exception& e) {
-        error = failureText(e);
-        // Wrong user name or password, or too many of them.
-        if (const auto* api = dynamic_cast<const ApiException*>(&e)) refused = api->status() == 401 || api->status() == 429;
-    }
+    const CallResult<void> done =
+        co_await tryCall(session_.signIn(server_->text().trimmed(), user_->text().trimmed(), password_->text(), *leave));
     if (!self) co_return; // signed in: the root application has replaced this page
     setBusy(false);
-    if (!error.isEmpty()) {
+    if (!done) {
         password_->clear();
-        if (refused) {
+        // Wrong user name or password, or too many of them.
+        if (done.status() == 401 || done.status() == 429) {
             // A forgotten password is better served by a link than by guessing on.
             if (++refusedPasswords_ >= 2) passwordHint_->show();
             password_->setFocus(Qt::OtherFocusReason);
         }
-        fail(error);
+        fail(failureText(done));
         co_return;
     }
     refusedPasswords_ = 0;
@@ -301,16 +300,11 @@ QCoro::Task<> LoginScreen::runLink()
     const std::optional<bool> leave = co_await confirmServer(address);
     if (!self || !leave) co_return;
     setBusy(true);
-    QString error;
-    try {
-        co_await session_.signInWithLink(text, *leave);
-    } catch (const std::exception& e) {
-        error = failureText(e);
-    }
+    const CallResult<void> done = co_await tryCall(session_.signInWithLink(text, *leave));
     if (!self) co_return;
     setBusy(false);
-    if (!error.isEmpty()) {
-        fail(error);
+    if (!done) {
+        fail(failureText(done));
         co_return;
     }
     link_->clear();
@@ -321,19 +315,13 @@ QCoro::Task<> LoginScreen::runEmail()
 {
     QPointer<LoginScreen> self(this);
     setBusy(true);
-    QString error;
-    int minutes = 0;
-    try {
-        minutes = co_await session_.requestEmailLink(server_->text().trimmed(), user_->text().trimmed());
-    } catch (const std::exception& e) {
-        error = failureText(e);
-    }
+    const CallResult<int> minutes = co_await tryCall(session_.requestEmailLink(server_->text().trimmed(), user_->text().trimmed()));
     if (!self) co_return;
     setBusy(false);
-    if (!error.isEmpty()) {
-        fail(error);
+    if (!minutes) {
+        fail(failureText(minutes));
         co_return;
     }
-    showMessage(this, LoginTexts::emailSent(minutes), {.duration = std::chrono::milliseconds(8000)});
+    showMessage(this, LoginTexts::emailSent(*minutes), {.duration = std::chrono::milliseconds(8000)});
     link_->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/server_call.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,14 +98,7 @@ QCoro::Task<> ReconnectBanner::check()
     failure_->hide();
     bool reached = false;
     const std::optional<QString> address = session_.serverAddress();
-    if (address) {
-        try {
-            co_await session_.serverInfo(*address);
-            reached = true;
-        } catch (const std::exception&) {
-            reached = false;
-        }
-    }
+    if (address) reached = static_cast<bool>(co_await tryCall(session_.serverInfo(*address)));
     if (!self) co_return;
     busy_ = false;
     failed_ = !reached;
