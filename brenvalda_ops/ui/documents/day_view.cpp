@@ -23,6 +23,7 @@
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/standard_keys.h"
 #include "ui/shared/forms/doc_status_chip.h"
 #include "util/dates.h"
@@ -131,13 +132,8 @@ void DayView::openInBrowser()
 QCoro::Task<> DayView::refresh()
 {
     QPointer<DayView> self(this);
-    if (services_.sync) {
-        try {
-            co_await services_.sync->syncNow();
-        } catch (...) {
-            // Offline: the file list says so itself.
-        }
-    }
+    // Offline: the file list says so itself.
+    if (services_.sync) co_await tryCall(services_.sync->syncNow());
     if (self) reloadFiles();
 }
 
@@ -214,17 +210,11 @@ QCoro::Task<> DayView::loadFiles()
     const int request = ++request_;
     filesState_ = FilesState::pending;
     builder_->scheduleRebuild();
-    QList<JsonObject> files;
-    bool failed = false;
-    try {
-        files = co_await DocumentsApi::listFiles(client, path);
-    } catch (...) {
-        failed = true;
-    }
+    const CallResult<QList<JsonObject>> files = co_await tryCall(DocumentsApi::listFiles(client, path));
     // A later request replaces this one.
     if (!self || request != request_) co_return;
-    filesState_ = failed ? FilesState::failed : FilesState::loaded;
-    files_ = failed ? QList<JsonObject>() : files;
+    filesState_ = files ? FilesState::loaded : FilesState::failed;
+    files_ = files ? *files : QList<JsonObject>();
     builder_->scheduleRebuild();
     Q_EMIT filesLoaded();
 }

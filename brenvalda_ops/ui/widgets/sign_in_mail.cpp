@@ -78,13 +78,10 @@ QString generatePassword()
 QCoro::Task<bool> serverSendsEmail(std::shared_ptr<ApiClient> client)
 {
     if (!client) co_return false;
-    try {
-        const JsonObject info = co_await client->info();
-        const Json* email = info.if_contains("email");
-        co_return email && email->is_bool() && email->as_bool();
-    } catch (...) {
-        co_return false;
-    }
+    const CallResult<JsonObject> info = co_await tryCall(client->info());
+    if (!info) co_return false;
+    const Json* email = info->if_contains("email");
+    co_return email && email->is_bool() && email->as_bool();
 }
 
 QCoro::Task<bool> openSignInLinkInMailApp(QWidget* context, PeopleServices services, Person person)
