@@ -90,11 +90,10 @@ int MxRepo::cachedCount(const Repo& repo, const QString& name, const std::functi
     struct Kept {
         std::uint64_t revision = 0;
         QString today;
-        QString path;
         int value = 0;
         RecordInterest reads;
     };
-    // Kept with the store, so a store made later at the same address starts afresh.
+    // Kept with the store, so another store starts afresh.
     struct Memory {
         QHash<QString, Kept> byName;
         bool watching = false;
@@ -112,11 +111,10 @@ int MxRepo::cachedCount(const Repo& repo, const QString& name, const std::functi
         });
     }
     QHash<QString, Kept>& kept = memory.byName;
-    const QString& key = name;
     const std::uint64_t revision = repo.revision();
     const QString day = today(repo);
-    auto it = kept.find(key);
-    if (it != kept.end() && it->revision == revision && it->today == day && it->path == repo.path()) {
+    auto it = kept.find(name);
+    if (it != kept.end() && it->revision == revision && it->today == day) {
         // Whoever watches what it reads learns what the count read.
         RepoReads::again(&repo, it->reads);
         return it->value;
@@ -129,7 +127,7 @@ int MxRepo::cachedCount(const Repo& repo, const QString& name, const std::functi
         reads = counting.reads();
     }
     RepoReads::again(&repo, reads);
-    kept.insert(key, {revision, day, repo.path(), value, std::move(reads)});
+    kept.insert(name, {revision, day, value, std::move(reads)});
     return value;
 }
 

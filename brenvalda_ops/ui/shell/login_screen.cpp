@@ -1,6 +1,5 @@
 #include "ui/shell/login_screen.h"
 
-#include "services/api_exception.h"
 #include "services/qr_reader.h"
 #include "services/session.h"
 #include "services/store/store_file.h"

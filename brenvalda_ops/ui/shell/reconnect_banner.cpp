@@ -1,6 +1,5 @@
 #include "ui/shell/reconnect_banner.h"
 
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
