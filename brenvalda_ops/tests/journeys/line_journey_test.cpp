@@ -50,10 +50,16 @@ protected:
     }
 
     // Shows the month of the day in a calendar whose days are named prefix + date, with a
-    // button to the next month.
+    // button to the next month. A month's grid also shows the first days of the next, which
+    // take no tap (at the end of a month the day may be one of them).
     void showMonthOf(const QString& prefix, const QString& next, const QDate& day)
     {
-        for (int i = 0; i < 2 && !visible(prefix + isoDate(day)); ++i) click(next);
+        const auto shown = [&] {
+            const QWidget* cell = visible(prefix + isoDate(day));
+            const QVariant inMonth = cell ? cell->property("inMonth") : QVariant();
+            return cell && (!inMonth.isValid() || inMonth.toBool());
+        };
+        for (int i = 0; i < 2 && !shown(); ++i) click(next);
     }
 
     // The value beside a label of a panel's key-value rows.
