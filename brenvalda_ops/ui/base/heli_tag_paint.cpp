@@ -4,6 +4,7 @@
 #include "ui/theme/screen_colours.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/sprite_cache.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -41,6 +42,17 @@ HeliTagParts heliTagParts(const HeliTag& tag)
 
 constexpr double kHeliTagIcon = 10;
 
+struct HeliTagColours {
+    QColor bg, fg;
+};
+
+HeliTagColours heliTagColours(const HeliTag& tag, const ColorScheme& s)
+{
+    if (tag.isMove()) return {ScreenColours::now().darkChip, ScreenColours::now().onFill};
+    if (tag.maintenance) return {s.errorContainer, s.onErrorContainer};
+    return {s.secondaryContainer, s.onSecondaryContainer};
+}
+
 } // namespace
 
 namespace HeliTagPaint {
@@ -59,17 +71,7 @@ QRectF paint(QPainter& p, const QPointF& topLeft, double maxWidth, const HeliTag
 {
     const HeliTagParts parts = heliTagParts(tag);
     const QRectF box(topLeft, size(tag, maxWidth));
-    QColor bg, fg;
-    if (tag.isMove()) {
-        bg = ScreenColours::now().darkChip;
-        fg = ScreenColours::now().onFill;
-    } else if (tag.maintenance) {
-        bg = s.errorContainer;
-        fg = s.onErrorContainer;
-    } else {
-        bg = s.secondaryContainer;
-        fg = s.onSecondaryContainer;
-    }
+    const auto [bg, fg] = heliTagColours(tag, s);
     p.save();
     QPainterPath path;
     path.addRoundedRect(box, 4, 4);
@@ -96,6 +98,21 @@ QRectF paint(QPainter& p, const QPointF& topLeft, double maxWidth, const HeliTag
     }
     p.restore();
     return box;
+}
+
+void paint(QPainter& p, SpriteCache& sprites, const QPointF& topLeft, double maxWidth, const HeliTag& tag, const ColorScheme& s)
+{
+    const HeliTagParts parts = heliTagParts(tag);
+    const auto [bg, fg] = heliTagColours(tag, s);
+    // The picture spans the room the tag may take, and the pixel around for the move's outline;
+    // the tag fills its left part.
+    const QMarginsF outline(1, 1, 1, 1);
+    const QRectF room = QRectF(topLeft, QSizeF(maxWidth, QFontMetricsF(parts.font).height() + 2)) + outline;
+    const QString key = QStringLiteral("tag|") + parts.icon + u'|' + parts.text + u'|' + parts.count + u'|' + QString::number(int(tag.small) | int(tag.isMove()) << 1) + u'|' +
+                        QString::number(maxWidth) + u'|' + QString::number(bg.rgba(), 16) + u'|' + QString::number(fg.rgba(), 16) + u'|' +
+                        QString::number(ScreenColours::now().orange.rgba(), 16) + u'|' + parts.font.key();
+    sprites.paint(p, key, room, QRectF(QPointF(0, 0), room.size()), SpriteCache::Place::exact,
+                  [&](QPainter& sp, const QRectF& area) { paint(sp, (area - outline).topLeft(), maxWidth, tag, s); });
 }
 
 } // namespace HeliTagPaint

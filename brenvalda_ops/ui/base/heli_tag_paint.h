@@ -8,6 +8,7 @@
 #include <QRectF>
 
 class QPainter;
+class SpriteCache;
 struct ColorScheme;
 
 namespace HeliTagPaint {
@@ -16,5 +17,7 @@ namespace HeliTagPaint {
 QSizeF size(const HeliTag& tag, double maxWidth);
 // Draws the tag with its top-left corner at the point; returns where it went.
 QRectF paint(QPainter& p, const QPointF& topLeft, double maxWidth, const HeliTag& tag, const ColorScheme& s);
+// The same from a picture kept in sprites, for grids that paint thousands of tags of few looks.
+void paint(QPainter& p, SpriteCache& sprites, const QPointF& topLeft, double maxWidth, const HeliTag& tag, const ColorScheme& s);
 
 } // namespace HeliTagPaint

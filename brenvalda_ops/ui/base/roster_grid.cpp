@@ -221,6 +221,8 @@ void RosterGrid::paintEvent(QPaintEvent* event)
     QPainter p(viewport());
     const ColorScheme& s = displayThemeOf(this).scheme;
     p.fillRect(event->rect(), s.surface);
+    chipLook_ = font().key() + u'|';
+    for (const QColor& c : {s.errorContainer, s.tertiary, s.onSurface, s.error, s.secondary}) chipLook_ += QString::number(c.rgba(), 16) + u'|';
     const double lw = model_.labelWidth();
     const double dw = model_.dayWidth();
     const double w = viewport()->width();
@@ -444,14 +446,39 @@ QList<RosterGrid::LineTripItem> RosterGrid::lineTripRow(const QRectF& rect, cons
     return items;
 }
 
+// A month holds thousands of chips and few looks of them: each look is painted once and kept.
 void RosterGrid::paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top)
 {
-    const ColorScheme& s = displayThemeOf(this).scheme;
     const double left = rect.left() + (chip.joinLeft ? 0 : 1.5);
     const double right = rect.right() - (chip.joinRight ? 0 : 1.5);
     const QRectF box(left, top + chip.lane * RosterBoardModel::kLane, right - left, 21);
+    // The mark of a broken rule and the icons over the corners reach past the box.
+    const QMarginsF reach(2, 3, 2, 3);
+    const int flags = (chip.phone ? 1 : 0) | (chip.joinLeft ? 2 : 0) | (chip.joinRight ? 4 : 0) | (chip.proposed ? 8 : 0) |
+                      (chip.breaks.isEmpty() ? 0 : 16) | (chip.stay.isEmpty() ? 0 : 32);
+    QString key;
+    key.reserve(chipLook_.size() + chip.code.size() + chip.time.size() + 24);
+    key += chipLook_;
+    key += QString::number(flags);
+    key += u'|';
+    key += QString::number(chip.colour, 16);
+    key += u'|';
+    key += QString::number(qRound(box.width() * 4));
+    key += u'|';
+    key += chip.code;
+    key += u'|';
+    key += chip.time;
+    const QRectF area = box + reach;
     p.save();
     if (chip.erasing) p.setOpacity(p.opacity() * 0.3);
+    sprites_.paint(p, key, area, QRectF(QPointF(0, 0), area.size()), SpriteCache::Place::exact,
+                       [&](QPainter& sp, const QRectF& whole) { paintChipFace(sp, whole - reach, chip); });
+    p.restore();
+}
+
+void RosterGrid::paintChipFace(QPainter& p, const QRectF& box, const CellChip& chip)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
     if (!chip.breaks.isEmpty()) {
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(s.errorContainer, 0.6));
@@ -497,7 +524,6 @@ void RosterGrid::paintChip(QPainter& p, const QRectF& rect, const CellChip& chip
     if (!chip.breaks.isEmpty()) p.drawPixmap(QPointF(box.right() - 12, box.top() - 2), icon(QStringLiteral("warning"), 13, s.error));
     if (!chip.stay.isEmpty())
         p.drawPixmap(QPointF(box.right() - (chip.breaks.isEmpty() ? 11 : 24), box.bottom() - 9), icon(QStringLiteral("hotel"), 11, s.secondary));
-    p.restore();
 }
 
 void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
@@ -505,7 +531,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     const ColorScheme& s = displayThemeOf(this).scheme;
     const CellContent& c = model_.cachedCell(line, day);
     if (c.heading) {
-        p.fillRect(rect, c.textHeading ? withAlpha(s.tertiary, 0.25) : s.secondaryContainer);
+        p.fillRect(rect, c.textHeading ? blendOver(withAlpha(s.tertiary, 0.25), s.surface) : s.secondaryContainer);
         if (c.textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
         return;
     }
@@ -526,7 +552,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     const BoardLine& l = model_.lines()[line];
     const double unit = l.kind == BoardLine::Kind::avail && l.avail == Avail::maintenance ? 18 : 22;
     for (const auto& [row, tag] : c.tags)
-        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 2 + row * unit), rect.width() - 4, tag, s);
+        HeliTagPaint::paint(p, sprites_, QPointF(rect.left() + 2, rect.top() + 2 + row * unit), rect.width() - 4, tag, s);
     for (const auto& [row, text] : c.texts) {
         p.setPen(s.tertiary);
         ::paintLabel(p, QRectF(rect.left() + 2, rect.top() + 2 + row * unit, rect.width() - 4, unit), Qt::AlignLeft | Qt::AlignVCenter,
@@ -557,9 +583,12 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
 // comes from another base for this shift.
 void RosterGrid::paintCellGround(QPainter& p, const QRectF& rect, const CellContent& c, const ColorScheme& s)
 {
-    if (c.eventColour) p.fillRect(rect, withAlpha(QColor::fromRgba(*c.eventColour), 0.14));
-    else if (c.today) p.fillRect(rect, withAlpha(s.primaryContainer, 0.45));
-    else if (c.weekend) p.fillRect(rect, withAlpha(s.surfaceContainerHighest, 0.6));
+    // The grid's ground lies under every cell: filling with the colour the tint makes over it is
+    // a plain fill, not a blend of every pixel.
+    const auto tint = [&](const QColor& colour, double alpha) { p.fillRect(rect, blendOver(withAlpha(colour, alpha), s.surface)); };
+    if (c.eventColour) tint(QColor::fromRgba(*c.eventColour), 0.14);
+    else if (c.today) tint(s.primaryContainer, 0.45);
+    else if (c.weekend) tint(s.surfaceContainerHighest, 0.6);
     if (c.arrivingMove) {
         p.setPen(QPen(ScreenColours::now().orange, 1.5));
         p.setBrush(Qt::NoBrush);
@@ -589,7 +618,7 @@ void RosterGrid::paintCellHead(QPainter& p, const QRectF& rect, const CellConten
             ::paintLabel(p, groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
         }
     } else if (c.heliTag && hh > 0) {
-        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 1), rect.width() - 4, *c.heliTag, s);
+        HeliTagPaint::paint(p, sprites_, QPointF(rect.left() + 2, rect.top() + 1), rect.width() - 4, *c.heliTag, s);
     } else if (!c.headText.isEmpty()) {
         p.setPen(s.onSurfaceVariant);
         ::paintLabel(p, QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,

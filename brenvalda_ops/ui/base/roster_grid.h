@@ -2,6 +2,7 @@
 
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"
+#include "ui/widgets/sprite_cache.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -79,6 +80,7 @@ private:
     void paintLabel(QPainter& p, const QRectF& rect, int line);
     void paintHeader(QPainter& p, const QRectF& rect, int day);
     void paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top);
+    void paintChipFace(QPainter& p, const QRectF& box, const CellChip& chip);
     void paintGhost(QPainter& p, const BoardGhost& ghost, int line);
     QPixmap icon(const QString& name, int size, const QColor& colour);
     // The row of a shift's line trips along the bottom of its cell: the bolt (trip -1) when the
@@ -91,6 +93,10 @@ private:
     QList<LineTripItem> lineTripRow(const QRectF& rect, const CellContent& c) const;
     QPixmap tripLabelPixmap(const LineTrip& trip) const;
     mutable QHash<QString, QPixmap> tripLabels_;
+    // The pictures of the chips and helicopter tags (some thousands at the widest zoom), and what
+    // of the look and font the chips were painted in, set at each paint.
+    SpriteCache sprites_{2'000'000};
+    QString chipLook_;
     // A label's whole text and the width it gets beside its icon.
     QString labelText(int line) const;
     double labelTextWidth(int line) const;

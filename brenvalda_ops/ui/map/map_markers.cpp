@@ -8,10 +8,10 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/sprite_cache.h"
 
 #include <QHash>
 #include <QFontMetricsF>
-#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -20,12 +20,8 @@
 #include <numbers>
 
 struct MapMarkers::Pictures::Kept {
-    // A marker's picture and the labels painted into it, told again wherever it is drawn.
-    struct Sprite {
-        QImage image;
-        QList<PaintedLabels::Label> labels;
-    };
-    QCache<QString, Sprite> sprites{600};
+    // Some 600 markers' pictures.
+    SpriteCache sprites{4'000'000};
     QHash<QString, double> advances;
 };
 
@@ -36,8 +32,6 @@ MapMarkers::Pictures::~Pictures() = default;
 MapMarkers::Pictures& MapMarkers::Pictures::of(const Repo& store) { return StoreState::of<Pictures>(store); }
 
 namespace {
-
-using MarkerSprite = MapMarkers::Pictures::Kept::Sprite;
 
 QColor withAlpha(QColor c, double opacity)
 {
@@ -96,29 +90,10 @@ QRectF baseLabelRect(const QRectF& box, const BaseMarkerLook& look)
 template <typename Draw>
 void markerSprite(QPainter& p, MapMarkers::Pictures& pictures, const QRectF& box, const QRectF& content, const QString& key, Draw draw)
 {
-    QCache<QString, MarkerSprite>& sprites = pictures.kept().sprites;
-    const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
-    const QRect part = content.intersected(QRectF(QPointF(0, 0), box.size())).toAlignedRect();
-    const QString full = key + QLatin1Char('@') + QString::number(ratio);
-    MarkerSprite* sprite = sprites.object(full);
-    if (!sprite) {
-        sprite = new MarkerSprite{QImage((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied), {}};
-        sprite->image.setDevicePixelRatio(ratio);
-        sprite->image.fill(Qt::transparent);
-        const PaintedLabels::Recording recording;
-        QPainter sp(&sprite->image);
+    pictures.kept().sprites.paint(p, key, box, content, SpriteCache::Place::nearestPixel, [&](QPainter& sp, const QRectF& area) {
         sp.setRenderHint(QPainter::Antialiasing);
-        sp.translate(-part.topLeft());
-        draw(sp, QRectF(QPointF(0, 0), box.size()));
-        sp.end();
-        sprite->labels = recording.labels();
-        sprites.insert(full, sprite);
-    }
-    // Whole pixels: a picture at a fractional place is resampled.
-    const QPointF at = box.topLeft() + part.topLeft();
-    const QPointF whole(std::round(at.x()), std::round(at.y()));
-    p.drawImage(whole, sprite->image);
-    PaintedLabels::replay(p, sprite->labels, whole);
+        draw(sp, area);
+    });
 }
 
 // The rings at one of 30 phases per cycle, as pictures: stroked rings are slow to draw and
