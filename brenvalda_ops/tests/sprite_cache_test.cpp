@@ -109,6 +109,8 @@ TEST(SpriteCache, PaintsEachLookOnceAndTellsItsLabelsWhereverItIsDrawn)
     Canvas canvas;
     canvas.resize(200, 60);
     canvas.paint = [&](QPainter& p) {
+        // A painter moved, as a view that scrolls its contents moves it.
+        p.translate(3, 2);
         for (const QPointF at : {QPointF(5, 5), QPointF(105, 30)})
             cache.paint(p, QStringLiteral("a"), QRectF(at, QSizeF(50, 20)), QRectF(0, 0, 50, 20), SpriteCache::Place::exact, draw("ABC"));
         cache.paint(p, QStringLiteral("b"), QRectF(60, 5, 40, 20), QRectF(0, 0, 40, 20), SpriteCache::Place::exact, draw("XY"));
@@ -119,7 +121,7 @@ TEST(SpriteCache, PaintsEachLookOnceAndTellsItsLabelsWhereverItIsDrawn)
         canvas.grab();
         EXPECT_EQ(painted, 2) << "round " << round;
         const QList<std::pair<QString, QRectF>> expected{
-            {QStringLiteral("ABC"), QRectF(5, 5, 50, 20)}, {QStringLiteral("ABC"), QRectF(105, 30, 50, 20)}, {QStringLiteral("XY"), QRectF(60, 5, 40, 20)}};
+            {QStringLiteral("ABC"), QRectF(8, 7, 50, 20)}, {QStringLiteral("ABC"), QRectF(108, 32, 50, 20)}, {QStringLiteral("XY"), QRectF(63, 7, 40, 20)}};
         EXPECT_EQ(told, expected) << "round " << round;
     }
 }
