@@ -27,9 +27,11 @@ void SpriteCache::paint(QPainter& p, const QString& key, const QRectF& box, cons
     QPointF whole(std::round(at.x()), std::round(at.y()));
     QPointF phase(0, 0);
     if (place == Place::exact) {
-        whole = QPointF(std::floor(at.x()), std::floor(at.y()));
-        const auto quarter = [ratio](double v) { return std::round(v * ratio * 4) / (4 * ratio); };
-        phase = QPointF(quarter(at.x() - whole.x()), quarter(at.y() - whole.y()));
+        // To a quarter of a device pixel, split into the whole pixel and what lies past it.
+        const double step = 4 * ratio;
+        const QPointF quartered(std::round(at.x() * step) / step, std::round(at.y() * step) / step);
+        whole = QPointF(std::floor(quartered.x()), std::floor(quartered.y()));
+        phase = quartered - whole;
     }
     QString full;
     full.reserve(key.size() + 16);
@@ -42,8 +44,11 @@ void SpriteCache::paint(QPainter& p, const QString& key, const QRectF& box, cons
     full += QString::number(qRound(phase.y() * ratio * 4));
     Sprite* sprite = sprites_.object(full);
     if (!sprite) {
-        const QSizeF size = QSizeF(part.size()) + QSizeF(phase.x() > 0 ? 1 : 0, phase.y() > 0 ? 1 : 0);
-        auto made = std::make_unique<Sprite>(Sprite{QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied), {}});
+        const QSize pixels = ((QSizeF(part.size()) + QSizeF(phase.x() > 0 ? 1 : 0, phase.y() > 0 ? 1 : 0)) * ratio).toSize();
+        const qsizetype cost = std::max<qsizetype>(1, qsizetype(pixels.width()) * pixels.height());
+        // Larger than all the room: painted in place, not kept.
+        if (cost > sprites_.maxCost()) return drawHere();
+        auto made = std::make_unique<Sprite>(Sprite{QImage(pixels, QImage::Format_ARGB32_Premultiplied), {}});
         made->image.setDevicePixelRatio(ratio);
         made->image.fill(Qt::transparent);
         const PaintedLabels::Recording recording;
@@ -53,8 +58,6 @@ void SpriteCache::paint(QPainter& p, const QString& key, const QRectF& box, cons
         draw(sp, QRectF(QPointF(0, 0), box.size()));
         sp.end();
         made->labels = recording.labels();
-        const qsizetype cost = std::max<qsizetype>(1, qsizetype(made->image.width()) * made->image.height());
-        if (cost > sprites_.maxCost()) return drawHere();
         sprite = made.get();
         sprites_.insert(full, made.release(), cost);
     }
