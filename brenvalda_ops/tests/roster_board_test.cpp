@@ -343,6 +343,36 @@ TEST(RosterBoard, AScreenshotPerLook)
     applyDisplayTheme(ResolvedDisplay::night);
 }
 
+// A trip's label is a kept picture; a change of look must not leave it in the old look's ink.
+TEST(RosterBoard, ALineTripIsDrawnInTheLookShown)
+{
+    applyDisplayTheme(ResolvedDisplay::day);
+    Screen s;
+    s.company.repo->patch("roster", Ids::roster("a1", day(12), "day"), {{"lineTrips", Json(JsonArray{"08:40|short"})}});
+    s.board->rebuild();
+    UiTest::pump();
+    const int a1 = s.line("a1");
+    const auto inkIn = [&](const QColor& ink) {
+        const QImage shot = s.viewport()->grab().toImage();
+        const double dw = s.model().dayWidth();
+        int n = 0;
+        for (double x = 4; x < dw - 2; x += 1)
+            for (int dy = -5; dy <= 5; ++dy) {
+                const QPoint p = s.board->grid()->cellPoint(a1, s.dayIndex(12), x, s.model().heights()[a1] - 7) + QPoint(0, dy);
+                const QColor c = shot.pixelColor(p * shot.devicePixelRatio());
+                if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 40) ++n;
+            }
+        return n;
+    };
+    const QColor dayInk = displayThemeOf(s.board).scheme.onSurface;
+    EXPECT_GT(inkIn(dayInk), 5) << "the trip's text in the day look's ink";
+    applyDisplayTheme(ResolvedDisplay::night);
+    UiTest::pump();
+    const QColor nightInk = displayThemeOf(s.board).scheme.onSurface;
+    ASSERT_GT(std::abs(dayInk.lightness() - nightInk.lightness()), 100);
+    EXPECT_GT(inkIn(nightInk), 5) << "the trip's text in the night look's ink";
+}
+
 TEST(RosterBoard, TheSyncBadgeAndIconOnlyTabsShowInANarrowWindowOnly)
 {
     const auto dir = makeTestDir();

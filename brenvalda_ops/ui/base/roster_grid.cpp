@@ -408,8 +408,10 @@ double RosterGrid::labelTextWidth(int index) const
 
 QPixmap RosterGrid::tripLabelPixmap(const LineTrip& trip) const
 {
+    // The label takes the look's ink and the application's font: a change of either is a new picture.
     const QString k = trip.time + u'|' + trip.route.id + u'|' + trip.route.code() + u'|' + trip.route.dir + u'|' +
-                      QString::number(trip.route.color);
+                      QString::number(trip.route.color) + u'|' + QString::number(displayThemeOf(nullptr).scheme.onSurface.rgba(), 16) +
+                      u'|' + QString::number(ScreenColours::now().tripUncoloured.rgba(), 16) + u'|' + QApplication::font().key();
     auto found = tripLabels_.find(k);
     if (found == tripLabels_.end()) {
         // The line roster's own label, drawn once and kept: the board paints, it holds no widgets.
