@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -227,13 +228,20 @@ struct VectorBenchView {
         view.render(p);
     }
 
-    bool complete() const
+    // The tiles of the view, listed once: the check runs after every event while tiles arrive,
+    // and must not take the processor from their drawing.
+    bool complete()
     {
-        const int z = tiles->tileZoom(view.zoom());
-        for (const TileId& id : tiles->tilesFor(view.camera(), view.size(), z, 0))
+        if (wanted.isEmpty() || wantedCamera != view.camera()) {
+            wantedCamera = view.camera();
+            wanted = tiles->tilesFor(wantedCamera, view.size(), tiles->tileZoom(wantedCamera.zoom), 0);
+        }
+        for (const TileId& id : wanted)
             if (!tiles->image(id)) return false;
         return true;
     }
+    QList<TileId> wanted;
+    MapCamera wantedCamera;
 
     // Frames until one is painted with every tile of the view in memory, as the view repaints
     // while tiles arrive: at most once in a 60 Hz display's frame.
@@ -241,6 +249,11 @@ struct VectorBenchView {
     {
         QElapsedTimer bound, frame;
         bound.start();
+        // Wakes the wait below once a frame, as a display would; the wait itself sleeps until an
+        // event comes (processEvents with a time would return at once and spin, taking the
+        // processor from the tiles' drawing).
+        QTimer tick;
+        tick.start(16);
         for (;;) {
             const bool allThere = complete();
             if (allThere || !frame.isValid() || frame.elapsed() >= 16) {
@@ -250,7 +263,7 @@ struct VectorBenchView {
             if (allThere) return true;
             if (bound.elapsed() > 60000) return false;
             // Tiles that came during the frame's paint are drawn by the next one at once.
-            if (!complete()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 16);
+            if (!complete()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
     }
 };

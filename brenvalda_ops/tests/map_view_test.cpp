@@ -1,6 +1,7 @@
 // The map view as a person drives it: wheel zoom about the pointer, double click, drag, arrow
 // keys, the touchpad's pan-zoom gesture, taps that markers take or let through, and tiles
 // painted from memory.
+#include "ui/widgets/map_threads.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
 #include "ui_test_support.h"
@@ -10,8 +11,11 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -419,4 +423,47 @@ TEST_F(MapViewTest, OnlyTheLayersWhoseShapesChangedAreDrawnAgain)
     fresh.setCamera(view->camera());
     fresh.setLayers(moved);
     EXPECT_EQ(mapViewPixelsApart(frame, mapViewFrame(fresh), 4), 0);
+}
+
+// The map's paints go to a thread of Qt's shared pool, also while every thread the window's own
+// fills count on is taken; a paint already on the pool runs where it is.
+TEST(MapThreads, APaintRunsOnTheSharedPoolBesideTheWindowsFills)
+{
+    QThreadPool* shared = QThreadPool::globalInstance();
+    const auto paintFrom = [](QThread*& outer, QThread*& inner) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        MapThreads::paintUnsplit([&] {
+            outer = QThread::currentThread();
+            MapThreads::paintUnsplit([&] { inner = QThread::currentThread(); });
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF{{4, 4}, {60, 30}, {4, 60}});
+        });
+        return qAlpha(image.pixel(32, 17));
+    };
+
+    QThread* outer = nullptr;
+    QThread* inner = nullptr;
+    EXPECT_GT(paintFrom(outer, inner), 0) << "painted before the call returned";
+    EXPECT_NE(outer, QThread::currentThread());
+    EXPECT_TRUE(outer && shared->contains(outer));
+    EXPECT_EQ(inner, outer) << "a paint on the pool runs in place";
+
+    QSemaphore release, started;
+    const int fills = QThread::idealThreadCount();
+    for (int i = 0; i < fills; ++i)
+        shared->start([&] {
+            started.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(started.tryAcquire(fills, 10000)) << "the pool's threads did not all start";
+    outer = nullptr;
+    const bool painted = paintFrom(outer, inner) > 0;
+    const bool onThePool = outer && outer != QThread::currentThread() && shared->contains(outer);
+    release.release(fills);
+    shared->waitForDone();
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(onThePool);
 }

@@ -463,14 +463,16 @@ MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content
     out.image = QImage(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     out.image.setDevicePixelRatio(ratio);
     out.image.fill(Qt::transparent);
-    const PaintedLabels::Recording recording;
-    QPainter p(&out.image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-QPointF(box.topLeft()));
-    p.setOpacity(layer.opacity);
-    paintShapes(p, layer, zoom, origin, QRectF(box).adjusted(-2, -2, 2, 2));
-    p.end();
-    out.labels = recording.labels();
+    MapThreads::paintUnsplit([&] {
+        const PaintedLabels::Recording recording;
+        QPainter p(&out.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-QPointF(box.topLeft()));
+        p.setOpacity(layer.opacity);
+        paintShapes(p, layer, zoom, origin, QRectF(box).adjusted(-2, -2, 2, 2));
+        p.end();
+        out.labels = recording.labels();
+    });
     return out;
 }
 
