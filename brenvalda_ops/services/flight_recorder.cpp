@@ -22,6 +22,8 @@
 #include "services/service_clock.h"
 #include "util/dates.h"
 
+#include <qcorotimer.h>
+
 #include <cmath>
 
 namespace {
@@ -207,6 +209,10 @@ QCoro::Task<> FlightRecorder::load()
     }
 
     storeConnection_ = connect(&repo_, &Repo::changed, this, [this] { checkWatch(); });
+    // Whether a duty wants the sensors reads every duty stored: at start-up the window's first
+    // screen comes first, the check in the event loop's next pass.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!*alive) co_return;
     checkWatch();
     notify();
 }

@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QNmeaPositionInfoSource>
 
+#include <QCoroTask>
+
 #include <cstdio>
 
 namespace {
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
         feed->setParent(source);
         FlightRecorder recorder(repo, {}, {},
                                 {.sensors = std::make_unique<QtDeviceSensors>(source), .clock = &clock, .deviceName = "windows"});
-        recorder.load();
+        QCoro::waitFor(recorder.load());
         std::printf("loaded %s airborne %d sensors %d\n", qPrintable(recorder.activeId.value_or(QStringLiteral("-"))),
                     recorder.airborne() ? 1 : 0, recorder.sensorsOn ? 1 : 0);
         std::fflush(stdout);
