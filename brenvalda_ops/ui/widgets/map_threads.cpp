@@ -14,17 +14,23 @@ Q_GLOBAL_STATIC(QThreadPool, mapThreadsPool)
 
 QThreadPool* MapThreads::drawing() { return mapThreadsPool(); }
 
-void MapThreads::paintUnsplit(const std::function<void()>& paint)
+QThreadPool* MapThreads::painting()
 {
     QThreadPool* shared = QThreadPool::globalInstance();
-    if (!shared || shared->contains(QThread::currentThread())) {
+    // Widened as many threads again as draw the tiles, and one, so the map's paints never take a
+    // thread the window's own fills count on.
+    static std::once_flag widened;
+    std::call_once(widened, [shared] { shared->setMaxThreadCount(shared->maxThreadCount() + drawing()->maxThreadCount() + 1); });
+    return shared;
+}
+
+void MapThreads::paintUnsplit(const std::function<void()>& paint)
+{
+    QThreadPool* shared = painting();
+    if (shared->contains(QThread::currentThread())) {
         paint();
         return;
     }
-    // The shared pool gets a thread for each drawing thread and one for the interface thread,
-    // so these paints never take a thread the window's own fills count on.
-    static std::once_flag widened;
-    std::call_once(widened, [shared] { shared->setMaxThreadCount(shared->maxThreadCount() + drawing()->maxThreadCount() + 1); });
     QSemaphore done;
     shared->start([&] {
         paint();

@@ -418,7 +418,7 @@ void MapView::drawShapesLater(qreal ratio)
                                                                              job->view, job->ratio));
                        })
                            .withPriority(1)
-                           .onThreadPool(*MapThreads::drawing())
+                           .onThreadPool(*MapThreads::painting())
                            .spawn());
 }
 
