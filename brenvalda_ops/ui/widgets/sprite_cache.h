@@ -36,7 +36,6 @@ public:
     // a box of box's size at (0, 0), of which only `content` (in those coordinates) is kept and
     // blended. The key names all that the picture shows; the painter's opacity applies.
     void paint(QPainter& painter, const QString& key, const QRectF& box, const QRectF& content, Place place, const Draw& draw);
-    void clear() { sprites_.clear(); }
 
 private:
     struct Sprite {
