@@ -8,6 +8,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
