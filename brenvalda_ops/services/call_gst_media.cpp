@@ -709,7 +709,8 @@ private:
 
 } // namespace
 
-CallGstMedia::CallGstMedia(CallGstMediaOptions options) : options_(options) { callGstInit(); }
+// The media library is set up at the first call (each way into it does), not with the window.
+CallGstMedia::CallGstMedia(CallGstMediaOptions options) : options_(options) {}
 
 std::shared_ptr<CallStream> CallGstMedia::userMedia(const JsonObject& constraints)
 {

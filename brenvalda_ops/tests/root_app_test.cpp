@@ -7,6 +7,7 @@
 #include "ui/shell/login_screen.h"
 #include "ui/shell/reconnect_banner.h"
 #include "ui/shell/root_app.h"
+#include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/sync_badge.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace ServiceTest;
 
@@ -46,7 +48,12 @@ protected:
         options.shell.table = ShellTest::table();
         options.alarmOverlay = [this](QWidget* page, const QString& key) {
             overlayKeys << key;
-            return page;
+            // As the alarms' overlay does: the page in a layout of its own.
+            auto* overlay = new QWidget;
+            auto* layout = new QVBoxLayout(overlay);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(page);
+            return overlay;
         };
         root = std::make_unique<RootApp>(dev->session, dev->sync, *prefs, dev->repo, std::move(options));
         root->resize(width, 760);
@@ -69,6 +76,22 @@ protected:
     QStringList overlayKeys;
 };
 
+// Counts the moves of the shell, or of a page holding it, to another parent: under the style
+// sheet each one restyles the whole shell again.
+class ShellMoves : public QObject {
+public:
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange &&
+            (qobject_cast<Shell::ShellView*>(watched) || watched->findChild<Shell::ShellView*>()))
+            ++moves;
+        return false;
+    }
+};
+
 void save(QWidget* window, const QString& name)
 {
     const QString path = UiTest::screenshotDir() + QLatin1Char('/') + name;
@@ -85,11 +108,15 @@ TEST_F(RootAppTest, SigningInAgainstTheServerReplacesTheSignInPageByTheShell)
     ASSERT_NE(app.login()->qrButton(), nullptr) << "without a camera the code is read from a picture";
     EXPECT_TRUE(app.reconnectBanner()->isHidden());
 
+    ShellMoves moves;
+    qApp->installEventFilter(&moves);
     typeSignIn(app.login(), server->address(), "anna", "pw-anna-1");
     ASSERT_TRUE(spinUntil([&] { return !app.showsLogin(); }));
     UiTest::pump();
+    qApp->removeEventFilter(&moves);
     ASSERT_NE(app.shell(), nullptr);
     EXPECT_TRUE(app.page()->isAncestorOf(app.shell()));
+    EXPECT_EQ(moves.moves, 0) << "the shell is made where it is shown, not moved there once built";
     EXPECT_TRUE(app.shell()->isVisible());
     EXPECT_EQ(overlayKeys, QStringList{"alarms-u-anna"}) << "one overlay, keyed by the user";
     EXPECT_EQ(dev->session.userId(), "u-anna");

@@ -87,28 +87,32 @@ void RootApp::rebuild()
     login_ = nullptr;
     shell_ = nullptr;
     Hud::use(displayThemeOf(this));
-    QWidget* page = nullptr;
+    const auto show = [this](QWidget* page) {
+        page_ = page;
+        // The old pages go later: the sign-in page may still be in the middle of its own call.
+        stack_->setRoot(page);
+        page->show();
+    };
     if (!signedIn_) {
         LoginOptions login = options_.login;
         if (login.initialServer.isEmpty() && session_.serverAddress()) login.initialServer = *session_.serverAddress();
         login_ = new LoginScreen(session_, std::move(login));
-        page = login_;
+        show(login_);
     } else {
-        shell_ = new Shell::ShellView(repo_, options_.shell);
-        if (options_.shellServices) options_.shellServices(shell_);
+        // Built from the outside in: under the application's style sheet, a widget given a new
+        // parent restyles its whole tree, so the shell is made in its place, not moved there.
         // Pages opened "as a new page" (the sign-in again, details) cover the shell.
         auto* stack = new PageStack;
-        stack->setRoot(shell_);
         shellPages_ = stack;
-        connect(shell_, &Shell::ShellView::sectionChanged, this, &RootApp::updateWindowTitle);
         connect(stack, &PageStack::pagesChanged, this, &RootApp::updateWindowTitle);
-        page = stack;
+        QWidget* page = stack;
         if (options_.alarmOverlay) page = options_.alarmOverlay(stack, QStringLiteral("alarms-") + user_.value_or(QString()));
+        show(page);
+        shell_ = new Shell::ShellView(repo_, options_.shell, stack);
+        if (options_.shellServices) options_.shellServices(shell_);
+        stack->setRoot(shell_);
+        connect(shell_, &Shell::ShellView::sectionChanged, this, &RootApp::updateWindowTitle);
     }
-    page_ = page;
-    // The old pages go later: the sign-in page may still be in the middle of its own call.
-    stack_->setRoot(page);
-    page->show();
     banner_->refresh();
     updateWindowTitle();
 }
