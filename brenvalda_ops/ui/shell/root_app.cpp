@@ -104,14 +104,15 @@ void RootApp::rebuild()
         // Pages opened "as a new page" (the sign-in again, details) cover the shell.
         auto* stack = new PageStack;
         shellPages_ = stack;
-        connect(stack, &PageStack::pagesChanged, this, &RootApp::updateWindowTitle);
         QWidget* page = stack;
         if (options_.alarmOverlay) page = options_.alarmOverlay(stack, QStringLiteral("alarms-") + user_.value_or(QString()));
         show(page);
         shell_ = new Shell::ShellView(repo_, options_.shell, stack);
         if (options_.shellServices) options_.shellServices(shell_);
         stack->setRoot(shell_);
+        // Heard from here on: the title is set once, below, for the page just built.
         connect(shell_, &Shell::ShellView::sectionChanged, this, &RootApp::updateWindowTitle);
+        connect(stack, &PageStack::pagesChanged, this, &RootApp::updateWindowTitle);
     }
     banner_->refresh();
     updateWindowTitle();
