@@ -9,7 +9,8 @@
 //  - the whole synchronisation, window open, should take at most twice a bare client's HTTP
 //    rounds of the same answers (bare_client.h) plus a bare write of the records it received
 //    into a store file of the program's form (one transaction a round, nothing else done).
-// Each repetition times them one after the other; the ratios are those of the medians.
+// Each synchronisation runs in a fresh process against the server of this one; the ratios are
+// those of the medians. "--first-sync-child none|window|board LINK TYPES" is one such run.
 #include "bare_client.h"
 #include "bench_support.h"
 #include "large_demo.h"
@@ -32,21 +33,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMainWindow>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <QCoroTask>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
+constexpr const char* kChildFlag = "--first-sync-child";
 constexpr double kWindowLimit = 1.1;
 constexpr double kBareLimit = 2.0;
 
@@ -79,11 +85,11 @@ struct WindowBenchRow {
     QByteArray data;
 };
 
-// Seconds of the first synchronisation into an empty store; negative on failure. The store's
-// notices heard meanwhile are counted, and held gets how many of the company's records the
-// store holds after it; rows, when given, gets every record received.
-double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window, bool board, int& notices, std::size_t& held,
-                       std::string& problem, std::vector<WindowBenchRow>* rows = nullptr)
+// Seconds of the first synchronisation into an empty store, signed in by the link; negative on
+// failure. The store's notices heard meanwhile are counted, and held gets how many records of
+// the types the store holds after it; rows, when given, gets every record received.
+double windowBenchSync(const QString& link, const QStringList& types, bool window, bool board, int& notices,
+                       std::size_t& held, std::string& problem, std::vector<WindowBenchRow>* rows = nullptr)
 {
     QTemporaryDir dir;
     MemorySecretStore secrets;
@@ -93,8 +99,7 @@ double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window,
     FlightRecorder* recorder = FlightRecorderSetup::make(*app);
     app->setFlightRecorder(recorder);
     MyLocation::of(*app);
-    // Each sign-in by a fresh one-time link, as a demo user signs in.
-    QCoro::waitFor(app->session().signInWithLink(QString::fromStdString(s.server->signInLink(userId.toStdString()))));
+    QCoro::waitFor(app->session().signInWithLink(link));
 
     std::unique_ptr<QMainWindow> main;
     if (window) {
@@ -135,8 +140,6 @@ double windowBenchSync(WindowBenchServer& s, const QString& userId, bool window,
     if (app->repo().ofType(QStringLiteral("roster")).isEmpty() || app->repo().ofType(QStringLiteral("leg")).isEmpty())
         problem = "the records did not arrive";
     if (board && roster->model().lines().isEmpty()) problem = "the roster board shows nothing";
-    QSet<QString> types;
-    for (const SyncRecord& record : DemoBench::large().records) types.insert(record.type);
     held = 0;
     for (const QString& type : types) {
         const QList<const SyncRecord*> stored = app->repo().ofType(type);
@@ -172,15 +175,15 @@ double windowBenchBareHttp(WindowBenchServer& s, const QString& userId, std::str
 
 // Seconds of writing the rows into a new store file, a transaction for each round of the
 // server's answers.
-double windowBenchBareWrite(const WindowBenchServer& s, const std::vector<WindowBenchRow>& rows)
+double windowBenchBareWrite(std::size_t answerSize, const std::vector<WindowBenchRow>& rows)
 {
     QTemporaryDir dir;
     Sqlite::Database db = StoreFile::open(dir.filePath(QStringLiteral("bare.db")));
     Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, 0)");
     const auto started = std::chrono::steady_clock::now();
-    for (std::size_t from = 0; from < rows.size(); from += s.answerSize) {
+    for (std::size_t from = 0; from < rows.size(); from += answerSize) {
         Sqlite::Transaction tx(db);
-        for (std::size_t i = from; i < std::min(rows.size(), from + s.answerSize); ++i) {
+        for (std::size_t i = from; i < std::min(rows.size(), from + answerSize); ++i) {
             insert.bind(1, rows[i].id).bind(2, rows[i].type).bind(3, rows[i].seq).bindBlob(4, rows[i].data);
             insert.run();
         }
@@ -189,35 +192,94 @@ double windowBenchBareWrite(const WindowBenchServer& s, const std::vector<Window
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+// What a fresh process measured of one synchronisation.
+struct WindowBenchRun {
+    double seconds = -1;
+    std::size_t held = 0;
+    int notices = 0;
+    // The bare write of what the run without a window received.
+    double bareWrite = -1;
+};
+
+// In a fresh process: the first synchronisation by the link, "window", "board" (the window and
+// the roster board) or "none" (no window, and after it the bare write of what arrived); prints
+// its seconds, the records held of the types (a comma-separated list), the notices heard and
+// the bare write's seconds.
+int runWindowBenchChild(const char* what, const QString& link, const QString& types)
+{
+    const bool window = std::strcmp(what, "none") != 0;
+    std::string problem;
+    std::vector<WindowBenchRow> rows;
+    WindowBenchRun run;
+    run.seconds = windowBenchSync(link, types.split(QLatin1Char(',')), window, std::strcmp(what, "board") == 0, run.notices,
+                                  run.held, problem, window ? nullptr : &rows);
+    if (run.seconds < 0) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    run.bareWrite = window ? 0 : windowBenchBareWrite(DevServer::ServerOptions{}.maxSyncAnswer, rows);
+    std::printf("%.6f %zu %d %.6f\n", run.seconds, run.held, run.notices, run.bareWrite);
+    return 0;
+}
+
+WindowBenchRun inWindowBenchChild(const char* what, const QString& link, const QString& types)
+{
+    const QList<QByteArray> words =
+        BenchSupport::childWords({QString::fromLatin1(kChildFlag), QString::fromLatin1(what), link, types}, 4, 600000, what);
+    WindowBenchRun run;
+    bool ok = false;
+    run.seconds = words.value(0).toDouble(&ok);
+    if (!ok) return {};
+    run.held = words.value(1).toULongLong();
+    run.notices = words.value(2).toInt();
+    run.bareWrite = words.value(3).toDouble();
+    return run;
+}
+
+// Each synchronisation runs in a process of its own, so that one run's memory and threads do
+// not weigh on the next; the runs with and without the window take turns in leading.
 void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
 {
     WindowBenchServer& s = windowBenchServer();
     const bool board = state.range(0) == 1;
     // A pilot of the first base, who opens on the day's duties, or the creator.
-    const QString userId = DemoBench::userId(state.range(1) == 1 ? "ada.creator" : "marco.pilot");
+    const std::string username = state.range(1) == 1 ? "ada.creator" : "marco.pilot";
+    const QString userId = DemoBench::userId(username);
+    QSet<QString> typeSet;
+    for (const SyncRecord& record : DemoBench::large().records) typeSet.insert(record.type);
+    const QString types = QStringList(typeSet.begin(), typeSet.end()).join(QLatin1Char(','));
+    const auto link = [&] { return QString::fromStdString(s.server->signInLink(userId.toStdString())); };
     std::vector<double> open, closed, https, writes;
     int notices = 0;
     std::size_t received = 0;
+    int round = 0;
     for (auto _ : state) {
         std::string problem;
-        std::vector<WindowBenchRow> rows;
-        std::size_t heldWithout = 0, heldWith = 0;
-        const double without = windowBenchSync(s, userId, false, false, notices, heldWithout, problem, &rows);
-        const double with = problem.empty() ? windowBenchSync(s, userId, true, board, notices, heldWith, problem) : -1;
+        WindowBenchRun without, with;
+        const auto runWithout = [&] { without = inWindowBenchChild("none", link(), types); };
+        const auto runWith = [&] { with = inWindowBenchChild(board ? "board" : "window", link(), types); };
+        if (round++ % 2 == 0) {
+            runWithout();
+            runWith();
+        } else {
+            runWith();
+            runWithout();
+        }
+        if (without.seconds < 0 || with.seconds < 0) problem = "a synchronisation failed";
         // The window may cost time only: its store holds every record the one without holds.
-        if (problem.empty() && heldWith < heldWithout) problem = "the store with the window holds fewer records than the one without";
+        if (problem.empty() && with.held < without.held) problem = "the store with the window holds fewer records than the one without";
         const double http = problem.empty() ? windowBenchBareHttp(s, userId, problem) : -1;
-        const double write = problem.empty() ? windowBenchBareWrite(s, rows) : -1;
         if (!problem.empty()) {
             state.SkipWithError(problem.c_str());
             return;
         }
-        received = rows.size();
-        closed.push_back(without);
-        open.push_back(with);
+        received = without.held;
+        notices = with.notices;
+        closed.push_back(without.seconds);
+        open.push_back(with.seconds);
         https.push_back(http);
-        writes.push_back(write);
-        state.SetIterationTime(with);
+        writes.push_back(without.bareWrite);
+        state.SetIterationTime(with.seconds);
     }
     const double bare = BenchSupport::median(https) + BenchSupport::median(writes);
     state.counters["records"] = double(received);
@@ -238,9 +300,17 @@ BENCHMARK(BM_FirstSyncWithTheWindowOpen)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(4)
     ->UseManualTime();
 
 } // namespace
 
-int main(int argc, char** argv) { return widgetBenchMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return runWindowBenchChild(argv[2], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
+    return widgetBenchMain(argc, argv);
+}
