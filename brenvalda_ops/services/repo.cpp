@@ -510,13 +510,13 @@ void Repo::setLastServerSeq(std::optional<std::int64_t> seq)
 
 // --- Record bookkeeping -----------------------------------------------------------------
 
-SyncRecord& Repo::adoptLive(SyncRecord&& record)
+SyncRecord& Repo::adoptLive(SyncRecord&& record, RecordIndex::Filings* filed)
 {
     auto owned = std::make_unique<SyncRecord>(std::move(record));
     SyncRecord& ref = *owned;
     byType_[ref.type].append(&ref);
     byId_.add(std::move(owned));
-    index_.added(ref);
+    index_.added(ref, filed);
     pendingChanges_.add(ref);
     return ref;
 }
@@ -1045,10 +1045,13 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
 }
 
 bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change,
-                           const QHash<QString, QStringList>* partialOrders)
+                           const QHash<QString, QStringList>* partialOrders, std::vector<RecordIndex::Filings>* filings)
 {
     bool changed = false;
-    for (SyncRecord& incoming : records) {
+    // Filings hold for the records as they came: only those taken as they came use them.
+    if (filings && filings->size() != records.size()) filings = nullptr;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SyncRecord& incoming = records[i];
         if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
         SyncRecord* live = liveRecord(incoming.id);
         if (!live && incoming.fields().isPacked() && !(partialOrders && partialOrders->contains(incoming.id))) {
@@ -1062,7 +1065,7 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
             const bool taken = latest.isEmpty() || (latest.isPacked() ? clock_.receive(Hlc{latest.millis(), latest.counter(), latest.node()})
                                                                        : clock_.receive(latest.text()));
             if (!taken) receiveStamps(incoming);
-            putRecordRow(recordFieldRows_, change, adoptLive(std::move(incoming)), std::move(packed));
+            putRecordRow(recordFieldRows_, change, adoptLive(std::move(incoming), filings ? &(*filings)[i] : nullptr), std::move(packed));
             changed = true;
             continue;
         }
@@ -1209,7 +1212,7 @@ void Repo::applySync(SyncApplication answer)
     acknowledgeInto(answer.acknowledged, change);
     refuseInto(answer.refused, change);
     changed = restampInto(answer.restamped, answer.acknowledged, change) || changed;
-    changed = mergeRemoteInto(answer.records, change, &answer.partialOrders) || changed;
+    changed = mergeRemoteInto(answer.records, change, &answer.partialOrders, &answer.filings) || changed;
     changed = resetInto(answer.reset, change) || changed;
     // The sequence lands with, never before, the records it stands for.
     if (answer.dataId) {

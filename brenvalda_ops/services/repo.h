@@ -60,6 +60,9 @@ struct SyncApplication {
     std::vector<SyncRecord> acknowledged;
     std::vector<SyncRecord> restamped;
     std::vector<SyncRecord> records;
+    // Where each of `records` goes under the store's indexes (RecordIndex::filingsOf), worked
+    // out while they were decoded; empty when it was not.
+    std::vector<RecordIndex::Filings> filings;
     // The server's whole field order of the records it sent in part, by id.
     QHash<QString, QStringList> partialOrders;
     std::vector<SyncRecord> reset;
@@ -239,6 +242,9 @@ public:
     void mergeRemote(const std::vector<SyncRecord>& records);
     // Taken by value: received records are moved into the store, not copied field by field.
     void applySync(SyncApplication answer);
+    // The indexes a received record may be filed under before it is applied (on another
+    // thread, as its answer is decoded); an index built meanwhile files it as it is added.
+    std::vector<const RecordIndexSpec*> indexesFiledAhead() const { return index_.specsFiledAhead(); }
     // meta "seq": the server sequence up to which records were received.
     std::optional<std::int64_t> lastServerSeq() const { return metaInt(QStringLiteral("seq")); }
     void setLastServerSeq(std::optional<std::int64_t> seq);
@@ -339,7 +345,7 @@ private:
                                         const std::function<bool(const SyncRecord&)>& files) const;
     SyncRecord* liveRecord(const QString& id) const;
     SyncRecord& ensureLive(const QString& type, const QString& id);
-    SyncRecord& adoptLive(SyncRecord&& record);
+    SyncRecord& adoptLive(SyncRecord&& record, RecordIndex::Filings* filed = nullptr);
     void dropLive(const QString& id);
     void reindex(SyncRecord& record, const QString& oldType);
     // After fields of a live record changed in place: indexes and the next notice.
@@ -358,7 +364,8 @@ private:
     bool restampInto(const std::vector<SyncRecord>& restamped, const std::vector<SyncRecord>& posted,
                      StoreChange& change);
     bool mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change,
-                         const QHash<QString, QStringList>* partialOrders = nullptr);
+                         const QHash<QString, QStringList>* partialOrders = nullptr,
+                         std::vector<RecordIndex::Filings>* filings = nullptr);
     bool resetInto(const std::vector<SyncRecord>& records, StoreChange& change);
     bool refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused, StoreChange& change);
     void keepRefused(SyncRecord record, const QString& reason, StoreChange& change);

@@ -21,6 +21,7 @@
 
 #include <QSet>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <boost/json/monotonic_resource.hpp>
@@ -110,6 +111,28 @@ std::shared_ptr<JsonObject> parseAnswer(const QByteArray& body, bool gzip)
     return std::make_shared<JsonObject>(std::move(value.as_object()));
 }
 
+// An answer to a post and its tree, read as soon as the answer is in: a round's answer is read
+// while the answer before it is still decoded and applied.
+struct ReceivedAnswer {
+    ApiResponse response;
+    // When it came, by the store's clock (for the server's clock offset).
+    std::int64_t answeredAt = 0;
+    // Null for a refusal (status 400 and above) or when the service went meanwhile.
+    std::shared_ptr<JsonObject> parsed;
+};
+
+QCoro::Task<ReceivedAnswer> receiveAnswer(QCoro::Task<ApiResponse> sent, const Repo& repo, LifeGuard::Token alive)
+{
+    ReceivedAnswer out;
+    out.response = co_await std::move(sent);
+    if (!*alive) co_return out;
+    out.answeredAt = repo.wallMillis() - repo.clockOffset();
+    if (out.response.status >= 400) co_return out;
+    const bool gzip = out.response.header("content-encoding").trimmed().toLower() == "gzip";
+    out.parsed = co_await QtConcurrent::run(WorkThreads::pool(), parseAnswer, out.response.body, gzip);
+    co_return out;
+}
+
 // The records of one answer, decoded off the interface thread. The pool travels with the work
 // and comes back with it, so it outlives a service that goes away meanwhile.
 struct AnswerRecords {
@@ -119,8 +142,27 @@ struct AnswerRecords {
     std::vector<SyncRecord> records;
     QHash<QString, QStringList> partialOrders;
     std::vector<SyncRecord> reset;
+    // The store's indexes the records are filed under here, and where each record goes.
+    std::vector<const RecordIndexSpec*> filedAhead;
+    std::vector<RecordIndex::Filings> filings;
     bool readable = true;
 };
+
+// Where each record goes under the indexes, worked out on the work threads in runs of records,
+// so that the interface thread only puts them there: with a screen's indexes built, reading
+// each record for them was most of applying a large answer.
+void fileAhead(AnswerRecords& work)
+{
+    if (work.filedAhead.empty() || work.records.empty()) return;
+    constexpr std::size_t kRun = 512;
+    work.filings.resize(work.records.size());
+    std::vector<std::size_t> runs;
+    for (std::size_t from = 0; from < work.records.size(); from += kRun) runs.push_back(from);
+    QtConcurrent::blockingMap(WorkThreads::pool(), runs, [&work](std::size_t from) {
+        const std::size_t to = std::min(work.records.size(), from + kRun);
+        for (std::size_t i = from; i < to; ++i) work.filings[i] = RecordIndex::filingsOf(work.records[i], work.filedAhead);
+    });
+}
 
 std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work)
 {
@@ -128,6 +170,7 @@ std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work
         work->restamped = takeRecords(*work->answer, "restamped", *work->pool);
         work->records = takeRecords(*work->answer, "records", *work->pool, &work->partialOrders, true);
         work->reset = takeRecords(*work->answer, "reset", *work->pool);
+        fileAhead(*work);
     } catch (const AnswerError&) {
         work->readable = false;
     }
@@ -403,11 +446,12 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         device = PatchId::newDeviceId();
         repo_.setMeta(kMetaSyncDevice, *device);
     }
-    const auto post = [&client](QByteArray body) {
+    const auto post = [&client, this, alive](QByteArray body) {
         // Asked for in gzip by name, the answer comes as it was sent and is inflated where it
         // is read, off this thread, instead of by the network stack on it.
-        return client->send("POST", QStringLiteral("/api/sync"), std::nullopt, std::move(body), {},
-                            {.repeatable = true, .headers = {{"Accept-Encoding", "gzip"}}});
+        return receiveAnswer(client->send("POST", QStringLiteral("/api/sync"), std::nullopt, std::move(body), {},
+                                          {.repeatable = true, .headers = {{"Accept-Encoding", "gzip"}}}),
+                             repo_, alive);
     };
     // The body of a post is written off this thread; the records come back with it.
     const auto prepare = [deviceId = *device, maxBodyBytes = maxBodyBytes_](std::int64_t seq, std::vector<SyncRecord> posted) {
@@ -422,22 +466,18 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
     if (!*alive) co_return;
     bool cut = first.cut;
     std::vector<SyncRecord> posted = std::move(first.posted);
-    std::optional<QCoro::Task<ApiResponse>> request = post(std::move(first.body));
+    std::optional<QCoro::Task<ReceivedAnswer>> request = post(std::move(first.body));
     // Once the server says more is coming, the screens hear of the pages together.
     std::optional<Repo::BulkNotices> bulk;
     for (int round = 0; round < kMaxRounds; ++round) {
-        const ApiResponse response = co_await std::move(*request);
+        // Reading the answer runs off this thread: first the tree (as soon as it came), then
+        // its records, the next round already on its way in between.
+        const ReceivedAnswer received = co_await std::move(*request);
         request.reset();
         if (!*alive) co_return;
-        const std::int64_t answeredAt = repo_.wallMillis() - repo_.clockOffset();
-        if (response.status >= 400) static_cast<void>(ApiClient::decode(response)); // throws with its text
-
-        // Reading the answer runs off this thread: first the tree, then its records, the next
-        // round already on its way in between.
-        QFuture<std::shared_ptr<JsonObject>> parsing =
-            QtConcurrent::run(WorkThreads::pool(), parseAnswer, response.body, response.header("content-encoding").trimmed().toLower() == "gzip");
-        const std::shared_ptr<JsonObject> parsed = co_await parsing;
-        if (!*alive) co_return;
+        const std::int64_t answeredAt = received.answeredAt;
+        if (received.response.status >= 400) static_cast<void>(ApiClient::decode(received.response)); // throws with its text
+        const std::shared_ptr<JsonObject> parsed = received.parsed;
         const JsonObject& answer = *parsed;
 
         SyncApplication apply;
@@ -499,6 +539,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         work->answer = parsed;
         // Lost only when a decoding threw.
         work->pool = strings_ ? std::move(strings_) : std::make_unique<StringPool>();
+        work->filedAhead = repo_.indexesFiledAhead();
         QFuture<std::shared_ptr<AnswerRecords>> decoding = QtConcurrent::run(WorkThreads::pool(), decodeRecords, std::move(work));
         const std::shared_ptr<AnswerRecords> decoded = co_await decoding;
         if (!*alive) co_return;
@@ -506,6 +547,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         if (!decoded->readable) throw AnswerError();
         apply.restamped = std::move(decoded->restamped);
         apply.records = std::move(decoded->records);
+        apply.filings = std::move(decoded->filings);
         apply.partialOrders = std::move(decoded->partialOrders);
         apply.reset = std::move(decoded->reset);
 

@@ -2,9 +2,13 @@
 #include "devserver_support.h"
 #include "services/long_poll.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace ServiceTest;
 
@@ -13,6 +17,36 @@ namespace {
 JsonObject valuesOf(const SyncRecord* record)
 {
     return record ? record->values() : JsonObject{};
+}
+
+QStringList recordIds(const QList<const SyncRecord*>& records)
+{
+    QStringList out;
+    for (const SyncRecord* r : records) out << r->id;
+    return out;
+}
+
+// Notes by tag, counting the records it read on the interface thread.
+std::atomic<int> tagReadsOnTheInterfaceThread = 0;
+void tagKeys(const SyncRecord& record, std::vector<std::string>& keys)
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++tagReadsOnTheInterfaceThread;
+    for (const Json& tag : record.list("tags"))
+        if (const auto* text = tag.if_string()) keys.emplace_back(text->data(), text->size());
+}
+const RecordIndexSpec& notesByTag()
+{
+    static const RecordIndexSpec spec("note", {"tags"}, tagKeys);
+    return spec;
+}
+// The same, not saying what it reads: it files the records it is given on the interface thread.
+const RecordIndexSpec& notesByAnyTag()
+{
+    static const RecordIndexSpec spec("note", [](const SyncRecord& record, std::vector<std::string>& keys) {
+        for (const Json& tag : record.list("tags"))
+            if (const auto* text = tag.if_string()) keys.emplace_back(text->data(), text->size());
+    });
+    return spec;
 }
 
 } // namespace
@@ -123,6 +157,39 @@ TEST_F(DevServerTest, RecordsReceivedInRoundsAndInPartOpenAgainAsTheyWereHeld)
         ASSERT_NE(stored, nullptr) << record.id.toStdString();
         EXPECT_EQ(*stored, record) << record.id.toStdString();
     }
+}
+
+// Records that arrive in a synchronisation are filed under the indexes a screen has built as
+// they would be one by one, those of the indexes that name their fields while the answer is
+// decoded, off the interface thread.
+TEST_F(DevServerTest, ReceivedRecordsAreFiledUnderTheIndexesAlreadyBuilt)
+{
+    server = makeServer({}, DevServer::ServerOptions{.maxSyncAnswer = 3});
+    for (int i = 0; i < 8; ++i)
+        store("n" + std::to_string(i), "note", JsonObject{{"tags", i % 2 ? JsonArray{"odd", "all"} : JsonArray{"all"}}});
+    auto a = signedInDevice("anna");
+    EXPECT_TRUE(a->repo.indexed(notesByTag(), "all").isEmpty());
+    EXPECT_TRUE(a->repo.indexed(notesByAnyTag(), "all").isEmpty());
+    const auto agrees = [&](const char* when) {
+        for (const RecordIndexSpec* spec : {&notesByTag(), &notesByAnyTag()})
+            for (const QString& key : {QStringLiteral("all"), QStringLiteral("odd"), QStringLiteral("even")})
+                EXPECT_EQ(recordIds(a->repo.indexed(*spec, key)), recordIds(a->repo.RecordLookup::indexed(*spec, key)))
+                    << when << ", " << key.toStdString();
+    };
+    tagReadsOnTheInterfaceThread = 0;
+    a->syncOnce();
+    ASSERT_EQ(a->sync.state(), SyncState::idle) << a->sync.label().toStdString();
+    EXPECT_GE(a->sync.lastRun().rounds, 3);
+    EXPECT_EQ(recordIds(a->repo.indexed(notesByTag(), "odd")), (QStringList{"n1", "n3", "n5", "n7"}));
+    agrees("after the first synchronisation");
+    EXPECT_EQ(tagReadsOnTheInterfaceThread, 0);
+
+    // A record that changes is filed again where it is; a new one behind the others.
+    store("n2", "note", JsonObject{{"tags", JsonArray{"even"}}});
+    store("n8", "note", JsonObject{{"tags", JsonArray{"even", "all"}}});
+    a->syncOnce();
+    EXPECT_EQ(recordIds(a->repo.indexed(notesByTag(), "even")), (QStringList{"n2", "n8"}));
+    agrees("after a change");
 }
 
 TEST_F(DevServerTest, ARefusedTokenSetsTheExpiredFlagAndKeepsTheChanges)

@@ -158,11 +158,16 @@ struct RecordIndex::Built {
             if (ranks.empty()) orders.erase(ranked);
         }
     }
-    void add(const SyncRecord& record)
+    void add(const SyncRecord& record, Filing* filed = nullptr)
     {
         if (where.contains(&record)) return;
         Slot slot{next++, {}, 0};
-        slot.rank = spec->keysAndOrderOf(record, slot.keys);
+        if (filed) {
+            slot.keys = std::move(filed->keys);
+            slot.rank = filed->rank;
+        } else {
+            slot.rank = spec->keysAndOrderOf(record, slot.keys);
+        }
         file(&record, slot);
         where.emplace(&record, std::move(slot));
     }
@@ -306,9 +311,35 @@ std::size_t RecordIndex::countIn(const RecordIndexSpec& spec, const std::string&
                                     std::lower_bound(ranks.begin(), ranks.end(), from));
 }
 
-void RecordIndex::added(const SyncRecord& record)
+std::vector<const RecordIndexSpec*> RecordIndex::specsFiledAhead() const
 {
-    eachBuilt(record.type, [&](Built& index) { index.add(record); });
+    std::vector<const RecordIndexSpec*> out;
+    for (const auto& [spec, index] : built_)
+        if (spec->namesItsReads()) out.push_back(spec);
+    return out;
+}
+
+RecordIndex::Filings RecordIndex::filingsOf(const SyncRecord& record, const std::vector<const RecordIndexSpec*>& specs)
+{
+    Filings out;
+    for (const RecordIndexSpec* spec : specs) {
+        if (spec->type() != record.type) continue;
+        Filing& filing = out.emplace_back();
+        filing.spec = spec;
+        filing.rank = spec->keysAndOrderOf(record, filing.keys);
+    }
+    return out;
+}
+
+void RecordIndex::added(const SyncRecord& record, Filings* filed)
+{
+    eachBuilt(record.type, [&](Built& index) {
+        Filing* ahead = nullptr;
+        if (filed)
+            for (Filing& filing : *filed)
+                if (filing.spec == index.spec) ahead = &filing;
+        index.add(record, ahead);
+    });
 }
 
 void RecordIndex::changed(const SyncRecord& record)

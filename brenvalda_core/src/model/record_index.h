@@ -30,6 +30,8 @@ public:
     // The fields keysOf and orderOf read, where they read only some: keys, and starts of keys
     // ending in "*". A record still packed is then filed from a copy of those fields alone,
     // read without unpacking it (FieldMap::peek): most records are never read otherwise.
+    // keysOf and orderOf of such a spec read nothing but the record given, so records that
+    // arrive are filed under them off the interface thread (RecordIndex::filingsOf).
     using Reads = std::vector<std::string>;
 
     RecordIndexSpec(QString type, KeysOf keysOf) : type_(std::move(type)), keysOf_(std::move(keysOf)) {}
@@ -63,6 +65,8 @@ public:
     std::int64_t orderOf(const SyncRecord& record) const;
     // Both at once, reading a packed record once.
     std::int64_t keysAndOrderOf(const SyncRecord& record, std::vector<std::string>& keys) const;
+    // It names the fields it reads (see Reads).
+    bool namesItsReads() const { return !reads_.empty(); }
 
 private:
     // The record itself, or for a packed one with reads, a copy of the fields read.
@@ -89,6 +93,13 @@ public:
         std::uint64_t order;
         const SyncRecord* record;
     };
+    // Where a record is filed under one spec, worked out ahead of adding it.
+    struct Filing {
+        const RecordIndexSpec* spec = nullptr;
+        std::vector<std::string> keys;
+        std::int64_t rank = 0;
+    };
+    using Filings = std::vector<Filing>;
 
     explicit RecordIndex(Source source);
     RecordIndex(const RecordIndex&) = delete;
@@ -113,9 +124,18 @@ public:
     // included).
     std::size_t countIn(const RecordIndexSpec& spec, const std::string& key, std::int64_t from, std::int64_t to) const;
 
+    // The built specs that name their reads: those a record can be filed under on another
+    // thread (filingsOf) before it is added.
+    std::vector<const RecordIndexSpec*> specsFiledAhead() const;
+    // Where the record goes under each of the specs of its type; reads the record alone, so
+    // any thread may call it for a record it holds.
+    static Filings filingsOf(const SyncRecord& record, const std::vector<const RecordIndexSpec*>& specs);
+
     // --- Upkeep, called by the store ---
-    // A new record, last in its type's store order.
-    void added(const SyncRecord& record);
+    // A new record, last in its type's store order; filed under the specs of `filed`
+    // (filingsOf of this record as it is now) as they say, which are taken from it, and
+    // under the other built specs as it reads.
+    void added(const SyncRecord& record, Filings* filed = nullptr);
     // Fields of the record changed in place.
     void changed(const SyncRecord& record);
     // The record now has another type and is last in that type's store order.
