@@ -1,5 +1,7 @@
 #include "model/record_index.h"
 
+#include "model/field_copy.h"
+
 #include <QHash>
 #include <QMutex>
 
@@ -43,14 +45,7 @@ const RecordIndexSpec& RecordIndexSpec::field(const QString& type, const QString
 const SyncRecord& RecordIndexSpec::readable(const SyncRecord& record, std::optional<SyncRecord>& copy) const
 {
     if (reads_.empty() || !record.fields().isPacked()) return record;
-    copy.emplace(record.id, record.type, record.seq);
-    for (FieldMap::Entry& entry : record.fields().peek([this](std::string_view key) {
-             return std::any_of(reads_.begin(), reads_.end(), [key](const std::string& read) {
-                 return read.ends_with('*') ? key.starts_with(std::string_view(read).substr(0, read.size() - 1)) : key == read;
-             });
-         }))
-        copy->setField(entry.key, std::move(entry.value));
-    return *copy;
+    return copy.emplace(FieldCopy::of(record, reads_));
 }
 
 void RecordIndexSpec::keysOf(const SyncRecord& record, std::vector<std::string>& keys) const

@@ -1,5 +1,7 @@
 #include "maintenance/mx_rules.h"
 #include "maintenance/mx_timeline_layout.h"
+#include "model/memory_lookup.h"
+#include "model/packed_fields.h"
 #include "model/person.h"
 #include "support/entity_fixture.h"
 #include "util/dates.h"
@@ -249,4 +251,26 @@ TEST(MxRulesTest, UsageOfAllHelicoptersAtOnceIsEachOnesUsage)
         EXPECT_EQ(many.known, one.known) << heli;
     }
     EXPECT_DOUBLE_EQ(all.value("h1").hours, 1001.5);
+
+    // Flights still packed, as a store holds them once loaded or received, sum the same and
+    // stay packed; a removed flight and one merged into another count in neither form.
+    f.put("flightLog", "f6", {{"helicopterId", "h1"}, {"t.takeoff", "2024-05-06T10:00:00.000Z"},
+                              {"t.landing", "2024-05-06T11:00:00.000Z"}, {"_deleted", true}});
+    f.put("flightLog", "f7", {{"helicopterId", "h2"}, {"t.takeoff", "2024-05-07T10:00:00.000Z"},
+                              {"t.landing", "2024-05-07T11:00:00.000Z"}, {"mergedInto", "f5"}});
+    MemoryLookup packed;
+    for (const QString& type : {QStringLiteral("helicopter"), MxHours::recordType, QStringLiteral("flightLog")})
+        for (const SyncRecord* record : f.store.ofType(type)) {
+            const QByteArray bytes = PackedFields::encode(record->fields());
+            packed.put(SyncRecord::fromPacked(record->id, record->type, record->seq, toStdView(bytes)));
+        }
+    const QHash<QString, MxUsage> fromPacked = MxExpiries::usages(packed, "2024-05-10");
+    const QHash<QString, MxUsage> fromWhole = MxExpiries::usages(f.store, "2024-05-10");
+    for (const char* heli : {"h1", "h2", "h3"}) {
+        EXPECT_DOUBLE_EQ(fromPacked.value(heli).hours, fromWhole.value(heli).hours) << heli;
+        EXPECT_DOUBLE_EQ(fromPacked.value(heli).perDay, fromWhole.value(heli).perDay) << heli;
+    }
+    EXPECT_DOUBLE_EQ(fromPacked.value("h1").hours, 1001.5);
+    EXPECT_DOUBLE_EQ(fromPacked.value("h2").perDay, 1.0 / 30);
+    for (const SyncRecord* flight : packed.ofType("flightLog")) EXPECT_TRUE(flight->fields().isPacked()) << flight->id.toStdString();
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+// A copy of a record holding only the fields named, read without unpacking a packed record
+// (FieldMap::peek): for readers of a few fields of records that are mostly never read whole.
+
+#include "model/sync_record.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace FieldCopy {
+
+// Keys, and starts of keys ending in "*".
+using Names = std::vector<std::string>;
+
+inline bool named(const Names& names, std::string_view key)
+{
+    return std::any_of(names.begin(), names.end(), [key](const std::string& name) {
+        return name.ends_with('*') ? key.starts_with(std::string_view(name).substr(0, name.size() - 1)) : key == name;
+    });
+}
+
+// The record's id, type and sequence with those of its fields that are named.
+inline SyncRecord of(const SyncRecord& record, const Names& names)
+{
+    SyncRecord copy(record.id, record.type, record.seq);
+    for (FieldMap::Entry& entry : record.fields().peek([&names](std::string_view key) { return named(names, key); }))
+        copy.setField(entry.key, std::move(entry.value));
+    return copy;
+}
+
+} // namespace FieldCopy
