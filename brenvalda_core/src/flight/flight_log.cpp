@@ -1,5 +1,6 @@
 #include "flight/flight_log.h"
 
+#include "model/field_copy.h"
 #include "model/json_members.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
@@ -380,7 +381,9 @@ namespace LandingSiteLookups {
 
 namespace {
 
-std::vector<FlightLog> liveFlightLogs(const QList<const SyncRecord*>& records, const FlightLogFilter& filter)
+// With reads, a packed record is read from a copy of those fields, kept in copies.
+std::vector<FlightLog> liveFlightLogs(const QList<const SyncRecord*>& records, const FlightLogFilter& filter,
+                                      const std::vector<std::string>* reads = nullptr, std::deque<SyncRecord>* copies = nullptr)
 {
     struct Entry
     {
@@ -389,7 +392,7 @@ std::vector<FlightLog> liveFlightLogs(const QList<const SyncRecord*>& records, c
     };
     std::vector<Entry> entries;
     for (const SyncRecord* record : records) {
-        const FlightLog log(*record);
+        const FlightLog log(reads && record->fields().isPacked() ? copies->emplace_back(FieldCopy::of(*record, *reads)) : *record);
         if (log.isDeleted() || log.mergedInto()) continue;
         if (filter.recordedBy && log.recordedBy() != *filter.recordedBy) continue;
         if (filter.helicopterId && log.helicopterId() != *filter.helicopterId) continue;
@@ -428,6 +431,12 @@ std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const Recor
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay)
 {
     return liveFlightLogs(lookup.indexedIn(FlightLog::byDay(), fromDay, toDay), {});
+}
+
+std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay,
+                                         const std::vector<std::string>& reads, std::deque<SyncRecord>& copies)
+{
+    return liveFlightLogs(lookup.indexedIn(FlightLog::byDay(), fromDay, toDay), {}, &reads, &copies);
 }
 
 const RecordIndexSpec& legsByRecording()

@@ -19,8 +19,10 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 class RecordLookup;
@@ -168,6 +170,11 @@ std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFil
 std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const RecordIndexSpec& spec, const QStringList& keys);
 // The same of the flights whose date() lies from..to (ISO days, both included).
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay);
+// The same, each flight still packed read from a copy of only the fields named (keys, and
+// starts of keys ending in "*"; the removal and merge marks among them), kept in `copies`: for
+// readers of a few fields of many flights, which would otherwise unpack each one whole.
+std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay,
+                                         const std::vector<std::string>& reads, std::deque<SyncRecord>& copies);
 // Legs by the recorded flight they come from: "log:" and their "flightLogId" when they have
 // one, and "self:" and their own id when it is missing or empty (a recording may name such a
 // leg as its "legId").

@@ -2,7 +2,6 @@
 
 #include "flight/flight_log.h"
 #include "model/access.h"
-#include "model/field_copy.h"
 #include "model/hangar.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
@@ -11,11 +10,10 @@
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,29 +147,11 @@ QHash<QString, MxUsage> MxExpiries::usages(const RecordLookup& lookup, const QSt
             sums[r->id.mid(QStringLiteral("mxHours:").size())].reading = r;
             from = std::min(from, r->str("date").value_or(QString()));
         }
-    // The flights as flightLogsBetween gives them (the sums add up in that order), those still
-    // packed read from a copy of the fields the sums read: unpacking each flight of the month,
-    // tracks and all, held every rebuild of the shell while flights arrived.
-    static const FieldCopy::Names sumReads{"_deleted", "mergedInto", "helicopterId", "t.*", "startedAt"};
-    const QList<const SyncRecord*> stored = lookup.indexedIn(FlightLog::byDay(), from, today);
-    std::vector<SyncRecord> copies;
-    copies.reserve(static_cast<std::size_t>(stored.size()));
-    struct Flight {
-        FlightLog log;
-        std::optional<QDateTime> first;
-    };
-    std::vector<Flight> flights;
-    for (const SyncRecord* record : stored) {
-        const FlightLog log(record->fields().isPacked() ? copies.emplace_back(FieldCopy::of(*record, sumReads)) : *record);
-        if (log.isDeleted() || log.mergedInto()) continue;
-        flights.push_back({log, log.firstTime()});
-    }
-    std::stable_sort(flights.begin(), flights.end(), [](const Flight& a, const Flight& b) {
-        if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
-        return *a.first > *b.first;
-    });
-    for (const Flight& entry : flights) {
-        const FlightLog& flight = entry.log;
+    // Flights still packed are read from a copy of the fields the sums read: unpacking each
+    // flight of the month, tracks and all, held every rebuild of the shell while flights arrived.
+    static const std::vector<std::string> sumReads{"_deleted", "mergedInto", "helicopterId", "t.*", "startedAt"};
+    std::deque<SyncRecord> copies;
+    for (const FlightLog& flight : LandingSiteLookups::flightLogsBetween(lookup, from, today, sumReads, copies)) {
         const auto minutes = flight.minutes();
         const QString heli = flight.helicopterId().value_or(QString());
         if (!minutes || heli.isEmpty()) continue;
