@@ -21,7 +21,6 @@
 
 #include <QSet>
 #include <QTimeZone>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <boost/json/monotonic_resource.hpp>
@@ -154,12 +153,8 @@ struct AnswerRecords {
 void fileAhead(AnswerRecords& work)
 {
     if (work.filedAhead.empty() || work.records.empty()) return;
-    constexpr std::size_t kRun = 512;
     work.filings.resize(work.records.size());
-    std::vector<std::size_t> runs;
-    for (std::size_t from = 0; from < work.records.size(); from += kRun) runs.push_back(from);
-    QtConcurrent::blockingMap(WorkThreads::pool(), runs, [&work](std::size_t from) {
-        const std::size_t to = std::min(work.records.size(), from + kRun);
+    WorkThreads::inRuns(work.records.size(), 512, [&work](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) work.filings[i] = RecordIndex::filingsOf(work.records[i], work.filedAhead);
     });
 }

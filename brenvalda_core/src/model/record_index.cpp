@@ -1,6 +1,7 @@
 #include "model/record_index.h"
 
 #include "model/field_copy.h"
+#include "util/work_threads.h"
 
 #include <QHash>
 #include <QMutex>
@@ -21,6 +22,9 @@ void fieldKeysOf(const SyncRecord& record, const QString& key, std::vector<std::
 }
 
 using IndexItem = RecordIndex::Item;
+
+// Below this, reading the records here costs less than handing them out.
+constexpr qsizetype kReadOnWorkThreadsFrom = 2048;
 
 bool itemBefore(const IndexItem& a, const IndexItem& b) { return a.order < b.order; }
 
@@ -200,7 +204,20 @@ RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
     auto made = std::make_unique<Built>();
     made->spec = &spec;
     made->building = true;
-    for (const SyncRecord* record : source_(spec.type())) made->add(*record);
+    const QList<const SyncRecord*> records = source_(spec.type());
+    // A spec that names its reads reads the record alone: the records are read on the work
+    // threads, and only filed here (the first query of a screen after a large synchronisation
+    // read tens of thousands of them).
+    if (spec.namesItsReads() && records.size() >= kReadOnWorkThreadsFrom) {
+        std::vector<Filing> filings(static_cast<std::size_t>(records.size()));
+        WorkThreads::inRuns(filings.size(), 512, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                filings[i].rank = spec.keysAndOrderOf(*records[static_cast<qsizetype>(i)], filings[i].keys);
+        });
+        for (std::size_t i = 0; i < filings.size(); ++i) made->add(*records[static_cast<qsizetype>(i)], &filings[i]);
+    } else {
+        for (const SyncRecord* record : records) made->add(*record);
+    }
     made->building = false;
     for (auto& [key, ranks] : made->orders) std::sort(ranks.begin(), ranks.end());
     return *built_.emplace(&spec, std::move(made)).first->second;

@@ -5,10 +5,17 @@
 // splits the wide fills of the window's own painting over that pool and waits for the pieces, so
 // a long job of ours there holds the window still until the job ends.
 
+#include <cstddef>
+#include <functional>
+
 class QThreadPool;
 
 namespace WorkThreads {
 
 QThreadPool* pool();
+
+// Calls fn(from, to) for the runs of `run` items that make up 0..count, on the pool and on the
+// calling thread, and returns when every run is done.
+void inRuns(std::size_t count, std::size_t run, const std::function<void(std::size_t from, std::size_t to)>& fn);
 
 } // namespace WorkThreads

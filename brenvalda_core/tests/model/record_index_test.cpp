@@ -217,6 +217,48 @@ TEST(RecordIndex, SpecsThatNameTheirFieldsFilePackedRecordsAsTheyAre)
     }
 }
 
+// Thousands of records, half of them packed: the first query reads them on the work threads,
+// and the index gives what filtering gives, in store order, with the orders counted right.
+TEST(RecordIndex, AnIndexOfManyRecordsIsBuiltAsFilteringGives)
+{
+    static const RecordIndexSpec spec(
+        "note", {"tags", "n"},
+        [](const SyncRecord& record, std::vector<std::string>& keys) {
+            for (const QString& tag : record.strings("tags")) keys.push_back(tag.toStdString());
+        },
+        [](const SyncRecord& record) { return record.whole("n").value_or(0); });
+    QList<SyncRecord> records;
+    for (int i = 0; i < 5000; ++i) {
+        SyncRecord record(QStringLiteral("n%1").arg(i), QStringLiteral("note"));
+        const auto set = [&](const char* key, Json value) {
+            record.setField(QString::fromLatin1(key),
+                            FieldValue{std::move(value), QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq"), QStringLiteral("u-9")});
+        };
+        JsonArray tags;
+        if (i % 5 != 0) tags.emplace_back(QStringLiteral("t%1").arg(i % 7).toStdString());
+        if (i % 3 == 0) tags.emplace_back(QStringLiteral("t%1").arg(i % 4).toStdString());
+        set("tags", std::move(tags));
+        set("n", (i * 37) % 101);
+        set("body", "text");
+        if (i % 2 == 0) {
+            const QByteArray bytes = PackedFields::encode(record.fields());
+            record = SyncRecord::fromPacked(record.id, record.type, record.seq, toStdView(bytes));
+        }
+        records.append(std::move(record));
+    }
+    MemoryLookup store(records);
+    for (const char* key : {"t0", "t3", "t6", "none", ""})
+        EXPECT_EQ(recordIds(store.indexed(spec, key)), recordIds(store.RecordLookup::indexed(spec, key))) << key;
+    EXPECT_EQ(recordIds(store.indexedIn(spec, "t1", "t4")), recordIds(store.RecordLookup::indexedIn(spec, "t1", "t4")));
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 100}, {10, 50}, {37, 37}, {50, 10}})
+        EXPECT_EQ(store.indexedCount(spec, "t2", from, to), store.RecordLookup::indexedCount(spec, "t2", from, to))
+            << from << ".." << to;
+    EXPECT_TRUE(store.get("n4998")->fields().isPacked()) << "read from a copy of the fields named";
+    store.patch("note", "n5000", {{"tags", JsonArray{"t2"}}, {"n", 37}});
+    EXPECT_EQ(store.indexed(spec, "t2").last()->id, "n5000");
+    EXPECT_EQ(store.indexedCount(spec, "t2", 37, 37), store.RecordLookup::indexedCount(spec, "t2", 37, 37));
+}
+
 TEST(RecordIndex, DutiesBetweenIsDutiesOfEachDay)
 {
     MemoryLookup store;
