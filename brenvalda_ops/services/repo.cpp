@@ -764,6 +764,7 @@ void Repo::deliverNotice()
 {
     delivered_ = std::move(pendingChanges_);
     pendingChanges_.clear();
+    delivered_.keys = index_.takeTouched();
     noticedRevision_ = revision_;
     localNotice_ = std::exchange(wroteLocally_, false);
     Q_EMIT changed();
@@ -890,7 +891,7 @@ void Repo::patchStaged(const QString& type, const QString& id, const FieldChange
         stagedSets_.insert(id, StagedSet{type, {}});
     }
     for (const auto& entry : stamped.fields()) found->second->setField(entry.key, entry.value);
-    pendingChanges_.add(*found->second);
+    pendingChanges_.addUnindexed(*found->second);
     FieldChanges& set = stagedSets_[id].changes;
     for (const auto& [key, value] : changes) set.set(key, value);
     recordsChanged();
@@ -899,11 +900,14 @@ void Repo::patchStaged(const QString& type, const QString& id, const FieldChange
 void Repo::retireStaged()
 {
     for (auto& [id, copy] : staged_) {
-        pendingChanges_.add(*copy);
+        pendingChanges_.addUnindexed(*copy);
         retired_.push_back(std::move(copy));
     }
     staged_.clear();
-    for (const QString& type : stagedTypeSet()) pendingChanges_.types.insert(type);
+    for (const QString& type : stagedTypeSet()) {
+        pendingChanges_.types.insert(type);
+        pendingChanges_.unindexed.insert(type);
+    }
 }
 
 void Repo::startStaging()
@@ -1439,25 +1443,27 @@ QList<const SyncRecord*> Repo::indexed(const RecordIndexSpec& spec, const QStrin
 
 QList<const SyncRecord*> Repo::indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const
 {
-    RepoReads::type(this, spec.type());
     const std::string first = from.toStdString();
     const std::string last = to.toStdString();
+    if (RepoReads::indexed(this, spec, first, last)) index_.noteTouched(spec);
     return withStaged(spec, index_.itemsIn(spec, first, last),
                       [&](const SyncRecord& copy) { return spec.filesIn(copy, first, last); });
 }
 
 QList<const SyncRecord*> Repo::indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const
 {
-    RepoReads::type(this, spec.type());
     const std::vector<std::string> wanted = RecordIndexSpec::keysFrom(keys);
+    bool listened = false;
+    for (const std::string& key : wanted) listened = RepoReads::indexed(this, spec, key, key);
+    if (listened) index_.noteTouched(spec);
     return withStaged(spec, index_.itemsAny(spec, wanted),
                       [&](const SyncRecord& copy) { return spec.filesAny(copy, wanted); });
 }
 
 qsizetype Repo::indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const
 {
-    RepoReads::type(this, spec.type());
     const std::string wanted = key.toStdString();
+    if (RepoReads::indexed(this, spec, wanted, wanted)) index_.noteTouched(spec);
     auto n = static_cast<qsizetype>(index_.countIn(spec, wanted, from, to));
     if (staged_.empty() || !stagedTypes_.contains(spec.type())) return n;
     // Staged copies take the place of their live records, as in withStaged.

@@ -1,7 +1,7 @@
 #pragma once
 
-// What a piece of code read from one store while it ran: the record types it listed or looked
-// up by index and the records it asked for by id, found or not. A listener that learns its
+// What a piece of code read from one store while it ran: the record types it listed, the keys
+// it looked up by index and the records it asked for by id, found or not. A listener that learns its
 // interest this way cannot forget a type it reads. Scopes nest; the reads of an inner scope
 // (a builder inside a builder's content) are its own.
 
@@ -9,6 +9,8 @@
 
 #include <QSet>
 #include <QString>
+
+#include <string>
 
 class Repo;
 
@@ -22,11 +24,7 @@ public:
     const RecordInterest& reads() const { return reads_; }
 
     // What to watch after a build that read these.
-    static void learn(RecordInterest& watched, const RecordInterest& reads)
-    {
-        watched.types.unite(reads.types);
-        watched.ids.unite(reads.ids);
-    }
+    static void learn(RecordInterest& watched, const RecordInterest& reads) { watched.unite(reads); }
     // Called by the store on every read.
     static void type(const Repo* repo, const QString& type)
     {
@@ -36,12 +34,18 @@ public:
     {
         if (current_ && current_->repo_ == repo) current_->reads_.ids.insert(id);
     }
+    // False when no scope of the store listens.
+    static bool indexed(const Repo* repo, const RecordIndexSpec& spec, const std::string& from, const std::string& to)
+    {
+        if (!current_ || current_->repo_ != repo) return false;
+        current_->reads_.unite(RecordInterest{.indexReads = {{&spec, from, to}}});
+        return true;
+    }
     // For a kept answer given again without reading: the reads that made it.
     static void again(const Repo* repo, const RecordInterest& reads)
     {
         if (!current_ || current_->repo_ != repo) return;
-        current_->reads_.types.unite(reads.types);
-        current_->reads_.ids.unite(reads.ids);
+        current_->reads_.unite(reads);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "model/roster.h"
 #include "personnel/paycheck.h"
 #include "services/repo.h"
+#include "services/repo_reads.h"
 #include "repo_file_fixture.h"
 #include "store_test_support.h"
 #include "model/hlc.h"
@@ -299,6 +300,67 @@ TEST_F(RepoIndexTest, ChangeNoticeSaysWhichRecordsAndTypesChanged)
     settle();
     ASSERT_EQ(notices.size(), 7u);
     EXPECT_TRUE(notices[6].empty());
+}
+
+// A reader that read through indexes hears of the records filed, before or after, under the
+// keys it read (a change in place too), and not of those of the type under other keys.
+TEST_F(RepoIndexTest, AReadThroughAnIndexIsConcernedByItsKeysAlone)
+{
+    auto repo = open();
+    const auto& byDate = RecordIndexSpec::field("duty", "date");
+    static const RecordIndexSpec rostersByActivity("roster", {"activityId"}, [](const SyncRecord& r, std::vector<std::string>& keys) {
+        keys.push_back(r.str("activityId").value_or("").toStdString());
+    });
+    repo->patch("duty", "d1", {{"date", "2024-05-01"}});
+    repo->patch("duty", "d2", {{"date", "2024-05-03"}});
+    QCoreApplication::processEvents();
+    RecordInterest interest;
+    {
+        RepoReads reads(repo.get());
+        repo->indexed(byDate, "2024-05-01");
+        repo->indexedIn(byDate, "2024-06-01", "2024-06-30");
+        repo->indexedCount(rostersByActivity, "a1", 0, 10);
+        interest = reads.reads();
+    }
+    EXPECT_FALSE(interest.types.contains("duty")) << "read through an index only";
+    EXPECT_TRUE(interest.reads("duty"));
+    int notices = 0;
+    QObject::connect(repo.get(), &Repo::changed, [&] { ++notices; });
+    const auto remote = [&](const char* type, const char* id, const char* key, const char* value, qint64 offset) {
+        SyncRecord record(id, type, 3);
+        record.setField(key, remoteField(value, offset));
+        repo->mergeRemote({record});
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool concerns;
+    };
+    const Step steps[] = {
+        {"a new duty of another day", [&] { repo->patch("duty", "d3", {{"date", "2024-05-02"}}); }, false},
+        {"a new duty of the day", [&] { repo->patch("duty", "d4", {{"date", "2024-05-01"}}); }, true},
+        {"a duty of the day changed in place", [&] { repo->patch("duty", "d1", {{"note", "late"}}); }, true},
+        {"a duty of another day changed in place", [&] { repo->patch("duty", "d2", {{"note", "late"}}); }, false},
+        {"a duty moved off the day", [&] { repo->patch("duty", "d4", {{"date", "2024-05-09"}}); }, true},
+        {"a duty moved between other days", [&] { repo->patch("duty", "d4", {{"date", "2024-05-10"}}); }, false},
+        {"a duty moved into the span", [&] { repo->patch("duty", "d4", {{"date", "2024-06-15"}}); }, true},
+        {"a duty received for another day", [&] { remote("duty", "d5", "date", "2024-05-04", 5); }, false},
+        {"a duty received for the day", [&] { remote("duty", "d6", "date", "2024-05-01", 6); }, true},
+        {"a duty of the day retyped away", [&] { repo->resetRecords({SyncRecord("d6", "")}); }, true},
+        {"a roster of another activity", [&] { repo->patch("roster", "r1", {{"activityId", "a2"}}); }, false},
+        {"a roster of the activity", [&] { repo->patch("roster", "r2", {{"activityId", "a1"}}); }, true},
+        {"staging begins", [&] { repo->startStaging(); }, true},
+        {"a staged roster of another activity", [&] { repo->patch("roster", "r3", {{"activityId", "a2"}}); }, true},
+        {"staging ends", [&] { repo->commitStaged(); }, true},
+        {"a change beside the records", [&] { repo->setUser(QStringLiteral("u-anna")); }, true},
+    };
+    for (const Step& step : steps) {
+        const int before = notices;
+        step.change();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(notices, before + 1) << step.what;
+        EXPECT_EQ(interest.concerns(repo->changes()), step.concerns) << step.what;
+    }
 }
 
 // Under AddressSanitizer a view read after its record was freed stops the test.

@@ -213,6 +213,42 @@ TEST_F(RepoViews, ListenersHearOnlyTheNoticesOfWhatTheyRead)
     EXPECT_EQ(everything, 3);
 }
 
+// A builder that lists a day's duties through the index builds again for a duty received for
+// that day, also one that changed in place, and not for the duties of other days.
+TEST_F(RepoViews, ABuilderReadingADayBuildsAgainForThatDayAlone)
+{
+    const RecordIndexSpec& byDate = RecordIndexSpec::field(QStringLiteral("duty"), QStringLiteral("date"));
+    auto* builder = new RepoBuilder(*repo, [this, &byDate] {
+        return new QLabel(QString::number(repo->indexed(byDate, QStringLiteral("2024-05-01")).size()));
+    }, window.get());
+    builder->show();
+    settle();
+    qint64 stamp = 0;
+    struct Step {
+        const char* what;
+        const char* id;
+        const char* key;
+        const char* value;
+        bool builds;
+    };
+    const Step steps[] = {
+        {"another day's duty", "d1", "date", "2024-05-02", false},
+        {"the day's duty", "d2", "date", "2024-05-01", true},
+        {"the day's duty changed in place", "d2", "note", "late", true},
+        {"another day's duty changed", "d1", "date", "2024-05-03", false},
+        {"the day's duty moved away", "d2", "date", "2024-05-04", true},
+    };
+    for (const Step& step : steps) {
+        const int builds = builder->builds();
+        SyncRecord arrived(QString::fromLatin1(step.id), QStringLiteral("duty"), ++stamp);
+        arrived.setField(QString::fromLatin1(step.key),
+                         FieldValue{toJson(QString::fromLatin1(step.value)), Hlc{++stamp, 0, QStringLiteral("server")}.pack(), {}});
+        repo->mergeRemote({arrived});
+        settle();
+        EXPECT_EQ(builder->builds(), builds + (step.builds ? 1 : 0)) << step.what;
+    }
+}
+
 // A sign-in in the same pass of the event loop as record changes: the one notice still tells
 // the listeners of other types, and a bulk hold keeps it too.
 TEST_F(RepoViews, ASignInMergedWithRecordChangesConcernsEveryListener)

@@ -6,22 +6,40 @@
 #include <QString>
 
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+class RecordIndexSpec;
 
 // What one change notice of a store covers: the ids and types of the records that were added,
 // changed or dropped (a record that changed its type counts under both), and whether something
 // beside them changed (pending counts, the signed-in user). A notice without records stands
 // for such changes too.
 struct RecordChanges {
+    // Keys of an index, sorted, each once.
+    using Keys = std::vector<std::string>;
+
     QSet<QString> ids;
     QSet<QString> types;
     // Kept through a merge: a sign-in in the same pass as record changes still reaches the
     // listeners that watch other types.
     bool beside = false;
+    // For the indexes that listeners read through: the keys the records that came, went or
+    // changed were filed under, before and after. Types changed beside the indexes (copies
+    // being edited) are in `unindexed`: every read of them through an index is concerned.
+    std::map<const RecordIndexSpec*, Keys> keys;
+    QSet<QString> unindexed;
 
     void add(const SyncRecord& record)
     {
         ids.insert(record.id);
         types.insert(record.type);
+    }
+    void addUnindexed(const SyncRecord& record)
+    {
+        add(record);
+        unindexed.insert(record.type);
     }
     bool empty() const { return ids.isEmpty() && types.isEmpty(); }
     bool besideRecords() const { return beside || empty(); }
@@ -33,17 +51,14 @@ struct RecordChanges {
         return false;
     }
     bool touchesRecord(const QString& id) const { return ids.contains(id); }
-    void merge(const RecordChanges& other)
-    {
-        ids.unite(other.ids);
-        types.unite(other.types);
-        beside = beside || other.beside;
-    }
+    void merge(const RecordChanges& other);
     void clear()
     {
         ids.clear();
         types.clear();
         beside = false;
+        keys.clear();
+        unindexed.clear();
     }
 };
 
@@ -51,12 +66,23 @@ struct RecordChanges {
 // it when it touches one of them, or holds a change beside the records (the signed-in user,
 // the pending counts); an empty interest takes every notice.
 struct RecordInterest {
+    // Records read through an index: those filed under a key from..to (both included).
+    struct IndexRead {
+        const RecordIndexSpec* spec = nullptr;
+        std::string from;
+        std::string to;
+        bool operator==(const IndexRead&) const = default;
+    };
+
+    // Types read whole.
     QSet<QString> types;
     QSet<QString> ids;
+    // A notice concerns such a read when a record of its type came, went or changed under one
+    // of its keys.
+    std::vector<IndexRead> indexReads;
 
-    bool concerns(const RecordChanges& changes) const
-    {
-        if ((types.isEmpty() && ids.isEmpty()) || changes.besideRecords()) return true;
-        return changes.types.intersects(types) || changes.ids.intersects(ids);
-    }
+    bool concerns(const RecordChanges& changes) const;
+    // Read whole or through an index.
+    bool reads(const QString& type) const;
+    void unite(const RecordInterest& other);
 };

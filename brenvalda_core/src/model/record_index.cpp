@@ -124,6 +124,14 @@ struct RecordIndex::Built {
     std::vector<std::string> scratch;
     // While the index is first built: the orders are sorted once at the end.
     bool building = false;
+    // Keys under which records came, went or changed since they were last taken, when noted.
+    bool notes = false;
+    std::vector<std::string> touched;
+
+    void note(const std::vector<std::string>& keys)
+    {
+        if (notes && !building) touched.insert(touched.end(), keys.begin(), keys.end());
+    }
 
     void file(const SyncRecord* record, const Slot& slot)
     {
@@ -168,6 +176,7 @@ struct RecordIndex::Built {
             slot.rank = spec->keysAndOrderOf(record, slot.keys);
         }
         file(&record, slot);
+        note(slot.keys);
         where.emplace(&record, std::move(slot));
     }
     void update(const SyncRecord& record)
@@ -178,7 +187,10 @@ struct RecordIndex::Built {
             return;
         }
         const std::int64_t rank = spec->keysAndOrderOf(record, scratch);
+        // Under the same keys the record still changed: who reads them reads it.
+        note(scratch);
         if (scratch == found->second.keys && rank == found->second.rank) return;
+        note(found->second.keys);
         unfile(&record, found->second);
         found->second.keys.swap(scratch);
         found->second.rank = rank;
@@ -188,6 +200,7 @@ struct RecordIndex::Built {
     {
         const auto found = where.find(&record);
         if (found == where.end()) return;
+        note(found->second.keys);
         unfile(&record, found->second);
         where.erase(found);
     }
@@ -219,6 +232,7 @@ RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
         for (const SyncRecord* record : records) made->add(*record);
     }
     made->building = false;
+    made->notes = std::find(noted_.begin(), noted_.end(), &spec) != noted_.end();
     for (auto& [key, ranks] : made->orders) std::sort(ranks.begin(), ranks.end());
     return *built_.emplace(&spec, std::move(made)).first->second;
 }
@@ -339,6 +353,25 @@ RecordIndex::Filings RecordIndex::filingsOf(const SyncRecord& record, const std:
         Filing& filing = out.emplace_back();
         filing.spec = spec;
         filing.rank = spec->keysAndOrderOf(record, filing.keys);
+    }
+    return out;
+}
+
+void RecordIndex::noteTouched(const RecordIndexSpec& spec) const
+{
+    if (std::find(noted_.begin(), noted_.end(), &spec) == noted_.end()) noted_.push_back(&spec);
+    built(spec).notes = true;
+}
+
+std::map<const RecordIndexSpec*, std::vector<std::string>> RecordIndex::takeTouched()
+{
+    std::map<const RecordIndexSpec*, std::vector<std::string>> out;
+    for (auto& [spec, index] : built_) {
+        if (index->touched.empty()) continue;
+        std::vector<std::string>& keys = out[spec];
+        keys.swap(index->touched);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     }
     return out;
 }

@@ -131,6 +131,12 @@ public:
     // any thread may call it for a record it holds.
     static Filings filingsOf(const SyncRecord& record, const std::vector<const RecordIndexSpec*>& specs);
 
+    // From now on the spec's index notes the keys under which records come, go or change
+    // (takeTouched); building it when it is not.
+    void noteTouched(const RecordIndexSpec& spec) const;
+    // The keys noted since the last call, by spec, each list sorted and each key once.
+    std::map<const RecordIndexSpec*, std::vector<std::string>> takeTouched();
+
     // --- Upkeep, called by the store ---
     // A new record, last in its type's store order; filed under the specs of `filed`
     // (filingsOf of this record as it is now) as they say, which are taken from it, and
@@ -152,4 +158,6 @@ private:
 
     Source source_;
     mutable std::unordered_map<const RecordIndexSpec*, std::unique_ptr<Built>> built_;
+    // Specs whose indexes note their keys touched, also once built again.
+    mutable std::vector<const RecordIndexSpec*> noted_;
 };

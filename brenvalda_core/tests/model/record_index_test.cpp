@@ -1,10 +1,13 @@
 #include "flight/flight_log.h"
 #include "model/day_status.h"
 #include "model/duty.h"
+#include "model/record_changes.h"
 #include "model/lookups.h"
 #include "model/memory_lookup.h"
 #include "model/packed_fields.h"
 #include "personnel/paycheck.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +260,49 @@ TEST(RecordIndex, AnIndexOfManyRecordsIsBuiltAsFilteringGives)
     store.patch("note", "n5000", {{"tags", JsonArray{"t2"}}, {"n", 37}});
     EXPECT_EQ(store.indexed(spec, "t2").last()->id, "n5000");
     EXPECT_EQ(store.indexedCount(spec, "t2", 37, 37), store.RecordLookup::indexedCount(spec, "t2", 37, 37));
+}
+
+// Notices gathered into one keep every key of each; a reader whose spans keep moving ends up
+// watching the type whole rather than a list that grows each day.
+TEST(RecordIndex, ChangedKeysMergeAndMovingSpansBecomeTheWholeType)
+{
+    const RecordIndexSpec& byDay = RecordIndexSpec::field("duty", "date");
+    RecordChanges first, second;
+    first.types = {"duty"};
+    first.keys[&byDay] = {"2024-05-01", "2024-05-03"};
+    second.types = {"duty"};
+    second.keys[&byDay] = {"2024-05-02", "2024-05-03"};
+    first.merge(second);
+    EXPECT_EQ(first.keys[&byDay], (RecordChanges::Keys{"2024-05-01", "2024-05-02", "2024-05-03"}));
+
+    RecordInterest reader;
+    for (int day = 1; day <= 40; ++day) {
+        const std::string key = QDate(2024, 5, 1).addDays(day).toString(Qt::ISODate).toStdString();
+        reader.unite(RecordInterest{.indexReads = {{&byDay, key, key}}});
+    }
+    EXPECT_TRUE(reader.types.contains("duty"));
+    EXPECT_TRUE(reader.indexReads.empty());
+    RecordChanges elsewhere;
+    elsewhere.types = {"duty"};
+    elsewhere.keys[&byDay] = {"2023-01-01"};
+    EXPECT_TRUE(reader.concerns(elsewhere));
+
+    // An index built again still notes what it was asked to.
+    SyncRecord duty("d1", "duty");
+    duty.setField("date", FieldValue{Json("2024-05-01"), QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq"), QStringLiteral("u-9")});
+    RecordIndex index([&](const QString&) { return QList<const SyncRecord*>{&duty}; });
+    index.noteTouched(byDay);
+    index.reset();
+    index.changed(duty);
+    EXPECT_TRUE(index.takeTouched().empty()) << "nothing built, nothing to note";
+    static_cast<void>(index.find(byDay, "2024-05-01"));
+    static_cast<void>(index.find(RecordIndexSpec::field("duty", "note"), ""));
+    index.changed(duty);
+    const auto touched = index.takeTouched();
+    EXPECT_EQ(touched.size(), 1u) << "an index not asked to note notes nothing";
+    ASSERT_TRUE(touched.contains(&byDay));
+    EXPECT_EQ(touched.at(&byDay), (RecordChanges::Keys{"2024-05-01"}));
+    EXPECT_TRUE(index.takeTouched().empty()) << "taken once";
 }
 
 TEST(RecordIndex, DutiesBetweenIsDutiesOfEachDay)

@@ -1,0 +1,65 @@
+#include "model/record_changes.h"
+
+#include "model/record_index.h"
+
+#include <algorithm>
+#include <iterator>
+
+void RecordChanges::merge(const RecordChanges& other)
+{
+    ids.unite(other.ids);
+    types.unite(other.types);
+    beside = beside || other.beside;
+    for (const auto& [spec, more] : other.keys) {
+        Keys& mine = keys[spec];
+        Keys both;
+        both.reserve(mine.size() + more.size());
+        std::set_union(mine.begin(), mine.end(), more.begin(), more.end(), std::back_inserter(both));
+        mine = std::move(both);
+    }
+    unindexed.unite(other.unindexed);
+}
+
+bool RecordInterest::concerns(const RecordChanges& changes) const
+{
+    if ((types.isEmpty() && ids.isEmpty() && indexReads.empty()) || changes.besideRecords()) return true;
+    if (changes.types.intersects(types) || changes.ids.intersects(ids)) return true;
+    for (const IndexRead& read : indexReads) {
+        const QString& type = read.spec->type();
+        if (!changes.types.contains(type)) continue;
+        if (changes.unindexed.contains(type)) return true;
+        // The store files every change of a record under an index read through, so a type
+        // changed with no keys of the index changed none of its records filed there.
+        const auto keys = changes.keys.find(read.spec);
+        if (keys == changes.keys.end()) continue;
+        const auto at = std::lower_bound(keys->second.begin(), keys->second.end(), read.from);
+        if (at != keys->second.end() && *at <= read.to) return true;
+    }
+    return false;
+}
+
+bool RecordInterest::reads(const QString& type) const
+{
+    return types.contains(type) ||
+           std::any_of(indexReads.begin(), indexReads.end(), [&](const IndexRead& read) { return read.spec->type() == type; });
+}
+
+void RecordInterest::unite(const RecordInterest& other)
+{
+    // Past this many spans of one index, its type is watched whole: a reader whose spans move
+    // (a day at a time) keeps a short list.
+    constexpr std::ptrdiff_t kMostSpans = 32;
+    types.unite(other.types);
+    ids.unite(other.ids);
+    for (const IndexRead& read : other.indexReads) {
+        if (types.contains(read.spec->type())) continue;
+        if (std::find(indexReads.begin(), indexReads.end(), read) != indexReads.end()) continue;
+        indexReads.push_back(read);
+        const auto sameSpec = [&](const IndexRead& r) { return r.spec == read.spec; };
+        if (std::count_if(indexReads.begin(), indexReads.end(), sameSpec) > kMostSpans) {
+            types.insert(read.spec->type());
+            std::erase_if(indexReads, sameSpec);
+        }
+    }
+    std::erase_if(indexReads, [&](const IndexRead& r) { return types.contains(r.spec->type()); });
+}
