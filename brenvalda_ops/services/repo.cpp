@@ -1454,7 +1454,8 @@ QList<const SyncRecord*> Repo::indexedAny(const RecordIndexSpec& spec, const QSt
 {
     const std::vector<std::string> wanted = RecordIndexSpec::keysFrom(keys);
     bool listened = false;
-    for (const std::string& key : wanted) listened = RepoReads::indexed(this, spec, key, key);
+    for (const std::string& key : wanted)
+        if (RepoReads::indexed(this, spec, key, key)) listened = true;
     if (listened) index_.noteTouched(spec);
     return withStaged(spec, index_.itemsAny(spec, wanted),
                       [&](const SyncRecord& copy) { return spec.filesAny(copy, wanted); });

@@ -38,7 +38,7 @@ public:
     static bool indexed(const Repo* repo, const RecordIndexSpec& spec, const std::string& from, const std::string& to)
     {
         if (!current_ || current_->repo_ != repo) return false;
-        current_->reads_.unite(RecordInterest{.indexReads = {{&spec, from, to}}});
+        current_->reads_.addIndexRead({&spec, from, to});
         return true;
     }
     // For a kept answer given again without reading: the reads that made it.

@@ -44,22 +44,26 @@ bool RecordInterest::reads(const QString& type) const
            std::any_of(indexReads.begin(), indexReads.end(), [&](const IndexRead& read) { return read.spec->type() == type; });
 }
 
-void RecordInterest::unite(const RecordInterest& other)
+void RecordInterest::addIndexRead(IndexRead read)
 {
     // Past this many spans of one index, its type is watched whole: a reader whose spans move
     // (a day at a time) keeps a short list.
     constexpr std::ptrdiff_t kMostSpans = 32;
+    const QString& type = read.spec->type();
+    if (types.contains(type) || std::find(indexReads.begin(), indexReads.end(), read) != indexReads.end()) return;
+    const auto sameSpec = [&](const IndexRead& r) { return r.spec == read.spec; };
+    if (std::count_if(indexReads.begin(), indexReads.end(), sameSpec) >= kMostSpans) {
+        types.insert(type);
+        std::erase_if(indexReads, [&](const IndexRead& r) { return r.spec->type() == type; });
+        return;
+    }
+    indexReads.push_back(std::move(read));
+}
+
+void RecordInterest::unite(const RecordInterest& other)
+{
     types.unite(other.types);
     ids.unite(other.ids);
-    for (const IndexRead& read : other.indexReads) {
-        if (types.contains(read.spec->type())) continue;
-        if (std::find(indexReads.begin(), indexReads.end(), read) != indexReads.end()) continue;
-        indexReads.push_back(read);
-        const auto sameSpec = [&](const IndexRead& r) { return r.spec == read.spec; };
-        if (std::count_if(indexReads.begin(), indexReads.end(), sameSpec) > kMostSpans) {
-            types.insert(read.spec->type());
-            std::erase_if(indexReads, sameSpec);
-        }
-    }
-    std::erase_if(indexReads, [&](const IndexRead& r) { return types.contains(r.spec->type()); });
+    if (!other.types.isEmpty()) std::erase_if(indexReads, [&](const IndexRead& r) { return types.contains(r.spec->type()); });
+    for (const IndexRead& read : other.indexReads) addIndexRead(read);
 }

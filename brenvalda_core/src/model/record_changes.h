@@ -84,5 +84,7 @@ struct RecordInterest {
     bool concerns(const RecordChanges& changes) const;
     // Read whole or through an index.
     bool reads(const QString& type) const;
+    // A read through an index, unless its type is watched whole.
+    void addIndexRead(IndexRead read);
     void unite(const RecordInterest& other);
 };
