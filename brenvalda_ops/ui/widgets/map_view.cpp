@@ -1,6 +1,7 @@
 #include "ui/widgets/map_view.h"
 
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/line_raster.h"
 #include "ui/widgets/map_threads.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/paint_kit.h"
@@ -472,6 +473,8 @@ MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content
         paintShapes(p, layer, zoom, origin, QRectF(box).adjusted(-2, -2, 2, 2));
         p.end();
         out.labels = recording.labels();
+        // Above the areas and circles, as before; the polygons' labels replay above all.
+        strokeLines(out.image, layer, zoom, origin, QPointF(box.topLeft()), ratio, QRectF(box).adjusted(-2, -2, 2, 2));
     });
     return out;
 }
@@ -521,14 +524,19 @@ void MapView::paintShapes(QPainter& painter, const MapLayer& layer, double zoom,
         painter.setBrush(circle.fill);
         painter.drawEllipse(c, r, r);
     }
+}
 
+void MapView::strokeLines(QImage& image, const MapLayer& layer, double zoom, QPointF origin, QPointF topLeft, qreal ratio,
+                          const QRectF& view)
+{
+    const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
     for (const MapPolyline& line : layer.lines) {
         if (line.points.size() < 2 || line.width <= 0) continue;
         QPolygonF screen;
         screen.reserve(line.points.size());
         for (const GeoPoint& p : line.points) screen.append(at(p));
         if (!screen.boundingRect().adjusted(-line.width, -line.width, line.width, line.width).intersects(view)) continue;
-        QPen pen(line.colour, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        LineRaster::Stroke stroke{.colour = line.colour, .width = line.width * ratio};
         if (!line.dashes.isEmpty()) {
             double stretch = 1;
             if (line.fitDashes) {
@@ -537,16 +545,10 @@ void MapView::paintShapes(QPainter& painter, const MapLayer& layer, double zoom,
                 for (double d : line.dashes) period += d;
                 if (period > 0 && length > 0) stretch = length / (std::max(1.0, std::round(length / period)) * period);
             }
-            // Qt measures dashes in pen widths.
-            QList<qreal> pattern;
-            for (double d : line.dashes) pattern.append(std::max(0.01, d * stretch / line.width));
-            if (pattern.size() % 2) pattern.append(pattern.last());
-            pen.setCapStyle(Qt::FlatCap);
-            pen.setDashPattern(pattern);
+            for (double d : line.dashes) stroke.dashes.append(d * stretch * ratio);
         }
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(screen);
+        for (QPointF& p : screen) p = (p - topLeft) * ratio;
+        LineRaster::stroke(image, screen, stroke, layer.opacity);
     }
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPolygonF>
+
+class QImage;
+
+// Antialiased wide polylines drawn straight into a premultiplied image: round joins, round caps
+// on solid lines and flat ones on dashes, and a line's own overlaps blended once, as a stroked
+// path would be. Qt's stroker builds an outline per line and rasterises its coverage, about ten
+// times the cost for the map's thin lines; here each pixel near a segment takes its coverage
+// from its distance to the segment.
+namespace LineRaster {
+
+struct Stroke {
+    QColor colour;
+    double width = 1;       // in the image's pixels
+    QList<double> dashes;   // dash and gap lengths in the image's pixels; solid when empty
+};
+
+// `points` in the image's pixels; `opacity` multiplies the colour's alpha.
+void stroke(QImage& image, const QPolygonF& points, const Stroke& stroke, double opacity = 1);
+
+// Whether `stroke` can draw into this image (premultiplied 32-bit ARGB).
+bool canDrawInto(const QImage& image);
+
+}  // namespace LineRaster
