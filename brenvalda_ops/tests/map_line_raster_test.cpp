@@ -101,16 +101,23 @@ TEST(LineRaster, LinesLookAsQtStrokesThem)
 }
 
 // Qt draws lines under a pixel wide as one pixel wide and faint; here the ink is the width's.
+// A line that runs back over itself inks its pixels once.
 TEST(LineRaster, ALineThinnerThanAPixelIsAsFaintAsItIsThin)
 {
+    const auto ink = [](const QPolygonF& points, double width) {
+        QImage image = blank(qRgba(0, 0, 0, 0));
+        LineRaster::stroke(image, points, {.colour = Qt::black, .width = width}, 1);
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y)) / 255.0;
+        return sum;
+    };
     for (double width : {0.3, 0.6, 1.0, 1.5}) {
         SCOPED_TRACE(width);
-        QImage image = blank(qRgba(0, 0, 0, 0));
-        LineRaster::stroke(image, QPolygonF{{20, 40.3}, {220, 40.3}, {220, 120}}, {.colour = Qt::black, .width = width}, 1);
-        double ink = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y)) / 255.0;
-        EXPECT_NEAR(ink / (width * (200 + 79.7)), 1.0, 0.04);
+        const double once = ink(QPolygonF{{20, 40.3}, {220, 40.3}, {220, 120}}, width);
+        EXPECT_NEAR(once / (width * (200 + 79.7)), 1.0, 0.04);
+        const double back = ink(QPolygonF{{20, 40.3}, {220, 40.3}, {220, 120}, {220, 40.3}, {20, 40.3}}, width);
+        EXPECT_NEAR(back / once, 1.0, 0.01);
     }
 }
 
