@@ -8,7 +8,7 @@ class QImage;
 
 // Antialiased wide polylines drawn straight into a premultiplied image: round joins, round caps
 // on solid lines and flat ones on dashes, and a line's own overlaps blended once, as a stroked
-// path would be. Qt's stroker builds an outline per line and rasterises its coverage, about ten
+// path would be. Qt's stroker builds an outline per line and rasterises its coverage, about three
 // times the cost for the map's thin lines; here each pixel near a segment takes its coverage
 // from its distance to the segment.
 namespace LineRaster {
