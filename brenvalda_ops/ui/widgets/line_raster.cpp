@@ -139,11 +139,11 @@ void blend(Mask& mask, QImage& image, QColor colour, double opacity)
 
 }  // namespace
 
-bool canDrawInto(const QImage& image) { return image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull(); }
-
 void stroke(QImage& image, const QPolygonF& points, const Stroke& stroke, double opacity)
 {
-    if (points.size() < 2 || !(stroke.width > 0) || !canDrawInto(image) || opacity <= 0 || stroke.colour.alpha() == 0) return;
+    if (points.size() < 2 || !(stroke.width > 0) || image.format() != QImage::Format_ARGB32_Premultiplied || opacity <= 0 ||
+        stroke.colour.alpha() == 0)
+        return;
     const double w = stroke.width, r = w / 2;
     const QRectF reach = points.boundingRect().adjusted(-r - 2, -r - 2, r + 2, r + 2);
     if (!std::isfinite(reach.left()) || !std::isfinite(reach.right()) || !std::isfinite(reach.top()) || !std::isfinite(reach.bottom()))

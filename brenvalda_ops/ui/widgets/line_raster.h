@@ -19,10 +19,8 @@ struct Stroke {
     QList<double> dashes;   // dash and gap lengths in the image's pixels; solid when empty
 };
 
-// `points` in the image's pixels; `opacity` multiplies the colour's alpha.
+// `points` in the image's pixels; `opacity` multiplies the colour's alpha. Draws only into
+// premultiplied 32-bit ARGB, as the map's pictures are.
 void stroke(QImage& image, const QPolygonF& points, const Stroke& stroke, double opacity = 1);
-
-// Whether `stroke` can draw into this image (premultiplied 32-bit ARGB).
-bool canDrawInto(const QImage& image);
 
 }  // namespace LineRaster

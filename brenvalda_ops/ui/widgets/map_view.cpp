@@ -474,7 +474,7 @@ MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content
         p.end();
         out.labels = recording.labels();
         // Above the areas and circles, as before; the polygons' labels replay above all.
-        strokeLines(out.image, layer, zoom, origin, QPointF(box.topLeft()), ratio, QRectF(box).adjusted(-2, -2, 2, 2));
+        strokeLines(out.image, layer, zoom, origin, QPointF(box.topLeft()), ratio);
     });
     return out;
 }
@@ -526,8 +526,8 @@ void MapView::paintShapes(QPainter& painter, const MapLayer& layer, double zoom,
     }
 }
 
-void MapView::strokeLines(QImage& image, const MapLayer& layer, double zoom, QPointF origin, QPointF topLeft, qreal ratio,
-                          const QRectF& view)
+// A line wholly outside the picture draws nothing: the drawing itself leaves it at its box.
+void MapView::strokeLines(QImage& image, const MapLayer& layer, double zoom, QPointF origin, QPointF topLeft, qreal ratio)
 {
     const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
     for (const MapPolyline& line : layer.lines) {
@@ -535,7 +535,6 @@ void MapView::strokeLines(QImage& image, const MapLayer& layer, double zoom, QPo
         QPolygonF screen;
         screen.reserve(line.points.size());
         for (const GeoPoint& p : line.points) screen.append(at(p));
-        if (!screen.boundingRect().adjusted(-line.width, -line.width, line.width, line.width).intersects(view)) continue;
         LineRaster::Stroke stroke{.colour = line.colour, .width = line.width * ratio};
         if (!line.dashes.isEmpty()) {
             double stretch = 1;

@@ -162,8 +162,7 @@ private:
     struct ShapeJob;
     static ShapePicture drawShapes(const MapLayer& layer, quint64 content, double zoom, QPointF origin, QSizeF view, qreal ratio);
     static void paintShapes(QPainter& painter, const MapLayer& layer, double zoom, QPointF origin, const QRectF& view);
-    static void strokeLines(QImage& image, const MapLayer& layer, double zoom, QPointF origin, QPointF topLeft, qreal ratio,
-                            const QRectF& view);
+    static void strokeLines(QImage& image, const MapLayer& layer, double zoom, QPointF origin, QPointF topLeft, qreal ratio);
     void drawMarkers(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view) const;
     bool exact(const ShapePicture& picture, quint64 content, QPointF origin, qreal ratio) const;
     // The pictures not exact for the camera are drawn off the interface thread, one round at
