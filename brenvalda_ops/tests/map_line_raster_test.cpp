@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -71,6 +72,8 @@ TEST(LineRaster, LinesLookAsQtStrokesThem)
         {"dashes running on across the bends", wiggle(80, 12, 20, 30), 2, {6, 6}},
         {"long dashes over sharp corners", QPolygonF{{20, 20}, {120, 30}, {40, 70}, {220, 80}, {30, 140}}, 3, {23, 7}},
         {"uneven dashes", wiggle(70, 10, 23, 18), 1.4, {9, 3, 2, 3}},
+        {"a level line turning upright", QPolygonF{{20, 30.5}, {200, 30.5}, {200, 140}}, 2.6, {}},
+        {"level and upright dashes", QPolygonF{{20, 40}, {180.3, 40}, {180.3, 150}}, 2, {7, 5}},
     };
     for (QRgb under : {qRgba(0, 0, 0, 0), qRgba(90, 110, 190, 255)}) {
         for (const LineCase& c : cases) {
@@ -96,6 +99,85 @@ TEST(LineRaster, LinesLookAsQtStrokesThem)
             ASSERT_GT(drawn, 50);
             EXPECT_NEAR(ourMoved / qtMoved, 1.0, 0.06);
             EXPECT_LT(apart, drawn / 50 + 2) << apart << " of " << drawn << " pixels";
+        }
+    }
+}
+
+// Every pixel takes what a pixel-wide box centred on it overlaps of the line's cross-section (and,
+// at a dash's flat end, of its length), the most any piece of the line gives it, blended once.
+// Worked out here pixel by pixel over the whole image, without the drawing's row spans.
+struct Piece {
+    QPointF a, b;
+    bool flat = false;   // a dash, flat at both ends; otherwise round ends
+};
+
+QImage byDefinition(const QList<Piece>& pieces, double width, QColor colour, QRgb under)
+{
+    const auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    const double r = width / 2;
+    QImage image = blank(under);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            double most = 0;
+            for (const Piece& piece : pieces) {
+                const QPointF d = piece.b - piece.a, p = QPointF(x + 0.5, y + 0.5) - piece.a;
+                const double length = std::hypot(d.x(), d.y());
+                const double t = (p.x() * d.x() + p.y() * d.y()) / length, across = std::abs(p.x() * d.y() - p.y() * d.x()) / length;
+                const double beyond = piece.flat ? 0 : std::max({0.0, -t, t - length});
+                double c = clamp01(std::min(width, r + 0.5 - std::hypot(beyond, across)));
+                if (piece.flat) c *= std::max(0.0, clamp01(t + 0.5) + clamp01(length - t + 0.5) - 1);
+                most = std::max(most, c);
+            }
+            const double a = colour.alphaF() * most, keep = 1 - a;
+            const QRgb g = image.pixel(x, y);
+            image.setPixel(x, y, qRgba(int(colour.red() * a + qRed(g) * keep + 0.5), int(colour.green() * a + qGreen(g) * keep + 0.5),
+                                       int(colour.blue() * a + qBlue(g) * keep + 0.5), int(255 * a + qAlpha(g) * keep + 0.5)));
+        }
+    return image;
+}
+
+TEST(LineRaster, EachPixelTakesTheCoverageOfItsBox)
+{
+    struct Case {
+        const char* name;
+        QPolygonF points;
+        double width;
+        QList<double> dashes;
+        QList<Piece> pieces;
+    };
+    const auto u = QPointF(3, 4) / 5;
+    const QList<Case> cases = {
+        {"a sharp bend", QPolygonF{{20, 20}, {200, 60}, {30, 75}}, 3.4, {}, {{{20, 20}, {200, 60}}, {{200, 60}, {30, 75}}}},
+        {"a thin zigzag", QPolygonF{{10, 100}, {60, 130.4}, {110, 99.2}, {160, 141}}, 1.4, {},
+         {{{10, 100}, {60, 130.4}}, {{60, 130.4}, {110, 99.2}}, {{110, 99.2}, {160, 141}}}},
+        {"level dashes off the pixel grid", QPolygonF{{20.3, 40.5}, {75.3, 40.5}}, 2.2, {10, 10},
+         {{{20.3, 40.5}, {30.3, 40.5}, true}, {{40.3, 40.5}, {50.3, 40.5}, true}, {{60.3, 40.5}, {70.3, 40.5}, true}}},
+        {"upright dashes", QPolygonF{{150.5, 10}, {150.5, 52}}, 3, {12, 6},
+         {{{150.5, 10}, {150.5, 22}, true}, {{150.5, 28}, {150.5, 40}, true}, {{150.5, 46}, {150.5, 52}, true}}},
+        {"slanting dashes", QPolygonF{{100, 60}, QPointF(100, 60) + u * 50}, 2.6, {10, 10},
+         {{{100, 60}, QPointF(100, 60) + u * 10, true}, {QPointF(100, 60) + u * 20, QPointF(100, 60) + u * 30, true},
+          {QPointF(100, 60) + u * 40, QPointF(100, 60) + u * 50, true}}},
+    };
+    const QColor colour(40, 200, 120, 170);
+    for (QRgb under : {qRgba(0, 0, 0, 0), qRgba(90, 110, 190, 255)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (qAlpha(under) ? " over a ground" : " on nothing"));
+            const QImage expected = byDefinition(c.pieces, c.width, colour, under);
+            QImage ours = blank(under);
+            LineRaster::stroke(ours, c.points, {.colour = colour, .width = c.width, .dashes = c.dashes}, 1);
+            int worst = 0, drawn = 0;
+            QPoint at;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) {
+                    const QRgb a = expected.pixel(x, y), b = ours.pixel(x, y);
+                    drawn += a != under;
+                    const int off = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                                              std::abs(qAlpha(a) - qAlpha(b))});
+                    if (off > worst) worst = off, at = QPoint(x, y);
+                }
+            ASSERT_GT(drawn, 50);
+            // Rounding: the coverage in 256 steps, the blend in integers.
+            EXPECT_LE(worst, 3) << "at " << at.x() << "," << at.y();
         }
     }
 }

@@ -39,6 +39,21 @@ struct Segment {
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// The integer at or above (below) a coordinate, kept within [lo - 1, hi + 1] so that points far
+// away convert; without the library's rounding calls, which cost more than the rest of a row.
+int ceilIndex(double v, int lo, int hi)
+{
+    const double c = !(v >= lo - 1) ? lo - 1 : (v > hi + 1 ? hi + 1 : v);
+    const int i = int(c);
+    return i + (c > i);
+}
+int floorIndex(double v, int lo, int hi)
+{
+    const double c = !(v >= lo - 1) ? lo - 1 : (v > hi + 1 ? hi + 1 : v);
+    const int i = int(c);
+    return i - (c < i);
+}
+
 // The stroke's half width `r` and full width `w`: each pixel covers what a pixel-wide box
 // centred on it overlaps of the line's cross-section, so that a line thinner than a pixel stays
 // as faint as it is thin.
@@ -49,35 +64,21 @@ void cover(Mask& mask, const Segment& s, double r, double w)
     const double length = std::hypot(dx, dy);
     if (length < 1e-9) return;
     const double ux = dx / length, uy = dy / length;
-    // Every pixel with any coverage lies in this rectangle around the segment.
-    const double reach = r + 1;
+    // Every pixel whose centre lies in this rectangle around the segment may have coverage.
+    const double reach = r + 0.5;
     const QPointF along(ux * reach, uy * reach), across(-uy * reach, ux * reach);
     const QPointF corners[4] = {s.a - along + across, s.b + along + across, s.b + along - across, s.a - along - across};
     double top = corners[0].y(), bottom = top;
     for (const QPointF& c : corners) top = std::min(top, c.y()), bottom = std::max(bottom, c.y());
     const QRect& box = mask.box;
-    const int firstRow = std::max(box.top(), int(std::floor(top))), lastRow = std::min(box.bottom(), int(std::ceil(bottom)));
-    for (int y = firstRow; y <= lastRow; ++y) {
-        const double yc = y + 0.5;
-        double left = INFINITY, right = -INFINITY;
-        for (int i = 0; i < 4; ++i) {
-            const QPointF p = corners[i], q = corners[(i + 1) % 4];
-            if ((p.y() <= yc) == (q.y() <= yc)) continue;
-            const double x = p.x() + (yc - p.y()) * (q.x() - p.x()) / (q.y() - p.y());
-            left = std::min(left, x), right = std::max(right, x);
-        }
-        if (left > right) continue;
-        const int firstColumn = std::max(box.left(), int(std::floor(left - 0.5)));
-        const int lastColumn = std::min(box.right(), int(std::ceil(right - 0.5)));
-        if (firstColumn > lastColumn) continue;
-        const std::size_t row = std::size_t(y - box.top());
-        quint8* out = mask.cover.data() + row * std::size_t(box.width()) - box.left();
-        bool touched = false;
-        const double py = yc - s.a.y();
-        for (int x = firstColumn; x <= lastColumn; ++x) {
-            const double px = x + 0.5 - s.a.x();
-            const double t = px * ux + py * uy;
-            const double perp = std::abs(px * uy - py * ux);
+    const int firstRow = std::max(box.top(), ceilIndex(top - 0.5, box.top(), box.bottom()));
+    const int lastRow = std::min(box.bottom(), floorIndex(bottom - 0.5, box.top(), box.bottom()));
+    // Between these distances along the segment a pixel's coverage depends only on its distance
+    // across: no round end is near and any flat end is a half pixel away or more.
+    const double middleFrom = s.flatStart ? 0.5 : 0, middleTo = length - (s.flatEnd ? 0.5 : 0);
+    const auto general = [&](quint8* out, int from, int to, double t0, double p0) {
+        for (int k = from; k < to; ++k) {
+            const double t = t0 + k * ux, perp = std::abs(p0 + k * uy);
             double distance = perp;
             if (t < 0 && !s.flatStart) distance = std::sqrt(t * t + perp * perp);
             else if (t > length && !s.flatEnd) distance = std::sqrt((t - length) * (t - length) + perp * perp);
@@ -87,13 +88,66 @@ void cover(Mask& mask, const Segment& s, double r, double w)
                 const double fromStart = s.flatStart ? clamp01(t + 0.5) : 1, fromEnd = s.flatEnd ? clamp01(length - t + 0.5) : 1;
                 c *= std::max(0.0, fromStart + fromEnd - 1);
             }
-            const auto value = quint8(c * 255 + 0.5);
-            if (value > out[x]) out[x] = value, touched = true;
+            out[k] = std::max(out[k], quint8(c * 255 + 0.5));
         }
-        if (touched) {
-            mask.from[row] = std::min(mask.from[row], firstColumn);
-            mask.to[row] = std::max(mask.to[row], lastColumn + 1);
+    };
+    const float edge = float(r + 0.5);
+    const int full = int(std::min(w, 1.0) * 255 + 0.5);
+    // The rectangle's sides as x along y; a side level with the rows is never crossed.
+    struct Edge {
+        double y0, y1, x0, slope;
+    } edges[4];
+    for (int i = 0; i < 4; ++i) {
+        const QPointF p = corners[i], q = corners[(i + 1) % 4];
+        edges[i] = {p.y(), q.y(), p.x(), q.y() != p.y() ? (q.x() - p.x()) / (q.y() - p.y()) : 0};
+    }
+    const double perUx = std::abs(ux) < 1e-9 ? 0 : 1 / ux;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const double yc = y + 0.5;
+        double left = INFINITY, right = -INFINITY;
+        for (const Edge& e : edges) {
+            if ((e.y0 <= yc) == (e.y1 <= yc)) continue;
+            const double x = e.x0 + (yc - e.y0) * e.slope;
+            left = std::min(left, x), right = std::max(right, x);
         }
+        if (left > right) continue;
+        const int firstColumn = std::max(box.left(), ceilIndex(left - 0.5, box.left(), box.right()));
+        const int lastColumn = std::min(box.right(), floorIndex(right - 0.5, box.left(), box.right()));
+        const int n = lastColumn - firstColumn + 1;
+        if (n <= 0) continue;
+        const std::size_t row = std::size_t(y - box.top());
+        quint8* out = mask.cover.data() + row * std::size_t(box.width()) + (firstColumn - box.left());
+        // Along and across the segment at the row's first pixel, each a linear step a pixel.
+        const double px = firstColumn + 0.5 - s.a.x(), py = yc - s.a.y();
+        const double t0 = px * ux + py * uy, p0 = px * uy - py * ux;
+        int middleFirst = n, middleLast = -1;
+        if (middleTo >= middleFrom) {
+            if (perUx == 0) {
+                if (t0 >= middleFrom && t0 <= middleTo) middleFirst = 0, middleLast = n - 1;
+            } else {
+                double k1 = (middleFrom - t0) * perUx, k2 = (middleTo - t0) * perUx;
+                if (k1 > k2) std::swap(k1, k2);
+                middleFirst = ceilIndex(k1, 0, n - 1), middleLast = floorIndex(k2, 0, n - 1);
+                middleFirst = std::max(middleFirst, 0), middleLast = std::min(middleLast, n - 1);
+            }
+        }
+        if (middleFirst > middleLast) {
+            general(out, 0, n, t0, p0);
+        } else {
+            general(out, 0, middleFirst, t0, p0);
+            // The bulk of a line's pixels, in single precision so that it runs several at once.
+            const float across0 = float(p0), step = float(uy);
+            quint8* middle = out + middleFirst;
+            const float start = float(middleFirst);
+            // Clamped as integers: the compiler keeps float comparisons as branches.
+            for (int k = 0; k <= middleLast - middleFirst; ++k) {
+                const int value = std::min(full, int((edge - std::abs(across0 + (start + float(k)) * step)) * 255.0f + 0.5f));
+                middle[k] = quint8(std::max(value, int(middle[k])));
+            }
+            general(out, middleLast + 1, n, t0, p0);
+        }
+        mask.from[row] = std::min(mask.from[row], firstColumn);
+        mask.to[row] = std::max(mask.to[row], lastColumn + 1);
     }
 }
 
@@ -103,36 +157,50 @@ inline uint mul255(uint x, uint a)
     return (t + (t >> 8)) >> 8;
 }
 
+// All four channels of a pixel times a / 255, two at a time.
+inline uint mulPixel(uint x, uint a)
+{
+    uint t = (x & 0xff00ffu) * a + 0x800080u;
+    t = ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
+    x = (x + ((x >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return x | t;
+}
+
 // Source-over of the colour through the mask, which is left zero again.
 void blend(Mask& mask, QImage& image, QColor colour, double opacity)
 {
     const uint alpha = uint(std::lround(std::clamp(colour.alphaF() * opacity, 0.0, 1.0) * 255));
-    const uint red = mul255(uint(colour.red()), alpha), green = mul255(uint(colour.green()), alpha),
-               blue = mul255(uint(colour.blue()), alpha);
-    const QRect& box = mask.box;
+    const uint premultiplied = (alpha << 24) | (mul255(uint(colour.red()), alpha) << 16) | (mul255(uint(colour.green()), alpha) << 8) |
+                               mul255(uint(colour.blue()), alpha);
+    // The colour at each coverage.
+    uint shade[256];
+    for (uint c = 0; c < 256; ++c) shade[c] = mulPixel(premultiplied, c);
+    // Held apart from the mask: a byte written through the mask could be anything to the compiler.
+    const QRect box = mask.box;
+    quint8* const coverage = mask.cover.data();
+    const std::size_t width = std::size_t(box.width());
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const std::size_t row = std::size_t(y - box.top());
-        if (mask.from[row] >= mask.to[row]) continue;
-        quint8* cover = mask.cover.data() + row * std::size_t(box.width()) - box.left();
+        const int from = mask.from[row], to = mask.to[row];
+        if (from >= to) continue;
+        quint8* cover = coverage + row * width - box.left();
         auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = mask.from[row]; x < mask.to[row]; ++x) {
+        for (int x = from; x < to; ++x) {
             // A row's touched columns are mostly empty between a line's bends: skip them by words.
-            while (x + 8 <= mask.to[row]) {
+            while (x + 8 <= to) {
                 quint64 word;
                 std::memcpy(&word, cover + x, sizeof word);
                 if (word) break;
                 x += 8;
             }
-            if (x >= mask.to[row]) break;
+            if (x >= to) break;
             const uint c = cover[x];
             if (!c) continue;
             cover[x] = 0;
-            const uint a = mul255(alpha, c);
-            if (!a) continue;
-            const uint keep = 255 - a;
+            const uint source = shade[c];
             const QRgb d = pixels[x];
-            pixels[x] = qRgba(int(mul255(red, c) + mul255(uint(qRed(d)), keep)), int(mul255(green, c) + mul255(uint(qGreen(d)), keep)),
-                              int(mul255(blue, c) + mul255(uint(qBlue(d)), keep)), int(a + mul255(uint(qAlpha(d)), keep)));
+            pixels[x] = d ? source + mulPixel(d, 255 - (source >> 24)) : source;
         }
     }
 }
