@@ -89,7 +89,11 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
     const QPointF origin = QPointF(view.width() / 2, view.height() / 2) - centre;
     const int n = 1 << z;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0 && !moving);
+    // Smoothing only where a tile is scaled as it is drawn: with the hint on, Qt draws even an
+    // unscaled image at whole pixels span by span, handing each tile to its thread pool in parts.
+    const bool smooth = scale != 1.0 && !moving;
+    const auto smoothing = [&](bool on) { painter.setRenderHint(QPainter::SmoothPixmapTransform, on); };
+    smoothing(false);
     const int side = int(std::ceil(size)) + 1;
     if (side != scaledSide_ && !moving) {
         scaled_.clear();
@@ -109,7 +113,9 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
                 if (scale == 1.0) {
                     painter.drawImage(target.topLeft(), *tile);
                 } else if (side != scaledSide_ || side > 4 * int(MapProjection::tileSize)) {
+                    smoothing(smooth);
                     painter.drawImage(target, *tile);
+                    smoothing(false);
                 } else {
                     auto it = scaled_.find(id);
                     if (it == scaled_.end())
@@ -126,7 +132,9 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
                     const int part = 1 << up;
                     const double side = MapProjection::tileSize / part;
                     const QRectF source((id.x % part) * side, (id.y % part) * side, side, side);
+                    smoothing(smooth);
                     painter.drawImage(target, *p, source);
+                    smoothing(false);
                     break;
                 }
             }
