@@ -146,6 +146,9 @@ Database::Database(const std::string& path)
     db.exec("PRAGMA journal_mode=WAL");
     db.exec("PRAGMA synchronous=NORMAL");
     db.exec("PRAGMA foreign_keys=ON");
+    // Pages read from the mapped file: serving a first synchronisation reads every page, and a
+    // read call per page copied each one (about a quarter of the serving's CPU).
+    db.exec("PRAGMA mmap_size=2147418112");
 }
 
 Database::~Database()
