@@ -20,6 +20,7 @@
 #include <QCoroTimer>
 
 #include <QSet>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -467,12 +468,12 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
     for (int round = 0; round < kMaxRounds; ++round) {
         // Reading the answer runs off this thread: first the tree (as soon as it came), then
         // its records, the next round already on its way in between.
-        const ReceivedAnswer received = co_await std::move(*request);
+        ReceivedAnswer received = co_await std::move(*request);
         request.reset();
         if (!*alive) co_return;
         const std::int64_t answeredAt = received.answeredAt;
         if (received.response.status >= 400) static_cast<void>(ApiClient::decode(received.response)); // throws with its text
-        const std::shared_ptr<JsonObject> parsed = received.parsed;
+        std::shared_ptr<JsonObject> parsed = std::move(received.parsed);
         const JsonObject& answer = *parsed;
 
         SyncApplication apply;
@@ -551,6 +552,9 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         currentRun_.acked += static_cast<int>(apply.acknowledged.size());
         currentRun_.received += static_cast<int>(apply.records.size());
         repo_.applySync(std::move(apply));
+        // The answer's tree is taken apart on a work thread (the decoding let go of it already):
+        // for a large round that was a tenth of this thread's part of the round.
+        WorkThreads::pool()->start([tree = std::move(parsed)]() mutable { tree.reset(); });
         if (!again) co_return;
         if (!request) {
             // Gathering the next round of patches waits for the next pass: with the applying of
