@@ -13,7 +13,7 @@ namespace LineRaster {
 namespace {
 
 // Coverage of one line over its box in the image, one byte a pixel, kept zero between lines;
-// each row remembers the columns it touched.
+// each row remembers the columns it visited.
 struct Mask {
     QRect box;
     std::vector<quint8> cover;
@@ -151,12 +151,6 @@ void cover(Mask& mask, const Segment& s, double r, double w)
     }
 }
 
-inline uint mul255(uint x, uint a)
-{
-    const uint t = x * a + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
 // All four channels of a pixel times a / 255, two at a time.
 inline uint mulPixel(uint x, uint a)
 {
@@ -171,8 +165,7 @@ inline uint mulPixel(uint x, uint a)
 void blend(Mask& mask, QImage& image, QColor colour, double opacity)
 {
     const uint alpha = uint(std::lround(std::clamp(colour.alphaF() * opacity, 0.0, 1.0) * 255));
-    const uint premultiplied = (alpha << 24) | (mul255(uint(colour.red()), alpha) << 16) | (mul255(uint(colour.green()), alpha) << 8) |
-                               mul255(uint(colour.blue()), alpha);
+    const uint premultiplied = mulPixel(colour.rgb(), alpha);
     // The colour at each coverage.
     uint shade[256];
     for (uint c = 0; c < 256; ++c) shade[c] = mulPixel(premultiplied, c);
