@@ -1,5 +1,6 @@
 // Decoding and merging synchronised records from JSON text, against a bare parse of the
 // same text: the ratio shows what the record layer costs on top of the JSON parser.
+#include "model/packed_fields.h"
 #include "model/sync_record.h"
 #include "util/json.h"
 #include "util/string_pool.h"
@@ -110,9 +111,27 @@ void BM_DecodeAndMergeRecords(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+// The records of a parsed answer into the packed form a first synchronisation keeps them in,
+// against the parse of the same text (the tree is made untimed).
+void BM_PackRecords(benchmark::State& state)
+{
+    const Json parsed = JsonText::parse(incomingText());
+    StringPool pool;
+    double total = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const Json& item : parsed.as_array()) bytes += static_cast<std::size_t>(PackedFields::recordFromJson(item, &pool, true).id.size());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    benchmark::DoNotOptimize(bytes);
+    if (bareParseSeconds > 0) state.counters["pack/bare_parse"] = total / static_cast<double>(state.iterations()) / bareParseSeconds;
+}
+
 } // namespace
 
 // The bare parse runs first so that the decode benchmark can print its ratio to it.
 BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndMergeRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -12,10 +12,14 @@
 //    and their sending), the rest being the bare client's receiving;
 //  - the server's own time: the CPU time of its threads while serving the transfer, apart from
 //    the bare client's receiving, held against the CPU time of the bare read;
+//  - the bare write: the same rows as the program's store ends up holding them (fields packed,
+//    with their checksum, made untimed) written into a new file of the store's own (its schema
+//    and settings) as plain inserts, one transaction per round, and all in one transaction (the
+//    least a write of them costs, held to the limit);
 //  - the program's first synchronisation into an empty store (session, rounds, merging, the
-//    store on disk), held against the bare read, against the transfer, and against the two
+//    store on disk), held against the bare read, against the transfer, against the two
 //    together (what reading the rows and carrying them over loopback cost before the program
-//    does anything with them).
+//    does anything with them), and against the transfer and each bare write together (limit 2).
 // Each without compression and with the encodings the program's HTTP stack asks for, on every
 // core and on one core (every thread of the process on the core it started on). Wall and CPU
 // time of the process; the ratios are those of the medians. A compressed run's later rounds take
@@ -28,11 +32,14 @@
 #include "kept_blocks.h"
 #include "large_demo.h"
 #include "model/hlc.h"
+#include "model/packed_fields.h"
 #include "record_store.h"
 #include "server.h"
 #include "services/repo.h"
 #include "services/secret_store.h"
 #include "services/session.h"
+#include "services/store/sqlite.h"
+#include "services/store/store_file.h"
 #include "services/sync_service.h"
 #include "widget_bench_main.h"
 
@@ -63,6 +70,8 @@ namespace {
 
 constexpr int kRecords = 50'000;
 constexpr double kServeLimit = 2.0;
+// The first synchronisation against the transfer and a bare write of the same rows together.
+constexpr double kSyncLimit = 2.0;
 
 // Asks for uncompressed answers, to show what compression costs on loopback.
 class UncompressedNetwork final : public QNetworkAccessManager {
@@ -225,6 +234,51 @@ bool bareRead(Seeded& s, std::size_t& seen)
     return seen > 0;
 }
 
+// The rows the program's store ends up with, made untimed for the bare write: the server's
+// rows with their fields in the store's packed form and its checksum.
+struct BareRow {
+    std::string id;
+    std::string type;
+    std::int64_t seq = 0;
+    QByteArray data;
+    std::int64_t sum = 0;
+};
+
+std::vector<BareRow> bareRows(Seeded& s)
+{
+    std::vector<BareRow> out;
+    auto db = s.server->database().lock();
+    auto rows = db.prepare("SELECT id, type, seq, fields FROM records ORDER BY seq");
+    std::string error;
+    while (rows.step()) {
+        const Json fields = JsonText::parse(rows.view(3));
+        std::optional<QByteArray> packed;
+        if (const JsonObject* object = fields.if_object()) packed = PackedFields::encodeJson(*object, error, true);
+        if (!packed) return {};
+        const std::int64_t sum = StoreFile::sumOf(toStdView(*packed));
+        out.push_back({std::string(rows.view(0)), std::string(rows.view(1)), rows.integer(2), std::move(*packed), sum});
+    }
+    return out;
+}
+
+// Those rows written into a new file of the store's own (its schema and settings), one
+// transaction per round of the server's answers, as plain inserts.
+bool bareWrite(const std::vector<BareRow>& rows, std::size_t answerSize)
+{
+    QTemporaryDir dir;
+    Sqlite::Database db = StoreFile::open(dir.filePath("bare.db"));
+    Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, ?5)");
+    for (std::size_t from = 0; from < rows.size(); from += answerSize) {
+        Sqlite::Transaction tx(db);
+        for (std::size_t i = from; i < std::min(rows.size(), from + answerSize); ++i) {
+            insert.bind(1, rows[i].id).bind(2, rows[i].type).bind(3, rows[i].seq).bindBlob(4, rows[i].data).bind(5, rows[i].sum);
+            insert.run();
+        }
+        tx.commit();
+    }
+    return !rows.empty();
+}
+
 // The size of the text at zlib's level 1, raw deflate in one pass.
 std::size_t zlibLevel1Size(const std::string& text)
 {
@@ -312,7 +366,8 @@ void BM_FirstSync(benchmark::State& state)
     // What the program's HTTP stack offers; the bare client decodes what comes back.
     headers.emplace("accept-encoding", compressed ? "zstd, br, gzip, deflate" : "identity");
 
-    std::vector<double> reads, readCpus, serves, serveCpus, serverCpus, syncs, syncCpus;
+    std::vector<double> reads, readCpus, writes, writesAtOnce, writeCpus, serves, serveCpus, serverCpus, syncs, syncCpus;
+    const std::vector<BareRow> rows = bareRows(s);
     // The first round of a compressed run finds no gzip block kept from an earlier answer.
     if (compressed) DevServer::KeptBlocks::shared().clear();
     std::size_t wireBytes = 0;
@@ -320,15 +375,20 @@ void BM_FirstSync(benchmark::State& state)
         std::string problem;
         std::size_t seen = 0;
         const Timed read = timed([&] { return bareRead(s, seen); });
+        const Timed written = timed([&] { return bareWrite(rows, s.answerSize); });
+        const Timed writtenAtOnce = timed([&] { return bareWrite(rows, rows.size()); });
         wireBytes = 0;
         const Timed served = timed([&] { return BareClient::transfer(http, headers, wireBytes, problem); });
         Timed synced;
-        if (read.wall < 0 || served.wall < 0 || !firstSync(s, network, synced, problem)) {
+        if (read.wall < 0 || written.wall < 0 || writtenAtOnce.wall < 0 || served.wall < 0 || !firstSync(s, network, synced, problem)) {
             state.SkipWithError(problem.empty() ? "the bare read failed" : problem.c_str());
             useCores({});
             return;
         }
         reads.push_back(read.wall);
+        writes.push_back(written.wall);
+        writesAtOnce.push_back(writtenAtOnce.wall);
+        writeCpus.push_back(writtenAtOnce.cpu);
         readCpus.push_back(read.cpu);
         serves.push_back(served.wall);
         serveCpus.push_back(served.cpu);
@@ -363,6 +423,15 @@ void BM_FirstSync(benchmark::State& state)
     state.counters["sync/read"] = sync / read;
     state.counters["sync/transfer"] = sync / serve;
     state.counters["sync/(read+transfer)"] = sync / (read + serve);
+    const double write = BenchSupport::median(writes);
+    const double writeAtOnce = BenchSupport::median(writesAtOnce);
+    state.counters["bare_write_ms"] = write * 1e3;
+    state.counters["bare_write_at_once_ms"] = writeAtOnce * 1e3;
+    // The rest of its wall time is the disk's.
+    state.counters["bare_write_at_once_cpu_ms"] = BenchSupport::median(writeCpus) * 1e3;
+    state.counters["sync/(transfer+write)"] = sync / (serve + write);
+    state.counters["sync/(transfer+write_at_once)"] = sync / (serve + writeAtOnce);
+    state.counters["sync_limit"] = kSyncLimit;
     state.counters["sync_cpu/wall"] = BenchSupport::median(syncCpus) / sync;
     state.counters["answers_MB"] = static_cast<double>(wireBytes) / 1e6;
     state.counters["json_MB"] = static_cast<double>(s.jsonBytes) / 1e6;

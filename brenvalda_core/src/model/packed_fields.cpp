@@ -33,12 +33,14 @@ enum ValueTag : unsigned char {
 
 // --- Writing ------------------------------------------------------------------------------
 
+// Writes into a std::string: its appends are inlined, where QByteArray's small appends each go
+// through a general insert (most of encoding a large answer's records).
 class PackWriter
 {
 public:
-    explicit PackWriter(QByteArray& out) : out_(out) {}
+    explicit PackWriter(std::string& out) : out_(out) {}
 
-    void byte(unsigned char b) { out_.append(static_cast<char>(b)); }
+    void byte(unsigned char b) { out_.push_back(static_cast<char>(b)); }
     void number(std::uint64_t n)
     {
         char buffer[10];
@@ -53,7 +55,7 @@ public:
     void text(std::string_view utf8)
     {
         number(utf8.size());
-        out_.append(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        out_.append(utf8);
     }
     void text(const QString& value)
     {
@@ -108,7 +110,7 @@ public:
     }
 
 private:
-    QByteArray& out_;
+    std::string& out_;
 };
 
 // The UTF-8 of keys by their number, kept per thread: a store writes the same few keys again
@@ -322,12 +324,15 @@ QByteArray encode(const FieldMap& fields)
         if (entry.value.b) authorAt[i] = static_cast<std::uint32_t>(placeOf(authors, &*entry.value.b) + 1);
         ++i;
     }
-    QByteArray out;
-    out.reserve(16 + static_cast<qsizetype>(fields.size()) * 32);
+    thread_local std::string out;
+    out.clear();
     PackWriter w(out);
     w.byte(kVersion);
     w.number(nodes.size());
-    for (const QString* node : nodes) w.text(node->toLatin1().toStdString());
+    for (const QString* node : nodes) {
+        const QByteArray latin1 = node->toLatin1();
+        w.text(std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+    }
     w.number(authors.size());
     for (const QString* author : authors) w.text(*author);
     w.number(fields.size());
@@ -353,17 +358,17 @@ QByteArray encode(const FieldMap& fields)
         w.value(entry.value.v);
         ++i;
     }
-    return out;
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-std::optional<QByteArray> encodeJson(const JsonObject& fields, std::string& error, bool fixedStampsOnly)
+bool encodeJson(const JsonObject& fields, std::string& out, std::string& error, bool fixedStampsOnly)
 {
     const auto fail = [&error](std::string_view key, const char* what) {
         error = "field \"" + std::string(key) + "\"" + what;
-        return std::nullopt;
+        return false;
     };
     // The fields go after the tables, which are known only at the end.
-    thread_local QByteArray body;
+    thread_local std::string body;
     thread_local std::vector<const QString*> nodes;
     thread_local std::vector<std::string_view> authors;
     body.clear();
@@ -433,17 +438,26 @@ std::optional<QByteArray> encodeJson(const JsonObject& fields, std::string& erro
         else w.byte(valueNull);
         ++count;
     }
-    QByteArray out;
-    out.reserve(body.size() + 16 + static_cast<qsizetype>(nodes.size() + authors.size()) * 16);
+    out.clear();
     PackWriter head(out);
     head.byte(kVersion);
     head.number(nodes.size());
-    for (const QString* node : nodes) head.text(node->toLatin1().toStdString());
+    for (const QString* node : nodes) {
+        const QByteArray latin1 = node->toLatin1();
+        head.text(std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+    }
     head.number(authors.size());
     for (const std::string_view author : authors) head.text(author);
     head.number(count);
     out.append(body);
-    return out;
+    return true;
+}
+
+std::optional<QByteArray> encodeJson(const JsonObject& fields, std::string& error, bool fixedStampsOnly)
+{
+    std::string out;
+    if (!encodeJson(fields, out, error, fixedStampsOnly)) return std::nullopt;
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 bool check(std::string_view bytes, FieldStamp* latest)

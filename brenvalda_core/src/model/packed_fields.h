@@ -46,6 +46,8 @@ std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::functio
 // without making the fields first. fixedStampsOnly leaves out the fields whose stamp is not
 // in the clock's fixed form, or missing. nullopt, with what is wrong in error, for any other shape.
 std::optional<QByteArray> encodeJson(const JsonObject& fields, std::string& error, bool fixedStampsOnly = false);
+// The same into out, false for a wrong shape.
+bool encodeJson(const JsonObject& fields, std::string& out, std::string& error, bool fixedStampsOnly = false);
 
 // SyncRecord::fromJson of the same JSON, its fields kept packed as they are read (see
 // SyncRecord::fromPacked): for records that go to the store before anything reads them.

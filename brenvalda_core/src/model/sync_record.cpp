@@ -297,9 +297,9 @@ SyncRecord PackedFields::recordFromJson(const Json& json, StringPool* pool, bool
     if (!fieldObject) fail(head.id, "\"f\" must be an object");
     if (fieldObject->empty()) return head;
     std::string error;
-    const std::optional<QByteArray> packed = encodeJson(*fieldObject, error, fixedStampsOnly);
-    if (!packed) fail(head.id, error);
-    return SyncRecord::fromPacked(head.id, head.type, head.seq, toStdView(*packed));
+    thread_local std::string packed;
+    if (!encodeJson(*fieldObject, packed, error, fixedStampsOnly)) fail(head.id, error);
+    return SyncRecord::fromPacked(head.id, head.type, head.seq, packed);
 }
 
 void* SyncRecord::operator new(std::size_t bytes) { return ValueMemory::allocate(bytes); }
