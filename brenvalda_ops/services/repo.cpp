@@ -1049,11 +1049,14 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
 }
 
 bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change,
-                           const QHash<QString, QStringList>* partialOrders, std::vector<RecordIndex::Filings>* filings)
+                           const QHash<QString, QStringList>* partialOrders, std::vector<RecordIndex::Filings>* filings,
+                           std::vector<PackedRecordRow>* packedRows)
 {
     bool changed = false;
-    // Filings hold for the records as they came: only those taken as they came use them.
+    // Filings and packed rows hold for the records as they came: only those taken as they came
+    // use them.
     if (filings && filings->size() != records.size()) filings = nullptr;
+    if (packedRows && packedRows->size() != records.size()) packedRows = nullptr;
     for (std::size_t i = 0; i < records.size(); ++i) {
         SyncRecord& incoming = records[i];
         if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
@@ -1063,9 +1066,15 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
             // is what the file gets, taken before the indexes read the record, and the clock
             // takes its latest stamp from the bytes; only when it refuses that one (too far
             // ahead) are the record's fields read for the others.
-            QByteArray packed = incoming.packedFields();
+            QByteArray packed;
             FieldStamp latest;
-            PackedFields::check(toStdView(packed), &latest);
+            if (packedRows && (*packedRows)[i].made) {
+                packed = std::move((*packedRows)[i].bytes);
+                latest = (*packedRows)[i].latest;
+            } else {
+                packed = incoming.packedFields();
+                PackedFields::check(toStdView(packed), &latest);
+            }
             const bool taken = latest.isEmpty() || (latest.isPacked() ? clock_.receive(Hlc{latest.millis(), latest.counter(), latest.node()})
                                                                        : clock_.receive(latest.text()));
             if (!taken) receiveStamps(incoming);
@@ -1216,7 +1225,7 @@ void Repo::applySync(SyncApplication answer)
     acknowledgeInto(answer.acknowledged, change);
     refuseInto(answer.refused, change);
     changed = restampInto(answer.restamped, answer.acknowledged, change) || changed;
-    changed = mergeRemoteInto(answer.records, change, &answer.partialOrders, &answer.filings) || changed;
+    changed = mergeRemoteInto(answer.records, change, &answer.partialOrders, &answer.filings, &answer.packedRows) || changed;
     changed = resetInto(answer.reset, change) || changed;
     // The sequence lands with, never before, the records it stands for.
     if (answer.dataId) {

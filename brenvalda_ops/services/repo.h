@@ -55,6 +55,14 @@ struct RepoOptions {
 // What one answer of the synchronisation asks of the store, applied in this order and in
 // one transaction: acknowledgements, re-stamped fields, changed records, resets, then the
 // data set and the new server sequence.
+// A record's packed fields as the file gets them and the latest stamp among them, worked out
+// off the interface thread.
+struct PackedRecordRow {
+    QByteArray bytes;
+    FieldStamp latest;
+    bool made = false;
+};
+
 struct SyncApplication {
     // The posted outbox records whose ids the server acknowledged, as they were posted.
     std::vector<SyncRecord> acknowledged;
@@ -63,6 +71,9 @@ struct SyncApplication {
     // Where each of `records` goes under the store's indexes (RecordIndex::filingsOf), worked
     // out while they were decoded; empty when it was not.
     std::vector<RecordIndex::Filings> filings;
+    // Each of `records`' packed row, made where it came packed, worked out with the filings;
+    // empty when it was not.
+    std::vector<PackedRecordRow> packedRows;
     // The server's whole field order of the records it sent in part, by id.
     QHash<QString, QStringList> partialOrders;
     std::vector<SyncRecord> reset;
@@ -365,7 +376,8 @@ private:
                      StoreChange& change);
     bool mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change,
                          const QHash<QString, QStringList>* partialOrders = nullptr,
-                         std::vector<RecordIndex::Filings>* filings = nullptr);
+                         std::vector<RecordIndex::Filings>* filings = nullptr,
+                         std::vector<PackedRecordRow>* packedRows = nullptr);
     bool resetInto(const std::vector<SyncRecord>& records, StoreChange& change);
     bool refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused, StoreChange& change);
     void keepRefused(SyncRecord record, const QString& reason, StoreChange& change);

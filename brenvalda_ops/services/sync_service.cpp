@@ -145,6 +145,7 @@ struct AnswerRecords {
     // The store's indexes the records are filed under here, and where each record goes.
     std::vector<const RecordIndexSpec*> filedAhead;
     std::vector<RecordIndex::Filings> filings;
+    std::vector<PackedRecordRow> packedRows;
     bool readable = true;
 };
 
@@ -160,6 +161,24 @@ void fileAhead(AnswerRecords& work)
     });
 }
 
+// The rows the file gets for the records that came packed, and the latest stamp of each for
+// the clock, made here too: on the interface thread they were a quarter of applying an answer.
+void packAhead(AnswerRecords& work)
+{
+    if (work.records.empty()) return;
+    work.packedRows.resize(work.records.size());
+    WorkThreads::inRuns(work.records.size(), 512, [&work](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const SyncRecord& record = work.records[i];
+            if (!record.fields().isPacked()) continue;
+            PackedRecordRow& row = work.packedRows[i];
+            row.bytes = record.packedFields();
+            PackedFields::check(toStdView(row.bytes), &row.latest);
+            row.made = true;
+        }
+    });
+}
+
 std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work)
 {
     try {
@@ -167,6 +186,7 @@ std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work
         work->records = takeRecords(*work->answer, "records", *work->pool, &work->partialOrders, true);
         work->reset = takeRecords(*work->answer, "reset", *work->pool);
         fileAhead(*work);
+        packAhead(*work);
     } catch (const AnswerError&) {
         work->readable = false;
     }
@@ -544,6 +564,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         apply.restamped = std::move(decoded->restamped);
         apply.records = std::move(decoded->records);
         apply.filings = std::move(decoded->filings);
+        apply.packedRows = std::move(decoded->packedRows);
         apply.partialOrders = std::move(decoded->partialOrders);
         apply.reset = std::move(decoded->reset);
 
