@@ -328,6 +328,53 @@ TEST_F(SyncServiceTest, ANewDataSetAndItsSequenceResetLandTogether)
     EXPECT_NE(repo->get("set-b-1"), nullptr);
 }
 
+// Records new to the device go to the file as they came, each its own fields (work done for an
+// answer's records in runs, off the interface thread); a reopened store reads them back the same.
+TEST_F(SyncServiceTest, RecordsTakenAsTheyCameReadTheSameFromTheFileAgain)
+{
+    signIn();
+    static constexpr int kRecords = 1300; // runs of work of several sizes
+    const std::int64_t base = clock.nowMillis() + 1000;
+    server.setHandler([this, base](const StubRequest& r) {
+        if (r.path() != "/api/sync") return answer(r);
+        JsonArray records;
+        for (int n = 0; n < kRecords; ++n) {
+            const std::string stamp = Hlc{base + n * 7, n % 3, QStringLiteral("srv%1").arg(n % 4)}.pack().toStdString();
+            JsonObject fields{{"n", JsonObject{{"v", n}, {"t", stamp}, {"b", "u-" + std::to_string(n % 5)}}},
+                              {"name", JsonObject{{"v", "Record " + std::to_string(n)}, {"t", stamp}}}};
+            if (n % 2) fields["odd"] = JsonObject{{"v", JsonArray{n, "x"}}, {"t", stamp}};
+            records.push_back(JsonObject{{"id", "r-" + std::to_string(n)}, {"type", "note"}, {"seq", n + 1}, {"f", std::move(fields)}});
+        }
+        JsonObject out{{"acked", JsonArray{}}, {"records", std::move(records)}, {"seq", kRecords},
+                       {"now", clock.nowMillis()}, {"more", false}};
+        return StubReply::json(200, JsonText::serialize(out));
+    });
+    finish(sync->syncNow());
+    ASSERT_EQ(repo->ofType("note").size(), static_cast<std::size_t>(kRecords));
+    // The clock took the latest stamp of them all, seconds ahead of this device's.
+    repo->patch(QStringLiteral("memo"), QStringLiteral("m-1"), {{QStringLiteral("name"), Json("x")}});
+    const FieldStamp latest(Hlc{base + (kRecords - 1) * 7, (kRecords - 1) % 3, QStringLiteral("srv%1").arg((kRecords - 1) % 4)}.pack());
+    EXPECT_LT(latest, repo->get(QStringLiteral("m-1"))->field(QStringLiteral("name"))->t);
+    ASSERT_TRUE(repo->flush());
+    sync.reset();
+    session.reset();
+    repo.reset();
+
+    repo = std::make_unique<Repo>(RepoOptions{.path = dir->filePath("brenvalda_ops.db"), .wall = [this] { return clock.nowMillis(); }});
+    for (int n = 0; n < kRecords; ++n) {
+        const SyncRecord* record = repo->get(QStringLiteral("r-%1").arg(n));
+        ASSERT_NE(record, nullptr) << n;
+        const FieldValue* number = record->field(QStringLiteral("n"));
+        const FieldValue* name = record->field(QStringLiteral("name"));
+        ASSERT_TRUE(number && name) << n;
+        EXPECT_EQ(number->v, Json(n)) << n;
+        EXPECT_EQ(name->v, Json("Record " + std::to_string(n))) << n;
+        EXPECT_EQ(number->t, FieldStamp(Hlc{base + n * 7, n % 3, QStringLiteral("srv%1").arg(n % 4)}.pack())) << n;
+        EXPECT_EQ(number->b, FieldAuthor(QStringLiteral("u-%1").arg(n % 5))) << n;
+        EXPECT_EQ(record->field(QStringLiteral("odd")) != nullptr, n % 2 == 1) << n;
+    }
+}
+
 // Another connection holds the database's write lock, so the writer cannot store the new
 // change: the round starts and the interface keeps turning; the change goes out once written.
 TEST_F(SyncServiceTest, ARoundStartsWhileTheWriterIsHeldBusy)
