@@ -52,9 +52,6 @@ struct RepoOptions {
     qsizetype blobCacheBytes = BlobCache::kDefaultMaxBytes;
 };
 
-// What one answer of the synchronisation asks of the store, applied in this order and in
-// one transaction: acknowledgements, re-stamped fields, changed records, resets, then the
-// data set and the new server sequence.
 // A record's packed fields as the file gets them and the latest stamp among them, worked out
 // off the interface thread.
 struct PackedRecordRow {
@@ -63,6 +60,9 @@ struct PackedRecordRow {
     bool made = false;
 };
 
+// What one answer of the synchronisation asks of the store, applied in this order and in
+// one transaction: acknowledgements, re-stamped fields, changed records, resets, then the
+// data set and the new server sequence.
 struct SyncApplication {
     // The posted outbox records whose ids the server acknowledged, as they were posted.
     std::vector<SyncRecord> acknowledged;
