@@ -1,10 +1,12 @@
 #include "util/work_threads.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <vector>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 namespace {
 
@@ -18,12 +20,48 @@ void WorkThreads::inRuns(std::size_t count, std::size_t run, const std::function
 {
     if (count == 0) return;
     run = std::max<std::size_t>(run, 1);
-    if (count <= run) {
+    const std::size_t runs = (count + run - 1) / run;
+    if (runs == 1) {
         fn(0, count);
         return;
     }
-    std::vector<std::size_t> starts;
-    starts.reserve(count / run + 1);
-    for (std::size_t from = 0; from < count; from += run) starts.push_back(from);
-    QtConcurrent::blockingMap(pool(), starts, [&](std::size_t from) { fn(from, std::min(count, from + run)); });
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable helpersDone;
+    std::size_t helpers = 0;
+    std::exception_ptr error;
+    const auto work = [&] {
+        for (std::size_t r; (r = next.fetch_add(1)) < runs;) {
+            try {
+                fn(r * run, std::min(count, (r + 1) * run));
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!error) error = std::current_exception();
+            }
+        }
+    };
+    // Helpers only on threads free now: called from one of the pool's own threads (with no
+    // other free, on one core), waiting for work no thread can take would never end.
+    for (std::size_t i = 1; i < runs; ++i) {
+        {
+            const std::lock_guard lock(mutex);
+            ++helpers;
+        }
+        const bool started = pool()->tryStart([&] {
+            work();
+            // Told under the lock: the caller's state is gone once it sees the count at zero.
+            const std::lock_guard lock(mutex);
+            --helpers;
+            helpersDone.notify_all();
+        });
+        if (!started) {
+            const std::lock_guard lock(mutex);
+            --helpers;
+            break;
+        }
+    }
+    work();
+    std::unique_lock lock(mutex);
+    helpersDone.wait(lock, [&] { return helpers == 0; });
+    if (error) std::rethrow_exception(error);
 }

@@ -14,8 +14,9 @@ namespace WorkThreads {
 
 QThreadPool* pool();
 
-// Calls fn(from, to) for the runs of `run` items that make up 0..count, on the pool and on the
-// calling thread, and returns when every run is done.
+// Calls fn(from, to) for the runs of `run` items that make up 0..count, on the calling thread
+// and on those of the pool's threads free at the call (also from one of the pool's own), and
+// returns when every run is done; the first exception a run threw is thrown again then.
 void inRuns(std::size_t count, std::size_t run, const std::function<void(std::size_t from, std::size_t to)>& fn);
 
 } // namespace WorkThreads
