@@ -62,6 +62,15 @@ public:
         const QByteArray utf8 = value.toUtf8();
         text(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     }
+    // The table of the stamps' node texts, which are Latin-1.
+    void nodes(const std::vector<const QString*>& list)
+    {
+        number(list.size());
+        for (const QString* node : list) {
+            const QByteArray latin1 = node->toLatin1();
+            text(std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+        }
+    }
 
     void value(const Json& v)
     {
@@ -328,11 +337,7 @@ QByteArray encode(const FieldMap& fields)
     out.clear();
     PackWriter w(out);
     w.byte(kVersion);
-    w.number(nodes.size());
-    for (const QString* node : nodes) {
-        const QByteArray latin1 = node->toLatin1();
-        w.text(std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
-    }
+    w.nodes(nodes);
     w.number(authors.size());
     for (const QString* author : authors) w.text(*author);
     w.number(fields.size());
@@ -441,11 +446,7 @@ bool encodeJson(const JsonObject& fields, std::string& out, std::string& error, 
     out.clear();
     PackWriter head(out);
     head.byte(kVersion);
-    head.number(nodes.size());
-    for (const QString* node : nodes) {
-        const QByteArray latin1 = node->toLatin1();
-        head.text(std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
-    }
+    head.nodes(nodes);
     head.number(authors.size());
     for (const std::string_view author : authors) head.text(author);
     head.number(count);
