@@ -1048,6 +1048,13 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
     if (changedOutbox) runChangeHook();
 }
 
+PackedRecordRow PackedRecordRow::of(const SyncRecord& record)
+{
+    PackedRecordRow row{record.packedFields(), {}, true};
+    PackedFields::check(toStdView(row.bytes), &row.latest);
+    return row;
+}
+
 bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change,
                            const QHash<QString, QStringList>* partialOrders, std::vector<RecordIndex::Filings>* filings,
                            std::vector<PackedRecordRow>* packedRows)
@@ -1066,19 +1073,12 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
             // is what the file gets, taken before the indexes read the record, and the clock
             // takes its latest stamp from the bytes; only when it refuses that one (too far
             // ahead) are the record's fields read for the others.
-            QByteArray packed;
-            FieldStamp latest;
-            if (packedRows && (*packedRows)[i].made) {
-                packed = std::move((*packedRows)[i].bytes);
-                latest = (*packedRows)[i].latest;
-            } else {
-                packed = incoming.packedFields();
-                PackedFields::check(toStdView(packed), &latest);
-            }
+            PackedRecordRow row = packedRows && (*packedRows)[i].made ? std::move((*packedRows)[i]) : PackedRecordRow::of(incoming);
+            const FieldStamp& latest = row.latest;
             const bool taken = latest.isEmpty() || (latest.isPacked() ? clock_.receive(Hlc{latest.millis(), latest.counter(), latest.node()})
                                                                        : clock_.receive(latest.text()));
             if (!taken) receiveStamps(incoming);
-            putRecordRow(recordFieldRows_, change, adoptLive(std::move(incoming), filings ? &(*filings)[i] : nullptr), std::move(packed));
+            putRecordRow(recordFieldRows_, change, adoptLive(std::move(incoming), filings ? &(*filings)[i] : nullptr), std::move(row.bytes));
             changed = true;
             continue;
         }

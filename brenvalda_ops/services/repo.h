@@ -58,6 +58,9 @@ struct PackedRecordRow {
     QByteArray bytes;
     FieldStamp latest;
     bool made = false;
+
+    // The row of a record whose fields are packed.
+    static PackedRecordRow of(const SyncRecord& record);
 };
 
 // What one answer of the synchronisation asks of the store, applied in this order and in

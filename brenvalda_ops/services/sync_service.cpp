@@ -149,32 +149,22 @@ struct AnswerRecords {
     bool readable = true;
 };
 
-// Where each record goes under the indexes, worked out on the work threads in runs of records,
-// so that the interface thread only puts them there: with a screen's indexes built, reading
-// each record for them was most of applying a large answer.
-void fileAhead(AnswerRecords& work)
-{
-    if (work.filedAhead.empty() || work.records.empty()) return;
-    work.filings.resize(work.records.size());
-    WorkThreads::inRuns(work.records.size(), 512, [&work](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) work.filings[i] = RecordIndex::filingsOf(work.records[i], work.filedAhead);
-    });
-}
-
-// The rows the file gets for the records that came packed, and the latest stamp of each for
-// the clock, made here too: on the interface thread they were a quarter of applying an answer.
-void packAhead(AnswerRecords& work)
+// Worked out on the work threads in runs of records, so that the interface thread only puts
+// them in place: where each record goes under the indexes (with a screen's indexes built,
+// reading each record for them was most of applying a large answer), and for the records that
+// came packed the row the file gets and the latest stamp for the clock (a quarter of applying
+// an answer).
+void workAhead(AnswerRecords& work)
 {
     if (work.records.empty()) return;
+    const bool file = !work.filedAhead.empty();
+    if (file) work.filings.resize(work.records.size());
     work.packedRows.resize(work.records.size());
-    WorkThreads::inRuns(work.records.size(), 512, [&work](std::size_t from, std::size_t to) {
+    WorkThreads::inRuns(work.records.size(), 512, [&work, file](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const SyncRecord& record = work.records[i];
-            if (!record.fields().isPacked()) continue;
-            PackedRecordRow& row = work.packedRows[i];
-            row.bytes = record.packedFields();
-            PackedFields::check(toStdView(row.bytes), &row.latest);
-            row.made = true;
+            if (file) work.filings[i] = RecordIndex::filingsOf(record, work.filedAhead);
+            if (record.fields().isPacked()) work.packedRows[i] = PackedRecordRow::of(record);
         }
     });
 }
@@ -185,8 +175,7 @@ std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work
         work->restamped = takeRecords(*work->answer, "restamped", *work->pool);
         work->records = takeRecords(*work->answer, "records", *work->pool, &work->partialOrders, true);
         work->reset = takeRecords(*work->answer, "reset", *work->pool);
-        fileAhead(*work);
-        packAhead(*work);
+        workAhead(*work);
     } catch (const AnswerError&) {
         work->readable = false;
     }
