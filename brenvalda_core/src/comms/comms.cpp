@@ -43,7 +43,7 @@ const RecordIndexSpec& ChatMessage::bySender()
 
 const RecordIndexSpec& ChatMessage::byKind()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"kind"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         keys.push_back(key(ChatMessage(record).kind()).toStdString());
     });
     return spec;
@@ -51,7 +51,7 @@ const RecordIndexSpec& ChatMessage::byKind()
 
 const RecordIndexSpec& ChatMessage::byRecipient()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"recipients"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         for (const QString& user : record.strings("recipients")) keys.push_back(user.toStdString());
     });
     return spec;
@@ -59,7 +59,7 @@ const RecordIndexSpec& ChatMessage::byRecipient()
 
 const RecordIndexSpec& ChatMessage::byDirectPerson()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"chatId"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         if (const auto people = ChatIds::directPeople(ChatMessage(record).chatId())) {
             keys.push_back(people->first.toStdString());
             keys.push_back(people->second.toStdString());

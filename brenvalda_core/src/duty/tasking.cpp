@@ -197,7 +197,7 @@ JsonObject Tasking::fields(const QString& helicopterId, const QList<TaskPoint>& 
 
 const RecordIndexSpec& Tasking::byStatus()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"status"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         keys.push_back(key(Tasking(record).status()).toStdString());
     });
     return spec;

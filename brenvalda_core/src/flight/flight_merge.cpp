@@ -78,20 +78,21 @@ void FlightMerge::Candidates::index()
 
 const RecordIndexSpec& FlightMerge::byHelicopterDay()
 {
-    static const RecordIndexSpec spec(FlightLog::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
-        const FlightLog log(record);
-        const auto helicopter = log.helicopterId();
-        const auto span = spanOf(log);
-        if (!helicopter || helicopter->isEmpty() || !span) return;
-        const std::string prefix = helicopter->toStdString() + '|';
-        const QDate first = span->first.toUTC().date();
-        const QDate last = span->last.toUTC().date();
-        if (first.daysTo(last) > maxFiledDays) {
-            keys.push_back(prefix + "long");
-            return;
-        }
-        for (QDate day = first; day <= last; day = day.addDays(1)) keys.push_back(prefix + isoDate(day).toStdString());
-    });
+    static const RecordIndexSpec spec(
+        FlightLog::recordType, {"helicopterId", "t.*"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
+            const FlightLog log(record);
+            const auto helicopter = log.helicopterId();
+            const auto span = spanOf(log);
+            if (!helicopter || helicopter->isEmpty() || !span) return;
+            const std::string prefix = helicopter->toStdString() + '|';
+            const QDate first = span->first.toUTC().date();
+            const QDate last = span->last.toUTC().date();
+            if (first.daysTo(last) > maxFiledDays) {
+                keys.push_back(prefix + "long");
+                return;
+            }
+            for (QDate day = first; day <= last; day = day.addDays(1)) keys.push_back(prefix + isoDate(day).toStdString());
+        });
     return spec;
 }
 

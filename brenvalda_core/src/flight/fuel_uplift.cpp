@@ -35,7 +35,7 @@ QList<FuelUplift> Lookups::fuelUplifts(const RecordLookup& lookup, const FuelUpl
 
 const RecordIndexSpec& Lookups::fuelUpliftsByUtcDay()
 {
-    static const RecordIndexSpec spec(FuelUplift::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(FuelUplift::recordType, {"at"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         if (const auto t = FlightTime::parse(record["at"]))
             keys.push_back(t->toUTC().date().toString(Qt::ISODate).toStdString());
     });

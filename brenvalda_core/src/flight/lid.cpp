@@ -72,7 +72,7 @@ namespace LidNumbers {
 
 const RecordIndexSpec& legsByDaySource()
 {
-    static const RecordIndexSpec spec(Leg::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(Leg::recordType, {"lidDay", "dutyId"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         const Leg leg(record);
         keys.push_back(record.has("lidDay") ? "day:" + leg.lidDay().toStdString() : "duty:" + leg.dutyId().toStdString());
     });

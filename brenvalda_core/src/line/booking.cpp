@@ -290,7 +290,7 @@ QString LineFlight::dayKey(const QDateTime& at)
 
 const RecordIndexSpec& LineFlight::byDepartureDay()
 {
-    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(recordType, {"departAt"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         if (const auto at = LineFlight(record).departAt()) keys.push_back(dayKey(*at).toStdString());
     });
     return spec;
@@ -336,7 +336,7 @@ namespace {
 // flight is found without going through every line flight of the years stored.
 const RecordIndexSpec& bookingTaskingsByLeg()
 {
-    static const RecordIndexSpec spec(Tasking::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+    static const RecordIndexSpec spec(Tasking::recordType, {"legIds"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
         for (const QString& id : record.strings("legIds")) keys.push_back(id.toStdString());
     });
     return spec;

@@ -1,4 +1,10 @@
+#include "comms/comms.h"
+#include "duty/tasking.h"
 #include "flight/flight_log.h"
+#include "flight/flight_merge.h"
+#include "flight/fuel_uplift.h"
+#include "flight/lid.h"
+#include "line/booking.h"
 #include "model/day_status.h"
 #include "model/duty.h"
 #include "model/record_changes.h"
@@ -207,6 +213,26 @@ TEST(RecordIndex, SpecsThatNameTheirFieldsFilePackedRecordsAsTheyAre)
         {"a leg without one", LandingSiteLookups::legsByRecording(), record("leg", "l5", {{"flightLogId", ""}})},
         {"a paycheck by its status", Paycheck::byStatus(), record("paycheck", "p1", {{"status", "sent"}, {"userId", "u1"}})},
         {"a paycheck of no known status", Paycheck::byStatus(), record("paycheck", "p2", {{"status", "lost"}})},
+        {"a flight by its helicopter's days", FlightMerge::byHelicopterDay(),
+         record("flightLog", "f3", {{"helicopterId", "h1"}, {"t.engineOn", "2024-05-01T22:40:00.000Z"},
+                                    {"t.landing", "2024-05-02T01:10:00.000Z"}, {"p.landing", JsonObject{{"lat", 46.5}, {"lon", 11.3}}},
+                                    {"src.takeoff", "gps"}})},
+        {"a flight of a week and more", FlightMerge::byHelicopterDay(),
+         record("flightLog", "f4", {{"helicopterId", "h1"}, {"t.takeoff", "2024-05-01T10:00:00.000Z"},
+                                    {"t.engineOff", "2024-05-20T10:00:00.000Z"}})},
+        {"a leg by its LID day", LidNumbers::legsByDaySource(), record("leg", "l6", {{"lidDay", "2024-05-01"}, {"dutyId", "d1"}})},
+        {"a leg by its duty", LidNumbers::legsByDaySource(), record("leg", "l7", {{"dutyId", "d1"}, {"date", "2024-05-01"}})},
+        {"an uplift by its UTC day", Lookups::fuelUpliftsByUtcDay(),
+         record("fuelUplift", "u1", {{"at", "2024-05-01T23:30:00+02:00"}, {"litres", 300}})},
+        {"a line flight by its day of departure", LineFlight::byDepartureDay(),
+         record("lineFlight", "lf1", {{"departAt", "2024-05-01T23:30:00+02:00"}, {"arriveAt", "2024-05-02T00:30:00+02:00"}})},
+        {"a tasking by its status", Tasking::byStatus(), record("tasking", "t1", {{"status", "done"}, {"helicopterId", "h1"}})},
+        {"a tasking of no status", Tasking::byStatus(), record("tasking", "t2", {{"helicopterId", "h1"}})},
+        {"a message by its kind", ChatMessage::byKind(), record("chatMessage", "m1", {{"kind", "mission"}, {"chatId", "base:b1"}})},
+        {"a message by its recipients", ChatMessage::byRecipient(),
+         record("chatMessage", "m2", {{"recipients", JsonArray{"u1", "u2"}}, {"read.u1", "2024-05-01T10:00:00.000Z"}})},
+        {"a message by the people of its direct chat", ChatMessage::byDirectPerson(),
+         record("chatMessage", "m3", {{"chatId", "dm:u1|u2"}, {"from", "u1"}})},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = PackedFields::encode(c.record.fields());
@@ -215,6 +241,7 @@ TEST(RecordIndex, SpecsThatNameTheirFieldsFilePackedRecordsAsTheyAre)
         c.spec.keysOf(c.record, whole);
         c.spec.keysOf(packed, fromPacked);
         EXPECT_EQ(fromPacked, whole) << c.name;
+        EXPECT_FALSE(whole.empty()) << c.name << ": files the record somewhere";
         EXPECT_EQ(c.spec.orderOf(packed), c.spec.orderOf(c.record)) << c.name;
         EXPECT_TRUE(packed.fields().isPacked()) << c.name;
     }
