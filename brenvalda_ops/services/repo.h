@@ -59,7 +59,7 @@ struct PackedRecordRow {
     FieldStamp latest;
     bool made = false;
 
-    // The row of a record whose fields are packed.
+    // The row of any record: its packed fields as held, or packed now where they are not.
     static PackedRecordRow of(const SyncRecord& record);
 };
 
