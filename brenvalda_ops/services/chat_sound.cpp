@@ -24,12 +24,19 @@ void ChatSound::check()
     // Only the notice's records can be new: a store of years of chat is not read on each change.
     const RecordChanges& changes = repo_.changes();
     if (!changes.touches(ChatMessage::recordType)) return;
+    const QList<const SyncRecord*> all = repo_.ofType(ChatMessage::recordType);
     QList<const SyncRecord*> candidates;
-    for (const QString& id : changes.ids)
-        if (const SyncRecord* record = repo_.get(id); record && record->type == ChatMessage::recordType)
-            candidates.append(record);
+    // Whichever is fewer is walked: a synchronisation's notice names every record it brought.
+    if (changes.ids.size() > all.size()) {
+        for (const SyncRecord* record : all)
+            if (changes.ids.contains(record->id)) candidates.append(record);
+    } else {
+        for (const QString& id : changes.ids)
+            if (const SyncRecord* record = repo_.get(id); record && record->type == ChatMessage::recordType)
+                candidates.append(record);
+    }
     // A notice that names the type but none of its records (staging) is read in full.
-    if (candidates.isEmpty()) candidates = repo_.ofType(ChatMessage::recordType);
+    if (candidates.isEmpty()) candidates = all;
     bool wanted = false;
     std::optional<ChatMessage> newest;
     for (const SyncRecord* record : candidates) {

@@ -744,6 +744,14 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     EXPECT_TRUE(notices.first() == QStringLiteral("Pia Rossi:a") || notices.first() == QStringLiteral("Pia Rossi:b"))
         << qPrintable(notices.first()) << ": one of the batch, with the sender's name";
     EXPECT_EQ(notices.last(), QStringLiteral("Pia Rossi:x"));
+
+    // A notice naming more records than the store holds messages, as a synchronisation's does.
+    s.now += 3001;
+    for (int i = 0; i < 20; ++i) s.person(QStringLiteral("u-new%1").arg(i), QStringLiteral("New"), {QStringLiteral("pilot")});
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("among many"), 0);
+    UiTest::pump();
+    EXPECT_EQ(played, 3);
+    EXPECT_EQ(notices.last(), QStringLiteral("Pia Rossi:among many"));
 }
 
 namespace {

@@ -32,10 +32,11 @@ bool isOfficeRole(UserRole role)
 
 QString Person::fullName() const
 {
-    QStringList parts;
-    for (const QString& part : {firstName().trimmed(), lastName().trimmed()})
-        if (!part.isEmpty()) parts.append(part);
-    if (!parts.isEmpty()) return parts.join(u' ');
+    QString first = firstName().trimmed();
+    QString last = lastName().trimmed();
+    if (!first.isEmpty() && !last.isEmpty()) return first + u' ' + last;
+    if (!first.isEmpty()) return first;
+    if (!last.isEmpty()) return last;
     const QString user = username().trimmed();
     return user.isEmpty() ? QStringLiteral("Unnamed") : user;
 }

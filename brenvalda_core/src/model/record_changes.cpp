@@ -7,17 +7,27 @@
 
 void RecordChanges::merge(const RecordChanges& other)
 {
-    ids.unite(other.ids);
-    types.unite(other.types);
+    // Into nothing held yet (a listener's first notice since it last read them) the sets are
+    // shared, not copied element by element: a synchronisation's notice holds every record.
+    const auto unite = [](QSet<QString>& mine, const QSet<QString>& more) {
+        if (mine.isEmpty()) mine = more;
+        else mine.unite(more);
+    };
+    unite(ids, other.ids);
+    unite(types, other.types);
     beside = beside || other.beside;
     for (const auto& [spec, more] : other.keys) {
         Keys& mine = keys[spec];
+        if (mine.empty()) {
+            mine = more;
+            continue;
+        }
         Keys both;
         both.reserve(mine.size() + more.size());
         std::set_union(mine.begin(), mine.end(), more.begin(), more.end(), std::back_inserter(both));
         mine = std::move(both);
     }
-    unindexed.unite(other.unindexed);
+    unite(unindexed, other.unindexed);
 }
 
 bool RecordInterest::concerns(const RecordChanges& changes) const

@@ -57,10 +57,22 @@ QList<TeamMember> Roster::team() const
     return out;
 }
 
+namespace {
+// Whether the value is a JSON string of that text, without making a QString of it.
+bool jsonTextIs(const Json& value, QStringView text)
+{
+    const auto* s = value.if_string();
+    return s && QtPrivate::equalStrings(text, QUtf8StringView(s->data(), static_cast<qsizetype>(s->size())));
+}
+} // namespace
+
 std::optional<TeamSlot> Roster::slotOf(const QString& personId) const
 {
-    for (const TeamMember& m : team())
-        if (m.personId == personId) return m.slot;
+    // As team() finds it, without making the whole team.
+    for (const auto& e : record().fields()) {
+        if (!e.key.startsWith(u"team.") || !jsonTextIs(e.value.v, personId)) continue;
+        if (const auto slot = tryParseTeamSlot(QStringView(e.key.text()).mid(5)); slot && includes(personId)) return slot;
+    }
     return std::nullopt;
 }
 

@@ -126,6 +126,10 @@ QList<HeliMove> HeliMoves::of(const RecordLookup& lookup, const QString& from, c
     QSet<QString> wanted = inRange;
     QString below = from;
     const QDate first = QDate::fromString(from, Qt::ISODate);
+    // Read through even with no helicopter to look for: built while the store holds few shifts,
+    // the index is then kept up on the work threads as records arrive, not built whole on the
+    // first look after a large synchronisation.
+    if (wanted.isEmpty()) lookup.indexedCount(shiftsByHelicopter(), QString(), 0, 0);
     // A helicopter with no shift before the range (new in the fleet) is not looked for.
     if (first.isValid() && first.toString(Qt::ISODate) == from)
         wanted.removeIf([&](const QString& heli) {

@@ -18,7 +18,7 @@ DayStatusLookups::UnassignedPeople::UnassignedPeople(const RecordLookup& lookup)
     QStringList names;
     for (const Person& person : Lookups::people(lookup)) {
         const OperationalPrefs prefs(person);
-        people_.push_back({person, PersonRosterCategories::rosterCategories(person), prefs.mustOff(), prefs.preferOff()});
+        people_.push_back({person, person.active(), PersonRosterCategories::rosterCategories(person), prefs.mustOff(), prefs.preferOff()});
         names.append(person.fullName());
     }
     byName_.resize(people_.size());
@@ -27,6 +27,11 @@ DayStatusLookups::UnassignedPeople::UnassignedPeople(const RecordLookup& lookup)
 }
 
 QList<Person> DayStatusLookups::UnassignedPeople::on(const QString& date, RosterCategory category) const
+{
+    return on(date, QList<RosterCategory>{category});
+}
+
+QList<Person> DayStatusLookups::UnassignedPeople::on(const QString& date, const QList<RosterCategory>& categories) const
 {
     QSet<QString> busy;
     for (const Roster& roster : Lookups::rostersOn(lookup_, date))
@@ -38,8 +43,8 @@ QList<Person> DayStatusLookups::UnassignedPeople::on(const QString& date, Roster
     QList<Person> out;
     for (int i : byName_) {
         const Entry& e = people_[static_cast<std::size_t>(i)];
-        if (!e.person.active() || busy.contains(e.person.id())) continue;
-        if (!e.categories.contains(category)) continue;
+        if (!e.active || busy.contains(e.person.id())) continue;
+        if (std::none_of(categories.begin(), categories.end(), [&](RosterCategory c) { return e.categories.contains(c); })) continue;
         if (day && day->of(e.person.id())) continue;
         if (e.mustOff.contains(date) || e.preferOff.contains(date)) continue;
         out.append(e.person);

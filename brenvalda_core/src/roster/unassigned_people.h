@@ -21,12 +21,15 @@ public:
     explicit UnassignedPeople(const RecordLookup& lookup);
     // What unassignedOn gives.
     QList<Person> on(const QString& date, RosterCategory category) const;
+    // The same for the people of any of the categories, each once, by full name.
+    QList<Person> on(const QString& date, const QList<RosterCategory>& categories) const;
     // Every person in the order Lookups::people gives, with that day marked must or prefer off.
     QList<Person> wishingOff(const QString& date, bool must) const;
 
 private:
     struct Entry {
         Person person;
+        bool active = false;
         QList<RosterCategory> categories;
         QSet<QString> mustOff;
         QSet<QString> preferOff;

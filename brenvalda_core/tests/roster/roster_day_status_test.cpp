@@ -91,6 +91,7 @@ TEST(RosterDayStatus, UnassignedOn)
     f.person("p-noact", "Aldo", "Noact", {"pilot"});
     f.person("p-deleted", "Alba", "Deleted", {"pilot"});
     f.person("p-office", "Zoe", "Office", {"secretary"}, {{"rosterCategories", JsonArray{"flightCrew"}}});
+    f.person("p-both", "Bea", "Both", {"pilot"}, {{"rosterCategories", JsonArray{"flightCrew", "medical"}}});
 
     f.shift("act", day, "day", {"p-shift"});
     f.put("roster", "roster::2024-05-01:day", {{"activityId", ""}, {"date", day}, {"p.p-noact", true}});
@@ -101,11 +102,14 @@ TEST(RosterDayStatus, UnassignedOn)
     f.dayState(day, "p-off", "off");
     f.put("dayStatus", Ids::dayStatus(day), {{"p.p-stateOther", "travelling"}});
 
-    // By full name: "Alba Deleted" < "Aldo Noact" < "Carla Free" < "Zoe Office".
+    // By full name: "Alba Deleted" < "Aldo Noact" < "Bea Both" < "Carla Free" < "Zoe Office".
     EXPECT_EQ(viewIds(DayStatusLookups::unassignedOn(f.store, day, RosterCategory::flightCrew)),
-              (QStringList{"p-deleted", "p-noact", "p-free", "p-office"}));
-    EXPECT_EQ(viewIds(DayStatusLookups::unassignedOn(f.store, day, RosterCategory::medical)), (QStringList{"p-nurse"}));
-    EXPECT_EQ(viewIds(DayStatusLookups::unassignedOn(f.store, "2024-05-02", RosterCategory::flightCrew)).size(), 10);
+              (QStringList{"p-deleted", "p-noact", "p-both", "p-free", "p-office"}));
+    EXPECT_EQ(viewIds(DayStatusLookups::unassignedOn(f.store, day, RosterCategory::medical)), (QStringList{"p-both", "p-nurse"}));
+    EXPECT_EQ(viewIds(DayStatusLookups::unassignedOn(f.store, "2024-05-02", RosterCategory::flightCrew)).size(), 11);
+    // Of several categories: each person once, all by full name.
+    EXPECT_EQ(viewIds(DayStatusLookups::UnassignedPeople(f.store).on(day, {RosterCategory::medical, RosterCategory::flightCrew})),
+              (QStringList{"p-deleted", "p-noact", "p-both", "p-free", "p-nurse", "p-office"}));
 }
 
 TEST(RosterCategories, StoredOrDerived)

@@ -965,21 +965,12 @@ QList<Person> RosterBoardModel::availAll(Avail avail, const QString& date) const
         for (const Person& p : staff().wishingOff(date, avail == Avail::mustOff))
             if (inTab(p)) out.append(p);
         return out;
-    case Avail::unassigned: {
-        QSet<QString> seen;
-        for (RosterCategory c : RosterParts::categories(inputs_.tab))
-            for (const Person& p : staff().on(date, c)) {
-                if (seen.contains(p.id())) continue;
-                const bool inFilter = inputs_.unassignedFilter.isEmpty() ||
-                                      std::any_of(inputs_.unassignedFilter.begin(), inputs_.unassignedFilter.end(),
-                                                  [&](PeopleGroup g) { return p.inGroup(g); });
-                if (!inFilter) continue;
-                seen.insert(p.id());
+    case Avail::unassigned:
+        for (const Person& p : staff().on(date, RosterParts::categories(inputs_.tab)))
+            if (inputs_.unassignedFilter.isEmpty() || std::any_of(inputs_.unassignedFilter.begin(), inputs_.unassignedFilter.end(),
+                                                                  [&](PeopleGroup g) { return p.inGroup(g); }))
                 out.append(p);
-            }
-        byName(out);
         return out;
-    }
     case Avail::maintenance: return out;
     }
     return out;
@@ -1184,9 +1175,7 @@ const QList<DayLanes>& RosterBoardModel::lanes(int index)
             for (const Seat& s : perDay.last()) persons.insert(s.person.id(), s.person);
         }
         QList<Person> sorted = persons.values();
-        std::sort(sorted.begin(), sorted.end(), [](const Person& a, const Person& b) {
-            return a.fullName() != b.fullName() ? a.fullName() < b.fullName() : a.id() < b.id();
-        });
+        sortByKey(sorted, [](const Person& p) { return std::pair(p.fullName(), p.id()); });
         QHash<QString, int> laneOf;
         for (int i = 0; i < sorted.size(); ++i) laneOf.insert(sorted[i].id(), i);
         for (const QList<Seat>& seats : perDay) {
@@ -1318,7 +1307,7 @@ void RosterBoardModel::faceChip(CellChip& chip, const Person& person, const Rost
     if (chip.phone) lines.append(QStringLiteral("base phone"));
     if (time) lines.append(time->label());
     if (chip.proposed) lines.append(QStringLiteral("proposed"));
-    chip.tip = (QStringList{person.fullName()} + lines).join(QStringLiteral(" · "));
+    chip.tip = lines.isEmpty() ? person.fullName() : person.fullName() + QStringLiteral(" · ") + lines.join(QStringLiteral(" · "));
     chip.tipLines = lines;
 }
 
@@ -1342,7 +1331,7 @@ void RosterBoardModel::laneChips(CellContent& content, int index, int day, const
         chip.joinRight = after && k < after->size() && (*after)[k] && (*after)[k]->key() == seat.key();
         faceChip(chip, seat.person, line.kind == BoardLine::Kind::shift ? roster : nullptr, seat.proposal, date);
         if (!(chip.joinLeft && chip.joinRight)) chip.code = rosterCode(seat.person);
-        chip.erasing = erasing_.contains(QStringLiteral("%1|%2|%3").arg(index).arg(day).arg(k));
+        chip.erasing = !erasing_.isEmpty() && erasing_.contains(QStringLiteral("%1|%2|%3").arg(index).arg(day).arg(k));
         if (marks) {
             for (const RuleBreak& b : breaksOf(seat.person.id(), date)) chip.breaks.append(b.rule.description() + u'\n' + b.text);
             if (!chip.guest)
@@ -1506,12 +1495,8 @@ void RosterBoardModel::unassignedCell(CellContent& c, const QString& date)
         for (const RuleBreak& b : breaksOf(people[k].id(), date)) chip.breaks.append(b.rule.description() + u'\n' + b.text);
         c.chips.append(chip);
     }
-    if (!all && people.size() > 3) {
-        c.more = QStringLiteral("+%1 more").arg(people.size() - 3);
-        QStringList names;
-        for (qsizetype k = 3; k < people.size(); ++k) names.append(people[k].fullName());
-        c.moreTip = names.join(u'\n');
-    }
+    // The names behind "+n more" are listed when its tooltip is asked for.
+    if (!all && people.size() > 3) c.more = QStringLiteral("+%1 more").arg(people.size() - 3);
 }
 
 // --- Hit test --------------------------------------------------------------------------------
@@ -1587,7 +1572,12 @@ QString RosterBoardModel::tipAt(int index, int day, QPointF at)
         if (!chip.stay.isEmpty() && QRectF(right - (chip.breaks.isEmpty() ? 11 : 24), boxTop + 21 - 9, 11, 11).contains(at))
             return QStringLiteral("Stays at ") + chip.stay;
     }
-    if (!c.more.isEmpty() && QRectF(0, top + 3 * kLane, w, kLane).contains(at)) return c.moreTip;
+    if (!c.more.isEmpty() && QRectF(0, top + 3 * kLane, w, kLane).contains(at)) {
+        const QList<Person>& people = availOf(Avail::unassigned, days_[day]);
+        QStringList names;
+        for (qsizetype k = 3; k < people.size(); ++k) names.append(people[k].fullName());
+        return names.join(u'\n');
+    }
     for (const auto& [row, tag] : c.tags)
         if (QRectF(QPointF(2, 2 + row * 18), HeliTagPaint::size(tag, w - 4)).contains(at)) return tag.tooltip();
     return {};

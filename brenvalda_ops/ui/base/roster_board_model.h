@@ -140,7 +140,6 @@ struct CellContent {
     QList<std::pair<int, HeliTag>> tags;  // rows of helicopters in maintenance
     QString count;                       // a folded availability line
     QString more;                        // "+n more" of the unassigned line
-    QString moreTip;
 };
 
 struct BoardHit {
