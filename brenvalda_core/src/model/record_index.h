@@ -67,6 +67,7 @@ public:
     std::int64_t keysAndOrderOf(const SyncRecord& record, std::vector<std::string>& keys) const;
     // It names the fields it reads (see Reads).
     bool namesItsReads() const { return !reads_.empty(); }
+    const Reads& reads() const { return reads_; }
 
 private:
     // The record itself, or for a packed one with reads, a copy of the fields read.

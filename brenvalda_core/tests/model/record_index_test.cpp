@@ -15,6 +15,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,6 +246,20 @@ TEST(RecordIndex, SpecsThatNameTheirFieldsFilePackedRecordsAsTheyAre)
         EXPECT_FALSE(whole.empty()) << c.name << ": files the record somewhere";
         EXPECT_EQ(c.spec.orderOf(packed), c.spec.orderOf(c.record)) << c.name;
         EXPECT_TRUE(packed.fields().isPacked()) << c.name;
+    }
+    // Filed ahead under every spec at once, as records that arrive are: as each spec alone files it.
+    std::vector<const RecordIndexSpec*> specs;
+    for (const Case& c : cases)
+        if (std::find(specs.begin(), specs.end(), &c.spec) == specs.end()) specs.push_back(&c.spec);
+    for (const Case& c : cases) {
+        const QByteArray bytes = PackedFields::encode(c.record.fields());
+        const SyncRecord packed = SyncRecord::fromPacked(c.record.id, c.record.type, c.record.seq, toStdView(bytes));
+        for (const RecordIndex::Filing& filing : RecordIndex::filingsOf(packed, specs)) {
+            std::vector<std::string> alone;
+            filing.spec->keysOf(c.record, alone);
+            EXPECT_EQ(filing.keys, alone) << c.name;
+            EXPECT_EQ(filing.rank, filing.spec->orderOf(c.record)) << c.name;
+        }
     }
 }
 
