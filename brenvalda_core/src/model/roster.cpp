@@ -2,6 +2,8 @@
 
 #include "model/json_members.h"
 
+#include <QAnyStringView>
+
 #include <algorithm>
 
 std::optional<RosterGuest> RosterGuest::fromJson(const QString& id, const Json& value)
@@ -62,7 +64,7 @@ namespace {
 bool jsonTextIs(const Json& value, QStringView text)
 {
     const auto* s = value.if_string();
-    return s && QtPrivate::equalStrings(text, QUtf8StringView(s->data(), static_cast<qsizetype>(s->size())));
+    return s && QAnyStringView::equal(text, QUtf8StringView(s->data(), static_cast<qsizetype>(s->size())));
 }
 } // namespace
 
