@@ -348,17 +348,13 @@ std::vector<const RecordIndexSpec*> RecordIndex::specsFiledAhead() const
 RecordIndex::Filings RecordIndex::filingsOf(const SyncRecord& record, const std::vector<const RecordIndexSpec*>& specs)
 {
     Filings out;
-    // A packed record's fields that several specs name are copied out of it once, not once a
-    // spec: each spec reads only the fields it names, so the copy of them all files it alike.
+    // A packed record's fields that the specs name are copied out of it once, not once a spec:
+    // each spec reads only the fields it names, so the copy of them all files it alike.
     FieldCopy::Names names;
-    int naming = 0;
     for (const RecordIndexSpec* spec : specs)
-        if (spec->type() == record.type && spec->namesItsReads()) {
-            ++naming;
-            names.insert(names.end(), spec->reads().begin(), spec->reads().end());
-        }
+        if (spec->type() == record.type) names.insert(names.end(), spec->reads().begin(), spec->reads().end());
     std::optional<SyncRecord> copy;
-    if (naming > 1 && record.fields().isPacked()) copy.emplace(FieldCopy::of(record, names));
+    if (!names.empty() && record.fields().isPacked()) copy.emplace(FieldCopy::of(record, names));
     for (const RecordIndexSpec* spec : specs) {
         if (spec->type() != record.type) continue;
         Filing& filing = out.emplace_back();
