@@ -1,10 +1,13 @@
 // The people and duty lists over a store of the size of a large company: 2 000 people and
 // 50 000 duties of realistic shape (crew seats, times and stamps on every field); and one
 // day's duties of an activity over one year and over twenty years of stored duties; a person's
-// unread count over one year and ten years of direct messages.
+// unread count over one year and ten years of direct messages; filing the duties as they
+// arrive packed from a synchronisation under the index of the people on them.
 #include "comms/comms_lookups.h"
 #include "model/lookups.h"
+#include "model/duty.h"
 #include "model/memory_lookup.h"
+#include "model/record_index.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +35,7 @@ const QString& key(const char* text)
 
 FieldValue value(Json v)
 {
-    return FieldValue{std::move(v), QStringLiteral("0000lsz3k2a1b-00000-k2f8d0a9qz"), QStringLiteral("user-1")};
+    return FieldValue{std::move(v), QStringLiteral("00000m2k3x9qo-00000-k2f8d0a9qz"), QStringLiteral("user-1")};
 }
 
 void fill(MemoryLookup& m)
@@ -232,6 +235,28 @@ void unreadCountFlatInDirectMessages(benchmark::State& state)
     state.counters["ratio_limit"] = 1.5;
 }
 BENCHMARK(unreadCountFlatInDirectMessages)->Unit(benchmark::kMicrosecond)->Iterations(9)->UseManualTime();
+
+// Where each duty goes under the people index, worked out from the packed form a
+// synchronisation brings them in, as the work threads do with a screen's indexes built.
+void fileArrivingDutiesByPerson(benchmark::State& state)
+{
+    std::vector<SyncRecord> packed;
+    for (const SyncRecord* record : store().ofType(QStringLiteral("duty"))) {
+        const QByteArray bytes = record->packedFields();
+        packed.push_back(SyncRecord::fromPacked(record->id, record->type, record->seq, std::string_view(bytes.constData(), bytes.size())));
+    }
+    const std::vector<const RecordIndexSpec*> specs{&Duty::byPerson()};
+    std::size_t keys = 0;
+    for (auto _ : state) {
+        keys = 0;
+        for (const SyncRecord& record : packed)
+            for (const RecordIndex::Filing& filing : RecordIndex::filingsOf(record, specs)) keys += filing.keys.size();
+    }
+    if (keys == 0) state.SkipWithError("no duty was filed under a person");
+    state.counters["keys"] = static_cast<double>(keys);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
+}
+BENCHMARK(fileArrivingDutiesByPerson)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -146,6 +146,15 @@ void dutyPersonKey(const Json& slot, std::vector<std::string>& keys)
     if (!map) return;
     const Json* user = map->if_contains("userId");
     if (!user) return;
+    // A text that begins and ends with a visible ASCII character is its own trimmed form: it
+    // goes as it is, without a round through UTF-16.
+    if (const auto* id = user->if_string(); id && !id->empty()) {
+        const auto visible = [](char c) { return c > ' ' && c < '\x7f'; };
+        if (visible(id->front()) && visible(id->back())) {
+            keys.emplace_back(id->data(), id->size());
+            return;
+        }
+    }
     const auto text = jsonText(*user);
     if (!text || text->isEmpty()) return;
     keys.push_back(text->toStdString());

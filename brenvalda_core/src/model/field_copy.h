@@ -26,10 +26,12 @@ inline bool named(const Names& names, std::string_view key)
 // The record's id, type and sequence with those of its fields that are named.
 inline SyncRecord of(const SyncRecord& record, const Names& names)
 {
-    SyncRecord copy(record.id, record.type, record.seq);
-    for (FieldMap::Entry& entry : record.fields().peek([&names](std::string_view key) { return named(names, key); }))
-        copy.setField(entry.key, std::move(entry.value));
-    return copy;
+    std::vector<FieldMap::Entry> entries = record.fields().peek([&names](std::string_view key) { return named(names, key); });
+    FieldMap fields;
+    // The fields come each once and already in the store's memory: taken as they are.
+    if (!fields.assignDistinct(entries))
+        for (FieldMap::Entry& entry : entries) fields.set(entry.key, std::move(entry.value));
+    return SyncRecord(record.id, record.type, record.seq, std::move(fields));
 }
 
 } // namespace FieldCopy

@@ -279,7 +279,7 @@ public:
             for (std::uint64_t i = 0; i < n; ++i) {
                 this->text(text);
                 Json member = readValue(storage);
-                map[boost::json::string_view(text.data(), text.size())] = std::move(member);
+                map.insert_or_assign(boost::json::string_view(text.data(), text.size()), std::move(member));
             }
             return Json(std::move(map));
         }
@@ -585,6 +585,7 @@ std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::functio
 {
     std::vector<FieldMap::Entry> out;
     PackReader in(bytes);
+    const boost::json::storage_ptr storage = ValueMemory::storage();
     std::uint64_t nodes = 0;
     std::uint64_t authors = 0;
     std::vector<std::string_view> nodeTexts;
@@ -619,7 +620,8 @@ std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::functio
             continue;
         }
         FieldMap::Entry entry{InternedKey::fromUtf8(key), {}};
-        entry.value.v = in.readValue(boost::json::storage_ptr());
+        // Read into the store's memory, where a map of the copies takes them without a copy.
+        ValueMemory::place(entry.value.v, in.readValue(storage));
         if (stampTag == stampPacked) entry.value.t = FieldStamp::fromWord(word, nodeTexts[static_cast<std::size_t>(node)]);
         else if (stampTag == stampText) entry.value.t = FieldStamp(stampAsText);
         if (author != 0) entry.value.b = FieldAuthor::fromUtf8(authorTexts[static_cast<std::size_t>(author - 1)]);

@@ -40,6 +40,8 @@ public:
     SyncRecord() = default;
     SyncRecord(QString id, QString type, qint64 seq = 0)
         : id(std::move(id)), type(std::move(type)), seq(seq) {}
+    SyncRecord(QString id, QString type, qint64 seq, FieldMap fields)
+        : id(std::move(id)), type(std::move(type)), seq(seq), fields_(std::move(fields)) {}
 
     const FieldMap& fields() const { return fields_; }
     // The stored field, also when it holds null (a cleared field keeps its stamp); nullptr

@@ -170,8 +170,11 @@ TEST(RecordIndex, SpecsOfTheModel)
     store.patch("duty", "d1", {{"crew.commander", JsonObject{{"userId", "u1"}}}, {"crew.tcm", JsonObject{{"name", "Guest"}}}});
     store.patch("duty", "d2", {{"other.x", JsonObject{{"userId", " u1 "}}}, {"others", JsonArray{JsonObject{{"userId", "u2"}}}}});
     store.patch("duty", "d3", {{"crewx", JsonObject{{"userId", "u1"}}}});
+    // Spaces beyond ASCII are trimmed as well.
+    store.patch("duty", "d4", {{"crew.commander", JsonObject{{"userId", "u5\u00a0"}}}});
     EXPECT_EQ(recordIds(store.indexed(Duty::byPerson(), "u1")), (QStringList{"d1", "d2"}));
     EXPECT_EQ(recordIds(store.indexed(Duty::byPerson(), "u2")), QStringList{"d2"});
+    EXPECT_EQ(recordIds(store.indexed(Duty::byPerson(), "u5")), QStringList{"d4"});
     QStringList listed;
     for (const Duty& d : Lookups::dutiesOf(store, "u1", false)) listed << d.id();
     EXPECT_EQ(listed, (QStringList{"d1", "d2"}));
