@@ -2,10 +2,28 @@
 
 #include "ui/widgets/asset_path.h"
 
+#include <QCache>
 #include <QPainter>
 
+#include <algorithm>
+
+namespace {
+
+// A shipped picture does not change while the program runs: it is read from its file once
+// while kept (a card that shows one is built again on many notices of the store).
+QImage assetImageOf(const QString& asset)
+{
+    static QCache<QString, QImage> kept(32 * 1024 * 1024);
+    if (const QImage* image = kept.object(asset)) return *image;
+    QImage image(assetPath(asset));
+    kept.insert(asset, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
+} // namespace
+
 AssetImage::AssetImage(const QString& asset, ImageFit fit, int width, int height, QWidget* parent)
-    : QWidget(parent), asset_(asset), image_(assetPath(asset)), fit_(fit), width_(width), height_(height)
+    : QWidget(parent), asset_(asset), image_(assetImageOf(asset)), fit_(fit), width_(width), height_(height)
 {
     setObjectName(QStringLiteral("asset-image"));
     if (width_ > 0) setFixedWidth(width_);
