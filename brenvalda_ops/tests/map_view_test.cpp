@@ -4,10 +4,13 @@
 #include "ui/widgets/map_threads.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointingDevice>
@@ -466,4 +469,43 @@ TEST(MapThreads, APaintRunsOnTheSharedPoolBesideTheWindowsFills)
     shared->waitForDone();
     EXPECT_TRUE(painted);
     EXPECT_TRUE(onThePool);
+}
+
+// A font copy shares its glyph engines, which belong to the thread that loaded them: a label
+// painted on a map's thread and shown on the interface thread, or the application's font used
+// there, let one thread free the other's font faces (a crash in the next text laid out). Text
+// painted off the interface thread comes and goes in fonts of their own.
+TEST(MapThreads, TextPaintedOffTheInterfaceThreadSharesNoFontWithIt)
+{
+    QFont bold = QGuiApplication::font();
+    bold.setPixelSize(17);
+    bold.setWeight(QFont::DemiBold);
+    for (const QFont& font : {QGuiApplication::font(), bold}) {
+        const QFont own = fontOfItsOwn(font);
+        EXPECT_FALSE(own.isCopyOf(font));
+        EXPECT_EQ(own, font) << qPrintable(own.toString()) << " against " << qPrintable(font.toString());
+        EXPECT_EQ(own.families(), font.families());
+        EXPECT_EQ(QFontMetricsF(own).horizontalAdvance(QStringLiteral("Hoist 12")),
+                  QFontMetricsF(font).horizontalAdvance(QStringLiteral("Hoist 12")));
+    }
+
+    QList<PaintedLabels::Label> labels;
+    QFont painterFont;
+    QThread* painter = QThread::create([&] {
+        QImage image(120, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const PaintedLabels::Recording recording;
+        QPainter p(&image);
+        p.setFont(bold);
+        painterFont = p.font();
+        paintLabel(p, QRectF(0, 0, 120, 30), Qt::AlignCenter, QStringLiteral("LIBF"));
+        p.end();
+        labels = recording.labels();
+    });
+    painter->start();
+    ASSERT_TRUE(painter->wait(10000));
+    delete painter;
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_FALSE(labels.front().font.isCopyOf(painterFont)) << "the label keeps the painting thread's font";
+    EXPECT_EQ(labels.front().font, painterFont);
 }

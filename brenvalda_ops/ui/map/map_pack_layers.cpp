@@ -102,6 +102,8 @@ QImage renderTile(const VectorStyle& style, const QByteArray& plainBytes, int zo
     for (const QString& source : style.sources) tiles.insert(source, &tile);
     if (tiles.isEmpty()) tiles.insert(QStringLiteral("protomaps"), &tile);
     QPainter painter(&image);
+    // Drawn on the map's threads: the labels' fonts must be this thread's alone.
+    painter.setFont(fontOfItsOwn(painter.font()));
     VectorRenderer::paint(painter, QRectF(0, 0, size, size), style, tiles, zoom);
     return image;
 }

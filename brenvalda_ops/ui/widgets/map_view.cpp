@@ -199,7 +199,7 @@ bool mapViewSameShapes(const MapLayer& a, const MapLayer& b)
 }
 
 // The box of a polygon's label: as wide as its text in the application's font, at least 160.
-double mapViewLabelWidth(const QString& label) { return std::max(160.0, QFontMetricsF(QFont()).horizontalAdvance(label) + 4); }
+double mapViewLabelWidth(const QFont& font, const QString& label) { return std::max(160.0, QFontMetricsF(font).horizontalAdvance(label) + 4); }
 
 bool mapViewHasShapes(const MapLayer& layer)
 {
@@ -437,10 +437,12 @@ MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content
     QRectF reach;
     const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
     const auto extend = [&](const QRectF& box, double pad) { reach = reach.united(box.adjusted(-pad, -pad, pad, pad)); };
+    // Made on the map's painting threads: the labels' font is this thread's alone.
+    const QFont labelFont = fontOfItsOwn(QFont());
     for (const MapPolygon& polygon : layer.polygons) {
         // A label stands at the centroid, inside the ring's box, and reaches half its width aside
         // (at least 80 px), with its halo.
-        const double aside = polygon.label.isEmpty() ? 0 : mapViewLabelWidth(polygon.label) / 2 + 1;
+        const double aside = polygon.label.isEmpty() ? 0 : mapViewLabelWidth(labelFont, polygon.label) / 2 + 1;
         const double above = polygon.label.isEmpty() ? 0 : 11;
         for (const QList<GeoPoint>& ring : polygon.rings) {
             QPolygonF screen;
@@ -467,6 +469,7 @@ MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content
     MapThreads::paintUnsplit([&] {
         const PaintedLabels::Recording recording;
         QPainter p(&out.image);
+        p.setFont(labelFont);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-QPointF(box.topLeft()));
         p.setOpacity(layer.opacity);
@@ -509,7 +512,7 @@ void MapView::paintShapes(QPainter& painter, const MapLayer& layer, double zoom,
             }
             QPointF centre = std::abs(a) > 1e-9 ? QPointF(cx / (3 * a), cy / (3 * a)) : at(ring.first());
             painter.setPen(polygon.labelColour);
-            const double wide = mapViewLabelWidth(polygon.label);
+            const double wide = mapViewLabelWidth(painter.font(), polygon.label);
             const QRectF box(centre.x() - wide / 2, centre.y() - 10, wide, 20);
             if (polygon.labelHalo.isValid()) paintHaloLabel(painter, box, Qt::AlignCenter, polygon.label, polygon.labelHalo);
             else paintLabel(painter, box, Qt::AlignCenter, polygon.label);

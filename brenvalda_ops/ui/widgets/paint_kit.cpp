@@ -34,6 +34,18 @@ QFont sizedFont(QFont base, double pixels, int weight)
     return base;
 }
 
+QFont fontOfItsOwn(const QFont& font)
+{
+    // Made from the description alone: a font built from families starts a private of its own,
+    // and setting what it holds on a private it alone has keeps it its own.
+    QFont own(font.families());
+    own.fromString(font.toString());
+    own.setFamilies(font.families());
+    own.setStyleStrategy(font.styleStrategy());
+    own.setHintingPreference(font.hintingPreference());
+    return own;
+}
+
 void paintPill(QPainter& p, const QRectF& rect, const QColor& fill, const QColor& border)
 {
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -67,7 +79,8 @@ void tell(QPainter& p, const QRectF& rect, int flags, const QString& text, const
         if (const PaintedLabels::Listening* listening = currentListening())
             listening->tell({widget, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color(), ground});
     } else if (currentRecording()) {
-        currentRecording()->add({nullptr, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color(), ground});
+        // A recording may be made off the interface thread and shown on it.
+        currentRecording()->add({nullptr, p.worldTransform().mapRect(rect), flags, text, fontOfItsOwn(p.font()), p.pen().color(), ground});
     }
 }
 } // namespace

@@ -20,6 +20,12 @@ QColor withOpacity(QColor colour, double opacity);
 QColor blendOver(const QColor& top, const QColor& bottom);
 // base at a size of logical pixels (9.5 and the like) and a weight of 100 to 900.
 QFont sizedFont(QFont base, double pixels, int weight = 400);
+// The same font with a private of its own, holding no glyph engines yet. A font copy shares its
+// engines with the original, and engines belong to the thread that loaded them: a font shared
+// across threads (the application's font, which a painter off the interface thread starts
+// with, or a label drawn there and shown here) lets one thread free another's font faces, and
+// the next text of that thread crashes. What paints off the interface thread starts from this.
+QFont fontOfItsOwn(const QFont& font);
 // A pill (corners of radius 20, or round ends when lower) filled and bordered 1 wide, inside rect.
 void paintPill(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border);
 
