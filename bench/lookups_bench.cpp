@@ -6,6 +6,7 @@
 #include "comms/comms_lookups.h"
 #include "model/lookups.h"
 #include "model/duty.h"
+#include "flight/flight_log.h"
 #include "model/memory_lookup.h"
 #include "model/record_index.h"
 
@@ -13,6 +14,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <chrono>
@@ -257,6 +259,37 @@ void fileArrivingDutiesByPerson(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
 }
 BENCHMARK(fileArrivingDutiesByPerson)->Unit(benchmark::kMillisecond);
+
+// The same for recorded flights under their local day, each flight's day taken from its first
+// time: 20 000 flights over five years, packed as a synchronisation brings them.
+void fileArrivingFlightsByDay(benchmark::State& state)
+{
+    std::vector<SyncRecord> packed;
+    const QDateTime first(QDate(2021, 1, 1), QTime(6, 0), QTimeZone::utc());
+    for (int f = 0; f < 20000; ++f) {
+        SyncRecord rec(QStringLiteral("flight-%1").arg(f), FlightLog::recordType);
+        const QDateTime on = first.addSecs(qint64(f) * 7919);
+        const auto at = [&](int minutes) { return value(toJson(on.addSecs(minutes * 60).toString(Qt::ISODateWithMs))); };
+        rec.setField(key("helicopterId"), value("heli-1"));
+        rec.setField(key("t.engineOn"), at(0));
+        rec.setField(key("t.takeoff"), at(4));
+        rec.setField(key("t.landing"), at(52));
+        rec.setField(key("t.engineOff"), at(55));
+        rec.setField(key("recordedBy"), value("user-1"));
+        const QByteArray bytes = rec.packedFields();
+        packed.push_back(SyncRecord::fromPacked(rec.id, rec.type, rec.seq, std::string_view(bytes.constData(), bytes.size())));
+    }
+    const std::vector<const RecordIndexSpec*> specs{&FlightLog::byDay()};
+    std::size_t keys = 0;
+    for (auto _ : state) {
+        keys = 0;
+        for (const SyncRecord& record : packed)
+            for (const RecordIndex::Filing& filing : RecordIndex::filingsOf(record, specs)) keys += filing.keys.size();
+    }
+    if (keys != packed.size()) state.SkipWithError("a flight was not filed under its day");
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
+}
+BENCHMARK(fileArrivingFlightsByDay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -50,7 +50,7 @@ std::optional<QString> dayOf(const Tasking& t)
 {
     if (auto planned = t.plannedDay()) return planned;
     const auto sent = t.sentAt();
-    return sent ? std::optional<QString>(isoDate(toLocal(*sent))) : std::nullopt;
+    return sent ? std::optional<QString>(localIsoDay(*sent)) : std::nullopt;
 }
 
 QList<Tasking> selected(const RecordLookup& lookup, const std::optional<QString>& helicopterId)

@@ -156,7 +156,7 @@ std::optional<QString> Tasking::plannedDay() const
 {
     const auto t = plannedAt();
     if (!t) return std::nullopt;
-    return isoDate(toLocal(*t));
+    return localIsoDay(*t);
 }
 
 QString Tasking::routeLabel() const
@@ -171,7 +171,7 @@ bool Tasking::waitingAt(const QDateTime& moment) const
     const auto planned = plannedAt();
     if (!isActive() || applied() || !planned) return false;
     if (!anyTime()) return moment.toUTC() < *planned;
-    return isoDate(toLocal(moment)) < *plannedDay();
+    return localIsoDay(moment) < *plannedDay();
 }
 
 JsonObject Tasking::fields(const QString& helicopterId, const QList<TaskPoint>& points, bool anyTime,

@@ -226,7 +226,7 @@ std::optional<QDateTime> FlightLog::firstTime() const
 QString FlightLog::date() const
 {
     const auto first = firstTime();
-    return first ? isoDate(toLocal(*first)) : QString();
+    return first ? localIsoDay(*first) : QString();
 }
 
 const RecordIndexSpec& FlightLog::byDay()

@@ -208,7 +208,7 @@ std::optional<QDateTime> LineFlight::arriveAt() const { return FlightTime::parse
 QString LineFlight::date() const
 {
     const auto at = departAt();
-    return at ? isoDate(toLocal(*at)) : QString();
+    return at ? localIsoDay(*at) : QString();
 }
 
 QList<int> LineFlight::legSeats() const

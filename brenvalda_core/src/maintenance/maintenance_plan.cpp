@@ -48,7 +48,7 @@ QString mxPlanSampleLabel(const SyncRecord& record, const QString& text)
 QString mxPlanDayOf(const QString& text)
 {
     const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    return time.isValid() ? isoDate(toLocal(time)) : QString();
+    return time.isValid() ? localIsoDay(time) : QString();
 }
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 QString mxRulesDayOf(const QString& stamp)
 {
     const QDateTime time = QDateTime::fromString(stamp, Qt::ISODateWithMs);
-    return time.isValid() ? isoDate(toLocal(time)) : QString();
+    return time.isValid() ? localIsoDay(time) : QString();
 }
 
 } // namespace

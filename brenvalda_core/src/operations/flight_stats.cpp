@@ -244,7 +244,7 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     for (const FuelUplift& uplift : uplifts) {
         const auto time = uplift.time();
         if (!time) continue;
-        if (!period.contains(isoDate(toLocal(*time)))) continue;
+        if (!period.contains(localIsoDay(*time))) continue;
         const QString helicopterId = uplift.helicopterId().value_or(QString());
         if (filter.helicopterId && *filter.helicopterId != helicopterId) continue;
         if (filter.baseId && *filter.baseId != uplift.baseId()) continue;

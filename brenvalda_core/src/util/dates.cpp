@@ -1,6 +1,9 @@
 #include "util/dates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,57 @@ QDateTime localNow() { return QDateTime::currentDateTimeUtc().toTimeZone(localZo
 
 QDateTime toLocal(const QDateTime& time) { return time.toTimeZone(localZone()); }
 
+namespace {
+
+// The local zone's offsets from UTC over the years records hold, as the instants each one
+// starts at. Outside them (or with a zone that gives no changes) each call asks the zone.
+struct LocalOffsets {
+    qint64 from = 0;
+    qint64 to = 0;
+    int first = 0;
+    std::vector<std::pair<qint64, int>> changes; // from this instant (ms since the epoch), this offset (s)
+    bool usable = false;
+};
+
+const LocalOffsets& localOffsets()
+{
+    static const LocalOffsets table = [] {
+        LocalOffsets t;
+        const QTimeZone zone = localZone();
+        if (!zone.isValid() || !zone.hasTransitions()) return t;
+        const QDateTime from(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc());
+        const QDateTime to(QDate(2100, 1, 1), QTime(0, 0), QTimeZone::utc());
+        t.from = from.toMSecsSinceEpoch();
+        t.to = to.toMSecsSinceEpoch();
+        t.first = zone.offsetFromUtc(from);
+        for (const QTimeZone::OffsetData& change : zone.transitions(from, to))
+            t.changes.emplace_back(change.atUtc.toMSecsSinceEpoch(), change.offsetFromUtc);
+        t.usable = std::is_sorted(t.changes.begin(), t.changes.end());
+        return t;
+    }();
+    return table;
+}
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+} // namespace
+
+QDate localDay(const QDateTime& time)
+{
+    if (!time.isValid()) return {};
+    const LocalOffsets& table = localOffsets();
+    const qint64 ms = time.toMSecsSinceEpoch();
+    if (!table.usable || ms < table.from || ms >= table.to) return toLocal(time).date();
+    const auto after = std::upper_bound(table.changes.begin(), table.changes.end(), ms,
+                                        [](qint64 at, const std::pair<qint64, int>& change) { return at < change.first; });
+    const int offset = after == table.changes.begin() ? table.first : std::prev(after)->second;
+    constexpr qint64 dayMs = 86'400'000;
+    constexpr qint64 julianDayOfEpoch = 2'440'588;
+    return QDate::fromJulianDay(floorDiv(ms + qint64(offset) * 1000, dayMs) + julianDayOfEpoch);
+}
+
+QString localIsoDay(const QDateTime& time) { return isoDate(localDay(time)); }
+
 std::optional<QDateTime> tryParseLocalTime(std::optional<QStringView> text)
 {
     if (!text) return std::nullopt;
@@ -60,7 +114,17 @@ std::optional<QDateTime> tryParseLocalTime(std::optional<QStringView> text)
 
 QString isoDate(const QDate& date)
 {
-    return QString::number(date.year()).rightJustified(4, u'0') + u'-' + two(date.month()) + u'-' + two(date.day());
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return QString::number(year).rightJustified(4, u'0') + u'-' + two(date.month()) + u'-' + two(date.day());
+    // Written in place: the keys of the day indexes take one per record.
+    const int month = date.month();
+    const int day = date.day();
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),     char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+                               char16_t(u'0' + year % 10),       u'-',                             char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),      u'-',                             char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QString isoDate(const QDateTime& time) { return isoDate(time.date()); }
@@ -86,7 +150,7 @@ std::optional<QDateTime> tryParseIsoDate(std::optional<QStringView> text)
 
 QString todayIso() { return isoDate(localNow()); }
 
-QString todayIso(const QDateTime& now) { return isoDate(toLocal(now)); }
+QString todayIso(const QDateTime& now) { return localIsoDay(now); }
 
 QString currentDutyDate(const DutyDateOptions& options)
 {

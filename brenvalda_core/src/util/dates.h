@@ -19,6 +19,12 @@ QTimeZone localZone();
 QDateTime localNow();
 // A date-time at the same instant in the local zone.
 QDateTime toLocal(const QDateTime& time);
+// The local calendar day of the instant, as toLocal(time).date() gives it, from a table of the
+// zone's changes of offset made once rather than the zone's rules at each call: for the keys
+// and sums that take the day of many records. Invalid for an invalid time.
+QDate localDay(const QDateTime& time);
+// The same as an ISO day ("2026-03-29"): isoDate(toLocal(time)).
+QString localIsoDay(const QDateTime& time);
 // A stored ISO 8601 date and time (milliseconds optional) at the same instant in the local
 // zone; a text without an offset is a wall time of the local zone. nullopt when it does not read.
 std::optional<QDateTime> tryParseLocalTime(std::optional<QStringView> text);

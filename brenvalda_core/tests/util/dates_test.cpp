@@ -95,6 +95,45 @@ TEST(Dates, AddDaysKeepsWallClockOverClockChanges)
     EXPECT_EQ(addDays(u.toUTC(), -1).toUTC(), utcTime(2024, 3, 29, 10, 0));
 }
 
+// The local day of an instant, read from the zone's changes of offset, is the one the zone's
+// own rules give: across the clock changes, at local midnight, before and after the years the
+// table holds, and for times written in other zones.
+TEST(Dates, TheLocalDayOfAnInstantIsTheZonesOwn)
+{
+    const auto utc = [](int y, int mo, int d, int h, int mi, int ms = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi).addMSecs(ms), QTimeZone::utc());
+    };
+    const std::vector<std::pair<QDateTime, QString>> cases{
+        {utc(2026, 1, 15, 22, 59, 59'999), "2026-01-15"},  // 23:59:59.999 in winter
+        {utc(2026, 1, 15, 23, 0), "2026-01-16"},            // local midnight in winter
+        {utc(2026, 7, 15, 21, 59, 59'999), "2026-07-15"},  // 23:59:59.999 in summer
+        {utc(2026, 7, 15, 22, 0), "2026-07-16"},            // local midnight in summer
+        {utc(2026, 3, 29, 0, 59, 59'999), "2026-03-29"},   // the clock goes forward at 01:00 UTC
+        {utc(2026, 3, 29, 1, 0), "2026-03-29"},
+        {utc(2026, 3, 28, 22, 59), "2026-03-28"},
+        {utc(2026, 10, 24, 21, 59), "2026-10-24"},          // the night the clock goes back
+        {utc(2026, 10, 24, 22, 0), "2026-10-25"},
+        {utc(2026, 10, 25, 22, 59), "2026-10-25"},
+        {utc(2026, 10, 25, 23, 0), "2026-10-26"},
+        {utc(1969, 12, 31, 22, 30), "1969-12-31"},          // before the table
+        {utc(1969, 12, 31, 23, 30), "1970-01-01"},
+        {utc(2150, 6, 30, 21, 30), "2150-06-30"},           // after it
+        {utc(2150, 6, 30, 22, 30), "2150-07-01"},
+        {QDateTime(QDate(2026, 8, 1), QTime(1, 30), QTimeZone(5 * 3600)), "2026-07-31"},
+        {QDateTime(QDate(2026, 8, 1), QTime(0, 30), localZone()), "2026-08-01"},
+    };
+    for (const auto& [time, day] : cases) {
+        SCOPED_TRACE(time.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(localIsoDay(time), day);
+        EXPECT_EQ(localIsoDay(time), isoDate(toLocal(time)));
+        EXPECT_EQ(localDay(time), toLocal(time).date());
+    }
+    EXPECT_FALSE(localDay(QDateTime()).isValid());
+    // Every 97 minutes over four years, clock changes included.
+    for (QDateTime t = utc(2024, 1, 1, 0, 3); t < utc(2028, 1, 1, 0, 0); t = t.addSecs(97 * 60))
+        ASSERT_EQ(localDay(t), toLocal(t).date()) << t.toString(Qt::ISODate).toStdString();
+}
+
 TEST(Dates, ReadIsoDaysWithRollOver)
 {
     struct Case {
@@ -228,6 +267,10 @@ TEST(Dates, FormDate)
     EXPECT_EQ(formDate(QStringLiteral("")), "");
     EXPECT_EQ(formDate(std::nullopt), "");
     EXPECT_EQ(isoDate(QDate(987, 1, 2)), "0987-01-02");
+    EXPECT_EQ(isoDate(QDate(2026, 12, 31)), "2026-12-31");
+    EXPECT_EQ(isoDate(QDate(9999, 10, 9)), "9999-10-09");
+    EXPECT_EQ(isoDate(QDate(10000, 1, 1)), "10000-01-01");
+    EXPECT_EQ(isoDate(QDate()), "0000-00-00");
 }
 
 TEST(Dates, MonthNamesInFullAndShortOnlyForTwelveMonths)
