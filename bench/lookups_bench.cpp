@@ -238,30 +238,40 @@ void unreadCountFlatInDirectMessages(benchmark::State& state)
 }
 BENCHMARK(unreadCountFlatInDirectMessages)->Unit(benchmark::kMicrosecond)->Iterations(9)->UseManualTime();
 
-// Where each duty goes under the people index, worked out from the packed form a
-// synchronisation brings them in, as the work threads do with a screen's indexes built.
-void fileArrivingDutiesByPerson(benchmark::State& state)
+// A record in the packed form a synchronisation brings it in.
+SyncRecord arriving(const SyncRecord& record)
 {
-    std::vector<SyncRecord> packed;
-    for (const SyncRecord* record : store().ofType(QStringLiteral("duty"))) {
-        const QByteArray bytes = record->packedFields();
-        packed.push_back(SyncRecord::fromPacked(record->id, record->type, record->seq, std::string_view(bytes.constData(), bytes.size())));
-    }
-    const std::vector<const RecordIndexSpec*> specs{&Duty::byPerson()};
+    const QByteArray bytes = record.packedFields();
+    return SyncRecord::fromPacked(record.id, record.type, record.seq, std::string_view(bytes.constData(), bytes.size()));
+}
+
+// Works out where each record goes under the index, as the work threads do with a screen's
+// indexes built; the keys of one pass.
+std::size_t fileEach(benchmark::State& state, const std::vector<SyncRecord>& packed, const RecordIndexSpec& index)
+{
+    const std::vector<const RecordIndexSpec*> specs{&index};
     std::size_t keys = 0;
     for (auto _ : state) {
         keys = 0;
         for (const SyncRecord& record : packed)
             for (const RecordIndex::Filing& filing : RecordIndex::filingsOf(record, specs)) keys += filing.keys.size();
     }
-    if (keys == 0) state.SkipWithError("no duty was filed under a person");
     state.counters["keys"] = static_cast<double>(keys);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
+    return keys;
+}
+
+// The duties under the people index.
+void fileArrivingDutiesByPerson(benchmark::State& state)
+{
+    std::vector<SyncRecord> packed;
+    for (const SyncRecord* record : store().ofType(QStringLiteral("duty"))) packed.push_back(arriving(*record));
+    if (fileEach(state, packed, Duty::byPerson()) == 0) state.SkipWithError("no duty was filed under a person");
 }
 BENCHMARK(fileArrivingDutiesByPerson)->Unit(benchmark::kMillisecond);
 
-// The same for recorded flights under their local day, each flight's day taken from its first
-// time: 20 000 flights over five years, packed as a synchronisation brings them.
+// Recorded flights under their local day, each flight's day taken from its first time: 20 000
+// flights over five years.
 void fileArrivingFlightsByDay(benchmark::State& state)
 {
     std::vector<SyncRecord> packed;
@@ -269,25 +279,16 @@ void fileArrivingFlightsByDay(benchmark::State& state)
     for (int f = 0; f < 20000; ++f) {
         SyncRecord rec(QStringLiteral("flight-%1").arg(f), FlightLog::recordType);
         const QDateTime on = first.addSecs(qint64(f) * 7919);
-        const auto at = [&](int minutes) { return value(toJson(on.addSecs(minutes * 60).toString(Qt::ISODateWithMs))); };
+        const auto at = [&](int minutes) { return value(FlightTime::isoUtcJson(on.addSecs(minutes * 60))); };
         rec.setField(key("helicopterId"), value("heli-1"));
         rec.setField(key("t.engineOn"), at(0));
         rec.setField(key("t.takeoff"), at(4));
         rec.setField(key("t.landing"), at(52));
         rec.setField(key("t.engineOff"), at(55));
         rec.setField(key("recordedBy"), value("user-1"));
-        const QByteArray bytes = rec.packedFields();
-        packed.push_back(SyncRecord::fromPacked(rec.id, rec.type, rec.seq, std::string_view(bytes.constData(), bytes.size())));
+        packed.push_back(arriving(rec));
     }
-    const std::vector<const RecordIndexSpec*> specs{&FlightLog::byDay()};
-    std::size_t keys = 0;
-    for (auto _ : state) {
-        keys = 0;
-        for (const SyncRecord& record : packed)
-            for (const RecordIndex::Filing& filing : RecordIndex::filingsOf(record, specs)) keys += filing.keys.size();
-    }
-    if (keys != packed.size()) state.SkipWithError("a flight was not filed under its day");
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
+    if (fileEach(state, packed, FlightLog::byDay()) != packed.size()) state.SkipWithError("a flight was not filed under its day");
 }
 BENCHMARK(fileArrivingFlightsByDay)->Unit(benchmark::kMillisecond);
 

@@ -591,8 +591,45 @@ QString formatPosition(const GeoPoint& point)
 
 namespace FlightTime {
 
+namespace {
+
+// The form the program writes every time in, "2026-03-29T07:05:00.000Z" (or without the
+// milliseconds), read straight from its bytes; nullopt for anything else, which Qt's reading
+// then takes as it is.
+std::optional<QDateTime> parseWrittenUtc(std::string_view t)
+{
+    if ((t.size() != 20 && t.size() != 24) || t.back() != 'Z') return std::nullopt;
+    const auto digits = [&](std::size_t from, std::size_t count, int& out) {
+        out = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            out = out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':') return std::nullopt;
+    if (!digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day) || !digits(11, 2, hour) || !digits(14, 2, minute) ||
+        !digits(17, 2, second))
+        return std::nullopt;
+    if (t.size() == 24 && (t[19] != '.' || !digits(20, 3, ms))) return std::nullopt;
+    // Hour 24 and second 60 are Qt's to read.
+    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid()) return std::nullopt;
+    const qint64 at = (date.toJulianDay() - 2'440'588) * 86'400'000 + hour * 3'600'000LL + minute * 60'000LL + second * 1000LL + ms;
+    // In UTC as Qt's reading gives it after toUTC().
+    return QDateTime::fromMSecsSinceEpoch(at, Qt::UTC);
+}
+
+} // namespace
+
 std::optional<QDateTime> parse(const Json& value)
 {
+    if (value.is_string()) {
+        const boost::json::string& written = value.get_string();
+        if (auto time = parseWrittenUtc(std::string_view(written.data(), written.size()))) return time;
+    }
     const auto text = jsonText(value);
     if (!text || text->isEmpty()) return std::nullopt;
     QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);

@@ -152,6 +152,34 @@ TEST(FlightTimeTest, ReadsAnyIsoTextAsUtc)
     EXPECT_EQ(FlightTime::isoUtc(utc("2024-05-01T10:00:00Z")), "2024-05-01T10:00:00.000Z");
 }
 
+// Times in the form the program writes are read straight from their text; every other text
+// reads as Qt reads it, so both ways give the same for any text.
+TEST(FlightTimeTest, TheWrittenFormReadsAsAnyIsoTextDoes)
+{
+    const auto qtReads = [](const char* text) -> std::optional<QDateTime> {
+        QDateTime time = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+        if (!time.isValid()) return std::nullopt;
+        if (time.timeSpec() == Qt::LocalTime) time = QDateTime(time.date(), time.time(), localZone());
+        return time.toUTC();
+    };
+    for (const char* text : {"2024-05-01T10:00:00.000Z", "2024-05-01T10:00:00Z", "2026-12-31T23:59:59.999Z", "1969-12-31T23:59:59.001Z",
+                             "2024-02-29T12:00:00.000Z", "2023-02-29T12:00:00.000Z", "2024-13-01T12:00:00.000Z", "2024-04-31T00:00:00Z",
+                             "2024-05-01T24:00:00.000Z", "2024-05-01T10:60:00.000Z", "2024-05-01T10:00:60.000Z",
+                             "2024-05-01T10:00:00.5Z", "2024-05-01T10:00:00.000+02:00", "2024-05-01T10:00:00.000z",
+                             "2024-05-01 10:00:00.000Z", "2024-05-01T1a:00:00.000Z", "0000-01-01T00:00:00.000Z"}) {
+        SCOPED_TRACE(text);
+        const std::optional<QDateTime> read = FlightTime::parse(Json(text));
+        EXPECT_EQ(read, qtReads(text));
+        if (read) {
+            EXPECT_EQ(read->timeSpec(), Qt::UTC);
+            EXPECT_EQ(FlightTime::isoUtc(*read), FlightTime::isoUtc(*qtReads(text)));
+        }
+    }
+    // What the program writes reads back as the same instant.
+    const QDateTime written = utc("2026-03-29T01:00:00.250Z");
+    EXPECT_EQ(FlightTime::parse(FlightTime::isoUtcJson(written)), written);
+}
+
 namespace {
 
 using namespace FlightFixture;
