@@ -198,7 +198,7 @@ bool mapViewSameShapes(const MapLayer& a, const MapLayer& b)
            a.lines == b.lines;
 }
 
-// The box of a polygon's label: as wide as its text in the application's font, at least 160.
+// The box of a polygon's label: as wide as its text in the font (the application's, on the map), at least 160.
 double mapViewLabelWidth(const QFont& font, const QString& label) { return std::max(160.0, QFontMetricsF(font).horizontalAdvance(label) + 4); }
 
 bool mapViewHasShapes(const MapLayer& layer)
