@@ -617,9 +617,8 @@ std::optional<QDateTime> parseWrittenUtc(std::string_view t)
     if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
     const QDate date(year, month, day);
     if (!date.isValid()) return std::nullopt;
-    const qint64 at = (date.toJulianDay() - 2'440'588) * 86'400'000 + hour * 3'600'000LL + minute * 60'000LL + second * 1000LL + ms;
     // In UTC as Qt's reading gives it after toUTC().
-    return QDateTime::fromMSecsSinceEpoch(at, Qt::UTC);
+    return QDateTime(date, QTime(hour, minute, second, ms), Qt::UTC);
 }
 
 } // namespace
