@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -454,11 +455,18 @@ protected:
         qputenv("TMPDIR", temp.toUtf8());
         bench.set("place-1", "12");
         server.setHandler([this](const StubRequest& r) { return answer(r); });
-        client = ApiClient::create({.baseUrl = server.address(), .token = QStringLiteral("tok"), .deviceName = "Test device", .clock = &clock});
+        client = ApiClient::create({.baseUrl = server.address(), .token = QStringLiteral("tok"), .deviceName = "Test device", .network = network, .clock = &clock});
         api = std::make_shared<ScanApi>(store, client, network);
     }
     void TearDown() override
     {
+        // A test that failed midway leaves no build running into the next one.
+        if (LocalBuild::isRunning(store, "s1")) {
+            finish(LocalBuild::cancel(store, "s1"));
+            holdPhotoList = holdFirstPhoto = false;
+            server.dropHeld();
+            spinUntil([&] { return !LocalBuild::isRunning(store, "s1"); });
+        }
         qputenv("PATH", savedPath);
         if (savedTemp.isEmpty()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", savedTemp);
@@ -480,6 +488,10 @@ protected:
         if (path == "/api/scans/s1/start") {
             started = true;
             return StubReply::json(200, R"({"id":"s1","baseId":"b1","status":"processing","builder":"local","photoCount":30})");
+        }
+        if (path == "/api/scans/s1" && holdScanRead) {
+            holdScanRead = false;
+            return StubReply::held();
         }
         if (path == "/api/scans/s1")
             return StubReply::json(200, started ? R"({"id":"s1","baseId":"b1","status":"processing","builder":"local",)"
@@ -511,6 +523,7 @@ protected:
     int photoCount = 30;
     bool holdPhotoList = false;
     bool holdFirstPhoto = false;
+    bool holdScanRead = false;
     bool started = false;
     int progressStatus = 200;
     QHash<QByteArray, QByteArray> work;
@@ -619,6 +632,7 @@ TEST_F(LocalBuildTest, TheScreenThatStartedABuildHereShowsItsStepsThroughThePoll
         co_return ScanLocalEngine{ScanLocalEngine::Kind::native, {}, false};
     };
     holdFirstPhoto = true;
+    holdScanRead = true;
     scan.status = ScanStatus::uploaded;
     scan.photoCount = 30;
     auto page = std::make_unique<ScanDetailScreen>(api, scan, true);
@@ -635,8 +649,18 @@ TEST_F(LocalBuildTest, TheScreenThatStartedABuildHereShowsItsStepsThroughThePoll
     ASSERT_TRUE(spinUntil([&] { return (dialog = page->findChild<AskDialog*>()) && dialog->isVisible(); }));
     dialog->findChild<QPushButton*>("scan-build-here")->click();
     dialog->actionButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 2; }));
     ASSERT_TRUE(spinUntil([&] { return body() == "Downloading photos (1 of 30)..."; })) << body().toStdString();
+    // The page's first read, answered before the start and arriving after it, changes nothing.
+    const auto reads = requestsTo("/api/scans/s1").size();
+    QStringList answered;
+    QObject::connect(network.get(), &QNetworkAccessManager::finished, page.get(),
+                     [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
+    server.answerHeld(StubReply::json(200, R"({"id":"s1","baseId":"b1","status":"uploaded","photoCount":30})"));
+    ASSERT_TRUE(spinUntil([&] { return answered.contains("/api/scans/s1"); }));
+    UiTest::pump();
+    EXPECT_EQ(body(), "Downloading photos (1 of 30)...");
+    EXPECT_EQ(requestsTo("/api/scans/s1").size(), reads);
 
     // The server's copy of the stage lags behind; a person on "Stop" stays there.
     auto* stop = shown("scan-stop");

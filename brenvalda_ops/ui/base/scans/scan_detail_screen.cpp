@@ -251,8 +251,12 @@ void ScanDetailScreen::setError(const QString& text)
 QCoro::Task<> ScanDetailScreen::refresh()
 {
     const std::shared_ptr<bool> alive = alive_;
+    const int asked = ++asked_;
     CallResult<BuildingScan> fresh = co_await tryCall(api_->get(scan_.id));
     if (!*alive) co_return;
+    // Read before an answer already shown (a start pressed while the page's first read was on its way).
+    if (asked < shown_) co_return;
+    shown_ = asked;
     if (!fresh) co_return setError(fresh.error());
     scan_ = std::move(*fresh);
     error_.clear();
@@ -263,8 +267,11 @@ QCoro::Task<> ScanDetailScreen::refresh()
 QCoro::Task<> ScanDetailScreen::run(std::function<QCoro::Task<BuildingScan>()> action)
 {
     const std::shared_ptr<bool> alive = alive_;
+    const int asked = ++asked_;
     CallResult<BuildingScan> fresh = co_await tryCall(action);
     if (!*alive) co_return;
+    // What an action did is shown even when a later read was answered first.
+    shown_ = std::max(shown_, asked);
     if (!fresh) co_return setError(fresh.error());
     scan_ = std::move(*fresh);
     error_.clear();

@@ -118,6 +118,9 @@ private:
     std::unique_ptr<ServiceTimer> saveTimer_;
     RoomEditController rooms_;
     bool loading_ = false;
+    // Each call to the server takes the next number; a read older than the answer shown is dropped.
+    int asked_ = 0;
+    int shown_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool deleted_ = false;
 
