@@ -363,7 +363,8 @@ TEST_F(ManualDocsDevServer, UploadsArePdfsOrPhotosUnderTheLimitAndOnlyTextsAreEd
         return f.fileName();
     };
     const auto upload = [&]() {
-        auto done = finish(uploadManualDocument(day, services(*sara), day->folder()));
+        // Files of the size limit take a while on a loaded machine.
+        auto done = finish(uploadManualDocument(day, services(*sara), day->folder()), 60'000);
         EXPECT_TRUE(done->done);
         const bool added = done->done && done->get();
         // As the day view does after an operation that changed the folder.

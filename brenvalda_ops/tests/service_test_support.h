@@ -182,12 +182,13 @@ std::shared_ptr<Outcome<T>> track(QCoro::Task<T>&& task)
     return out;
 }
 
-// Waits (by processing events) for the task and gives its outcome.
+// Waits (by processing events) for the task and gives its outcome; the guard only bounds a
+// task that never ends.
 template <typename T>
-std::shared_ptr<Outcome<T>> finish(QCoro::Task<T>&& task)
+std::shared_ptr<Outcome<T>> finish(QCoro::Task<T>&& task, int guardMillis = 10000)
 {
     auto out = track(std::move(task));
-    spinUntil([&] { return out->done; });
+    spinUntil([&] { return out->done; }, guardMillis);
     return out;
 }
 
