@@ -108,7 +108,9 @@ protected:
     }
     void click(const QString& name)
     {
-        QWidget* w = find(name);
+        // A control put into a shown page shows on the event loop's next pass.
+        QWidget* w = nullptr;
+        UiTest::waitUntil([&] { return (w = find(name)) != nullptr; });
         ASSERT_NE(w, nullptr) << name.toStdString();
         UiTest::clickOn(w);
     }
@@ -478,6 +480,7 @@ TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
 
     // Declined: nothing is downloaded or started, and no error shows.
     startHere();
+    ASSERT_FALSE(HasFatalFailure());
     QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
     pump();
     EXPECT_EQ(dialog(), nullptr);
@@ -487,6 +490,7 @@ TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
 
     // Agreed: the archive comes down behind a progress dialog, then the build runs here.
     startHere();
+    ASSERT_FALSE(HasFatalFailure());
     QTest::mouseClick(dialog()->actionButton(), Qt::LeftButton);
     // The download is held until the progress dialog has been seen.
     ASSERT_TRUE(UiTest::waitUntil([&] { return host.heldCount() == 1; }));
