@@ -489,23 +489,29 @@ TEST(MapThreads, TextPaintedOffTheInterfaceThreadSharesNoFontWithIt)
                   QFontMetricsF(font).horizontalAdvance(QStringLiteral("Hoist 12")));
     }
 
+    // The painter's font is compared on its own thread: a copy of it carried here would be the
+    // very sharing this guards against.
     QList<PaintedLabels::Label> labels;
-    QFont painterFont;
+    bool copiesPainters = true;
+    bool samePainters = false;
     QThread* painter = QThread::create([&] {
         QImage image(120, 30, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         const PaintedLabels::Recording recording;
         QPainter p(&image);
         p.setFont(bold);
-        painterFont = p.font();
         paintLabel(p, QRectF(0, 0, 120, 30), Qt::AlignCenter, QStringLiteral("LIBF"));
-        p.end();
         labels = recording.labels();
+        if (!labels.isEmpty()) {
+            copiesPainters = labels.front().font.isCopyOf(p.font());
+            samePainters = labels.front().font == p.font();
+        }
+        p.end();
     });
     painter->start();
     ASSERT_TRUE(painter->wait(10000));
     delete painter;
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_FALSE(labels.front().font.isCopyOf(painterFont)) << "the label keeps the painting thread's font";
-    EXPECT_EQ(labels.front().font, painterFont);
+    EXPECT_FALSE(copiesPainters) << "the label keeps the painting thread's font";
+    EXPECT_TRUE(samePainters);
 }
