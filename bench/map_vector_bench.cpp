@@ -97,7 +97,9 @@ std::vector<VectorTile> vectorBenchDecode(const VectorBenchArea& area)
 {
     std::vector<VectorTile> tiles;
     tiles.reserve(area.packed.size());
-    for (const QByteArray& bytes : area.packed) tiles.push_back(VectorTiles::decode(PackVectorProvider::unpack(bytes)));
+    // As a tile is drawn: of the layers the style draws.
+    const QSet<QString> drawn = area.style.sourceLayersAt(14);
+    for (const QByteArray& bytes : area.packed) tiles.push_back(VectorTiles::decode(PackVectorProvider::unpack(bytes), drawn));
     return tiles;
 }
 

@@ -5,6 +5,7 @@
 #include "map_vector_tile_builder.h"
 #include "service_test_support.h"
 #include "store_test_support.h"
+#include "ui/map/map_pack_layers.h"
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"
 
@@ -123,6 +124,45 @@ TEST(MapVectorTile, DecodesLayersPropertiesAndGeometry)
     QByteArray cut = mvtSampleTile();
     cut.chop(7);
     EXPECT_THROW(VectorTiles::decode(cut), VectorTileError);
+}
+
+TEST(MapVectorTile, ATileIsDecodedOfTheLayersItsStyleDrawsOnly)
+{
+    QVariantMap document = mvtSampleStyle(4);
+    QVariantList layers = document.value(QStringLiteral("layers")).toList();
+    layers.append(QVariantMap{{"id", "names"}, {"type", "symbol"}, {"source", "protomaps"}, {"source-layer", "places"},
+                              {"layout", QVariantMap{{"visibility", "none"}}}});
+    layers.append(QVariantMap{{"id", "woods-early"}, {"type", "fill"}, {"source", "protomaps"}, {"source-layer", "woods"},
+                              {"maxzoom", 12}});
+    document.insert(QStringLiteral("layers"), layers);
+    const VectorStyle style = VectorStyle::read(document);
+    using Names = QSet<QString>;
+    EXPECT_EQ(style.sourceLayersAt(11), (Names{"landuse", "roads", "woods"})) << "no background, no hidden layer";
+    EXPECT_EQ(style.sourceLayersAt(12), (Names{"landuse", "roads"})) << "a layer ends before its maximum zoom";
+
+    const VectorTile whole = VectorTiles::decode(mvtSampleTile());
+    const VectorTile some = VectorTiles::decode(mvtSampleTile(), {"landuse", "places"});
+    ASSERT_EQ(some.layers.size(), 2);
+    EXPECT_EQ(some.layer(QStringLiteral("roads")), nullptr);
+    ASSERT_NE(some.layer(QStringLiteral("landuse")), nullptr);
+    EXPECT_EQ(some.layer(QStringLiteral("landuse"))->features.size(), 2);
+    EXPECT_EQ(some.layer(QStringLiteral("landuse"))->features[1].parts, whole.layer(QStringLiteral("landuse"))->features[1].parts);
+
+    // Layer "b" ends inside a number: decoding it fails the tile, skipping it does not.
+    const QByteArray broken = mvtSampleTile() + QByteArray::fromHex("1a040a016218");
+    EXPECT_THROW(VectorTiles::decode(broken), VectorTileError);
+    EXPECT_EQ(VectorTiles::decode(broken, {"roads"}).layers.size(), 1);
+    const QImage drawn = MapPackLayers::renderTile(VectorStyle::read(mvtSampleStyle(4)), broken, 11);
+    EXPECT_EQ(drawn.pixelColor(96, 96), QColor(0, 255, 0)) << "the tile is drawn without the layer no style layer draws";
+
+    // The name is found after the features, and the last of two names counts, as decoding reads it.
+    const QByteArray nameLast = QByteArray::fromHex("1a0812002880200a0161");
+    ASSERT_EQ(VectorTiles::decode(nameLast, {"a"}).layers.size(), 1);
+    EXPECT_EQ(VectorTiles::decode(nameLast, {"a"}).layers[0].features.size(), 1);
+    const QByteArray twoNames = QByteArray::fromHex("1a0b0a01611200288020" "0a0162");
+    EXPECT_TRUE(VectorTiles::decode(twoNames, {"a"}).layers.isEmpty());
+    ASSERT_EQ(VectorTiles::decode(twoNames, {"b"}).layers.size(), 1);
+    EXPECT_EQ(VectorTiles::decode(twoNames, {"b"}).layers[0].name, QStringLiteral("b"));
 }
 
 TEST(MapVectorTile, FillsAndLinesLandOnTheirPixels)

@@ -97,7 +97,7 @@ QImage renderTile(const VectorStyle& style, const QByteArray& plainBytes, int zo
     const bool opaque = mapPackLayersOpaque(style, zoom);
     QImage image(size, size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (!opaque) image.fill(Qt::transparent);
-    const VectorTile tile = VectorTiles::decode(plainBytes);
+    const VectorTile tile = VectorTiles::decode(plainBytes, style.sourceLayersAt(zoom));
     QHash<QString, const VectorTile*> tiles;
     for (const QString& source : style.sources) tiles.insert(source, &tile);
     if (tiles.isEmpty()) tiles.insert(QStringLiteral("protomaps"), &tile);

@@ -149,21 +149,45 @@ VectorLayer vectorTileLayer(protozero::pbf_reader layer)
 
 namespace VectorTiles {
 
-VectorTile decode(const QByteArray& bytes)
+namespace {
+
+// The layer's name as decoding reads it: the last name field, if any. A layer cut short is named
+// as far as it reads (decoding it fails).
+QString vectorTileLayerName(protozero::pbf_reader layer)
+{
+    protozero::data_view name;
+    try {
+        while (layer.next(1, pbf_wire_type::length_delimited)) name = layer.get_view();
+    } catch (const protozero::exception&) {
+    }
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+VectorTile vectorTileDecode(const QByteArray& bytes, const QSet<QString>* layers)
 {
     VectorTile tile;
     try {
         protozero::pbf_reader message(bytes.constData(), std::size_t(bytes.size()));
         while (message.next()) {
-            if (message.tag_and_type() == tag_and_type(3, pbf_wire_type::length_delimited))
-                tile.layers.append(vectorTileLayer(message.get_message()));
-            else message.skip();
+            if (message.tag_and_type() != tag_and_type(3, pbf_wire_type::length_delimited)) {
+                message.skip();
+                continue;
+            }
+            const protozero::pbf_reader layer = message.get_message();
+            if (layers && !layers->contains(vectorTileLayerName(layer))) continue;
+            tile.layers.append(vectorTileLayer(layer));
         }
     } catch (const protozero::exception& e) {
         throw VectorTileError(std::string("Vector tile: ") + e.what());
     }
     return tile;
 }
+
+} // namespace
+
+VectorTile decode(const QByteArray& bytes) { return vectorTileDecode(bytes, nullptr); }
+
+VectorTile decode(const QByteArray& bytes, const QSet<QString>& layers) { return vectorTileDecode(bytes, &layers); }
 
 } // namespace VectorTiles
 
@@ -405,6 +429,15 @@ VectorStyle VectorStyle::read(const QVariantMap& document)
         style.layers.append(std::move(layer));
     }
     return style;
+}
+
+QSet<QString> VectorStyle::sourceLayersAt(double zoom) const
+{
+    QSet<QString> out;
+    for (const VectorStyleLayer& layer : layers)
+        if (layer.visible && zoom >= layer.minZoom && zoom < layer.maxZoom && layer.type != QLatin1String("background"))
+            out.insert(layer.sourceLayer);
+    return out;
 }
 
 // --- Rendering ---

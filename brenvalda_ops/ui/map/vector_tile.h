@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -51,6 +52,9 @@ namespace VectorTiles {
 // Decodes uncompressed tile bytes; empty bytes are an empty tile. Throws VectorTileError for
 // bytes that are not a tile.
 VectorTile decode(const QByteArray& bytes);
+// The same, of the named layers only: the others are skipped unread (a layer the style does not
+// draw costs no decoding, nor fails the tile).
+VectorTile decode(const QByteArray& bytes, const QSet<QString>& layers);
 
 } // namespace VectorTiles
 
@@ -91,6 +95,9 @@ struct VectorStyle {
     // when the document is not one.
     static VectorStyle read(const QByteArray& json);
     static VectorStyle read(const QVariantMap& document);
+
+    // The tiles' layers that the style's visible layers draw at a zoom.
+    QSet<QString> sourceLayersAt(double zoom) const;
 };
 
 namespace VectorFilters {
