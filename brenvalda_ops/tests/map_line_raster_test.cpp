@@ -231,3 +231,156 @@ TEST(LineRaster, PointsFarOffOrBrokenDrawNothingWrong)
         }
     }
 }
+
+// A vector tile's opaque roads, drawn as segments with square ends straight into the tile.
+namespace {
+
+QImage groundOf(QImage::Format format, QRgb under)
+{
+    QImage image(240, 160, format);
+    image.fill(under);
+    return image;
+}
+
+QImage segmentsByQt(const QList<QLineF>& lines, double width, QColor colour, QImage image)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap));
+    p.drawLines(lines);
+    return image;
+}
+
+// Each segment in turn, over the whole image: a pixel takes what a pixel-wide box centred on it
+// covers of the segment's cross-section (never more than the width) times what it covers of its
+// length, the ends reaching half the width past the points.
+QImage segmentsByDefinition(const QList<QLineF>& lines, double width, QColor colour, QImage image)
+{
+    const auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    const double r = width / 2;
+    for (const QLineF& line : lines) {
+        const double length = line.length();
+        const QPointF u = length > 0 ? (line.p2() - line.p1()) / length : QPointF(1, 0), middle = (line.p1() + line.p2()) / 2;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPointF p = QPointF(x + 0.5, y + 0.5) - middle;
+                const double along = std::abs(p.x() * u.x() + p.y() * u.y()), across = std::abs(p.x() * u.y() - p.y() * u.x());
+                const double c = clamp01(std::min(width, r + 0.5 - across)) * clamp01(length / 2 + r + 0.5 - along);
+                const double a = int(c * 255 + 0.5) / 255.0, keep = 1 - a;
+                const QRgb g = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
+                    qRgba(int(colour.red() * a + qRed(g) * keep + 0.5), int(colour.green() * a + qGreen(g) * keep + 0.5),
+                          int(colour.blue() * a + qBlue(g) * keep + 0.5), int(255 * a + qAlpha(g) * keep + 0.5));
+            }
+    }
+    return image;
+}
+
+QList<QLineF> joined(const QPolygonF& points)
+{
+    QList<QLineF> out;
+    for (qsizetype i = 1; i < points.size(); ++i) out.append(QLineF(points[i - 1], points[i]));
+    return out;
+}
+
+}  // namespace
+
+TEST(LineRaster, OpaqueSegmentsLookAsQtDrawsThemAndTakeTheirBoxesCoverage)
+{
+    struct Case {
+        const char* name;
+        QList<QLineF> lines;
+        double width;
+    };
+    const QList<Case> cases = {
+        {"a road of joined segments", joined(wiggle(70, 12, 20, 25)), 2.4},
+        {"a level segment off the pixel grid", {QLineF(20.3, 40.5, 200.7, 40.5)}, 2.2},
+        {"an upright segment", {QLineF(150.5, 10, 150.5, 140)}, 3},
+        {"a thin steep segment", {QLineF(60, 10, 75, 150)}, 0.7},
+        {"a wide slanting segment crossing another", {QLineF(20, 20, 220, 140), QLineF(20, 140, 220, 20)}, 7},
+        {"a segment of no length", {QLineF(100.2, 100.7, 100.2, 100.7)}, 4},
+    };
+    const QColor colour(250, 210, 110);
+    const struct {
+        QImage::Format format;
+        QRgb under;
+        const char* name;
+    } grounds[] = {{QImage::Format_RGB32, qRgb(90, 110, 190), "an opaque tile"},
+                   {QImage::Format_ARGB32_Premultiplied, qRgba(0, 0, 0, 0), "nothing"},
+                   {QImage::Format_ARGB32_Premultiplied, qRgba(90, 110, 190, 255), "a ground"}};
+    for (const auto& ground : grounds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on " + ground.name);
+            const QImage blankImage = groundOf(ground.format, ground.under);
+            QImage ours = blankImage;
+            LineRaster::segments(ours, c.lines, colour, c.width);
+            const QImage qt = segmentsByQt(c.lines, c.width, colour, blankImage);
+            const QImage expected = segmentsByDefinition(c.lines, c.width, colour, blankImage);
+            double qtMoved = 0, ourMoved = 0;
+            int drawn = 0, apart = 0, worst = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) {
+                    const QRgb a = qt.pixel(x, y), b = ours.pixel(x, y), e = expected.pixel(x, y), g = blankImage.pixel(x, y);
+                    const auto off = [](QRgb v, QRgb w) {
+                        return std::max({std::abs(qRed(v) - qRed(w)), std::abs(qGreen(v) - qGreen(w)), std::abs(qBlue(v) - qBlue(w)),
+                                         std::abs(qAlpha(v) - qAlpha(w))});
+                    };
+                    qtMoved += off(a, g), ourMoved += off(b, g);
+                    if (a != g || b != g) ++drawn;
+                    if (off(a, b) > 64) ++apart;
+                    worst = std::max(worst, off(e, b));
+                }
+            ASSERT_GT(drawn, 10);
+            EXPECT_NEAR(ourMoved / qtMoved, 1.0, 0.08);
+            EXPECT_LT(apart, drawn / 50 + 2) << apart << " of " << drawn << " pixels";
+            // Rounding: the coverage in 256 steps, the blend in integers.
+            EXPECT_LE(worst, 3);
+        }
+    }
+}
+
+TEST(LineRaster, SegmentsKeepToTheClipAndDrawOnlyOpaqueColoursIntoTheirFormats)
+{
+    const QList<QLineF> road = joined(wiggle(80, 12, 20, 40));
+    const QImage blankImage = groundOf(QImage::Format_RGB32, qRgb(255, 255, 255));
+    QImage whole = blankImage, clipped = blankImage;
+    LineRaster::segments(whole, road, Qt::red, 3);
+    const QRect clip(50, 20, 100, 80);
+    LineRaster::segments(clipped, road, Qt::red, 3, clip);
+    int inside = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb expected = clip.contains(x, y) ? whole.pixel(x, y) : blankImage.pixel(x, y);
+            ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
+            inside += clip.contains(x, y) && clipped.pixel(x, y) != blankImage.pixel(x, y);
+        }
+    EXPECT_GT(inside, 100);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        QList<QLineF> lines;
+        QColor colour;
+        QImage::Format format;
+        bool draws;
+    };
+    const QList<Case> cases = {
+        {"a translucent colour", road, QColor(255, 0, 0, 200), QImage::Format_RGB32, false},
+        {"an image of another format", road, Qt::red, QImage::Format_RGB888, false},
+        {"far away", {QLineF(-1e7, -1e7, -1e7 + 500, -1e7 + 90)}, Qt::red, QImage::Format_RGB32, false},
+        {"a broken point", {QLineF(nan, 40, 100, 40)}, Qt::red, QImage::Format_RGB32, false},
+        {"from far away into the image", {QLineF(-1e6, 80, 120, 80)}, Qt::red, QImage::Format_RGB32, true},
+        {"a broken segment among good ones", {QLineF(10, 30, nan, nan), QLineF(100, 30, 200, 30)}, Qt::red, QImage::Format_RGB32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = groundOf(c.format, qRgb(255, 255, 255));
+        QImage image = before;
+        LineRaster::segments(image, c.lines, c.colour, 3);
+        EXPECT_EQ(image != before, c.draws);
+        if (c.draws) {
+            const int y = c.lines.last().y2() > 50 ? 80 : 30;
+            EXPECT_EQ(image.pixel(110, y), qRgb(255, 0, 0));
+        }
+    }
+}

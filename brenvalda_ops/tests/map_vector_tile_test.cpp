@@ -180,6 +180,28 @@ TEST(MapVectorTile, FillsAndLinesLandOnTheirPixels)
     EXPECT_EQ(image.pixelColor(50, 188), QColor(255, 255, 255));
 }
 
+// Opaque lines go straight into the image a tile is painted into: where the painter is shifted
+// by whole pixels they land shifted alike, and stay within the tile's square.
+TEST(MapVectorTile, LinesPaintedIntoAShiftedImageStayInTheTilesSquare)
+{
+    const VectorTile tile = VectorTiles::decode(mvtSampleTile());
+    const VectorStyle style = VectorStyle::read(mvtSampleStyle(4));
+    for (const QPointF shift : {QPointF(20, 30), QPointF(20.5, 30)}) {
+        SCOPED_TRACE(shift.x());
+        QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(shift);
+        VectorRenderer::paint(painter, QRectF(0, 0, 256, 256), style, {{QStringLiteral("protomaps"), &tile}}, 11);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(80, 222), QColor(255, 0, 0)) << "on the road";
+        EXPECT_EQ(image.pixelColor(80, 192), QColor(255, 255, 255)) << "where the road would be unshifted";
+        EXPECT_EQ(image.pixelColor(80, 228), QColor(255, 255, 255)) << "the background beside the road";
+        EXPECT_EQ(image.pixelColor(19, 222).alpha(), 0) << "left of the tile";
+        EXPECT_EQ(image.pixelColor(277, 222).alpha(), 0) << "right of the tile: the road's square end is cut";
+    }
+}
+
 // Each feature is drawn for itself: areas of one layer that overlap are both filled (one
 // even-odd path of the whole layer left their overlap empty), a sharp bend of a wide road
 // leaves no notch at its corner, and a translucent line blends once along its whole length.

@@ -1,5 +1,6 @@
 #include "ui/map/vector_tile.h"
 #include "ui/theme/map_style_table.h"
+#include "ui/widgets/line_raster.h"
 
 #include <protozero/pbf_reader.hpp>
 
@@ -524,8 +525,31 @@ void vectorRenderFill(QPainter& painter, const VectorStyleLayer& layer, const Ve
     }
 }
 
+// The image a painter draws into straight, but for a shift by whole pixels, at full opacity, and
+// the tile's target on it in whole pixels: opaque lines are then drawn into its pixels.
+struct VectorRenderDirect {
+    QImage* image = nullptr;
+    QPointF offset;
+    QRect clip;
+};
+
+VectorRenderDirect vectorRenderDirect(QPainter& painter, const QRectF& target)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return {};
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = painter.deviceTransform();
+    if (!LineRaster::drawsSegmentsInto(*image) || !image->isDetached() || t.type() > QTransform::TxTranslate ||
+        t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()) || painter.opacity() != 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return {};
+    const QRectF clip = t.mapRect(target);
+    if (clip != QRectF(clip.toAlignedRect())) return {};
+    return {image, QPointF(t.dx(), t.dy()), clip.toAlignedRect()};
+}
+
 void vectorRenderLine(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source, const VectorRenderPlace& place,
-                      double zoom)
+                      double zoom, const VectorRenderDirect& direct)
 {
     QColor colour = vectorRenderValue(layer.paint, QStringLiteral("line-color")).colour(zoom, QColor::fromRgba(MapStyleTable::styleDefault));
     colour.setAlphaF(colour.alphaF() * vectorRenderOpacity(layer, QStringLiteral("line-opacity"), zoom));
@@ -546,6 +570,9 @@ void vectorRenderLine(QPainter& painter, const VectorStyleLayer& layer, const Ve
     const bool segments = colour.alpha() == 255 && pen.style() == Qt::SolidLine;
     if (segments) pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
+    // Segments drawn into the image itself are placed on its pixels.
+    const bool straight = segments && direct.image;
+    const VectorRenderPlace at = straight ? VectorRenderPlace{place.origin + direct.offset, place.scale} : place;
     QList<QLineF> lines;
     for (const VectorFeature& f : source.features) {
         if (!layer.matches(f)) continue;
@@ -555,15 +582,17 @@ void vectorRenderLine(QPainter& painter, const VectorStyleLayer& layer, const Ve
                 painter.drawPolyline(place.polygon(part));
                 continue;
             }
-            QPointF from = place.at(part.first());
+            QPointF from = at.at(part.first());
             for (qsizetype i = 1; i < part.size(); ++i) {
-                const QPointF to = place.at(part[i]);
+                const QPointF to = at.at(part[i]);
                 lines.append(QLineF(from, to));
                 from = to;
             }
         }
     }
-    if (!lines.isEmpty()) painter.drawLines(lines);
+    if (lines.isEmpty()) return;
+    if (straight) LineRaster::segments(*direct.image, lines, colour, width, direct.clip);
+    else painter.drawLines(lines);
 }
 
 void vectorRenderSymbols(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source,
@@ -610,6 +639,8 @@ void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
 {
     painter.save();
     painter.setClipRect(target);
+    // Worked out at the first line layer, the painter's state being the same for all.
+    std::optional<VectorRenderDirect> direct;
     for (const VectorStyleLayer& layer : style.layers) {
         if (!layer.visible || zoom < layer.minZoom || zoom >= layer.maxZoom) continue;
         if (layer.type == QLatin1String("background")) {
@@ -622,8 +653,9 @@ void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
         const VectorLayer* source = tile ? tile->layer(layer.sourceLayer) : nullptr;
         if (!source) continue;
         const VectorRenderPlace place{target.topLeft(), target.width() / source->extent};
+        if (layer.type == QLatin1String("line") && !direct) direct = vectorRenderDirect(painter, target);
         if (layer.type == QLatin1String("fill")) vectorRenderFill(painter, layer, *source, place, zoom);
-        else if (layer.type == QLatin1String("line")) vectorRenderLine(painter, layer, *source, place, zoom);
+        else if (layer.type == QLatin1String("line")) vectorRenderLine(painter, layer, *source, place, zoom, *direct);
         else if (layer.type == QLatin1String("symbol")) vectorRenderSymbols(painter, layer, *source, place, zoom);
     }
     painter.restore();

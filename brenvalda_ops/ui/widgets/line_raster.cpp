@@ -200,6 +200,91 @@ void blend(Mask& mask, QImage& image, QColor colour, double opacity)
 
 }  // namespace
 
+bool drawsSegmentsInto(const QImage& image)
+{
+    // Opaque RGB pixels are premultiplied ones of full alpha, and an opaque colour keeps them so.
+    return image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
+}
+
+void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double width, const QRect& clip)
+{
+    if (lines.isEmpty() || !(width > 0) || !std::isfinite(width) || colour.alpha() != 255 || !drawsSegmentsInto(image)) return;
+    const QRect area = clip.isEmpty() ? image.rect() : image.rect().intersected(clip);
+    if (area.isEmpty()) return;
+    const uint rgb = colour.rgba();
+    uint shade[256];
+    for (uint c = 0; c < 256; ++c) shade[c] = mulPixel(rgb, c);
+    const double r = width / 2;
+    // Across the segment a pixel's box covers up to r + 0.5 from its axis (never more than the
+    // width); along it, up to r + 0.5 past each end.
+    const double across = r + 0.5;
+    const float full = float(std::min(width, 1.0));
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    thread_local std::vector<quint8> coverage;
+    if (coverage.size() < std::size_t(area.width())) coverage.resize(std::size_t(area.width()));
+    quint8* const row = coverage.data();
+    for (const QLineF& line : lines) {
+        const double ax = line.x1(), ay = line.y1(), bx = line.x2(), by = line.y2();
+        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
+        const double dx = bx - ax, dy = by - ay;
+        double length = std::hypot(dx, dy);
+        // A segment of no length is a square across the width, level.
+        double ux = 1, uy = 0;
+        if (length > 1e-9) ux = dx / length, uy = dy / length;
+        else length = 0;
+        const double cx = (ax + bx) / 2, cy = (ay + by) / 2;
+        const double along = length / 2 + across;
+        const double extentY = std::abs(uy) * along + std::abs(ux) * across;
+        const int firstRow = std::max(area.top(), ceilIndex(cy - extentY - 0.5, area.top(), area.bottom()));
+        const int lastRow = std::min(area.bottom(), floorIndex(cy + extentY - 0.5, area.top(), area.bottom()));
+        const bool level = std::abs(ux) > 1e-12, upright = std::abs(uy) > 1e-12;
+        const double perUx = level ? 1 / ux : 0, perUy = upright ? 1 / uy : 0;
+        for (int y = firstRow; y <= lastRow; ++y) {
+            const double ry = y + 0.5 - cy;
+            // The row's stretch where both the distance along (from the middle) and the one across
+            // are within reach.
+            double left = -INFINITY, right = INFINITY;
+            const double t0 = ry * uy, a0 = ry * ux;
+            if (level) {
+                double l = (-along - t0) * perUx, h = (along - t0) * perUx;
+                if (l > h) std::swap(l, h);
+                left = l, right = h;
+            } else if (std::abs(t0) > along) {
+                continue;
+            }
+            if (upright) {
+                double l = (a0 - across) * perUy, h = (a0 + across) * perUy;
+                if (l > h) std::swap(l, h);
+                left = std::max(left, l), right = std::min(right, h);
+            } else if (std::abs(a0) > across) {
+                continue;
+            }
+            if (!(left <= right)) continue;
+            const int firstColumn = std::max(area.left(), ceilIndex(cx + left - 0.5, area.left(), area.right()));
+            const int lastColumn = std::min(area.right(), floorIndex(cx + right - 0.5, area.left(), area.right()));
+            if (firstColumn > lastColumn) continue;
+            QRgb* const pixels = reinterpret_cast<QRgb*>(bits + stride * y) + firstColumn;
+            const double px = firstColumn + 0.5 - cx;
+            // Along and across at the first pixel, each a linear step a pixel.
+            const float t = float(px * ux + t0), a = float(a0 - px * uy);
+            const float stepT = float(ux), stepA = float(-uy), reachAlong = float(along), reachAcross = float(across);
+            const int n = lastColumn - firstColumn + 1;
+            // The coverage first, without branches, so that it runs several pixels at once.
+            for (int k = 0; k < n; ++k) {
+                const float ca = std::clamp(std::min(full, reachAcross - std::abs(a + float(k) * stepA)), 0.0f, 1.0f);
+                const float cu = std::clamp(reachAlong - std::abs(t + float(k) * stepT), 0.0f, 1.0f);
+                row[std::size_t(k)] = quint8(ca * cu * 255.0f + 0.5f);
+            }
+            for (int k = 0; k < n; ++k) {
+                const uint c = row[std::size_t(k)];
+                if (c == 255) pixels[k] = rgb;
+                else if (c) pixels[k] = shade[c] + mulPixel(pixels[k], 255 - c);
+            }
+        }
+    }
+}
+
 void stroke(QImage& image, const QPolygonF& points, const Stroke& stroke, double opacity)
 {
     if (points.size() < 2 || !(stroke.width > 0) || image.format() != QImage::Format_ARGB32_Premultiplied || opacity <= 0 ||

@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QList>
+#include <QLineF>
 #include <QPolygonF>
+#include <QRect>
 
 class QImage;
 
@@ -22,5 +24,13 @@ struct Stroke {
 // `points` in the image's pixels; `opacity` multiplies the colour's alpha. Draws only into
 // premultiplied 32-bit ARGB, as the map's pictures are.
 void stroke(QImage& image, const QPolygonF& points, const Stroke& stroke, double opacity = 1);
+
+// Whether segments draws into the image: premultiplied 32-bit ARGB or 32-bit RGB.
+bool drawsSegmentsInto(const QImage& image);
+
+// Segments of an opaque colour `width` pixels wide with square ends, each blended on its own,
+// within `clip` (the whole image when empty), in the image's pixels: a vector tile's roads, which
+// Qt's rasteriser draws alike at about twice the cost. A colour that is not opaque draws nothing.
+void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double width, const QRect& clip = {});
 
 }  // namespace LineRaster
