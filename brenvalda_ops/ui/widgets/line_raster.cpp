@@ -221,9 +221,6 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
     const float full = float(std::min(width, 1.0));
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    thread_local std::vector<quint8> coverage;
-    if (coverage.size() < std::size_t(area.width())) coverage.resize(std::size_t(area.width()));
-    quint8* const row = coverage.data();
     for (const QLineF& line : lines) {
         const double ax = line.x1(), ay = line.y1(), bx = line.x2(), by = line.y2();
         if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
@@ -270,16 +267,12 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
             const float t = float(px * ux + t0), a = float(a0 - px * uy);
             const float stepT = float(ux), stepA = float(-uy), reachAlong = float(along), reachAcross = float(across);
             const int n = lastColumn - firstColumn + 1;
-            // The coverage first, without branches, so that it runs several pixels at once.
             for (int k = 0; k < n; ++k) {
                 const float ca = std::clamp(std::min(full, reachAcross - std::abs(a + float(k) * stepA)), 0.0f, 1.0f);
                 const float cu = std::clamp(reachAlong - std::abs(t + float(k) * stepT), 0.0f, 1.0f);
-                row[std::size_t(k)] = quint8(ca * cu * 255.0f + 0.5f);
-            }
-            for (int k = 0; k < n; ++k) {
-                const uint c = row[std::size_t(k)];
-                if (c == 255) pixels[k] = rgb;
-                else if (c) pixels[k] = shade[c] + mulPixel(pixels[k], 255 - c);
+                // Without branches: at no coverage the pixel stays, at full it is the colour.
+                const uint c = uint(ca * cu * 255.0f + 0.5f);
+                pixels[k] = shade[c] + mulPixel(pixels[k], 255 - c);
             }
         }
     }
