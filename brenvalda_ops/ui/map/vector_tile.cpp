@@ -364,14 +364,17 @@ bool matches(const QVariant& filter, const VectorFeature& feature)
     if (e.size() < 2) return false;
     const QVariant value = vectorFilterKey(e[1], feature);
     if (op == QLatin1String("in") || op == QLatin1String("!in")) {
-        bool found = false;
-        // The expression form: ["in", ["get", k], ["literal", [...]]].
-        QVariantList candidates = e.mid(2);
+        // The expression form: ["in", ["get", k], ["literal", [...]]]; else the values follow the key.
+        QVariantList inner;
+        qsizetype from = 2;
         if (e.size() == 3 && e[2].typeId() == QMetaType::QVariantList) {
-            const QVariantList inner = e[2].toList();
-            candidates = !inner.isEmpty() && inner[0].toString() == QLatin1String("literal") && inner.size() == 2 ? inner[1].toList() : inner;
+            inner = e[2].toList();
+            if (!inner.isEmpty() && inner[0].toString() == QLatin1String("literal") && inner.size() == 2) inner = inner[1].toList();
+            from = 0;
         }
-        for (const QVariant& c : candidates) found = found || vectorFilterEqual(value, c);
+        const QVariantList& candidates = from ? e : inner;
+        bool found = false;
+        for (qsizetype i = from; i < candidates.size() && !found; ++i) found = vectorFilterEqual(value, candidates[i]);
         return op == QLatin1String("in") ? found : !found;
     }
     if (e.size() < 3) return false;
