@@ -200,6 +200,13 @@ TEST(MapVectorTile, LinesPaintedIntoAShiftedImageStayInTheTilesSquare)
         EXPECT_EQ(image.pixelColor(19, 222).alpha(), 0) << "left of the tile";
         EXPECT_EQ(image.pixelColor(277, 222).alpha(), 0) << "right of the tile: the road's square end is cut";
     }
+    QImage untouched(300, 300, QImage::Format_ARGB32_Premultiplied);
+    untouched.fill(Qt::transparent);
+    const QImage before = untouched;
+    QPainter painter(&untouched);
+    VectorRenderer::paint(painter, QRectF(20, 30, 0, 0), style, {{QStringLiteral("protomaps"), &tile}}, 11);
+    painter.end();
+    EXPECT_EQ(untouched, before) << "a tile's square of no size draws nothing";
 }
 
 // Each feature is drawn for itself: areas of one layer that overlap are both filled (one

@@ -547,7 +547,7 @@ VectorRenderDirect vectorRenderDirect(QPainter& painter, const QRectF& target)
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return {};
     const QRectF clip = t.mapRect(target);
-    if (clip != QRectF(clip.toAlignedRect())) return {};
+    if (clip.isEmpty() || clip != QRectF(clip.toAlignedRect())) return {};
     return {image, QPointF(t.dx(), t.dy()), clip.toAlignedRect()};
 }
 

@@ -30,7 +30,8 @@ bool drawsSegmentsInto(const QImage& image);
 
 // Segments of an opaque colour `width` pixels wide with square ends, each blended on its own,
 // within `clip` (the whole image when empty), in the image's pixels: a vector tile's roads, which
-// Qt's rasteriser draws alike at about twice the cost. A colour that is not opaque draws nothing.
+// Qt's rasteriser draws alike at about one and a half times the cost. A colour that is not opaque
+// draws nothing.
 void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double width, const QRect& clip = {});
 
 }  // namespace LineRaster
