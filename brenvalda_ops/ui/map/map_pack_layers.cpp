@@ -50,7 +50,7 @@ bool mapPackLayersOpaque(const VectorStyle& style, int zoom)
 {
     if (style.layers.isEmpty()) return false;
     const VectorStyleLayer& first = style.layers.first();
-    if (first.type != QLatin1String("background") || !first.visible || zoom < first.minZoom || zoom >= first.maxZoom) return false;
+    if (first.type != QLatin1String("background") || !first.drawnAt(zoom)) return false;
     const auto colour = first.paint.constFind(QStringLiteral("background-color"));
     const auto opacity = first.paint.constFind(QStringLiteral("background-opacity"));
     return colour != first.paint.constEnd() && colour->colour(zoom, Qt::transparent).alpha() == 255 &&

@@ -439,7 +439,7 @@ QSet<QString> VectorStyle::sourceLayersAt(double zoom) const
 {
     QSet<QString> out;
     for (const VectorStyleLayer& layer : layers)
-        if (layer.visible && zoom >= layer.minZoom && zoom < layer.maxZoom && layer.type != QLatin1String("background"))
+        if (layer.drawnAt(zoom) && layer.type != QLatin1String("background"))
             out.insert(layer.sourceLayer);
     return out;
 }
@@ -642,10 +642,9 @@ void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
 {
     painter.save();
     painter.setClipRect(target);
-    // Worked out at the first line layer, the painter's state being the same for all.
-    std::optional<VectorRenderDirect> direct;
+    const VectorRenderDirect direct = vectorRenderDirect(painter, target);
     for (const VectorStyleLayer& layer : style.layers) {
-        if (!layer.visible || zoom < layer.minZoom || zoom >= layer.maxZoom) continue;
+        if (!layer.drawnAt(zoom)) continue;
         if (layer.type == QLatin1String("background")) {
             QColor c = vectorRenderValue(layer.paint, QStringLiteral("background-color")).colour(zoom, QColor::fromRgba(MapStyleTable::styleDefault));
             c.setAlphaF(c.alphaF() * vectorRenderOpacity(layer, QStringLiteral("background-opacity"), zoom));
@@ -656,9 +655,8 @@ void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
         const VectorLayer* source = tile ? tile->layer(layer.sourceLayer) : nullptr;
         if (!source) continue;
         const VectorRenderPlace place{target.topLeft(), target.width() / source->extent};
-        if (layer.type == QLatin1String("line") && !direct) direct = vectorRenderDirect(painter, target);
         if (layer.type == QLatin1String("fill")) vectorRenderFill(painter, layer, *source, place, zoom);
-        else if (layer.type == QLatin1String("line")) vectorRenderLine(painter, layer, *source, place, zoom, *direct);
+        else if (layer.type == QLatin1String("line")) vectorRenderLine(painter, layer, *source, place, zoom, direct);
         else if (layer.type == QLatin1String("symbol")) vectorRenderSymbols(painter, layer, *source, place, zoom);
     }
     painter.restore();

@@ -84,6 +84,8 @@ struct VectorStyleLayer {
     QHash<QString, VectorStyleValue> layout;
 
     bool matches(const VectorFeature& feature) const;
+    // Visible, and the zoom within its range.
+    bool drawnAt(double zoom) const { return visible && zoom >= minZoom && zoom < maxZoom; }
 };
 
 struct VectorStyle {
