@@ -29,11 +29,28 @@ QPolygonF wiggle(double y, int points, double step, double amplitude)
     return out;
 }
 
-QImage blank(QRgb under)
+QImage groundOf(QImage::Format format, QRgb under)
 {
-    QImage image(240, 160, QImage::Format_ARGB32_Premultiplied);
+    QImage image(240, 160, format);
     image.fill(under);
     return image;
+}
+
+QImage blank(QRgb under) { return groundOf(QImage::Format_ARGB32_Premultiplied, under); }
+
+// The most any channel of the two differs.
+int channelsApart(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// The colour at coverage a over the pixel g, worked out in real numbers.
+QRgb blendOver(QRgb g, QColor colour, double a)
+{
+    const double keep = 1 - a;
+    return qRgba(int(colour.red() * a + qRed(g) * keep + 0.5), int(colour.green() * a + qGreen(g) * keep + 0.5),
+                 int(colour.blue() * a + qBlue(g) * keep + 0.5), int(255 * a + qAlpha(g) * keep + 0.5));
 }
 
 QImage byQt(const LineCase& c, QRgb under)
@@ -92,9 +109,7 @@ TEST(LineRaster, LinesLookAsQtStrokesThem)
                     };
                     qtMoved += moved(a), ourMoved += moved(b);
                     if (a != g || b != g) ++drawn;
-                    const int worst = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-                    if (worst > 64) ++apart;
+                    if (channelsApart(a, b) > 64) ++apart;
                 }
             ASSERT_GT(drawn, 50);
             EXPECT_NEAR(ourMoved / qtMoved, 1.0, 0.06);
@@ -128,10 +143,7 @@ QImage byDefinition(const QList<Piece>& pieces, double width, QColor colour, QRg
                 if (piece.flat) c *= std::max(0.0, clamp01(t + 0.5) + clamp01(length - t + 0.5) - 1);
                 most = std::max(most, c);
             }
-            const double a = colour.alphaF() * most, keep = 1 - a;
-            const QRgb g = image.pixel(x, y);
-            image.setPixel(x, y, qRgba(int(colour.red() * a + qRed(g) * keep + 0.5), int(colour.green() * a + qGreen(g) * keep + 0.5),
-                                       int(colour.blue() * a + qBlue(g) * keep + 0.5), int(255 * a + qAlpha(g) * keep + 0.5)));
+            image.setPixel(x, y, blendOver(image.pixel(x, y), colour, colour.alphaF() * most));
         }
     return image;
 }
@@ -171,8 +183,7 @@ TEST(LineRaster, EachPixelTakesTheCoverageOfItsBox)
                 for (int x = 0; x < ours.width(); ++x) {
                     const QRgb a = expected.pixel(x, y), b = ours.pixel(x, y);
                     drawn += a != under;
-                    const int off = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
-                                              std::abs(qAlpha(a) - qAlpha(b))});
+                    const int off = channelsApart(a, b);
                     if (off > worst) worst = off, at = QPoint(x, y);
                 }
             ASSERT_GT(drawn, 50);
@@ -235,13 +246,6 @@ TEST(LineRaster, PointsFarOffOrBrokenDrawNothingWrong)
 // A vector tile's opaque roads, drawn as segments with square ends straight into the tile.
 namespace {
 
-QImage groundOf(QImage::Format format, QRgb under)
-{
-    QImage image(240, 160, format);
-    image.fill(under);
-    return image;
-}
-
 QImage segmentsByQt(const QList<QLineF>& lines, double width, QColor colour, QImage image)
 {
     QPainter p(&image);
@@ -266,11 +270,8 @@ QImage segmentsByDefinition(const QList<QLineF>& lines, double width, QColor col
                 const QPointF p = QPointF(x + 0.5, y + 0.5) - middle;
                 const double along = std::abs(p.x() * u.x() + p.y() * u.y()), across = std::abs(p.x() * u.y() - p.y() * u.x());
                 const double c = clamp01(std::min(width, r + 0.5 - across)) * clamp01(length / 2 + r + 0.5 - along);
-                const double a = int(c * 255 + 0.5) / 255.0, keep = 1 - a;
-                const QRgb g = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-                reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
-                    qRgba(int(colour.red() * a + qRed(g) * keep + 0.5), int(colour.green() * a + qGreen(g) * keep + 0.5),
-                          int(colour.blue() * a + qBlue(g) * keep + 0.5), int(255 * a + qAlpha(g) * keep + 0.5));
+                QRgb& g = reinterpret_cast<QRgb*>(image.scanLine(y))[x];
+                g = blendOver(g, colour, int(c * 255 + 0.5) / 255.0);
             }
     }
     return image;
@@ -321,14 +322,10 @@ TEST(LineRaster, OpaqueSegmentsLookAsQtDrawsThemAndTakeTheirBoxesCoverage)
             for (int y = 0; y < ours.height(); ++y)
                 for (int x = 0; x < ours.width(); ++x) {
                     const QRgb a = qt.pixel(x, y), b = ours.pixel(x, y), e = expected.pixel(x, y), g = blankImage.pixel(x, y);
-                    const auto off = [](QRgb v, QRgb w) {
-                        return std::max({std::abs(qRed(v) - qRed(w)), std::abs(qGreen(v) - qGreen(w)), std::abs(qBlue(v) - qBlue(w)),
-                                         std::abs(qAlpha(v) - qAlpha(w))});
-                    };
-                    qtMoved += off(a, g), ourMoved += off(b, g);
+                    qtMoved += channelsApart(a, g), ourMoved += channelsApart(b, g);
                     if (a != g || b != g) ++drawn;
-                    if (off(a, b) > 64) ++apart;
-                    worst = std::max(worst, off(e, b));
+                    if (channelsApart(a, b) > 64) ++apart;
+                    worst = std::max(worst, channelsApart(e, b));
                 }
             ASSERT_GT(drawn, 10);
             EXPECT_NEAR(ourMoved / qtMoved, 1.0, 0.08);
