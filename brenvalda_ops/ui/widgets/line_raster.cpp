@@ -9,6 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace LineRaster {
 namespace {
 
@@ -198,6 +202,70 @@ void blend(Mask& mask, QImage& image, QColor colour, double opacity)
     }
 }
 
+// The colour over the pixel at coverage c of 255, each channel rounded once; exact at 0 and 255.
+inline uint lerpPixel(uint colour, uint pixel, uint c)
+{
+    const uint rest = 255 - c;
+    uint t = (colour & 0xff00ffu) * c + (pixel & 0xff00ffu) * rest + 0x800080u;
+    t = ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    uint u = ((colour >> 8) & 0xff00ffu) * c + ((pixel >> 8) & 0xff00ffu) * rest + 0x800080u;
+    u = (u + ((u >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return u | t;
+}
+
+// A segment's coverage along one row of pixels: the distances along and across at the first
+// pixel, each a linear step a pixel.
+struct RowReach {
+    float t, a, stepT, stepA, along, across, full;
+
+    float at(int k) const
+    {
+        const float ca = std::clamp(std::min(full, across - std::abs(a + float(k) * stepA)), 0.0f, 1.0f);
+        const float cu = std::clamp(along - std::abs(t + float(k) * stepT), 0.0f, 1.0f);
+        return ca * cu;
+    }
+};
+
+// Blends n pixels from k on; the pixels past the row's reach take no coverage and stay as they are.
+void blendRow(QRgb* pixels, int k, int n, uint colour, const RowReach& r)
+{
+    for (; k < n; ++k) pixels[k] = lerpPixel(colour, pixels[k], uint(r.at(k) * 255.0f + 0.5f));
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, as blendRow works each of them; count is a multiple of four.
+void blendRowFours(QRgb* pixels, int count, uint colour, const RowReach& r)
+{
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), full = _mm_set1_ps(r.full);
+    const __m128 along = _mm_set1_ps(r.along), across = _mm_set1_ps(r.across);
+    const __m128 t0 = _mm_set1_ps(r.t), a0 = _mm_set1_ps(r.a), stepT = _mm_set1_ps(r.stepT), stepA = _mm_set1_ps(r.stepA);
+    const __m128 four = _mm_set1_ps(4);
+    // The pixels' numbers, so that each lane works its distances as blendRow does.
+    __m128 ks = _mm_set_ps(3, 2, 1, 0);
+    const __m128i bytes = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), bytes);
+    for (int k = 0; k < count; k += 4) {
+        const __m128 a = _mm_add_ps(a0, _mm_mul_ps(ks, stepA)), t = _mm_add_ps(t0, _mm_mul_ps(ks, stepT));
+        const __m128 ca = _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(full, _mm_sub_ps(across, _mm_and_ps(a, sign)))));
+        const __m128 cu = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(along, _mm_and_ps(t, sign))));
+        const __m128i c = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cu), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        // Each pixel's coverage across its four channels.
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(c, c), _mm_packs_epi32(c, c));
+        const __m128i cLow = _mm_unpacklo_epi32(pairs, pairs), cHigh = _mm_unpackhi_epi32(pairs, pairs);
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + k);
+        const __m128i d = _mm_loadu_si128(at);
+        const auto mix = [&](__m128i pixel, __m128i cover) {
+            __m128i v = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixel, _mm_sub_epi16(c255, cover)));
+            v = _mm_add_epi16(v, half);
+            return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+        };
+        _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, bytes), cLow), mix(_mm_unpackhi_epi8(d, bytes), cHigh)));
+        ks = _mm_add_ps(ks, four);
+    }
+}
+#endif
+
 }  // namespace
 
 bool drawsSegmentsInto(const QImage& image)
@@ -212,8 +280,6 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
     const QRect area = clip.isEmpty() ? image.rect() : image.rect().intersected(clip);
     if (area.isEmpty()) return;
     const uint rgb = colour.rgba();
-    uint shade[256];
-    for (uint c = 0; c < 256; ++c) shade[c] = mulPixel(rgb, c);
     const double r = width / 2;
     // Across the segment a pixel's box covers up to r + 0.5 from its axis (never more than the
     // width); along it, up to r + 0.5 past each end.
@@ -225,7 +291,10 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
         const double ax = line.x1(), ay = line.y1(), bx = line.x2(), by = line.y2();
         if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
         const double dx = bx - ax, dy = by - ay;
-        double length = std::hypot(dx, dy);
+        // The library's hypot guards against overflow at several times the cost; only a length
+        // past the doubles' range needs it.
+        double length = std::sqrt(dx * dx + dy * dy);
+        if (!std::isfinite(length)) length = std::hypot(dx, dy);
         // A segment of no length is a square across the width, level.
         double ux = 1, uy = 0;
         if (length > 1e-9) ux = dx / length, uy = dy / length;
@@ -263,17 +332,18 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
             if (firstColumn > lastColumn) continue;
             QRgb* const pixels = reinterpret_cast<QRgb*>(bits + stride * y) + firstColumn;
             const double px = firstColumn + 0.5 - cx;
-            // Along and across at the first pixel, each a linear step a pixel.
-            const float t = float(px * ux + t0), a = float(a0 - px * uy);
-            const float stepT = float(ux), stepA = float(-uy), reachAlong = float(along), reachAcross = float(across);
+            const RowReach reach{float(px * ux + t0), float(a0 - px * uy), float(ux), float(-uy), float(along), float(across), full};
             const int n = lastColumn - firstColumn + 1;
-            for (int k = 0; k < n; ++k) {
-                const float ca = std::clamp(std::min(full, reachAcross - std::abs(a + float(k) * stepA)), 0.0f, 1.0f);
-                const float cu = std::clamp(reachAlong - std::abs(t + float(k) * stepT), 0.0f, 1.0f);
-                // Without branches: at no coverage the pixel stays, at full it is the colour.
-                const uint c = uint(ca * cu * 255.0f + 0.5f);
-                pixels[k] = shade[c] + mulPixel(pixels[k], 255 - c);
-            }
+#if defined(__SSE2__)
+            // Pixels past the row's reach take no coverage: the last four may run on over them
+            // while they are within the area.
+            const int fours = (n + 3) / 4 * 4;
+            const int drawn = firstColumn + fours - 1 <= area.right() ? fours : n / 4 * 4;
+            blendRowFours(pixels, drawn, rgb, reach);
+            blendRow(pixels, drawn, n, rgb, reach);
+#else
+            blendRow(pixels, 0, n, rgb, reach);
+#endif
         }
     }
 }
