@@ -305,27 +305,20 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
         const int firstRow = std::max(area.top(), ceilIndex(cy - extentY - 0.5, area.top(), area.bottom()));
         const int lastRow = std::min(area.bottom(), floorIndex(cy + extentY - 0.5, area.top(), area.bottom()));
         const bool level = std::abs(ux) > 1e-12, upright = std::abs(uy) > 1e-12;
-        const double perUx = level ? 1 / ux : 0, perUy = upright ? 1 / uy : 0;
+        // Where a row meets the segment: between the bounds that keep the distance along (from
+        // the middle) and the one across within reach, each a straight line in the row's height.
+        // A level bound of a segment that is not (or an upright one of a segment not upright)
+        // leaves the row whole or empty.
+        double alongFrom = -INFINITY, alongTo = INFINITY, alongSlope = 0;
+        double acrossFrom = -INFINITY, acrossTo = INFINITY, acrossSlope = 0;
+        if (level) alongSlope = -uy / ux, alongTo = along / std::abs(ux), alongFrom = -alongTo;
+        if (upright) acrossSlope = ux / uy, acrossTo = across / std::abs(uy), acrossFrom = -acrossTo;
         for (int y = firstRow; y <= lastRow; ++y) {
             const double ry = y + 0.5 - cy;
-            // The row's stretch where both the distance along (from the middle) and the one across
-            // are within reach.
-            double left = -INFINITY, right = INFINITY;
             const double t0 = ry * uy, a0 = ry * ux;
-            if (level) {
-                double l = (-along - t0) * perUx, h = (along - t0) * perUx;
-                if (l > h) std::swap(l, h);
-                left = l, right = h;
-            } else if (std::abs(t0) > along) {
-                continue;
-            }
-            if (upright) {
-                double l = (a0 - across) * perUy, h = (a0 + across) * perUy;
-                if (l > h) std::swap(l, h);
-                left = std::max(left, l), right = std::min(right, h);
-            } else if (std::abs(a0) > across) {
-                continue;
-            }
+            if ((!level && std::abs(t0) > along) || (!upright && std::abs(a0) > across)) continue;
+            const double left = std::max(alongFrom + ry * alongSlope, acrossFrom + ry * acrossSlope);
+            const double right = std::min(alongTo + ry * alongSlope, acrossTo + ry * acrossSlope);
             if (!(left <= right)) continue;
             const int firstColumn = std::max(area.left(), ceilIndex(cx + left - 0.5, area.left(), area.right()));
             const int lastColumn = std::min(area.right(), floorIndex(cx + right - 0.5, area.left(), area.right()));
