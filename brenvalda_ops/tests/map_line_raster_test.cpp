@@ -381,3 +381,54 @@ TEST(LineRaster, SegmentsKeepToTheClipAndDrawOnlyOpaqueColoursIntoTheirFormats)
         }
     }
 }
+
+// A label's halo: its glyphs' shapes grown by a pixel each way, blended once in the halo's
+// colour at the shapes' coverage, also a pixel past the picture, and only inside the clip.
+TEST(LineRaster, AHaloIsTheShapesGrownAPixelInEveryDirection)
+{
+    const QRgb ground = qRgb(30, 60, 90);
+    const QColor white(255, 255, 255);
+    QImage shapes(7, 7, QImage::Format_Alpha8);
+    shapes.fill(0);
+    shapes.scanLine(3)[3] = 255;
+    shapes.scanLine(0)[6] = 128;
+    const QPoint at(10, 10);
+    // Pixels of the image and the coverage the halo gives each.
+    const auto expected = [&](int x, int y) {
+        const int px = x - at.x(), py = y - at.y();
+        if (std::abs(px - 3) <= 1 && std::abs(py - 3) <= 1) return 255;
+        if (std::abs(px - 6) <= 1 && std::abs(py - 0) <= 1) return 128;
+        return 0;
+    };
+    struct Case {
+        const char* name;
+        QRect clip;
+    };
+    for (const Case& c : {Case{"the whole image", {}}, Case{"clipped", QRect(0, 0, 16, 40)}}) {
+        SCOPED_TRACE(c.name);
+        QImage image = groundOf(QImage::Format_RGB32, ground);
+        LineRaster::halo(image, shapes, at, white, c.clip);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const int coverage = c.clip.isEmpty() || c.clip.contains(x, y) ? expected(x, y) : 0;
+                ASSERT_LE(channelsApart(image.pixel(x, y), blendOver(ground, white, coverage / 255.0)), 1) << x << "," << y;
+            }
+        EXPECT_EQ(image.pixel(17, 9), c.clip.isEmpty() ? blendOver(ground, white, 128 / 255.0) : ground)
+            << "a pixel past the picture's corner";
+    }
+
+    struct Refused {
+        const char* name;
+        QImage::Format image, picture;
+        QColor colour;
+    };
+    for (const Refused& c : {Refused{"a translucent colour", QImage::Format_RGB32, QImage::Format_Alpha8, QColor(255, 255, 255, 200)},
+                             Refused{"an image of another format", QImage::Format_ARGB32, QImage::Format_Alpha8, white},
+                             Refused{"a picture that is not alpha", QImage::Format_RGB32, QImage::Format_Grayscale8, white}}) {
+        SCOPED_TRACE(c.name);
+        const QImage before = groundOf(c.image, ground);
+        QImage image = before;
+        LineRaster::halo(image, shapes.convertToFormat(c.picture), at, c.colour, {});
+        EXPECT_EQ(image, before);
+    }
+}

@@ -62,9 +62,10 @@ QVariantMap mvtSampleStyle(const QVariant& lineWidth)
          }}};
 }
 
-QImage mvtRender(const VectorStyle& style, const VectorTile& tile, double zoom, QColor clear = Qt::transparent)
+QImage mvtRender(const VectorStyle& style, const VectorTile& tile, double zoom, QColor clear = Qt::transparent,
+                 QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
-    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    QImage image(256, 256, format);
     image.fill(clear);
     QPainter painter(&image);
     VectorRenderer::paint(painter, QRectF(0, 0, 256, 256), style, {{QStringLiteral("protomaps"), &tile}}, zoom);
@@ -274,6 +275,55 @@ TEST(MapVectorTile, LabelsStandOnAHalo)
     EXPECT_GT(text, 20) << "the text at the point";
     EXPECT_GT(halo, 20) << "the halo around it";
     EXPECT_EQ(image.pixelColor(20, 20), QColor(255, 0, 0)) << "nothing far from it";
+}
+
+// Into an image of its own the halo is the glyphs grown by a pixel, as the text drawn a pixel
+// out each way (how it is drawn elsewhere) looks; either way every halo lies under every text.
+TEST(MapVectorTile, HalosLookTheSameEitherWayAndLieUnderEveryText)
+{
+    const VectorStyle style = VectorStyle::read(QVariantMap{
+        {"version", 8},
+        {"sources", QVariantMap{{"protomaps", QVariantMap{{"type", "vector"}}}}},
+        {"layers",
+         QVariantList{
+             QVariantMap{{"id", "bg"}, {"type", "background"}, {"paint", QVariantMap{{"background-color", "#ff0000"}}}},
+             QVariantMap{{"id", "places"}, {"type", "symbol"}, {"source", "protomaps"}, {"source-layer", "places"},
+                         {"layout", QVariantMap{{"text-field", "{name}"}, {"text-size", 20}}},
+                         {"paint", QVariantMap{{"text-color", "#000000"}, {"text-halo-color", "#ffffff"}}}},
+         }}});
+    const MvtTestFeature first{1, {{"name", "WWWW"}}, {{mvtPt(2048, 2048)}}};
+    // Over the first one's right half, a little lower.
+    const MvtTestFeature second{1, {{"name", "WWWW"}}, {{mvtPt(2048 + 480, 2048 + 112)}}};
+    const VectorTile alone = VectorTiles::decode(mvtTestTile({{"places", {first}}}));
+    const VectorTile both = VectorTiles::decode(mvtTestTile({{"places", {first, second}}}));
+    const auto render = [&](const VectorTile& tile, QImage::Format format) {
+        return mvtRender(style, tile, 14, Qt::transparent, format).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const auto dark = [](QRgb p) { return qAlpha(p) == 255 && qRed(p) < 60; };
+    const auto light = [](QRgb p) { return qGreen(p) > 200; };
+    // Premultiplied: grown into the tile's own pixels; not premultiplied: drawn eight times by Qt.
+    const QImage grown = render(alone, QImage::Format_ARGB32_Premultiplied), eightfold = render(alone, QImage::Format_ARGB32);
+    int haloGrown = 0, haloEightfold = 0, apart = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const QRgb g = grown.pixel(x, y), e = eightfold.pixel(x, y);
+            haloGrown += light(g), haloEightfold += light(e);
+            apart += std::max({std::abs(qRed(g) - qRed(e)), std::abs(qGreen(g) - qGreen(e)), std::abs(qBlue(g) - qBlue(e))}) > 96;
+        }
+    EXPECT_GT(haloEightfold, 100);
+    EXPECT_NEAR(haloGrown, haloEightfold, haloEightfold / 10) << "as much halo either way";
+    EXPECT_LT(apart, haloEightfold / 20) << "next to no pixel far apart";
+
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(format);
+        const QImage one = render(alone, format), two = render(both, format);
+        int text = 0, covered = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (dark(one.pixel(x, y))) ++text, covered += !dark(two.pixel(x, y));
+        EXPECT_GT(text, 50);
+        EXPECT_EQ(covered, 0) << "the second label's halo covers none of the first one's text";
+    }
 }
 
 TEST(MapVectorTile, ZoomStopsAndMinimumZoom)

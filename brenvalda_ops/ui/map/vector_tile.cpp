@@ -599,7 +599,7 @@ void vectorRenderLine(QPainter& painter, const VectorStyleLayer& layer, const Ve
 }
 
 void vectorRenderSymbols(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source,
-                         const VectorRenderPlace& place, double zoom)
+                         const VectorRenderPlace& place, double zoom, const VectorRenderDirect& direct)
 {
     const VectorStyleValue field = vectorRenderValue(layer.layout, QStringLiteral("text-field"));
     if (!field.isSet()) return;
@@ -610,9 +610,11 @@ void vectorRenderSymbols(QPainter& painter, const VectorStyleLayer& layer, const
     const VectorStyleValue halo = vectorRenderValue(layer.paint, QStringLiteral("text-halo-color"));
     const QColor haloColour = halo.colour(zoom, QColor::fromRgba(MapStyleTable::styleHaloDefault));
     const QFontMetricsF metrics(font);
-    // The halo is the text itself a pixel out in the eight directions: the glyphs come from
-    // the glyph cache, where the outline of a text path would be built and stroked anew.
-    static constexpr QPointF haloSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    struct Label {
+        QPointF topLeft;
+        QStaticText text;
+    };
+    QList<Label> labels;
     for (const VectorFeature& f : source.features) {
         if (f.parts.isEmpty() || f.parts.first().isEmpty() || !layer.matches(f)) continue;
         const QString text = field.constant.typeId() == QMetaType::QVariantList ? vectorFilterOperand(field.constant, f).toString()
@@ -620,19 +622,39 @@ void vectorRenderSymbols(QPainter& painter, const VectorStyleLayer& layer, const
         if (text.isEmpty()) continue;
         const QList<QPointF>& part = f.parts.first();
         const QPointF at = place.at(part[part.size() / 2]);
-        const double advance = metrics.horizontalAdvance(text);
-        const QPointF topLeft(at.x() - advance / 2, at.y() - metrics.height() / 2);
-        // Laid out once for its nine draws.
+        // Laid out once for all its draws, and measured by that layout.
         QStaticText laidOut(text);
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.prepare(QTransform(), font);
-        if (halo.isSet()) {
-            painter.setPen(haloColour);
-            for (const QPointF& step : haloSteps) painter.drawStaticText(topLeft + step, laidOut);
-        }
-        painter.setPen(colour);
-        painter.drawStaticText(topLeft, laidOut);
+        const double advance = laidOut.size().width();
+        labels.append({QPointF(at.x() - advance / 2, at.y() - metrics.height() / 2), std::move(laidOut)});
     }
+    if (labels.isEmpty()) return;
+    // Every halo goes under every text, so that no label's halo covers another's text.
+    if (halo.isSet() && direct.image && haloColour.alpha() == 255) {
+        // The glyphs drawn once into a picture of the tile's square and a pixel around it, on the
+        // image's own pixels, and grown into the halo there.
+        const QPoint corner = direct.clip.topLeft() - QPoint(1, 1);
+        QImage shapes(direct.clip.size() + QSize(2, 2), QImage::Format_Alpha8);
+        shapes.fill(0);
+        {
+            QPainter glyphs(&shapes);
+            glyphs.setFont(font);
+            glyphs.setPen(Qt::black);
+            glyphs.translate(direct.offset - QPointF(corner));
+            for (const Label& label : std::as_const(labels)) glyphs.drawStaticText(label.topLeft, label.text);
+        }
+        LineRaster::halo(*direct.image, shapes, corner, haloColour, direct.clip);
+    } else if (halo.isSet()) {
+        // The text itself a pixel out in the eight directions: the glyphs come from the glyph
+        // cache, where the outline of a text path would be built and stroked anew.
+        static constexpr QPointF haloSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+        painter.setPen(haloColour);
+        for (const Label& label : std::as_const(labels))
+            for (const QPointF& step : haloSteps) painter.drawStaticText(label.topLeft + step, label.text);
+    }
+    painter.setPen(colour);
+    for (const Label& label : std::as_const(labels)) painter.drawStaticText(label.topLeft, label.text);
 }
 
 } // namespace
@@ -657,7 +679,7 @@ void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
         const VectorRenderPlace place{target.topLeft(), target.width() / source->extent};
         if (layer.type == QLatin1String("fill")) vectorRenderFill(painter, layer, *source, place, zoom);
         else if (layer.type == QLatin1String("line")) vectorRenderLine(painter, layer, *source, place, zoom, direct);
-        else if (layer.type == QLatin1String("symbol")) vectorRenderSymbols(painter, layer, *source, place, zoom);
+        else if (layer.type == QLatin1String("symbol")) vectorRenderSymbols(painter, layer, *source, place, zoom, direct);
     }
     painter.restore();
 }

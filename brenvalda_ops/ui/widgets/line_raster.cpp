@@ -155,6 +155,14 @@ void cover(Mask& mask, const Segment& s, double r, double w)
     }
 }
 
+// Eight bytes at once, wherever they lie.
+quint64 wordAt(const quint8* bytes)
+{
+    quint64 word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 // All four channels of a pixel times a / 255, two at a time.
 inline uint mulPixel(uint x, uint a)
 {
@@ -185,12 +193,7 @@ void blend(Mask& mask, QImage& image, QColor colour, double opacity)
         auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = from; x < to; ++x) {
             // A row's touched columns are mostly empty between a line's bends: skip them by words.
-            while (x + 8 <= to) {
-                quint64 word;
-                std::memcpy(&word, cover + x, sizeof word);
-                if (word) break;
-                x += 8;
-            }
+            while (x + 8 <= to && !wordAt(cover + x)) x += 8;
             if (x >= to) break;
             const uint c = cover[x];
             if (!c) continue;
@@ -337,6 +340,63 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
 #else
             blendRow(pixels, 0, n, rgb, reach);
 #endif
+        }
+    }
+}
+
+void halo(QImage& image, const QImage& shapes, QPoint at, QColor colour, const QRect& clip)
+{
+    if (colour.alpha() != 255 || shapes.format() != QImage::Format_Alpha8 || shapes.isNull() || !drawsSegmentsInto(image)) return;
+    const int w = shapes.width(), h = shapes.height();
+    // The grown shapes reach a pixel past the picture.
+    const QRect area = image.rect().intersected(clip.isEmpty() ? image.rect() : clip).intersected(QRect(at, shapes.size()).adjusted(-1, -1, 1, 1));
+    if (area.isEmpty()) return;
+    // What the shapes leave uncovered of each pixel, its left and its right neighbour together
+    // (a product, as the text drawn over itself shifted would leave); column j is the picture's
+    // column j - 1, so that the row reaches a pixel past either side.
+    const auto times = [](uint a, uint b) {
+        const uint t = a * b + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    thread_local std::vector<quint8> wide;
+    const std::size_t rowLength = std::size_t(w) + 2;
+    wide.assign(rowLength * std::size_t(h), 255);
+    for (int y = 0; y < h; ++y) {
+        const quint8* from = shapes.constScanLine(y);
+        quint8* to = wide.data() + rowLength * std::size_t(y);
+        for (int x = 0; x < w; ++x) {
+            // Most of the picture is empty between the labels: skipped by words.
+            if (x + 8 <= w && !wordAt(from + x)) {
+                x += 7;
+                continue;
+            }
+            if (!from[x]) continue;
+            const uint left = 255 - from[x];
+            for (int k = 0; k < 3; ++k) to[x + k] = quint8(times(to[x + k], left));
+        }
+    }
+    const uint rgb = colour.rgba();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        // The rows above, at and below in the picture.
+        const int py = y - at.y();
+        const quint8* rows[3] = {};
+        int count = 0;
+        for (int r = py - 1; r <= py + 1; ++r)
+            if (r >= 0 && r < h) rows[count++] = wide.data() + rowLength * std::size_t(r);
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::size_t j = std::size_t(x - at.x() + 1);
+            if (x + 8 <= area.right() + 1) {
+                quint64 uncovered = ~0ull;
+                for (int k = 0; k < count; ++k) uncovered &= wordAt(rows[k] + j);
+                if (uncovered == ~0ull) {
+                    x += 7;
+                    continue;
+                }
+            }
+            uint left = 255;
+            for (int k = 0; k < count; ++k) left = times(left, rows[k][j]);
+            if (left < 255) pixels[x] = lerpPixel(rgb, pixels[x], 255 - left);
         }
     }
 }

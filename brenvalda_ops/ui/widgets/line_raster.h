@@ -34,4 +34,11 @@ bool drawsSegmentsInto(const QImage& image);
 // draws nothing.
 void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double width, const QRect& clip = {});
 
+// The shapes of an 8-bit alpha picture (map labels' glyphs) grown by a pixel in every direction
+// and drawn in an opaque colour into a 32-bit RGB or premultiplied image, the picture's top left
+// at `at`, within `clip`: the halo under labels in one pass, where drawing each text eight times
+// over, a pixel out each way, costs eight times its glyphs. A colour that is not opaque, or a
+// picture of another format, draws nothing.
+void halo(QImage& image, const QImage& shapes, QPoint at, QColor colour, const QRect& clip);
+
 }  // namespace LineRaster
