@@ -309,23 +309,28 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
         const int lastRow = std::min(area.bottom(), floorIndex(cy + extentY - 0.5, area.top(), area.bottom()));
         const bool level = std::abs(ux) > 1e-12, upright = std::abs(uy) > 1e-12;
         // Where a row meets the segment: between the bounds that keep the distance along (from
-        // the middle) and the one across within reach, each a straight line in the row's height.
-        // A level bound of a segment that is not (or an upright one of a segment not upright)
-        // leaves the row whole or empty.
+        // the middle) and the one across within reach, each a straight line in the row's height,
+        // stepped from row to row. A segment neither level nor upright has only the other bound;
+        // its rows already keep to it.
         double alongFrom = -INFINITY, alongTo = INFINITY, alongSlope = 0;
         double acrossFrom = -INFINITY, acrossTo = INFINITY, acrossSlope = 0;
         if (level) alongSlope = -uy / ux, alongTo = along / std::abs(ux), alongFrom = -alongTo;
         if (upright) acrossSlope = ux / uy, acrossTo = across / std::abs(uy), acrossFrom = -acrossTo;
-        for (int y = firstRow; y <= lastRow; ++y) {
+        const double firstRy = firstRow + 0.5 - cy;
+        // In columns: a pixel's centre is half a pixel past its column.
+        alongFrom += cx - 0.5 + firstRy * alongSlope, alongTo += cx - 0.5 + firstRy * alongSlope;
+        acrossFrom += cx - 0.5 + firstRy * acrossSlope, acrossTo += cx - 0.5 + firstRy * acrossSlope;
+        const double leftmost = area.left(), rightmost = area.right();
+        for (int y = firstRow; y <= lastRow; ++y, alongFrom += alongSlope, alongTo += alongSlope, acrossFrom += acrossSlope, acrossTo += acrossSlope) {
+            // Kept within the area (a column past either side when the row misses it), where
+            // truncation rounds down.
+            const double from = std::min(std::max(std::max(alongFrom, acrossFrom), leftmost), rightmost + 1);
+            const double to = std::max(std::min(std::min(alongTo, acrossTo), rightmost), leftmost - 1);
+            const int fromColumn = int(from), firstColumn = fromColumn + (from > fromColumn);
+            const int lastColumn = int(to + 1) - 1;
+            if (firstColumn > lastColumn) continue;
             const double ry = y + 0.5 - cy;
             const double t0 = ry * uy, a0 = ry * ux;
-            if ((!level && std::abs(t0) > along) || (!upright && std::abs(a0) > across)) continue;
-            const double left = std::max(alongFrom + ry * alongSlope, acrossFrom + ry * acrossSlope);
-            const double right = std::min(alongTo + ry * alongSlope, acrossTo + ry * acrossSlope);
-            if (!(left <= right)) continue;
-            const int firstColumn = std::max(area.left(), ceilIndex(cx + left - 0.5, area.left(), area.right()));
-            const int lastColumn = std::min(area.right(), floorIndex(cx + right - 0.5, area.left(), area.right()));
-            if (firstColumn > lastColumn) continue;
             QRgb* const pixels = reinterpret_cast<QRgb*>(bits + stride * y) + firstColumn;
             const double px = firstColumn + 0.5 - cx;
             const RowReach reach{float(px * ux + t0), float(a0 - px * uy), float(ux), float(-uy), float(along), float(across), full};
