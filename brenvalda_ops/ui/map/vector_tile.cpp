@@ -282,6 +282,18 @@ QString VectorStyleValue::text(double zoom) const
 
 namespace {
 
+// A filter's text or list where the variant holds one, read in place: a filter is asked of
+// every feature of its layer.
+QStringView vectorFilterText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString ? QStringView(*static_cast<const QString*>(v.constData())) : QStringView();
+}
+
+const QVariantList* vectorFilterList(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QVariantList ? static_cast<const QVariantList*>(v.constData()) : nullptr;
+}
+
 QVariant vectorFilterOperand(const QVariant& v, const VectorFeature& f)
 {
     // ["get", key] and the geometry type of expressions; literals as they are.
@@ -300,7 +312,7 @@ QVariant vectorFilterOperand(const QVariant& v, const VectorFeature& f)
 QVariant vectorFilterKey(const QVariant& key, const VectorFeature& f)
 {
     if (key.typeId() == QMetaType::QString) {
-        const QString k = key.toString();
+        const QString& k = *static_cast<const QString*>(key.constData());
         if (k == QLatin1String("$type")) {
             static const char* const names[] = {"Unknown", "Point", "LineString", "Polygon"};
             return QString::fromLatin1(names[int(f.type)]);
@@ -314,11 +326,15 @@ QVariant vectorFilterKey(const QVariant& key, const VectorFeature& f)
 bool vectorFilterEqual(const QVariant& a, const QVariant& b)
 {
     if (!a.isValid() || !b.isValid()) return false;
-    const bool aNumber = a.typeId() == QMetaType::Double || a.typeId() == QMetaType::Int || a.typeId() == QMetaType::LongLong;
-    const bool bNumber = b.typeId() == QMetaType::Double || b.typeId() == QMetaType::Int || b.typeId() == QMetaType::LongLong;
+    // Each type asked once: asking is a call into Qt's type registry.
+    const int ta = a.typeId(), tb = b.typeId();
+    if (ta == QMetaType::QString && tb == QMetaType::QString)
+        return QStringView(*static_cast<const QString*>(a.constData())) == QStringView(*static_cast<const QString*>(b.constData()));
+    const bool aNumber = ta == QMetaType::Double || ta == QMetaType::Int || ta == QMetaType::LongLong;
+    const bool bNumber = tb == QMetaType::Double || tb == QMetaType::Int || tb == QMetaType::LongLong;
     if (aNumber && bNumber) return a.toDouble() == b.toDouble();
     if (aNumber != bNumber) return false;
-    if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool) return a.typeId() == b.typeId() && a.toBool() == b.toBool();
+    if (ta == QMetaType::Bool || tb == QMetaType::Bool) return ta == tb && a.toBool() == b.toBool();
     return a.toString() == b.toString();
 }
 
@@ -340,9 +356,13 @@ bool matches(const QVariant& filter, const VectorFeature& feature)
 {
     if (!filter.isValid() || filter.isNull()) return true;
     if (filter.typeId() == QMetaType::Bool) return filter.toBool();
-    const QVariantList e = filter.toList();
+    QVariantList converted;
+    const QVariantList* list = vectorFilterList(filter);
+    if (!list) converted = filter.toList(), list = &converted;
+    const QVariantList& e = *list;
     if (e.isEmpty()) return true;
-    const QString op = e[0].toString();
+    // An operator that is not a text is none of those below.
+    const QStringView op = vectorFilterText(e[0]);
     if (op == QLatin1String("all")) {
         for (qsizetype i = 1; i < e.size(); ++i)
             if (!matches(e[i], feature)) return false;

@@ -300,7 +300,7 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
         if (!std::isfinite(length)) length = std::hypot(dx, dy);
         // A segment of no length is a square across the width, level.
         double ux = 1, uy = 0;
-        if (length > 1e-9) ux = dx / length, uy = dy / length;
+        if (length > 1e-9) ux = dx * (1 / length), uy = dy * (1 / length);
         else length = 0;
         const double cx = (ax + bx) / 2, cy = (ay + by) / 2;
         const double along = length / 2 + across;
@@ -314,8 +314,14 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
         // its rows already keep to it.
         double alongFrom = -INFINITY, alongTo = INFINITY, alongSlope = 0;
         double acrossFrom = -INFINITY, acrossTo = INFINITY, acrossSlope = 0;
-        if (level) alongSlope = -uy / ux, alongTo = along / std::abs(ux), alongFrom = -alongTo;
-        if (upright) acrossSlope = ux / uy, acrossTo = across / std::abs(uy), acrossFrom = -acrossTo;
+        if (level) {
+            const double per = 1 / ux;
+            alongSlope = -uy * per, alongTo = along * std::abs(per), alongFrom = -alongTo;
+        }
+        if (upright) {
+            const double per = 1 / uy;
+            acrossSlope = ux * per, acrossTo = across * std::abs(per), acrossFrom = -acrossTo;
+        }
         const double firstRy = firstRow + 0.5 - cy;
         // In columns: a pixel's centre is half a pixel past its column.
         alongFrom += cx - 0.5 + firstRy * alongSlope, alongTo += cx - 0.5 + firstRy * alongSlope;
