@@ -388,33 +388,38 @@ TEST(LineRaster, AHaloIsTheShapesGrownAPixelInEveryDirection)
 {
     const QRgb ground = qRgb(30, 60, 90);
     const QColor white(255, 255, 255);
-    QImage shapes(7, 7, QImage::Format_Alpha8);
+    // Dots far enough apart that their halos do not meet, across the picture's width (drawn
+    // sixteen pixels at a time and the rest one by one) and at its top and right edges.
+    struct Dot {
+        int x, y, coverage;
+    };
+    const QList<Dot> dots = {{3, 3, 255}, {6, 0, 128}, {20, 3, 255}, {24, 5, 60}, {38, 6, 200}, {39, 2, 255}};
+    QImage shapes(40, 7, QImage::Format_Alpha8);
     shapes.fill(0);
-    shapes.scanLine(3)[3] = 255;
-    shapes.scanLine(0)[6] = 128;
+    for (const Dot& d : dots) shapes.scanLine(d.y)[d.x] = uchar(d.coverage);
     const QPoint at(10, 10);
     // Pixels of the image and the coverage the halo gives each.
     const auto expected = [&](int x, int y) {
         const int px = x - at.x(), py = y - at.y();
-        if (std::abs(px - 3) <= 1 && std::abs(py - 3) <= 1) return 255;
-        if (std::abs(px - 6) <= 1 && std::abs(py - 0) <= 1) return 128;
+        for (const Dot& d : dots)
+            if (std::abs(px - d.x) <= 1 && std::abs(py - d.y) <= 1) return d.coverage;
         return 0;
     };
     struct Case {
         const char* name;
         QRect clip;
     };
-    for (const Case& c : {Case{"the whole image", {}}, Case{"clipped", QRect(0, 0, 16, 40)}}) {
+    for (const Case& c : {Case{"the whole image", {}}, Case{"clipped", QRect(0, 0, 16, 40)}, Case{"clipped on the left", QRect(30, 0, 100, 40)}}) {
         SCOPED_TRACE(c.name);
         QImage image = groundOf(QImage::Format_RGB32, ground);
         LineRaster::halo(image, shapes, at, white, c.clip);
         for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 30; ++x) {
+            for (int x = 0; x < 60; ++x) {
                 const int coverage = c.clip.isEmpty() || c.clip.contains(x, y) ? expected(x, y) : 0;
                 ASSERT_LE(channelsApart(image.pixel(x, y), blendOver(ground, white, coverage / 255.0)), 1) << x << "," << y;
             }
-        EXPECT_EQ(image.pixel(17, 9), c.clip.isEmpty() ? blendOver(ground, white, 128 / 255.0) : ground)
-            << "a pixel past the picture's corner";
+        EXPECT_EQ(image.pixel(50, 13), c.clip.isEmpty() || c.clip.contains(50, 13) ? qRgb(255, 255, 255) : ground)
+            << "a pixel past the picture's right edge";
     }
 
     struct Refused {

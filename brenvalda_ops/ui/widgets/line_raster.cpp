@@ -236,6 +236,29 @@ void blendRow(QRgb* pixels, int k, int n, uint colour, const RowReach& r)
 }
 
 #if defined(__SSE2__)
+// Four pixels under the colour (its channels in 16-bit lanes, twice) at their coverages (32-bit
+// lanes), each as lerpPixel works it.
+inline void blendFour(QRgb* at, __m128i source, __m128i c)
+{
+    const __m128i bytes = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    // Each pixel's coverage across its four channels.
+    const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(c, c), _mm_packs_epi32(c, c));
+    const __m128i cLow = _mm_unpacklo_epi32(pairs, pairs), cHigh = _mm_unpackhi_epi32(pairs, pairs);
+    auto* pixels = reinterpret_cast<__m128i*>(at);
+    const __m128i d = _mm_loadu_si128(pixels);
+    const auto mix = [&](__m128i pixel, __m128i cover) {
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixel, _mm_sub_epi16(c255, cover)));
+        v = _mm_add_epi16(v, half);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    _mm_storeu_si128(pixels, _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, bytes), cLow), mix(_mm_unpackhi_epi8(d, bytes), cHigh)));
+}
+
+__m128i sourceOf(uint colour)
+{
+    return _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
+}
+
 // Four pixels at a time, as blendRow works each of them; count is a multiple of four.
 void blendRowFours(QRgb* pixels, int count, uint colour, const RowReach& r)
 {
@@ -246,26 +269,26 @@ void blendRowFours(QRgb* pixels, int count, uint colour, const RowReach& r)
     const __m128 four = _mm_set1_ps(4);
     // The pixels' numbers, so that each lane works its distances as blendRow does.
     __m128 ks = _mm_set_ps(3, 2, 1, 0);
-    const __m128i bytes = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-    const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), bytes);
+    const __m128i source = sourceOf(colour);
     for (int k = 0; k < count; k += 4) {
         const __m128 a = _mm_add_ps(a0, _mm_mul_ps(ks, stepA)), t = _mm_add_ps(t0, _mm_mul_ps(ks, stepT));
         const __m128 ca = _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(full, _mm_sub_ps(across, _mm_and_ps(a, sign)))));
         const __m128 cu = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(along, _mm_and_ps(t, sign))));
-        const __m128i c = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cu), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-        // Each pixel's coverage across its four channels.
-        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(c, c), _mm_packs_epi32(c, c));
-        const __m128i cLow = _mm_unpacklo_epi32(pairs, pairs), cHigh = _mm_unpackhi_epi32(pairs, pairs);
-        __m128i* at = reinterpret_cast<__m128i*>(pixels + k);
-        const __m128i d = _mm_loadu_si128(at);
-        const auto mix = [&](__m128i pixel, __m128i cover) {
-            __m128i v = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixel, _mm_sub_epi16(c255, cover)));
-            v = _mm_add_epi16(v, half);
-            return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-        };
-        _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, bytes), cLow), mix(_mm_unpackhi_epi8(d, bytes), cHigh)));
+        blendFour(pixels + k, source, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cu), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
         ks = _mm_add_ps(ks, four);
     }
+}
+
+// The products of three rows of bytes, sixteen at a time, each rounded as times rounds it.
+inline __m128i timesSixteen(__m128i a, __m128i b)
+{
+    const __m128i bytes = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const auto product = [&](__m128i x, __m128i y) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    return _mm_packus_epi16(product(_mm_unpacklo_epi8(a, bytes), _mm_unpacklo_epi8(b, bytes)),
+                            product(_mm_unpackhi_epi8(a, bytes), _mm_unpackhi_epi8(b, bytes)));
 }
 #endif
 
@@ -386,27 +409,43 @@ void halo(QImage& image, const QImage& shapes, QPoint at, QColor colour, const Q
             for (int k = 0; k < 3; ++k) to[x + k] = quint8(times(to[x + k], left));
         }
     }
+    // Rows above and below the picture leave everything uncovered.
+    thread_local std::vector<quint8> open;
+    open.assign(rowLength, 255);
     const uint rgb = colour.rgba();
+#if defined(__SSE2__)
+    const __m128i source = sourceOf(rgb), ones = _mm_set1_epi8(char(0xff));
+#endif
     for (int y = area.top(); y <= area.bottom(); ++y) {
         // The rows above, at and below in the picture.
         const int py = y - at.y();
-        const quint8* rows[3] = {};
-        int count = 0;
-        for (int r = py - 1; r <= py + 1; ++r)
-            if (r >= 0 && r < h) rows[count++] = wide.data() + rowLength * std::size_t(r);
+        const quint8* rows[3];
+        for (int k = 0; k < 3; ++k) {
+            const int r = py - 1 + k;
+            rows[k] = r >= 0 && r < h ? wide.data() + rowLength * std::size_t(r) : open.data();
+        }
         auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
+        int x = area.left();
+#if defined(__SSE2__)
+        for (; x + 16 <= area.right() + 1; x += 16) {
             const std::size_t j = std::size_t(x - at.x() + 1);
-            if (x + 8 <= area.right() + 1) {
-                quint64 uncovered = ~0ull;
-                for (int k = 0; k < count; ++k) uncovered &= wordAt(rows[k] + j);
-                if (uncovered == ~0ull) {
-                    x += 7;
-                    continue;
-                }
-            }
-            uint left = 255;
-            for (int k = 0; k < count; ++k) left = times(left, rows[k][j]);
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + j));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + j));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + j));
+            // Most of the picture is empty between the labels.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(_mm_and_si128(r0, r1), r2), ones)) == 0xffff) continue;
+            const __m128i cover = _mm_sub_epi8(ones, timesSixteen(timesSixteen(r0, r1), r2));
+            const __m128i bytes = _mm_setzero_si128();
+            const __m128i low = _mm_unpacklo_epi8(cover, bytes), high = _mm_unpackhi_epi8(cover, bytes);
+            blendFour(pixels + x, source, _mm_unpacklo_epi16(low, bytes));
+            blendFour(pixels + x + 4, source, _mm_unpackhi_epi16(low, bytes));
+            blendFour(pixels + x + 8, source, _mm_unpacklo_epi16(high, bytes));
+            blendFour(pixels + x + 12, source, _mm_unpackhi_epi16(high, bytes));
+        }
+#endif
+        for (; x <= area.right(); ++x) {
+            const std::size_t j = std::size_t(x - at.x() + 1);
+            const uint left = times(times(rows[0][j], rows[1][j]), rows[2][j]);
             if (left < 255) pixels[x] = lerpPixel(rgb, pixels[x], 255 - left);
         }
     }
