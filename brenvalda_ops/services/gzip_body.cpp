@@ -2,9 +2,11 @@
 
 #include <QtEndian>
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace GzipBody {
 
@@ -19,46 +21,41 @@ std::optional<QByteArray> inflate(const QByteArray& bytes, qsizetype maxBytes, Q
         if (error) *error = QString::fromLatin1(reason);
         return std::nullopt;
     };
-    z_stream stream{};
-    // 16 + MAX_WBITS: a gzip header, not a zlib one.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return fail("cannot start");
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
+    // igzip: several times zlib's speed on the map's tiles and the large answers. Its state holds
+    // its window and tables (tens of kilobytes): on the heap, not on a pool thread's stack.
+    const std::unique_ptr<inflate_state> state(new inflate_state);
+    isal_inflate_init(state.get());
+    // The gzip header read, the member's checksum and size checked at its end.
+    state->crc_flag = ISAL_GZIP;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    qsizetype fed = 0;
     // The member ends with its size (modulo 4 GiB): room for all of it at once, within the limit
     // and within what deflate can make of these bytes (at most 1032 to 1), whatever the end says.
     QByteArray out;
     if (bytes.size() >= 18)
         out.reserve(std::min({maxBytes, bytes.size() * 1032, qsizetype(qFromLittleEndian<quint32>(bytes.constData() + bytes.size() - 4))}));
     qsizetype written = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
+    while (state->block_state != ISAL_BLOCK_FINISH) {
+        if (state->avail_in == 0 && fed < bytes.size()) {
+            const qsizetype piece = std::min<qsizetype>(bytes.size() - fed, 1 << 30);
+            state->next_in = const_cast<std::uint8_t*>(in + fed);
+            state->avail_in = std::uint32_t(piece);
+            fed += piece;
+        }
         // One byte past the limit at most, to tell a body that goes over it.
         if (out.size() - written < 64 * 1024)
             out.resize(std::min(std::max({out.capacity(), written + 64 * 1024, out.size() * 2}), maxBytes + 1));
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + written);
-        stream.avail_out = uInt(std::min<qsizetype>(out.size() - written, 1 << 30));
-        const uInt room = stream.avail_out;
-        status = ::inflate(&stream, Z_NO_FLUSH);
-        written += room - stream.avail_out;
-        // No progress with every byte read: the member was cut short.
-        if (status == Z_BUF_ERROR && stream.avail_in == 0) {
-            inflateEnd(&stream);
+        state->next_out = reinterpret_cast<std::uint8_t*>(out.data() + written);
+        state->avail_out = std::uint32_t(std::min<qsizetype>(out.size() - written, 1 << 30));
+        const std::uint32_t room = state->avail_out;
+        const int status = isal_inflate(state.get());
+        written += room - state->avail_out;
+        if (status != ISAL_DECOMP_OK) return fail("broken data");
+        if (written > maxBytes) return fail("too large");
+        // Room left and every byte read, yet the member goes on: it was cut short.
+        if (state->block_state != ISAL_BLOCK_FINISH && state->avail_in == 0 && fed == bytes.size() && state->avail_out != 0)
             return fail("data ends early");
-        }
-        if (status != Z_OK && status != Z_STREAM_END) {
-            inflateEnd(&stream);
-            return fail("broken data");
-        }
-        if (written > maxBytes) {
-            inflateEnd(&stream);
-            return fail("too large");
-        }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-            inflateEnd(&stream);
-            return fail("data ends early");
-        }
     }
-    inflateEnd(&stream);
     out.resize(written);
     return out;
 }

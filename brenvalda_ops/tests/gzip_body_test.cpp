@@ -56,12 +56,18 @@ TEST(GzipBody, InflatesWholeMembersAndRefusesTheRest)
         qsizetype max;
         const char* error;
     };
-    QByteArray flipped = packed;
-    flipped[flipped.size() / 2] = char(~flipped[flipped.size() / 2]);
+    const auto flippedAt = [&](qsizetype at) {
+        QByteArray bytes = packed;
+        bytes[at] = char(~bytes[at]);
+        return bytes;
+    };
+    const QByteArray flipped = flippedAt(packed.size() / 2);
     const Case cases[] = {
         {"cut in the middle", packed.left(packed.size() / 2), big.size(), "data ends early"},
         {"cut before its end", packed.chopped(4), big.size(), "data ends early"},
         {"a byte changed", flipped, big.size(), "broken data"},
+        {"its checksum changed", flippedAt(packed.size() - 8), big.size(), "broken data"},
+        {"its size changed", flippedAt(packed.size() - 1), big.size(), "broken data"},
         {"one byte over the limit", packed, big.size() - 1, "too large"},
         {"no gzip", big, big.size(), "broken data"},
     };
