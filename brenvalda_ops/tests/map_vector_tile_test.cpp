@@ -539,4 +539,36 @@ TEST(MapVectorTile, FieldsOfAnotherWireTypeAreSkippedAndUnpackedNumbersRead)
     const VectorTile noNumber = VectorTiles::decode(QByteArray::fromHex("1a150a0161220218051a016b1206180112020000288020"));
     EXPECT_FALSE(noNumber.layers[0].features[0].properties.value(QStringLiteral("k")).isValid()) << "the double is not misread";
     EXPECT_THROW(VectorTiles::decode(QByteArray::fromHex("18")), VectorTileError) << "a number field cut short";
+
+    // The same road with its numbers in several fields, packed and not, in turn: read in order.
+    std::string mixed;
+    {
+        protozero::pbf_writer tileWriter(mixed);
+        protozero::pbf_writer layer(tileWriter, 3);
+        layer.add_string(1, "roads");
+        {
+            protozero::pbf_writer feature(layer, 2);
+            feature.add_uint64(1, 5);
+            const std::uint32_t tagValue[] = {0};
+            feature.add_uint32(2, 0);
+            feature.add_packed_uint32(2, std::begin(tagValue), std::end(tagValue));
+            feature.add_enum(3, 2);
+            const std::uint32_t start[] = {9, 20, 20}, rest[] = {10, 40, 60};
+            feature.add_packed_uint32(4, std::begin(start), std::end(start));
+            feature.add_uint32(4, 18);
+            feature.add_uint32(4, 100);
+            feature.add_packed_uint32(4, std::begin(rest), std::end(rest));
+        }
+        layer.add_string(3, "kind");
+        {
+            protozero::pbf_writer value(layer, 4);
+            value.add_string(1, "road");
+        }
+        layer.add_uint32(5, 4096);
+    }
+    const VectorTile split = VectorTiles::decode(QByteArray::fromStdString(mixed));
+    ASSERT_EQ(split.layers.size(), 1);
+    ASSERT_EQ(split.layers[0].features.size(), 1);
+    EXPECT_EQ(split.layers[0].features[0].parts, road.parts);
+    EXPECT_EQ(split.layers[0].features[0].properties.value(QStringLiteral("kind")), QVariant(QStringLiteral("road")));
 }

@@ -51,16 +51,43 @@ QVariant vectorTileValue(protozero::pbf_reader value)
     return out;
 }
 
-// A repeated number field: packed (the usual form) or one number per field.
-void vectorTileNumbers(protozero::pbf_reader& message, std::vector<std::uint32_t>& out)
-{
-    if (message.wire_type() == pbf_wire_type::varint) {
-        out.push_back(message.get_uint32());
-        return;
+// A repeated number field of a feature: read where it lies in the tile when it comes as one
+// packed field (the usual form), else copied out field by field.
+struct VectorTileNumbers {
+    protozero::iterator_range<protozero::pbf_reader::const_uint32_iterator> packed;
+    bool inPlace = false;
+    std::vector<std::uint32_t> copied;
+
+    void take(protozero::pbf_reader& message)
+    {
+        if (message.wire_type() == pbf_wire_type::varint) {
+            spill();
+            copied.push_back(message.get_uint32());
+            return;
+        }
+        const auto range = message.get_packed_uint32();
+        if (!inPlace && copied.empty()) {
+            packed = range, inPlace = true;
+            return;
+        }
+        spill();
+        copied.insert(copied.end(), range.begin(), range.end());
     }
-    const auto range = message.get_packed_uint32();
-    out.insert(out.end(), range.begin(), range.end());
-}
+    // The numbers in order, in scratch when they were read in place.
+    const std::vector<std::uint32_t>& read(std::vector<std::uint32_t>& scratch) const
+    {
+        if (!inPlace) return copied;
+        scratch.assign(packed.begin(), packed.end());
+        return scratch;
+    }
+
+private:
+    // Numbers read in place are the only ones yet.
+    void spill()
+    {
+        if (inPlace) copied.assign(packed.begin(), packed.end()), inPlace = false;
+    }
+};
 
 // The command stream: MoveTo (1), LineTo (2), ClosePath (7), parameters zigzag-encoded.
 QList<QList<QPointF>> vectorTileGeometry(const std::vector<std::uint32_t>& commands, VectorGeometry type)
@@ -99,8 +126,7 @@ VectorLayer vectorTileLayer(protozero::pbf_reader layer)
     QList<QVariant> values;
     struct Raw {
         VectorFeature feature;
-        std::vector<std::uint32_t> tags;
-        std::vector<std::uint32_t> geometry;
+        VectorTileNumbers tags, geometry;
     };
     QList<Raw> raws;
     while (layer.next()) {
@@ -113,12 +139,12 @@ VectorLayer vectorTileLayer(protozero::pbf_reader layer)
                 switch (feature.tag_and_type()) {
                 case tag_and_type(1, pbf_wire_type::varint): raw.feature.id = feature.get_uint64(); break;
                 case tag_and_type(2, pbf_wire_type::length_delimited):
-                case tag_and_type(2, pbf_wire_type::varint): vectorTileNumbers(feature, raw.tags); break;
+                case tag_and_type(2, pbf_wire_type::varint): raw.tags.take(feature); break;
                 case tag_and_type(3, pbf_wire_type::varint):
                     raw.feature.type = VectorGeometry(std::clamp<int>(int(feature.get_enum()), 0, 3));
                     break;
                 case tag_and_type(4, pbf_wire_type::length_delimited):
-                case tag_and_type(4, pbf_wire_type::varint): vectorTileNumbers(feature, raw.geometry); break;
+                case tag_and_type(4, pbf_wire_type::varint): raw.geometry.take(feature); break;
                 default: feature.skip();
                 }
             }
@@ -133,14 +159,16 @@ VectorLayer vectorTileLayer(protozero::pbf_reader layer)
     }
     if (out.extent <= 0) throw VectorTileError("Vector tile: layer without an extent");
     out.features.reserve(raws.size());
+    std::vector<std::uint32_t> tagScratch, geometryScratch;
     for (Raw& raw : raws) {
-        for (std::size_t i = 0; i + 1 < raw.tags.size(); i += 2) {
-            const std::uint32_t k = raw.tags[i], v = raw.tags[i + 1];
+        const std::vector<std::uint32_t>& tags = raw.tags.read(tagScratch);
+        for (std::size_t i = 0; i + 1 < tags.size(); i += 2) {
+            const std::uint32_t k = tags[i], v = tags[i + 1];
             if (k >= std::uint32_t(keys.size()) || v >= std::uint32_t(values.size()))
                 throw VectorTileError("Vector tile: property out of range");
             raw.feature.properties.insert(keys[qsizetype(k)], values[qsizetype(v)]);
         }
-        raw.feature.parts = vectorTileGeometry(raw.geometry, raw.feature.type);
+        raw.feature.parts = vectorTileGeometry(raw.geometry.read(geometryScratch), raw.feature.type);
         out.features.append(std::move(raw.feature));
     }
     return out;
