@@ -116,7 +116,9 @@ TEST(MapVectorTile, DecodesLayersPropertiesAndGeometry)
     const VectorFeature& road = tile.layer(QStringLiteral("roads"))->features[0];
     EXPECT_EQ(road.type, VectorGeometry::line);
     EXPECT_EQ(road.parts[0], (QList<QPointF>{{0, 3080}, {4096, 3080}}));
-    EXPECT_EQ(road.properties.size(), 2);
+    EXPECT_EQ(road.properties.value(QStringLiteral("kind")), QVariant(QStringLiteral("highway")));
+    EXPECT_EQ(road.properties.value(QStringLiteral("ref")), QVariant(QStringLiteral("A1")));
+    EXPECT_FALSE(road.properties.contains(QStringLiteral("name")));
     EXPECT_EQ(tile.layer(QStringLiteral("places"))->features[0].parts[0][0], QPointF(3200, 3600));
     EXPECT_EQ(tile.layer(QStringLiteral("water")), nullptr);
 
@@ -355,7 +357,8 @@ TEST(MapVectorTile, Filters)
 {
     VectorFeature f;
     f.type = VectorGeometry::polygon;
-    f.properties = {{QStringLiteral("kind"), QStringLiteral("wood")}, {QStringLiteral("rank"), 3.0}};
+    f.properties.insert(QStringLiteral("kind"), QStringLiteral("wood"));
+    f.properties.insert(QStringLiteral("rank"), 3.0);
     struct Case {
         const char* filter;
         bool matches;
@@ -549,9 +552,11 @@ TEST(MapVectorTile, FieldsOfAnotherWireTypeAreSkippedAndUnpackedNumbersRead)
         {
             protozero::pbf_writer feature(layer, 2);
             feature.add_uint64(1, 5);
-            const std::uint32_t tagValue[] = {0};
+            // kind = road, then kind = path again: the last counts.
+            const std::uint32_t tagValue[] = {0}, again[] = {0, 1};
             feature.add_uint32(2, 0);
             feature.add_packed_uint32(2, std::begin(tagValue), std::end(tagValue));
+            feature.add_packed_uint32(2, std::begin(again), std::end(again));
             feature.add_enum(3, 2);
             const std::uint32_t start[] = {9, 20, 20}, rest[] = {10, 40, 60};
             feature.add_packed_uint32(4, std::begin(start), std::end(start));
@@ -560,9 +565,9 @@ TEST(MapVectorTile, FieldsOfAnotherWireTypeAreSkippedAndUnpackedNumbersRead)
             feature.add_packed_uint32(4, std::begin(rest), std::end(rest));
         }
         layer.add_string(3, "kind");
-        {
+        for (const char* kind : {"road", "path"}) {
             protozero::pbf_writer value(layer, 4);
-            value.add_string(1, "road");
+            value.add_string(1, kind);
         }
         layer.add_uint32(5, 4096);
     }
@@ -570,5 +575,5 @@ TEST(MapVectorTile, FieldsOfAnotherWireTypeAreSkippedAndUnpackedNumbersRead)
     ASSERT_EQ(split.layers.size(), 1);
     ASSERT_EQ(split.layers[0].features.size(), 1);
     EXPECT_EQ(split.layers[0].features[0].parts, road.parts);
-    EXPECT_EQ(split.layers[0].features[0].properties.value(QStringLiteral("kind")), QVariant(QStringLiteral("road")));
+    EXPECT_EQ(split.layers[0].features[0].properties.value(QStringLiteral("kind")), QVariant(QStringLiteral("path")));
 }

@@ -162,6 +162,7 @@ VectorLayer vectorTileLayer(protozero::pbf_reader layer)
     std::vector<std::uint32_t> tagScratch, geometryScratch;
     for (Raw& raw : raws) {
         const std::vector<std::uint32_t>& tags = raw.tags.read(tagScratch);
+        raw.feature.properties.reserve(qsizetype(tags.size() / 2));
         for (std::size_t i = 0; i + 1 < tags.size(); i += 2) {
             const std::uint32_t k = tags[i], v = tags[i + 1];
             if (k >= std::uint32_t(keys.size()) || v >= std::uint32_t(values.size()))

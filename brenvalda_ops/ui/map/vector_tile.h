@@ -22,13 +22,38 @@ class QRectF;
 
 enum class VectorGeometry { unknown = 0, point = 1, line = 2, polygon = 3 };
 
+// A feature's properties, a handful each, looked up by going through them: a hash of its own for
+// every feature took half of a tile's decoding. A key given twice has its last value.
+class VectorProperties
+{
+public:
+    // An invalid value for a key the feature lacks.
+    QVariant value(QStringView key) const
+    {
+        const QVariant* found = find(key);
+        return found ? *found : QVariant();
+    }
+    bool contains(QStringView key) const { return find(key) != nullptr; }
+    void insert(const QString& key, const QVariant& value) { entries_.append({key, value}); }
+    void reserve(qsizetype count) { entries_.reserve(count); }
+
+private:
+    const QVariant* find(QStringView key) const
+    {
+        for (qsizetype i = entries_.size() - 1; i >= 0; --i)
+            if (entries_[i].first == key) return &entries_[i].second;
+        return nullptr;
+    }
+    QList<std::pair<QString, QVariant>> entries_;
+};
+
 struct VectorFeature {
     VectorGeometry type = VectorGeometry::unknown;
     std::optional<quint64> id;
     // Points: one part per point; lines: one part per line; polygons: rings, each outer ring
     // followed by its holes. In tile units, 0 … extent.
     QList<QList<QPointF>> parts;
-    QHash<QString, QVariant> properties;
+    VectorProperties properties;
 };
 
 struct VectorLayer {
