@@ -119,6 +119,7 @@ TEST(MapVectorTile, DecodesLayersPropertiesAndGeometry)
     EXPECT_EQ(road.properties.value(QStringLiteral("kind")), QVariant(QStringLiteral("highway")));
     EXPECT_EQ(road.properties.value(QStringLiteral("ref")), QVariant(QStringLiteral("A1")));
     EXPECT_FALSE(road.properties.contains(QStringLiteral("name")));
+    EXPECT_EQ(road.properties.size(), 2);
     EXPECT_EQ(tile.layer(QStringLiteral("places"))->features[0].parts[0][0], QPointF(3200, 3600));
     EXPECT_EQ(tile.layer(QStringLiteral("water")), nullptr);
 
@@ -576,4 +577,5 @@ TEST(MapVectorTile, FieldsOfAnotherWireTypeAreSkippedAndUnpackedNumbersRead)
     ASSERT_EQ(split.layers[0].features.size(), 1);
     EXPECT_EQ(split.layers[0].features[0].parts, road.parts);
     EXPECT_EQ(split.layers[0].features[0].properties.value(QStringLiteral("kind")), QVariant(QStringLiteral("path")));
+    EXPECT_EQ(split.layers[0].features[0].properties.size(), 1) << "one key, however often given";
 }

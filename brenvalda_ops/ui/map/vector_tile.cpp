@@ -13,6 +13,7 @@
 #include <QStaticText>
 
 #include <cmath>
+#include <cstdint>
 
 const VectorLayer* VectorTile::layer(const QString& name) const
 {
@@ -160,15 +161,27 @@ VectorLayer vectorTileLayer(protozero::pbf_reader layer)
     if (out.extent <= 0) throw VectorTileError("Vector tile: layer without an extent");
     out.features.reserve(raws.size());
     std::vector<std::uint32_t> tagScratch, geometryScratch;
-    for (Raw& raw : raws) {
+    // A key given twice in one feature keeps its last value and one place: the feature it was
+    // last given in, and that value, by key.
+    struct Given {
+        std::size_t feature = SIZE_MAX;
+        std::uint32_t value = 0;
+    };
+    std::vector<Given> given(std::size_t(keys.size()));
+    std::vector<std::uint32_t> order;
+    for (std::size_t n = 0; n < std::size_t(raws.size()); ++n) {
+        Raw& raw = raws[qsizetype(n)];
         const std::vector<std::uint32_t>& tags = raw.tags.read(tagScratch);
-        raw.feature.properties.reserve(qsizetype(tags.size() / 2));
+        order.clear();
         for (std::size_t i = 0; i + 1 < tags.size(); i += 2) {
             const std::uint32_t k = tags[i], v = tags[i + 1];
             if (k >= std::uint32_t(keys.size()) || v >= std::uint32_t(values.size()))
                 throw VectorTileError("Vector tile: property out of range");
-            raw.feature.properties.insert(keys[qsizetype(k)], values[qsizetype(v)]);
+            if (given[k].feature != n) given[k].feature = n, order.push_back(k);
+            given[k].value = v;
         }
+        raw.feature.properties.reserve(qsizetype(order.size()));
+        for (const std::uint32_t k : order) raw.feature.properties.insert(keys[qsizetype(k)], values[qsizetype(given[k].value)]);
         raw.feature.parts = vectorTileGeometry(raw.geometry.read(geometryScratch), raw.feature.type);
         out.features.append(std::move(raw.feature));
     }

@@ -23,7 +23,7 @@ class QRectF;
 enum class VectorGeometry { unknown = 0, point = 1, line = 2, polygon = 3 };
 
 // A feature's properties, a handful each, looked up by going through them: a hash of its own for
-// every feature took half of a tile's decoding. A key given twice has its last value.
+// every feature took half of a tile's decoding. A key inserted again is read at its last value.
 class VectorProperties
 {
 public:
@@ -36,6 +36,8 @@ public:
     bool contains(QStringView key) const { return find(key) != nullptr; }
     void insert(const QString& key, const QVariant& value) { entries_.append({key, value}); }
     void reserve(qsizetype count) { entries_.reserve(count); }
+    // As inserted: a decoded feature's keys are each inserted once.
+    qsizetype size() const { return entries_.size(); }
 
 private:
     const QVariant* find(QStringView key) const
