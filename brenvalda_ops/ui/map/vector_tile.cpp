@@ -702,7 +702,8 @@ void vectorRenderSymbols(QPainter& painter, const VectorStyleLayer& layer, const
         {
             QPainter glyphs(&shapes);
             glyphs.setFont(font);
-            glyphs.setPen(Qt::black);
+            // Opaque: the picture keeps only the glyphs' coverage.
+            glyphs.setPen(haloColour);
             glyphs.translate(direct.offset - QPointF(corner));
             for (const Label& label : std::as_const(labels)) glyphs.drawStaticText(label.topLeft, label.text);
         }

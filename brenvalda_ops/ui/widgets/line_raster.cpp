@@ -262,7 +262,8 @@ __m128i sourceOf(uint colour)
 // Four pixels at a time, as blendRow works each of them; count is a multiple of four.
 void blendRowFours(QRgb* pixels, int count, uint colour, const RowReach& r)
 {
-    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    // Absolute values: the sign bit cleared.
+    const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), full = _mm_set1_ps(r.full);
     const __m128 along = _mm_set1_ps(r.along), across = _mm_set1_ps(r.across);
     const __m128 t0 = _mm_set1_ps(r.t), a0 = _mm_set1_ps(r.a), stepT = _mm_set1_ps(r.stepT), stepA = _mm_set1_ps(r.stepA);
@@ -272,8 +273,8 @@ void blendRowFours(QRgb* pixels, int count, uint colour, const RowReach& r)
     const __m128i source = sourceOf(colour);
     for (int k = 0; k < count; k += 4) {
         const __m128 a = _mm_add_ps(a0, _mm_mul_ps(ks, stepA)), t = _mm_add_ps(t0, _mm_mul_ps(ks, stepT));
-        const __m128 ca = _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(full, _mm_sub_ps(across, _mm_and_ps(a, sign)))));
-        const __m128 cu = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(along, _mm_and_ps(t, sign))));
+        const __m128 ca = _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(full, _mm_sub_ps(across, _mm_andnot_ps(sign, a)))));
+        const __m128 cu = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(along, _mm_andnot_ps(sign, t))));
         blendFour(pixels + k, source, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cu), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
         ks = _mm_add_ps(ks, four);
     }
