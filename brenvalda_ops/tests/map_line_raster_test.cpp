@@ -340,18 +340,23 @@ TEST(LineRaster, SegmentsKeepToTheClipAndDrawOnlyOpaqueColoursIntoTheirFormats)
 {
     const QList<QLineF> road = joined(wiggle(80, 12, 20, 40));
     const QImage blankImage = groundOf(QImage::Format_RGB32, qRgb(255, 255, 255));
-    QImage whole = blankImage, clipped = blankImage;
+    QImage whole = blankImage;
     LineRaster::segments(whole, road, Qt::red, 3);
-    const QRect clip(50, 20, 100, 80);
-    LineRaster::segments(clipped, road, Qt::red, 3, clip);
-    int inside = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x) {
-            const QRgb expected = clip.contains(x, y) ? whole.pixel(x, y) : blankImage.pixel(x, y);
-            ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
-            inside += clip.contains(x, y) && clipped.pixel(x, y) != blankImage.pixel(x, y);
-        }
-    EXPECT_GT(inside, 100);
+    // Right edges a pixel apart: rows drawn four pixels at a time end on every side of them.
+    for (int width = 100; width < 108; ++width) {
+        SCOPED_TRACE(width);
+        QImage clipped = blankImage;
+        const QRect clip(50, 20, width, 80);
+        LineRaster::segments(clipped, road, Qt::red, 3, clip);
+        int inside = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb expected = clip.contains(x, y) ? whole.pixel(x, y) : blankImage.pixel(x, y);
+                ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
+                inside += clip.contains(x, y) && clipped.pixel(x, y) != blankImage.pixel(x, y);
+            }
+        EXPECT_GT(inside, 100);
+    }
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -393,7 +398,7 @@ TEST(LineRaster, AHaloIsTheShapesGrownAPixelInEveryDirection)
     struct Dot {
         int x, y, coverage;
     };
-    const QList<Dot> dots = {{3, 3, 255}, {6, 0, 128}, {20, 3, 255}, {24, 5, 60}, {38, 6, 200}, {39, 2, 255}};
+    const QList<Dot> dots = {{3, 3, 255}, {6, 0, 128}, {15, 5, 255}, {20, 3, 255}, {24, 5, 60}, {38, 6, 200}, {39, 2, 255}};
     QImage shapes(40, 7, QImage::Format_Alpha8);
     shapes.fill(0);
     for (const Dot& d : dots) shapes.scanLine(d.y)[d.x] = uchar(d.coverage);
@@ -409,7 +414,9 @@ TEST(LineRaster, AHaloIsTheShapesGrownAPixelInEveryDirection)
         const char* name;
         QRect clip;
     };
-    for (const Case& c : {Case{"the whole image", {}}, Case{"clipped", QRect(0, 0, 16, 40)}, Case{"clipped on the left", QRect(30, 0, 100, 40)}}) {
+    // The last clip ends where sixteen pixels from the area's start end, a pixel short of a halo.
+    for (const Case& c : {Case{"the whole image", {}}, Case{"clipped", QRect(0, 0, 16, 40)}, Case{"clipped on the left", QRect(30, 0, 100, 40)},
+                          Case{"clipped at the end of sixteen", QRect(0, 0, 24, 40)}}) {
         SCOPED_TRACE(c.name);
         QImage image = groundOf(QImage::Format_RGB32, ground);
         LineRaster::halo(image, shapes, at, white, c.clip);

@@ -316,6 +316,18 @@ TEST(MapVectorTile, HalosLookTheSameEitherWayAndLieUnderEveryText)
     EXPECT_GT(haloEightfold, 100);
     EXPECT_NEAR(haloGrown, haloEightfold, haloEightfold / 10) << "as much halo either way";
     EXPECT_LT(apart, haloEightfold / 20) << "next to no pixel far apart";
+    // A label cut by the tile's left and top edges: glyphs just outside the square still give
+    // their halo inside it.
+    const VectorTile cut = VectorTiles::decode(mvtTestTile({{"places", {{1, {{"name", "WWWW"}}, {{mvtPt(0, 60)}}}}}}));
+    const QImage cutGrown = render(cut, QImage::Format_ARGB32_Premultiplied), cutEightfold = render(cut, QImage::Format_ARGB32);
+    int edgeApart = 0, edgeHalo = 0;
+    for (int i = 0; i < 256; ++i)
+        for (const QPoint p : {QPoint(0, i), QPoint(i, 0)}) {
+            edgeHalo += light(cutEightfold.pixel(p));
+            edgeApart += std::abs(qGreen(cutGrown.pixel(p)) - qGreen(cutEightfold.pixel(p))) > 32;
+        }
+    EXPECT_GT(edgeHalo, 4);
+    EXPECT_LE(edgeApart, 1) << "the halo along the tile's edges";
 
     for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
         SCOPED_TRACE(format);
