@@ -254,10 +254,12 @@ TEST(MapVectorTile, EachFeatureIsDrawnWhole)
     EXPECT_EQ(crossing, once);
 }
 
-TEST(MapVectorTile, LabelsStandOnAHalo)
+namespace {
+
+// Black labels of the places' names on a white halo over a red ground.
+VectorStyle mvtLabelStyle()
 {
-    const QByteArray bytes = mvtTestTile({{"places", {{1, {{"name", "WWWW"}}, {{mvtPt(2048, 2048)}}}}}});
-    const QVariantMap style{
+    return VectorStyle::read(QVariantMap{
         {"version", 8},
         {"sources", QVariantMap{{"protomaps", QVariantMap{{"type", "vector"}}}}},
         {"layers",
@@ -266,8 +268,15 @@ TEST(MapVectorTile, LabelsStandOnAHalo)
              QVariantMap{{"id", "places"}, {"type", "symbol"}, {"source", "protomaps"}, {"source-layer", "places"},
                          {"layout", QVariantMap{{"text-field", "{name}"}, {"text-size", 20}}},
                          {"paint", QVariantMap{{"text-color", "#000000"}, {"text-halo-color", "#ffffff"}}}},
-         }}};
-    const QImage image = mvtRender(VectorStyle::read(style), VectorTiles::decode(bytes), 14);
+         }}});
+}
+
+} // namespace
+
+TEST(MapVectorTile, LabelsStandOnAHalo)
+{
+    const QByteArray bytes = mvtTestTile({{"places", {{1, {{"name", "WWWW"}}, {{mvtPt(2048, 2048)}}}}}});
+    const QImage image = mvtRender(mvtLabelStyle(), VectorTiles::decode(bytes), 14);
     int text = 0, halo = 0;
     for (int y = 108; y < 148; ++y)
         for (int x = 88; x < 168; ++x) {
@@ -284,16 +293,7 @@ TEST(MapVectorTile, LabelsStandOnAHalo)
 // out each way (how it is drawn elsewhere) looks; either way every halo lies under every text.
 TEST(MapVectorTile, HalosLookTheSameEitherWayAndLieUnderEveryText)
 {
-    const VectorStyle style = VectorStyle::read(QVariantMap{
-        {"version", 8},
-        {"sources", QVariantMap{{"protomaps", QVariantMap{{"type", "vector"}}}}},
-        {"layers",
-         QVariantList{
-             QVariantMap{{"id", "bg"}, {"type", "background"}, {"paint", QVariantMap{{"background-color", "#ff0000"}}}},
-             QVariantMap{{"id", "places"}, {"type", "symbol"}, {"source", "protomaps"}, {"source-layer", "places"},
-                         {"layout", QVariantMap{{"text-field", "{name}"}, {"text-size", 20}}},
-                         {"paint", QVariantMap{{"text-color", "#000000"}, {"text-halo-color", "#ffffff"}}}},
-         }}});
+    const VectorStyle style = mvtLabelStyle();
     const MvtTestFeature first{1, {{"name", "WWWW"}}, {{mvtPt(2048, 2048)}}};
     // Over the first one's right half, a little lower.
     const MvtTestFeature second{1, {{"name", "WWWW"}}, {{mvtPt(2048 + 480, 2048 + 112)}}};
