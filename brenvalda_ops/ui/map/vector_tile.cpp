@@ -339,14 +339,15 @@ const QVariantList* vectorFilterList(const QVariant& v)
 QVariant vectorFilterOperand(const QVariant& v, const VectorFeature& f)
 {
     // ["get", key] and the geometry type of expressions; literals as they are.
-    if (v.typeId() == QMetaType::QVariantList) {
-        const QVariantList e = v.toList();
-        if (e.size() == 2 && e[0].toString() == QLatin1String("get")) return f.properties.value(e[1].toString());
-        if (e.size() == 1 && e[0].toString() == QLatin1String("geometry-type")) {
+    if (const QVariantList* list = vectorFilterList(v)) {
+        const QVariantList& e = *list;
+        const QStringView op = e.isEmpty() ? QStringView() : vectorFilterText(e[0]);
+        if (e.size() == 2 && op == QLatin1String("get")) return f.properties.value(e[1].toString());
+        if (e.size() == 1 && op == QLatin1String("geometry-type")) {
             static const char* const names[] = {"Unknown", "Point", "LineString", "Polygon"};
             return QString::fromLatin1(names[int(f.type)]);
         }
-        if (e.size() == 2 && e[0].toString() == QLatin1String("literal")) return e[1];
+        if (e.size() == 2 && op == QLatin1String("literal")) return e[1];
     }
     return v;
 }
