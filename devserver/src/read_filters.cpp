@@ -56,6 +56,14 @@ ReadDecision readPerson(const ReadRequest& r)
     return hidden.isEmpty() ? ReadDecision::whole() : ReadDecision::without(hidden);
 }
 
+bool seesEveryLogbook(const std::optional<Person>& reader) { return reader && LogbookRules::canSeeAll(*reader); }
+
+// Whoever sees everybody's private details and pay rates.
+bool seesEveryPerson(const std::optional<Person>& reader)
+{
+    return reader && (reader->canManagePeople() || reader->isAdmin()) && PaycheckRules::isReviewer(reader);
+}
+
 } // namespace ReadFiltersDetail
 
 const ReadFilters& ReadFilters::standard()
@@ -100,12 +108,16 @@ const ReadFilters& ReadFilters::standard()
         });
         // Logbooks reach their owner and those who may see every logbook.
         const ReadFields logbookOwner{.keys = {QStringLiteral("userId")}, .id = true};
-        f.addAudience(LogEntry::recordType, {.keys = logbookOwner.keys, .id = true, .idPart = &logEntryOwnerPart},
-                      [](const ReadRequest& r) { return readsLogbook(r, LogEntry::ownerOf(r.record.id)); });
-        f.addAudience(LogOpening::recordType, logbookOwner, [](const ReadRequest& r) {
-            const QString prefix = LogOpening::idOf(QString());
-            return readsLogbook(r, r.record.id.startsWith(prefix) ? std::optional(r.record.id.mid(prefix.size())) : std::nullopt);
-        });
+        f.addAudience(
+            LogEntry::recordType, {.keys = logbookOwner.keys, .id = true, .idPart = &logEntryOwnerPart},
+            [](const ReadRequest& r) { return readsLogbook(r, LogEntry::ownerOf(r.record.id)); }, &seesEveryLogbook);
+        f.addAudience(
+            LogOpening::recordType, logbookOwner,
+            [](const ReadRequest& r) {
+                const QString prefix = LogOpening::idOf(QString());
+                return readsLogbook(r, r.record.id.startsWith(prefix) ? std::optional(r.record.id.mid(prefix.size())) : std::nullopt);
+            },
+            &seesEveryLogbook);
         // Patient data reach only those who may open the sheet.
         f.addAudience(MedicalRules::sheetRecordType, {.keys = {QStringLiteral("dutyId"), QStringLiteral("createdAt")}},
                       [](const ReadRequest& r) {
@@ -119,9 +131,11 @@ const ReadFilters& ReadFilters::standard()
                           if (PaycheckRules::isReviewer(r.reader)) return true;
                           // The owner's own, filed under the owner's id.
                           return PaycheckRules::canSee(r.reader, p.userId()) && r.record.id == Paycheck::idFor(p.userId(), p.month());
-                      });
+                      },
+                      &PaycheckRules::isReviewer);
         f.add(Person::recordType, Withholds::fields,
-              {.keys = {QStringLiteral("payRates")}, .alsoKeys = &PrivateDetails::isPrivateKey, .id = true}, readPerson);
+              {.keys = {QStringLiteral("payRates")}, .alsoKeys = &PrivateDetails::isPrivateKey, .id = true}, readPerson,
+              &seesEveryPerson);
         return f;
     }();
     return filters;
@@ -141,17 +155,19 @@ bool ReadFields::namesUtf8(std::string_view key) const
     return names(QStringView(utf16, static_cast<qsizetype>(key.size())));
 }
 
-void ReadFilters::add(const QString& type, Withholds withholds, ReadFields reads, ReadRule rule)
+void ReadFilters::add(const QString& type, Withholds withholds, ReadFields reads, ReadRule rule, SeesEvery seesEvery)
 {
     if (rows_.contains(type)) throw std::logic_error("a second read rule for the record type \"" + type.toStdString() + "\"");
-    rows_.insert(type, Row{withholds, std::move(reads), std::move(rule)});
+    rows_.insert(type, Row{withholds, std::move(reads), std::move(rule), seesEvery});
 }
 
-void ReadFilters::addAudience(const QString& type, ReadFields reads, std::function<bool(const ReadRequest&)> admits)
+void ReadFilters::addAudience(const QString& type, ReadFields reads, std::function<bool(const ReadRequest&)> admits,
+                              SeesEvery seesEvery)
 {
-    add(type, Withholds::records, std::move(reads), [admits = std::move(admits)](const ReadRequest& r) {
-        return admits(r) ? ReadDecision::whole() : ReadDecision::none();
-    });
+    add(
+        type, Withholds::records, std::move(reads),
+        [admits = std::move(admits)](const ReadRequest& r) { return admits(r) ? ReadDecision::whole() : ReadDecision::none(); },
+        seesEvery);
 }
 
 bool ReadFilters::withholdsRecords(const QString& type) const
@@ -164,6 +180,12 @@ const ReadFields* ReadFilters::reads(const QString& type) const
 {
     const auto row = rows_.constFind(type);
     return row == rows_.constEnd() ? nullptr : &row->reads;
+}
+
+bool ReadFilters::seesEvery(const QString& type, const std::optional<Person>& reader) const
+{
+    const auto row = rows_.constFind(type);
+    return row == rows_.constEnd() || (row->seesEvery && row->seesEvery(reader));
 }
 
 ReadDecision ReadFilters::decide(const ReadRequest& request) const

@@ -53,6 +53,8 @@ struct ReadDecision {
 };
 
 using ReadRule = std::function<ReadDecision(const ReadRequest&)>;
+// Whether the reader is served every record of a type whole, whatever the record holds.
+using SeesEvery = bool (*)(const std::optional<Person>& reader);
 
 // The fields a rule reads: these keys, and the keys alsoKeys admits; with id, the record's id
 // and sequence. A rule that reads of the id only what idPart gives (UTF-8 in, a part of it out)
@@ -76,10 +78,13 @@ public:
     // The rules of this server.
     static const ReadFilters& standard();
 
-    // One rule per type; a second one for the same type is a fault (std::logic_error).
-    void add(const QString& type, Withholds withholds, ReadFields reads, ReadRule rule);
+    // One rule per type; a second one for the same type is a fault (std::logic_error). A rule
+    // with seesEvery names the readers it serves every record whole, so that a server may leave
+    // their records unjudged; it must agree with the rule.
+    void add(const QString& type, Withholds withholds, ReadFields reads, ReadRule rule, SeesEvery seesEvery = nullptr);
     // A rule that serves a record whole to those the predicate admits, and not at all to others.
-    void addAudience(const QString& type, ReadFields reads, std::function<bool(const ReadRequest&)> admits);
+    void addAudience(const QString& type, ReadFields reads, std::function<bool(const ReadRequest&)> admits,
+                     SeesEvery seesEvery = nullptr);
 
     // Whether records of the type need a decision at all.
     bool decides(const QString& type) const { return rows_.contains(type); }
@@ -88,11 +93,14 @@ public:
     bool withholdsRecords(const QString& type) const;
     // The fields the type's rule reads; nullptr for a type without a rule.
     const ReadFields* reads(const QString& type) const;
+    // Whether the reader is served every record of the type whole: true for a type without a rule.
+    bool seesEvery(const QString& type, const std::optional<Person>& reader) const;
 
     // Judges the record with only the fields its rule names.
     ReadDecision decide(const ReadRequest& request) const;
-    // The rule shown every field of the record, which no serving path does: for checking that
-    // a rule names every field its decision depends on.
+    // The rule shown the record as it is given: one already cut down to what the rule reads
+    // (the same as decide, without the copy), or shown every field, for checking that a rule
+    // names every field its decision depends on.
     ReadDecision decideSeeingAll(const ReadRequest& request) const;
 
 private:
@@ -100,6 +108,7 @@ private:
         Withholds withholds;
         ReadFields reads;
         ReadRule rule;
+        SeesEvery seesEvery;
     };
     QHash<QString, Row> rows_;
 };

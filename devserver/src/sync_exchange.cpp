@@ -413,8 +413,10 @@ void SyncExchange::appendChanged(std::string& out, bool& first, const StoredRow&
         auto known = serve.types.find(row.type);
         if (known == serve.types.end()) {
             const QString type = toQString(row.type);
-            known = serve.types.emplace(std::string(row.type), ServeContext::TypeRules{readFilters_.withholdsRecords(type),
-                                                                                       readFilters_.reads(type)}).first;
+            // A reader served every record of the type whole gets them unjudged.
+            const ReadFields* reads = readFilters_.seesEvery(type, serve.reader) ? nullptr : readFilters_.reads(type);
+            known = serve.types.emplace(std::string(row.type), ServeContext::TypeRules{readFilters_.withholdsRecords(type), reads})
+                        .first;
         }
         serve.lastType = &*known;
     }
@@ -520,7 +522,12 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
     } catch (const RecordFormatError&) {
         return std::nullopt;
     }
-    ReadDecision decision = readDecision(*shown, serve.userId, serve.reader, serve.lookup, serve.now);
+    // The text holds the named fields only; without the id too it is what the rule is shown.
+    if (!reads.id) {
+        shown->id.clear();
+        shown->seq = 0;
+    }
+    ReadDecision decision = readDecision(*shown, serve.userId, serve.reader, serve.lookup, serve.now, Shown::asRead);
     if (remembered) {
         if (serve.decisions.size() >= ServeContext::kDecisionsKept) serve.decisions.clear();
         serve.decisions.emplace(*remembered, decision);
@@ -563,10 +570,12 @@ Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& contex
 
 SyncExchange::ReadDecision SyncExchange::readDecision(const SyncRecord& read, const QString& userId,
                                                      const std::optional<Person>& reader, const RecordLookup& lookup,
-                                                     const QDateTime& now) const
+                                                     const QDateTime& now, Shown shown) const
 {
     if (!readFilters_.decides(read.type)) return {};
-    DevServer::ReadDecision decision = readFilters_.decide({read, userId, reader, lookup, now});
+    const ReadRequest request{read, userId, reader, lookup, now};
+    DevServer::ReadDecision decision =
+        shown == Shown::asRead ? readFilters_.decideSeeingAll(request) : readFilters_.decide(request);
     if (!decision.served) return {ReadDecision::Serve::withheld};
     if (decision.withheld.isEmpty()) return {};
     return {ReadDecision::Serve::withoutFields, std::move(decision.withheld)};

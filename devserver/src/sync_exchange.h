@@ -102,8 +102,11 @@ private:
         Serve serve = Serve::asStored;
         QStringList hidden{};
     };
+    // Shown::asRead: the record holds only what its rule reads (its named fields, and its id
+    // only when the rule reads it), as the filters would show it.
+    enum class Shown { whole, asRead };
     ReadDecision readDecision(const SyncRecord& record, const QString& userId, const std::optional<Person>& reader,
-                              const RecordLookup& lookup, const QDateTime& now) const;
+                              const RecordLookup& lookup, const QDateTime& now, Shown shown = Shown::whole) const;
     // Who the changed records of one answer are served to, and from which cursor they may go in part.
     struct ServeContext {
         const QString& userId;
@@ -117,7 +120,7 @@ private:
         // several types mixed would otherwise ask the filters row by row.
         struct TypeRules {
             bool filtered = false;
-            // The fields the type's rule reads; none without a rule.
+            // The fields the type's rule reads; none without a rule or for a reader it serves whole.
             const ReadFields* reads = nullptr;
         };
         struct StringHash {

@@ -171,12 +171,14 @@ TEST_F(DevServerDemoCompany, HoldsEveryTypeTheProgramWritesWrittenByItsUsersAndT
 }
 
 // Every read rule over the whole demo, to one person of each role: the rule shown every field
-// decides as it does shown the fields it names; and the devices of a pilot, a doctor and an
-// operation centre receive exactly what the rules decide, taken from the stored text.
+// decides as it does shown the fields it names, and serves every record whole to a reader it
+// says sees every record of the type; and the devices of a pilot, a doctor, an operation centre
+// and the office (who sees every paycheck, logbook and person) receive exactly what the rules
+// decide, taken from the stored text.
 TEST_F(DevServerDemoCompany, EveryReadRuleDecidesTheDemoFromTheFieldsItNames)
 {
     const ReadFilters& filters = ReadFilters::standard();
-    const std::set<std::string> synced{"pilot", "doctor", "coc"};
+    const std::set<std::string> synced{"pilot", "doctor", "coc", "secretary"};
     std::set<std::string> roles;
     int differences = 0;
     const auto differ = [&differences] { return ++differences <= 10; };
@@ -202,6 +204,9 @@ TEST_F(DevServerDemoCompany, EveryReadRuleDecidesTheDemoFromTheFieldsItNames)
                 if (judged && filters.decide(request) != decision && differ())
                     ADD_FAILURE() << "the rule of \"" << stored.type << "\" reads a field it does not name: " << stored.id
                                   << " to " << user.roles;
+                if (judged && filters.seesEvery(record.type, reader) && decision != ReadDecision::whole() && differ())
+                    ADD_FAILURE() << "the rule of \"" << stored.type << "\" says " << user.roles
+                                  << " sees every record whole, and does not serve " << stored.id << " so";
                 if (!decision.served) continue;
                 std::set<QString>& keys = expected[record.id];
                 for (const auto& field : record.fields())

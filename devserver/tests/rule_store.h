@@ -108,14 +108,20 @@ struct ReadCase {
     QStringList withheld = {};
 };
 
+// Each case also holds the rule to what it says of the reader: one it names as seeing every
+// record of the type is served this one whole.
 inline void expectReadCases(const RuleStore& store, const std::vector<ReadCase>& cases)
 {
     for (const ReadCase& c : cases) {
-        const ReadDecision got = store.served(QStringLiteral("u-") + QString::fromLatin1(c.reader), c.id);
+        const QString readerId = QStringLiteral("u-") + QString::fromLatin1(c.reader);
+        const ReadDecision got = store.served(readerId, c.id);
         EXPECT_EQ(got.served, c.served) << c.name;
         if (c.served) {
             EXPECT_EQ(got.withheld, c.withheld) << c.name;
         }
+        if (const SyncRecord* record = store.lookup.get(c.id);
+            record && ReadFilters::standard().seesEvery(record->type, store.personOf(readerId)))
+            EXPECT_EQ(got, ReadDecision::whole()) << c.name << ": the reader is said to see every record whole";
     }
 }
 

@@ -17,6 +17,7 @@ public:
         person("olga", {"secretary"});
         person("cora", {"creator"});
         person("bea", {"pilot"}, {{"accessAdd", JsonArray{"fn.manageBases"}}});
+        person("pm", {"secretary"}, {{"accessRemove", JsonArray{"fn.manageBases"}}});
         person("desk", {"pilot"}, {{"travelDesk", true}});
     }
 };
@@ -77,6 +78,7 @@ TEST(DevServerPeopleReadRules, PrivateDetailsAndPayRatesReachTheirPersonOnly)
         {"the person", "dora", "u-dora", true},
         {"the office", "olga", "u-dora", true},
         {"a pay reviewer who is no people manager", "bea", "u-dora", true, {"taxCode", "address.city"}},
+        {"a people manager who reviews no pay", "pm", "u-dora", true, {"payRates"}},
     });
 }
 
