@@ -120,8 +120,9 @@ inline void expectReadCases(const RuleStore& store, const std::vector<ReadCase>&
             EXPECT_EQ(got.withheld, c.withheld) << c.name;
         }
         if (const SyncRecord* record = store.lookup.get(c.id);
-            record && ReadFilters::standard().seesEvery(record->type, store.personOf(readerId)))
+            record && ReadFilters::standard().seesEvery(record->type, store.personOf(readerId))) {
             EXPECT_EQ(got, ReadDecision::whole()) << c.name << ": the reader is said to see every record whole";
+        }
     }
 }
 
