@@ -61,7 +61,7 @@ bool seesEveryLogbook(const std::optional<Person>& reader) { return reader && Lo
 // Whoever sees everybody's private details and pay rates.
 bool seesEveryPerson(const std::optional<Person>& reader)
 {
-    return reader && (reader->canManagePeople() || reader->isAdmin()) && PaycheckRules::isReviewer(reader);
+    return reader && reader->seesAllPersonal() && PaycheckRules::isReviewer(reader);
 }
 
 } // namespace ReadFiltersDetail

@@ -110,9 +110,10 @@ bool Person::canRemovePeople() const { return PersonAccess::can(record(), Access
 bool Person::personalVisibleTo(const std::optional<Person>& viewer) const
 {
     if (!viewer) return false;
-    if (viewer->id() == id()) return true;
-    return viewer->canManagePeople() || viewer->isAdmin();
+    return viewer->id() == id() || viewer->seesAllPersonal();
 }
+
+bool Person::seesAllPersonal() const { return canManagePeople() || isAdmin(); }
 
 QList<RosterCategory> Person::rosterCategories() const
 {

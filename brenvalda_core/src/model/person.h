@@ -64,8 +64,10 @@ public:
     bool canSeeAllLogbooks() const;
     bool canRemovePeople() const;
     // Whether the viewer may see this person's private data: false without a viewer; true for
-    // the person themself, for a holder of managePeople and for an administrator.
+    // the person themself and for whoever sees everybody's (seesAllPersonal).
     bool personalVisibleTo(const std::optional<Person>& viewer) const;
+    // A holder of managePeople or an administrator: sees every person's private data.
+    bool seesAllPersonal() const;
 
     bool mustChangePassword() const { return record().flag("mustChangePassword"); }
     QString homeBaseId() const { return text("homeBaseId"); }
