@@ -245,7 +245,7 @@ TEST(TodayFlights, TheLastLegIsOpenAtFirstAHeaderTapTogglesItAndTheRecordersAreN
     f.open();
 
     const auto isOpen = [&](const QString& leg) {
-        auto* details = f.find<QWidget>("flight-leg-details-" + leg);
+        auto* details = f.maybe<QWidget>("flight-leg-details-" + leg);
         return details && !details->isHidden();
     };
     EXPECT_FALSE(isOpen(first));
@@ -257,8 +257,10 @@ TEST(TodayFlights, TheLastLegIsOpenAtFirstAHeaderTapTogglesItAndTheRecordersAreN
     EXPECT_TRUE(f.find<QPushButton>("merge-previous-" + second)) << "every leg but the first merges with the one before";
     EXPECT_FALSE(f.maybe<QPushButton>("merge-previous-" + first));
 
+    EXPECT_FALSE(f.maybe<QWidget>("flight-leg-details-" + first)) << "a closed leg builds its details when first opened";
     Q_EMIT f.find<TapArea>("flight-leg-header-" + first)->tapped();
     EXPECT_TRUE(isOpen(first));
+    EXPECT_TRUE(f.find<QPushButton>("flight-open-plan-" + first)) << "opened, the leg shows the way into its plan";
     EXPECT_FALSE(isOpen(second)) << "one leg open at a time";
     Q_EMIT f.find<TapArea>("flight-leg-header-" + first)->tapped();
     EXPECT_FALSE(isOpen(first));

@@ -70,8 +70,36 @@ QString flightsSources(const RecordLookup& repo, const Leg& leg)
     return "from " + names.join(QStringLiteral(", "));
 }
 
-// One leg: its header toggles it open; open, its times and places, who recorded it, the way
-// into the flight plan and the merge with the leg before.
+// An open leg's details: its values edited in place, as in the flight plan, the way into the
+// plan and the merge with the leg before.
+QWidget* flightsLegDetails(Repo& repo, const QString& flightId, const Leg& leg, int number, const QString& previousId,
+                           const DutyActions::Clock& clock)
+{
+    auto* details = new QWidget;
+    details->setObjectName("flight-leg-details-" + leg.id());
+    auto* dl = new QVBoxLayout(details);
+    dl->setContentsMargins(28, 0, 0, 0);
+    if (const auto fctx = formContext(repo, flightId, clock ? clock() : QDateTime::currentDateTime())) {
+        QVariantMap* groups = &StoreState::of<FlightsCardMemory>(repo).legGroups;
+        dl->addWidget(new OfpLegCard(repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = groups}));
+    }
+    QPushButton* plan = TodayParts::button("flight-open-plan-" + leg.id(), QStringLiteral("description"), QStringLiteral("Flight plan"), {});
+    QObject::connect(plan, &QPushButton::clicked, plan, [plan, &repo, flightId] { openForm(plan, repo, flightId); });
+    QWidget* merge = nullptr;
+    if (!previousId.isEmpty()) {
+        merge = TodayParts::button("merge-previous-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge with previous"),
+                                   [&repo, previousId, legId = leg.id(), clock] {
+                                       const auto a = Lookups::leg(repo, previousId);
+                                       const auto b = Lookups::leg(repo, legId);
+                                       if (a && b) DutyActions(repo, clock).mergeLegs(*a, *b);
+                                   });
+    }
+    dl->addWidget(TodayParts::row({plan, merge}));
+    return details;
+}
+
+// One leg: its header toggles it open; open, its details. A closed leg's details are built when
+// it is first opened: a duty of many legs shows one of them open.
 QWidget* flightsLegCard(Repo& repo, const QString& dutyId, const FormRecord& flight, const Leg& leg, int number, bool open,
                         const std::optional<Leg>& previous, const DutyActions::Clock& clock)
 {
@@ -85,53 +113,38 @@ QWidget* flightsLegCard(Repo& repo, const QString& dutyId, const FormRecord& fli
     for (const QString& t : {leg.blockOff(), leg.takeoff(), leg.landing(), leg.blockOn()})
         if (!t.isEmpty()) times.append(t);
     const QString legId = leg.id();
+    const QString flightId = flight.id();
+    const QString previousId = previous ? previous->id() : QString();
     // Toggled in place: the leg opened closes the one open before it, in this card only.
-    l->addWidget(TodayParts::tapRow("flight-leg-header-" + leg.id(), QStringLiteral("flight"),
-                                    "Leg " + QString::number(number) + (label.isEmpty() ? QString() : " · " + label),
-                                    times.join(QStringLiteral(" – ")), {}, [box, &repo, dutyId, legId] {
-                                        const bool opening = !box->property("open").toBool();
-                                        flightsOpenLegs(repo)[dutyId] = opening ? legId : QStringLiteral("-");
-                                        QWidget* card = box;
-                                        while (card->parentWidget() && card->objectName() != u"flights-card") card = card->parentWidget();
-                                        for (QWidget* other : card->findChildren<QWidget*>()) {
-                                            if (!other->objectName().startsWith(u"flight-leg-") || !other->property("open").isValid()) continue;
-                                            const bool on = opening && other == box;
-                                            other->setProperty("open", on);
-                                            if (auto* d = other->findChild<QWidget*>("flight-leg-details-" + other->objectName().mid(11))) d->setVisible(on);
-                                        }
-                                    }));
+    l->addWidget(TodayParts::tapRow(
+        "flight-leg-header-" + leg.id(), QStringLiteral("flight"),
+        "Leg " + QString::number(number) + (label.isEmpty() ? QString() : " · " + label), times.join(QStringLiteral(" – ")), {},
+        [box, &repo, dutyId, legId, flightId, number, previousId, clock] {
+            const bool opening = !box->property("open").toBool();
+            flightsOpenLegs(repo)[dutyId] = opening ? legId : QStringLiteral("-");
+            QWidget* card = box;
+            while (card->parentWidget() && card->objectName() != u"flights-card") card = card->parentWidget();
+            for (QWidget* other : card->findChildren<QWidget*>()) {
+                if (!other->objectName().startsWith(u"flight-leg-") || !other->property("open").isValid()) continue;
+                const bool on = opening && other == box;
+                other->setProperty("open", on);
+                if (auto* d = other->findChild<QWidget*>("flight-leg-details-" + other->objectName().mid(11))) d->setVisible(on);
+            }
+            // The leg as the store holds it now: the card may be older than the last change.
+            if (opening && !box->findChild<QWidget*>("flight-leg-details-" + legId))
+                if (const std::optional<Leg> now = Lookups::leg(repo, legId)) {
+                    QWidget* details = flightsLegDetails(repo, flightId, *now, number, previousId, clock);
+                    box->layout()->addWidget(details);
+                    details->show();
+                }
+        }));
     const QString sources = flightsSources(repo, leg);
     if (!sources.isEmpty()) {
         QLabel* line = TodayParts::text(sources, true);
         line->setObjectName("flight-sources-" + leg.id());
         l->addWidget(line);
     }
-    auto* details = new QWidget;
-    details->setObjectName("flight-leg-details-" + leg.id());
-    auto* dl = new QVBoxLayout(details);
-    dl->setContentsMargins(28, 0, 0, 0);
-    // The leg's own values are edited in place, as in the flight plan.
-    if (const auto fctx = formContext(repo, flight.id(), clock ? clock() : QDateTime::currentDateTime())) {
-        QVariantMap* groups = &StoreState::of<FlightsCardMemory>(repo).legGroups;
-        dl->addWidget(new OfpLegCard(repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = groups}));
-    }
-    QList<QWidget*> actions;
-    const QString flightId = flight.id();
-    QPushButton* plan = TodayParts::button("flight-open-plan-" + leg.id(), QStringLiteral("description"), QStringLiteral("Flight plan"), {});
-    QObject::connect(plan, &QPushButton::clicked, plan, [plan, &repo, flightId] { openForm(plan, repo, flightId); });
-    QWidget* merge = nullptr;
-    if (previous) {
-        const QString first = previous->id();
-        merge = TodayParts::button("merge-previous-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge with previous"),
-                                   [&repo, first, legId, clock] {
-                                       const auto a = Lookups::leg(repo, first);
-                                       const auto b = Lookups::leg(repo, legId);
-                                       if (a && b) DutyActions(repo, clock).mergeLegs(*a, *b);
-                                   });
-    }
-    dl->addWidget(TodayParts::row({plan, merge}));
-    l->addWidget(details);
-    details->setVisible(open);
+    if (open) l->addWidget(flightsLegDetails(repo, flightId, leg, number, previousId, clock));
     return box;
 }
 
