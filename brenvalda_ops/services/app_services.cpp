@@ -9,6 +9,7 @@
 #include "services/secret_store.h"
 #include "services/service_clock.h"
 #include "services/session.h"
+#include "services/store/record_loader.h"
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
 #include "services/widget_property.h"
@@ -51,6 +52,7 @@ AppServices::AppServices(AppServicesOptions options, QObject* parent)
       clock_(options_.clock ? options_.clock : &ServiceClock::system()),
       network_(options_.network ? options_.network : std::make_shared<QNetworkAccessManager>())
 {
+    RecordLoader::keepLargeBlocksApart();
     SecretStore* secrets = options_.secrets;
     if (!secrets) {
         ownSecrets_ = std::make_unique<KeychainSecretStore>();

@@ -1,3 +1,4 @@
+#include "services/store/record_loader.h"
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"
 #include "services/store/store_writer.h"
@@ -8,6 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -217,3 +226,38 @@ TEST_F(StoreFileTest, WriterKeepsAFailedChangeAndWritesItOnRetry)
     EXPECT_TRUE(writer.flush());
     EXPECT_EQ(recovered.load(), 1);
 }
+
+#if defined(__GLIBC__) && defined(__linux__)
+// A synchronisation's answers, a few MiB each, are read on the work threads: freed, their pages
+// go back to the system, also after a larger block was freed before them.
+TEST(RecordMemory, LargeBlocksFreedOnAWorkThreadGoBackToTheSystem)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks itself";
+#endif
+#endif
+    RecordLoader::keepLargeBlocksApart();
+    constexpr std::size_t kPage = 4096;
+    const auto touched = [](std::size_t bytes) {
+        auto* block = static_cast<char*>(std::malloc(bytes));
+        if (block) std::memset(block, 1, bytes);
+        return block;
+    };
+    // Left to itself, the allocator would take this block's size as its bound once it is freed.
+    std::free(touched(4 * RecordLoader::kLargeBlockBytes));
+    bool mapped = true;
+    std::thread([&] {
+        const std::size_t bytes = RecordLoader::kLargeBlockBytes + kPage;
+        char* block = touched(bytes);
+        ASSERT_TRUE(block);
+        const auto middle = reinterpret_cast<std::uintptr_t>(block + bytes / 2) & ~std::uintptr_t(kPage - 1);
+        std::free(block);
+        unsigned char resident = 0;
+        mapped = mincore(reinterpret_cast<void*>(middle), kPage, &resident) == 0;
+    }).join();
+    EXPECT_FALSE(mapped);
+}
+#endif

@@ -452,4 +452,12 @@ void releaseFreedMemory()
 #endif
 }
 
+void keepLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    // Setting the bound also stops the allocator from moving it.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
+#endif
+}
+
 } // namespace RecordLoader

@@ -6,6 +6,7 @@
 #include "model/sync_record.h"
 #include "services/store/sqlite.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -46,5 +47,14 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
 // Gives the memory freed while loading back to the system: the rows' text and the parsers'
 // scratch leave holes between the records that the allocator would otherwise keep resident.
 void releaseFreedMemory();
+
+// Blocks of this size and more come straight from the system and go back to it when freed.
+inline constexpr std::size_t kLargeBlockBytes = std::size_t(4) << 20;
+
+// Fixes that bound for the whole process. Left to itself, the allocator raises it to the largest
+// block freed so far, and a synchronisation's answers (a few MiB each, read on the work threads)
+// then settle in those threads' heaps, where the records made meanwhile keep the pages
+// resident long after the answers are gone. Called before the program's services start.
+void keepLargeBlocksApart();
 
 } // namespace RecordLoader
