@@ -1,3 +1,4 @@
+#include "model/value_memory.h"
 #include "services/store/record_loader.h"
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"
@@ -232,13 +233,9 @@ TEST_F(StoreFileTest, WriterKeepsAFailedChangeAndWritesItOnRetry)
 // go back to the system, also after a larger block was freed before them.
 TEST(RecordMemory, LargeBlocksFreedOnAWorkThreadGoBackToTheSystem)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer keeps freed blocks itself";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the sanitizer keeps freed blocks itself";
-#endif
-#endif
+    // The value memory takes its blocks from the system exactly under the address sanitizer,
+    // which keeps freed blocks itself.
+    if (!ValueMemory::pooled()) GTEST_SKIP() << "the sanitizer keeps freed blocks itself";
     RecordLoader::keepLargeBlocksApart();
     constexpr std::size_t kPage = 4096;
     const auto touched = [](std::size_t bytes) {

@@ -54,7 +54,7 @@ inline constexpr std::size_t kLargeBlockBytes = std::size_t(4) << 20;
 // Fixes that bound for the whole process. Left to itself, the allocator raises it to the largest
 // block freed so far, and a synchronisation's answers (a few MiB each, read on the work threads)
 // then settle in those threads' heaps, where the records made meanwhile keep the pages
-// resident long after the answers are gone. Called before the program's services start.
+// resident long after the answers are gone. The program's services call it first, before the store loads.
 void keepLargeBlocksApart();
 
 } // namespace RecordLoader
