@@ -1,3 +1,4 @@
+#include "ui/widgets/live_swap.h"
 #include "ui/widgets/tick_branch.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui/widgets/todo_grid.h"
@@ -134,6 +135,42 @@ TEST(TickTree, LockedLeavesKeepABranchMixedAndFoldingStays)
     EXPECT_FALSE(locked.branch("b")->canTap());
     EXPECT_FALSE(locked.branch("b")->checkBox()->isEnabled());
     locked.branch("b")->tap();
+}
+
+// A page rebuilt around its tree (a store change) makes a new tree: the folds the person set
+// on the old one are carried into it, those left alone open or close by what they hold.
+TEST(TickTree, APageBuiltAgainKeepsTheFoldsThePersonSet)
+{
+    auto window = UiTest::shownWindow();
+    const QList<TickNode> roots{{"pages", "Pages", {leaf("roster", true), leaf("mx", false)}},
+                                {"functions", "Functions", {leaf("logbooks", false), leaf("people", false)}},
+                                {"other", "Other", {leaf("x", false)}}};
+    const auto build = [&] {
+        auto* page = new QWidget(window.get());
+        page->setObjectName(QStringLiteral("page"));
+        auto* tree = new TickTree(roots, [](const auto&, bool) {}, page);
+        tree->setObjectName(QStringLiteral("tree"));
+        page->show();
+        return std::make_pair(page, tree);
+    };
+    auto [page, tree] = build();
+    pump();
+    ASSERT_TRUE(tree->branch("pages")->isOpen());
+    ASSERT_FALSE(tree->branch("functions")->isOpen());
+    QTest::mouseClick(tree->branch("pages")->foldButton(), Qt::LeftButton);
+    QTest::mouseClick(tree->branch("functions")->foldButton(), Qt::LeftButton);
+
+    const LiveSwap::ViewState state = LiveSwap::capture(page);
+    auto [next, rebuilt] = build();
+    LiveSwap::restore(next, state);
+    pump();
+    EXPECT_FALSE(rebuilt->branch("pages")->isOpen());
+    EXPECT_TRUE(rebuilt->branch("functions")->isOpen());
+    EXPECT_TRUE(rebuilt->branch("logbooks")->isVisible()) << "the opened branch shows its leaves";
+    EXPECT_FALSE(rebuilt->branch("roster")->isVisible());
+    EXPECT_FALSE(rebuilt->branch("other")->isOpen());
+    EXPECT_EQ(rebuilt->branch("functions")->foldButton()->toolTip(), "Fold");
+    delete page;
 }
 
 TEST(TodoTile, GreenWhenDoneOrangeWithItsBadgeWhenOpen)

@@ -235,7 +235,11 @@ TEST_P(AdminJourney, HerDayFromABackupToItsRestore)
     click(QStringLiteral("people-found-") + QString::fromStdString(lena.userId));
     click(QStringLiteral("person-edit"));
     const QString right = QStringLiteral("fn.seeAllLogbooks");
-    if (!visible(QStringLiteral("tick-") + right)) click(QStringLiteral("tick-fold-functions"));
+    // The editor first, then its fold: a fold tapped before the editor shows may be one that
+    // opens by itself and so closes.
+    QWidget* fold = find(QStringLiteral("tick-fold-functions"));
+    ASSERT_NE(fold, nullptr);
+    if (!visible(QStringLiteral("tick-") + right)) click(fold);
     tapLeaf(right);
     ASSERT_TRUE(waitFor([&] {
         const SyncRecord* p = repo().get(QString::fromStdString(lena.userId));

@@ -52,13 +52,13 @@ public:
     // The label, and two spaces and the note when there is one.
     QString rowText() const;
     QList<TickBranch*> childBranches() const { return children_; }
+    // Shows the children or hides them, as the tree's folds say now.
+    void showOpen();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void showOpen();
-
     TickNode node_;
     int depth_;
     TickChange onChanged_;

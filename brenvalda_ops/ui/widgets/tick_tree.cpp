@@ -29,6 +29,20 @@ void TickTree::setRoots(QList<TickNode> roots)
     }
 }
 
+QVariantMap TickTree::viewState() const
+{
+    QVariantMap folds;
+    for (auto it = openFlags_.begin(); it != openFlags_.end(); ++it) folds.insert(it.key(), it.value());
+    return folds;
+}
+
+void TickTree::setViewState(const QVariantMap& folds)
+{
+    openFlags_.clear();
+    for (auto it = folds.begin(); it != folds.end(); ++it) openFlags_.insert(it.key(), it.value().toBool());
+    for (TickBranch* b : findChildren<TickBranch*>()) b->showOpen();
+}
+
 TickBranch* TickTree::branch(const QString& id) const
 {
     return findChild<TickBranch*>(QStringLiteral("tick-") + id);

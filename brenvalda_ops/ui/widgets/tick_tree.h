@@ -8,12 +8,15 @@
 
 #include <QHash>
 #include <QList>
+#include <QVariantMap>
 #include <QWidget>
 
 class QVBoxLayout;
 
 class TickTree : public QWidget {
     Q_OBJECT
+    // The branches the user folded or unfolded, carried into a new build of the page around it.
+    Q_PROPERTY(QVariantMap viewState READ viewState WRITE setViewState)
 public:
     TickTree(QList<TickNode> roots, TickChange onChanged, QWidget* parent = nullptr);
 
@@ -21,6 +24,8 @@ public:
     void setRoots(QList<TickNode> roots);
     TickBranch* branch(const QString& id) const;
     QList<TickBranch*> rootBranches() const { return branches_; }
+    QVariantMap viewState() const;
+    void setViewState(const QVariantMap& folds);
 
 private:
     TickChange onChanged_;
