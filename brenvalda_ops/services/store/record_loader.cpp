@@ -37,28 +37,32 @@ constexpr std::size_t kBatchBytes = 2 * 1024 * 1024;
 // busy to the end, large enough that the hand-over costs nothing.
 constexpr std::int64_t kRangeRows = 1024;
 constexpr unsigned kMaxRanges = 1u << 16;
-// A load reads the file's pages where the system keeps them, without copying each into the
-// connection first (SQLite's own limit on the mapping is about 2 GB).
-constexpr const char* kMappedReads = "PRAGMA mmap_size = 2147418112";
+// Each page is read once, in order, so a load keeps none of them in a connection's cache; the
+// file's pages are read rather than mapped, which in a fresh process costs a fault per page.
+constexpr const char* kLoadCacheSql = "PRAGMA cache_size = 16";
 
-// The connection reads through the mapping while the load runs, and as before afterwards.
-class MappedReads
+// The connection's own cache is as small while the load runs and as before afterwards.
+class LoadCache
 {
 public:
-    explicit MappedReads(Sqlite::Database& db) : db_(db) { db_.exec(kMappedReads); }
-    ~MappedReads()
+    explicit LoadCache(Sqlite::Database& db) : db_(db), before_(db.queryInt("PRAGMA cache_size"))
+    {
+        db_.exec(kLoadCacheSql);
+    }
+    ~LoadCache()
     {
         try {
-            db_.exec("PRAGMA mmap_size = 0");
+            db_.exec(("PRAGMA cache_size = " + std::to_string(before_)).c_str());
         } catch (...) {
-            // The connection only keeps reading through the mapping.
+            // The connection only keeps the small cache.
         }
     }
-    MappedReads(const MappedReads&) = delete;
-    MappedReads& operator=(const MappedReads&) = delete;
+    LoadCache(const LoadCache&) = delete;
+    LoadCache& operator=(const LoadCache&) = delete;
 
 private:
     Sqlite::Database& db_;
+    const std::int64_t before_;
 };
 
 // last - first for first <= last, also where the difference does not fit a signed number.
@@ -391,7 +395,7 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     FieldStamp latest;
     std::int64_t first = 0;
     std::int64_t last = 0;
-    const MappedReads mapped(db);
+    const LoadCache cache(db);
     {
         // Each bound by a query of its own: SQLite answers min or max alone from the ends of the
         // table, but both in one query only by reading every row.
@@ -422,9 +426,7 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
                 try {
                     Sqlite::Database own = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
                     own.exec("PRAGMA busy_timeout = 5000");
-                    // Each page is read once, in order: a cache would only cost memory.
-                    own.exec("PRAGMA cache_size = 16");
-                    own.exec(kMappedReads);
+                    own.exec(kLoadCacheSql);
                     ranges.work(own);
                 } catch (...) {
                     // A range this thread took holds its own failure; the rest go to the others.
