@@ -13,7 +13,8 @@
 //    grow in proportion (its files are built in the benchmark's temporary folder, which takes
 //    a few minutes).
 // The first synchronisation beside the server's serving is sync_bench's figure. Both sides
-// read the file from the operating system's cache.
+// read the file from the operating system's cache; the store is loaded as the program closed
+// it, from the copy of its records it keeps beside its file.
 // "--store-scale-make N PATH" only writes a store of N records of 40 fields to PATH ("program"
 // after it: of the program's 12), to profile a load of it with "--store-scale-child load PATH all".
 #include "bench_support.h"
@@ -126,27 +127,34 @@ struct ScaleStore {
 ScaleStore makeScaleStore(int records, Shape shape, bool json, const QString& path)
 {
     ScaleStore store{path, 0, records};
-    Sqlite::Database db = StoreFile::open(store.path);
-    Sqlite::Transaction tx(db);
-    Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, ?5)");
-    for (int r = 0; r < records; ++r) {
-        const SyncRecord record = shape == Shape::wide ? wideRecord(r) : programRecord(r);
-        const QByteArray text = RecordText::encode(record);
-        store.jsonBytes += static_cast<std::int64_t>(text.size());
-        insert.bind(1, record.id).bind(2, record.type).bind(3, record.seq);
-        if (json) {
-            insert.bindText(4, text).bind(5, nullptr);
-        } else {
-            const QByteArray packed = record.packedFields();
-            insert.bindBlob(4, packed).bind(5, StoreFile::sumOf(toStdView(packed)));
+    {
+        Sqlite::Database db = StoreFile::open(store.path);
+        Sqlite::Transaction tx(db);
+        Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, ?5)");
+        for (int r = 0; r < records; ++r) {
+            const SyncRecord record = shape == Shape::wide ? wideRecord(r) : programRecord(r);
+            const QByteArray text = RecordText::encode(record);
+            store.jsonBytes += static_cast<std::int64_t>(text.size());
+            insert.bind(1, record.id).bind(2, record.type).bind(3, record.seq);
+            if (json) {
+                insert.bindText(4, text).bind(5, nullptr);
+            } else {
+                const QByteArray packed = record.packedFields();
+                insert.bindBlob(4, packed).bind(5, StoreFile::sumOf(toStdView(packed)));
+            }
+            insert.run();
         }
-        insert.run();
+        if (!json) {
+            const QByteArray clock = JsonText::serialize(toJson(Hlc{QDateTime::currentMSecsSinceEpoch(), 0, QStringLiteral("seed")}.pack()));
+            db.prepare("INSERT INTO meta (key, value) VALUES ('clock', ?1)").bindText(1, clock).run();
+        }
+        tx.commit();
     }
+    // As the program leaves a store it closes: with the copy of its records the next start
+    // reads (the JSON form is a store of an older version, which has none).
     if (!json) {
-        const QByteArray clock = JsonText::serialize(toJson(Hlc{QDateTime::currentMSecsSinceEpoch(), 0, QStringLiteral("seed")}.pack()));
-        db.prepare("INSERT INTO meta (key, value) VALUES ('clock', ?1)").bindText(1, clock).run();
+        const Repo closing(RepoOptions{.path = path, .wall = {}, .blobCacheBytes = BlobCache::kDefaultMaxBytes});
     }
-    tx.commit();
     return store;
 }
 

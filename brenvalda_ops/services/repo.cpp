@@ -171,6 +171,7 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
       builder_(clock_),
       index_([this](const QString& type) { return byType_.value(type); }),
       meta_(std::move(opened.meta)),
+      recordsCopyRows_(options.recordsCopyRows),
       blobCache_(options.blobCacheBytes)
 {
     lock_ = std::move(opened.lock);
@@ -186,10 +187,12 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
         throw StoreError(StoreError::Kind::Damaged, path_, QString::fromUtf8(error.what()));
     }
 
+    RecordsCopyKeeping copy;
+    if (recordsCopyRows_ > 0) copy = {RecordsCopy::pathFor(path_), recordsCopyRows_, loadedFromCopy_};
     writer_ = std::make_unique<StoreWriter>(std::move(opened.db), [this](const QString& reason) {
         const QString message = reason.isEmpty() ? QString() : StoreError(StoreError::Kind::WriteFailed, path_, reason).message();
         QMetaObject::invokeMethod(this, [this, message] { Q_EMIT writeFailed(message); }, Qt::QueuedConnection);
-    });
+    }, std::move(copy));
     if (oldNode) removeMeta(kMetaNode);
     if (!repack.empty()) submit(std::move(repack));
 }
@@ -227,27 +230,54 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
     std::deque<std::size_t> idHashes;
     // Rows an older version wrote as JSON or without their checksum are written again in the
     // packed form, with it.
-    FieldStamp latest = RecordLoader::loadTable(
-        db, path_, "records",
-        [&](std::unique_ptr<SyncRecord> record, RecordLoader::Form form) {
-            const RecordLoader::Form was = form;
-            Q_ASSERT(!idHashes.empty());
-            const std::size_t idHash = idHashes.front();
-            idHashes.pop_front();
-            const SyncRecord* stored = byId_.add(std::move(record), idHash);
-            if (!stored) return;
-            if (was != RecordLoader::Form::packed)
-                repack.push_back(StoreOp::PutRecord{stored->id, stored->type, stored->seq, stored->packedFields()});
-            if (!lastTypeList || stored->type != lastType) {
-                lastType = stored->type;
-                lastTypeList = &byType_[lastType];
-            }
-            lastTypeList->append(stored);
-        },
-        [this](const QString& id, const QString& reason) {
-            unreadable_.push_back({"records", id, {}, reason});
-        },
-        !savedClock, [&](const SyncRecord& record) { idHashes.push_back(byId_.prefetch(record.id)); });
+    const auto file = [&](std::unique_ptr<SyncRecord> record, RecordLoader::Form form) {
+        const RecordLoader::Form was = form;
+        Q_ASSERT(!idHashes.empty());
+        const std::size_t idHash = idHashes.front();
+        idHashes.pop_front();
+        const SyncRecord* stored = byId_.add(std::move(record), idHash);
+        if (!stored) return;
+        if (was != RecordLoader::Form::packed)
+            repack.push_back(StoreOp::PutRecord{stored->id, stored->type, stored->seq, stored->packedFields()});
+        if (!lastTypeList || stored->type != lastType) {
+            lastType = stored->type;
+            lastTypeList = &byType_[lastType];
+        }
+        lastTypeList->append(stored);
+    };
+    const auto ahead = [&](const SyncRecord& record) { idHashes.push_back(byId_.prefetch(record.id)); };
+
+    // The copy the file names, where there is one; it keeps no latest stamp, which a store
+    // without its saved clock looks for in the table.
+    const QString copyKey = QString::fromLatin1(RecordsCopy::kMetaKey);
+    const bool copyNamed = meta_.contains(copyKey);
+    std::optional<RecordsCopy::Mapped> copy;
+    if (const auto token = jsonText(meta_.take(copyKey)); token && savedClock && recordsCopyRows_ > 0)
+        copy = RecordsCopy::Mapped::open(RecordsCopy::pathFor(path_), *token);
+    if (copy) {
+        bool damaged = false;
+        RecordLoader::loadCopy(*copy, file, [&](const QString&, const QString&) { damaged = true; }, ahead);
+        loadedFromCopy_ = !damaged;
+        if (damaged) {
+            // The table holds the same records: read from it instead.
+            byId_.clear();
+            byType_.clear();
+            repack.clear();
+            idHashes.clear();
+            lastType.clear();
+            lastTypeList = nullptr;
+        }
+    }
+    FieldStamp latest;
+    if (!loadedFromCopy_) {
+        // The table may change from here on (rows set aside below, any write): a copy it
+        // named no longer counts, also should the program stop before it closes.
+        if (copyNamed) db.prepare("DELETE FROM meta WHERE key = ?1").run(copyKey);
+        latest = RecordLoader::loadTable(
+            db, path_, "records", file,
+            [this](const QString& id, const QString& reason) { unreadable_.push_back({"records", id, {}, reason}); },
+            !savedClock, ahead);
+    }
 
     // The lists grew one record at a time; a store holds them for its whole life.
     for (QList<const SyncRecord*>& list : byType_) list.squeeze();

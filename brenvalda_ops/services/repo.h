@@ -50,6 +50,10 @@ struct RepoOptions {
     // The device's UTC milliseconds; the system clock when empty.
     HlcClock::WallClock wall;
     qsizetype blobCacheBytes = BlobCache::kDefaultMaxBytes;
+    // A store of this many records or more keeps a copy of them beside its file, written when
+    // it closes, which the next opening reads in place of the table (RecordsCopy); none when 0.
+    // Below it the table is read as fast.
+    std::int64_t recordsCopyRows = 20000;
 };
 
 // A record's packed fields as the file gets them and the latest stamp among them, worked out
@@ -442,6 +446,9 @@ private:
     std::map<std::int64_t, QString> outboxOrder_;
     std::int64_t nextOutboxOrder_ = 1;
     QHash<QString, Json> meta_;
+    const std::int64_t recordsCopyRows_;
+    // The records came from the copy the file names.
+    bool loadedFromCopy_ = false;
     std::map<std::int64_t, PendingBlob> blobQueue_;
     QHash<QString, std::int64_t> blobQueueIndex_;
     std::int64_t nextBlobOrder_ = 1;

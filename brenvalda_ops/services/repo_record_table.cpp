@@ -23,9 +23,15 @@ std::size_t slotsFor(std::size_t count)
 
 } // namespace
 
-RepoRecordTable::~RepoRecordTable()
+RepoRecordTable::~RepoRecordTable() { clear(); }
+
+void RepoRecordTable::clear()
 {
-    for (const Slot& slot : slots_) delete slot.record;
+    for (Slot& slot : slots_) {
+        delete slot.record;
+        slot = Slot{};
+    }
+    size_ = 0;
 }
 
 std::size_t RepoRecordTable::home(std::size_t hash) const

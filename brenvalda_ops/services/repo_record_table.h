@@ -37,6 +37,8 @@ public:
     SyncRecord* add(std::unique_ptr<SyncRecord> record, std::size_t idHash);
     // The record with that id, no longer in the table; nullptr without one.
     std::unique_ptr<SyncRecord> take(const QString& id);
+    // Drops every record; the room stays.
+    void clear();
     // Room for that many records without growing.
     void reserve(std::size_t count);
     std::size_t size() const { return size_; }

@@ -206,13 +206,24 @@ FieldMap FieldMap::fromPacked(std::string_view packed)
     return out;
 }
 
+FieldMap FieldMap::fromBorrowedPacked(std::string_view packed)
+{
+    FieldMap out;
+    if (packed.empty()) return out;
+    out.values_ = reinterpret_cast<FieldValue*>(const_cast<char*>(packed.data()));
+    out.size_ = static_cast<std::uint32_t>(packed.size());
+    out.capacity_ = kBorrowed;
+    return out;
+}
+
 void FieldMap::unpack() const
 {
     std::lock_guard lock(unpackLock(this));
     // Another thread may have unpacked it while this one waited.
-    if (std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_relaxed) != kPacked) return;
+    const std::uint32_t held = std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_relaxed);
+    if (!packedIn(held)) return;
     FieldMap made = PackedFields::decode(std::string_view(reinterpret_cast<const char*>(values_), size_));
-    ValueMemory::deallocatePacked(values_, size_);
+    if (held == kPacked) ValueMemory::deallocatePacked(values_, size_);
     values_ = std::exchange(made.values_, nullptr);
     size_ = std::exchange(made.size_, 0);
     std::atomic_ref<std::uint32_t>(capacity_).store(std::exchange(made.capacity_, 0), std::memory_order_release);
@@ -222,7 +233,7 @@ std::vector<FieldMap::Entry> FieldMap::peek(const std::function<bool(std::string
 {
     if (isPacked()) {
         std::lock_guard lock(unpackLock(this));
-        if (capacity_ == kPacked) return PackedFields::fieldsOf(std::string_view(reinterpret_cast<const char*>(values_), size_), wanted);
+        if (packedIn(capacity_)) return PackedFields::fieldsOf(std::string_view(reinterpret_cast<const char*>(values_), size_), wanted);
     }
     std::vector<Entry> out;
     for (const auto& entry : *this)
@@ -234,7 +245,7 @@ QByteArray FieldMap::packed() const
 {
     if (isPacked()) {
         std::lock_guard lock(unpackLock(this));
-        if (capacity_ == kPacked) return QByteArray(reinterpret_cast<const char*>(values_), static_cast<qsizetype>(size_));
+        if (packedIn(capacity_)) return QByteArray(reinterpret_cast<const char*>(values_), static_cast<qsizetype>(size_));
     }
     return PackedFields::encode(*this);
 }
@@ -243,6 +254,10 @@ FieldMap::FieldMap(const FieldMap& other)
 {
     if (other.isPacked()) {
         std::lock_guard lock(unpackLock(&other));
+        if (other.capacity_ == kBorrowed) {
+            *this = fromBorrowedPacked(std::string_view(reinterpret_cast<const char*>(other.values_), other.size_));
+            return;
+        }
         if (other.capacity_ == kPacked) {
             *this = fromPacked(std::string_view(reinterpret_cast<const char*>(other.values_), other.size_));
             return;
@@ -285,8 +300,8 @@ FieldMap::~FieldMap() { freeBlock(); }
 void FieldMap::freeBlock() noexcept
 {
     if (!values_) return;
-    if (capacity_ == kPacked) {
-        ValueMemory::deallocatePacked(values_, size_);
+    if (packedIn(capacity_)) {
+        if (capacity_ == kPacked) ValueMemory::deallocatePacked(values_, size_);
         values_ = nullptr;
         size_ = capacity_ = 0;
         return;

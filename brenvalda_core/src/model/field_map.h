@@ -237,6 +237,9 @@ public:
     FieldMap() = default;
     // A map of packed bytes that passed PackedFields::check, unpacked when first read.
     static FieldMap fromPacked(std::string_view packed);
+    // The same, reading the bytes where they are: they must stay as they are for the life of
+    // the program (a file mapped for good).
+    static FieldMap fromBorrowedPacked(std::string_view packed);
     FieldMap(const FieldMap& other);
     FieldMap(FieldMap&& other) noexcept;
     FieldMap& operator=(const FieldMap& other);
@@ -252,7 +255,7 @@ public:
     std::vector<Entry> peek(const std::function<bool(std::string_view key)>& wanted) const;
 
     // Whether the map still holds its packed form only.
-    bool isPacked() const { return std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_acquire) == kPacked; }
+    bool isPacked() const { return std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_acquire) >= kBorrowed; }
     // The packed form, taken as it is held when the map was never unpacked.
     QByteArray packed() const;
 
@@ -290,6 +293,9 @@ private:
     // capacity_ of a map holding its packed form, whose bytes values_ then points to and
     // whose length size_ holds.
     static constexpr std::uint32_t kPacked = 0xffffffffu;
+    // The same where the bytes are borrowed, not the map's own.
+    static constexpr std::uint32_t kBorrowed = 0xfffffffeu;
+    static bool packedIn(std::uint32_t capacity) { return capacity >= kBorrowed; }
 
     // The map itself, unpacked first if need be.
     const FieldMap& ready() const

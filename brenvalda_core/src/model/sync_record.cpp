@@ -47,6 +47,13 @@ SyncRecord SyncRecord::fromPacked(QString id, QString type, qint64 seq, std::str
     return record;
 }
 
+SyncRecord SyncRecord::fromBorrowedPacked(QString id, QString type, qint64 seq, std::string_view packed)
+{
+    SyncRecord record(std::move(id), std::move(type), seq);
+    record.fields_ = FieldMap::fromBorrowedPacked(packed);
+    return record;
+}
+
 const Json& SyncRecord::operator[](FieldKey key) const
 {
     const FieldValue* f = fields_.find(key);

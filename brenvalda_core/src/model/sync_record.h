@@ -113,6 +113,8 @@ public:
     // A record whose fields are packed bytes (PackedFields) that passed the check; they are
     // read when first used.
     static SyncRecord fromPacked(QString id, QString type, qint64 seq, std::string_view packed);
+    // The same over bytes that stay as they are for the life of the program, read in place.
+    static SyncRecord fromBorrowedPacked(QString id, QString type, qint64 seq, std::string_view packed);
     // The fields in that packed form.
     QByteArray packedFields() const { return fields_.packed(); }
 

@@ -2,6 +2,7 @@
 
 #include "model/packed_fields.h"
 #include "model/value_memory.h"
+#include "services/store/records_copy.h"
 #include "services/store/store_file.h"
 #include "util/string_pool.h"
 #include "util/work_threads.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -156,7 +158,9 @@ QString idText(std::string_view id) { return QString::fromUtf8(id.data(), static
 class RowDecoder
 {
 public:
-    RowDecoder(bool pack, bool findLatest) : pack_(pack), findLatest_(findLatest) {}
+    // borrow: packed rows whose bytes stay where they are for good (a mapped copy), which the
+    // records then read in place.
+    RowDecoder(bool pack, bool findLatest, bool borrow = false) : pack_(pack), findLatest_(findLatest), borrow_(borrow) {}
 
     void add(const RowParts& row, Decoded& out)
     {
@@ -168,9 +172,13 @@ public:
                     throw RecordFormatError("the stored fields are not as they were written");
                 if ((!row.sum || findLatest_) && !PackedFields::check(row.data, findLatest_ ? &out.latest : nullptr))
                     throw RecordFormatError("the stored fields cannot be read");
-                out.records.emplace_back(std::make_unique<SyncRecord>(
-                                             SyncRecord::fromPacked(idText(row.id), pool_.get(row.type), row.seq, row.data)),
-                                         row.sum ? Form::packed : Form::unsummed);
+                QString id = idText(row.id);
+                QString type = pool_.get(row.type);
+                out.records.emplace_back(
+                    std::make_unique<SyncRecord>(
+                        borrow_ ? SyncRecord::fromBorrowedPacked(std::move(id), std::move(type), row.seq, row.data)
+                                : SyncRecord::fromPacked(std::move(id), std::move(type), row.seq, row.data)),
+                    row.sum ? Form::packed : Form::unsummed);
             } else {
                 auto record = std::make_unique<SyncRecord>(SyncRecord::fromText(row.data, &pool_));
                 if (const FieldStamp* stamp = record->latestStamp(); stamp && findLatest_) takeLatest(out.latest, *stamp);
@@ -192,6 +200,7 @@ private:
     StringPool pool_;
     const bool pack_;
     const bool findLatest_;
+    const bool borrow_;
 };
 
 Decoded decode(const Batch& batch, bool pack, bool findLatest)
@@ -233,34 +242,35 @@ void handOver(Decoded& decoded, FieldStamp& latest, const Sink& sink, const Unre
     }
 }
 
-// The ranges of pos of one parallel load, each read and decoded by whichever thread takes it
-// first, and handed over in order by the calling thread.
+// Reads one range's rows into the decoded rows, on one thread.
+using ReadRange = std::function<void(std::size_t range, RowDecoder& decoder, Decoded& decoded)>;
+
+// The ranges of one parallel load, each read and decoded by whichever thread takes it first,
+// and handed over in order by the calling thread.
 class RangeLoad
 {
 public:
-    RangeLoad(const char* table, std::int64_t first, std::int64_t last, bool findLatest)
-        : sql_(std::string("SELECT id, data, type, seq, sum FROM ") + table + " WHERE pos >= ?1 AND pos <= ?2 ORDER BY pos"),
-          first_(first), last_(last), findLatest_(findLatest),
-          results_(static_cast<std::size_t>(spanOf(first, last) / kRangeRows + 1))
+    RangeLoad(std::size_t count, bool findLatest, bool borrow)
+        : findLatest_(findLatest), borrow_(borrow), results_(count)
     {
     }
 
     std::size_t count() const { return results_.size(); }
 
     // Reads and decodes ranges until none is left to take.
-    void work(Sqlite::Database& db)
+    void work(const ReadRange& read)
     {
-        Sqlite::Statement rows = db.prepare(sql_);
-        RowDecoder decoder(true, findLatest_);
-        while (!stop_.load(std::memory_order_relaxed) && runNext(rows, decoder)) {
+        RowDecoder decoder(true, findLatest_, borrow_);
+        while (!stop_.load(std::memory_order_relaxed) && runNext(read, decoder)) {
         }
         // The pool thread may sit idle now: the rest of its last chunk need not stay resident.
         ValueMemory::releaseThreadRest();
     }
 
-    // The range's rows once read; the calling thread reads ranges no one has taken yet while
-    // it waits, so the load finishes also when no other thread gets to run.
-    Decoded take(std::size_t range, Sqlite::Database& db)
+    // The range's rows once read; the calling thread reads ranges no one has taken yet (with
+    // the reader mine makes when it first does) while it waits, so the load finishes also when
+    // no other thread gets to run.
+    Decoded take(std::size_t range, const std::function<ReadRange()>& mine)
     {
         for (;;) {
             {
@@ -272,8 +282,8 @@ public:
                     return std::move(results_[range].decoded);
                 }
             }
-            if (!mine_) mine_ = std::make_unique<Mine>(db.prepare(sql_), findLatest_);
-            runNext(mine_->rows, mine_->decoder);
+            if (!mine_) mine_ = std::make_unique<Mine>(mine(), findLatest_, borrow_);
+            runNext(mine_->read, mine_->decoder);
         }
     }
 
@@ -286,26 +296,21 @@ private:
         bool done = false;
     };
     struct Mine {
-        Mine(Sqlite::Statement statement, bool findLatest) : rows(std::move(statement)), decoder(true, findLatest) {}
-        Sqlite::Statement rows;
+        Mine(ReadRange reader, bool findLatest, bool borrow) : read(std::move(reader)), decoder(true, findLatest, borrow) {}
+        ReadRange read;
         RowDecoder decoder;
     };
 
     // Takes the next range and reads it; false when none was left. A failure to read is kept
     // with the range, for the calling thread to raise in order.
-    bool runNext(Sqlite::Statement& rows, RowDecoder& decoder)
+    bool runNext(const ReadRange& read, RowDecoder& decoder)
     {
         const std::size_t range = next_.fetch_add(1);
         if (range >= results_.size()) return false;
         Decoded decoded;
         std::exception_ptr error;
         try {
-            const std::int64_t from = first_ + static_cast<std::int64_t>(range) * kRangeRows;
-            rows.reset();
-            const std::int64_t to = last_ - from < kRangeRows ? last_ : from + (kRangeRows - 1);
-            rows.bind(1, from).bind(2, to);
-            while (rows.step()) decoder.add(rowOf(rows, true), decoded);
-            rows.reset();
+            read(range, decoder, decoded);
         } catch (...) {
             error = std::current_exception();
         }
@@ -319,18 +324,59 @@ private:
         return true;
     }
 
-    const std::string sql_;
-    const std::int64_t first_;
-    const std::int64_t last_;
     const bool findLatest_;
+    const bool borrow_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<Result> results_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false};
-    // The calling thread's statement on its own connection, made when it first reads.
+    // The calling thread's reader, made when it first reads.
     std::unique_ptr<Mine> mine_;
 };
+
+// Runs the load: helpers (each with the reader helper makes on its own thread) and the calling
+// thread read ranges; the calling thread hands each over in order.
+FieldStamp runRanges(RangeLoad& ranges, const std::function<void()>& helper, const std::function<ReadRange()>& mine,
+                     const Sink& sink, const Unreadable& unreadable, const Ahead& ahead)
+{
+    FieldStamp latest;
+    std::vector<QFuture<void>> workers;
+    auto joinWorkers = [&] {
+        ranges.stop();
+        for (QFuture<void>& worker : workers) worker.waitForFinished();
+    };
+    try {
+        // The calling thread reads too, so one helper fewer is needed.
+        const int helpers = std::min<int>(WorkThreads::pool()->maxThreadCount(), static_cast<int>(ranges.count())) - 1;
+        for (int i = 0; i < helpers; ++i) workers.push_back(QtConcurrent::run(WorkThreads::pool(), helper));
+        for (std::size_t range = 0; range < ranges.count(); ++range) {
+            Decoded decoded = ranges.take(range, mine);
+            handOver(decoded, latest, sink, unreadable, ahead);
+        }
+    } catch (...) {
+        joinWorkers();
+        throw;
+    }
+    joinWorkers();
+    // The calling thread decoded ranges too; the rest of its chunks need not stay resident.
+    ValueMemory::releaseThreadRest();
+    return latest;
+}
+
+// The rows of a range of pos, read with a statement of rangeSql on db.
+ReadRange readPositions(Sqlite::Database& db, const std::string& rangeSql, std::int64_t first, std::int64_t last)
+{
+    auto rows = std::make_shared<Sqlite::Statement>(db.prepare(rangeSql));
+    return [rows, first, last](std::size_t range, RowDecoder& decoder, Decoded& decoded) {
+        const std::int64_t from = first + static_cast<std::int64_t>(range) * kRangeRows;
+        rows->reset();
+        const std::int64_t to = last - from < kRangeRows ? last : from + (kRangeRows - 1);
+        rows->bind(1, from).bind(2, to);
+        while (rows->step()) decoder.add(rowOf(*rows, true), decoded);
+        rows->reset();
+    };
+}
 
 } // namespace
 
@@ -411,40 +457,34 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
         Sqlite::Statement rows = db.prepare(std::string("SELECT id, data, type, seq, sum FROM ") + table + " ORDER BY pos");
         return loadRows(rows, sink, unreadable, true, findLatest, ahead);
     }
-    RangeLoad ranges(table, first, last, findLatest);
-    std::vector<QFuture<void>> workers;
-    auto joinWorkers = [&] {
-        ranges.stop();
-        for (QFuture<void>& worker : workers) worker.waitForFinished();
+    const std::string sql = std::string("SELECT id, data, type, seq, sum FROM ") + table + " WHERE pos >= ?1 AND pos <= ?2 ORDER BY pos";
+    RangeLoad ranges(static_cast<std::size_t>(spanOf(first, last) / kRangeRows + 1), findLatest, false);
+    return runRanges(
+        ranges,
+        [&ranges, &sql, path, first, last] {
+            try {
+                Sqlite::Database own = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+                own.exec("PRAGMA busy_timeout = 5000");
+                own.exec(kLoadCacheSql);
+                ranges.work(readPositions(own, sql, first, last));
+            } catch (...) {
+                // A range this thread took holds its own failure; the rest go to the others.
+            }
+        },
+        [&db, &sql, first, last] { return readPositions(db, sql, first, last); }, sink, unreadable, ahead);
+}
+
+FieldStamp loadCopy(const RecordsCopy::Mapped& copy, const Sink& sink, const Unreadable& unreadable, const Ahead& ahead)
+{
+    const ReadRange read = [&copy](std::size_t range, RowDecoder& decoder, Decoded& decoded) {
+        const std::size_t end = std::min(copy.size(), (range + 1) * static_cast<std::size_t>(kRangeRows));
+        for (std::size_t i = range * static_cast<std::size_t>(kRangeRows); i < end; ++i) {
+            const RecordsCopy::Row row = copy.row(i);
+            decoder.add({row.id, row.data, true, row.type, row.seq, row.sum}, decoded);
+        }
     };
-    try {
-        // The calling thread reads too, so one connection fewer is opened.
-        const int helpers =
-            std::min<int>(WorkThreads::pool()->maxThreadCount(), static_cast<int>(ranges.count())) - 1;
-        for (int i = 0; i < helpers; ++i) {
-            workers.push_back(QtConcurrent::run(WorkThreads::pool(), [&ranges, path] {
-                try {
-                    Sqlite::Database own = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
-                    own.exec("PRAGMA busy_timeout = 5000");
-                    own.exec(kLoadCacheSql);
-                    ranges.work(own);
-                } catch (...) {
-                    // A range this thread took holds its own failure; the rest go to the others.
-                }
-            }));
-        }
-        for (std::size_t range = 0; range < ranges.count(); ++range) {
-            Decoded decoded = ranges.take(range, db);
-            handOver(decoded, latest, sink, unreadable, ahead);
-        }
-    } catch (...) {
-        joinWorkers();
-        throw;
-    }
-    joinWorkers();
-    // The calling thread decoded ranges too; the rest of its chunks need not stay resident.
-    ValueMemory::releaseThreadRest();
-    return latest;
+    RangeLoad ranges((copy.size() + kRangeRows - 1) / kRangeRows, false, true);
+    return runRanges(ranges, [&ranges, &read] { ranges.work(read); }, [&read] { return read; }, sink, unreadable, ahead);
 }
 
 void releaseFreedMemory()

@@ -4,6 +4,7 @@
 // form, decoded) in batches on the thread pool, then handed over in row order.
 
 #include "model/sync_record.h"
+#include "services/store/records_copy.h"
 #include "services/store/sqlite.h"
 
 #include <cstddef>
@@ -43,6 +44,11 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
 // when given, is told of the records before the sink gets them.
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
                      const Unreadable& unreadable, bool findLatest, const Ahead& ahead = {});
+
+// loadTable from a copy of the table (RecordsCopy): its rows, each checked against its checksum,
+// become records that read their fields in the copy's mapped pages. A row that fails the check
+// goes to unreadable, as from the table.
+FieldStamp loadCopy(const RecordsCopy::Mapped& copy, const Sink& sink, const Unreadable& unreadable, const Ahead& ahead = {});
 
 // Gives the memory freed while loading back to the system: the rows' text and the parsers'
 // scratch leave holes between the records that the allocator would otherwise keep resident.

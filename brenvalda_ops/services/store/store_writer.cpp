@@ -1,5 +1,6 @@
 #include "services/store/store_writer.h"
 
+#include "services/store/records_copy.h"
 #include "services/store/store_file.h"
 #include "util/json.h"
 
@@ -49,8 +50,8 @@ struct StoreWriter::Statements {
     Sqlite::Statement putBlob, queueBlob, dequeueBlob, readBlob;
 };
 
-StoreWriter::StoreWriter(Sqlite::Database db, ErrorHandler onError)
-    : db_(std::move(db)), onError_(std::move(onError))
+StoreWriter::StoreWriter(Sqlite::Database db, ErrorHandler onError, RecordsCopyKeeping copy)
+    : db_(std::move(db)), onError_(std::move(onError)), copy_(std::move(copy))
 {
     thread_ = std::thread([this] { run(); });
 }
@@ -150,6 +151,14 @@ QString rowOf(const StoreOperation& op)
             else return QString();
         },
         op);
+}
+
+// Whether the operation changes the records table, which the records' copy holds.
+bool changesRecords(const StoreOperation& op)
+{
+    using namespace StoreOp;
+    return std::holds_alternative<PutRecord>(op) || std::holds_alternative<PutRecordSeq>(op) ||
+           std::holds_alternative<DropRecord>(op) || std::holds_alternative<DropAll>(op);
 }
 
 } // namespace
@@ -254,8 +263,14 @@ void StoreWriter::run()
         if (changes > 0 && failure.isEmpty()) {
             try {
                 Sqlite::Transaction tx(db_);
-                for (const StoreOperation* op : lastWrites(batch)) apply(*st, *op);
+                const std::vector<const StoreOperation*> ops = lastWrites(batch);
+                // The copy no longer matches once the table changes: its name goes with the change.
+                const bool dropsCopy =
+                    copy_.current && std::any_of(ops.begin(), ops.end(), [](const StoreOperation* op) { return changesRecords(*op); });
+                if (dropsCopy) st->dropMeta.run(QString::fromLatin1(RecordsCopy::kMetaKey));
+                for (const StoreOperation* op : ops) apply(*st, *op);
                 tx.commit();
+                if (dropsCopy) copy_.current = false;
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());
                 if (failure.isEmpty()) failure = QStringLiteral("unknown error");
@@ -306,6 +321,28 @@ void StoreWriter::run()
         wake_.wait_for(lock, pause, [&] { return stopping_ || retryRequested_; });
         retryRequested_ = false;
     }
+    if (!failing_ && st) {
+        lock.unlock();
+        keepRecordsCopy();
+        lock.lock();
+    }
     finished_ = true;
     written_.notify_all();
+}
+
+void StoreWriter::keepRecordsCopy()
+{
+    if (copy_.path.isEmpty() || copy_.current) return;
+    try {
+        const std::optional<QString> token = RecordsCopy::write(db_, copy_.path, copy_.minRows);
+        if (!token) return;
+        Sqlite::Transaction tx(db_);
+        db_.prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+            .bind(1, QString::fromLatin1(RecordsCopy::kMetaKey))
+            .bindText(2, JsonText::serialize(toJson(*token)))
+            .run();
+        tx.commit();
+    } catch (const std::exception&) {
+        // Without its name in the file the copy is not read: the next start reads the table.
+    }
 }

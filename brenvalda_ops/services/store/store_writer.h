@@ -100,6 +100,15 @@ struct StoredBlob {
     QString contentType;
 };
 
+// The copy of the records table (RecordsCopy) the store's writer keeps beside the file: the first
+// change to the table takes the copy's name out of the file, and on stopping the writer
+// writes the copy again where the file no longer names one (current: it still does).
+struct RecordsCopyKeeping {
+    QString path; // none kept when empty
+    std::int64_t minRows = 0;
+    bool current = false;
+};
+
 class StoreWriter {
 public:
     // Called on the writer thread with the reason whenever a transaction fails (the writer
@@ -107,7 +116,7 @@ public:
     // transaction commits again after failing.
     using ErrorHandler = std::function<void(const QString& reason)>;
 
-    explicit StoreWriter(Sqlite::Database db, ErrorHandler onError = {});
+    explicit StoreWriter(Sqlite::Database db, ErrorHandler onError = {}, RecordsCopyKeeping copy = {});
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;
     // Writes what is still queued, then stops.
@@ -135,11 +144,15 @@ private:
     using Item = std::variant<StoreChange, std::shared_ptr<BlobRead>>;
 
     void run();
+    // On stopping, with nothing left to write.
+    void keepRecordsCopy();
     static std::vector<const StoreOperation*> lastWrites(const std::deque<Item>& batch);
     void apply(Statements& st, const StoreOperation& op);
 
     Sqlite::Database db_;
     ErrorHandler onError_;
+    // Only the writer thread reads and changes it once running.
+    RecordsCopyKeeping copy_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
