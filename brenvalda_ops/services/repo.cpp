@@ -258,7 +258,9 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         bool damaged = false;
         RecordLoader::loadCopy(*copy, file, [&](const QString&, const QString&) { damaged = true; }, ahead);
         loadedFromCopy_ = !damaged;
-        if (damaged) {
+        if (!damaged) {
+            copy->lend();
+        } else {
             // The table holds the same records: read from it instead.
             byId_.clear();
             byType_.clear();

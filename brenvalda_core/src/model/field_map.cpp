@@ -1,5 +1,6 @@
 #include "model/field_map.h"
 
+#include "model/borrowed_pages.h"
 #include "model/packed_fields.h"
 #include "model/value_memory.h"
 
@@ -224,6 +225,7 @@ void FieldMap::unpack() const
     if (!packedIn(held)) return;
     FieldMap made = PackedFields::decode(std::string_view(reinterpret_cast<const char*>(values_), size_));
     if (held == kPacked) ValueMemory::deallocatePacked(values_, size_);
+    else BorrowedPages::release(reinterpret_cast<const char*>(values_), size_);
     values_ = std::exchange(made.values_, nullptr);
     size_ = std::exchange(made.size_, 0);
     std::atomic_ref<std::uint32_t>(capacity_).store(std::exchange(made.capacity_, 0), std::memory_order_release);
@@ -254,11 +256,9 @@ FieldMap::FieldMap(const FieldMap& other)
 {
     if (other.isPacked()) {
         std::lock_guard lock(unpackLock(&other));
-        if (other.capacity_ == kBorrowed) {
-            *this = fromBorrowedPacked(std::string_view(reinterpret_cast<const char*>(other.values_), other.size_));
-            return;
-        }
-        if (other.capacity_ == kPacked) {
+        // A copy holds its bytes itself: borrowed bytes have one reader, whose pages go back
+        // once it no longer reads them.
+        if (packedIn(other.capacity_)) {
             *this = fromPacked(std::string_view(reinterpret_cast<const char*>(other.values_), other.size_));
             return;
         }
@@ -302,6 +302,7 @@ void FieldMap::freeBlock() noexcept
     if (!values_) return;
     if (packedIn(capacity_)) {
         if (capacity_ == kPacked) ValueMemory::deallocatePacked(values_, size_);
+        else BorrowedPages::release(reinterpret_cast<const char*>(values_), size_);
         values_ = nullptr;
         size_ = capacity_ = 0;
         return;

@@ -238,7 +238,7 @@ public:
     // A map of packed bytes that passed PackedFields::check, unpacked when first read.
     static FieldMap fromPacked(std::string_view packed);
     // The same, reading the bytes where they are: they must stay as they are for the life of
-    // the program (a file mapped for good).
+    // the program (a file mapped for good, see BorrowedPages). A copy of the map holds its own.
     static FieldMap fromBorrowedPacked(std::string_view packed);
     FieldMap(const FieldMap& other);
     FieldMap(FieldMap&& other) noexcept;

@@ -1,5 +1,6 @@
 #include "services/store/records_copy.h"
 
+#include "model/borrowed_pages.h"
 #include "services/store/store_file.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,6 +142,9 @@ std::optional<Mapped> Mapped::open(const QString& path, const QString& token)
         header.namesBytes != rest - header.dataBytes - header.rows * sizeof(Entry))
         return refuse();
     Mapped out;
+    out.base_ = base;
+    out.bytes_ = size;
+    out.live_.assign((size + BorrowedPages::pageBytes() - 1) / BorrowedPages::pageBytes(), 0);
     out.data_ = base + sizeof(Header);
     out.entries_ = out.data_ + header.dataBytes;
     out.names_ = out.entries_ + header.rows * sizeof(Entry);
@@ -154,9 +159,19 @@ std::optional<Mapped> Mapped::open(const QString& path, const QString& token)
             entry.dataLength > header.dataBytes - entry.dataOffset || entry.nameOffset > header.namesBytes ||
             std::uint64_t{entry.idLength} + entry.typeLength > header.namesBytes - entry.nameOffset)
             return refuse();
+        const std::size_t page = BorrowedPages::pageBytes();
+        std::size_t from = static_cast<std::size_t>(out.data_ - base) + entry.dataOffset;
+        const std::size_t end = from + entry.dataLength;
+        while (from < end) {
+            const std::size_t pageEnd = std::min(end, (from / page + 1) * page);
+            out.live_[from / page] += static_cast<std::uint32_t>(pageEnd - from);
+            from = pageEnd;
+        }
     }
     return out;
 }
+
+void Mapped::lend() const { BorrowedPages::hold(base_, bytes_, live_); }
 
 Row Mapped::row(std::size_t i) const
 {

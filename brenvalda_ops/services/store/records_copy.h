@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace RecordsCopy {
 
@@ -50,9 +51,17 @@ public:
     std::size_t size() const { return rows_; }
     // Each row's parts lie within the file (checked when opened).
     Row row(std::size_t i) const;
+    // Once the records are made: the pages only the load read (the rows' ids and types) go
+    // back to the system, and each page of fields once every record on it has read them
+    // (BorrowedPages).
+    void lend() const;
 
 private:
     Mapped() = default;
+    const char* base_ = nullptr;
+    std::size_t bytes_ = 0;
+    // Of each page, the bytes of fields on it.
+    std::vector<std::uint32_t> live_;
     const char* entries_ = nullptr;
     const char* names_ = nullptr;
     const char* data_ = nullptr;
