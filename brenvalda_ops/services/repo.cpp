@@ -4,6 +4,7 @@
 #include "services/repo_reads.h"
 
 #include "services/store/record_loader.h"
+#include "services/store/records_copy.h"
 #include "sync/blob_id.h"
 #include "sync/record_text.h"
 #include "sync/sync_apply.h"

@@ -10,6 +10,12 @@
 
 namespace BorrowedPages {
 
+std::size_t pageBytes()
+{
+    static const std::size_t bytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return bytes;
+}
+
 namespace {
 
 struct Region {
@@ -24,17 +30,31 @@ Region g_regions[kRegions];
 std::atomic<std::size_t> g_held{0};
 std::mutex g_adding;
 
-void giveBack(const char* page, std::size_t bytes) noexcept
+// Page index of the mapping at base of size bytes, to be read from the file again if touched.
+void giveBack(const char* base, std::size_t size, std::size_t index) noexcept
 {
-    ::madvise(const_cast<char*>(page), bytes, MADV_DONTNEED);
+    const std::size_t page = pageBytes();
+    ::madvise(const_cast<char*>(base + index * page), std::min(page, size - index * page), MADV_DONTNEED);
+}
+
+// Calls part(page index, bytes) for each page the bytes [from, end) lie on, in order.
+template <typename Part>
+void byPage(std::size_t from, std::size_t end, Part&& part)
+{
+    const std::size_t page = pageBytes();
+    while (from < end) {
+        const std::size_t index = from / page;
+        const std::size_t pageEnd = std::min(end, (index + 1) * page);
+        part(index, static_cast<std::uint32_t>(pageEnd - from));
+        from = pageEnd;
+    }
 }
 
 } // namespace
 
-std::size_t pageBytes()
+void countLive(std::vector<std::uint32_t>& live, std::size_t offset, std::size_t bytes)
 {
-    static const std::size_t bytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return bytes;
+    byPage(offset, offset + bytes, [&](std::size_t index, std::uint32_t part) { live[index] += part; });
 }
 
 void hold(const char* base, std::size_t size, const std::vector<std::uint32_t>& live)
@@ -51,7 +71,7 @@ void hold(const char* base, std::size_t size, const std::vector<std::uint32_t>& 
     region.live = std::make_unique<std::atomic<std::uint32_t>[]>(pages);
     for (std::size_t i = 0; i < pages; ++i) {
         region.live[i].store(live[i], std::memory_order_relaxed);
-        if (live[i] == 0) giveBack(base + i * page, std::min(page, size - i * page));
+        if (live[i] == 0) giveBack(base, size, i);
     }
     g_held.store(at + 1, std::memory_order_release);
 }
@@ -63,21 +83,15 @@ void release(const char* bytes, std::size_t size) noexcept
     for (std::size_t r = 0; r < held; ++r) {
         const Region& region = g_regions[r];
         if (bytes < region.base || bytes - region.base >= static_cast<std::ptrdiff_t>(region.size)) continue;
-        const std::size_t page = pageBytes();
-        std::size_t from = static_cast<std::size_t>(bytes - region.base);
-        const std::size_t end = std::min(region.size, from + size);
-        while (from < end) {
-            const std::size_t index = from / page;
-            const std::size_t pageEnd = std::min(end, (index + 1) * page);
-            const auto part = static_cast<std::uint32_t>(pageEnd - from);
+        const auto from = static_cast<std::size_t>(bytes - region.base);
+        byPage(from, std::min(region.size, from + size), [&](std::size_t index, std::uint32_t part) {
             std::atomic<std::uint32_t>& live = region.live[index];
             std::uint32_t before = live.load(std::memory_order_relaxed);
             // Never below none: a page is given back once.
             while (before != 0 && !live.compare_exchange_weak(before, before > part ? before - part : 0, std::memory_order_acq_rel)) {
             }
-            if (before != 0 && before <= part) giveBack(region.base + index * page, std::min(page, region.size - index * page));
-            from = pageEnd;
-        }
+            if (before != 0 && before <= part) giveBack(region.base, region.size, index);
+        });
         return;
     }
 }

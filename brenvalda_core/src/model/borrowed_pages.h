@@ -15,6 +15,10 @@ namespace BorrowedPages {
 // The system's page size.
 std::size_t pageBytes();
 
+// Counts bytes bytes from offset into live, the bytes read in place on each page (as hold takes
+// them).
+void countLive(std::vector<std::uint32_t>& live, std::size_t offset, std::size_t bytes);
+
 // Registers the mapping at base (page-aligned) of size bytes, where live[i] bytes of page i
 // are read in place; pages with none are given back at once. A few mappings at most: past
 // them, a mapping stays whole.

@@ -221,14 +221,18 @@ void FieldMap::unpack() const
 {
     std::lock_guard lock(unpackLock(this));
     // Another thread may have unpacked it while this one waited.
-    const std::uint32_t held = std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_relaxed);
-    if (!packedIn(held)) return;
+    if (!packedIn(std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_relaxed))) return;
     FieldMap made = PackedFields::decode(std::string_view(reinterpret_cast<const char*>(values_), size_));
-    if (held == kPacked) ValueMemory::deallocatePacked(values_, size_);
-    else BorrowedPages::release(reinterpret_cast<const char*>(values_), size_);
+    dropPacked();
     values_ = std::exchange(made.values_, nullptr);
     size_ = std::exchange(made.size_, 0);
     std::atomic_ref<std::uint32_t>(capacity_).store(std::exchange(made.capacity_, 0), std::memory_order_release);
+}
+
+void FieldMap::dropPacked() const noexcept
+{
+    if (capacity_ == kPacked) ValueMemory::deallocatePacked(values_, size_);
+    else BorrowedPages::release(reinterpret_cast<const char*>(values_), size_);
 }
 
 std::vector<FieldMap::Entry> FieldMap::peek(const std::function<bool(std::string_view key)>& wanted) const
@@ -301,8 +305,7 @@ void FieldMap::freeBlock() noexcept
 {
     if (!values_) return;
     if (packedIn(capacity_)) {
-        if (capacity_ == kPacked) ValueMemory::deallocatePacked(values_, size_);
-        else BorrowedPages::release(reinterpret_cast<const char*>(values_), size_);
+        dropPacked();
         values_ = nullptr;
         size_ = capacity_ = 0;
         return;

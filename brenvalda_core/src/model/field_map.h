@@ -255,7 +255,7 @@ public:
     std::vector<Entry> peek(const std::function<bool(std::string_view key)>& wanted) const;
 
     // Whether the map still holds its packed form only.
-    bool isPacked() const { return std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_acquire) >= kBorrowed; }
+    bool isPacked() const { return packedIn(std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_acquire)); }
     // The packed form, taken as it is held when the map was never unpacked.
     QByteArray packed() const;
 
@@ -310,6 +310,9 @@ private:
         return *this;
     }
     void unpack() const;
+    // Lets go of the packed bytes: the map's own go back to the value memory, borrowed ones to
+    // their pages' count.
+    void dropPacked() const noexcept;
     std::uint32_t* keys() const { return reinterpret_cast<std::uint32_t*>(values_ + capacity_); }
     void* slotBase() const { return keys() + capacity_; }
     // width is the bytes of a slot, the same for the whole index.

@@ -4,12 +4,15 @@
 // form, decoded) in batches on the thread pool, then handed over in row order.
 
 #include "model/sync_record.h"
-#include "services/store/records_copy.h"
 #include "services/store/sqlite.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+
+namespace RecordsCopy {
+class Mapped;
+}
 
 namespace RecordLoader {
 

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -159,14 +158,7 @@ std::optional<Mapped> Mapped::open(const QString& path, const QString& token)
             entry.dataLength > header.dataBytes - entry.dataOffset || entry.nameOffset > header.namesBytes ||
             std::uint64_t{entry.idLength} + entry.typeLength > header.namesBytes - entry.nameOffset)
             return refuse();
-        const std::size_t page = BorrowedPages::pageBytes();
-        std::size_t from = static_cast<std::size_t>(out.data_ - base) + entry.dataOffset;
-        const std::size_t end = from + entry.dataLength;
-        while (from < end) {
-            const std::size_t pageEnd = std::min(end, (from / page + 1) * page);
-            out.live_[from / page] += static_cast<std::uint32_t>(pageEnd - from);
-            from = pageEnd;
-        }
+        BorrowedPages::countLive(out.live_, static_cast<std::size_t>(out.data_ - base) + entry.dataOffset, entry.dataLength);
     }
     return out;
 }

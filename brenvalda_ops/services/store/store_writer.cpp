@@ -323,24 +323,22 @@ void StoreWriter::run()
     }
     if (!failing_ && st) {
         lock.unlock();
-        keepRecordsCopy();
+        keepRecordsCopy(*st);
         lock.lock();
     }
     finished_ = true;
     written_.notify_all();
 }
 
-void StoreWriter::keepRecordsCopy()
+void StoreWriter::keepRecordsCopy(Statements& st)
 {
     if (copy_.path.isEmpty() || copy_.current) return;
     try {
         const std::optional<QString> token = RecordsCopy::write(db_, copy_.path, copy_.minRows);
         if (!token) return;
         Sqlite::Transaction tx(db_);
-        db_.prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value")
-            .bind(1, QString::fromLatin1(RecordsCopy::kMetaKey))
-            .bindText(2, JsonText::serialize(toJson(*token)))
-            .run();
+        st.putMeta.bind(1, QString::fromLatin1(RecordsCopy::kMetaKey)).bindText(2, JsonText::serialize(toJson(*token)));
+        st.putMeta.run();
         tx.commit();
     } catch (const std::exception&) {
         // Without its name in the file the copy is not read: the next start reads the table.

@@ -145,7 +145,7 @@ private:
 
     void run();
     // On stopping, with nothing left to write.
-    void keepRecordsCopy();
+    void keepRecordsCopy(Statements& st);
     static std::vector<const StoreOperation*> lastWrites(const std::deque<Item>& batch);
     void apply(Statements& st, const StoreOperation& op);
 
