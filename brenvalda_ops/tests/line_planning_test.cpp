@@ -120,11 +120,14 @@ protected:
         Q_EMIT box->activated(at);
         UiTest::pump();
     }
-    void pickDay(const QDate& day)
+    // The day of the year the picker shows: the company's year, which need not be this
+    // process's at the turn of the year.
+    void pickDay(int month, int day)
     {
         auto* d = dialog();
         ASSERT_NE(d, nullptr);
-        d->findChild<QCalendarWidget*>()->setSelectedDate(day);
+        auto* calendar = d->findChild<QCalendarWidget*>();
+        calendar->setSelectedDate(QDate(calendar->minimumDate().year(), month, day));
         d->accept();
         UiTest::pump();
     }
@@ -163,7 +166,7 @@ TEST_F(LinePlanningTest, ASeasonEditedInTheTimetableIsStoredAndThePaintedFlights
     editor->findChild<QAbstractButton*>(QStringLiteral("tt-enabled"))->click();
     fill(QStringLiteral("tt-days"), QStringLiteral("90"), editor);
     click(QStringLiteral("tt-start-0"), editor);
-    pickDay(QDate(QDate::currentDate().year(), 3, 1));
+    pickDay(3, 1);
     EXPECT_EQ(find<QPushButton>(QStringLiteral("tt-start-0"), editor)->text(), QStringLiteral("From 1 Mar"));
     click(QStringLiteral("tt-save"), editor);
 

@@ -517,7 +517,15 @@ TEST_P(PlannerJourney, TheBasePageAndTheRosterOfOneBase)
     auto* screen = find<RosterScreen>(QStringLiteral("roster-screen"));
     ASSERT_NE(screen, nullptr) << "the roster of the base does not open";
     EXPECT_EQ(text(QStringLiteral("roster-screen-title")), QStringLiteral("Roster North Valley"));
-    EXPECT_EQ(text(QStringLiteral("roster-screen-month")), QLocale::c().standaloneMonthName(today().month()) + u' ' + QString::number(today().year()));
+    // It opens on the month of the board's first day shown: early in a month, the board still
+    // shows the last days of the month before.
+    const QString todaysMonth = QLocale::c().standaloneMonthName(today().month()) + u' ' + QString::number(today().year());
+    if (text(QStringLiteral("roster-screen-month")) != todaysMonth) {
+        click(QStringLiteral("roster-screen-next"));
+        screen = find<RosterScreen>(QStringLiteral("roster-screen"));
+        ASSERT_NE(screen, nullptr);
+    }
+    EXPECT_EQ(text(QStringLiteral("roster-screen-month")), todaysMonth);
     ASSERT_TRUE(screen->canEdit());
     ASSERT_NE(screen->grid(), nullptr);
 
