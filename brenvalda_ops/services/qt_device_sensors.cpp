@@ -9,9 +9,21 @@
 #include <cmath>
 #include <memory>
 
-QtDeviceSensors::QtDeviceSensors(QGeoPositionInfoSource* source, QObject* parent)
-    : DeviceSensors(parent), source_(source ? source : QGeoPositionInfoSource::createDefaultSource(nullptr))
+QtDeviceSensors::QtDeviceSensors(QGeoPositionInfoSource* source, QObject* parent) : DeviceSensors(parent)
 {
+    if (source) use(source);
+}
+
+QGeoPositionInfoSource* QtDeviceSensors::source()
+{
+    if (!sourceMade_) use(QGeoPositionInfoSource::createDefaultSource(nullptr));
+    return source_;
+}
+
+void QtDeviceSensors::use(QGeoPositionInfoSource* source)
+{
+    sourceMade_ = true;
+    source_ = source;
     if (!source_) return;
     source_->setParent(this);
     source_->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
@@ -32,7 +44,7 @@ QtDeviceSensors::~QtDeviceSensors() = default;
 
 QCoro::Task<std::optional<QString>> QtDeviceSensors::prepare()
 {
-    if (!source_) co_return QStringLiteral("No position on this device (no position source).");
+    if (!source()) co_return QStringLiteral("No position on this device (no position source).");
     switch (source_->error()) {
     case QGeoPositionInfoSource::ClosedError:
         co_return QStringLiteral("Location is switched off on this device.");
@@ -46,7 +58,7 @@ QCoro::Task<std::optional<QString>> QtDeviceSensors::prepare()
 
 QCoro::Task<std::optional<TrackPoint>> QtDeviceSensors::current()
 {
-    if (!source_) co_return std::nullopt;
+    if (!source()) co_return std::nullopt;
     QPointer<QtDeviceSensors> self(this);
     auto answer = std::make_shared<std::optional<TrackPoint>>();
     auto done = std::make_shared<Latch>();
@@ -69,7 +81,7 @@ QCoro::Task<std::optional<TrackPoint>> QtDeviceSensors::current()
 
 void QtDeviceSensors::startPositions()
 {
-    if (!source_ || streaming_) return;
+    if (streaming_ || !source()) return;
     streaming_ = true;
     source_->startUpdates();
 }

@@ -14,7 +14,8 @@ class QtDeviceSensors final : public DeviceSensors {
     Q_OBJECT
 
 public:
-    // Without a source the platform's default one is made; a missing one gives no positions.
+    // Without a source the platform's default one is made when first asked for (loading it
+    // opens the platform's plugins); a missing one gives no positions.
     explicit QtDeviceSensors(QGeoPositionInfoSource* source = nullptr, QObject* parent = nullptr);
     ~QtDeviceSensors() override;
 
@@ -29,6 +30,11 @@ public:
     static TrackPoint pointOf(const QGeoPositionInfo& info);
 
 private:
+    // The source, the default one made and connected on the first call; null when none.
+    QGeoPositionInfoSource* source();
+    void use(QGeoPositionInfoSource* source);
+
     QPointer<QGeoPositionInfoSource> source_;
+    bool sourceMade_ = false;
     bool streaming_ = false;
 };

@@ -100,11 +100,15 @@ QString Session::tokenKey()
 QCoro::Task<> Session::restore()
 {
     const LifeGuard::Token alive = guard_.token();
-    if (!server_ || !repo_.userId()) co_return;
+    if (!server_ || !repo_.userId()) {
+        restored_ = true;
+        co_return;
+    }
     SecretStore* secrets = options_.secrets;
     const QString key = tokenKey();
     const SecretResult read = co_await secrets->read(key);
     if (!*alive) co_return;
+    restored_ = true;
     // An entry kept for another user of this store (the store signed in again since) is no
     // sign-in of the store's user.
     if (read.ok() && read.value && repo_.userId()) {

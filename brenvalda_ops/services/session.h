@@ -64,6 +64,9 @@ public:
     // A token and a user are known (the token may have expired).
     bool isSignedIn() const { return token_.has_value() && repo_.userId().has_value(); }
     bool isExpired() const { return expired_; }
+    // The store names a user at a server, but restore() has not yet read (or given up reading)
+    // the token from protected storage: whether someone is signed in is not known yet.
+    bool restorePending() const { return !restored_ && !isSignedIn() && server_ && repo_.userId(); }
     bool signedInByCode() const { return signedInByCode_; }
     bool mustChangePassword() const { return mustChangePassword_; }
     const QStringList& extraServers() const { return extraServers_; }
@@ -135,6 +138,7 @@ private:
     bool expired_ = false;
     bool signedInByCode_ = false;
     bool mustChangePassword_ = false;
+    bool restored_ = false;
     QStringList extraServers_;
     QStringList groupServers_;
     QString storageNotice_;

@@ -2,6 +2,9 @@
 // the shell after signing in, the reconnect strip after a week without the server, the
 // display look following the preferences; screenshots of both pages in every look.
 #include "devserver_support.h"
+#include "services/secret_store.h"
+#include "services/session.h"
+#include "services/signal_await.h"
 #include "services/ui_prefs.h"
 #include "shell_test_support.h"
 #include "ui/shell/login_screen.h"
@@ -92,6 +95,25 @@ protected:
     }
 };
 
+// Protected storage that answers a read only once told to, as a keychain on the session bus
+// may take a while (or wait for the person to unlock it).
+class HeldSecrets final : public SecretStore {
+public:
+    QCoro::Task<SecretResult> read(QString key) override
+    {
+        co_await answer_.wait();
+        co_return co_await kept.read(std::move(key));
+    }
+    QCoro::Task<SecretResult> write(QString key, QString secret) override { return kept.write(std::move(key), std::move(secret)); }
+    QCoro::Task<SecretResult> remove(QString key) override { return kept.remove(std::move(key)); }
+    void answer() { answer_.set(); }
+
+    MemorySecretStore kept;
+
+private:
+    Latch answer_;
+};
+
 void save(QWidget* window, const QString& name)
 {
     const QString path = UiTest::screenshotDir() + QLatin1Char('/') + name;
@@ -128,6 +150,55 @@ TEST_F(RootAppTest, SigningInAgainstTheServerReplacesTheSignInPageByTheShell)
     UiTest::pump();
     ASSERT_TRUE(app.showsLogin());
     EXPECT_EQ(app.login()->serverField()->text(), server->address());
+}
+
+// A start with a sign-in kept in protected storage builds no sign-in page while the storage
+// answers (it would only go again): the shell comes once the token is read, the sign-in page at
+// once when the storage holds none. Storage that does not answer within the bound gets the
+// sign-in page, and the kept sign-in still counts later.
+TEST_F(RootAppTest, AStartWithAKeptSignInWaitsForItWithoutBuildingTheSignInPage)
+{
+    dev->signIn(server->address(), "anna", "pw-anna-1");
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds bound;
+        bool kept;
+    };
+    for (const Case& c : {Case{"answered within the bound", std::chrono::milliseconds(60000), true},
+                          Case{"answered after the bound", std::chrono::milliseconds(50), true},
+                          Case{"answered without the sign-in", std::chrono::milliseconds(60000), false}}) {
+        SCOPED_TRACE(c.what);
+        // The same store started again, its protected storage slow.
+        HeldSecrets keychain;
+        for (auto it = dev->secrets.secrets().cbegin(); it != dev->secrets.secrets().cend() && c.kept; ++it)
+            ASSERT_TRUE(finish(keychain.kept.write(it.key(), it.value()))->done);
+        Session restarted(dev->repo, SessionOptions{.secrets = &keychain, .network = network, .clock = &clock});
+        RootOptions options;
+        options.shell.table = ShellTest::table();
+        options.restoreWait = c.bound;
+        RootApp app(restarted, dev->sync, *prefs, dev->repo, std::move(options));
+        app.resize(1280, 760);
+        app.show();
+        auto restored = track(restarted.restore());
+        UiTest::pump();
+        EXPECT_FALSE(restored->done);
+        if (c.bound > std::chrono::seconds(1)) {
+            EXPECT_FALSE(app.showsLogin());
+            EXPECT_EQ(app.shell(), nullptr);
+            EXPECT_EQ(app.findChild<LoginScreen*>(), nullptr) << "a sign-in page built while the token is read";
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return app.showsLogin(); })) << "no sign-in page past the bound";
+        }
+        keychain.answer();
+        if (!c.kept) {
+            ASSERT_TRUE(spinUntil([&] { return restored->done && app.showsLogin(); }, 5000)) << "no sign-in page once none is kept";
+            continue;
+        }
+        ASSERT_TRUE(spinUntil([&] { return restored->done && app.shell(); })) << "the kept sign-in does not open the shell";
+        EXPECT_TRUE(restarted.isSignedIn());
+        if (c.bound > std::chrono::seconds(1)) EXPECT_EQ(app.findChild<LoginScreen*>(), nullptr);
+        UiTest::pump();
+    }
 }
 
 TEST_F(RootAppTest, AFailedSignInShowsAMessageAndKeepsNothing)

@@ -140,6 +140,27 @@ TEST(ShellSections, RightsPagesAndTheOperationCentre)
     EXPECT_EQ(ocSections[1].badge, 2);
 }
 
+// Every page of the navigation is made in the shell's place, its parent the shell's from the
+// start: made elsewhere and moved there, a page's every widget takes the application's style
+// sheet once more.
+TEST(ShellSections, EveryPageIsMadeWhereTheShellShowsIt)
+{
+    ShellTest::Store store;
+    store.addPerson(QStringLiteral("u1"), {QStringLiteral("admin")});
+    store.repo->setUser(QStringLiteral("u1"));
+    QWidget host;
+    int made = 0;
+    for (const SectionSpec& spec : navigationTable()) {
+        if (!spec.page) continue;
+        SCOPED_TRACE(spec.id.toStdString());
+        std::unique_ptr<QWidget> page(spec.page(ShellContext{.repo = store.repo.get(), .person = store.repo->me(), .host = &host}));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->parentWidget(), &host);
+        ++made;
+    }
+    EXPECT_GT(made, 40);
+}
+
 TEST_F(ShellFixture, SideBarOnWideWindowsBottomBarOnNarrowOnes)
 {
     ShellView* shell = makeShell(1280);

@@ -167,7 +167,10 @@ QWidget* ForYouScreen::build()
         // The card items wait for the server's answer: it rebuilds the list when it comes.
         if (cards != cards_) {
             cards_ = cards;
-            connect(cards, &CardCache::changed, builder_, &RepoBuilder::scheduleRebuild);
+            // The first build runs inside the builder's constructor, before builder_ is set.
+            connect(cards, &CardCache::changed, this, [this] {
+                if (builder_) builder_->scheduleRebuild();
+            });
         }
     }
     const QList<ForYouItem> items = forYouItems(repo_, {.prefs = prefs, .now = t, .client = client, .cards = cards});

@@ -87,11 +87,12 @@ SectionSpec entry(const char* id, const char* label, const char* icon, Group gro
             .selectedIcon = {}, .group = group, .primary = false, .frame = Frame::any};
 }
 
-// The page of a screen that needs nothing but the store.
-template <class Screen>
+// The page of a screen that needs nothing but the store: new Screen(store, Defaults{}..., host),
+// the defaults standing for the arguments its constructor takes before its parent.
+template <class Screen, class... Defaults>
 QWidget* screenOf(const ShellContext& c)
 {
-    return new Screen(*c.repo);
+    return new Screen(*c.repo, Defaults{}..., c.host);
 }
 
 bool hasRight(const ShellContext& c, Access right) { return c.person && PersonAccess::can(*c.person, right); }
@@ -126,7 +127,8 @@ QWidget* placesPage(const ShellContext& c)
     auto* page = new PlacesScreen(*c.repo, {.showPoint = openMap,
                                            .showRoute = showRoute,
                                            .editRoute = editRoute,
-                                           .sitesPage = [&repo]() -> QWidget* { return new LandingSitesScreen(repo); }});
+                                           .sitesPage = [&repo]() -> QWidget* { return new LandingSitesScreen(repo); }},
+                                  c.host);
     *screen = page;
     return page;
 }
@@ -135,27 +137,27 @@ QWidget* placesPage(const ShellContext& c)
 void addPrimarySections(std::vector<SectionSpec>& t)
 {
     SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
-    flight.page = screenOf<FlightScreen>;
+    flight.page = screenOf<FlightScreen, FlightRecorder*>;
     t.push_back(flight);
     SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
-    mission.page = screenOf<MissionScreen>;
+    mission.page = screenOf<MissionScreen, MissionScreen::Clock>;
     t.push_back(mission);
     // Checklists: the crew's checklists of the duty helicopter.
     SectionSpec checklists = primary("checklists", "Checklists", "checklist", "checklist", Group::you);
     checklists.page = screenOf<ChecklistsScreen>;
     t.push_back(checklists);
     SectionSpec today = primary("today", "Duty", "today", "event_available", Group::you);
-    today.page = screenOf<TodayScreen>;
+    today.page = screenOf<TodayScreen, UiPrefs*, DutyActions::Clock>;
     t.push_back(today);
     SectionSpec map = primary("map", "Map", "map", "map", Group::you);
-    map.page = screenOf<MapScreen>;
+    map.page = screenOf<MapScreen, MapScreenOptions>;
     t.push_back(map);
     SectionSpec comms = primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you);
     comms.page = screenOf<CommsScreen>;
     t.push_back(comms);
     // For you: the count of what waits as its badge, "Warning" while warnings are unread.
     SectionSpec forYou = primary("foryou", "For you", "task_alt", "task_alt", Group::you);
-    forYou.page = screenOf<ForYouScreen>;
+    forYou.page = screenOf<ForYouScreen, UiPrefs*, ForYouScreen::Select, ForYouScreen::Clock>;
     forYou.badge = [](const ShellContext& c) { return c.repo ? ForYouCounts::count(*c.repo, {.cards = c.cards}) : 0; };
     forYou.dynamicLabel = [](const ShellContext& c) {
         return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("Warning") : QStringLiteral("For you");
@@ -185,10 +187,10 @@ void addOwnPages(std::vector<SectionSpec>& t)
         const QString first = c.person ? Person(*c.person).firstName().trimmed() : QString();
         return first.isEmpty() ? QStringLiteral("Me") : first;
     };
-    me.page = [](const ShellContext& c) -> QWidget* { return new ProfileScreen(*c.repo, nullptr); };
+    me.page = [](const ShellContext& c) -> QWidget* { return new ProfileScreen(*c.repo, nullptr, {}, c.host); };
     t.push_back(me);
     SectionSpec logbook = entry("logbook", "Logbook", "menu_book", Group::you);
-    logbook.page = screenOf<LogbookTab>;
+    logbook.page = screenOf<LogbookTab, LogbookScreenOptions>;
     t.push_back(logbook);
     SectionSpec paychecks = entry("paychecks", "Paychecks", "payments", Group::you);
     paychecks.page = screenOf<PaychecksScreen>;
@@ -205,7 +207,7 @@ void addCrewSections(std::vector<SectionSpec>& t)
     base.page = screenOf<BaseScreen>;
     t.push_back(base);
     SectionSpec people = entry("people", "People", "groups", Group::crew);
-    people.page = [](const ShellContext& c) -> QWidget* { return new PeopleScreen(PeopleServices{.repo = c.repo}); };
+    people.page = [](const ShellContext& c) -> QWidget* { return new PeopleScreen(PeopleServices{.repo = c.repo}, c.host); };
     t.push_back(people);
     // Travel is marked while something waits; the stays are for those who manage travel.
     SectionSpec travel = entry("travel", "Travel", "luggage", Group::crew);
@@ -226,7 +228,7 @@ void addCrewSections(std::vector<SectionSpec>& t)
 void addAircraftSections(std::vector<SectionSpec>& t)
 {
     SectionSpec fuel = entry("fuel", "Fuel", "local_gas_station", Group::ops);
-    fuel.page = screenOf<FuelScreen>;
+    fuel.page = screenOf<FuelScreen, std::optional<QString>>;
     t.push_back(fuel);
     SectionSpec mel = entry("mel", "MEL", "rule", Group::ops);
     mel.page = screenOf<MelScreen>;
@@ -240,7 +242,7 @@ void addAircraftSections(std::vector<SectionSpec>& t)
     SectionSpec hangar = entry("helicopters", "Hangar", "warehouse", Group::ops);
     hangar.frame = Frame::wide;
     hangar.shows = keepsFleet;
-    hangar.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(*c.repo)); };
+    hangar.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(*c.repo), c.host); };
     t.push_back(hangar);
     SectionSpec admin = entry("admin", "Admin", "admin_panel_settings", Group::ops);
     admin.frame = Frame::narrow;
@@ -248,17 +250,17 @@ void addAircraftSections(std::vector<SectionSpec>& t)
     admin.page = screenOf<AdminScreen>;
     t.push_back(admin);
     SectionSpec line = entry("line", "Line", "airline_stops", Group::ops);
-    line.page = screenOf<LineScreen>;
+    line.page = screenOf<LineScreen, Session*>;
     t.push_back(line);
     SectionSpec website = entry("website", "Website", "language", Group::ops);
-    website.page = screenOf<WebsiteScreen>;
+    website.page = screenOf<WebsiteScreen, WebsiteScreenOptions>;
     t.push_back(website);
     // The helicopter systems simulator and the engine teardown.
     SectionSpec simulator = entry("aw169-sim", "Simulation", "videogame_asset", Group::ops);
-    simulator.page = [](const ShellContext&) -> QWidget* { return new Aw169Screen; };
+    simulator.page = [](const ShellContext& c) -> QWidget* { return new Aw169Screen(c.host); };
     t.push_back(simulator);
     SectionSpec engine = entry("engine", "Engine", "speed", Group::ops);
-    engine.page = [](const ShellContext& c) -> QWidget* { return new EngineScreen(*c.repo); };
+    engine.page = [](const ShellContext& c) -> QWidget* { return new EngineScreen(*c.repo, c.host); };
     t.push_back(engine);
 }
 
@@ -306,7 +308,7 @@ void addMaintenanceSections(std::vector<SectionSpec>& t)
 void addDocumentSections(std::vector<SectionSpec>& t)
 {
     SectionSpec documents = entry("documents", "Documents", "description", Group::docs);
-    documents.page = [](const ShellContext& c) -> QWidget* { return new DocumentsScreen(PeopleServices{.repo = c.repo}); };
+    documents.page = [](const ShellContext& c) -> QWidget* { return new DocumentsScreen(PeopleServices{.repo = c.repo}, c.host); };
     t.push_back(documents);
     SectionSpec ntc = entry("ntc", "NTC", "campaign", Group::docs);
     ntc.badge = [](const ShellContext& c) { return c.repo ? NtcScreen::attention(*c.repo) : 0; };
@@ -348,33 +350,33 @@ void addSafetySections(std::vector<SectionSpec>& t)
 void addSystemSections(std::vector<SectionSpec>& t)
 {
     SectionSpec settings = entry("settings", "Settings", "settings", Group::system);
-    settings.page = [](const ShellContext&) -> QWidget* { return new SettingsScreen; };
+    settings.page = [](const ShellContext& c) -> QWidget* { return new SettingsScreen(nullptr, c.host); };
     t.push_back(settings);
     SectionSpec feedback = entry("feedback", "Feedback", "feedback", Group::system);
     feedback.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
     feedback.page = screenOf<FeedbackScreen>;
     t.push_back(feedback);
     SectionSpec stats = entry("stats", "Statistics", "insights", Group::system);
-    stats.page = screenOf<StatsScreen>;
+    stats.page = screenOf<StatsScreen, std::function<QDate()>>;
     t.push_back(stats);
     // The data-flow guide: a constant page that reads no records.
     SectionSpec dataFlow = entry("dataflow", "Data Flow", "account_tree", Group::system);
-    dataFlow.page = [](const ShellContext&) -> QWidget* { return new DataFlowScreen; };
+    dataFlow.page = [](const ShellContext& c) -> QWidget* { return new DataFlowScreen(c.host); };
     t.push_back(dataFlow);
     SectionSpec server = entry("server", "Server", "dns", Group::system);
     server.shows = [](const ShellContext& c) { return AdminRules::canSeeServers(viewerPerson(c)); };
     server.page = [](const ShellContext& c) -> QWidget* {
-        return new PageScaffold(QStringLiteral("Server"), new ServerAdminBody(PeopleServices{.repo = c.repo}));
+        return new PageScaffold(QStringLiteral("Server"), new ServerAdminBody(PeopleServices{.repo = c.repo}), c.host);
     };
     t.push_back(server);
     SectionSpec activity = entry("activity", "Activity", "history", Group::system);
     activity.shows = [](const ShellContext& c) { return AdminRules::canSeeActivity(viewerPerson(c)); };
-    activity.page = [](const ShellContext& c) -> QWidget* { return new ActivityScreen(PeopleServices{.repo = c.repo}); };
+    activity.page = [](const ShellContext& c) -> QWidget* { return new ActivityScreen(PeopleServices{.repo = c.repo}, c.host); };
     t.push_back(activity);
     SectionSpec backup = entry("backup", "Backup", "backup", Group::system);
     backup.shows = [](const ShellContext& c) { return !c.person || !isCocOnly(*c.person); };
     backup.warn = [](const ShellContext& c) { return c.repo && BackupScreen::attention(*c.repo); };
-    backup.page = [](const ShellContext& c) -> QWidget* { return new BackupScreen(PeopleServices{.repo = c.repo}); };
+    backup.page = [](const ShellContext& c) -> QWidget* { return new BackupScreen(PeopleServices{.repo = c.repo}, c.host); };
     t.push_back(backup);
 }
 
@@ -382,13 +384,13 @@ void addSystemSections(std::vector<SectionSpec>& t)
 void addMapTools(std::vector<SectionSpec>& t)
 {
     SectionSpec sites = entry("landing-sites", "Landing sites", "add_location_alt", Group::map);
-    sites.page = screenOf<LandingSitesScreen>;
+    sites.page = screenOf<LandingSitesScreen, LandingSitesScreen::Options>;
     t.push_back(sites);
     SectionSpec minima = entry("wx-minima", "Weather minima", "cloud", Group::map);
     minima.page = screenOf<WxMinimaScreen>;
     t.push_back(minima);
     SectionSpec offlineMaps = entry("offline-maps", "Offline maps", "download_for_offline", Group::map);
-    offlineMaps.page = screenOf<OfflineMapsScreen>;
+    offlineMaps.page = screenOf<OfflineMapsScreen, OfflineMapsScreenOptions>;
     t.push_back(offlineMaps);
 }
 

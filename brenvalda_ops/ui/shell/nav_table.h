@@ -25,6 +25,9 @@ struct ShellContext {
     bool wide = true;                   // 760 logical pixels or more
     bool creatorAllRoles = true;        // the device's act-as-all-roles preference
     CardCache* cards = nullptr;         // the window's, for the To-do items of the cards
+    // Where the shell shows a page: built with it as its parent from the start, a page's
+    // widgets take the application's style once, instead of again when the page is placed.
+    QWidget* host = nullptr;
 };
 
 // Sections that exist only in one frame of the shell.

@@ -15,6 +15,7 @@
 #include "ui/widgets/keyboard_use.h"
 #include "ui/widgets/sync_badge.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo, RootOptions options,
@@ -71,11 +72,17 @@ QDateTime RootApp::sourcesNow() const
     return options_.now ? options_.now() : pollNow(repo_);
 }
 
+bool RootApp::waitsForRestore() const
+{
+    return session_.restorePending() && !restoreWaitOver_;
+}
+
 void RootApp::sessionChanged()
 {
     // The session notifies for every server list or token change; the page changes only when
     // someone signs in or out, or another user signs in.
-    if (built_ && session_.isSignedIn() == signedIn_ && session_.userId() == user_) return;
+    if (built_ && session_.isSignedIn() == signedIn_ && session_.userId() == user_ && waitsForRestore() == restoreWait_)
+        return;
     rebuild();
 }
 
@@ -93,7 +100,16 @@ void RootApp::rebuild()
         stack_->setRoot(page);
         page->show();
     };
-    if (!signedIn_) {
+    restoreWait_ = waitsForRestore();
+    if (restoreWait_) {
+        auto* waiting = new QWidget;
+        waiting->setObjectName(QStringLiteral("session-restoring"));
+        show(waiting);
+        QTimer::singleShot(options_.restoreWait, this, [this] {
+            restoreWaitOver_ = true;
+            if (restoreWait_) rebuild();
+        });
+    } else if (!signedIn_) {
         LoginOptions login = options_.login;
         if (login.initialServer.isEmpty() && session_.serverAddress()) login.initialServer = *session_.serverAddress();
         login_ = new LoginScreen(session_, std::move(login));

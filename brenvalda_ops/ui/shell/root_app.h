@@ -1,7 +1,9 @@
 #pragma once
 
 // The root of the window: the sign-in page while no token or no user is known, the shell
-// otherwise. It swaps the page when the session changes, stacks the reconnect banner above it,
+// otherwise; while the sign-in the store names is still being read from protected storage, an
+// empty page (for a moment at most), so that a signed-in start does not build the sign-in page
+// only to throw it away. It swaps the page when the session changes, stacks the reconnect banner above it,
 // keeps a page stack over the shell and wraps that in the alarm overlay while someone is signed
 // in, and keeps the display look in force (resolved again every minute and on every preference
 // change).
@@ -35,6 +37,9 @@ struct RootOptions {
     // The clock of the display look; the store's clock when empty.
     std::function<QDateTime()> now{};
     std::chrono::milliseconds displayInterval{60000};
+    // How long a start waits for the sign-in kept in protected storage before it offers the
+    // sign-in page (a keychain that asks the person to unlock it may take a while).
+    std::chrono::milliseconds restoreWait{2000};
     LoginOptions login{};
     // The services the shell owns while it lives (chat watch, chat sound), made for each new
     // shell; none without it.
@@ -62,6 +67,7 @@ public:
 
 private:
     void sessionChanged();
+    bool waitsForRestore() const;
     void rebuild();
     void updateWindowTitle();
     void applyLook(ResolvedDisplay look);
@@ -83,5 +89,8 @@ private:
     QMetaObject::Connection topTitle_;
     bool built_ = false;
     bool signedIn_ = false;
+    // The page shown waits for the session's restore; the wait is over after a bound.
+    bool restoreWait_ = false;
+    bool restoreWaitOver_ = false;
     std::optional<QString> user_;
 };

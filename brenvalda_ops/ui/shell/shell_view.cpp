@@ -98,6 +98,7 @@ ShellContext ShellView::context() const
     c.wide = wide_;
     c.creatorAllRoles = options_.creatorAllRoles ? options_.creatorAllRoles() : true;
     if (AppServices* app = AppScope::of(this)) c.cards = &app->cardCache();
+    c.host = content_;
     return c;
 }
 

@@ -15,7 +15,7 @@ namespace {
 QString fontFamily()
 {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/material-icons.woff"));
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/material-icons.ttf"));
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         if (families.isEmpty()) qWarning("The Material Icons font could not be loaded");
         return families.value(0, QStringLiteral("Material Icons"));
