@@ -3,6 +3,8 @@
 #include "model/hlc.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/blob_image.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/photo_viewer.h"
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -79,6 +82,57 @@ TEST_F(RepoViews, RepoBuilderRebuildsOncePerBurstOfChanges)
     EXPECT_EQ(builder->builds(), before + 1);
     builder->show();
     EXPECT_EQ(qobject_cast<QLabel*>(builder->content())->text(), QStringLiteral("Hidden"));
+}
+
+// A page whose parts are each made in their place (the body by the page, the content by the
+// builder, at every build): under the application's style sheet no widget of the content shown
+// takes its style again after it was made, as one made elsewhere and then placed does, all of
+// it, at every placing.
+TEST_F(RepoViews, ContentMadeInItsPlaceTakesTheStyleSheetOnce)
+{
+    applyDisplayTheme(ResolvedDisplay::day);
+    settle();
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    class StyleChanges : public QObject {
+    public:
+        QHash<QObject*, int> count;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::StyleChange) ++count[watched];
+            return false;
+        }
+    } changes;
+    QPointer<QLabel> shown;
+    RepoBuilder* builder = nullptr;
+    auto* page = new PageScaffold(
+        QStringLiteral("Bases"),
+        [&](QWidget* parent) {
+            builder = new RepoBuilder(
+                *repo,
+                [&](QWidget* in) {
+                    auto* box = new QWidget(in);
+                    const SyncRecord* base = repo->get(QStringLiteral("b1"));
+                    shown = new QLabel(base ? base->str("name").value_or(QString()) : QString(), box);
+                    shown->installEventFilter(&changes);
+                    (new QVBoxLayout(box))->addWidget(shown);
+                    return box;
+                },
+                parent);
+            return builder;
+        },
+        window.get());
+    page->show();
+    settle();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(builder->parentWidget(), page);
+    EXPECT_EQ(changes.count.value(shown), 0) << "the first build's content was styled again";
+
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Nord"))}});
+    settle();
+    ASSERT_EQ(shown->text(), QStringLiteral("Nord"));
+    EXPECT_EQ(changes.count.value(shown), 0) << "a rebuild's content was styled again";
 }
 
 TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)

@@ -14,15 +14,29 @@ DocumentsPage::DocumentsPage(PeopleServices services, QWidget* parent) : QWidget
 
 void DocumentsPage::setUp(const QString& title, std::function<QWidget*()> build)
 {
+    setUp(title, [build = std::move(build)](QWidget*) { return build(); });
+}
+
+void DocumentsPage::setUp(const QString& title, std::function<QWidget*(QWidget* parent)> build)
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(*services_.repo, [build] {
-        auto* body = new PageBody;
-        body->addWidget(build());
-        body->columnLayout()->addStretch(1);
-        return body;
-    });
-    scaffold_ = new PageScaffold(title, builder_, this);
+    // Each part made in its place, so that its widgets take the style sheet once.
+    scaffold_ = new PageScaffold(
+        title,
+        [this, build](QWidget* page) {
+            builder_ = new RepoBuilder(
+                *services_.repo,
+                [build](QWidget* parent) {
+                    auto* body = new PageBody(PageBody::defaultMaxWidth, PageBody::defaultPadding, parent);
+                    body->addWidget(build(body->column()));
+                    body->columnLayout()->addStretch(1);
+                    return body;
+                },
+                page);
+            return builder_;
+        },
+        this);
     layout->addWidget(scaffold_);
 }
 

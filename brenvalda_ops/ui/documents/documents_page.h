@@ -25,6 +25,8 @@ protected:
     // Called once the services are known, before the first build.
     virtual void started() {}
     void setUp(const QString& title, std::function<QWidget*()> build);
+    // The same with the content made in its place: its parent is the page's column.
+    void setUp(const QString& title, std::function<QWidget*(QWidget* parent)> build);
 
     PeopleServices services_;
     PageScaffold* scaffold_ = nullptr;

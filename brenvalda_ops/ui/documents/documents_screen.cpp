@@ -44,7 +44,7 @@ QString documentsActivityIcon(const Activity& activity)
 DocumentsScreen::DocumentsScreen(PeopleServices services, QWidget* parent) : DocumentsPage(services, parent)
 {
     setObjectName(QStringLiteral("documents-screen"));
-    setUp(QStringLiteral("Docs"), [this] { return build(); });
+    setUp(QStringLiteral("Docs"), [this](QWidget* parent) { return build(parent); });
     auto* open = new QToolButton(this);
     open->setObjectName(QStringLiteral("documents-import"));
     open->setIcon(materialIcon(QStringLiteral("file_open")));
@@ -53,10 +53,10 @@ DocumentsScreen::DocumentsScreen(PeopleServices services, QWidget* parent) : Doc
     scaffold_->addAction(open);
 }
 
-QWidget* DocumentsScreen::build()
+QWidget* DocumentsScreen::build(QWidget* parent)
 {
     Repo& repo = *services_.repo;
-    auto* page = new QWidget;
+    auto* page = new QWidget(parent);
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
     if (width() < 760 && services_.sync) {

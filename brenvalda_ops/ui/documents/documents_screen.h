@@ -14,5 +14,5 @@ public:
     ChoosePdf choosePdf = choosePdfWithDialog;
 
 private:
-    QWidget* build();
+    QWidget* build(QWidget* parent);
 };

@@ -13,8 +13,11 @@ class QVBoxLayout;
 class PageBody : public QScrollArea {
     Q_OBJECT
 public:
-    explicit PageBody(int maxWidth = 900, QMargins padding = {12, 12, 12, 12}, QWidget* parent = nullptr);
-    PageBody(std::initializer_list<QWidget*> children, int maxWidth = 900, QMargins padding = {12, 12, 12, 12},
+    static constexpr int defaultMaxWidth = 900;
+    static constexpr QMargins defaultPadding{12, 12, 12, 12};
+
+    explicit PageBody(int maxWidth = defaultMaxWidth, QMargins padding = defaultPadding, QWidget* parent = nullptr);
+    PageBody(std::initializer_list<QWidget*> children, int maxWidth = defaultMaxWidth, QMargins padding = defaultPadding,
              QWidget* parent = nullptr);
 
     void addWidget(QWidget* child);

@@ -8,8 +8,13 @@
 #include <QVBoxLayout>
 
 PageScaffold::PageScaffold(const QString& title, QWidget* body, QWidget* parent)
+    : PageScaffold(title, [body](QWidget*) { return body; }, parent)
+{
+}
+
+PageScaffold::PageScaffold(const QString& title, const std::function<QWidget*(QWidget* parent)>& makeBody, QWidget* parent)
     : QWidget(parent), bar_(new QWidget(this)), back_(new QToolButton(bar_)), title_(new QLabel(title, bar_)),
-      actions_(new QHBoxLayout), body_(body)
+      actions_(new QHBoxLayout), body_(nullptr)
 {
     setObjectName(QStringLiteral("page"));
     setWindowTitle(title);
@@ -35,7 +40,8 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar_);
-    body_->setParent(this);
+    body_ = makeBody(this);
+    if (body_->parentWidget() != this) body_->setParent(this);
     layout->addWidget(body_, 1);
     connect(back_, &QToolButton::clicked, this, [this] { popPage(this); });
 }

@@ -3,6 +3,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 
@@ -11,6 +13,9 @@ class PageScaffold : public QWidget {
     Q_OBJECT
 public:
     PageScaffold(const QString& title, QWidget* body, QWidget* parent = nullptr);
+    // The body made with the page as its parent from the start: placed, a body made elsewhere
+    // takes the application's style sheet once more, every widget of it.
+    PageScaffold(const QString& title, const std::function<QWidget*(QWidget* parent)>& makeBody, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     void addAction(QWidget* action);

@@ -14,8 +14,15 @@ RepoBuilder::RepoBuilder(Repo& repo, Builder builder, QWidget* parent) : RepoBui
     rebuild();
 }
 
+RepoBuilder::RepoBuilder(Repo& repo, BuilderIn builder, QWidget* parent) : RepoBuilder(repo, Builder{}, FirstBuildLater{}, parent)
+{
+    builder_ = std::move(builder);
+    rebuild();
+}
+
 RepoBuilder::RepoBuilder(Repo& repo, Builder builder, FirstBuildLater, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), repo_(&repo), gate_(new RebuildGate(this, [this] {
+    : QWidget(parent), builder_(builder ? BuilderIn([builder = std::move(builder)](QWidget*) { return builder(); }) : BuilderIn{}),
+      repo_(&repo), gate_(new RebuildGate(this, [this] {
           // Hidden for want of content, it still builds while its page is shown.
           if (isVisible() || (emptyHidden_ && parentWidget() && parentWidget()->isVisible())) rebuild();
           else stale_ = true;
@@ -53,7 +60,7 @@ void RepoBuilder::rebuild()
     QWidget* next = nullptr;
     if (builder_) {
         RepoReads reads(repo_.data());
-        next = builder_();
+        next = builder_(this);
         // What one build read stays watched: a build that answers from what it kept reads less.
         if (!told_) RepoReads::learn(watched_, reads.reads());
     }

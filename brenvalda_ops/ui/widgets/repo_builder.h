@@ -23,8 +23,13 @@ class RepoBuilder : public QWidget {
     Q_OBJECT
 public:
     using Builder = std::function<QWidget*()>;
+    // Makes the content with the builder as its parent from the start: under the application's
+    // style sheet, content made elsewhere takes its style once more, every widget of it, when
+    // it is placed in the builder.
+    using BuilderIn = std::function<QWidget*(QWidget* parent)>;
 
     RepoBuilder(Repo& repo, Builder builder, QWidget* parent = nullptr);
+    RepoBuilder(Repo& repo, BuilderIn builder, QWidget* parent = nullptr);
 
     QWidget* content() const { return content_; }
     int builds() const { return builds_; }
@@ -58,7 +63,7 @@ protected:
 private:
     void noticed();
 
-    Builder builder_;
+    BuilderIn builder_;
     // A page left over after its store has gone (a closing window's queued rebuild) builds
     // nothing more: its builder would read the gone store.
     QPointer<Repo> repo_;
