@@ -196,7 +196,9 @@ TEST_F(RootAppTest, AStartWithAKeptSignInWaitsForItWithoutBuildingTheSignInPage)
         }
         ASSERT_TRUE(spinUntil([&] { return restored->done && app.shell(); })) << "the kept sign-in does not open the shell";
         EXPECT_TRUE(restarted.isSignedIn());
-        if (c.bound > std::chrono::seconds(1)) EXPECT_EQ(app.findChild<LoginScreen*>(), nullptr);
+        if (c.bound > std::chrono::seconds(1)) {
+            EXPECT_EQ(app.findChild<LoginScreen*>(), nullptr);
+        }
         UiTest::pump();
     }
 }
