@@ -9,20 +9,31 @@
 
 #include <QVBoxLayout>
 
-RepoBuilder::RepoBuilder(Repo& repo, Builder builder, QWidget* parent) : RepoBuilder(repo, std::move(builder), FirstBuildLater{}, parent)
+namespace {
+
+// A builder that makes its content without a parent, as one that is given the builder.
+RepoBuilder::BuilderIn ignoringParent(RepoBuilder::Builder builder)
 {
-    rebuild();
+    if (!builder) return {};
+    return [builder = std::move(builder)](QWidget*) { return builder(); };
 }
 
-RepoBuilder::RepoBuilder(Repo& repo, BuilderIn builder, QWidget* parent) : RepoBuilder(repo, Builder{}, FirstBuildLater{}, parent)
+} // namespace
+
+RepoBuilder::RepoBuilder(Repo& repo, Builder builder, QWidget* parent) : RepoBuilder(repo, ignoringParent(std::move(builder)), parent) {}
+
+RepoBuilder::RepoBuilder(Repo& repo, BuilderIn builder, QWidget* parent) : RepoBuilder(repo, std::move(builder), FirstBuildLater{}, parent)
 {
-    builder_ = std::move(builder);
     rebuild();
 }
 
 RepoBuilder::RepoBuilder(Repo& repo, Builder builder, FirstBuildLater, QWidget* parent)
-    : QWidget(parent), builder_(builder ? BuilderIn([builder = std::move(builder)](QWidget*) { return builder(); }) : BuilderIn{}),
-      repo_(&repo), gate_(new RebuildGate(this, [this] {
+    : RepoBuilder(repo, ignoringParent(std::move(builder)), FirstBuildLater{}, parent)
+{
+}
+
+RepoBuilder::RepoBuilder(Repo& repo, BuilderIn builder, FirstBuildLater, QWidget* parent)
+    : QWidget(parent), builder_(std::move(builder)), repo_(&repo), gate_(new RebuildGate(this, [this] {
           // Hidden for want of content, it still builds while its page is shown.
           if (isVisible() || (emptyHidden_ && parentWidget() && parentWidget()->isVisible())) rebuild();
           else stale_ = true;

@@ -58,6 +58,7 @@ protected:
     // is left to the subclass, which calls rebuild() once its members are set.
     struct FirstBuildLater {};
     RepoBuilder(Repo& repo, Builder builder, FirstBuildLater, QWidget* parent = nullptr);
+    RepoBuilder(Repo& repo, BuilderIn builder, FirstBuildLater, QWidget* parent = nullptr);
     void showEvent(QShowEvent* event) override;
 
 private:
