@@ -20,6 +20,7 @@
 #include "ui/shell/app_window.h"
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"
+#include "ui/widgets/app_fonts.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -152,6 +153,8 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program's entry: the window's fonts are read beside the store's load.
+    if (what != "sync-bare") AppFonts::prepare();
     MemorySecretStore secrets;
     if (what == "start") QCoro::waitFor(secrets.write(env.value(QStringLiteral("START_BENCH_KEY")), env.value(QStringLiteral("START_BENCH_SECRET"))));
     AppServices* services = DemoBench::programServices(folder, secrets).release();

@@ -6,6 +6,7 @@
 #include "planning/fpl.h"
 #include "ui/base/scans/native_colmap.h"
 #include "ui/shell/app_window.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/image_cache.h"
 
 #include <QLabel>
@@ -50,6 +51,8 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     ImageCache::shared().setLimits(kImageCacheBytes, kImageCacheImages);
     // The reporting office that takes flight plans no company office serves.
     AroOffice::setDefaultEmail(QSettings().value(QStringLiteral("flightPlan/defaultOfficeEmail")).toString());
+    // Read beside the store's load.
+    AppFonts::prepare();
     AppServices* services = nullptr;
     try {
         services = new AppServices(AppServicesOptions{});

@@ -12,7 +12,11 @@
 ChatSound::ChatSound(Repo& repo, Player player, QObject* parent)
     : QObject(parent), repo_(repo), player_(player ? std::move(player) : Player(&ChatSound::playAsset))
 {
-    for (const SyncRecord* record : repo_.ofType(ChatMessage::recordType)) knownIds_.insert(record->id);
+    // Taken as they are now, looked up only once a change may bring a new one: at the start of
+    // the program the window's first frame should not wait for a set of years of chat.
+    const QList<const SyncRecord*> known = repo_.ofType(ChatMessage::recordType);
+    startIds_.reserve(known.size());
+    for (const SyncRecord* record : known) startIds_.append(record->id);
     connect(&repo_, &Repo::changed, this, &ChatSound::check);
 }
 
@@ -37,6 +41,11 @@ void ChatSound::check()
     }
     // A notice that names the type but none of its records (staging) is read in full.
     if (candidates.isEmpty()) candidates = all;
+    if (!startIds_.isEmpty()) {
+        knownIds_.reserve(startIds_.size() + candidates.size());
+        for (const QString& id : std::as_const(startIds_)) knownIds_.insert(id);
+        startIds_ = {};
+    }
     bool wanted = false;
     std::optional<ChatMessage> newest;
     for (const SyncRecord* record : candidates) {

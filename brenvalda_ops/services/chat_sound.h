@@ -6,6 +6,7 @@
 // never within 3 s of the last sound.
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,8 @@ private:
     Repo& repo_;
     Player player_;
     Notice notice_;
+    // The messages in the store at the start, until the first check files them in knownIds_.
+    QList<QString> startIds_;
     QSet<QString> knownIds_;
     QDateTime lastSound_ = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     int played_ = 0;

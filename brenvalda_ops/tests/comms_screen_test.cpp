@@ -712,12 +712,15 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
     s.repo->setUser(QStringLiteral("u-me"));
     const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
-    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Known before"), 0);
+    const QString knownId = s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Known before"), 0);
     int played = 0;
     ChatSound sound(*s.repo, [&] { ++played; });
     // The desktop's notification hears of the same messages, one per batch, also within the 3 s.
     QStringList notices;
     sound.setNotice([&](const QString& from, const QString& text) { notices << from + u':' + text; });
+    // The first change heard is to a message the store held at the start.
+    s.repo->patch(ChatMessage::recordType, knownId, FieldChanges{}.set(QStringLiteral("text"), QStringLiteral("Known, edited")));
+    UiTest::pump();
     const auto arrive = [&](const char* from, qint64 minutesBefore, FieldChanges more = {}) {
         s.message(chat, QString::fromLatin1(from), QStringLiteral("x"), minutesBefore, more);
         UiTest::pump();

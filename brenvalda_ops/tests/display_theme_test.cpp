@@ -3,6 +3,7 @@
 #include "ui_test_support.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QImage>
 #include <QPainter>
@@ -47,6 +48,23 @@ TEST(DisplayTheme, AppliedLookReachesPaletteStyleSheetAndWidgets)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0x16181C));
     EXPECT_EQ(displayThemeOf(window.get()).resolved, ResolvedDisplay::night);
     EXPECT_FALSE(qApp->styleSheet().contains(QStringLiteral("#15803d")));
+}
+
+TEST(DisplayTheme, TheFirstLookGivesItsFontToWindowsMadeBeforeIt)
+{
+    // As at the program's start: the main window and what it holds exist before the first
+    // look, with the platform's font, and the event loop is not running yet.
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 9));
+    qApp->setProperty("brenvaldaDisplay", QVariant());
+    qApp->setStyleSheet(QString());
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("Not reached"), &window);
+    applyDisplayTheme(ResolvedDisplay::night);
+    EXPECT_EQ(window.font().family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(label->font().family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(label->font().pixelSize(), 14);
+    QApplication::setFont(before);
 }
 
 TEST(NvisFilter, CoversEveryWindowAndScalesColoursBy055)

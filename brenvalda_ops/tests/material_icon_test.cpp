@@ -1,5 +1,7 @@
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/material_icon.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -33,4 +35,14 @@ TEST(MaterialIcon, DrawsInTheGivenColour)
     const QImage twice = materialIcon(QStringLiteral("circle"), Qt::blue).pixmap(QSize(24, 24), 2.0).toImage();
     EXPECT_EQ(twice.size(), QSize(48, 48));
     EXPECT_EQ(twice.pixelColor(24, 24), QColor(Qt::blue));
+}
+
+TEST(MaterialIcon, ReadOnAWorkThreadTheFontsAreReadyForTheWindow)
+{
+    AppFonts::prepare();
+    AppFonts::prepare();
+    AppFonts::ready();
+    EXPECT_TRUE(QFontDatabase::families().contains(materialIconFont(24).family()));
+    EXPECT_TRUE(hasMaterialIcon(QStringLiteral("home")));
+    EXPECT_EQ(materialIconPixmap(QStringLiteral("circle"), 24, Qt::red).toImage().pixelColor(12, 12), QColor(Qt::red));
 }

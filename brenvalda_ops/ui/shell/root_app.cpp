@@ -10,6 +10,7 @@
 #include "ui/theme/hud.h"
 #include "ui/theme/nvis_filter.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/keyboard_use.h"
@@ -22,6 +23,8 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
                  QWidget* parent)
     : QWidget(parent), session_(session), sync_(sync), prefs_(prefs), repo_(repo), options_(std::move(options))
 {
+    // Before the first widget: registering the icon font drops every font loaded before it.
+    AppFonts::ready();
     installKeyboardUse();
     installAccessibility();
     if (!options_.shell.syncBadge) options_.shell.syncBadge = [this] { return new SyncBadge(sync_); };

@@ -352,6 +352,11 @@ void applyDisplayTheme(ResolvedDisplay resolved)
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(14);
         app->setFont(font);
+        // Before the event loop runs, the application tells no widget of its new font: the
+        // windows made already (the main window, what it holds) would keep the platform's
+        // font and load a second family for it.
+        QEvent fontChange(QEvent::ApplicationFontChange);
+        for (QWidget* window : QApplication::topLevelWidgets()) QCoreApplication::sendEvent(window, &fontChange);
     }
     app->setProperty(kThemeProperty, static_cast<int>(resolved));
     app->setPalette(theme.palette());

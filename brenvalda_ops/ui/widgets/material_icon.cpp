@@ -7,6 +7,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QResource>
 #include <QHash>
 #include <QTextLayout>
 
@@ -15,13 +16,27 @@ namespace {
 QString fontFamily()
 {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/material-icons.ttf"));
+        // Read where it lies: the font is embedded as it is, not compressed.
+        const QResource resource(QStringLiteral(":/fonts/material-icons.ttf"));
+        const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+                                     ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                                     : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         if (families.isEmpty()) qWarning("The Material Icons font could not be loaded");
         return families.value(0, QStringLiteral("Material Icons"));
     }();
     return family;
 }
+
+} // namespace
+
+void registerMaterialIconFont()
+{
+    fontFamily();
+}
+
+namespace {
 
 QColor effectiveColour(const QColor& colour, QIcon::Mode mode)
 {

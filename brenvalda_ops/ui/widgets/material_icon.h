@@ -21,6 +21,9 @@ QPixmap materialIconPixmap(const QString& name, int size, const QColor& colour, 
 void paintMaterialIcon(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour);
 
 QFont materialIconFont(int pixelSize);
+// Registers the font now. Registering a font drops every font the program has loaded, so the
+// program does it before its first text is measured.
+void registerMaterialIconFont();
 // The ligature the font knows for a name (variant suffixes dropped).
 QString materialLigature(const QString& name);
 // True when the font draws the name as one icon glyph.

@@ -1,0 +1,42 @@
+#include "ui/widgets/app_fonts.h"
+
+#include "ui/widgets/material_icon.h"
+#include "util/work_threads.h"
+
+#include <QFontDatabase>
+#include <QFuture>
+#include <QtConcurrent>
+
+namespace {
+
+void readFonts()
+{
+    // Registering drops every font loaded on this thread, of which there is none yet.
+    registerMaterialIconFont();
+    QFontDatabase::families();
+}
+
+QFuture<void>& reading()
+{
+    static QFuture<void> future;
+    return future;
+}
+
+} // namespace
+
+namespace AppFonts {
+
+void prepare()
+{
+    if (reading().isValid()) return;
+    // The font database may be read from any thread.
+    reading() = QtConcurrent::run(WorkThreads::pool(), readFonts);
+}
+
+void ready()
+{
+    if (reading().isValid()) reading().waitForFinished();
+    else readFonts();
+}
+
+} // namespace AppFonts
