@@ -330,6 +330,20 @@ TEST_F(RootAppTest, TheReconnectStripAppearsAfterSevenDaysWithoutTheServer)
     EXPECT_TRUE(ServerContact::lastReached(dev->repo).has_value());
 }
 
+TEST_F(RootAppTest, MadeBeforeTheFirstLookTheBannerWritesInTheProgramsFont)
+{
+    // As at the program's start: the platform's font, no look applied yet.
+    qApp->setProperty("brenvaldaDisplay", QVariant());
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 9));
+    RootApp& app = makeRoot();
+    ReconnectBanner* banner = app.reconnectBanner();
+    // The failure line has a style sheet of its own and is polished only when it shows.
+    banner->failureLabel()->ensurePolished();
+    for (const QLabel* label : banner->findChildren<QLabel*>())
+        EXPECT_EQ(label->font().family(), QStringLiteral("Liberation Sans")) << qPrintable(label->text());
+}
+
 TEST_F(RootAppTest, TheLookFollowsThePreferencesAndTheMinuteTick)
 {
     RootApp& app = makeRoot();

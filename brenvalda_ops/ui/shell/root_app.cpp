@@ -29,14 +29,6 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
     installAccessibility();
     if (!options_.shell.syncBadge) options_.shell.syncBadge = [this] { return new SyncBadge(sync_); };
     setObjectName(QStringLiteral("root-app"));
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
-    banner_ = new ReconnectBanner(session_, sync_, repo_, this);
-    layout_->addWidget(banner_);
-    // Pages opened "as a new page" cover the whole page below the banner.
-    stack_ = new PageStack(this);
-    layout_->addWidget(stack_, 1);
 
     DisplayScope::Sources sources;
     sources.mode = [this] { return prefs_.displayMode(); };
@@ -49,11 +41,22 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
     display_ = std::make_unique<DisplayScope>(std::move(sources));
     DisplayScope::install(this, display_.get());
     connect(display_.get(), &DisplayScope::resolvedChanged, this, &RootApp::applyLook);
+    connect(&prefs_, &UiPrefs::changed, display_.get(), &DisplayScope::refresh);
+    // The look before the first widget: a widget with a style sheet of its own (the banner's
+    // failure line) keeps the font it was made with.
+    applyLook(display_->resolved());
+
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    banner_ = new ReconnectBanner(session_, sync_, repo_, this);
+    layout_->addWidget(banner_);
+    // Pages opened "as a new page" cover the whole page below the banner.
+    stack_ = new PageStack(this);
+    layout_->addWidget(stack_, 1);
     // The minute tick also tells the banner that time has passed.
     connect(&display_->timer(), &QTimer::timeout, banner_, &ReconnectBanner::refresh);
-    connect(&prefs_, &UiPrefs::changed, display_.get(), &DisplayScope::refresh);
     connect(&session_, &Session::changed, this, &RootApp::sessionChanged);
-    applyLook(display_->resolved());
     // Archived patient data leave the devices of those who may no longer open them.
     PatientPurge::startPurging(repo_, this);
     rebuild();
