@@ -133,16 +133,23 @@ struct RecordIndex::Built {
         if (notes && !building) touched.insert(touched.end(), keys.begin(), keys.end());
     }
 
+    // The bucket and the orders of the key filed last: records that come one after the other
+    // often share their keys (map nodes stay where they are until erased).
+    decltype(buckets)::iterator lastBucket = buckets.end();
+    decltype(orders)::iterator lastRanks = orders.end();
+
     void file(const SyncRecord* record, const Slot& slot)
     {
         for (const std::string& key : slot.keys) {
-            std::vector<Item>& bucket = buckets[key];
+            if (lastBucket == buckets.end() || lastBucket->first != key) lastBucket = buckets.try_emplace(key).first;
+            std::vector<Item>& bucket = lastBucket->second;
             const Item item{slot.order, record};
             // Nearly always the last: records come in store order.
             if (bucket.empty() || bucket.back().order < slot.order) bucket.push_back(item);
             else bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), item, itemBefore), item);
             if (!spec->ordered()) continue;
-            std::vector<std::int64_t>& ranks = orders[key];
+            if (lastRanks == orders.end() || lastRanks->first != key) lastRanks = orders.try_emplace(key).first;
+            std::vector<std::int64_t>& ranks = lastRanks->second;
             if (building) ranks.push_back(slot.rank);
             else ranks.insert(std::upper_bound(ranks.begin(), ranks.end(), slot.rank), slot.rank);
         }
@@ -155,14 +162,20 @@ struct RecordIndex::Built {
             std::vector<Item>& items = bucket->second;
             const auto at = std::lower_bound(items.begin(), items.end(), Item{slot.order, record}, itemBefore);
             if (at != items.end() && at->record == record) items.erase(at);
-            if (items.empty()) buckets.erase(bucket);
+            if (items.empty()) {
+                if (bucket == lastBucket) lastBucket = buckets.end();
+                buckets.erase(bucket);
+            }
             if (!spec->ordered()) continue;
             const auto ranked = orders.find(key);
             if (ranked == orders.end()) continue;
             std::vector<std::int64_t>& ranks = ranked->second;
             const auto rank = std::lower_bound(ranks.begin(), ranks.end(), slot.rank);
             if (rank != ranks.end() && *rank == slot.rank) ranks.erase(rank);
-            if (ranks.empty()) orders.erase(ranked);
+            if (ranks.empty()) {
+                if (ranked == lastRanks) lastRanks = orders.end();
+                orders.erase(ranked);
+            }
         }
     }
     void add(const SyncRecord& record, Filing* filed = nullptr)

@@ -88,6 +88,11 @@ TEST(RecordIndex, OrderedSpecCountsTheRecordsOfASpan)
     store.patch("note", "n5", {{"tags", JsonArray{"a"}}, {"n", -3}});
     EXPECT_EQ(store.indexedCount(spec, "a", -10, 7), 2);
     expectAgree("keys dropped, a new record");
+    // The key filed last leaves with its only record and comes back with it at once.
+    store.patch("note", "n6", {{"tags", JsonArray{"e"}}, {"n", 2}});
+    store.patch("note", "n6", {{"tags", JsonArray{"e", "f"}}});
+    EXPECT_EQ(store.indexedCount(spec, "e", 0, 9), 1);
+    expectAgree("a key emptied and filed again");
 }
 
 TEST(RecordIndex, AnswersInStoreOrderAsKeysComeAndGo)
@@ -107,6 +112,10 @@ TEST(RecordIndex, AnswersInStoreOrderAsKeysComeAndGo)
     store.patch("note", "n4", {{"tags", JsonArray{"b"}}});
     EXPECT_EQ(recordIds(store.indexed(byTag(), "b")), (QStringList{"n1", "n3", "n4"}));
     EXPECT_TRUE(store.indexed(byTag(), "c").isEmpty());
+    // The key filed last leaves with its only record and comes back with it at once.
+    store.patch("note", "n5", {{"tags", JsonArray{"e"}}});
+    store.patch("note", "n5", {{"tags", JsonArray{"e", "f"}}});
+    EXPECT_EQ(recordIds(store.indexed(byTag(), "e")), QStringList{"n5"});
 
     // A range gives each record once, in store order.
     EXPECT_EQ(recordIds(store.indexedIn(byTag(), "a", "b")), (QStringList{"n1", "n3", "n4"}));
