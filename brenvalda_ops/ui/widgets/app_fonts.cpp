@@ -35,8 +35,9 @@ void prepare()
 
 void ready()
 {
+    // Unprepared, only the registration must come first: the list is read with the first text.
     if (reading().isValid()) reading().waitForFinished();
-    else readFonts();
+    else registerMaterialIconFont();
 }
 
 } // namespace AppFonts

@@ -8,7 +8,8 @@ namespace AppFonts {
 
 // Starts reading them; a second call does nothing.
 void prepare();
-// Returns once they are ready: waits for prepare()'s reading, or without it reads them here.
+// Returns once they are ready: waits for prepare()'s reading, or without it registers the icon
+// font here (the list is read with the first text).
 void ready();
 
 } // namespace AppFonts

@@ -29,15 +29,6 @@ QString fontFamily()
     return family;
 }
 
-} // namespace
-
-void registerMaterialIconFont()
-{
-    fontFamily();
-}
-
-namespace {
-
 QColor effectiveColour(const QColor& colour, QIcon::Mode mode)
 {
     QColor c = colour.isValid() ? colour : QApplication::palette().color(QPalette::WindowText);
@@ -76,6 +67,11 @@ private:
 };
 
 } // namespace
+
+void registerMaterialIconFont()
+{
+    fontFamily();
+}
 
 QFont materialIconFont(int pixelSize)
 {
