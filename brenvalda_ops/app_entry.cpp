@@ -51,8 +51,12 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     ImageCache::shared().setLimits(kImageCacheBytes, kImageCacheImages);
     // The reporting office that takes flight plans no company office serves.
     AroOffice::setDefaultEmail(QSettings().value(QStringLiteral("flightPlan/defaultOfficeEmail")).toString());
-    // Read beside the store's load.
+    // Read beside the store's load; however this start ends, that reading is over first (a
+    // refused start ends the process, and a thread still reading fonts then aborts it).
     AppFonts::prepare();
+    struct FontsReadAtEnd {
+        ~FontsReadAtEnd() { AppFonts::ready(); }
+    } fontsReadAtEnd;
     AppServices* services = nullptr;
     try {
         services = new AppServices(AppServicesOptions{});
