@@ -191,25 +191,34 @@ std::string faultOf(const std::exception_ptr& error)
     }
 }
 
-// One piece as an HTTP chunk, written straight from where it is: the library's own chunked
-// answers copy every chunk twice on its way out.
-bool writeChunk(httplib::DataSink& sink, std::string_view data)
-{
-    if (data.empty()) return true;
-    char head[24];
-    char* end = std::to_chars(head, head + 16, data.size(), 16).ptr;
-    *end++ = '\r';
-    *end++ = '\n';
-    return sink.write(head, static_cast<std::size_t>(end - head)) && sink.write(data.data(), data.size()) &&
-           sink.write("\r\n", 2);
-}
+// Pieces as HTTP chunks, each written straight from where it is: the library's own chunked
+// answers copy every chunk twice on its way out. A chunk's closing line end goes out with the
+// next chunk's head: every small write is a packet of its own.
+class Chunks {
+public:
+    bool write(httplib::DataSink& sink, std::string_view data)
+    {
+        if (data.empty()) return true;
+        char head[32];
+        char* end = head;
+        if (open_) end = std::copy_n("\r\n", 2, end);
+        end = std::to_chars(end, head + 24, data.size(), 16).ptr;
+        end = std::copy_n("\r\n", 2, end);
+        open_ = true;
+        return sink.write(head, static_cast<std::size_t>(end - head)) && sink.write(data.data(), data.size());
+    }
 
-bool endChunks(httplib::DataSink& sink)
-{
-    if (!sink.write("0\r\n\r\n", 5)) return false;
-    sink.done();
-    return true;
-}
+    bool end(httplib::DataSink& sink)
+    {
+        const std::string_view last = open_ ? std::string_view("\r\n0\r\n\r\n") : std::string_view("0\r\n\r\n");
+        if (!sink.write(last.data(), last.size())) return false;
+        sink.done();
+        return true;
+    }
+
+private:
+    bool open_ = false;
+};
 
 // Sends the pieces as they come, in gzip or as they are; what holds the answer's writing goes
 // with the sending. A failure on the way ends the connection before the last chunk, so that
@@ -233,30 +242,31 @@ void sendPieces(httplib::Response& res, std::shared_ptr<const AnswerPieces> piec
         auto packed = std::make_shared<AnswerCompression::GzipStream>(pieces);
         if (packed->ok()) {
             res.set_header("Content-Encoding", "gzip");
-            res.set_content_provider(contentType, [packed, pieces, writing, fault](std::size_t, httplib::DataSink& sink) {
+            res.set_content_provider(contentType, [packed, pieces, writing, fault, chunks = Chunks()](
+                                                      std::size_t, httplib::DataSink& sink) mutable {
                 const std::optional<std::string_view> piece = packed->next();
                 if (!piece) {
                     if (const std::exception_ptr error = pieces->error(); error && fault) fault(faultOf(error));
                     return false;
                 }
-                if (!writeChunk(sink, *piece)) return false;
-                return !packed->finished() || endChunks(sink);
+                if (!chunks.write(sink, *piece)) return false;
+                return !packed->finished() || chunks.end(sink);
             });
             return;
         }
     }
-    res.set_content_provider(contentType, [pieces, writing, fault, given = std::size_t(0)](
+    res.set_content_provider(contentType, [pieces, writing, fault, given = std::size_t(0), chunks = Chunks()](
                                                       std::size_t, httplib::DataSink& sink) mutable {
         std::string_view piece;
         switch (pieces->wait(given, piece)) {
         case AnswerPieces::Wait::failed:
             if (fault) fault(faultOf(pieces->error()));
             return false;
-        case AnswerPieces::Wait::end: return endChunks(sink);
+        case AnswerPieces::Wait::end: return chunks.end(sink);
         case AnswerPieces::Wait::piece: break;
         }
         ++given;
-        return writeChunk(sink, piece);
+        return chunks.write(sink, piece);
     });
 }
 

@@ -3,11 +3,13 @@
 #include "gzip_texts.h"
 #include "http_error.h"
 #include "http_routes.h"
+#include "raw_connection.h"
 #include "server_fixture.h"
 
 #include <QThread>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -296,6 +298,53 @@ TEST_F(StreamedRoutes, ALargeAnswerIsOnItsWayBeforeItIsWholeAndArrivesWhole)
         EXPECT_TRUE(loggedSoon(" /pieces 200 ")) << coding;
         std::lock_guard lock(logMutex);
         log.clear();
+    }
+}
+
+// Read as the bytes they are: each chunk is its size, its bytes and a line end, and the empty
+// last one ends the answer with nothing after it (a lenient client reads past a missing line
+// end, and bytes left over spoil the next answer on the connection).
+TEST_F(StreamedRoutes, AStreamedAnswerIsFramedExactlyInChunks)
+{
+    std::string expected;
+    for (const std::string& part : parts) expected += part;
+    for (const std::string coding : {"identity", "gzip"}) {
+        firstArrived = {};
+        RawConnection connection(streamPort);
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.send("GET /pieces HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: " + coding +
+                                    "\r\nConnection: close\r\n\r\n"));
+        // Its head is on its way before the rest is written: it goes in chunks.
+        std::string raw = connection.readUntil("\r\n\r\n", 30000);
+        firstArrived.set_value();
+        raw += connection.readToTheEnd(30000);
+        const std::size_t bodyAt = raw.find("\r\n\r\n");
+        ASSERT_NE(bodyAt, std::string::npos) << coding;
+        ASSERT_NE(raw.substr(0, bodyAt).find("Transfer-Encoding: chunked"), std::string::npos) << raw.substr(0, bodyAt);
+        std::string body;
+        int chunks = 0;
+        bool ended = false;
+        for (std::size_t at = bodyAt + 4; at < raw.size() && !ended;) {
+            const std::size_t lineEnd = raw.find("\r\n", at);
+            ASSERT_NE(lineEnd, std::string::npos) << coding << ": a size line at " << at;
+            std::size_t size = 0;
+            const auto [sizeEnd, fault] = std::from_chars(raw.data() + at, raw.data() + lineEnd, size, 16);
+            ASSERT_TRUE(fault == std::errc() && sizeEnd == raw.data() + lineEnd) << coding << ": a size line at " << at;
+            at = lineEnd + 2;
+            if (size == 0) {
+                EXPECT_EQ(raw.substr(at), "\r\n") << coding << ": the last chunk ends the answer";
+                ended = true;
+                break;
+            }
+            ASSERT_LE(at + size + 2, raw.size()) << coding;
+            body.append(raw, at, size);
+            ASSERT_EQ(raw.compare(at + size, 2, "\r\n"), 0) << coding << ": chunk " << chunks << " without its line end";
+            at += size + 2;
+            ++chunks;
+        }
+        EXPECT_TRUE(ended) << coding;
+        EXPECT_GT(chunks, 1) << coding;
+        EXPECT_TRUE((coding == "gzip" ? gunzip(body) : body) == expected) << coding << ": " << body.size() << " bytes";
     }
 }
 

@@ -3,6 +3,7 @@
 // and limits on repeated failures.
 
 #include "log_text.h"
+#include "raw_connection.h"
 #include "server_fixture.h"
 #include "sign_in_guard.h"
 
@@ -14,11 +15,6 @@
 #include <mutex>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace DevServer::Testing {
 namespace HardeningTest {
@@ -74,45 +70,6 @@ double processCpuMillis()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
-
-// A bare connection to the server, for requests whose body the client has not sent yet.
-class RawConnection {
-public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawConnection() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    bool send(const std::string& bytes) const { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
-    // What arrives until the text holds the marker or the connection ends, waiting at most the time given.
-    std::string readUntil(const std::string& marker, int waitMillis, bool* ended = nullptr) const
-    {
-        std::string got;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
-        while (got.find(marker) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-            pollfd p{fd_, POLLIN, 0};
-            if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) break;
-            char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                if (ended) *ended = true;
-                break;
-            }
-            got.append(buffer, std::size_t(n));
-        }
-        return got;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
 
 bool resetPeak()
 {
