@@ -202,7 +202,7 @@ public:
         char head[32];
         char* end = head;
         if (open_) end = std::copy_n("\r\n", 2, end);
-        end = std::to_chars(end, head + 24, data.size(), 16).ptr;
+        end = std::to_chars(end, std::end(head), data.size(), 16).ptr;
         end = std::copy_n("\r\n", 2, end);
         open_ = true;
         return sink.write(head, static_cast<std::size_t>(end - head)) && sink.write(data.data(), data.size());
