@@ -11,7 +11,11 @@
 //    bare read (limit 2); beside it the CPU time of the server's threads alone (the answers
 //    and their sending), the rest being the bare client's receiving;
 //  - the server's own time: the CPU time of its threads while serving the transfer, apart from
-//    the bare client's receiving, held against the CPU time of the bare read;
+//    the bare client's receiving, held against the CPU time of the bare read, and against the
+//    bare read and a bare send together;
+//  - the bare send: the answers' bytes as they travel sent over loopback as the server sends
+//    them (a piece a write, no delay) to a thread that drops them, the CPU time of the sending
+//    thread alone: what the kernel costs the sending side, under any server's own time;
 //  - the bare write: the same rows as the program's store ends up holding them (fields packed,
 //    with their checksum, made untimed) written into a new file of the store's own (its schema
 //    and settings) as plain inserts, one transaction per round, and all in one transaction (the
@@ -27,6 +31,7 @@
 // its first round, with none kept, is given on its own ("cold"). Beside the compressed runs, untimed:
 // the size of the gzip answers as they travel, and of the same answers at zlib's level 1 in one
 // pass, the size the server's compression is held against.
+#include "answer_pieces.h"
 #include "bare_client.h"
 #include "bench_support.h"
 #include "kept_blocks.h"
@@ -54,8 +59,13 @@
 
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +74,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,6 +245,51 @@ bool bareRead(Seeded& s, std::size_t& seen)
     return seen > 0;
 }
 
+// Sends the bytes over loopback on a thread of its own, in writes of a piece with no delay, to
+// this thread, which drops them.
+bool bareSend(std::size_t bytes)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const int listening = socket(AF_INET, SOCK_STREAM, 0);
+    const bool listens = listening >= 0 && bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                         listen(listening, 1) == 0 &&
+                         getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    const int reader = listens ? socket(AF_INET, SOCK_STREAM, 0) : -1;
+    const bool connected = reader >= 0 && connect(reader, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const int writer = connected ? accept(listening, nullptr, nullptr) : -1;
+    if (listening >= 0) close(listening);
+    if (writer < 0) {
+        if (reader >= 0) close(reader);
+        return false;
+    }
+    const int on = 1;
+    setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    bool sent = true;
+    std::thread sender([&] {
+        const std::string piece(DevServer::AnswerPieces::pieceBytes, 'x');
+        for (std::size_t left = bytes; left > 0 && sent;) {
+            const std::size_t n = std::min(left, piece.size());
+            for (std::size_t at = 0; at < n && sent;) {
+                const ssize_t written = send(writer, piece.data() + at, n - at, MSG_NOSIGNAL);
+                sent = written > 0;
+                if (sent) at += static_cast<std::size_t>(written);
+            }
+            left -= n;
+        }
+        shutdown(writer, SHUT_WR);
+    });
+    std::vector<char> buffer(64 * 1024);
+    std::size_t received = 0;
+    for (ssize_t n; (n = read(reader, buffer.data(), buffer.size())) > 0;) received += static_cast<std::size_t>(n);
+    sender.join();
+    close(writer);
+    close(reader);
+    return sent && received == bytes;
+}
+
 // The rows the program's store ends up with, made untimed for the bare write: the server's
 // rows with their fields in the store's packed form and its checksum.
 struct BareRow {
@@ -366,7 +422,7 @@ void BM_FirstSync(benchmark::State& state)
     // What the program's HTTP stack offers; the bare client decodes what comes back.
     headers.emplace("accept-encoding", compressed ? "zstd, br, gzip, deflate" : "identity");
 
-    std::vector<double> reads, readCpus, writes, writesAtOnce, writeCpus, serves, serveCpus, serverCpus, syncs, syncCpus;
+    std::vector<double> reads, readCpus, writes, writesAtOnce, writeCpus, serves, serveCpus, serverCpus, sendCpus, syncs, syncCpus;
     const std::vector<BareRow> rows = bareRows(s);
     // The first round of a compressed run finds no gzip block kept from an earlier answer.
     if (compressed) DevServer::KeptBlocks::shared().clear();
@@ -379,8 +435,10 @@ void BM_FirstSync(benchmark::State& state)
         const Timed writtenAtOnce = timed([&] { return bareWrite(rows, rows.size()); });
         wireBytes = 0;
         const Timed served = timed([&] { return BareClient::transfer(http, headers, wireBytes, problem); });
+        const Timed sent = served.wall < 0 ? Timed{} : timed([&] { return bareSend(wireBytes); });
         Timed synced;
-        if (read.wall < 0 || written.wall < 0 || writtenAtOnce.wall < 0 || served.wall < 0 || !firstSync(s, network, synced, problem)) {
+        if (read.wall < 0 || written.wall < 0 || writtenAtOnce.wall < 0 || served.wall < 0 || sent.wall < 0 ||
+            !firstSync(s, network, synced, problem)) {
             state.SkipWithError(problem.empty() ? "the bare read failed" : problem.c_str());
             useCores({});
             return;
@@ -393,6 +451,7 @@ void BM_FirstSync(benchmark::State& state)
         serves.push_back(served.wall);
         serveCpus.push_back(served.cpu);
         serverCpus.push_back(served.otherCpu);
+        sendCpus.push_back(sent.otherCpu);
         syncs.push_back(synced.wall);
         syncCpus.push_back(synced.cpu);
         state.SetIterationTime(synced.wall);
@@ -415,6 +474,9 @@ void BM_FirstSync(benchmark::State& state)
     state.counters["transfer/read_cpu"] = BenchSupport::median(serveCpus) / BenchSupport::median(readCpus);
     state.counters["server_cpu_ms"] = BenchSupport::median(serverCpus) * 1e3;
     state.counters["server_cpu/read_cpu"] = BenchSupport::median(serverCpus) / BenchSupport::median(readCpus);
+    state.counters["bare_send_cpu_ms"] = BenchSupport::median(sendCpus) * 1e3;
+    state.counters["server_cpu/(read+send)_cpu"] =
+        BenchSupport::median(serverCpus) / (BenchSupport::median(readCpus) + BenchSupport::median(sendCpus));
     state.counters["transfer_limit"] = kServeLimit;
     if (compressed) {
         state.counters["cold_transfer/read"] = serves.front() / reads.front();
