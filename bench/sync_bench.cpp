@@ -14,8 +14,9 @@
 //    the bare client's receiving, held against the CPU time of the bare read, and against the
 //    bare read and a bare send together;
 //  - the bare send: the answers' bytes as they travel sent over loopback as the server sends
-//    them (a piece a write, no delay) to a thread that drops them, the CPU time of the sending
-//    thread alone: what the kernel costs the sending side, under any server's own time;
+//    them (a piece a write, no delay, from memory in the cache) to a thread that reads them as
+//    the bare client does and drops them, the CPU time of the sending thread alone: the least
+//    the kernel costs the sending side, under any server's own time;
 //  - the bare write: the same rows as the program's store ends up holding them (fields packed,
 //    with their checksum, made untimed) written into a new file of the store's own (its schema
 //    and settings) as plain inserts, one transaction per round, and all in one transaction (the
@@ -246,7 +247,7 @@ bool bareRead(Seeded& s, std::size_t& seen)
 }
 
 // Sends the bytes over loopback on a thread of its own, in writes of a piece with no delay, to
-// this thread, which drops them.
+// this thread, which reads them as the bare client does (4 KiB at a time) and drops them.
 bool bareSend(std::size_t bytes)
 {
     sockaddr_in address{};
@@ -281,7 +282,7 @@ bool bareSend(std::size_t bytes)
         }
         shutdown(writer, SHUT_WR);
     });
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(4096);
     std::size_t received = 0;
     for (ssize_t n; (n = read(reader, buffer.data(), buffer.size())) > 0;) received += static_cast<std::size_t>(n);
     sender.join();
