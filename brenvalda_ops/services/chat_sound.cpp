@@ -1,6 +1,7 @@
 #include "services/chat_sound.h"
 
 #include "comms/comms_rules.h"
+#include "model/field_copy.h"
 #include "model/lookups.h"
 #include "model/record_changes.h"
 #include "services/repo.h"
@@ -8,6 +9,12 @@
 #include <QDebug>
 #include <QSoundEffect>
 #include <QUrl>
+
+namespace {
+
+const FieldCopy::Names kGlanced{"at", "_deleted"};
+
+} // namespace
 
 ChatSound::ChatSound(Repo& repo, Player player, QObject* parent)
     : QObject(parent), repo_(repo), player_(player ? std::move(player) : Player(&ChatSound::playAsset))
@@ -51,10 +58,14 @@ void ChatSound::check()
     for (const SyncRecord* record : candidates) {
         if (knownIds_.contains(record->id)) continue;
         knownIds_.insert(record->id);
-        const ChatMessage message(*record);
-        if (message.isDeleted()) continue;
-        const std::optional<QDateTime> at = message.at();
+        // Most messages a synchronisation brings are old: their time is read without unpacking
+        // them, as unpacked they would stay so.
+        std::optional<SyncRecord> glance;
+        const ChatMessage glanced(record->fields().isPacked() ? glance.emplace(FieldCopy::of(*record, kGlanced)) : *record);
+        if (glanced.isDeleted()) continue;
+        const std::optional<QDateTime> at = glanced.at();
         if (!at || at->msecsTo(now) >= recentMillis) continue;
+        const ChatMessage message(*record);
         if (message.from() == me->id()) continue;
         if (message.kind() == ChatKind::mission || message.kind() == ChatKind::call) continue;
         if (!CommsRules::receives(message, *me, repo_)) continue;

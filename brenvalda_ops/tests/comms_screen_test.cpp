@@ -755,6 +755,29 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     UiTest::pump();
     EXPECT_EQ(played, 3);
     EXPECT_EQ(notices.last(), QStringLiteral("Pia Rossi:among many"));
+
+    // Messages a synchronisation brings are held packed: an old one is passed over and stays
+    // so, a recent one sounds.
+    s.now += 3001;
+    const auto fromServer = [&](const QString& id, qint64 minutesBefore) {
+        SyncRecord record(id, ChatMessage::recordType, 0);
+        const std::pair<QString, QString> fields[] = {{QStringLiteral("chatId"), chat},
+                                                      {QStringLiteral("kind"), QStringLiteral("text")},
+                                                      {QStringLiteral("from"), QStringLiteral("u-pia")},
+                                                      {QStringLiteral("at"), at(minutesBefore)},
+                                                      {QStringLiteral("text"), QStringLiteral("from the server")}};
+        for (const auto& [key, value] : fields)
+            record.setField(key, FieldValue{toJson(value), QStringLiteral("00000lvmtqo00-00000-test"), QStringLiteral("u-pia")});
+        return record;
+    };
+    SyncApplication answer;
+    answer.records = {fromServer(QStringLiteral("chatMessage:old"), 30), fromServer(QStringLiteral("chatMessage:new"), 0)};
+    s.repo->applySync(std::move(answer));
+    UiTest::pump();
+    EXPECT_EQ(played, 4);
+    EXPECT_EQ(notices.last(), QStringLiteral("Pia Rossi:from the server"));
+    ASSERT_TRUE(s.repo->get(QStringLiteral("chatMessage:old")));
+    EXPECT_TRUE(s.repo->get(QStringLiteral("chatMessage:old"))->fields().isPacked());
 }
 
 namespace {
