@@ -75,12 +75,14 @@ const RecordIndexSpec& chatShownByDirectPerson()
 // without reading the years of missions read long ago.
 const RecordIndexSpec& unreadMissionsByRecipient()
 {
-    static const RecordIndexSpec spec(ChatMessage::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
-        const ChatMessage message(record);
-        if (!message.isOpenMission()) return;
-        for (const QString& user : message.recipients())
-            if (!FlightTime::parse(record[ChatMessage::readKey(user)])) keys.push_back(user.toStdString());
-    });
+    static const RecordIndexSpec spec(
+        ChatMessage::recordType, {"kind", "_deleted", "closedAt", "recipients", "read.*"},
+        [](const SyncRecord& record, std::vector<std::string>& keys) {
+            const ChatMessage message(record);
+            if (!message.isOpenMission()) return;
+            for (const QString& user : message.recipients())
+                if (!FlightTime::parse(record[ChatMessage::readKey(user)])) keys.push_back(user.toStdString());
+        });
     return spec;
 }
 

@@ -12,9 +12,10 @@ namespace {
 // Chat messages by the duty they were taken for (the taking's, else their own "dutyId").
 const RecordIndexSpec& missionOfDutyByDuty()
 {
-    static const RecordIndexSpec spec(ChatMessage::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
-        if (const std::optional<QString> duty = ChatMessage(record).dutyId()) keys.push_back(duty->toStdString());
-    });
+    static const RecordIndexSpec spec(
+        ChatMessage::recordType, {"takenBy", "dutyId"}, [](const SyncRecord& record, std::vector<std::string>& keys) {
+            if (const std::optional<QString> duty = ChatMessage(record).dutyId()) keys.push_back(duty->toStdString());
+        });
     return spec;
 }
 

@@ -1,4 +1,6 @@
 #include "comms/comms_lookups.h"
+#include "comms/mission_of_duty.h"
+#include "model/packed_fields.h"
 #include "support/duty_fixture.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +172,54 @@ TEST(OpenMissionsTest, TheWindowAndClosedMissions)
     for (const ChatMessage& m : CommsLookups::unreadMissions(f.store, Person(*f.store.get("me")))) unread.append(m.id());
     EXPECT_EQ(unread, (QStringList{"old", "fresh", "untimed"}));
     EXPECT_EQ(CommsLookups::missions(f.store).size(), 5);
+}
+
+// Messages held packed, as a store loads them and a synchronisation brings them, are filed
+// under the missions' indexes from the fields those read, without being unpacked: a message a
+// lookup passes over stays packed.
+TEST(OpenMissionsTest, PackedMessagesAreFiledFromTheFieldsRead)
+{
+    const QDateTime now(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC);
+    const auto filled = [](ChatListFixture& f) {
+        const auto packed = [&](const char* id, JsonObject fields) {
+            fields["kind"] = "mission";
+            fields["recipients"] = JsonArray{"me", "ann"};
+            fields["at"] = "2024-05-02T11:00:00Z";
+            JsonObject stamped;
+            for (const auto& [key, value] : fields) stamped[key] = JsonObject{{"v", value}, {"t", "00000lvmtqo00-00000-test"}};
+            f.store.put(PackedFields::recordFromJson(JsonObject{{"id", id}, {"type", "chatMessage"}, {"f", stamped}}));
+        };
+        packed("open", {{"takenBy", JsonObject{{"userId", "me"}, {"dutyId", "d1"}}}});
+        packed("readByMe", {{"read.me", "2024-05-02T11:05:00Z"}, {"dutyId", "d2"}});
+        packed("closed", {{"closedAt", "2024-05-02T11:30:00Z"}, {"dutyId", "d3"}});
+        packed("removed", {{"_deleted", true}});
+        for (const char* id : {"open", "readByMe", "closed", "removed"}) EXPECT_TRUE(f.store.get(id)->fields().isPacked()) << id;
+    };
+    const auto stillPacked = [](const ChatListFixture& f, QStringList ids) {
+        ids.removeIf([&](const QString& id) { return !f.store.get(id)->fields().isPacked(); });
+        return ids;
+    };
+    {
+        ChatListFixture f;
+        filled(f);
+        const auto unreadOf = [&](const char* person) {
+            QStringList out;
+            for (const ChatMessage& m : CommsLookups::unreadMissions(f.store, Person(*f.store.get(person)))) out.append(m.id());
+            return out;
+        };
+        EXPECT_EQ(unreadOf("me"), QStringList{"open"});
+        EXPECT_EQ(stillPacked(f, {"readByMe", "closed", "removed"}), (QStringList{"readByMe", "closed", "removed"}));
+        EXPECT_EQ(unreadOf("ann"), (QStringList{"open", "readByMe"})) << "read by another recipient only";
+    }
+    {
+        ChatListFixture f;
+        filled(f);
+        const std::optional<ChatMessage> ofDuty = MissionOfDuty::currentMissionOf(f.store, "d1", now);
+        EXPECT_EQ(ofDuty ? ofDuty->id() : QString(), "open") << "taken for the duty";
+        EXPECT_EQ(stillPacked(f, {"readByMe", "closed", "removed"}), (QStringList{"readByMe", "closed", "removed"}));
+        EXPECT_TRUE(MissionOfDuty::currentMissionOf(f.store, "d2", now)) << "by its own duty";
+        EXPECT_FALSE(MissionOfDuty::currentMissionOf(f.store, "d3", now)) << "closed";
+    }
 }
 
 TEST(ChatListTest, ListsFollowMessagesWhoseChatKindOrRecipientsChange)
