@@ -70,12 +70,27 @@ inline void clickOn(QWidget* widget, std::source_location asked = std::source_lo
     pump();
 }
 
+// Gives the editor the keyboard focus as a click into it does: keys reach the active window
+// only, so its window is made the active one first where it is not (after a dialog, say).
+inline void focusForTyping(QWidget* editor)
+{
+    editor->setFocus();
+    if (editor->hasFocus()) return;
+    const QPointer<QWidget> alive(editor);
+    editor->activateWindow();
+    for (int pass = 0; pass < 200 && alive && !alive->window()->isActiveWindow(); ++pass)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (alive) alive->setFocus();
+}
+
 // Replaces what the line or text box holds by typing, and stays in it: in a dialog, Enter would
 // press its default button.
 inline void typeKeys(QWidget* editor, const QString& text)
 {
     ASSERT_NE(editor, nullptr) << "nothing to type into";
-    editor->setFocus();
+    const QPointer<QWidget> alive(editor);
+    focusForTyping(editor);
+    ASSERT_TRUE(alive) << "the field went as its window was made the active one";
     if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
     else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
@@ -102,7 +117,11 @@ inline void typeInto(QWidget* widget, const QString& text)
     auto* field = qobject_cast<AutoField*>(widget);
     QWidget* editor = field ? field->editor() : widget;
     ASSERT_NE(editor, nullptr);
+    const QPointer<QWidget> typed(editor);
+    const std::string name = widget->objectName().toStdString();
     typeKeys(editor, text);
+    // A page that builds the field anew while it is typed into takes the typing away.
+    ASSERT_TRUE(typed) << "the field " << name << " was replaced while typed into";
     if (field) field->commit();
     else if (qobject_cast<QLineEdit*>(editor)) QTest::keyClick(editor, Qt::Key_Return);
     pump();
@@ -115,7 +134,9 @@ inline void typeIntoField(AutoField* field, const QString& text, const QString& 
     ASSERT_NE(field, nullptr) << "no field " << what.toStdString();
     auto* edit = qobject_cast<QLineEdit*>(field->editor());
     ASSERT_NE(edit, nullptr) << "no line in " << what.toStdString();
-    edit->setFocus();
+    const QPointer<QLineEdit> alive(edit);
+    focusForTyping(edit);
+    ASSERT_TRUE(alive) << "the field " << what.toStdString() << " went as its window was made the active one";
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
