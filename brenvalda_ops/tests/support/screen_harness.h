@@ -72,15 +72,17 @@ inline void clickOn(QWidget* widget, std::source_location asked = std::source_lo
 
 // Gives the editor the keyboard focus as a click into it does: keys reach the active window
 // only, so its window is made the active one first where it is not (after a dialog, say).
-inline void focusForTyping(QWidget* editor)
+// False when the editor went meanwhile.
+[[nodiscard]] inline bool focusForTyping(QWidget* editor)
 {
     editor->setFocus();
-    if (editor->hasFocus()) return;
+    if (editor->hasFocus()) return true;
     const QPointer<QWidget> alive(editor);
     editor->activateWindow();
     for (int pass = 0; pass < 200 && alive && !alive->window()->isActiveWindow(); ++pass)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (alive) alive->setFocus();
+    return alive;
 }
 
 // Replaces what the line or text box holds by typing, and stays in it: in a dialog, Enter would
@@ -88,9 +90,7 @@ inline void focusForTyping(QWidget* editor)
 inline void typeKeys(QWidget* editor, const QString& text)
 {
     ASSERT_NE(editor, nullptr) << "nothing to type into";
-    const QPointer<QWidget> alive(editor);
-    focusForTyping(editor);
-    ASSERT_TRUE(alive) << "the field went as its window was made the active one";
+    ASSERT_TRUE(focusForTyping(editor)) << "the field went as its window was made the active one";
     if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
     else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
@@ -134,9 +134,7 @@ inline void typeIntoField(AutoField* field, const QString& text, const QString& 
     ASSERT_NE(field, nullptr) << "no field " << what.toStdString();
     auto* edit = qobject_cast<QLineEdit*>(field->editor());
     ASSERT_NE(edit, nullptr) << "no line in " << what.toStdString();
-    const QPointer<QLineEdit> alive(edit);
-    focusForTyping(edit);
-    ASSERT_TRUE(alive) << "the field " << what.toStdString() << " went as its window was made the active one";
+    ASSERT_TRUE(focusForTyping(edit)) << "the field " << what.toStdString() << " went as its window was made the active one";
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
