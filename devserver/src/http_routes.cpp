@@ -202,7 +202,8 @@ public:
         char head[32];
         char* end = head;
         if (open_) end = std::copy_n("\r\n", 2, end);
-        end = std::to_chars(end, std::end(head), data.size(), 16).ptr;
+        // Room is kept for the line end after the size.
+        end = std::to_chars(end, std::end(head) - 2, data.size(), 16).ptr;
         end = std::copy_n("\r\n", 2, end);
         open_ = true;
         return sink.write(head, static_cast<std::size_t>(end - head)) && sink.write(data.data(), data.size());
