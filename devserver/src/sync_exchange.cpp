@@ -471,13 +471,12 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
                                                                         const ReadFields& reads,
                                                                         const ServeContext& serve) const
 {
-    std::string_view fields;
+    NamedFields* kept = nullptr;
     if (const auto known = namedFields_.find(row.seq);
         known != namedFields_.end() && known->second.sum == sum && known->second.reads == &reads) {
-        fields = known->second.text;
+        kept = &known->second;
     } else {
-        std::string& named = serve.fieldsText;
-        named.assign(1, '{');
+        std::string named(1, '{');
         AnswerText::Members members(row.fields);
         std::string_view key;
         std::string_view value;
@@ -493,15 +492,20 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
         }
         if (members.failed()) return std::nullopt;
         named += '}';
-        if (namedFields_.size() >= kNamedFieldsKept) namedFields_.clear();
-        namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, named});
-        fields = named;
+        if (namedFields_.size() >= kNamedFieldsKept) {
+            namedFields_.clear();
+            shownBytes_ = 0;
+        }
+        kept = &namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, std::move(named), nullptr}).first->second;
     }
+    const std::string_view fields = kept->text;
     // A rule that reads no id decides alike for records with the same named fields; one that
     // reads a part of it, for those with the same part as well. The reader's rights are then
-    // worked out once per such set and request, not once per row.
+    // worked out once per such set and request, not once per row. Where a type's records
+    // hardly ever share them (a time among them), the set is not kept.
+    ServeContext::TypeRules& rules = serve.lastType->second;
     std::string* remembered = nullptr;
-    if (!reads.id || reads.idPart) {
+    if ((!reads.id || reads.idPart) && rules.decisionsWorthKeeping()) {
         remembered = &serve.decisionKey;
         remembered->assign(row.type).append(1, '\0');
         if (reads.id) {
@@ -511,21 +515,34 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
             remembered->append(digits, end).append(1, ':').append(part);
         }
         remembered->append(fields);
-        if (const auto known = serve.decisions.find(*remembered); known != serve.decisions.end()) return known->second;
+        if (const auto known = serve.decisions.find(*remembered); known != serve.decisions.end()) {
+            ++rules.decisionsFound;
+            return known->second;
+        }
+        ++rules.decisionsMissed;
     }
-    std::string& text = serve.recordText;
-    text.clear();
-    AnswerText::appendRecord(text, row.id, row.type, row.seq, fields);
-    std::optional<SyncRecord> shown;
-    try {
-        shown = SyncRecord::fromText(text);
-    } catch (const RecordFormatError&) {
-        return std::nullopt;
-    }
-    // The text holds the named fields only; without the id too it is what the rule is shown.
-    if (!reads.id) {
-        shown->id.clear();
-        shown->seq = 0;
+    std::shared_ptr<const SyncRecord> shown = kept->shown;
+    if (!shown) {
+        std::string& text = serve.recordText;
+        text.clear();
+        AnswerText::appendRecord(text, row.id, row.type, row.seq, fields);
+        std::optional<SyncRecord> read;
+        try {
+            read = SyncRecord::fromText(text);
+        } catch (const RecordFormatError&) {
+            return std::nullopt;
+        }
+        // The text holds the named fields only; without the id too it is what the rule is shown.
+        if (!reads.id) {
+            read->id.clear();
+            read->seq = 0;
+        }
+        shown = std::make_shared<const SyncRecord>(std::move(*read));
+        // The row is judged again in every answer that carries it: it is read once.
+        if (shownBytes_ + fields.size() <= kShownBytesKept) {
+            kept->shown = shown;
+            shownBytes_ += fields.size();
+        }
     }
     ReadDecision decision = readDecision(*shown, serve.userId, serve.reader, serve.lookup, serve.now, Shown::asRead);
     if (remembered) {

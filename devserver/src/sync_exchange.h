@@ -122,15 +122,17 @@ private:
             bool filtered = false;
             // The fields the type's rule reads; none without a rule or for a reader it serves whole.
             const ReadFields* reads = nullptr;
+            // How often a decision kept for the type's named fields was found again.
+            std::size_t decisionsFound = 0;
+            std::size_t decisionsMissed = 0;
+            bool decisionsWorthKeeping() const { return decisionsMissed < 64 || decisionsFound * 8 >= decisionsMissed; }
         };
         struct StringHash {
             using is_transparent = void;
             std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
         };
         mutable std::unordered_map<std::string, TypeRules, StringHash, std::equal_to<>> types{};
-        mutable const std::pair<const std::string, TypeRules>* lastType = nullptr;
-        // The fields of the record being judged, kept for their memory.
-        mutable std::string fieldsText{};
+        mutable std::pair<const std::string, TypeRules>* lastType = nullptr;
         mutable std::string recordText{};
         // The decisions of rules that read no id, by type and named fields.
         static constexpr std::size_t kDecisionsKept = 4096;
@@ -202,9 +204,14 @@ private:
         std::uint64_t sum = 0;
         const ReadFields* reads = nullptr;
         std::string text;
+        // The record the rule is shown, read from the text, while the bound of shownBytes_ allows.
+        std::shared_ptr<const SyncRecord> shown;
     };
     static constexpr std::size_t kNamedFieldsKept = std::size_t{1} << 17;
+    static constexpr std::size_t kShownBytesKept = std::size_t{16} << 20;
     mutable std::unordered_map<std::int64_t, NamedFields> namedFields_;
+    // The named fields' bytes of the records kept read.
+    mutable std::size_t shownBytes_ = 0;
 };
 
 } // namespace DevServer

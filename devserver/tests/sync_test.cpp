@@ -306,6 +306,46 @@ TEST_F(DevServerSync, AJudgedRowChangedUnderItsSequenceIsJudgedFromItsNewText)
     }
 }
 
+// The server keeps what it read of a judged row for the next answer, never what was decided:
+// the same rows, each with its own time, reach each reader by that reader's chats.
+TEST_F(DevServerSync, RowsJudgedInAnEarlierAnswerAreJudgedAgainForEachReader)
+{
+    addUser("cara", "a fine password");
+    const std::string caraToken = signIn("cara", "a fine password");
+    const auto message = [](const std::string& chatId, int i) {
+        const std::string stamp = R"(,"t":"00000lvmtqo00-00000-test"})";
+        const std::string millis = std::to_string(1000 + i).substr(1);
+        return R"({"chatId":{"v":")" + chatId + "\"" + stamp + R"(,"at":{"v":"2024-05-01T10:00:00.)" + millis + "Z\"" +
+               stamp + "}";
+    };
+    // More rows than it takes to find that rows with a time of their own share no decision.
+    constexpr int annas = 150;
+    {
+        auto db = server->database().lock();
+        for (int i = 0; i <= annas; ++i) {
+            const std::string id = "chatMessage:" + std::to_string(i);
+            RecordStore::save(db, StoredRecord{id, "chatMessage", RecordStore::takeSeq(db), JsonObject{}}, "test", startMillis);
+            const std::string fields = message(i < annas ? "dm:u-anna|u-bert" : "dm:u-bert|u-cara", i);
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, fields).bind(2, id).run();
+        }
+    }
+    const auto served = [&](const std::string& token) {
+        const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", token);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        std::set<std::string> ids;
+        for (const Json& record : answer.json.at("records").as_array())
+            if (record.at("type") == "chatMessage") ids.insert(std::string(record.at("id").as_string()));
+        return ids;
+    };
+    std::set<std::string> toAnna;
+    for (int i = 0; i < annas; ++i) toAnna.insert("chatMessage:" + std::to_string(i));
+    const std::set<std::string> toCara{"chatMessage:" + std::to_string(annas)};
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(served(annaToken), toAnna) << round;
+        EXPECT_EQ(served(caraToken), toCara) << round;
+    }
+}
+
 // Lines of several logbooks in one answer, judged once per owner: each reaches the reader by
 // the owners its id and "userId" name, and by the reader's rights as they are at that answer.
 TEST_F(DevServerSync, LogbookLinesReachAReaderByTheirOwnersAndTheReadersRightsOfThatAnswer)
