@@ -53,10 +53,32 @@ struct AnswerObjectCheck {
     bool on_comment(string_view, error_code&) { return false; }
 };
 
+// A mark in the high bit of each of the eight bytes (loaded little-endian) that is a quote or a
+// backslash; the lowest mark is exact, those above it may not be.
+std::uint64_t quotesOrSlashes(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
+}
+
+// Eight bytes at a time: ids and types are plain throughout.
 bool isPlainAnswerText(std::string_view text)
 {
-    for (const char c : text)
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        // A byte below 0x20 leaves its high bit set in (word - 0x20 each) where it was clear.
+        if (((word - ones * 0x20) & ~word & highs) | quotesOrSlashes(word)) return false;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
         if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+    }
     return true;
 }
 
@@ -152,16 +174,6 @@ std::size_t skipSpace(std::string_view text, std::size_t at)
 {
     while (at < text.size() && isSpace(text[at])) ++at;
     return at;
-}
-
-// A mark in the high bit of each of the eight bytes (loaded little-endian) that is a quote or a
-// backslash; the lowest mark is exact, those above it may not be.
-std::uint64_t quotesOrSlashes(std::uint64_t word)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    const auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
-    return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
 }
 
 // Past the string whose opening quote is at; kEnd when it does not close. Eight bytes at a time

@@ -1,4 +1,5 @@
 #include "answer_text.h"
+#include "record_store.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,25 @@ TEST(DevServerAnswerText, AWalkOfAnObjectsMembersFindsWhatReadingItFinds)
     EXPECT_TRUE(failed);
     ASSERT_EQ(members.size(), 1u);
     EXPECT_EQ(members[0].first, "a");
+}
+
+// A record written from its parts is the bytes of serializing it, whatever its id and type
+// hold: bytes that need an escape at every place of an eight-byte word, and those that do not.
+TEST(DevServerAnswerText, ARecordWrittenFromItsPartsIsItsSerializedForm)
+{
+    const std::vector<std::string> specials = {"\"", "\\", std::string(1, '\0'), "\x01", "\n", "\x1f",
+                                               " ",  "\x7f", "\xc3\xa4", "\xe2\x82\xac", "/"};
+    for (const std::string& special : specials) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            const std::string id = std::string(at, 'a') + special + std::string(17 - at, 'b');
+            for (const auto& [recordId, type] : {std::pair{id, std::string("chatMessage")}, std::pair{std::string("m-1"), id}}) {
+                std::string written;
+                AnswerText::appendRecord(written, recordId, type, 42, R"({"a":{"v":1}})");
+                const StoredRecord record{recordId, type, 42, JsonText::parse(std::string_view(R"({"a":{"v":1}})")).as_object()};
+                EXPECT_EQ(written, JsonText::serializeStd(record.toJson())) << "at " << at << " of " << JsonText::serializeStd(Json(std::string_view(id)));
+            }
+        }
+    }
 }
 
 } // namespace
