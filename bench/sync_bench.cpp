@@ -26,7 +26,8 @@
 //    together (what reading the rows and carrying them over loopback cost before the program
 //    does anything with them), and against the transfer and each bare write together (limit 2).
 // Each without compression and with the encodings the program's HTTP stack asks for, on every
-// core and on one core (every thread of the process on the core it started on). Wall and CPU
+// core, on three and on one (every thread of the process on the core it started on, and on the
+// next two it may use). Wall and CPU
 // time of the process; the ratios are those of the medians. A compressed run's later rounds take
 // the gzip blocks the server kept from its first, as a server answering a role's devices does;
 // its first round, with none kept, is given on its own ("cold"). Beside the compressed runs, untimed:
@@ -208,6 +209,20 @@ Timed timed(Run&& run)
     const double cpu = processCpuSeconds() - cpuBefore;
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), cpu,
             cpu - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownBefore)};
+}
+
+// The core this thread runs on and the next ones it may use after it, `count` in all (fewer
+// when it may use fewer).
+std::vector<int> coresFromHere(int count)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const int here = sched_getcpu();
+    std::vector<int> cores{here};
+    for (int step = 1; step < CPU_SETSIZE && static_cast<int>(cores.size()) < count; ++step)
+        if (const int c = (here + step) % CPU_SETSIZE; CPU_ISSET(c, &allowed)) cores.push_back(c);
+    return cores;
 }
 
 // Puts every thread of the process on the given cores (all of them when empty); threads made
@@ -404,8 +419,9 @@ void BM_FirstSync(benchmark::State& state)
 {
     Seeded& s = state.range(2) == 1 ? largeCompany() : seeded();
     const bool compressed = state.range(0) == 1;
-    const bool oneCore = state.range(1) == 1;
-    useCores(oneCore ? std::vector<int>{sched_getcpu()} : std::vector<int>{});
+    // 0 for every core.
+    const int cores = static_cast<int>(state.range(1));
+    useCores(cores > 0 ? coresFromHere(cores) : std::vector<int>{});
     const std::shared_ptr<QNetworkAccessManager> network =
         compressed ? std::make_shared<QNetworkAccessManager>() : std::make_shared<UncompressedNetwork>();
 
@@ -505,8 +521,8 @@ void BM_FirstSync(benchmark::State& state)
 }
 
 BENCHMARK(BM_FirstSync)
-    ->ArgNames({"compressed", "one_core", "large_company"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"compressed", "cores", "large_company"})
+    ->ArgsProduct({{0, 1}, {0, 3, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();
