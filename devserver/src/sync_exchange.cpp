@@ -476,6 +476,11 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
         known != namedFields_.end() && known->second.sum == sum && known->second.reads == &reads) {
         kept = &known->second;
     } else {
+        // What was kept of an earlier text under the sequence goes.
+        if (known != namedFields_.end()) {
+            if (known->second.shown) shownBytes_ -= known->second.text.size();
+            namedFields_.erase(known);
+        }
         std::string named(1, '{');
         AnswerText::Members members(row.fields);
         std::string_view key;
@@ -496,7 +501,7 @@ std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const S
             namedFields_.clear();
             shownBytes_ = 0;
         }
-        kept = &namedFields_.insert_or_assign(row.seq, NamedFields{sum, &reads, std::move(named), nullptr}).first->second;
+        kept = &namedFields_.emplace(row.seq, NamedFields{sum, &reads, std::move(named), nullptr}).first->second;
     }
     const std::string_view fields = kept->text;
     // A rule that reads no id decides alike for records with the same named fields; one that
