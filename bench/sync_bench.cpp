@@ -25,14 +25,13 @@
 //    store on disk), held against the bare read, against the transfer, against the two
 //    together (what reading the rows and carrying them over loopback cost before the program
 //    does anything with them), and against the transfer and each bare write together (limit 2).
-// Each without compression and with the encodings the program's HTTP stack asks for, on every
-// core, on three and on one (every thread of the process on the core it started on, and on the
-// next two it may use). Wall and CPU
-// time of the process; the ratios are those of the medians. A compressed run's later rounds take
-// the gzip blocks the server kept from its first, as a server answering a role's devices does;
-// its first round, with none kept, is given on its own ("cold"). Beside the compressed runs, untimed:
-// the size of the gzip answers as they travel, and of the same answers at zlib's level 1 in one
-// pass, the size the server's compression is held against.
+// Each without compression and with the encodings the program's HTTP stack asks for, on every core,
+// on three and on one (every thread of the process on the core it started on, and on the next two
+// it may use). Wall and CPU time of the process; the ratios are those of the medians. A compressed
+// run's later rounds take the gzip blocks the server kept from its first, as a server answering a
+// role's devices does; its first round, with none kept, is given on its own ("cold"). Beside the
+// compressed runs, untimed: the size of the gzip answers as they travel, and of the same answers at
+// zlib's level 1 in one pass, the size the server's compression is held against.
 #include "answer_pieces.h"
 #include "bare_client.h"
 #include "bench_support.h"
