@@ -53,12 +53,14 @@ struct AnswerObjectCheck {
     bool on_comment(string_view, error_code&) { return false; }
 };
 
+// Texts read eight bytes at a time: each byte 1, and each byte's high bit.
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+constexpr std::uint64_t highs = 0x8080808080808080ull;
+
 // A mark in the high bit of each of the eight bytes (loaded little-endian) that is a quote or a
 // backslash; the lowest mark is exact, those above it may not be.
 std::uint64_t quotesOrSlashes(std::uint64_t word)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
     const auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
     return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
 }
@@ -66,8 +68,6 @@ std::uint64_t quotesOrSlashes(std::uint64_t word)
 // Eight bytes at a time: ids and types are plain throughout.
 bool isPlainAnswerText(std::string_view text)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
@@ -89,7 +89,7 @@ bool isAscii(std::string_view text)
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
-        if (word & 0x8080808080808080ull) return false;
+        if (word & highs) return false;
     }
     for (; i < text.size(); ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80) return false;

@@ -70,14 +70,16 @@ TEST(DevServerAnswerText, ARecordWrittenFromItsPartsIsItsSerializedForm)
 {
     const std::vector<std::string> specials = {"\"", "\\", std::string(1, '\0'), "\x01", "\n", "\x1f",
                                                " ",  "\x7f", "\xc3\xa4", "\xe2\x82\xac", "/"};
+    const std::string_view fields = R"({"a":{"v":1}})";
+    const JsonObject fieldsRead = JsonText::parse(fields).as_object();
     for (const std::string& special : specials) {
         for (std::size_t at = 0; at <= 17; ++at) {
-            const std::string id = std::string(at, 'a') + special + std::string(17 - at, 'b');
-            for (const auto& [recordId, type] : {std::pair{id, std::string("chatMessage")}, std::pair{std::string("m-1"), id}}) {
+            const std::string text = std::string(at, 'a') + special + std::string(17 - at, 'b');
+            const std::string shown = JsonText::serializeStd(Json(std::string_view(text)));
+            for (const auto& [id, type] : {std::pair{text, std::string("chatMessage")}, std::pair{std::string("m-1"), text}}) {
                 std::string written;
-                AnswerText::appendRecord(written, recordId, type, 42, R"({"a":{"v":1}})");
-                const StoredRecord record{recordId, type, 42, JsonText::parse(std::string_view(R"({"a":{"v":1}})")).as_object()};
-                EXPECT_EQ(written, JsonText::serializeStd(record.toJson())) << "at " << at << " of " << JsonText::serializeStd(Json(std::string_view(id)));
+                AnswerText::appendRecord(written, id, type, 42, fields);
+                EXPECT_EQ(written, JsonText::serializeStd(StoredRecord{id, type, 42, fieldsRead}.toJson())) << "at " << at << " of " << shown;
             }
         }
     }

@@ -79,8 +79,7 @@ inline void clickOn(QWidget* widget, std::source_location asked = std::source_lo
     if (editor->hasFocus()) return true;
     const QPointer<QWidget> alive(editor);
     editor->activateWindow();
-    for (int pass = 0; pass < 200 && alive && !alive->window()->isActiveWindow(); ++pass)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    (void)waitUntil([&] { return !alive || alive->window()->isActiveWindow(); }, 2000);
     if (alive) alive->setFocus();
     return alive;
 }
