@@ -155,11 +155,15 @@ std::uint64_t textSum(std::string_view text) { return Checksum::of(text) | 1; }
 
 bool KnownObjects::isObject(std::int64_t seq, std::string_view text, std::uint64_t& sum, std::uint64_t writtenSum)
 {
+    if (writtenSum != 0) {
+        sum = writtenSum;
+        return true;
+    }
     // 0 marks a text not read yet.
     sum = textSum(text);
     std::atomic<std::uint64_t>* known = slot(seq);
     if (known && known->load(std::memory_order_relaxed) == sum) return true;
-    if (sum != writtenSum && !AnswerText::isObject(text)) return false;
+    if (!AnswerText::isObject(text)) return false;
     if (known) known->store(sum, std::memory_order_relaxed);
     return true;
 }

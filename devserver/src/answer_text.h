@@ -37,8 +37,8 @@ public:
     KnownObjects& operator=(const KnownObjects&) = delete;
 
     bool isObject(std::int64_t seq, std::string_view text);
-    // The same, also giving the text's textSum when it is an object. A text whose sum is the one
-    // the store kept when it wrote the text itself (writtenSum; 0 for none) is not read.
+    // The same, also giving the text's textSum when it is an object. A text the store wrote
+    // itself, whose sum it kept (writtenSum; 0 for none), is that sum and is not read.
     bool isObject(std::int64_t seq, std::string_view text, std::uint64_t& sum, std::uint64_t writtenSum = 0);
 
 private:

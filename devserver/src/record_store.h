@@ -48,7 +48,7 @@ struct StoredRow {
     // The saved field sequences ({"key": seq}); none for data from before they were kept.
     std::optional<std::string_view> fieldSeqs;
     // The AnswerText::textSum of the fields as the store wrote them, which is JSON; 0 where none
-    // was kept (data from before, or when not read).
+    // was kept (data from before, a text changed without its sum, or when not read).
     std::uint64_t writtenSum = 0;
 
     // The record read from the row.

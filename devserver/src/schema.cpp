@@ -1,8 +1,39 @@
 #include "schema.h"
 
+#include "answer_text.h"
 #include "secrets.h"
 
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 namespace DevServer {
+
+namespace {
+
+// A kept sum is trusted without reading the text, so any change of the text that does not
+// bring its own sum (a hand edit, a tool) clears it. Sums kept before this held are checked once.
+void keepFieldsSumsTrue(LockedDb& db)
+{
+    auto exists = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'records_fields_sum'");
+    if (exists.step() && exists.integer(0) > 0) return;
+    Transaction tx(db);
+    std::vector<std::int64_t> stale;
+    auto rows = db.prepare("SELECT rowid, fields, fields_sum FROM records WHERE fields_sum IS NOT NULL");
+    while (rows.step())
+        if (std::bit_cast<std::uint64_t>(rows.integer(2)) != AnswerText::textSum(rows.view(1)))
+            stale.push_back(rows.integer(0));
+    for (const std::int64_t rowid : stale)
+        db.prepare("UPDATE records SET fields_sum = NULL WHERE rowid = ?").bind(1, rowid).run();
+    db.exec(R"(
+CREATE TRIGGER records_fields_sum AFTER UPDATE OF fields ON records
+WHEN NEW.fields IS NOT OLD.fields AND NEW.fields_sum IS OLD.fields_sum
+BEGIN UPDATE records SET fields_sum = NULL WHERE rowid = NEW.rowid; END;
+)");
+    tx.commit();
+}
+
+} // namespace
 
 void createSchema(LockedDb& db)
 {
@@ -74,6 +105,7 @@ CREATE TABLE IF NOT EXISTS booking_manifests(
     // Data from before the server kept the checksum of the fields it wrote: their texts are read.
     auto hasFieldsSum = db.prepare("SELECT COUNT(*) FROM pragma_table_info('records') WHERE name = 'fields_sum'");
     if (hasFieldsSum.step() && hasFieldsSum.integer(0) == 0) db.exec("ALTER TABLE records ADD COLUMN fields_sum INTEGER");
+    keepFieldsSumsTrue(db);
     if (!readMeta(db, "dataId")) writeMeta(db, "dataId", Secrets::newId());
     if (!readMeta(db, "seq")) writeMeta(db, "seq", "0");
 }

@@ -787,6 +787,7 @@ TEST_F(DevServerSync, ADataFolderFromBeforeOpensAndServesItsRecords)
     {
         Database old(data.filePath("devserver.db").toStdString());
         auto db = old.lock();
+        db.exec("DROP TRIGGER records_fields_sum");
         db.exec("ALTER TABLE records DROP COLUMN fields_sum");
         db.exec("ALTER TABLE records DROP COLUMN field_seqs");
     }
@@ -809,6 +810,39 @@ TEST_F(DevServerSync, ADataFolderFromBeforeOpensAndServesItsRecords)
             EXPECT_EQ(names, all);
         }
     }
+}
+
+// Sums kept by a server that did not yet clear them when a text changed without its sum are
+// checked once, when the folder opens: a text changed so is read, not sent as it stands.
+TEST_F(DevServerSync, AFieldsSumKeptBeforeItWasKeptTrueIsCheckedWhenTheFolderOpens)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ServerOptions options{.dataDir = data.path().toStdString()};
+    start(options);
+    addUser("anna", "a fine password");
+    const std::string anna = signIn("anna", "a fine password");
+    Device device(*this, anna, "anna000001");
+    for (const char* id : {"b-1", "b-2", "b-3"}) device.patch("note", id, {{"name", "Base"}});
+    device.syncAll();
+    server.reset();
+    {
+        Database old(data.filePath("devserver.db").toStdString());
+        auto db = old.lock();
+        db.exec("DROP TRIGGER records_fields_sum");
+        for (const auto& [id, text] : {std::pair{"b-2", R"({"name":{"v":"Ba)"}, std::pair{"b-3", R"({"name":{"v":"Changed","t":"00000lvmtqo00-00000-test"}})"}})
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, text).bind(2, id).run();
+    }
+    start(options);
+    const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", anna);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    std::map<std::string, std::string> names;
+    for (const Json& record : answer.json.at("records").as_array())
+        if (record.at("type").as_string() == "note") {
+            const JsonObject& fields = record.at("f").as_object();
+            names[std::string(record.at("id").as_string())] = fields.empty() ? "" : std::string(fields.at("name").at("v").as_string());
+        }
+    EXPECT_EQ(names, (std::map<std::string, std::string>{{"b-1", "Base"}, {"b-2", ""}, {"b-3", "Changed"}}));
 }
 
 TEST_F(DevServerSync, TheStampClockSurvivesARestartAndEachServerStampsWithItsNode)
