@@ -4,6 +4,7 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -65,21 +66,29 @@ std::uint64_t quotesOrSlashes(std::uint64_t word)
     return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
 }
 
-// Eight bytes at a time: ids and types are plain throughout.
+// Whether none of the eight bytes is below 0x20, a quote or a backslash.
+bool isPlainWord(std::uint64_t word)
+{
+    // A byte below 0x20 leaves its high bit set in (word - 0x20 each) where it was clear.
+    return !(((word - ones * 0x20) & ~word & highs) | quotesOrSlashes(word));
+}
+
+// Eight bytes at a time, the last eight overlapping those before: ids and types are plain
+// throughout.
 bool isPlainAnswerText(std::string_view text)
 {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
+    std::uint64_t word = ones * 'a';
+    if (text.size() < 8) {
+        // The bytes past the text stay plain.
+        if (!text.empty()) std::memcpy(&word, text.data(), text.size());
+        return isPlainWord(word);
+    }
+    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
         std::memcpy(&word, text.data() + i, 8);
-        // A byte below 0x20 leaves its high bit set in (word - 0x20 each) where it was clear.
-        if (((word - ones * 0x20) & ~word & highs) | quotesOrSlashes(word)) return false;
+        if (!isPlainWord(word)) return false;
     }
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
-    }
-    return true;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    return isPlainWord(word);
 }
 
 // Eight bytes at a time: most stored text is ASCII throughout.
@@ -291,6 +300,30 @@ void appendRecord(std::string& out, std::string_view id, std::string_view type, 
                   std::string_view fieldsText)
 {
     using namespace std::string_view_literals;
+    // Most records' heads are short and plain: written in one piece, then the fields.
+    constexpr std::size_t kHead = 256;
+    constexpr std::string_view idKey = R"({"id":")", typeKey = R"(","type":")", seqKey = R"(","seq":)",
+                               fieldsKey = R"(,"f":)";
+    if (id.size() + type.size() <= kHead - 64 && isPlainAnswerText(id) && isPlainAnswerText(type)) {
+        char head[kHead];
+        char* at = head;
+        const auto put = [&at](std::string_view piece) { at = std::copy(piece.begin(), piece.end(), at); };
+        put(idKey);
+        put(id);
+        put(typeKey);
+        put(type);
+        if (seq != 0) {
+            put(seqKey);
+            at = std::to_chars(at, head + kHead, seq).ptr;
+        } else {
+            *at++ = '"';
+        }
+        put(fieldsKey);
+        out.append(head, static_cast<std::size_t>(at - head));
+        out += fieldsText;
+        out += '}';
+        return;
+    }
     out += R"({"id":)"sv;
     appendString(out, id);
     out += R"(,"type":)"sv;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,16 +73,32 @@ TEST(DevServerAnswerText, ARecordWrittenFromItsPartsIsItsSerializedForm)
                                                " ",  "\x7f", "\xc3\xa4", "\xe2\x82\xac", "/"};
     const std::string_view fields = R"({"a":{"v":1}})";
     const JsonObject fieldsRead = JsonText::parse(fields).as_object();
+    const auto check = [&](const std::string& id, const std::string& type, const std::string& shown) {
+        for (const std::int64_t seq : {std::int64_t{42}, std::int64_t{0}, std::numeric_limits<std::int64_t>::max()}) {
+            // After what the answer already holds.
+            std::string written = "[", expected = "[";
+            AnswerText::appendRecord(written, id, type, seq, fields);
+            expected += JsonText::serializeStd(StoredRecord{id, type, seq, fieldsRead}.toJson());
+            EXPECT_EQ(written, expected) << shown << " seq " << seq;
+        }
+    };
+    // In texts shorter than a word, of one, and longer.
     for (const std::string& special : specials) {
-        for (std::size_t at = 0; at <= 17; ++at) {
-            const std::string text = std::string(at, 'a') + special + std::string(17 - at, 'b');
-            const std::string shown = JsonText::serializeStd(Json(std::string_view(text)));
-            for (const auto& [id, type] : {std::pair{text, std::string("chatMessage")}, std::pair{std::string("m-1"), text}}) {
-                std::string written;
-                AnswerText::appendRecord(written, id, type, 42, fields);
-                EXPECT_EQ(written, JsonText::serializeStd(StoredRecord{id, type, 42, fieldsRead}.toJson())) << "at " << at << " of " << shown;
+        for (const std::size_t around : {0, 1, 6, 7, 8, 17}) {
+            for (std::size_t at = 0; at <= around; ++at) {
+                const std::string text = std::string(at, 'a') + special + std::string(around - at, 'b');
+                const std::string shown = JsonText::serializeStd(Json(std::string_view(text)));
+                check(text, "chatMessage", "id at " + std::to_string(at) + " of " + shown);
+                check("m-1", text, "type at " + std::to_string(at) + " of " + shown);
             }
         }
+    }
+    check("", "", "empty");
+    // Heads too long to be written in one piece.
+    for (const std::size_t size : {150, 200, 400}) {
+        check(std::string(size, 'i'), "chatMessage", "id of " + std::to_string(size));
+        check("m-1", std::string(size, 't'), "type of " + std::to_string(size));
+        check(std::string(size, 'i') + "\"", std::string(size, 't'), "both of " + std::to_string(size));
     }
 }
 
