@@ -122,7 +122,11 @@ struct RecordIndex::Built {
     std::unordered_map<const SyncRecord*, Slot> where;
     std::uint64_t next = 0;
     std::vector<std::string> scratch;
-    // While the index is first built: the orders are sorted once at the end.
+    // Records added (their slots in `where`) and not filed yet: they are filed together when
+    // the index is next read or changed, sorted by key, so that a synchronisation adding
+    // thousands between two reads walks each key's place once, not once a record.
+    std::vector<const SyncRecord*> unfiled;
+    // While the index is first built.
     bool building = false;
     // Keys under which records came, went or changed since they were last taken, when noted.
     bool notes = false;
@@ -150,9 +154,52 @@ struct RecordIndex::Built {
             if (!spec->ordered()) continue;
             if (lastRanks == orders.end() || lastRanks->first != key) lastRanks = orders.try_emplace(key).first;
             std::vector<std::int64_t>& ranks = lastRanks->second;
-            if (building) ranks.push_back(slot.rank);
-            else ranks.insert(std::upper_bound(ranks.begin(), ranks.end(), slot.rank), slot.rank);
+            ranks.insert(std::upper_bound(ranks.begin(), ranks.end(), slot.rank), slot.rank);
         }
+    }
+    void fileUnfiled()
+    {
+        if (unfiled.empty()) return;
+        if (unfiled.size() == 1) {
+            file(unfiled.front(), where.at(unfiled.front()));
+            unfiled.clear();
+            return;
+        }
+        struct Entry {
+            const std::string* key;
+            std::uint64_t order;
+            std::int64_t rank;
+            const SyncRecord* record;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(unfiled.size());
+        for (const SyncRecord* record : unfiled) {
+            const Slot& slot = where.at(record);
+            for (const std::string& key : slot.keys) entries.push_back({&key, slot.order, slot.rank, record});
+        }
+        unfiled.clear();
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (const int c = a.key->compare(*b.key); c != 0) return c < 0;
+            return a.order < b.order;
+        });
+        for (std::size_t from = 0; from < entries.size();) {
+            const std::string& key = *entries[from].key;
+            std::size_t to = from + 1;
+            while (to < entries.size() && *entries[to].key == key) ++to;
+            std::vector<Item>& bucket = buckets.try_emplace(key).first->second;
+            // Every order added is past those filed before.
+            for (std::size_t i = from; i < to; ++i) bucket.push_back(Item{entries[i].order, entries[i].record});
+            if (spec->ordered()) {
+                std::vector<std::int64_t>& ranks = orders.try_emplace(key).first->second;
+                const auto filed = static_cast<std::ptrdiff_t>(ranks.size());
+                for (std::size_t i = from; i < to; ++i) ranks.push_back(entries[i].rank);
+                std::sort(ranks.begin() + filed, ranks.end());
+                std::inplace_merge(ranks.begin(), ranks.begin() + filed, ranks.end());
+            }
+            from = to;
+        }
+        lastBucket = buckets.end();
+        lastRanks = orders.end();
     }
     void unfile(const SyncRecord* record, const Slot& slot)
     {
@@ -180,20 +227,22 @@ struct RecordIndex::Built {
     }
     void add(const SyncRecord& record, Filing* filed = nullptr)
     {
-        if (where.contains(&record)) return;
-        Slot slot{next++, {}, 0};
+        const auto [at, added] = where.try_emplace(&record);
+        if (!added) return;
+        Slot& slot = at->second;
+        slot.order = next++;
         if (filed) {
             slot.keys = std::move(filed->keys);
             slot.rank = filed->rank;
         } else {
             slot.rank = spec->keysAndOrderOf(record, slot.keys);
         }
-        file(&record, slot);
         note(slot.keys);
-        where.emplace(&record, std::move(slot));
+        unfiled.push_back(&record);
     }
     void update(const SyncRecord& record)
     {
+        fileUnfiled();
         const auto found = where.find(&record);
         if (found == where.end()) {
             add(record);
@@ -211,6 +260,7 @@ struct RecordIndex::Built {
     }
     void remove(const SyncRecord& record)
     {
+        fileUnfiled();
         const auto found = where.find(&record);
         if (found == where.end()) return;
         note(found->second.keys);
@@ -226,7 +276,10 @@ RecordIndex::~RecordIndex() = default;
 RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
 {
     auto found = built_.find(&spec);
-    if (found != built_.end()) return *found->second;
+    if (found != built_.end()) {
+        found->second->fileUnfiled();
+        return *found->second;
+    }
     auto made = std::make_unique<Built>();
     made->spec = &spec;
     made->building = true;
@@ -244,16 +297,19 @@ RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
     } else {
         for (const SyncRecord* record : records) made->add(*record);
     }
+    made->fileUnfiled();
     made->building = false;
     made->notes = std::find(noted_.begin(), noted_.end(), &spec) != noted_.end();
-    for (auto& [key, ranks] : made->orders) std::sort(ranks.begin(), ranks.end());
-    return *built_.emplace(&spec, std::move(made)).first->second;
+    Built& out = *built_.emplace(&spec, std::move(made)).first->second;
+    builtOfType_[spec.type()].push_back(&out);
+    return out;
 }
 
 void RecordIndex::eachBuilt(const QString& type, const std::function<void(Built&)>& fn) const
 {
-    for (auto& [spec, index] : built_)
-        if (spec->type() == type) fn(*index);
+    const auto found = builtOfType_.constFind(type);
+    if (found == builtOfType_.cend()) return;
+    for (Built* index : *found) fn(*index);
 }
 
 std::vector<RecordIndex::Item> RecordIndex::items(const RecordIndexSpec& spec, const std::string& key) const
@@ -427,4 +483,8 @@ void RecordIndex::removed(const SyncRecord& record)
     eachBuilt(record.type, [&](Built& index) { index.remove(record); });
 }
 
-void RecordIndex::reset() { built_.clear(); }
+void RecordIndex::reset()
+{
+    builtOfType_.clear();
+    built_.clear();
+}

@@ -2,6 +2,7 @@
 
 #include "model/sync_record.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -80,7 +81,8 @@ private:
 };
 
 // Indexes over a store's records, built on first use from the records of the spec's type and
-// kept up to date by the store, which reports every record it adds, changes, retypes or drops.
+// kept up to date by the store, which reports every record it adds, changes, retypes or drops
+// (records added are filed together when the index is next read).
 // Answers keep the store order of ofType(), deleted records included, so a query through an
 // index gives what filtering ofType() gives, at the cost of its answer.
 //
@@ -159,6 +161,8 @@ private:
 
     Source source_;
     mutable std::unordered_map<const RecordIndexSpec*, std::unique_ptr<Built>> built_;
+    // The same by type: each record added or changed goes to those of its type alone.
+    mutable QHash<QString, std::vector<Built*>> builtOfType_;
     // Specs whose indexes note their keys touched, also once built again.
     mutable std::vector<const RecordIndexSpec*> noted_;
 };

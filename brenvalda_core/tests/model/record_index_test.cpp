@@ -16,6 +16,9 @@
 #include <QDate>
 
 #include <algorithm>
+#include <deque>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -373,4 +376,77 @@ TEST(RecordIndex, DutiesBetweenIsDutiesOfEachDay)
     QStringList withArchived;
     for (const Duty& d : Lookups::dutiesBetween(store, "2024-05-01", "2024-05-31", true)) withArchived << d.id();
     EXPECT_EQ(withArchived, (QStringList{"d3", "d5", "d6", "d2"}));
+}
+
+// Records that come between two reads are filed at the next read, all at once: what the index
+// gives then is what filtering the records in store order gives, whatever came, changed, moved
+// to another type and went in between, in batches of one and of many.
+TEST(RecordIndex, RecordsThatComeBetweenReadsAreFiledAsFilteringGives)
+{
+    const RecordIndexSpec& spec = byTagInOrder();
+    std::deque<SyncRecord> owned;
+    std::vector<const SyncRecord*> live; // the notes, in store order
+    RecordIndex index([&](const QString& type) {
+        QList<const SyncRecord*> out;
+        for (const SyncRecord* r : live)
+            if (r->type == type) out.append(r);
+        return out;
+    });
+    const auto set = [](SyncRecord& record, const JsonArray& tags, int n) {
+        const QString stamp = QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq");
+        record.setField("tags", FieldValue{Json(tags), stamp, QStringLiteral("u-9")});
+        record.setField("n", FieldValue{Json(n), stamp, QStringLiteral("u-9")});
+    };
+    const auto add = [&](int i) {
+        SyncRecord& record = owned.emplace_back(QStringLiteral("n%1").arg(i), QStringLiteral("note"));
+        JsonArray tags{Json(QStringLiteral("t%1").arg(i % 5).toStdString())};
+        if (i % 3 == 0) tags.emplace_back("b");
+        if (i % 4 == 0) tags.emplace_back("a");
+        set(record, tags, (i * 53) % 97);
+        live.push_back(&record);
+        index.added(record);
+    };
+    const auto expectAgree = [&](const std::string& step) {
+        for (const char* key : {"a", "b", "t0", "t3", "z", "none"}) {
+            QStringList filtered;
+            std::size_t inSpan = 0;
+            for (const SyncRecord* r : live)
+                if (r->type == u"note" && spec.files(*r, key)) {
+                    filtered << r->id;
+                    const std::int64_t n = spec.orderOf(*r);
+                    if (n >= 20 && n <= 60) ++inSpan;
+                }
+            EXPECT_EQ(recordIds(index.find(spec, key)), filtered) << step << ' ' << key;
+            EXPECT_EQ(index.countIn(spec, key, 20, 60), inSpan) << step << ' ' << key;
+        }
+        QStringList filtered;
+        for (const SyncRecord* r : live)
+            if (spec.filesIn(*r, "b", "t2")) filtered << r->id;
+        EXPECT_EQ(recordIds(index.findIn(spec, "b", "t2")), filtered) << step;
+    };
+    add(0);
+    expectAgree("built");
+    add(1);
+    expectAgree("one between reads");
+    for (int i = 2; i < 400; ++i) {
+        add(i);
+        // Changed while it waits to be filed, and one filed before.
+        if (i % 90 == 0) {
+            set(owned[static_cast<std::size_t>(i - 3)], JsonArray{"z", "b"}, 99);
+            index.changed(owned[static_cast<std::size_t>(i - 3)]);
+            set(owned[1], JsonArray{"z"}, 30 + i % 7);
+            index.changed(owned[1]);
+        }
+        // Gone, or now of another type, while waiting.
+        if (i % 130 == 0) {
+            const SyncRecord* gone = &owned[static_cast<std::size_t>(i - 1)];
+            index.removed(*gone);
+            live.erase(std::find(live.begin(), live.end(), gone));
+            SyncRecord& moved = owned[static_cast<std::size_t>(i - 2)];
+            moved.type = QStringLiteral("other");
+            index.retyped(moved, QStringLiteral("note"));
+        }
+    }
+    expectAgree("many between reads");
+    EXPECT_EQ(index.orderOf(spec, owned[399]), std::optional<std::uint64_t>(399));
 }
