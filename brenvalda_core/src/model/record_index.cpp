@@ -126,15 +126,13 @@ struct RecordIndex::Built {
     // the index is next read or changed, sorted by key, so that a synchronisation adding
     // thousands between two reads walks each key's place once, not once a record.
     std::vector<const SyncRecord*> unfiled;
-    // While the index is first built.
-    bool building = false;
     // Keys under which records came, went or changed since they were last taken, when noted.
     bool notes = false;
     std::vector<std::string> touched;
 
     void note(const std::vector<std::string>& keys)
     {
-        if (notes && !building) touched.insert(touched.end(), keys.begin(), keys.end());
+        if (notes) touched.insert(touched.end(), keys.begin(), keys.end());
     }
 
     // The bucket and the orders of the key filed last: records that come one after the other
@@ -282,7 +280,6 @@ RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
     }
     auto made = std::make_unique<Built>();
     made->spec = &spec;
-    made->building = true;
     const QList<const SyncRecord*> records = source_(spec.type());
     // A spec that names its reads reads the record alone: the records are read on the work
     // threads, and only filed here (the first query of a screen after a large synchronisation
@@ -298,7 +295,6 @@ RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
         for (const SyncRecord* record : records) made->add(*record);
     }
     made->fileUnfiled();
-    made->building = false;
     made->notes = std::find(noted_.begin(), noted_.end(), &spec) != noted_.end();
     Built& out = *built_.emplace(&spec, std::move(made)).first->second;
     builtOfType_[spec.type()].push_back(&out);
