@@ -292,6 +292,26 @@ void fileArrivingFlightsByDay(benchmark::State& state)
 }
 BENCHMARK(fileArrivingFlightsByDay)->Unit(benchmark::kMillisecond);
 
+// A screen's first read of an index after a synchronisation brought the records: every duty,
+// packed as it arrived, filed under the people of its crew and under its day.
+void firstBuildOverArrivedDuties(benchmark::State& state)
+{
+    std::vector<SyncRecord> packed;
+    for (const SyncRecord* record : store().ofType(QStringLiteral("duty"))) packed.push_back(arriving(*record));
+    QList<const SyncRecord*> records;
+    for (const SyncRecord& record : packed) records.append(&record);
+    const RecordIndexSpec& spec = state.range(0) == 0 ? Duty::byPerson() : RecordIndexSpec::field(Duty::recordType, QStringLiteral("date"));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        RecordIndex index([&](const QString&) { return records; });
+        found = index.itemsIn(spec, "", "\xff").size();
+    }
+    if (found == 0) state.SkipWithError("nothing was filed");
+    state.counters["filed"] = static_cast<double>(found);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
+}
+BENCHMARK(firstBuildOverArrivedDuties)->ArgName("byDate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -51,6 +51,16 @@ std::optional<ChatMessage> MissionOfDuty::currentMissionOf(const RecordLookup& l
     return first;
 }
 
+QList<ChatMessage> MissionOfDuty::missionsTakenFor(const RecordLookup& lookup, const QString& dutyId)
+{
+    QList<ChatMessage> out;
+    for (const SyncRecord* rec : lookup.indexed(missionOfDutyByDuty(), dutyId)) {
+        const ChatMessage m(*rec);
+        if (!m.isDeleted() && m.kind() == ChatKind::mission && m.dutyId() == dutyId) out.append(m);
+    }
+    return out;
+}
+
 namespace {
 
 bool missionOfDutyDeclined(const ChatMessage& m, const QString& dutyId)

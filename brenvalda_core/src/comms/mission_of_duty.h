@@ -16,6 +16,9 @@ namespace MissionOfDuty {
 // The first open mission of the last 72 hours taken for the duty; at now unless a moment is given.
 std::optional<ChatMessage> currentMissionOf(const RecordLookup& lookup, const QString& dutyId,
                                             const std::optional<QDateTime>& now = std::nullopt);
+// Every mission taken for the duty (the taking's duty, else the message's own "dutyId"),
+// deleted ones left out, in store order: read from the duty's messages alone.
+QList<ChatMessage> missionsTakenFor(const RecordLookup& lookup, const QString& dutyId);
 
 } // namespace MissionOfDuty
 

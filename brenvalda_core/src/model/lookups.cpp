@@ -564,8 +564,12 @@ QString HelicopterLocation::heliBaseId(const RecordLookup& lookup, const std::op
     return rosterBases(lookup, *day, {*helicopter}).value(helicopter->id(), helicopter->baseId());
 }
 
-bool HelicopterLocation::heliAtBase(const RecordLookup& lookup, const Helicopter& helicopter, const QString& baseId)
+QHash<QString, QString> HelicopterLocation::heliBaseIds(const RecordLookup& lookup, const QList<Helicopter>& helicopters,
+                                                        const Options& options)
 {
-    const QString now = heliBaseId(lookup, helicopter);
-    return now.isEmpty() || now == baseId;
+    const auto day = locationDay(lookup, options.date);
+    QHash<QString, QString> out = day ? rosterBases(lookup, *day, helicopters) : QHash<QString, QString>();
+    for (const Helicopter& h : helicopters)
+        if (!out.contains(h.id())) out.insert(h.id(), h.baseId());
+    return out;
 }

@@ -14,6 +14,7 @@
 #include "model/roster.h"
 #include "model/shift.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -136,7 +137,7 @@ struct Options {
 // base; else the helicopter's own "baseId". "" without a helicopter; the own "baseId" for
 // a date that does not read.
 QString heliBaseId(const RecordLookup& lookup, const std::optional<Helicopter>& helicopter, const Options& options = {});
-// The helicopter's base now is empty or that base.
-bool heliAtBase(const RecordLookup& lookup, const Helicopter& helicopter, const QString& baseId);
+// The same for each of the helicopters, by id, from one walk of the rosters.
+QHash<QString, QString> heliBaseIds(const RecordLookup& lookup, const QList<Helicopter>& helicopters, const Options& options = {});
 
 } // namespace HelicopterLocation

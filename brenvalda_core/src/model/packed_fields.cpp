@@ -210,32 +210,60 @@ public:
     }
     // A count of things that each take at least one byte: never more than the bytes left.
     bool count(std::uint64_t& n) { return number(n) && n <= static_cast<std::uint64_t>(end_ - at_); }
+    bool skip(std::uint64_t n)
+    {
+        if (n > static_cast<std::uint64_t>(end_ - at_)) return false;
+        at_ += n;
+        return true;
+    }
+    // A list's or map's element: numbers, reals and short texts are stepped over here, without
+    // a call of their own.
+    bool skipElement(int depth)
+    {
+        if (end_ - at_ >= 2) {
+            const unsigned char tag = at_[0];
+            if (tag == valueReal && end_ - at_ >= 9) {
+                at_ += 9;
+                return true;
+            }
+            if ((tag == valueInt || tag == valueUint) && at_[1] < 0x80) {
+                at_ += 2;
+                return true;
+            }
+            if (tag == valueText && at_[1] < 0x80 && at_[1] <= end_ - at_ - 2) {
+                at_ += 2 + at_[1];
+                return true;
+            }
+        }
+        return skipValue(depth);
+    }
 
-    // Walks one value without keeping it.
+    // Walks one value without keeping it, as strictly as reading it would: the tracks of a
+    // flight are most of what a reader of a few fields steps over.
     bool skipValue(int depth)
     {
         unsigned char tag = 0;
         if (!byte(tag)) return false;
         std::uint64_t n = 0;
-        std::string_view text;
-        double d = 0;
         switch (tag) {
         case valueNull:
         case valueFalse:
         case valueTrue: return true;
         case valueInt:
         case valueUint: return number(n);
-        case valueReal: return real(d);
-        case valueText: return this->text(text);
+        case valueReal: return skip(8);
+        case valueText: return number(n) && skip(n);
         case valueList:
             if (depth >= kMaxDepth || !count(n)) return false;
             for (std::uint64_t i = 0; i < n; ++i)
-                if (!skipValue(depth + 1)) return false;
+                if (!skipElement(depth + 1)) return false;
             return true;
         case valueMap:
             if (depth >= kMaxDepth || !count(n)) return false;
-            for (std::uint64_t i = 0; i < n; ++i)
-                if (!this->text(text) || !skipValue(depth + 1)) return false;
+            for (std::uint64_t i = 0; i < n; ++i) {
+                std::uint64_t size = 0;
+                if (!number(size) || !skip(size) || !skipElement(depth + 1)) return false;
+            }
             return true;
         default: return false;
         }

@@ -125,7 +125,7 @@ struct RecordIndex::Built {
     // Records added (their slots in `where`) and not filed yet: they are filed together when
     // the index is next read or changed, sorted by key, so that a synchronisation adding
     // thousands between two reads walks each key's place once, not once a record.
-    std::vector<const SyncRecord*> unfiled;
+    std::vector<std::pair<const SyncRecord*, const Slot*>> unfiled;
     // Keys under which records came, went or changed since they were last taken, when noted.
     bool notes = false;
     std::vector<std::string> touched;
@@ -159,7 +159,7 @@ struct RecordIndex::Built {
     {
         if (unfiled.empty()) return;
         if (unfiled.size() == 1) {
-            file(unfiled.front(), where.at(unfiled.front()));
+            file(unfiled.front().first, *unfiled.front().second);
             unfiled.clear();
             return;
         }
@@ -171,10 +171,8 @@ struct RecordIndex::Built {
         };
         std::vector<Entry> entries;
         entries.reserve(unfiled.size());
-        for (const SyncRecord* record : unfiled) {
-            const Slot& slot = where.at(record);
-            for (const std::string& key : slot.keys) entries.push_back({&key, slot.order, slot.rank, record});
-        }
+        for (const auto& [record, slot] : unfiled)
+            for (const std::string& key : slot->keys) entries.push_back({&key, slot->order, slot->rank, record});
         unfiled.clear();
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (const int c = a.key->compare(*b.key); c != 0) return c < 0;
@@ -184,11 +182,12 @@ struct RecordIndex::Built {
             const std::string& key = *entries[from].key;
             std::size_t to = from + 1;
             while (to < entries.size() && *entries[to].key == key) ++to;
-            std::vector<Item>& bucket = buckets.try_emplace(key).first->second;
+            // The keys come in order: into an empty index (its first build) each goes last.
+            std::vector<Item>& bucket = buckets.try_emplace(buckets.end(), key)->second;
             // Every order added is past those filed before.
             for (std::size_t i = from; i < to; ++i) bucket.push_back(Item{entries[i].order, entries[i].record});
             if (spec->ordered()) {
-                std::vector<std::int64_t>& ranks = orders.try_emplace(key).first->second;
+                std::vector<std::int64_t>& ranks = orders.try_emplace(orders.end(), key)->second;
                 const auto filed = static_cast<std::ptrdiff_t>(ranks.size());
                 for (std::size_t i = from; i < to; ++i) ranks.push_back(entries[i].rank);
                 std::sort(ranks.begin() + filed, ranks.end());
@@ -236,7 +235,8 @@ struct RecordIndex::Built {
             slot.rank = spec->keysAndOrderOf(record, slot.keys);
         }
         note(slot.keys);
-        unfiled.push_back(&record);
+        // Nodes of the map stay where they are: the slot is found again without a lookup.
+        unfiled.emplace_back(&record, &slot);
     }
     void update(const SyncRecord& record)
     {
@@ -281,6 +281,7 @@ RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
     auto made = std::make_unique<Built>();
     made->spec = &spec;
     const QList<const SyncRecord*> records = source_(spec.type());
+    made->where.reserve(static_cast<std::size_t>(records.size()));
     // A spec that names its reads reads the record alone: the records are read on the work
     // threads, and only filed here (the first query of a screen after a large synchronisation
     // read tens of thousands of them).

@@ -6,25 +6,62 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
+#include <type_traits>
 
 PlaceIndex PlaceIndex::fromText(QStringView table)
 {
     PlaceIndex index;
-    for (const QStringView line : table.split(u'\n', Qt::SkipEmptyParts)) {
-        const auto f = line.split(u'|');
-        if (f.size() < 5) continue;
+    index.text_ = table.toString();
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(index.text_.utf16()), static_cast<std::size_t>(index.text_.size()));
+    index.lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n') + 1));
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(u'\n', at), text.size());
+        const std::u16string_view line = text.substr(at, end - at);
+        if (std::count(line.begin(), line.end(), u'|') >= 4)
+            index.lines_.push_back({qsizetype(at), qsizetype(line.find(u'|')), qsizetype(line.size())});
+        at = end + 1;
+    }
+    std::stable_sort(index.lines_.begin(), index.lines_.end(),
+                     [&index](const Line& a, const Line& b) { return index.nameOf(a) < index.nameOf(b); });
+    for (std::size_t i = 0; i < index.lines_.size(); ++i)
+        if (i == 0 || index.nameOf(index.lines_[i]) != index.nameOf(index.lines_[i - 1])) ++index.names_;
+    return index;
+}
+
+QList<PlaceIndex::Entry> PlaceIndex::entries(const QString& normalisedName) const
+{
+    const std::u16string_view name(reinterpret_cast<const char16_t*>(normalisedName.utf16()), static_cast<std::size_t>(normalisedName.size()));
+    const auto [first, last] = std::equal_range(
+        lines_.begin(), lines_.end(), name, [this](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Line>) return nameOf(a) < b;
+            else return a < nameOf(b);
+        });
+    QList<Entry> out;
+    out.reserve(last - first);
+    for (auto line = first; line != last; ++line) {
+        const QStringView text = QStringView(text_).mid(line->at, line->length);
+        QStringView fields[5];
+        qsizetype from = 0;
+        for (QStringView& field : fields) {
+            qsizetype to = text.indexOf(u'|', from);
+            if (to < 0) to = text.size();
+            field = text.mid(from, to - from);
+            from = to + 1;
+        }
         bool ok = false;
         Entry e;
-        e.code = f[1].toString();
-        e.province = f[2].toString();
-        e.from = f[3].trimmed().toInt(&ok);
+        e.code = fields[1].toString();
+        e.province = fields[2].toString();
+        e.from = fields[3].trimmed().toInt(&ok);
         if (!ok) e.from = 0;
-        e.to = f[4].trimmed().toInt(&ok);
+        e.to = fields[4].trimmed().toInt(&ok);
         if (!ok) e.to = 9999;
-        index.byName_[f[0].toString()].append(e);
+        out.append(std::move(e));
     }
-    return index;
+    return out;
 }
 
 const PlaceIndex& PlaceIndex::builtIn()

@@ -4,14 +4,17 @@
 // checked by its check character. Birth places are looked up in a table of municipalities and
 // foreign states with the years in which each name and code was in force.
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
-// Lines "NAME|CODE|PROV|FROM|TO", NAME normalised, TO 9999 while still in force.
+// Lines "NAME|CODE|PROV|FROM|TO", NAME normalised, TO 9999 while still in force. The text is
+// kept whole and only its lines are sorted by name: a lookup parses the few lines of its name,
+// and making the index (once, when the first tax code is computed) costs a pass over the text.
 class PlaceIndex {
 public:
     struct Entry {
@@ -27,11 +30,26 @@ public:
     // The table that ships with the program, parsed once.
     static const PlaceIndex& builtIn();
 
-    QList<Entry> entries(const QString& normalisedName) const { return byName_.value(normalisedName); }
-    qsizetype size() const { return byName_.size(); }
+    // In the order of the table's lines.
+    QList<Entry> entries(const QString& normalisedName) const;
+    // The names known.
+    qsizetype size() const { return names_; }
 
 private:
-    QHash<QString, QList<Entry>> byName_;
+    struct Line {
+        qsizetype at = 0;
+        qsizetype nameLength = 0;
+        qsizetype length = 0;
+    };
+    std::u16string_view nameOf(const Line& line) const
+    {
+        return {reinterpret_cast<const char16_t*>(text_.utf16()) + line.at, static_cast<std::size_t>(line.nameLength)};
+    }
+
+    QString text_;
+    // The lines of five fields or more, by name, each name's in the table's order.
+    std::vector<Line> lines_;
+    qsizetype names_ = 0;
 };
 
 namespace CodiceFiscale {

@@ -193,7 +193,13 @@ TEST(HelicopterLocationTest, BaseOfTheLatestRosterOfThirtyDays)
     EXPECT_EQ(HelicopterLocation::heliBaseId(f.store, std::nullopt), "");
     const auto h2 = Lookups::helicopter(f.store, QStringLiteral("h2"));
     EXPECT_EQ(HelicopterLocation::heliBaseId(f.store, h2, {.date = "2024-03-10"}), "");
-    EXPECT_TRUE(HelicopterLocation::heliAtBase(f.store, *h2, "b1"));
+    // All at once, each as on its own.
+    for (const char* day : {"2024-03-09", "2024-03-10", "2024-03-20", "2024-04-30", "2024-05-15", "no date"}) {
+        const QHash<QString, QString> bases = HelicopterLocation::heliBaseIds(f.store, {*h1, *h2}, {.date = QString::fromLatin1(day)});
+        EXPECT_EQ(bases.size(), 2) << day;
+        EXPECT_EQ(bases.value("h1"), at(day)) << day;
+        EXPECT_EQ(bases.value("h2", "absent"), "") << day;
+    }
 }
 
 TEST(LookupsLists, HelicoptersAtABaseFollowTheRoster)

@@ -22,7 +22,11 @@ SyncRecord everyKind()
 {
     std::vector<Json> values = JsonEdges::values();
     for (Json extra : {Json(80.5), Json(5e-324), Json("a \"quoted\" \\ text\n on two lines"),
-                       Json(JsonObject{{"", "empty member name"}, {"ä", JsonArray{JsonArray{JsonObject{{"deep", true}}}}}})})
+                       Json(JsonObject{{"", "empty member name"}, {"ä", JsonArray{JsonArray{JsonObject{{"deep", true}}}}}}),
+                       // A track: points of reals, small and large numbers, short and long texts.
+                       Json(JsonArray{JsonObject{{"lat", 46.5}, {"lon", 11.25}, {"alt", 1200}, {"t", -3}, {"big", std::uint64_t(1) << 63},
+                                                 {"n", std::string(200, 'x')}, {"s", "ab"}, {"e", ""}},
+                                      JsonArray{std::int64_t(1) << 40, -1, 0.0, std::string(127, 'y'), std::string(128, 'z'), true, nullptr}})})
         values.push_back(std::move(extra));
     const QString stamps[] = {
         QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq"),
@@ -144,6 +148,11 @@ TEST(PackedFields, CutOrUnknownBytesAreRefused)
         {"an unknown value", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 9}), false},
         {"a list longer than the bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 100, 0}), false},
         {"a number of eleven bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 4, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0}), false},
+        {"a list of a real, a number and a text", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 3, 5, 0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 6, 1, 'x'}), true},
+        {"a list whose real is cut", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 1, 5, 0, 0, 0, 0, 0, 0, 0}), false},
+        {"a list whose text is longer than the bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 1, 6, 5, 'x'}), false},
+        {"a map whose name is longer than the bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 8, 1, 9, 'k', 0}), false},
+        {"a list whose number runs past the bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 1, 3, 0x80}), false},
         {"lists ten deep", nested(10), true},
         {"lists two hundred deep", nested(200), false},
     };

@@ -105,6 +105,39 @@ TEST(CodiceFiscalePlace, YearsProvincesAndCodes)
     EXPECT_EQ(at("Broken Line", 2000), "none");
 }
 
+TEST(CodiceFiscalePlace, ATableOutOfOrderIsReadLineByLine)
+{
+    // One name on lines far apart, a name that begins another, fields that are no years, a
+    // sixth field, Windows line ends, an empty line and lines of fewer than five fields.
+    const PlaceIndex idx = PlaceIndex::fromText(u"MONTE ALTO|K500|AA|1861|9999\r\n"
+                                                u"MONTE|K301|BB|x|\r\n"
+                                                u"\n"
+                                                u"ALBA|K600|CC|1861|1930|extra\n"
+                                                u"MONTE|K302|CC|1900|1950\n"
+                                                u"MONTE|K303\n"
+                                                u"|K700|DD|1861|9999\n"
+                                                u"MONTE|K304|DD| 1951 |1990");
+    EXPECT_EQ(idx.size(), 4); // MONTE ALTO, MONTE, ALBA and the empty name
+    const QList<PlaceIndex::Entry> monte = idx.entries(QStringLiteral("MONTE"));
+    ASSERT_EQ(monte.size(), 3);
+    EXPECT_EQ(monte[0].code, "K301");
+    EXPECT_EQ(monte[0].province, "BB");
+    EXPECT_EQ(monte[0].from, 0);
+    EXPECT_EQ(monte[0].to, 9999);
+    EXPECT_EQ(monte[1].code, "K302");
+    EXPECT_EQ(monte[2].code, "K304");
+    EXPECT_EQ(monte[2].from, 1951);
+    EXPECT_EQ(monte[2].to, 1990);
+    const QList<PlaceIndex::Entry> alba = idx.entries(QStringLiteral("ALBA"));
+    ASSERT_EQ(alba.size(), 1);
+    EXPECT_EQ(alba[0].to, 1930);
+    EXPECT_EQ(idx.entries(QStringLiteral("MONTE ALTO")).value(0).to, 9999);
+    EXPECT_TRUE(idx.entries(QStringLiteral("MONT")).isEmpty());
+    EXPECT_TRUE(idx.entries(QStringLiteral("ZZZ")).isEmpty());
+    EXPECT_EQ(PlaceIndex::fromText(u"").size(), 0);
+    EXPECT_TRUE(PlaceIndex::fromText(u"").entries(QStringLiteral("MONTE")).isEmpty());
+}
+
 TEST(CodiceFiscale, ValidatesShapeAndCheckCharacter)
 {
     struct Case {

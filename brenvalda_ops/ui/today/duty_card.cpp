@@ -346,8 +346,14 @@ QComboBox* dutyCardHelicopterPick(const TodayContext& ctx, const Duty& duty, con
     auto* pick = new QComboBox;
     pick->setObjectName(QStringLiteral("duty-helicopter"));
     QList<Helicopter> fleet = Lookups::helicopters(repo);
-    if (const QString baseId = activity.record().str("baseId").value_or(QString()); !baseId.isEmpty())
-        std::stable_partition(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return HelicopterLocation::heliAtBase(repo, h, baseId); });
+    if (const QString baseId = activity.record().str("baseId").value_or(QString()); !baseId.isEmpty()) {
+        // Those at the duty's base (or at none) first; where each is, from one walk of the rosters.
+        const QHash<QString, QString> at = HelicopterLocation::heliBaseIds(repo, fleet);
+        std::stable_partition(fleet.begin(), fleet.end(), [&](const Helicopter& h) {
+            const QString now = at.value(h.id());
+            return now.isEmpty() || now == baseId;
+        });
+    }
     if (heli && std::none_of(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return h.id() == heli->id(); })) fleet.append(*heli);
     if (!heli) pick->addItem(QStringLiteral("No helicopter"), QString());
     const std::optional<QString> onDuty = DutyHelicopter::idFor(repo.userId(), repo, ctx.now());

@@ -1,5 +1,6 @@
 #include "forms/defs/scheda_operativa_form.h"
 
+#include "comms/mission_of_duty.h"
 #include "forms/defs/def_common.h"
 #include "model/lookups.h"
 #include "util/dates.h"
@@ -55,13 +56,13 @@ std::optional<ChatMessage> SchedaOperativaForm::missionOf(const FormContext& ctx
 {
     if (!ctx.duty()) return std::nullopt;
     QList<std::pair<QDateTime, ChatMessage>> kept;
-    for (const ChatMessage& m : CommsLookups::missions(ctx.lookup())) {
-        if (m.isDeleted() || m.dutyId() != ctx.duty()->id()) continue;
-        const auto at = m.at();
-        if (!at) continue;
-        kept.append({at->toUTC(), m});
-    }
-    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const ChatMessage& m : MissionOfDuty::missionsTakenFor(ctx.lookup(), ctx.duty()->id()))
+        if (const auto at = m.at()) kept.append({at->toUTC(), m});
+    // By time; at one time the higher id first, as the company's list of missions has them.
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second.id() > b.second.id();
+    });
     if (kept.isEmpty()) return std::nullopt;
     std::optional<QDateTime> created;
     if (ctx.flight()) {

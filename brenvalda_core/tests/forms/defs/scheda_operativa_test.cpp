@@ -85,6 +85,25 @@ TEST(SchedaOperativaForm, MissionOfTheFlightTable)
         ASSERT_TRUE(m) << (c.createdAt ? c.createdAt : "none");
         EXPECT_EQ(m->id(), c.expected) << (c.createdAt ? c.createdAt : "none");
     }
+    {
+        // Two at one time, written in two zones: the lower id is the later one, as the company's
+        // list has them. A deleted mission and a message of another kind, both later, are no
+        // mission of it.
+        SchedaFixture f;
+        f.mission("m-a", "2024-03-05T11:00:00Z", {{"type", "A"}});
+        f.mission("m-b", "2024-03-05T12:00:00+01:00", {{"type", "B"}});
+        f.mission("m-gone", "2024-03-05T12:00:00Z", {{"type", "C"}}, {{"_deleted", true}});
+        f.put("chatMessage", "m-chat", {{"kind", "chat"}, {"at", "2024-03-05T12:30:00Z"}, {"dutyId", toJson(f.dutyId)}});
+        f.put("form", "flight-1", {{"createdAt", nullptr}});
+        const auto m = SchedaOperativaForm::missionOf(f.sheet());
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->id(), "m-a");
+        // Created long before either: the first of them.
+        f.put("form", "flight-1", {{"createdAt", "2024-03-05T09:00:00Z"}});
+        const auto first = SchedaOperativaForm::missionOf(f.sheet());
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->id(), "m-b");
+    }
     SchedaFixture none;
     EXPECT_FALSE(SchedaOperativaForm::missionOf(none.sheet()));
     const FormContext ctx = none.sheet();
