@@ -66,9 +66,8 @@ std::optional<QString> DutyHelicopter::idFor(const std::optional<QString>& perso
         if (!activity || activity->baseId().isEmpty()) continue;
         const QString base = activity->baseId();
         QList<Helicopter> there = Lookups::helicopters(lookup, {.baseId = base, .includeInactive = false});
-        there.removeIf([&](const Helicopter& h) {
-            return HelicopterLocation::heliBaseId(lookup, h, {.date = today}) != base || inMaintenance(status, h.id());
-        });
+        const QHash<QString, QString> at = HelicopterLocation::heliBaseIds(lookup, there, {.date = today});
+        there.removeIf([&](const Helicopter& h) { return at.value(h.id()) != base || inMaintenance(status, h.id()); });
         // With several helicopters at the base there is no telling which one.
         if (there.size() == 1) return there.front().id();
     }

@@ -299,10 +299,9 @@ QList<Helicopter> Lookups::helicopters(const RecordLookup& lookup, const Helicop
     for (const SyncRecord* rec : lookup.ofType(Helicopter::recordType))
         if (listed(*rec, options.includeInactive)) out.append(Helicopter(*rec, heliType(lookup, rec->str("typeId"))));
     if (options.baseId) {
-        const auto day = locationDay(lookup, std::nullopt);
-        const QHash<QString, QString> fromRosters = day ? rosterBases(lookup, *day, out) : QHash<QString, QString>();
+        const QHash<QString, QString> at = HelicopterLocation::heliBaseIds(lookup, out);
         out.removeIf([&](const Helicopter& h) {
-            const QString now = fromRosters.value(h.id(), h.baseId());
+            const QString now = at.value(h.id());
             return !now.isEmpty() && now != *options.baseId;
         });
     }
@@ -559,9 +558,7 @@ QString HelicopterLocation::heliBaseId(const RecordLookup& lookup, const std::op
                                        const Options& options)
 {
     if (!helicopter) return {};
-    const auto day = locationDay(lookup, options.date);
-    if (!day) return helicopter->baseId();
-    return rosterBases(lookup, *day, {*helicopter}).value(helicopter->id(), helicopter->baseId());
+    return heliBaseIds(lookup, {*helicopter}, options).value(helicopter->id());
 }
 
 QHash<QString, QString> HelicopterLocation::heliBaseIds(const RecordLookup& lookup, const QList<Helicopter>& helicopters,

@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <type_traits>
 
 PlaceIndex PlaceIndex::fromText(QStringView table)
 {
     PlaceIndex index;
     index.text_ = table.toString();
-    const std::u16string_view text(reinterpret_cast<const char16_t*>(index.text_.utf16()), static_cast<std::size_t>(index.text_.size()));
+    const std::u16string_view text = viewOf(index.text_);
     index.lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n') + 1));
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find(u'\n', at), text.size());
@@ -33,15 +32,10 @@ PlaceIndex PlaceIndex::fromText(QStringView table)
 
 QList<PlaceIndex::Entry> PlaceIndex::entries(const QString& normalisedName) const
 {
-    const std::u16string_view name(reinterpret_cast<const char16_t*>(normalisedName.utf16()), static_cast<std::size_t>(normalisedName.size()));
-    const auto [first, last] = std::equal_range(
-        lines_.begin(), lines_.end(), name, [this](const auto& a, const auto& b) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Line>) return nameOf(a) < b;
-            else return a < nameOf(b);
-        });
+    const auto named = std::ranges::equal_range(lines_, viewOf(normalisedName), {}, [this](const Line& line) { return nameOf(line); });
     QList<Entry> out;
-    out.reserve(last - first);
-    for (auto line = first; line != last; ++line) {
+    out.reserve(std::ranges::ssize(named));
+    for (auto line = named.begin(); line != named.end(); ++line) {
         const QStringView text = QStringView(text_).mid(line->at, line->length);
         QStringView fields[5];
         qsizetype from = 0;

@@ -41,9 +41,13 @@ private:
         qsizetype nameLength = 0;
         qsizetype length = 0;
     };
+    static std::u16string_view viewOf(const QString& text)
+    {
+        return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+    }
     std::u16string_view nameOf(const Line& line) const
     {
-        return {reinterpret_cast<const char16_t*>(text_.utf16()) + line.at, static_cast<std::size_t>(line.nameLength)};
+        return viewOf(text_).substr(static_cast<std::size_t>(line.at), static_cast<std::size_t>(line.nameLength));
     }
 
     QString text_;

@@ -175,11 +175,12 @@ QWidget* fleetViewHelicopters(Repo& repo, const QList<Helicopter>& helis, double
         if (p.isPilot(repo.creatorActsAsAllRoles())) pilots.append(p);
     auto* cards = new QWidget;
     auto* cl = new FlowLayout(cards, 14, 14);
+    const QHash<QString, QString> at = HelicopterLocation::heliBaseIds(repo, helis);
     for (const Helicopter& h : helis) {
         int onType = 0;
         for (const Person& p : pilots)
             if (FleetRules::flies(p, h.model())) ++onType;
-        const auto base = Lookups::base(repo, HelicopterLocation::heliBaseId(repo, h));
+        const auto base = Lookups::base(repo, at.value(h.id()));
         const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo, {.helicopterId = h.id()});
         auto* card = new HelicopterCard(repo, h, base, onType, uplifts.isEmpty() ? std::nullopt : std::optional(uplifts.first()));
         card->setFixedWidth(static_cast<int>(cardWidth));
