@@ -32,10 +32,13 @@ PlaceIndex PlaceIndex::fromText(QStringView table)
 
 QList<PlaceIndex::Entry> PlaceIndex::entries(const QString& normalisedName) const
 {
-    const auto named = std::ranges::equal_range(lines_, viewOf(normalisedName), {}, [this](const Line& line) { return nameOf(line); });
+    const std::u16string_view name = viewOf(normalisedName);
+    const auto byName = [this](const Line& line) { return nameOf(line); };
+    const auto first = std::ranges::lower_bound(lines_, name, {}, byName);
+    const auto last = std::ranges::upper_bound(first, lines_.end(), name, {}, byName);
     QList<Entry> out;
-    out.reserve(std::ranges::ssize(named));
-    for (auto line = named.begin(); line != named.end(); ++line) {
+    out.reserve(last - first);
+    for (auto line = first; line != last; ++line) {
         const QStringView text = QStringView(text_).mid(line->at, line->length);
         QStringView fields[5];
         qsizetype from = 0;
