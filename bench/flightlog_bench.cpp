@@ -1,8 +1,11 @@
 // Hot paths of flight recording: the detector over a long track, and reading a long track
 // back from its chunks.
 
+#include "bench_support.h"
 #include "flight/flight_log.h"
+#include "model/field_copy.h"
 #include "model/memory_lookup.h"
+#include "model/packed_fields.h"
 #include "flight/terrain_height.h"
 #include "flight/tracking.h"
 
@@ -11,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -109,6 +113,46 @@ void BM_DecodeLongTrack(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * sixHours);
 }
 
+// The readers of a few fields of a flight (an index's keys, the maintenance sums) read it as
+// the store holds it, packed, past its six hours of track: against reading it whole.
+void BM_PeekAFewFieldsOfALongFlight(benchmark::State& state)
+{
+    const std::vector<TrackPoint> track = sixHourTrack();
+    const QDateTime start = track.front().time;
+    SyncRecord record(FlightLog::newId(QStringLiteral("bench")), FlightLog::recordType);
+    record.setField(QStringLiteral("startedAt"), FieldValue{Json("2024-05-01T06:00:00.000Z"), QString()});
+    for (std::size_t i = 0; i < track.size(); i += FlightLog::rowsPerChunk) {
+        JsonArray rows;
+        for (std::size_t j = i; j < std::min(track.size(), i + FlightLog::rowsPerChunk); ++j)
+            rows.push_back(track[j].toRow(start));
+        record.setField(FlightLog::chunkKey(static_cast<int>(i / FlightLog::rowsPerChunk)), FieldValue{Json(std::move(rows)), QString()});
+    }
+    record.setField(QStringLiteral("helicopterId"), FieldValue{Json("h1"), QString()});
+    record.setField(QStringLiteral("t.takeoff"), FieldValue{Json("2024-05-01T06:10:00.000Z"), QString()});
+    const QByteArray bytes = PackedFields::encode(record.fields());
+    const SyncRecord packed = SyncRecord::fromPacked(record.id, record.type, 0, toStdView(bytes));
+    const FieldCopy::Names reads{"_deleted", "mergedInto", "helicopterId", "t.*", "startedAt"};
+    const auto timed = [](const auto& fn) {
+        const auto started = std::chrono::steady_clock::now();
+        fn();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    std::vector<double> peeks, wholes;
+    for (auto _ : state) {
+        const auto peeked = timed([&] {
+            const SyncRecord copy = FieldCopy::of(packed, reads);
+            if (copy.fields().size() != 3) state.SkipWithError("the peek missed a field");
+        });
+        const auto whole = timed([&] { benchmark::DoNotOptimize(PackedFields::decode(toStdView(bytes)).size()); });
+        peeks.push_back(peeked);
+        wholes.push_back(whole);
+        state.SetIterationTime(peeked);
+    }
+    state.counters["peek_us"] = BenchSupport::median(peeks) * 1e6;
+    state.counters["whole_us"] = BenchSupport::median(wholes) * 1e6;
+    state.counters["peek/whole"] = BenchSupport::median(peeks) / BenchSupport::median(wholes);
+}
+
 void BM_AppendFixToALongFlight(benchmark::State& state)
 {
     MemoryLookup lookup;
@@ -128,5 +172,6 @@ void BM_AppendFixToALongFlight(benchmark::State& state)
 
 BENCHMARK(BM_DetectSixHourTrack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLongTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeekAFewFieldsOfALongFlight)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_AppendFixToALongFlight)->Iterations(sixHours);
 BENCHMARK_MAIN();

@@ -919,6 +919,38 @@ PRAGMA user_version = 1;
     EXPECT_EQ(repo->pendingPatches().front().fields().size(), 2u);
 }
 
+// A file of the fourth format, whose packed rows write every list without its length, opens
+// and reads them as they are, with their checksums.
+TEST_F(RepoTest, AFileOfTheFourthFormatReadsItsRowsAsTheyAre)
+{
+    {
+        auto repo = open();
+        repo->patch("flightLog", "f0", {{"a", 1}});
+        repo->acknowledge(repo->pendingPatches());
+    }
+    // Fields "trk.0000", 200 nulls in a list without its length, and "after", true.
+    std::string row{1, 0, 0, 2, 8};
+    row += "trk.0000";
+    row += std::string{0, 0, 7, char(0xc8), 1} + std::string(200, '\0');
+    row += std::string{5} + "after" + std::string{0, 0, 2};
+    {
+        Sqlite::Database db = Sqlite::Database::open(path);
+        db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES ('f1', 'flightLog', 3, ?1, ?2)")
+            .bindBlob(1, QByteArray(row.data(), qsizetype(row.size())))
+            .bind(2, StoreFile::sumOf(row))
+            .run();
+        db.exec("PRAGMA user_version = 4");
+    }
+    {
+        auto repo = open();
+        ASSERT_NE(repo->get("f1"), nullptr);
+        EXPECT_EQ(repo->get("f1")->list(u"trk.0000").size(), 200u);
+        EXPECT_TRUE(repo->get("f1")->flag(u"after"));
+        EXPECT_EQ(repo->keptAsideCount(), 0);
+    }
+    EXPECT_EQ(countRows(path, "PRAGMA user_version"), StoreFile::kSchemaVersion);
+}
+
 // A file of the third format (packed rows without their checksum), also one without its saved
 // clock, opens and reads as before, its stamps continue after every stored one, and its rows
 // are written again with their checksums; a damaged one is still set aside.

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,27 @@ enum ValueTag : unsigned char {
     valueText = 6,
     valueList = 7,
     valueMap = 8,
+    // The same with the byte length of what follows the length: a reader of other fields
+    // steps over it at once (a flight's track is thousands of values).
+    valueSizedList = 9,
+    valueSizedMap = 10,
 };
+// A field's list or map of at least this many bytes is written with its length.
+constexpr std::size_t kSizedFrom = 128;
 
 // --- Writing ------------------------------------------------------------------------------
+
+// n in unsigned LEB128 into buffer (ten bytes at most); the bytes used.
+int leb128(std::uint64_t n, char* buffer)
+{
+    int used = 0;
+    do {
+        const auto low = static_cast<unsigned char>(n & 0x7f);
+        n >>= 7;
+        buffer[used++] = static_cast<char>(n ? (low | 0x80) : low);
+    } while (n);
+    return used;
+}
 
 // Writes into a std::string: its appends are inlined, where QByteArray's small appends each go
 // through a general insert (most of encoding a large answer's records).
@@ -44,13 +63,7 @@ public:
     void number(std::uint64_t n)
     {
         char buffer[10];
-        int used = 0;
-        do {
-            const auto low = static_cast<unsigned char>(n & 0x7f);
-            n >>= 7;
-            buffer[used++] = static_cast<char>(n ? (low | 0x80) : low);
-        } while (n);
-        out_.append(buffer, used);
+        out_.append(buffer, static_cast<std::size_t>(leb128(n, buffer)));
     }
     void text(std::string_view utf8)
     {
@@ -116,6 +129,17 @@ public:
             }
             break;
         }
+    }
+    // A field's value: a large list or map goes with its length.
+    void fieldValue(const Json& v)
+    {
+        const std::size_t at = out_.size();
+        value(v);
+        const std::size_t body = out_.size() - at - 1;
+        if (body < kSizedFrom || (!v.is_array() && !v.is_object())) return;
+        out_[at] = static_cast<char>(v.is_array() ? valueSizedList : valueSizedMap);
+        char length[10];
+        out_.insert(at + 1, length, static_cast<std::size_t>(leb128(body, length)));
     }
 
 private:
@@ -238,14 +262,37 @@ public:
         return skipValue(depth);
     }
 
-    // Walks one value without keeping it, as strictly as reading it would: the tracks of a
-    // flight are most of what a reader of a few fields steps over.
+    // Steps over a value of bytes that passed check: one with its length at once.
+    void stepOver()
+    {
+        if (at_ != end_ && (*at_ == valueSizedList || *at_ == valueSizedMap)) {
+            ++at_;
+            std::uint64_t size = 0;
+            if (number(size) && skip(size)) return;
+            at_ = end_;
+            return;
+        }
+        skipValue(0);
+    }
+
+    // Walks one value without keeping it, as strictly as reading it would.
     bool skipValue(int depth)
     {
         unsigned char tag = 0;
         if (!byte(tag)) return false;
         std::uint64_t n = 0;
         switch (tag) {
+        case valueSizedList:
+        case valueSizedMap: {
+            // What the length covers must be the list or map, whole and no more.
+            std::uint64_t size = 0;
+            if (!number(size) || size > static_cast<std::uint64_t>(end_ - at_)) return false;
+            const unsigned char* const end = at_ + size;
+            PackReader inner(std::string_view(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(size)));
+            if (!inner.skipItems(tag == valueSizedList, depth) || !inner.atEnd()) return false;
+            at_ = end;
+            return true;
+        }
         case valueNull:
         case valueFalse:
         case valueTrue: return true;
@@ -253,20 +300,22 @@ public:
         case valueUint: return number(n);
         case valueReal: return skip(8);
         case valueText: return number(n) && skip(n);
-        case valueList:
-            if (depth >= kMaxDepth || !count(n)) return false;
-            for (std::uint64_t i = 0; i < n; ++i)
-                if (!skipElement(depth + 1)) return false;
-            return true;
-        case valueMap:
-            if (depth >= kMaxDepth || !count(n)) return false;
-            for (std::uint64_t i = 0; i < n; ++i) {
-                std::uint64_t size = 0;
-                if (!number(size) || !skip(size) || !skipElement(depth + 1)) return false;
-            }
-            return true;
+        case valueList: return skipItems(true, depth);
+        case valueMap: return skipItems(false, depth);
         default: return false;
         }
+    }
+    // A list's or map's count and items.
+    bool skipItems(bool list, int depth)
+    {
+        std::uint64_t n = 0;
+        if (depth >= kMaxDepth || !count(n)) return false;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::uint64_t size = 0;
+            if (!list && (!number(size) || !skip(size))) return false;
+            if (!skipElement(depth + 1)) return false;
+        }
+        return true;
     }
 
     // One value of bytes that passed check, in the store's value memory.
@@ -293,6 +342,9 @@ public:
         case valueText:
             this->text(text);
             return Json(boost::json::string_view(text.data(), text.size()), storage);
+        case valueSizedList:
+            number(n);
+            [[fallthrough]];
         case valueList: {
             number(n);
             JsonArray list(storage);
@@ -300,6 +352,9 @@ public:
             for (std::uint64_t i = 0; i < n; ++i) list.push_back(readValue(storage));
             return Json(std::move(list));
         }
+        case valueSizedMap:
+            number(n);
+            [[fallthrough]];
         case valueMap: {
             number(n);
             JsonObject map(storage);
@@ -388,7 +443,7 @@ QByteArray encode(const FieldMap& fields)
         }
         previous = &stamp;
         w.number(authorAt[i]);
-        w.value(entry.value.v);
+        w.fieldValue(entry.value.v);
         ++i;
     }
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
@@ -467,7 +522,7 @@ bool encodeJson(const JsonObject& fields, std::string& out, std::string& error, 
             w.number(authorAt + 1);
         }
         const Json* v = field->if_contains("v");
-        if (v) w.value(*v);
+        if (v) w.fieldValue(*v);
         else w.byte(valueNull);
         ++count;
     }
@@ -616,12 +671,15 @@ std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::functio
     const boost::json::storage_ptr storage = ValueMemory::storage();
     std::uint64_t nodes = 0;
     std::uint64_t authors = 0;
+    // The record's nodes and authors, each interned once it is first wanted.
     std::vector<std::string_view> nodeTexts;
     std::vector<std::string_view> authorTexts;
     if (!readTables(
             in, nodes, authors, [&](std::string_view node) { nodeTexts.push_back(node); },
             [&](std::string_view author) { authorTexts.push_back(author); }))
         return out;
+    std::vector<std::optional<FieldStamp>> nodeStamps(nodeTexts.size());
+    std::vector<std::optional<FieldAuthor>> authorList(authorTexts.size());
     std::uint64_t count = 0;
     in.count(count);
     // The stamp of the field before, as the bytes name it: a tag, its word and node.
@@ -644,15 +702,24 @@ std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::functio
         std::uint64_t author = 0;
         in.number(author);
         if (!wanted(key)) {
-            in.skipValue(0);
+            in.stepOver();
             continue;
         }
         FieldMap::Entry entry{InternedKey::fromUtf8(key), {}};
         // Read into the store's memory, where a map of the copies takes them without a copy.
         ValueMemory::place(entry.value.v, in.readValue(storage));
-        if (stampTag == stampPacked) entry.value.t = FieldStamp::fromWord(word, nodeTexts[static_cast<std::size_t>(node)]);
-        else if (stampTag == stampText) entry.value.t = FieldStamp(stampAsText);
-        if (author != 0) entry.value.b = FieldAuthor::fromUtf8(authorTexts[static_cast<std::size_t>(author - 1)]);
+        if (stampTag == stampPacked) {
+            std::optional<FieldStamp>& base = nodeStamps[static_cast<std::size_t>(node)];
+            if (!base) base = FieldStamp::fromWord(0, nodeTexts[static_cast<std::size_t>(node)]);
+            entry.value.t = base->withWord(word);
+        } else if (stampTag == stampText) {
+            entry.value.t = FieldStamp(stampAsText);
+        }
+        if (author != 0) {
+            std::optional<FieldAuthor>& known = authorList[static_cast<std::size_t>(author - 1)];
+            if (!known) known = FieldAuthor::fromUtf8(authorTexts[static_cast<std::size_t>(author - 1)]);
+            entry.value.b = *known;
+        }
         // Keys are distinct in what the store wrote; should one repeat, the later field wins.
         const auto same = std::find_if(out.begin(), out.end(), [&](const FieldMap::Entry& e) { return e.key == entry.key; });
         if (same != out.end()) *same = std::move(entry);

@@ -21,7 +21,9 @@
 //   field:  key | stamp | author place + 1 (0: none) | value
 //   stamp:  0 none, 1 the previous field's, 2 word and node place, 3 text
 //   value:  0 null, 1 false, 2 true, 3 whole (zigzag), 4 unsigned whole, 5 real (8 bytes),
-//           6 text, 7 list (count, values), 8 map (count, key and value each)
+//           6 text, 7 list (count, values), 8 map (count, key and value each), 9 and 10 a
+//           list or map with the byte length of its count and items first (a field's large
+//           list or map is written so, for readers of other fields to step over it at once)
 // Counts, lengths, places and whole numbers are unsigned LEB128; texts are UTF-8 with their
 // length first.
 class StringPool;

@@ -145,7 +145,14 @@ TEST(PackedFields, CutOrUnknownBytesAreRefused)
         {"the first field repeating a stamp", bytes({1, 0, 0, 1, 1, 'a', 1, 0, 0}), false},
         {"an unknown stamp", bytes({1, 0, 0, 1, 1, 'a', 4, 0, 0}), false},
         {"an author that is not listed", bytes({1, 0, 1, 1, 'u', 1, 1, 'a', 0, 2, 0}), false},
-        {"an unknown value", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 9}), false},
+        {"an unknown value", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 11}), false},
+        {"a list with its length", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 9, 3, 2, 0, 0}), true},
+        {"a map with its length", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 10, 4, 1, 1, 'k', 2}), true},
+        {"a list with its length inside a list", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 1, 9, 2, 1, 0}), true},
+        {"a length covering more than its list", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 9, 3, 1, 0, 0}), false},
+        {"a length cutting its list", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 9, 1, 2, 0, 0}), false},
+        {"a length cutting its map's name", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 10, 3, 1, 1, 'k', 2}), false},
+        {"a length longer than the bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 9, 50, 1, 0}), false},
         {"a list longer than the bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 100, 0}), false},
         {"a number of eleven bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 4, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0}), false},
         {"a list of a real, a number and a text", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 3, 5, 0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 6, 1, 'x'}), true},
@@ -192,27 +199,75 @@ TEST(PackedFields, APeekReadsSomeFieldsAndLeavesTheRecordPacked)
 {
     const SyncRecord plain = everyKind();
     const QByteArray packed = PackedFields::encode(plain.fields());
-    const SyncRecord record = SyncRecord::fromPacked(plain.id, plain.type, plain.seq, viewOf(packed));
-    // Every second field, the long key and the one not in ASCII among them.
-    std::vector<std::string> wanted;
-    std::vector<FieldMap::Entry> expected;
-    int i = 0;
-    for (const auto& entry : plain.fields())
-        if (i++ % 2 == 0 || entry.key.size() > 100) {
-            wanted.push_back(entry.key.toStdString());
-            expected.push_back(FieldMap::Entry{entry.key, entry.value});
+    // Every second field, the long key and the one not in ASCII among them; the track, the last
+    // field, stepped over in one half and read in the other.
+    for (const int half : {0, 1}) {
+        const SyncRecord record = SyncRecord::fromPacked(plain.id, plain.type, plain.seq, viewOf(packed));
+        std::vector<std::string> wanted;
+        std::vector<FieldMap::Entry> expected;
+        int i = 0;
+        for (const auto& entry : plain.fields())
+            if (i++ % 2 == half || entry.key.size() > 100) {
+                wanted.push_back(entry.key.toStdString());
+                expected.push_back(FieldMap::Entry{entry.key, entry.value});
+            }
+        const auto asked = [&](std::string_view key) { return std::find(wanted.begin(), wanted.end(), key) != wanted.end(); };
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<FieldMap::Entry> peeked = record.fields().peek(asked);
+            ASSERT_EQ(peeked.size(), expected.size());
+            for (std::size_t f = 0; f < peeked.size(); ++f) {
+                EXPECT_EQ(peeked[f].key, expected[f].key);
+                EXPECT_TRUE(peeked[f].value == expected[f].value) << expected[f].key.toStdString();
+            }
+            EXPECT_TRUE(record.fields().peek([](std::string_view key) { return key == "absent"; }).empty());
+            EXPECT_EQ(record.fields().isPacked(), pass == 0);
+            EXPECT_EQ(record.fields().size(), plain.fields().size());
         }
-    const auto asked = [&](std::string_view key) { return std::find(wanted.begin(), wanted.end(), key) != wanted.end(); };
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::vector<FieldMap::Entry> peeked = record.fields().peek(asked);
-        ASSERT_EQ(peeked.size(), expected.size());
-        for (std::size_t f = 0; f < peeked.size(); ++f) {
-            EXPECT_EQ(peeked[f].key, expected[f].key);
-            EXPECT_TRUE(peeked[f].value == expected[f].value) << expected[f].key.toStdString();
-        }
-        EXPECT_TRUE(record.fields().peek([](std::string_view key) { return key == "absent"; }).empty());
-        EXPECT_EQ(record.fields().isPacked(), pass == 0);
-        EXPECT_EQ(record.fields().size(), plain.fields().size());
+    }
+}
+
+// A field's large list or map goes with its byte length, from a record and from JSON alike, and
+// a reader of the fields after it steps over it; a large list without one, as the store wrote
+// them before, reads the same.
+TEST(PackedFields, ALargeListOrMapGoesWithItsLength)
+{
+    JsonArray nulls;
+    for (int i = 0; i < 200; ++i) nulls.emplace_back(nullptr);
+    JsonObject members;
+    for (int i = 0; i < 30; ++i) members[std::to_string(100 + i)] = i;
+    SyncRecord record(QStringLiteral("r"), QStringLiteral("flightLog"));
+    record.setField(QStringLiteral("small"), FieldValue{Json(JsonArray{1, 2}), QString()});
+    record.setField(QStringLiteral("track"), FieldValue{Json(nulls), QString()});
+    record.setField(QStringLiteral("map"), FieldValue{Json(members), QString()});
+    record.setField(QStringLiteral("after"), FieldValue{Json(true), QString()});
+    const QByteArray packed = PackedFields::encode(record.fields());
+    ASSERT_TRUE(PackedFields::check(viewOf(packed)));
+    // version, no nodes, no authors, four fields; each field: key, no stamp (then the previous
+    // field's), no author, value.
+    const std::string head{1, 0, 0, 4};
+    const std::string small = std::string{5} + "small" + std::string{0, 0, 7, 2, 3, 2, 3, 4};
+    // 200 nulls after their count of two bytes: 202 bytes, whose length takes two.
+    const std::string track = std::string{5} + "track" + std::string{1, 0, 9, char(0xca), 1, char(0xc8), 1} + std::string(200, '\0');
+    ASSERT_EQ(viewOf(packed).substr(0, head.size() + small.size() + track.size()), head + small + track);
+    EXPECT_EQ(static_cast<unsigned char>(packed[qsizetype(head.size() + small.size() + track.size() + 6)]), 10) << "the map";
+    EXPECT_TRUE(PackedFields::decode(viewOf(packed)) == record.fields());
+
+    JsonObject json;
+    for (const auto& entry : record.fields()) json[entry.key.toStdString()] = JsonObject{{"v", entry.value.v}};
+    std::string error;
+    EXPECT_EQ(PackedFields::encodeJson(json, error), packed);
+
+    // The same record as the store wrote it before: the track a plain list.
+    std::string before(viewOf(packed));
+    before.replace(head.size() + small.size(), track.size(),
+                   std::string{5} + "track" + std::string{1, 0, 7, char(0xc8), 1} + std::string(200, '\0'));
+    ASSERT_TRUE(PackedFields::check(before));
+    EXPECT_TRUE(PackedFields::decode(before) == record.fields());
+
+    for (const std::string& bytes : {std::string(viewOf(packed)), before}) {
+        const std::vector<FieldMap::Entry> after = PackedFields::fieldsOf(bytes, [](std::string_view key) { return key == "after"; });
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_TRUE(after[0].value.v.as_bool());
     }
 }
 

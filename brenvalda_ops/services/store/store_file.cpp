@@ -57,7 +57,9 @@ constexpr int kApplicationId = 0x42524f50;
 // records keeps each record's fields in "data" in the packed form (PackedFields, a BLOB;
 // format 2 kept the record's JSON text there, which still reads) and in "sum" the checksum of
 // those bytes, which tells at start-up that they are as written without reading them through
-// (format 3 wrote none: such a row is read through and written again with one); outbox keeps
+// (format 3 wrote none: such a row is read through and written again with one; format 4 wrote
+// no list or map with its length, which still reads, and this program's is not read by
+// those before it); outbox keeps
 // each entry's JSON form. id and type stand beside it for lookups. "pos" keeps the order in which entries first arrived. recordFields and
 // outboxFields hold fields written since (one row per record and key, in the order the keys
 // first came): they replace the fields of the same key in "data", so that a patch writes
@@ -126,7 +128,7 @@ void setUp(Sqlite::Database& db, const QString& path)
         db.exec(kSchema);
         db.exec(kFieldTables);
         db.exec("PRAGMA application_id = 1112690512"); // kApplicationId
-        db.exec("PRAGMA user_version = 4");            // kSchemaVersion
+        db.exec("PRAGMA user_version = 5");            // kSchemaVersion
         tx.commit();
     } else if (appId != kApplicationId) {
         throw StoreError(StoreError::Kind::Damaged, path,
@@ -143,8 +145,9 @@ void setUp(Sqlite::Database& db, const QString& path)
         // Rows of format 2 hold JSON text, and rows of format 3 no checksum: they read as
         // they are, and the store writes each again packed, with its checksum, once it has
         // loaded it.
-        db.exec("ALTER TABLE records ADD COLUMN sum INTEGER");
-        db.exec("PRAGMA user_version = 4");
+        if (version < 4) db.exec("ALTER TABLE records ADD COLUMN sum INTEGER");
+        // Rows of format 4 read as they are.
+        db.exec("PRAGMA user_version = 5");
         tx.commit();
     }
 
@@ -161,7 +164,7 @@ void setUp(Sqlite::Database& db, const QString& path)
 } // namespace
 
 static_assert(kApplicationId == 1112690512);
-static_assert(kSchemaVersion == 4);
+static_assert(kSchemaVersion == 5);
 
 StoreError errorFor(const Sqlite::Error& error, const QString& path)
 {

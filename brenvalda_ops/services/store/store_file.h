@@ -39,7 +39,7 @@ private:
 namespace StoreFile {
 
 inline constexpr const char* kFileName = "brenvalda_ops.db";
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // "brenvalda_ops.db" in the application-support directory.
 QString defaultPath();
