@@ -10,8 +10,55 @@ namespace {
 // Room past a piece for the record that crosses its end, so that a piece is written without
 // growing.
 constexpr std::size_t kPieceSlack = 16 * 1024;
+constexpr std::size_t kPieceCapacity = AnswerPieces::pieceBytes + kPieceSlack;
+
+// The texts of pieces sent, for the next answers to write into: a fresh text's pages are each
+// faulted in and cleared by the system first, about as much as sending them costs over
+// loopback, for every round of a large synchronisation.
+class PieceStock
+{
+public:
+    std::string take()
+    {
+        std::string text;
+        {
+            std::lock_guard lock(mutex_);
+            if (!texts_.empty()) {
+                text = std::move(texts_.back());
+                texts_.pop_back();
+            }
+        }
+        text.clear();
+        text.reserve(kPieceCapacity);
+        return text;
+    }
+    void give(std::string&& text)
+    {
+        // A whole text of another size is not a piece's.
+        if (text.capacity() < kPieceCapacity || text.capacity() > 2 * kPieceCapacity) return;
+        std::lock_guard lock(mutex_);
+        if (texts_.size() < kKept) texts_.push_back(std::move(text));
+    }
+
+private:
+    // A few rounds' worth: what a server holds apart from its answers.
+    static constexpr std::size_t kKept = 48;
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+};
+
+PieceStock& pieceStock()
+{
+    static PieceStock stock;
+    return stock;
+}
 
 } // namespace
+
+AnswerPieces::~AnswerPieces()
+{
+    for (std::string& text : texts_) pieceStock().give(std::move(text));
+}
 
 std::shared_ptr<AnswerPieces> AnswerPieces::whole(std::string text)
 {
@@ -115,14 +162,15 @@ std::string AnswerPieces::joined() const
 
 PieceWriter::PieceWriter(AnswerPieces& pieces, std::size_t expectedBytes) : pieces_(pieces)
 {
-    text_.reserve(std::min(expectedBytes, AnswerPieces::pieceBytes) + kPieceSlack);
+    // A small answer takes a small text, a large one a piece's from the stock.
+    if (expectedBytes < AnswerPieces::pieceBytes) text_.reserve(expectedBytes + kPieceSlack);
+    else text_ = pieceStock().take();
 }
 
 void PieceWriter::cut()
 {
     if (text_.size() < AnswerPieces::pieceBytes) return;
-    pieces_.add(std::exchange(text_, std::string()));
-    text_.reserve(AnswerPieces::pieceBytes + kPieceSlack);
+    pieces_.add(std::exchange(text_, pieceStock().take()));
 }
 
 void PieceWriter::handOver()

@@ -26,6 +26,8 @@ public:
     static constexpr std::size_t pieceBytes = 256 * 1024;
 
     AnswerPieces() = default;
+    // The texts of the pieces go back to the writers' stock.
+    ~AnswerPieces();
     AnswerPieces(const AnswerPieces&) = delete;
     AnswerPieces& operator=(const AnswerPieces&) = delete;
 

@@ -102,6 +102,25 @@ TEST(AnswerPieces, AWriterHandsOverWholePiecesAndKeepsSmallAnswersInOne)
     EXPECT_TRUE(large.joined() == expected);
 }
 
+// The texts of an answer dropped are written into by the answers after it: each comes out as
+// written, nothing of the one before in it.
+TEST(AnswerPieces, AnswersAfterOthersComeOutAsWritten)
+{
+    for (const char letter : {'a', 'b', 'c'}) {
+        AnswerPieces answer;
+        PieceWriter out(answer, letter == 'a' ? 0 : 3 * AnswerPieces::pieceBytes);
+        const std::string record(700 + letter, letter);
+        std::string expected;
+        for (int i = 0; i < (letter == 'c' ? 300 : 900); ++i) {
+            out.text() += record;
+            expected += record;
+            out.cut();
+        }
+        out.finish();
+        EXPECT_TRUE(answer.joined() == expected) << letter;
+    }
+}
+
 // What is written goes before the answer's end once the answer goes in pieces; an answer of
 // one piece stays one. No piece is the last until the answer ends with it.
 TEST(AnswerPieces, AHandOverSendsTheRestOfALargeAnswerAheadOfItsEnd)
