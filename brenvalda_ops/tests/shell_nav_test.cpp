@@ -6,7 +6,9 @@
 #include "ui/shell/shell_view.h"
 #include "ui/shell/side_bar.h"
 #include "ui/shell/triple_tap_logo.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
@@ -440,4 +442,76 @@ TEST(ShellMarks, BadgesFollowTheFirstFrameAndThenTheStore)
     notice("n2");
     pump();
     EXPECT_EQ(badgeOf("ntc"), 2);
+}
+
+// A count that changes while the person is in the bar: the bar stays as it is, the count
+// changes in place.
+TEST(ShellMarks, ABadgeChangesInPlaceAndLeavesTheBarAsThePersonHasIt)
+{
+    ShellTest::Store store;
+    store.addPerson(QStringLiteral("p-anna"), {QStringLiteral("pilot")});
+    store.repo->setUser(QStringLiteral("p-anna"));
+    std::int64_t stamp = 1000;
+    const auto notice = [&](const QString& id) {
+        SyncRecord arrived(id, QStringLiteral("notice"));
+        arrived.setField(QStringLiteral("n"), FieldValue{Json(1), Hlc{++stamp, 0, QStringLiteral("server")}.pack(), {}});
+        store.repo->mergeRemote({arrived});
+    };
+    std::vector<Shell::SectionSpec> table = ShellTest::table();
+    for (Shell::SectionSpec& s : table) {
+        if (s.id == QLatin1String("ntc"))
+            s.badge = [](const Shell::ShellContext& c) { return int(c.repo->ofType(QStringLiteral("notice")).size()); };
+        if (s.id == QLatin1String("comms"))
+            s.warn = [](const Shell::ShellContext& c) { return c.repo->ofType(QStringLiteral("notice")).size() >= 2; };
+    }
+    auto window = UiTest::shownWindow(1280, 720);
+    auto* shell = new ShellView(*store.repo, {.table = table}, window.get());
+    const auto show = [&](int width) {
+        window->resize(width, 720);
+        shell->resize(width, 720);
+        shell->show();
+        pump();
+    };
+    const auto badgeOf = [](QWidget* bar, const QString& name) {
+        auto* button = bar->findChild<NavButton*>(name);
+        return button ? button->icon()->marks().badge : -1;
+    };
+    show(1280);
+    auto* side = qobject_cast<SideBar*>(shell->frameBar());
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(badgeOf(side, QStringLiteral("group-docs")), 0);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(side->findChild<QWidget*>(QStringLiteral("group-docs")), &enter);
+    QFrame* panel = side->flyOut();
+    ASSERT_NE(panel, nullptr);
+    auto* entry = panel->findChild<TapArea*>(QStringLiteral("fly-ntc"));
+    entry->setFocus();
+
+    notice(QStringLiteral("n1"));
+    pump();
+    EXPECT_EQ(shell->frameBar(), side);
+    EXPECT_EQ(side->flyOut(), panel);
+    EXPECT_EQ(side->openGroup(), Group::docs);
+    EXPECT_EQ(QApplication::focusWidget(), entry);
+    EXPECT_EQ(badgeOf(side, QStringLiteral("group-docs")), 1);
+    EXPECT_EQ(entry->findChild<DecoratedIcon*>()->marks().badge, 1);
+    EXPECT_EQ(entry->accessibleDescription(), QStringLiteral("1 waiting"));
+
+    // The narrow bar alike, its "More" adding up what it holds; the warning colours the tab.
+    side->closeFlyOut();
+    show(400);
+    auto* bottom = qobject_cast<BottomBar*>(shell->frameBar());
+    ASSERT_NE(bottom, nullptr);
+    auto* comms = bottom->findChild<NavButton*>(QStringLiteral("tab-comms"));
+    ASSERT_NE(comms, nullptr);
+    EXPECT_NE(comms->icon()->colour(), kAlertRed);
+    const int more = badgeOf(bottom, QStringLiteral("tab-more"));
+    comms->setFocus();
+    notice(QStringLiteral("n2"));
+    pump();
+    EXPECT_EQ(shell->frameBar(), bottom);
+    EXPECT_EQ(QApplication::focusWidget(), comms);
+    EXPECT_EQ(badgeOf(bottom, QStringLiteral("tab-more")), more + 1);
+    EXPECT_EQ(comms->icon()->colour(), kAlertRed);
+    delete shell;
 }

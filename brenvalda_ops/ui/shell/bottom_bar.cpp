@@ -30,7 +30,7 @@ BottomBar::BottomBar(NavInputs inputs, QWidget* parent) : QWidget(parent), in_(s
         const bool isMap = s.id == QLatin1String("map");
         const bool sel = i == in_.current || (isMap && currentIsMapPage);
         TapArea* tab = addTab(QStringLiteral("tab-") + s.id, i == in_.current ? s.selectedIcon : s.icon, s.label, sel,
-                              s.badge, s.dot, s.flash, s.warn);
+                              marksOf(s), s.warn);
         const auto select = in_.select;
         const int target = isMap && mapTargets >= 2 ? -1 : i;
         connect(tab, &TapArea::tapped, this, [this, select, target] {
@@ -39,28 +39,38 @@ BottomBar::BottomBar(NavInputs inputs, QWidget* parent) : QWidget(parent), in_(s
         if (isMap && mapTargets >= 2) connect(tab, &TapArea::longPressed, this, &BottomBar::mapSheet);
     }
     if (hasMore) {
-        int badge = 0;
-        bool dot = false, flash = false;
-        for (int i = barCount; i < sections.size(); ++i) {
-            badge += sections[i].badge;
-            dot = dot || sections[i].dot;
-            flash = flash || sections[i].flash;
-        }
+        const DecoratedIcon::Marks marks = marksOf(sections, moreMembers());
         TapArea* more = currentInMore
-            ? addTab(QStringLiteral("tab-more"), sections[in_.current].selectedIcon, sections[in_.current].label, true, badge,
-                     dot, flash, false)
-            : addTab(QStringLiteral("tab-more"), QStringLiteral("apps"), QStringLiteral("More"), false, badge, dot, flash, false);
+            ? addTab(QStringLiteral("tab-more"), sections[in_.current].selectedIcon, sections[in_.current].label, true, marks,
+                     false)
+            : addTab(QStringLiteral("tab-more"), QStringLiteral("apps"), QStringLiteral("More"), false, marks, false);
         connect(more, &TapArea::tapped, this, &BottomBar::openMore);
     }
 }
 
-TapArea* BottomBar::addTab(const QString& key, const QString& icon, const QString& label, bool selected, int badge,
-                           bool dot, bool flash, bool warn)
+TapArea* BottomBar::addTab(const QString& key, const QString& icon, const QString& label, bool selected,
+                           DecoratedIcon::Marks marks, bool warn)
 {
-    auto* tab = new NavButton(icon, label, selected, {.badge = badge, .dot = dot, .flash = flash}, warn, this);
+    auto* tab = new NavButton(icon, label, selected, marks, warn, this);
     tab->setObjectName(key);
     row_->addWidget(tab, 1);
     return tab;
+}
+
+QList<int> BottomBar::moreMembers() const
+{
+    QList<int> out;
+    for (int i = primaryCount(in_.sections); i < in_.sections.size(); ++i) out.append(i);
+    return out;
+}
+
+void BottomBar::showMarks(const QList<Section>& sections)
+{
+    in_.sections = sections;
+    for (int i = 0; i < primaryCount(sections); ++i)
+        if (auto* tab = findChild<NavButton*>(QStringLiteral("tab-") + sections[i].id))
+            tab->setMarks(marksOf(sections[i]), sections[i].warn);
+    if (auto* more = findChild<NavButton*>(QStringLiteral("tab-more"))) more->setMarks(marksOf(sections, moreMembers()), false);
 }
 
 int BottomBar::mapEntry() const

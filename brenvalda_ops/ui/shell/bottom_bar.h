@@ -21,10 +21,15 @@ public:
     int mapEntry() const;
     void openMore();
     void mapSheet();
+    // The sections' marks shown in place; sections that differ from this bar's in more than
+    // their marks need a new bar.
+    void showMarks(const QList<Section>& sections);
 
 private:
-    TapArea* addTab(const QString& key, const QString& icon, const QString& label, bool selected, int badge, bool dot,
-                    bool flash, bool warn);
+    TapArea* addTab(const QString& key, const QString& icon, const QString& label, bool selected,
+                    DecoratedIcon::Marks marks, bool warn);
+    // The sections under "More".
+    QList<int> moreMembers() const;
 
     NavInputs in_;
     QHBoxLayout* row_;

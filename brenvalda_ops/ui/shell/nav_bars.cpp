@@ -46,6 +46,15 @@ NavButton::NavButton(const QString& icon, const QString& text, bool selected, De
 
 QString NavButton::text() const { return label_->text(); }
 
+void NavButton::setMarks(DecoratedIcon::Marks marks, bool warn)
+{
+    icon_->setMarks(marks);
+    setAccessibleDescription(marksDescription(marks.badge, marks.dot, marks.flash));
+    if (warn == warn_) return;
+    warn_ = warn;
+    applyColours();
+}
+
 void NavButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) applyColours();
@@ -84,6 +93,22 @@ QList<int> mapEntries(const QList<Section>& sections)
     const int map = indexOf(sections, QStringLiteral("map"));
     if (map >= 0) pages.prepend(map);
     return pages;
+}
+
+DecoratedIcon::Marks marksOf(const Section& section)
+{
+    return {.badge = section.badge, .dot = section.dot, .flash = section.flash};
+}
+
+DecoratedIcon::Marks marksOf(const QList<Section>& sections, const QList<int>& members)
+{
+    DecoratedIcon::Marks out;
+    for (int i : members) {
+        out.badge += sections[i].badge;
+        out.dot = out.dot || sections[i].dot;
+        out.flash = out.flash || sections[i].flash;
+    }
+    return out;
 }
 
 void fillSurface(QWidget* widget) { widget->setAttribute(Qt::WA_StyledBackground); }

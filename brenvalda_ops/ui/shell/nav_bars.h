@@ -37,6 +37,10 @@ struct NavInputs {
 // The map pages: the Map section, then the pages of group map by label.
 QList<int> mapEntries(const QList<Section>& sections);
 
+// A section's marks, and those of several together (their badges added up).
+DecoratedIcon::Marks marksOf(const Section& section);
+DecoratedIcon::Marks marksOf(const QList<Section>& sections, const QList<int>& members);
+
 // One navigation entry: an icon in a pill (filled while selected) above a label. Its colours
 // come from the look in force whenever the look changes, not only when it is built.
 class NavButton : public TapArea {
@@ -47,6 +51,7 @@ public:
     bool isSelected() const { return selected_; }
     QString text() const;
     DecoratedIcon* icon() const { return icon_; }
+    void setMarks(DecoratedIcon::Marks marks, bool warn);
 
 protected:
     void changeEvent(QEvent* event) override;

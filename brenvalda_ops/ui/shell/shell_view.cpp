@@ -193,17 +193,19 @@ QString ShellView::barState() const
     QStringList parts{QString::number(currentIndex()), wide_ ? QStringLiteral("wide") : QStringLiteral("narrow"),
                       prefs_.toJson()};
     for (const Section& s : sections_)
-        parts << QStringList{s.id, s.label, s.icon, s.selectedIcon, QString::number(s.primary), key(s.group),
-                             QString::number(s.badge), QString::number(s.dot), QString::number(s.flash),
-                             QString::number(s.warn)}
-                     .join(QChar(0x1f));
+        parts << QStringList{s.id, s.label, s.icon, s.selectedIcon, QString::number(s.primary), key(s.group)}.join(QChar(0x1f));
     return parts.join(QChar(0x1e));
 }
 
 void ShellView::refreshBar()
 {
-    if (bar_ && barState() == barState_) return;
-    rebuildBar();
+    if (!bar_ || barState() != barState_) {
+        rebuildBar();
+        return;
+    }
+    // The same entries: their marks change in place.
+    if (auto* side = qobject_cast<SideBar*>(bar_)) side->showMarks(sections_);
+    else if (auto* bottom = qobject_cast<BottomBar*>(bar_)) bottom->showMarks(sections_);
 }
 
 QWidget* ShellView::syncBadge() const

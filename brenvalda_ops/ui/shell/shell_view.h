@@ -87,9 +87,10 @@ private:
     void watchFirstFrame();
     void readMarksLater();
     void rebuildBar();
-    // The bar is built again only when what it shows changed: a new bar loses the pointer's
-    // hover, a tooltip on its way and the keyboard focus.
+    // The bar is built again only when its entries changed: a new bar loses the pointer's
+    // hover, a tooltip on its way, an open panel and the keyboard focus. Marks change in place.
     void refreshBar();
+    // The bar's entries, marks aside.
     QString barState() const;
     void placeSyncBadge();
     // The home grid is built again on every call: its tiles show the sections' marks.

@@ -5,6 +5,7 @@
 #include "ui/shell/triple_tap_logo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/motto.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
@@ -67,8 +68,8 @@ void SideBar::addPrimaryEntries(QWidget* rail, QVBoxLayout* column)
     const int barCount = primaryCount(sections);
     for (int i = 0; i < barCount; ++i) {
         const Section& s = sections[i];
-        auto* item = new NavButton(i == in_.current ? s.selectedIcon : s.icon, s.label, i == in_.current,
-                                   {.badge = s.badge, .dot = s.dot, .flash = s.flash}, s.warn, rail);
+        auto* item = new NavButton(i == in_.current ? s.selectedIcon : s.icon, s.label, i == in_.current, marksOf(s),
+                                   s.warn, rail);
         item->setObjectName(QStringLiteral("rail-") + s.id);
         const auto select = in_.select;
         connect(item, &TapArea::tapped, this, [select, i] { if (select) select(i); });
@@ -100,16 +101,7 @@ void SideBar::addGroupButtons(QWidget* rail, QVBoxLayout* column)
 
 QWidget* SideBar::groupButton(Group group, const QList<int>& members, bool selected, QWidget* rail)
 {
-    const QList<Section>& sections = in_.sections;
-    int badge = 0;
-    bool dot = false, flash = false;
-    for (int i : members) {
-        badge += sections[i].badge;
-        dot = dot || sections[i].dot;
-        flash = flash || sections[i].flash;
-    }
-    auto* button = new NavButton(iconName(group), caption(group), selected, {.badge = badge, .dot = dot, .flash = flash},
-                                 false, rail);
+    auto* button = new NavButton(iconName(group), caption(group), selected, marksOf(in_.sections, members), false, rail);
     button->setObjectName(QStringLiteral("group-") + key(group));
     button->setToolTip(label(group));
     // It opens the panel of the group's pages.
@@ -175,12 +167,11 @@ void SideBar::openFlyOut(Group group)
         setAccessibleRole(entry, QAccessible::PageTab);
         setAccessibleSelected(entry, i == in_.current);
         entry->setAccessibleName(s.label);
-        entry->setAccessibleDescription(marksDescription(s.badge, s.dot, s.flash));
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(6, 2, 10, 2);
         row->setSpacing(8);
-        auto* icon = tabIcon(s.icon, s.badge, s.dot, s.flash, 22, entry);
-        if (s.warn) icon->setColour(kAlertRed);
+        auto* icon = tabIcon(s.icon, 0, false, false, 22, entry);
+        markFlyOutEntry(icon, entry, s);
         row->addWidget(icon);
         row->addWidget(new QLabel(s.label, entry), 1);
         if (i == preferred && members.size() > 1) row->addWidget(new AutoMark(true, entry));
@@ -200,6 +191,27 @@ void SideBar::openFlyOut(Group group)
     panel->raise();
     flyOut_ = panel;
     openGroup_ = group;
+}
+
+void SideBar::markFlyOutEntry(DecoratedIcon* icon, TapArea* entry, const Section& s) const
+{
+    entry->setAccessibleDescription(marksDescription(s.badge, s.dot, s.flash));
+    icon->setMarks(marksOf(s));
+    icon->setColour(s.warn ? kAlertRed : QColor());
+}
+
+void SideBar::showMarks(const QList<Section>& sections)
+{
+    in_.sections = sections;
+    for (int i = 0; i < primaryCount(sections); ++i)
+        if (auto* item = findChild<NavButton*>(QStringLiteral("rail-") + sections[i].id))
+            item->setMarks(marksOf(sections[i]), sections[i].warn);
+    for (auto it = groupButtons_.cbegin(); it != groupButtons_.cend(); ++it)
+        it.value()->setMarks(marksOf(sections, membersOf(it.key())), false);
+    if (!flyOut_) return;
+    for (const Section& s : sections)
+        if (auto* entry = flyOut_->findChild<TapArea*>(QStringLiteral("fly-") + s.id))
+            if (auto* icon = entry->findChild<DecoratedIcon*>()) markFlyOutEntry(icon, entry, s);
 }
 
 void SideBar::closeFlyOut()

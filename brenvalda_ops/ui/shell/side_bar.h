@@ -34,6 +34,9 @@ public:
     const QTimer& hideTimer() const { return hideTimer_; }
     void openFlyOut(Group group);
     void closeFlyOut();
+    // The sections' marks shown in place, the panel open or not; sections that differ from
+    // this bar's in more than their marks need a new bar.
+    void showMarks(const QList<Section>& sections);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,9 +47,10 @@ private:
     void addPrimaryEntries(QWidget* rail, QVBoxLayout* column);
     void addGroupButtons(QWidget* rail, QVBoxLayout* column);
     QWidget* groupButton(Group group, const QList<int>& members, bool selected, QWidget* rail);
+    void markFlyOutEntry(DecoratedIcon* icon, TapArea* entry, const Section& s) const;
 
     NavInputs in_;
-    QHash<Group, TapArea*> groupButtons_;
+    QHash<Group, NavButton*> groupButtons_;
     QPointer<QFrame> flyOut_;
     std::optional<Group> openGroup_;
     QTimer hideTimer_;

@@ -44,6 +44,7 @@ void DecoratedIcon::setColour(const QColor& colour)
 
 void DecoratedIcon::setMarks(Marks marks)
 {
+    if (marks == marks_) return;
     marks_ = marks;
     updateGlow();
     updateGeometry();

@@ -16,6 +16,7 @@ public:
         int badge = 0;
         bool dot = false;
         bool flash = false;
+        bool operator==(const Marks&) const = default;
     };
 
     DecoratedIcon(const QString& icon, int size, const QColor& colour, Marks marks, QWidget* parent = nullptr);
