@@ -236,25 +236,32 @@ TEST(RecordMemory, LargeBlocksFreedOnAWorkThreadGoBackToTheSystem)
     // The value memory takes its blocks from the system exactly under the address sanitizer,
     // which keeps freed blocks itself.
     if (!ValueMemory::pooled()) GTEST_SKIP() << "the sanitizer keeps freed blocks itself";
-    RecordLoader::keepLargeBlocksApart();
-    constexpr std::size_t kPage = 4096;
-    const auto touched = [](std::size_t bytes) {
-        auto* block = static_cast<char*>(std::malloc(bytes));
-        if (block) std::memset(block, 1, bytes);
-        return block;
-    };
-    // Left to itself, the allocator would take this block's size as its bound once it is freed.
-    std::free(touched(4 * RecordLoader::kLargeBlockBytes));
-    bool mapped = true;
-    std::thread([&] {
-        const std::size_t bytes = RecordLoader::kLargeBlockBytes + kPage;
-        char* block = touched(bytes);
-        ASSERT_TRUE(block);
-        const auto middle = reinterpret_cast<std::uintptr_t>(block + bytes / 2) & ~std::uintptr_t(kPage - 1);
-        std::free(block);
-        unsigned char resident = 0;
-        mapped = mincore(reinterpret_cast<void*>(middle), kPage, &resident) == 0;
-    }).join();
-    EXPECT_FALSE(mapped);
+    // In a process of its own, as the program starts: free space the tests before left in the
+    // allocator's heaps would serve the block instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RecordLoader::keepLargeBlocksApart();
+            constexpr std::size_t kPage = 4096;
+            const auto touched = [](std::size_t bytes) {
+                auto* block = static_cast<char*>(std::malloc(bytes));
+                if (block) std::memset(block, 1, bytes);
+                return block;
+            };
+            // Left to itself, the allocator would take this block's size as its bound once it is freed.
+            std::free(touched(4 * RecordLoader::kLargeBlockBytes));
+            bool mapped = true;
+            std::thread([&] {
+                const std::size_t bytes = RecordLoader::kLargeBlockBytes + kPage;
+                char* block = touched(bytes);
+                if (!block) return;
+                const auto middle = reinterpret_cast<std::uintptr_t>(block + bytes / 2) & ~std::uintptr_t(kPage - 1);
+                std::free(block);
+                unsigned char resident = 0;
+                mapped = mincore(reinterpret_cast<void*>(middle), kPage, &resident) == 0;
+            }).join();
+            std::_Exit(mapped ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #endif
