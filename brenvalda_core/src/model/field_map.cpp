@@ -187,8 +187,11 @@ namespace {
 // The lock of a packed map's first read; maps share a few, by address.
 std::mutex& unpackLock(const void* map)
 {
+    // Records lie side by side: by its low bits alone, a map's address puts the records the
+    // work threads read at once on a few of the locks.
     static std::mutex locks[64];
-    return locks[(reinterpret_cast<std::uintptr_t>(map) >> 4) % 64];
+    const std::uint64_t spread = std::uint64_t(reinterpret_cast<std::uintptr_t>(map)) * 0x9E3779B97F4A7C15ull;
+    return locks[spread >> 58];
 }
 
 } // namespace

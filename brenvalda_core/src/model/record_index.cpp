@@ -169,15 +169,39 @@ struct RecordIndex::Built {
             std::int64_t rank;
             const SyncRecord* record;
         };
-        std::vector<Entry> entries;
-        entries.reserve(unfiled.size());
+        // Grouped by key, the groups sorted: a type's records share few keys (a day, a
+        // person), and sorting every record by its key cost most of a first build. Within a
+        // group the records stay as they came, in store order.
+        struct Group {
+            std::string_view key;
+            std::uint32_t count = 0;
+            std::uint32_t at = 0;
+        };
+        std::vector<Group> groups;
+        std::unordered_map<std::string_view, std::uint32_t> groupOf;
+        std::vector<std::uint32_t> groupOfEntry;
+        groupOfEntry.reserve(unfiled.size());
         for (const auto& [record, slot] : unfiled)
-            for (const std::string& key : slot->keys) entries.push_back({&key, slot->order, slot->rank, record});
+            for (const std::string& key : slot->keys) {
+                const auto [at, added] = groupOf.try_emplace(key, static_cast<std::uint32_t>(groups.size()));
+                if (added) groups.push_back({key});
+                ++groups[at->second].count;
+                groupOfEntry.push_back(at->second);
+            }
+        std::vector<std::uint32_t> byKey(groups.size());
+        for (std::uint32_t g = 0; g < byKey.size(); ++g) byKey[g] = g;
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return groups[a].key < groups[b].key; });
+        std::uint32_t place = 0;
+        for (const std::uint32_t g : byKey) {
+            groups[g].at = place;
+            place += groups[g].count;
+        }
+        std::vector<Entry> entries(groupOfEntry.size());
+        std::size_t next = 0;
+        for (const auto& [record, slot] : unfiled)
+            for (const std::string& key : slot->keys)
+                entries[groups[groupOfEntry[next++]].at++] = {&key, slot->order, slot->rank, record};
         unfiled.clear();
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            if (const int c = a.key->compare(*b.key); c != 0) return c < 0;
-            return a.order < b.order;
-        });
         for (std::size_t from = 0; from < entries.size();) {
             const std::string& key = *entries[from].key;
             std::size_t to = from + 1;
