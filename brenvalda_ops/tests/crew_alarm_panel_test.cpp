@@ -153,6 +153,36 @@ TEST_F(CrewAlarmPanelTest, TheCaptainRingsTheCrewAndSeesWhoListensAndWhoAnswered
     EXPECT_EQ(p->nextRefreshMillis(), CrewAlarmPanel::idleRefreshMillis);
 }
 
+// The panel asks the server again every few seconds: the buttons the person is on stay.
+TEST_F(CrewAlarmPanelTest, ARefreshKeepsTheButtonsThePersonIsOn)
+{
+    CrewAlarmPanel* p = panel(*pia, "duty-1");
+    ASSERT_TRUE(spinUntil([&] { return p->nextRefreshMillis() == CrewAlarmPanel::idleRefreshMillis; }));
+    // The person is on the button while the panel asks again: after the answer it is the same
+    // button, with the focus.
+    const auto heldThroughARefresh = [&](QPushButton* held, int nextRefresh) {
+        held->setFocus();
+        p->refresh();
+        ASSERT_TRUE(spinUntil([&] { return p->nextRefreshMillis() == nextRefresh; }));
+        EXPECT_EQ(p->findChild<QPushButton*>(held->objectName()), held);
+        EXPECT_EQ(QApplication::focusWidget(), held);
+    };
+    QPointer<QPushButton> send = p->findChild<QPushButton*>("crew-alarm-send");
+    ASSERT_TRUE(send);
+    heldThroughARefresh(send, CrewAlarmPanel::idleRefreshMillis);
+
+    auto sent = finish(AlarmApi::sendAlarm(pia->session.client(), "duty-1", "Briefing now", true));
+    ASSERT_NO_THROW(sent->get());
+    p->refresh();
+    ASSERT_TRUE(spinUntil([&] { return p->lastAlarm().has_value(); }));
+    EXPECT_EQ(p->findChild<QPushButton*>("crew-alarm-send"), send.data()) << "the alarm comes beside it";
+    QPointer<QPushButton> stop = p->findChild<QPushButton*>("crew-alarm-stop");
+    ASSERT_TRUE(stop);
+    heldThroughARefresh(stop, CrewAlarmPanel::liveRefreshMillis);
+    EXPECT_EQ(p->findChildren<QPushButton*>("crew-alarm-send").size(), 1);
+    EXPECT_EQ(p->findChildren<QWidget*>("crew-alarm-member-u-ben").size(), 1);
+}
+
 TEST_F(CrewAlarmPanelTest, APeopleManagerStopsAnyAlarmAndACrewMemberOnlyFollowsIt)
 {
     CrewAlarmPanel* own = panel(*olga, "duty-1");

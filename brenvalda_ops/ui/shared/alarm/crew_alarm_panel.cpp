@@ -205,70 +205,76 @@ void CrewAlarmPanel::stop()
     }(CrewAlarmWork{this, std::move(api), dutyId_}, last_->id);
 }
 
+// What stays the same stays: the panel asks the server again every few seconds, and a new
+// button would be taken from under the person's pointer or keyboard focus.
 void CrewAlarmPanel::redraw()
 {
-    delete body_;
-    body_ = nullptr;
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     const std::optional<Duty> duty = Lookups::duty(repo_, dutyId_);
     const bool maySend = offerButton_ && me && duty && CrewAlarmRules::canSend(*me, *duty);
     const std::optional<CrewAlarm> shown = showLast_ ? last_ : std::nullopt;
     setVisible(maySend || shown);
-    if (!maySend && !shown) return;
-    const bool mayStop = shown && me && CrewAlarmRules::canStop(*me, shown->byId);
-    body_ = new QWidget;
-    auto* l = new QVBoxLayout(body_);
-    l->setContentsMargins(0, 0, 0, 0);
-    if (maySend) l->addWidget(sendButton(*duty, *me));
-    if (shown) l->addWidget(lastAlarmBlock(*shown, mayStop));
-    layout()->addWidget(body_);
+    if (!body_) {
+        body_ = new QWidget;
+        auto* l = new QVBoxLayout(body_);
+        l->setContentsMargins(0, 0, 0, 0);
+        layout()->addWidget(body_);
+    }
+    auto* column = static_cast<QVBoxLayout*>(body_->layout());
+    if (!maySend) {
+        delete sendButton_.data();
+    } else {
+        if (!sendButton_) column->insertWidget(0, sendButton_ = sendButton());
+        showSendState(*duty, *me);
+    }
+    if (!shown) {
+        delete block_.data();
+    } else {
+        if (!block_) column->addWidget(block_ = lastAlarmBlock());
+        showLastAlarm(*shown, me && CrewAlarmRules::canStop(*me, shown->byId));
+    }
 }
 
-QPushButton* CrewAlarmPanel::sendButton(const Duty& duty, const Person& me)
+QPushButton* CrewAlarmPanel::sendButton()
 {
-    const QStringList recipients = CrewAlarmRules::recipients(duty, me.id());
-    auto* button = new QPushButton(recipients.isEmpty() ? QStringLiteral("Alert crew (nobody else on the crew card)")
-                                                        : QStringLiteral("Alert crew"));
+    auto* button = new QPushButton;
     button->setObjectName(QStringLiteral("crew-alarm-send"));
     button->setMinimumHeight(48);
-    button->setIcon(materialIcon(sending_ ? QStringLiteral("pending") : QStringLiteral("campaign")));
     button->setIconSize(QSize(18, 18));
     button->setProperty("danger", true);
     button->setProperty("filled", true);
     button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 6px; font-weight: 600; }"));
-    button->setEnabled(!sending_ && !recipients.isEmpty());
     connect(button, &QPushButton::clicked, this, &CrewAlarmPanel::send);
     return button;
 }
 
-QFrame* CrewAlarmPanel::lastAlarmBlock(const CrewAlarm& alarm, bool mayStop)
+void CrewAlarmPanel::showSendState(const Duty& duty, const Person& me)
 {
-    const bool isLive = live();
+    const QStringList recipients = CrewAlarmRules::recipients(duty, me.id());
+    const QString text = recipients.isEmpty() ? QStringLiteral("Alert crew (nobody else on the crew card)") : QStringLiteral("Alert crew");
+    if (sendButton_->text() != text) sendButton_->setText(text);
+    const QString icon = sending_ ? QStringLiteral("pending") : QStringLiteral("campaign");
+    if (sendButton_->property("iconName").toString() != icon) {
+        sendButton_->setIcon(materialIcon(icon));
+        sendButton_->setProperty("iconName", icon);
+    }
+    sendButton_->setEnabled(!sending_ && !recipients.isEmpty());
+}
+
+QFrame* CrewAlarmPanel::lastAlarmBlock()
+{
     auto* block = new QFrame;
     block->setObjectName(QStringLiteral("crew-alarm-last"));
     auto* bl = new QVBoxLayout(block);
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(isLive ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), 20,
-                                  isLive ? ScreenColours::now().red : ScreenColours::now().idle));
-    QString header = QStringLiteral("Alarm");
-    if (const std::optional<QDateTime> at = crewAlarmTime(alarm.at)) header += u' ' + hhmm(toLocal(*at));
-    const QStringList crew = alarm.crew();
-    if (alarm.cancelled()) header += QStringLiteral(" · stopped");
-    else header += QStringLiteral(" · %1 of %2 answered").arg(crew.size() - alarm.waiting().size()).arg(crew.size());
-    auto* title = new QLabel(header);
+    auto* icon = new IconLabel(QStringLiteral("notifications_none"), 20, ScreenColours::now().idle);
+    icon->setObjectName(QStringLiteral("crew-alarm-icon"));
+    head->addWidget(icon);
+    auto* title = new QLabel;
     title->setObjectName(QStringLiteral("crew-alarm-header"));
     head->addWidget(title, 1);
-    if (isLive && mayStop) {
-        auto* stopButton = new QPushButton(QStringLiteral("Stop alarm"));
-        stopButton->setObjectName(QStringLiteral("crew-alarm-stop"));
-        stopButton->setFlat(true);
-        connect(stopButton, &QPushButton::clicked, this, &CrewAlarmPanel::stop);
-        head->addWidget(stopButton);
-    }
     bl->addLayout(head);
-    QString line = u'"' + alarm.text + u'"';
-    if (!alarm.byName.isEmpty()) line += QStringLiteral(" · ") + alarm.byName;
-    auto* text = new QLabel(line);
+    auto* text = new QLabel;
     text->setObjectName(QStringLiteral("crew-alarm-text"));
     QFont small = text->font();
     if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.9);
@@ -276,14 +282,64 @@ QFrame* CrewAlarmPanel::lastAlarmBlock(const CrewAlarm& alarm, bool mayStop)
     text->setFont(small);
     text->setWordWrap(true);
     bl->addWidget(text);
-    auto* chips = new QHBoxLayout;
-    for (const QString& member : crew) chips->addWidget(memberChip(alarm, member, isLive));
-    chips->addStretch();
-    bl->addLayout(chips);
+    auto* chips = new QWidget;
+    chips->setObjectName(QStringLiteral("crew-alarm-chips"));
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    bl->addWidget(chips);
     return block;
 }
 
-QFrame* CrewAlarmPanel::memberChip(const CrewAlarm& alarm, const QString& member, bool isLive)
+void CrewAlarmPanel::showLastAlarm(const CrewAlarm& alarm, bool mayStop)
+{
+    const bool isLive = live();
+    auto* icon = block_->findChild<IconLabel*>(QStringLiteral("crew-alarm-icon"));
+    icon->setIcon(isLive ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"));
+    icon->setColour(isLive ? ScreenColours::now().red : ScreenColours::now().idle);
+    QString header = QStringLiteral("Alarm");
+    if (const std::optional<QDateTime> at = crewAlarmTime(alarm.at)) header += u' ' + hhmm(toLocal(*at));
+    const QStringList crew = alarm.crew();
+    if (alarm.cancelled()) header += QStringLiteral(" · stopped");
+    else header += QStringLiteral(" · %1 of %2 answered").arg(crew.size() - alarm.waiting().size()).arg(crew.size());
+    auto* title = block_->findChild<QLabel*>(QStringLiteral("crew-alarm-header"));
+    if (title->text() != header) title->setText(header);
+    auto* stopButton = block_->findChild<QPushButton*>(QStringLiteral("crew-alarm-stop"));
+    if (!(isLive && mayStop)) {
+        delete stopButton;
+    } else if (!stopButton) {
+        stopButton = new QPushButton(QStringLiteral("Stop alarm"));
+        stopButton->setObjectName(QStringLiteral("crew-alarm-stop"));
+        stopButton->setFlat(true);
+        connect(stopButton, &QPushButton::clicked, this, &CrewAlarmPanel::stop);
+        static_cast<QHBoxLayout*>(block_->layout()->itemAt(0)->layout())->addWidget(stopButton);
+    }
+    QString line = u'"' + alarm.text + u'"';
+    if (!alarm.byName.isEmpty()) line += QStringLiteral(" · ") + alarm.byName;
+    auto* text = block_->findChild<QLabel*>(QStringLiteral("crew-alarm-text"));
+    if (text->text() != line) text->setText(line);
+    // The chips show nothing to press: made again when one of them reads otherwise.
+    std::vector<ChipLook> looks;
+    QStringList shown;
+    for (const QString& member : crew) {
+        looks.push_back(chipLook(alarm, member, isLive));
+        shown << member << looks.back().label << looks.back().icon << looks.back().colour.name(QColor::HexArgb);
+    }
+    auto* chips = block_->findChild<QWidget*>(QStringLiteral("crew-alarm-chips"));
+    const QString signature = shown.join(QChar(0x1f));
+    if (chips->property("shown").toString() == signature) return;
+    chips->setProperty("shown", signature);
+    auto* row = static_cast<QHBoxLayout*>(chips->layout());
+    while (row->count() > 1) {
+        QLayoutItem* item = row->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        row->insertWidget(static_cast<int>(i), memberChip(crew[static_cast<qsizetype>(i)], looks[i]));
+}
+
+CrewAlarmPanel::ChipLook CrewAlarmPanel::chipLook(const CrewAlarm& alarm, const QString& member, bool isLive) const
 {
     const std::optional<Person> person = Lookups::person(repo_, member);
     const QString name = person ? person->fullName() : QStringLiteral("Someone");
@@ -292,35 +348,34 @@ QFrame* CrewAlarmPanel::memberChip(const CrewAlarm& alarm, const QString& member
         if (id == member) ackAt = at;
     bool unreachable = false;
     for (const auto& [id, at] : alarm.unreachable) unreachable = unreachable || id == member;
-    QString icon = QStringLiteral("hourglass_empty");
-    QColor colour = ScreenColours::now().idle;
-    QString label = name;
+    ChipLook look{name, QStringLiteral("hourglass_empty"), ScreenColours::now().idle, false};
     if (unreachable && !alarm.ackedBy(member)) {
-        icon = QStringLiteral("error_outline");
-        colour = ScreenColours::now().red;
-        label = name + QStringLiteral(" · Not reachable");
+        look = {name + QStringLiteral(" · Not reachable"), QStringLiteral("error_outline"), ScreenColours::now().red, true};
     } else if (alarm.ackedBy(member)) {
-        icon = QStringLiteral("check_circle");
-        colour = ScreenColours::now().go;
         const std::optional<QDateTime> t = crewAlarmTime(ackAt);
         // A time the server wrote in another form is shown as it came.
-        label = name + u' ' + (t ? hhmm(toLocal(*t)) : ackAt);
+        look = {name + u' ' + (t ? hhmm(toLocal(*t)) : ackAt), QStringLiteral("check_circle"), ScreenColours::now().go, false};
     } else if (alarm.cancelled()) {
-        icon = QStringLiteral("remove_circle_outline");
+        look.icon = QStringLiteral("remove_circle_outline");
     } else if (isLive && !listening_.contains(member)) {
-        label = name + QStringLiteral(" · app not reachable");
+        look.label = name + QStringLiteral(" · app not reachable");
     }
+    return look;
+}
+
+QFrame* CrewAlarmPanel::memberChip(const QString& member, const ChipLook& look)
+{
     auto* chip = new QFrame;
     chip->setObjectName("crew-alarm-member-" + member);
     chip->setStyleSheet("QFrame#" + chip->objectName() + " { border: 1px solid palette(mid); border-radius: 12px; }");
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* cl = new QHBoxLayout(chip);
     cl->setContentsMargins(6, 2, 8, 2);
-    cl->addWidget(new IconLabel(icon, 16, colour));
-    auto* chipText = new QLabel(label);
+    cl->addWidget(new IconLabel(look.icon, 16, look.colour));
+    auto* chipText = new QLabel(look.label);
     chipText->setObjectName(QStringLiteral("crew-alarm-member-label"));
-    chipText->setStyleSheet(unreachable && !alarm.ackedBy(member) ? QStringLiteral("color: %1; border: none;").arg(cssColour(ScreenColours::now().red))
-                                                                   : QStringLiteral("border: none;"));
+    chipText->setStyleSheet(look.red ? QStringLiteral("color: %1; border: none;").arg(cssColour(ScreenColours::now().red))
+                                     : QStringLiteral("border: none;"));
     cl->addWidget(chipText);
     return chip;
 }

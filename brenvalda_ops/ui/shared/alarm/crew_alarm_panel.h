@@ -9,6 +9,7 @@
 #include "ui/shared/alarm/alarm_text_dialog.h"
 #include "ui/shared/alarm/crew_alarm_sent.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -63,10 +64,20 @@ public:
 private:
     std::shared_ptr<ApiClient> client() const;
     void redraw();
-    // The panel's parts: the send button, and the last alarm with a chip per crew member.
-    QPushButton* sendButton(const Duty& duty, const Person& me);
-    QFrame* lastAlarmBlock(const CrewAlarm& alarm, bool mayStop);
-    QFrame* memberChip(const CrewAlarm& alarm, const QString& member, bool isLive);
+    // The panel's parts, made once and then shown as things stand: the send button, and the
+    // last alarm with a chip per crew member.
+    QPushButton* sendButton();
+    void showSendState(const Duty& duty, const Person& me);
+    QFrame* lastAlarmBlock();
+    void showLastAlarm(const CrewAlarm& alarm, bool mayStop);
+    struct ChipLook {
+        QString label;
+        QString icon;
+        QColor colour;
+        bool red = false;
+    };
+    ChipLook chipLook(const CrewAlarm& alarm, const QString& member, bool isLive) const;
+    QFrame* memberChip(const QString& member, const ChipLook& look);
     void schedule();
     QDateTime now() const;
 
@@ -84,4 +95,6 @@ private:
     quint64 rounds_ = 0;
     QPointer<AlarmTextDialog> dialog_;
     QWidget* body_ = nullptr;
+    QPointer<QPushButton> sendButton_;
+    QPointer<QFrame> block_;
 };
