@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,48 @@ TEST_F(CrewAlarmPanelTest, ARefreshKeepsTheButtonsThePersonIsOn)
     heldThroughARefresh(stop, CrewAlarmPanel::liveRefreshMillis);
     EXPECT_EQ(p->findChildren<QPushButton*>("crew-alarm-send").size(), 1);
     EXPECT_EQ(p->findChildren<QWidget*>("crew-alarm-member-u-ben").size(), 1);
+}
+
+// A crew wider than the panel: its chips go on further rows, each whole and inside the panel.
+TEST_F(CrewAlarmPanelTest, TheCrewsChipsWrapOntoRowsThatShowThemWhole)
+{
+    AlarmTest::seedCrewDuty(*server, "duty-3", "u-pia", "u-ben", clock.nowMillis(),
+                            {{"crew.copilot", JsonObject{{"userId", "u-olga"}}},
+                             {"crew.doctor", JsonObject{{"userId", "u-someone-with-a-long-name"}}},
+                             {"crew.nurse", JsonObject{{"userId", "u-another-one"}}}});
+    pia->syncOnce();
+    window->resize(360, 400);
+    CrewAlarmPanel* p = panel(*pia, "duty-3");
+    auto sent = finish(AlarmApi::sendAlarm(pia->session.client(), "duty-3", "Briefing now", true));
+    ASSERT_NO_THROW(sent->get());
+    p->refresh();
+    ASSERT_TRUE(spinUntil([&] { return p->lastAlarm().has_value(); }));
+    UiTest::pump();
+    // The rows the chips take, each chip whole and inside the panel; the chips' box as tall as
+    // its rows.
+    const auto rowsShown = [&](const std::string& step) {
+        const QList<QFrame*> chips = p->findChildren<QFrame*>(QRegularExpression("^crew-alarm-member-u-"));
+        EXPECT_EQ(chips.size(), 4) << step;
+        QSet<int> rows;
+        int bottom = 0;
+        for (const QFrame* chip : chips) {
+            const QRect in(chip->mapTo(p, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(p->rect().contains(in)) << step << ' ' << chip->objectName().toStdString() << " inside the panel";
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << step << ' ' << chip->objectName().toStdString() << " whole";
+            EXPECT_TRUE(chip->isVisible()) << step;
+            rows.insert(in.top());
+            bottom = std::max(bottom, chip->geometry().bottom() + 1);
+        }
+        EXPECT_EQ(p->findChild<QWidget*>("crew-alarm-chips")->height(), bottom) << step;
+        return rows.size();
+    };
+    const qsizetype live = rowsShown("live");
+    EXPECT_GE(live, 2) << "on more than one row";
+    // Stopped, the chips read shorter and take fewer rows in the same width.
+    p->findChild<QPushButton*>("crew-alarm-stop")->click();
+    ASSERT_TRUE(spinUntil([&] { return p->lastAlarm()->cancelled(); }));
+    UiTest::pump();
+    EXPECT_LT(rowsShown("stopped"), live);
 }
 
 TEST_F(CrewAlarmPanelTest, APeopleManagerStopsAnyAlarmAndACrewMemberOnlyFollowsIt)

@@ -9,6 +9,7 @@
 #include "services/session.h"
 #include "services/store_state.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/server_call.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -32,6 +34,27 @@ std::optional<QDateTime> crewAlarmTime(const QString& iso)
     if (!t.isValid()) return std::nullopt;
     return t;
 }
+
+// A crew's chips on as many rows as they need, as tall as those rows: the cards around the
+// panel lay out by size hints, which give the first row only, and in one row long names
+// were cut short.
+class ChipRows : public QWidget {
+public:
+    ChipRows() { new FlowLayout(this, 6, 6); }
+
+    void fitRows()
+    {
+        const int height = layout()->heightForWidth(width());
+        if (height != minimumHeight()) setMinimumHeight(height);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        fitRows();
+    }
+};
 
 struct CrewAlarmWork {
     QPointer<CrewAlarmPanel> panel;
@@ -282,11 +305,8 @@ QFrame* CrewAlarmPanel::lastAlarmBlock()
     text->setFont(small);
     text->setWordWrap(true);
     bl->addWidget(text);
-    auto* chips = new QWidget;
+    auto* chips = new ChipRows;
     chips->setObjectName(QStringLiteral("crew-alarm-chips"));
-    auto* row = new QHBoxLayout(chips);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch();
     bl->addWidget(chips);
     return block;
 }
@@ -325,18 +345,21 @@ void CrewAlarmPanel::showLastAlarm(const CrewAlarm& alarm, bool mayStop)
         looks.push_back(chipLook(alarm, member, isLive));
         shown << member << looks.back().label << looks.back().icon << looks.back().colour.name(QColor::HexArgb);
     }
-    auto* chips = block_->findChild<QWidget*>(QStringLiteral("crew-alarm-chips"));
+    auto* chips = static_cast<ChipRows*>(block_->findChild<QWidget*>(QStringLiteral("crew-alarm-chips")));
     const QString signature = shown.join(QChar(0x1f));
     if (chips->property("shown").toString() == signature) return;
     chips->setProperty("shown", signature);
-    auto* row = static_cast<QHBoxLayout*>(chips->layout());
-    while (row->count() > 1) {
-        QLayoutItem* item = row->takeAt(0);
+    QLayout* rows = chips->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (std::size_t i = 0; i < looks.size(); ++i)
-        row->insertWidget(static_cast<int>(i), memberChip(crew[static_cast<qsizetype>(i)], looks[i]));
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        QFrame* chip = memberChip(crew[static_cast<qsizetype>(i)], looks[i]);
+        rows->addWidget(chip);
+        chip->show();
+    }
+    chips->fitRows();
 }
 
 CrewAlarmPanel::ChipLook CrewAlarmPanel::chipLook(const CrewAlarm& alarm, const QString& member, bool isLive) const
