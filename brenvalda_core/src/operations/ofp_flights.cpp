@@ -119,8 +119,11 @@ std::optional<QString> registerRecording(RecordLookup& repo, const Duty& duty, c
     }
 
     FieldChanges values = FlightLogLeg::values(repo, log);
+    // The fuel before and after, as the linked leg follows them from now on: a leg left without
+    // the fuel after was written again by the first screen that showed it.
     const FuelByEvent fuel = FlightFuel::of(repo, log, now);
     if (const auto on = fuel.find(FlightEvent::engineOn); on != fuel.end()) values.set("fob", Json(on->second.kg));
+    if (const auto off = fuel.find(FlightEvent::engineOff); off != fuel.end()) values.set("fobEnd", Json(off->second.kg));
     repo.patch(Leg::recordType, legId, values);
     if (const std::optional<Leg> leg = Lookups::leg(repo, legId))
         if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo, *leg)) repo.patch(Leg::recordType, legId, *night);

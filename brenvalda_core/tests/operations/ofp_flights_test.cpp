@@ -1,6 +1,7 @@
 #include "support/duty_fixture.h"
 
 #include "flight/flight_log.h"
+#include "flight/leg_link.h"
 #include "model/lookups.h"
 #include "operations/ofp_flights.h"
 
@@ -79,5 +80,43 @@ TEST(OfpFlights, ARecordingFillsTheLastLegOnlyWhileItIsBlank)
         ASSERT_TRUE(leg);
         EXPECT_EQ(*leg == first, c.reused);
         EXPECT_EQ(Lookups::legsOf(f.store, flight).size(), c.reused ? 1 : 2);
+    }
+}
+
+// The leg a recording fills is in step with its link from the start: nothing is left for the
+// first screen that shows it to write (a fresh device wrote the fuel after the flight on
+// every leg it showed).
+TEST(OfpFlights, ARegisteredRecordingsLegHoldsTheFuelItsLinkFollows)
+{
+    struct Case {
+        const char* what;
+        bool engineOff;
+        std::optional<double> fobEnd;
+    };
+    // 1000 kg at engine on; 120 kg/h on the ground and 360 kg/h in flight give 770 at engine off.
+    const Case cases[] = {
+        {"a whole flight", true, 770},
+        {"a flight still under way", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DutyFixture f;
+        f.put("heliType", "t1", {{"name", "Test type"}, {"burnGround", 120}, {"burnFlight", 360}});
+        f.put("helicopter", "h1", {{"registration", "I-ABCD"}, {"typeId", "t1"}});
+        f.put("duty", "d1", {{"date", "2024-05-01"}});
+        JsonObject log{{"helicopterId", "h1"},
+                       {"fuelStart", 1000},
+                       {"t.engineOn", "2024-05-01T08:00:00.000Z"},
+                       {"t.takeoff", "2024-05-01T08:05:00.000Z"},
+                       {"t.landing", "2024-05-01T08:40:00.000Z"}};
+        if (c.engineOff) log["t.engineOff"] = "2024-05-01T08:45:00.000Z";
+        f.put("flightLog", "flightLog:r1", log);
+        const std::optional<QString> id =
+            OfpFlights::registerRecording(f.store, f.dutyView("d1"), FlightLog(*f.store.get("flightLog:r1")), kNow);
+        ASSERT_TRUE(id);
+        const Leg leg = *Lookups::leg(f.store, *id);
+        EXPECT_EQ(leg.fob(), 1000);
+        EXPECT_EQ(leg.fobEnd(), c.fobEnd);
+        EXPECT_FALSE(LegLink::syncPatch(f.store, leg)) << "nothing left out of step";
     }
 }
