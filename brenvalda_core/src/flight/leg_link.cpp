@@ -23,24 +23,24 @@ const QStringList& LegLink::linkedFields()
     return fields;
 }
 
+FieldChanges LegLink::fuelValues(const FuelByEvent& fuel)
+{
+    FieldChanges out;
+    if (const auto on = fuel.find(FlightEvent::engineOn); on != fuel.end()) out.set("fob", Json(on->second.kg));
+    if (const auto off = fuel.find(FlightEvent::engineOff); off != fuel.end()) out.set("fobEnd", Json(off->second.kg));
+    return out;
+}
+
 FieldChanges LegLink::values(const RecordLookup& lookup, const Leg& leg)
 {
     FieldChanges out;
     const auto flight = LandingSiteLookups::flightLog(lookup, leg.flightLogId());
     if (!flight) return out;
     const FieldChanges legValues = FlightLogLeg::values(lookup, *flight);
-    const FuelByEvent fuel = FlightFuel::of(lookup, *flight);
-    const auto fuelAt = [&fuel](FlightEvent event) -> std::optional<Json> {
-        const auto it = fuel.find(event);
-        if (it == fuel.end()) return std::nullopt;
-        return Json(it->second.kg);
-    };
+    const FieldChanges fuel = fuelValues(FlightFuel::of(lookup, *flight));
     for (const QString& field : linkedFields()) {
-        std::optional<Json> value;
-        if (field == u"fob") value = fuelAt(FlightEvent::engineOn);
-        else if (field == u"fobEnd") value = fuelAt(FlightEvent::engineOff);
-        else if (const Json* v = legValues.find(field)) value = *v;
-        if (value) out.set(field, *value);
+        const bool isFuel = field == u"fob" || field == u"fobEnd";
+        if (const Json* value = (isFuel ? fuel : legValues).find(field)) out.set(field, *value);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 // the recording, except the fields a crew member typed over by hand (the list "ovr"). Only
 // field changes come out; the caller writes them on the leg.
 
+#include "flight/flight_fuel.h"
 #include "flight/flight_log.h"
 #include "model/field_changes.h"
 #include "model/leg.h"
@@ -19,6 +20,9 @@ namespace LegLink {
 // The linked fields, in the order every walk over them takes.
 const QStringList& linkedFields();
 
+// The fuel fields of a linked leg from the fuel of its recording: "fob" at engine on, "fobEnd"
+// at engine off, each only when known.
+FieldChanges fuelValues(const FuelByEvent& fuel);
 // What the recording gives for each linked field; empty when the leg is not linked to an
 // existing recording.
 FieldChanges values(const RecordLookup& lookup, const Leg& leg);

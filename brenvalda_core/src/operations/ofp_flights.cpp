@@ -3,6 +3,7 @@
 #include "flight/flight_fuel.h"
 #include "flight/flight_log.h"
 #include "flight/flight_merge.h"
+#include "flight/leg_link.h"
 #include "flight/lid.h"
 #include "line/leg_auto.h"
 #include "line/planned_links.h"
@@ -119,11 +120,9 @@ std::optional<QString> registerRecording(RecordLookup& repo, const Duty& duty, c
     }
 
     FieldChanges values = FlightLogLeg::values(repo, log);
-    // The fuel before and after, as the linked leg follows them from now on: a leg left without
-    // the fuel after was written again by the first screen that showed it.
-    const FuelByEvent fuel = FlightFuel::of(repo, log, now);
-    if (const auto on = fuel.find(FlightEvent::engineOn); on != fuel.end()) values.set("fob", Json(on->second.kg));
-    if (const auto off = fuel.find(FlightEvent::engineOff); off != fuel.end()) values.set("fobEnd", Json(off->second.kg));
+    // The fuel as the linked leg follows it from now on: a leg left without some of it was
+    // written again by the first screen that showed it.
+    for (const auto& [field, value] : LegLink::fuelValues(FlightFuel::of(repo, log, now))) values.set(field, value);
     repo.patch(Leg::recordType, legId, values);
     if (const std::optional<Leg> leg = Lookups::leg(repo, legId))
         if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo, *leg)) repo.patch(Leg::recordType, legId, *night);
