@@ -1,5 +1,6 @@
 #include "services/api_client.h"
 
+#include "services/network_thread.h"
 #include "services/signal_await.h"
 
 #include <QHostAddress>
@@ -7,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <QCoroFuture>
 
 #include <algorithm>
 
@@ -76,6 +78,8 @@ std::shared_ptr<ApiClient> ApiClient::create(ApiClientConfig config)
 {
     return std::shared_ptr<ApiClient>(new ApiClient(std::move(config)));
 }
+
+ApiClient::~ApiClient() = default;
 
 ApiClient::ApiClient(ApiClientConfig config) : config_(std::move(config))
 {
@@ -169,44 +173,56 @@ QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QByteArray method, QUrl url, 
     }
     for (const auto& [name, value] : options.headers) request.setRawHeader(name, value);
 
-    QNetworkReply* reply = body.isEmpty() && (method == "GET" || method == "DELETE")
-                               ? config_.network->sendCustomRequest(request, method)
-                               : config_.network->sendCustomRequest(request, method, body);
-    if (progress)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [progress](qint64 received, qint64 total) { progress(received, total); });
-
     bool timedOut = false;
     std::unique_ptr<ServiceTimer> limit = config_.clock->makeTimer();
-    QObject::connect(limit.get(), &ServiceTimer::timeout, reply, [&timedOut, reply] {
-        if (reply->isFinished()) return;
-        timedOut = true;
-        reply->abort();
-    });
-    limit->start(limitMillis);
-
-    // Our own single-shot awaiter: a reply can report finished() twice after an abort.
-    if (!reply->isFinished()) co_await nextSignal(reply, &QNetworkReply::finished);
+    NetworkThread::Reply answer;
+    if (options.offThread) {
+        if (!offThread_) offThread_ = std::make_unique<NetworkThread>();
+        std::uint64_t ticket = 0;
+        QFuture<NetworkThread::Reply> pending = offThread_->send(request, method, body, &ticket);
+        QObject::connect(limit.get(), &ServiceTimer::timeout, limit.get(), [&timedOut, &pending, ticket, this] {
+            if (pending.isFinished()) return;
+            timedOut = true;
+            offThread_->abort(ticket);
+        });
+        limit->start(limitMillis);
+        answer = co_await pending;
+    } else {
+        QNetworkReply* reply = body.isEmpty() && (method == "GET" || method == "DELETE")
+                                   ? config_.network->sendCustomRequest(request, method)
+                                   : config_.network->sendCustomRequest(request, method, body);
+        if (progress)
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                             [progress](qint64 received, qint64 total) { progress(received, total); });
+        QObject::connect(limit.get(), &ServiceTimer::timeout, reply, [&timedOut, reply] {
+            if (reply->isFinished()) return;
+            timedOut = true;
+            reply->abort();
+        });
+        limit->start(limitMillis);
+        // Our own single-shot awaiter: a reply can report finished() twice after an abort.
+        if (!reply->isFinished()) co_await nextSignal(reply, &QNetworkReply::finished);
+        answer = NetworkThread::of(*reply);
+        reply->deleteLater();
+    }
     limit->stop();
 
     Attempt result;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {
         result.outcome = Attempt::Outcome::timedOut;
-    } else if (status.isValid() && status.toInt() > 0) {
+    } else if (answer.status > 0) {
         result.outcome = Attempt::Outcome::answered;
         ApiResponse& response = result.response;
-        response.status = status.toInt();
-        response.body = reply->readAll();
-        response.contentType = mainContentType(reply->rawHeader("content-type"));
-        response.etag = QString::fromLatin1(reply->rawHeader("etag"));
-        for (const auto& pair : reply->rawHeaderPairs()) response.headers << pair;
+        response.status = answer.status;
+        response.body = std::move(answer.body);
+        response.headers = std::move(answer.headers);
+        response.contentType = mainContentType(response.header("content-type"));
+        response.etag = QString::fromLatin1(response.header("etag"));
     } else {
         result.outcome = Attempt::Outcome::failed;
-        result.notSent = failedBeforeSending(reply->error());
-        result.errorText = reply->errorString();
+        result.notSent = failedBeforeSending(answer.error);
+        result.errorText = answer.errorText;
     }
-    reply->deleteLater();
     co_return result;
 }
 

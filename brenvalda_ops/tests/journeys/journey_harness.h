@@ -904,6 +904,7 @@ public:
         UiTest::pump();
         for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
         network_->clearConnectionCache();
+        NetworkThread::closeIdleConnections();
         UiTest::pump();
     }
 
