@@ -1,6 +1,5 @@
 #include "services/api_client.h"
 
-#include "services/network_thread.h"
 #include "services/signal_await.h"
 
 #include <QHostAddress>
@@ -8,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <QCoroFuture>
 
 #include <algorithm>
 
@@ -78,8 +76,6 @@ std::shared_ptr<ApiClient> ApiClient::create(ApiClientConfig config)
 {
     return std::shared_ptr<ApiClient>(new ApiClient(std::move(config)));
 }
-
-ApiClient::~ApiClient() = default;
 
 ApiClient::ApiClient(ApiClientConfig config) : config_(std::move(config))
 {
@@ -173,56 +169,44 @@ QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QByteArray method, QUrl url, 
     }
     for (const auto& [name, value] : options.headers) request.setRawHeader(name, value);
 
+    QNetworkReply* reply = body.isEmpty() && (method == "GET" || method == "DELETE")
+                               ? config_.network->sendCustomRequest(request, method)
+                               : config_.network->sendCustomRequest(request, method, body);
+    if (progress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [progress](qint64 received, qint64 total) { progress(received, total); });
+
     bool timedOut = false;
     std::unique_ptr<ServiceTimer> limit = config_.clock->makeTimer();
-    NetworkThread::Reply answer;
-    if (options.offThread) {
-        if (!offThread_) offThread_ = std::make_unique<NetworkThread>();
-        std::uint64_t ticket = 0;
-        QFuture<NetworkThread::Reply> pending = offThread_->send(request, method, body, &ticket);
-        QObject::connect(limit.get(), &ServiceTimer::timeout, limit.get(), [&timedOut, &pending, ticket, this] {
-            if (pending.isFinished()) return;
-            timedOut = true;
-            offThread_->abort(ticket);
-        });
-        limit->start(limitMillis);
-        answer = co_await pending;
-    } else {
-        QNetworkReply* reply = body.isEmpty() && (method == "GET" || method == "DELETE")
-                                   ? config_.network->sendCustomRequest(request, method)
-                                   : config_.network->sendCustomRequest(request, method, body);
-        if (progress)
-            QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                             [progress](qint64 received, qint64 total) { progress(received, total); });
-        QObject::connect(limit.get(), &ServiceTimer::timeout, reply, [&timedOut, reply] {
-            if (reply->isFinished()) return;
-            timedOut = true;
-            reply->abort();
-        });
-        limit->start(limitMillis);
-        // Our own single-shot awaiter: a reply can report finished() twice after an abort.
-        if (!reply->isFinished()) co_await nextSignal(reply, &QNetworkReply::finished);
-        answer = NetworkThread::of(*reply);
-        reply->deleteLater();
-    }
+    QObject::connect(limit.get(), &ServiceTimer::timeout, reply, [&timedOut, reply] {
+        if (reply->isFinished()) return;
+        timedOut = true;
+        reply->abort();
+    });
+    limit->start(limitMillis);
+
+    // Our own single-shot awaiter: a reply can report finished() twice after an abort.
+    if (!reply->isFinished()) co_await nextSignal(reply, &QNetworkReply::finished);
     limit->stop();
 
     Attempt result;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {
         result.outcome = Attempt::Outcome::timedOut;
-    } else if (answer.status > 0) {
+    } else if (status.isValid() && status.toInt() > 0) {
         result.outcome = Attempt::Outcome::answered;
         ApiResponse& response = result.response;
-        response.status = answer.status;
-        response.body = std::move(answer.body);
-        response.headers = std::move(answer.headers);
-        response.contentType = mainContentType(response.header("content-type"));
-        response.etag = QString::fromLatin1(response.header("etag"));
+        response.status = status.toInt();
+        response.body = reply->readAll();
+        response.contentType = mainContentType(reply->rawHeader("content-type"));
+        response.etag = QString::fromLatin1(reply->rawHeader("etag"));
+        for (const auto& pair : reply->rawHeaderPairs()) response.headers << pair;
     } else {
         result.outcome = Attempt::Outcome::failed;
-        result.notSent = failedBeforeSending(answer.error);
-        result.errorText = answer.errorText;
+        result.notSent = failedBeforeSending(reply->error());
+        result.errorText = reply->errorString();
     }
+    reply->deleteLater();
     co_return result;
 }
 

@@ -26,7 +26,6 @@
 #include <optional>
 #include <utility>
 
-class NetworkThread;
 class QNetworkAccessManager;
 
 // Query parameters in the order they are sent.
@@ -54,9 +53,6 @@ struct RequestOptions {
     // Without the bearer token.
     bool anonymous = false;
     QList<std::pair<QByteArray, QByteArray>> headers{};
-    // The answer's bytes come in on the client's network thread (NetworkThread): for large
-    // answers that the interface thread's work must not hold up. Without download progress.
-    bool offThread = false;
 };
 
 struct ApiResponse {
@@ -86,7 +82,6 @@ public:
     static constexpr std::int64_t cachedFetchMillis = 60'000;
 
     static std::shared_ptr<ApiClient> create(ApiClientConfig config);
-    ~ApiClient();
 
     // The address in use: the pool's current one, else the client's own.
     QString baseUrl() const;
@@ -154,6 +149,4 @@ private:
 
     ApiClientConfig config_;
     std::shared_ptr<ServerPool> ownPool_;
-    // Made at the first request that asks for it; only the interface thread touches it.
-    mutable std::unique_ptr<NetworkThread> offThread_;
 };

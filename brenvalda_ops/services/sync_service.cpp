@@ -453,10 +453,9 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
     }
     const auto post = [&client, this, alive](QByteArray body) {
         // Asked for in gzip by name, the answer comes as it was sent and is inflated where it
-        // is read, off this thread, instead of by the network stack on it. Its bytes come in on
-        // the client's network thread: a screen rebuilding meanwhile does not hold them up.
+        // is read, off this thread, instead of by the network stack on it.
         return receiveAnswer(client->send("POST", QStringLiteral("/api/sync"), std::nullopt, std::move(body), {},
-                                          {.repeatable = true, .headers = {{"Accept-Encoding", "gzip"}}, .offThread = true}),
+                                          {.repeatable = true, .headers = {{"Accept-Encoding", "gzip"}}}),
                              repo_, alive);
     };
     // The body of a post is written off this thread; the records come back with it.

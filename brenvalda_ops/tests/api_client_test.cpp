@@ -1,11 +1,7 @@
-#include "devserver_support.h"
 #include "service_test_support.h"
 #include "services/api_client.h"
-#include "services/network_thread.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -282,83 +278,4 @@ TEST_F(ApiClientNetwork, FetchesWithEntityTags)
     EXPECT_NO_THROW(outside->get());
     EXPECT_FALSE(server.requests().last().headers.contains("authorization"));
     EXPECT_FALSE(server.requests().last().headers.contains("x-device-name"));
-}
-
-// Off the interface thread a request is the same request: its headers and body go out, its
-// answer, type and entity tag come back, a refusal stays a refusal and a silent server times
-// out by the client's clock.
-TEST_F(ApiClientNetwork, ARequestAnsweredOnTheNetworkThreadIsTheSameRequest)
-{
-    StubServer server([](const StubRequest& r) {
-        if (r.path() == "/api/silent") return StubReply::held();
-        if (r.path() == "/api/refused") return StubReply::json(403, R"({"error":"Not yours"})");
-        StubReply reply = StubReply::json(200, R"({"ok":true})");
-        reply.contentType = "application/json; charset=utf-8";
-        reply.headers << std::pair(QByteArray("ETag"), QByteArray("\"v2\""));
-        return reply;
-    });
-    auto api = client({server.address()});
-    const RequestOptions off{.repeatable = true, .headers = {{"x-extra", "1"}}, .offThread = true};
-
-    auto sent = finish(api->send("POST", "/api/sync", std::nullopt, R"({"a":1})", {}, off));
-    ASSERT_TRUE(sent->done);
-    const ApiResponse& answer = sent->get();
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, R"({"ok":true})");
-    EXPECT_EQ(answer.contentType, "application/json");
-    EXPECT_EQ(answer.etag, "\"v2\"");
-    EXPECT_EQ(answer.server, server.address());
-    const StubRequest& request = server.requests().last();
-    EXPECT_EQ(request.headers.value("authorization"), "Bearer tok-1");
-    EXPECT_EQ(request.headers.value("x-extra"), "1");
-    EXPECT_EQ(request.body, R"({"a":1})");
-
-    auto refused = finish(api->send("POST", "/api/refused", std::nullopt, "{}", {}, off));
-    EXPECT_EQ(refused->get().status, 403);
-    EXPECT_THROW(ApiClient::decode(refused->get()), ApiException);
-
-    auto silent = track(api->send("POST", "/api/silent", std::nullopt, "{}", {}, off));
-    ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
-    clock.advance(24'999);
-    pump();
-    EXPECT_FALSE(silent->done);
-    clock.advance(1);
-    ASSERT_TRUE(spinUntil([&] { return silent->done; }));
-    try {
-        silent->get();
-        ADD_FAILURE() << "no exception";
-    } catch (const NetworkError& e) {
-        EXPECT_TRUE(e.timedOut());
-    }
-}
-
-// The bytes come in on the network thread by themselves: the answer is whole while the thread
-// that asked for it has not turned its event loop once.
-TEST(NetworkThread, AnAnswerComesInWhileTheAskingThreadIsBusy)
-{
-    DevServerHarness server;
-    NetworkThread network;
-    QFuture<NetworkThread::Reply> reply = network.send(QNetworkRequest(QUrl(server.address() + "/api/info")), "GET", {});
-    QElapsedTimer busy;
-    busy.start();
-    while (!reply.isFinished() && busy.elapsed() < 10'000) QThread::msleep(2);
-    ASSERT_TRUE(reply.isFinished());
-    EXPECT_EQ(reply.result().status, 200);
-    EXPECT_TRUE(JsonText::tryParse(toStdView(reply.result().body)).has_value());
-    EXPECT_FALSE(reply.result().headers.isEmpty());
-}
-
-// A request still under way when its thread ends is answered as dropped, not left waiting.
-TEST(NetworkThread, ARequestUnderWayWhenTheThreadEndsIsDropped)
-{
-    StubServer server([](const StubRequest&) { return StubReply::held(); });
-    QFuture<NetworkThread::Reply> reply;
-    {
-        NetworkThread network;
-        reply = network.send(QNetworkRequest(QUrl(server.address() + "/api/x")), "POST", "{}");
-        ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
-    }
-    ASSERT_TRUE(reply.isFinished());
-    EXPECT_EQ(reply.result().status, 0);
-    EXPECT_EQ(reply.result().error, QNetworkReply::OperationCanceledError);
 }

@@ -10,7 +10,6 @@
 // (store); the server taken away and brought back on the same port (serverAway, serverBack).
 
 #include "service_test_support.h"
-#include "services/network_thread.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
@@ -397,7 +396,6 @@ protected:
     void closeConnections()
     {
         network->clearConnectionCache();
-        NetworkThread::closeIdleConnections();
         pump();
     }
 

@@ -904,7 +904,6 @@ public:
         UiTest::pump();
         for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
         network_->clearConnectionCache();
-        NetworkThread::closeIdleConnections();
         UiTest::pump();
     }
 
