@@ -23,9 +23,9 @@ const QStringList& LegLink::linkedFields()
     return fields;
 }
 
-FieldChanges LegLink::fuelValues(const FuelByEvent& fuel)
+FieldChanges LegLink::recordingValues(const RecordLookup& lookup, const FlightLog& flight, const FuelByEvent& fuel)
 {
-    FieldChanges out;
+    FieldChanges out = FlightLogLeg::values(lookup, flight);
     if (const auto on = fuel.find(FlightEvent::engineOn); on != fuel.end()) out.set("fob", Json(on->second.kg));
     if (const auto off = fuel.find(FlightEvent::engineOff); off != fuel.end()) out.set("fobEnd", Json(off->second.kg));
     return out;
@@ -36,12 +36,9 @@ FieldChanges LegLink::values(const RecordLookup& lookup, const Leg& leg)
     FieldChanges out;
     const auto flight = LandingSiteLookups::flightLog(lookup, leg.flightLogId());
     if (!flight) return out;
-    const FieldChanges legValues = FlightLogLeg::values(lookup, *flight);
-    const FieldChanges fuel = fuelValues(FlightFuel::of(lookup, *flight));
-    for (const QString& field : linkedFields()) {
-        const bool isFuel = field == u"fob" || field == u"fobEnd";
-        if (const Json* value = (isFuel ? fuel : legValues).find(field)) out.set(field, *value);
-    }
+    const FieldChanges given = recordingValues(lookup, *flight, FlightFuel::of(lookup, *flight));
+    for (const QString& field : linkedFields())
+        if (const Json* value = given.find(field)) out.set(field, *value);
     return out;
 }
 

@@ -20,9 +20,9 @@ namespace LegLink {
 // The linked fields, in the order every walk over them takes.
 const QStringList& linkedFields();
 
-// The fuel fields of a linked leg from the fuel of its recording: "fob" at engine on, "fobEnd"
-// at engine off, each only when known.
-FieldChanges fuelValues(const FuelByEvent& fuel);
+// The leg values of a recording (FlightLogLeg::values) with its fuel: "fob" at engine on,
+// "fobEnd" at engine off, each only when known.
+FieldChanges recordingValues(const RecordLookup& lookup, const FlightLog& flight, const FuelByEvent& fuel);
 // What the recording gives for each linked field; empty when the leg is not linked to an
 // existing recording.
 FieldChanges values(const RecordLookup& lookup, const Leg& leg);

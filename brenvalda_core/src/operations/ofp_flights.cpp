@@ -119,11 +119,9 @@ std::optional<QString> registerRecording(RecordLookup& repo, const Duty& duty, c
             repo.patch(FormRecord::recordType, flightId, {{"helicopterId", toJson(*helicopter)}});
     }
 
-    FieldChanges values = FlightLogLeg::values(repo, log);
-    // The fuel as the linked leg follows it from now on: a leg left without some of it was
-    // written again by the first screen that showed it.
-    for (const auto& [field, value] : LegLink::fuelValues(FlightFuel::of(repo, log, now))) values.set(field, value);
-    repo.patch(Leg::recordType, legId, values);
+    // With the fuel, as the linked leg follows it from now on: a leg left without some of it
+    // was written again by the first screen that showed it.
+    repo.patch(Leg::recordType, legId, LegLink::recordingValues(repo, log, FlightFuel::of(repo, log, now)));
     if (const std::optional<Leg> leg = Lookups::leg(repo, legId))
         if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo, *leg)) repo.patch(Leg::recordType, legId, *night);
 
