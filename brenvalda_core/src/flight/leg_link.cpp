@@ -59,7 +59,7 @@ std::optional<FieldChanges> LegLink::syncPatch(const RecordLookup& lookup, const
 
 FieldChanges LegLink::linkAll(const RecordLookup& lookup, const FlightLog& flight)
 {
-    FieldChanges out = FlightLogLeg::values(lookup, flight);
+    FieldChanges out = recordingValues(lookup, flight, FlightFuel::of(lookup, flight));
     out.clear(QStringLiteral("ovr"));
     return out;
 }

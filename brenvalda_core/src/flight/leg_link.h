@@ -31,7 +31,8 @@ QStringList overridden(const Leg& leg);
 // The linked values that differ from the leg's and are not overridden; none when nothing
 // changes or the leg is not linked.
 std::optional<FieldChanges> syncPatch(const RecordLookup& lookup, const Leg& leg);
-// Every leg value of the recording and "ovr" cleared: the leg follows the recording wholly.
+// Every leg value of the recording, its fuel too, and "ovr" cleared: the leg follows the
+// recording wholly, in step with its link from the start.
 FieldChanges linkAll(const RecordLookup& lookup, const FlightLog& flight);
 // "ovr" with the field added at the end when it is new.
 FieldChanges override(const Leg& leg, const QString& field);

@@ -67,6 +67,9 @@ TEST(LegLinkTest, LinkedValuesFlowInExceptTypedOnes)
     const FieldChanges all = LegLink::linkAll(f.store, *LandingSiteLookups::flightLog(f.store, QStringLiteral("flightLog:r1")));
     EXPECT_EQ(*all.find(u"flightLogId"), Json("flightLog:r1"));
     EXPECT_EQ(*all.find(u"ovr"), Json());
+    f.store.patch("leg", "L4", all);
+    EXPECT_FALSE(LegLink::syncPatch(f.store, *Lookups::leg(f.store, QStringLiteral("L4"))))
+        << "a leg linked wholly leaves nothing for the first screen that shows it to write";
 }
 
 TEST(LegLinkTest, NoEngineOffFuelLeavesTheTypedEndFuel)
