@@ -10,7 +10,8 @@
 //    rounds of the same answers (bare_client.h) plus a bare write of the records it received
 //    into a store file of the program's form (one transaction a round, nothing else done).
 // Each synchronisation runs in a fresh process against the server of this one; the ratios are
-// those of the medians. "--first-sync-child none|window|board LINK TYPES" is one such run.
+// those of the medians, beside the median of each pair's ratio. "--first-sync-child
+// none|window|board LINK TYPES" is one such run.
 #include "bare_client.h"
 #include "bench_support.h"
 #include "large_demo.h"
@@ -249,7 +250,7 @@ void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
     for (const SyncRecord& record : DemoBench::large().records) typeSet.insert(record.type);
     const QString types = QStringList(typeSet.begin(), typeSet.end()).join(QLatin1Char(','));
     const auto link = [&] { return QString::fromStdString(s.server->signInLink(userId.toStdString())); };
-    std::vector<double> open, closed, https, writes;
+    std::vector<double> open, closed, pairs, https, writes;
     int notices = 0;
     std::size_t received = 0;
     int round = 0;
@@ -277,6 +278,7 @@ void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
         notices = with.notices;
         closed.push_back(without.seconds);
         open.push_back(with.seconds);
+        pairs.push_back(with.seconds / without.seconds);
         https.push_back(http);
         writes.push_back(without.bareWrite);
         state.SetIterationTime(with.seconds);
@@ -287,6 +289,10 @@ void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
     state.counters["no_window_ms"] = BenchSupport::median(closed) * 1e3;
     state.counters["ratio"] = BenchSupport::median(open) / BenchSupport::median(closed);
     state.counters["ratio_limit"] = kWindowLimit;
+    // The two runs of a pair follow each other, so their ratio leaves out how this machine's
+    // speed drifts from pair to pair, which moves the medians of the runs by as much as the
+    // window costs.
+    state.counters["pair_ratio"] = BenchSupport::median(pairs);
     state.counters["bare_http_ms"] = BenchSupport::median(https) * 1e3;
     state.counters["bare_write_ms"] = BenchSupport::median(writes) * 1e3;
     state.counters["window/bare"] = BenchSupport::median(open) / bare;
@@ -300,7 +306,7 @@ BENCHMARK(BM_FirstSyncWithTheWindowOpen)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(4)
+    ->Iterations(10)
     ->UseManualTime();
 
 } // namespace
