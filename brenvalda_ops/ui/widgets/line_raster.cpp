@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LINE_RASTER_AVX2 1
+#endif
 
 namespace LineRaster {
 namespace {
@@ -259,8 +263,8 @@ __m128i sourceOf(uint colour)
     return _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
 }
 
-// Four pixels at a time, as blendRow works each of them; count is a multiple of four.
-void blendRowFours(QRgb* pixels, int count, uint colour, const RowReach& r)
+// Four pixels at a time from k on, as blendRow works each of them; count - k is a multiple of four.
+void blendRowFours(QRgb* pixels, int k, int count, uint colour, const RowReach& r)
 {
     // Absolute values: the sign bit cleared.
     const __m128 sign = _mm_set1_ps(-0.0f);
@@ -269,15 +273,74 @@ void blendRowFours(QRgb* pixels, int count, uint colour, const RowReach& r)
     const __m128 t0 = _mm_set1_ps(r.t), a0 = _mm_set1_ps(r.a), stepT = _mm_set1_ps(r.stepT), stepA = _mm_set1_ps(r.stepA);
     const __m128 four = _mm_set1_ps(4);
     // The pixels' numbers, so that each lane works its distances as blendRow does.
-    __m128 ks = _mm_set_ps(3, 2, 1, 0);
+    __m128 ks = _mm_add_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(k)));
     const __m128i source = sourceOf(colour);
-    for (int k = 0; k < count; k += 4) {
+    for (; k < count; k += 4) {
         const __m128 a = _mm_add_ps(a0, _mm_mul_ps(ks, stepA)), t = _mm_add_ps(t0, _mm_mul_ps(ks, stepT));
         const __m128 ca = _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(full, _mm_sub_ps(across, _mm_andnot_ps(sign, a)))));
         const __m128 cu = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(along, _mm_andnot_ps(sign, t))));
         blendFour(pixels + k, source, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cu), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
         ks = _mm_add_ps(ks, four);
     }
+}
+
+#if defined(LINE_RASTER_AVX2)
+// The colour over pixels' channels at their coverages, in 16-bit lanes, as blendFour's mix.
+__attribute__((target("avx2"))) inline __m256i mixEight(__m256i source, __m256i pixel, __m256i cover)
+{
+    __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(source, cover), _mm256_mullo_epi16(pixel, _mm256_sub_epi16(_mm256_set1_epi16(255), cover)));
+    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+}
+
+// Eight pixels at a time where the processor has the wide registers, each lane working exactly as
+// blendRowFours's (no fused multiply-add, so the same roundings), the last four by it; count is a
+// multiple of four.
+__attribute__((target("avx2"))) void blendRowEightsWide(QRgb* pixels, int count, uint colour, const RowReach& r)
+{
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), full = _mm256_set1_ps(r.full);
+    const __m256 along = _mm256_set1_ps(r.along), across = _mm256_set1_ps(r.across);
+    const __m256 t0 = _mm256_set1_ps(r.t), a0 = _mm256_set1_ps(r.a), stepT = _mm256_set1_ps(r.stepT), stepA = _mm256_set1_ps(r.stepA);
+    const __m256 eight = _mm256_set1_ps(8);
+    __m256 ks = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
+    // The colour's channels in 16-bit lanes, twice in each half.
+    const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
+    const __m256i bytes = _mm256_setzero_si256();
+    const int eights = count / 8 * 8;
+    int k = 0;
+    for (; k < eights; k += 8) {
+        const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(ks, stepA)), t = _mm256_add_ps(t0, _mm256_mul_ps(ks, stepT));
+        const __m256 ca = _mm256_max_ps(zero, _mm256_min_ps(one, _mm256_min_ps(full, _mm256_sub_ps(across, _mm256_andnot_ps(sign, a)))));
+        const __m256 cu = _mm256_max_ps(zero, _mm256_min_ps(one, _mm256_sub_ps(along, _mm256_andnot_ps(sign, t))));
+        const __m256i c = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(ca, cu), _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+        // Each half of the registers works as blendFour does on its four pixels.
+        const __m256i packed = _mm256_packs_epi32(c, c);
+        const __m256i pairs = _mm256_unpacklo_epi16(packed, packed);
+        const __m256i cLow = _mm256_unpacklo_epi32(pairs, pairs), cHigh = _mm256_unpackhi_epi32(pairs, pairs);
+        auto* at = reinterpret_cast<__m256i*>(pixels + k);
+        const __m256i d = _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(mixEight(source, _mm256_unpacklo_epi8(d, bytes), cLow),
+                                                    mixEight(source, _mm256_unpackhi_epi8(d, bytes), cHigh)));
+        ks = _mm256_add_ps(ks, eight);
+    }
+    if (k < count) blendRowFours(pixels, k, count, colour, r);
+}
+
+// Asked once; the detection is started here as this may run before the runtime's own start.
+const bool wideRegisters = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// Pixels from 0 to count (a multiple of four) as blendRow works each of them.
+void blendRowWide(QRgb* pixels, int count, uint colour, const RowReach& r)
+{
+#if defined(LINE_RASTER_AVX2)
+    if (wideRegisters) return blendRowEightsWide(pixels, count, colour, r);
+#endif
+    blendRowFours(pixels, 0, count, colour, r);
 }
 
 // The products of three rows of bytes, sixteen at a time, each rounded as times rounds it.
@@ -370,7 +433,7 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
             // while they are within the area.
             const int fours = (n + 3) / 4 * 4;
             const int drawn = firstColumn + fours - 1 <= area.right() ? fours : n / 4 * 4;
-            blendRowFours(pixels, drawn, rgb, reach);
+            blendRowWide(pixels, drawn, rgb, reach);
             blendRow(pixels, drawn, n, rgb, reach);
 #else
             blendRow(pixels, 0, n, rgb, reach);
