@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -101,6 +102,12 @@ double windowBenchSync(const QString& link, const QStringList& types, bool windo
     app->setFlightRecorder(recorder);
     MyLocation::of(*app);
     QCoro::waitFor(app->session().signInWithLink(link));
+    // The window's chat watch may start the first run before the clock below does: the run is
+    // timed from its own start.
+    std::optional<std::chrono::steady_clock::time_point> runStarted;
+    QObject::connect(&app->sync(), &SyncService::changed, &app->sync(), [app, &runStarted] {
+        if (!runStarted && app->sync().isRunning()) runStarted = std::chrono::steady_clock::now();
+    });
 
     std::unique_ptr<QMainWindow> main;
     if (window) {
@@ -117,7 +124,6 @@ double windowBenchSync(const QString& link, const QStringList& types, bool windo
         AppScope::install(root, app);
         main->setCentralWidget(root);
         main->show();
-        QCoreApplication::processEvents();
         if (!root->shell()) problem = "the window shows no shell";
     }
     std::unique_ptr<RosterOverview> roster;
@@ -126,15 +132,22 @@ double windowBenchSync(const QString& link, const QStringList& types, bool windo
         roster->resize(1400, 900);
         roster->show();
     }
+    // Everything is built and shown before the first run begins: the window's chat watch may
+    // start it in this pass of the event loop.
+    QCoreApplication::processEvents();
     notices = 0;
     QObject::connect(&app->repo(), &Repo::changed, &app->repo(), [&notices] { ++notices; });
 
-    const auto started = std::chrono::steady_clock::now();
-    QCoro::waitFor(app->sync().syncNow());
-    app->repo().flush();
+    // A run the window's chat watch started is the first synchronisation: as in the program,
+    // none is asked for after it.
+    const bool underWay = app->sync().isRunning();
+    const auto started = underWay && runStarted ? *runStarted : std::chrono::steady_clock::now();
+    QCoro::waitFor(underWay ? app->sync().runUnderWay() : app->sync().syncNow());
     // The screens' last rebuilds are part of the synchronisation the person waits for: the last
     // notice is delivered in one pass of the event loop, the rebuilds it asks for in the next.
+    // As in the program, they do not wait for the store's writer to finish the last round.
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    app->repo().flush();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (app->sync().state() != SyncState::idle) problem = app->sync().label().toStdString();

@@ -12,7 +12,12 @@ CommsWatch::CommsWatch(Session& session, SyncService& sync, const ServiceClock& 
     poll_ = std::make_unique<LongPoll>(clock_, [this] { return request(); }, [this] { return ready(); });
     connect(poll_.get(), &LongPoll::answered, this, [this](const JsonObject& answer) {
         const auto changed = answer.find("changed");
-        if (changed != answer.end() && changed->value().is_bool() && changed->value().as_bool()) syncOwed_ = true;
+        if (changed == answer.end() || !changed->value().is_bool() || !changed->value().as_bool()) return;
+        syncOwed_ = true;
+        // The server's sequence as it answered: a run that takes the cursor that far brings the change.
+        const auto seq = answer.find("seq");
+        owedSeq_ = seq != answer.end() && seq->value().is_int64() ? std::optional(seq->value().as_int64()) : std::nullopt;
+        owedBy_ = answeredBy_;
     });
     // The poll ends while nobody is signed in; it starts again with the next sign-in.
     connect(&session_, &Session::changed, this, [this] {
@@ -48,9 +53,18 @@ QCoro::Task<JsonObject> CommsWatch::request()
     const LifeGuard::Token alive = guard_.token();
     if (syncOwed_) {
         syncOwed_ = false;
-        ++syncs_;
-        co_await sync_.syncNow();
+        // A run under way may bring the change itself (the first run after a sign-in does): one
+        // more is asked for only when the cursor is still short of the answer's sequence.
+        co_await sync_.runUnderWay();
         if (!*alive) co_return JsonObject{};
+        const std::shared_ptr<ApiClient> client = session_.client();
+        const bool brought = owedSeq_ && client && client->baseUrl() == owedBy_ &&
+                             session_.repo().lastServerSeq().value_or(0) >= *owedSeq_;
+        if (!brought) {
+            ++syncs_;
+            co_await sync_.syncNow();
+            if (!*alive) co_return JsonObject{};
+        }
         co_await sleepFor(clock_, afterSyncPauseMillis);
         if (!*alive) co_return JsonObject{};
     }

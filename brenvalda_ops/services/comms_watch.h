@@ -3,8 +3,9 @@
 // Keeps one request waiting at the server's chat watch ("/api/comms/wait"): when chat records
 // changed after the device's synchronisation cursor, one synchronisation runs at once (and is
 // waited for, then 300 ms pass, before the next wait goes out, so a run still under way is not
-// asked for again and again). The waiting and the pauses after failures are the shared long
-// poll's.
+// asked for again and again). A run already under way is waited for first, and is enough when it
+// took the cursor to the server's sequence of the answer. The waiting and the pauses after
+// failures are the shared long poll's.
 
 #include "services/life_guard.h"
 #include "services/long_poll.h"
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ServiceClock;
 class Session;
@@ -46,6 +48,9 @@ private:
     QString answeredBy_;
     bool running_ = false;
     bool syncOwed_ = false;
+    // The sequence and server of the answer that owes the synchronisation.
+    std::optional<std::int64_t> owedSeq_;
+    QString owedBy_;
     int syncs_ = 0;
     LifeGuard guard_;
 };

@@ -349,6 +349,13 @@ QCoro::Task<> SyncService::syncNow()
     while (*alive && running_ && finishedRuns_ < target) co_await nextSignal(this, &SyncService::runFinished);
 }
 
+QCoro::Task<> SyncService::runUnderWay()
+{
+    const LifeGuard::Token alive = guard_.token();
+    const std::uint64_t target = startedRuns_;
+    while (*alive && running_ && finishedRuns_ < target) co_await nextSignal(this, &SyncService::runFinished);
+}
+
 QCoro::Task<> SyncService::runLoop()
 {
     const LifeGuard::Token alive = guard_.token();

@@ -84,6 +84,8 @@ public:
     // returns; during a run it asks for one more run after it and completes when that one
     // ends. Failures set the state; they are never raised.
     QCoro::Task<> syncNow();
+    // Completes when the run under way, if any, has ended; asks for none.
+    QCoro::Task<> runUnderWay();
     // One run after the delay, replacing a pending one.
     void kick(std::int64_t delayMillis = requestDelayMillis);
     void connectivityChanged() { kick(); }

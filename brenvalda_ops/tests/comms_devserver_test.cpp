@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ServiceTest;
 
 namespace {
@@ -38,6 +40,47 @@ void nameSelf(Repo& repo, const QString& first)
 }
 
 } // namespace
+
+// At a sign-in the watch hears of every chat message while the first run is still under way:
+// that run brings them, and no second one follows it.
+TEST_F(DevServerTest, AChatWatchTakesTheRunUnderWayWhenItBringsTheChange)
+{
+    auto a = signedInDevice("anna");
+    auto b = signedInDevice("ben");
+    nameSelf(a->repo, QStringLiteral("Anna"));
+    nameSelf(b->repo, QStringLiteral("Ben"));
+    a->syncOnce();
+    b->syncOnce();
+    const QString chat = ChatIds::direct(QStringLiteral("u-anna"), QStringLiteral("u-ben"));
+    const std::optional<QString> id = sendChatMessage(b->repo, chat, ChatKind::text, FieldChanges{}.set("text", QStringLiteral("Ready?")));
+    ASSERT_TRUE(id);
+    b->syncOnce();
+
+    int runs = 0;
+    QObject::connect(&a->sync, &SyncService::runFinished, [&] { ++runs; });
+    server->gate.hold("/api/sync", "POST");
+    auto run = finish(a->sync.syncNow());
+    ASSERT_TRUE(server->gate.waitHeld());
+    CommsWatch watch(a->session, a->sync, clock);
+    int answers = 0;
+    QObject::connect(&watch.poll(), &LongPoll::answered, [&] { ++answers; });
+    watch.start();
+    ASSERT_TRUE(spinUntil([&] { return answers == 1; }));
+    server->gate.open();
+    ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    EXPECT_TRUE(a->repo.get(*id));
+
+    // After its pause the watch waits at the server again, with no run asked for meanwhile.
+    ASSERT_TRUE(spinUntil([&] {
+        const std::vector<std::int64_t> due = clock.pendingDelays();
+        return std::find(due.begin(), due.end(), CommsWatch::afterSyncPauseMillis) != due.end();
+    }));
+    advance(CommsWatch::afterSyncPauseMillis);
+    ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 1; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(watch.syncs(), 0);
+    EXPECT_FALSE(a->sync.isRunning());
+}
 
 TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
 {
@@ -69,12 +112,14 @@ TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
         }));
     };
 
-    // Anna writes; Ben's watch wakes and fetches the message without any periodic run.
+    // Anna writes; Ben's watch wakes and fetches the message without any periodic run. Her own
+    // watch wakes too, but her run brought the message already: it runs none.
     const std::optional<QString> id = sendChatMessage(a->repo, chat, ChatKind::text, FieldChanges{}.set("text", QStringLiteral("Ready?")));
     ASSERT_TRUE(id);
     a->syncOnce();
-    ASSERT_TRUE(spinUntil([&] { return b->repo.get(*id) != nullptr && watchA.syncs() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return b->repo.get(*id) != nullptr && answersA == 1; }));
     EXPECT_EQ(watchB.syncs(), 1);
+    EXPECT_EQ(watchA.syncs(), 0);
     bothWaitAgain();
     const int answersBefore = answersA;
 
