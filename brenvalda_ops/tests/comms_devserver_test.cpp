@@ -41,8 +41,8 @@ void nameSelf(Repo& repo, const QString& first)
 
 } // namespace
 
-// At a sign-in the watch hears of every chat message while the first run is still under way:
-// that run brings them, and no second one follows it.
+// A watch that hears of a chat change while a run is under way (as at a sign-in, during the
+// first run) waits for that run: it brings the change, and no second run follows.
 TEST_F(DevServerTest, AChatWatchTakesTheRunUnderWayWhenItBringsTheChange)
 {
     auto a = signedInDevice("anna");
