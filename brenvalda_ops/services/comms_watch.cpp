@@ -17,7 +17,6 @@ CommsWatch::CommsWatch(Session& session, SyncService& sync, const ServiceClock& 
         // The server's sequence as it answered: a run that takes the cursor that far brings the change.
         const auto seq = answer.find("seq");
         owedSeq_ = seq != answer.end() && seq->value().is_int64() ? std::optional(seq->value().as_int64()) : std::nullopt;
-        owedBy_ = answeredBy_;
     });
     // The poll ends while nobody is signed in; it starts again with the next sign-in.
     connect(&session_, &Session::changed, this, [this] {
@@ -57,8 +56,9 @@ QCoro::Task<JsonObject> CommsWatch::request()
         // more is asked for only when the cursor is still short of the answer's sequence.
         co_await sync_.runUnderWay();
         if (!*alive) co_return JsonObject{};
+        // No wait went out since the answer: answeredBy_ is still the server that gave it.
         const std::shared_ptr<ApiClient> client = session_.client();
-        const bool brought = owedSeq_ && client && client->baseUrl() == owedBy_ &&
+        const bool brought = owedSeq_ && client && client->baseUrl() == answeredBy_ &&
                              session_.repo().lastServerSeq().value_or(0) >= *owedSeq_;
         if (!brought) {
             ++syncs_;

@@ -48,9 +48,8 @@ private:
     QString answeredBy_;
     bool running_ = false;
     bool syncOwed_ = false;
-    // The sequence and server of the answer that owes the synchronisation.
+    // The server's sequence in the answer that owes the synchronisation.
     std::optional<std::int64_t> owedSeq_;
-    QString owedBy_;
     int syncs_ = 0;
     LifeGuard guard_;
 };
